@@ -1,0 +1,49 @@
+# Debian's Boost headers for the cross compiler, through a folder that holds only the
+# boost tree (the host's /usr/include must never reach the target's include path),
+# and Boost.Serialization compiled for the target from Debian's boost1.74 sources.
+
+set(BOOST_HOST_HEADERS /usr/include/boost)
+if(NOT EXISTS ${BOOST_HOST_HEADERS}/version.hpp)
+  message(FATAL_ERROR "Boost headers missing: run scripts/bootstrap")
+endif()
+set(BOOST_TARGET_INCLUDE ${CMAKE_BINARY_DIR}/boost-include)
+file(MAKE_DIRECTORY ${BOOST_TARGET_INCLUDE})
+file(CREATE_LINK ${BOOST_HOST_HEADERS} ${BOOST_TARGET_INCLUDE}/boost SYMBOLIC)
+
+add_library(boost_headers INTERFACE)
+target_include_directories(boost_headers SYSTEM INTERFACE ${BOOST_TARGET_INCLUDE})
+target_compile_definitions(boost_headers INTERFACE BOOST_ALL_NO_LIB)
+
+if(DEFINED ENV{HIVEKEEPER_CACHE})
+  set(_hk_cache $ENV{HIVEKEEPER_CACHE})
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(_hk_cache $ENV{XDG_CACHE_HOME}/quillmark-hivekeeper)
+else()
+  set(_hk_cache $ENV{HOME}/.cache/quillmark-hivekeeper)
+endif()
+set(BOOST_SERIALIZATION_SOURCE ${_hk_cache}/boost1.74-serialization/libs/serialization/src
+    CACHE PATH "Boost.Serialization sources from Debian's boost1.74 source package")
+if(NOT EXISTS ${BOOST_SERIALIZATION_SOURCE}/basic_archive.cpp)
+  message(FATAL_ERROR "Boost.Serialization sources missing in ${BOOST_SERIALIZATION_SOURCE}: run scripts/bootstrap")
+endif()
+
+file(GLOB _ser_all ${BOOST_SERIALIZATION_SOURCE}/*.cpp)
+set(_ser_narrow)
+set(_ser_wide)
+foreach(_f ${_ser_all})
+  get_filename_component(_n ${_f} NAME_WE)
+  # the wide archives form a library of their own, as in Boost's own build
+  if(_n MATCHES "(_w(i|o)archive|_w(i|o)primitive|xml_wgrammar)$")
+    list(APPEND _ser_wide ${_f})
+  else()
+    list(APPEND _ser_narrow ${_f})
+  endif()
+endforeach()
+
+add_library(boost_serialization STATIC ${_ser_narrow})
+target_link_libraries(boost_serialization PUBLIC boost_headers)
+target_compile_options(boost_serialization PRIVATE -w)
+
+add_library(boost_wserialization STATIC ${_ser_wide})
+target_link_libraries(boost_wserialization PUBLIC boost_serialization)
+target_compile_options(boost_wserialization PRIVATE -w)

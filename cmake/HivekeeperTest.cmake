@@ -1,0 +1,21 @@
+# One test executable = one CTest entry, run through Wine inside the build folder's
+# sandbox prefix. The "wine" fixture keeps one wineserver and a private Xvfb alive
+# for the whole run.
+#
+#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [REGISTRY] [WINDOWS])
+# REGISTRY: the test writes the registry, so it never runs beside another such test.
+# WINDOWS: the test subsystem is GUI (-mwindows); the display is there either way.
+
+function(hk_add_test)
+  cmake_parse_arguments(T "REGISTRY;WINDOWS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+  if(T_REGISTRY)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK registry)
+  endif()
+endfunction()

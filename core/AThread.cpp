@@ -1,0 +1,48 @@
+#include "AThread.h"
+
+AThread::AThread() : handle(nullptr), started(false) {}
+
+AThread::~AThread()
+{
+    if (started && handle)
+        TerminateThread(handle, static_cast<DWORD>(-1));
+    if (handle)
+        CloseHandle(handle);
+}
+
+bool AThread::Start()
+{
+    bool expected = false;
+    // Marked before the thread exists, so a thread that ends at once cannot leave it set.
+    if (!started.compare_exchange_strong(expected, true))
+        return false;
+    if (handle) {
+        CloseHandle(handle);
+        handle = nullptr;
+    }
+    HANDLE created = CreateThread(nullptr, 0, &AThread::Entry, this, 0, nullptr);
+    if (!created) {
+        started = false;
+        return false;
+    }
+    handle = created;
+    return true;
+}
+
+bool AThread::Suspend()
+{
+    return SuspendThread(handle) == static_cast<DWORD>(-1);
+}
+
+bool AThread::Resume()
+{
+    return ResumeThread(handle) == static_cast<DWORD>(-1);
+}
+
+DWORD WINAPI AThread::Entry(LPVOID self)
+{
+    AThread *thread = static_cast<AThread *>(self);
+    DWORD result = thread->Run();
+    thread->started = false;
+    return result;
+}

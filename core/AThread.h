@@ -1,0 +1,23 @@
+#pragma once
+// Thread base class: Run is the thread's body.
+
+#include <windows.h>
+#include <atomic>
+
+class AThread {
+public:
+    AThread();
+    virtual ~AThread();
+
+    virtual bool Start();
+    virtual unsigned long Run() = 0;
+    // Both answer true when the system call failed.
+    virtual bool Suspend();
+    virtual bool Resume();
+
+    HANDLE handle;
+    std::atomic<bool> started;
+
+private:
+    static DWORD WINAPI Entry(LPVOID self);
+};

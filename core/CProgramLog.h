@@ -1,0 +1,40 @@
+#pragma once
+// The one diagnostic log, "program.log" beside the program file. Silent for the whole
+// run when the sibling product's cleaner was running at start.
+
+#include <windows.h>
+#include <cstdio>
+#include <ctime>
+#include "AString.h"
+
+class CProgramLog {
+public:
+    // path null: "program.log" in the program file's folder
+    explicit CProgramLog(const wchar_t *path = nullptr);
+    ~CProgramLog();
+    CProgramLog(const CProgramLog &) = delete;
+    CProgramLog &operator=(const CProgramLog &) = delete;
+
+    bool WriteEntry(const wchar_t *title, const wchar_t *text);
+    bool WriteEntry_At(const wchar_t *title, const wchar_t *text, time_t when);
+    bool WriteLine(const wchar_t *text);
+    AString ReadAll();
+
+    bool Is_Enabled() const { return enabled; }
+    const AString &Get_Path() const { return path; }
+
+    static const long long Max_Size = 0x500000;
+
+private:
+    void Write_Text(const wchar_t *text);
+
+    bool enabled;
+    FILE *file;
+    CRITICAL_SECTION lock;
+    AString path;
+    HANDLE sibling_mutex;
+    bool silenced;
+};
+
+CProgramLog *GetProgramLog();
+void DestroyProgramLog();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include "CProgramLog.h"
+#include "TestPaths.h"
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+const std::string Stars(64, '*');
+
+class ProgramLog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestPaths::Make_Scratch_Folder(L"program-log");
+        path = folder + L"\\program.log";
+    }
+    void TearDown() override { TestPaths::Remove_Tree(folder); }
+    std::wstring folder, path;
+};
+
+// 14:03:07 UTC on 1 February 2010
+const time_t Sample_Time = 1265032987;
+}
+
+TEST_F(ProgramLog, EntryLayoutIsUtcWithTextModeLineBreaks)
+{
+    for (const char *zone : {"TZ=UTC0", "TZ=PST8PDT", "TZ=JST-9"}) {
+        _putenv(zone);
+        _tzset();
+        {
+            CProgramLog log(path.c_str());
+            ASSERT_TRUE(log.WriteEntry_At(L"Exit", L"Close main window", Sample_Time));
+        }
+        EXPECT_EQ(TestPaths::Read_File(path), Stars + "14/03/07 01-02-2010\r\r\nExit\r\r\nClose main window\r\r\n") << zone;
+        DeleteFileW(path.c_str());
+    }
+    _putenv("TZ=");
+    _tzset();
+}
+
+TEST_F(ProgramLog, ReadAllGivesOneCarriageReturnPerLine)
+{
+    CProgramLog log(path.c_str());
+    ASSERT_TRUE(log.WriteEntry_At(L"Exit", L"Close main window", Sample_Time));
+    ASSERT_TRUE(log.WriteLine(L"HKEY_CURRENT_USER\\Software\\x"));
+    std::wstring expected = std::wstring(64, L'*') + L"14/03/07 01-02-2010\rExit\rClose main window\r" +
+                            L"HKEY_CURRENT_USER\\Software\\x\r";
+    EXPECT_STREQ(log.ReadAll().c_str(), expected.c_str());
+    // the read leaves the stream at the end: the next entry is appended
+    ASSERT_TRUE(log.WriteEntry_At(L"more", L"", Sample_Time));
+    std::string bytes = TestPaths::Read_File(path);
+    EXPECT_EQ(bytes.substr(bytes.size() - 10), "more\r\r\n\r\r\n");
+}
+
+TEST_F(ProgramLog, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    CProgramLog log(path.c_str());
+    ASSERT_TRUE(log.WriteEntry_At(L"Path \x65E5\x672C", L"C:\\\x65E5\\end", Sample_Time));
+    EXPECT_EQ(TestPaths::Read_File(path), Stars + "14/03/07 01-02-2010\r\r\nPath ??\r\r\nC:\\?\\end\r\r\n");
+}
+
+TEST_F(ProgramLog, OverFiveMegabytesIsEmptiedAtStart)
+{
+    struct Case { size_t size; bool emptied; } cases[] = {{5242880, false}, {5242881, true}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(TestPaths::Write_File(path, std::string(c.size, 'x')));
+        {
+            CProgramLog log(path.c_str());
+            ASSERT_TRUE(log.WriteEntry_At(L"t", L"x", Sample_Time));
+        }
+        std::string bytes = TestPaths::Read_File(path);
+        if (c.emptied) {
+            EXPECT_EQ(bytes.compare(0, 64, Stars), 0);
+            EXPECT_LT(bytes.size(), 200u);
+        } else {
+            EXPECT_EQ(bytes.size(), c.size + 64 + 19 + 3 + 1 + 3 + 1 + 3);
+            EXPECT_EQ(bytes.compare(c.size, 64, Stars), 0);
+        }
+    }
+}
+
+TEST_F(ProgramLog, SiblingMutexSilencesTheWholeRun)
+{
+    HANDLE sibling = CreateMutexW(nullptr, FALSE, L"Vornex Reg Cleaner Mutex");
+    ASSERT_NE(sibling, nullptr);
+    {
+        CProgramLog log(path.c_str());
+        EXPECT_FALSE(log.Is_Enabled());
+        EXPECT_FALSE(log.WriteEntry(L"a", L"b"));
+        EXPECT_FALSE(log.WriteLine(L"c"));
+        EXPECT_EQ(log.ReadAll().length, 0);
+    }
+    CloseHandle(sibling);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ProgramLog, AnUnopenableFileLeavesTheLogSilent)
+{
+    std::wstring inside_missing = folder + L"\\no such folder\\program.log";
+    CProgramLog log(inside_missing.c_str());
+    EXPECT_FALSE(log.WriteEntry(L"a", L"b"));
+    EXPECT_EQ(log.ReadAll().length, 0);
+}
+
+TEST_F(ProgramLog, ConcurrentEntriesNeverInterleave)
+{
+    {
+        CProgramLog log(path.c_str());
+        auto writer = [&log](const wchar_t *title) {
+            for (int i = 0; i < 200; ++i)
+                log.WriteEntry_At(title, title, Sample_Time);
+        };
+        std::thread a(writer, L"AAAA"), b(writer, L"BBBB");
+        a.join();
+        b.join();
+    }
+    std::string bytes = TestPaths::Read_File(path);
+    const std::string entry_a = Stars + "14/03/07 01-02-2010\r\r\nAAAA\r\r\nAAAA\r\r\n";
+    const std::string entry_b = Stars + "14/03/07 01-02-2010\r\r\nBBBB\r\r\nBBBB\r\r\n";
+    size_t at = 0, count = 0;
+    while (at < bytes.size()) {
+        if (bytes.compare(at, entry_a.size(), entry_a) == 0)
+            at += entry_a.size();
+        else if (bytes.compare(at, entry_b.size(), entry_b) == 0)
+            at += entry_b.size();
+        else
+            FAIL() << "interleaved at byte " << at;
+        ++count;
+    }
+    EXPECT_EQ(count, 400u);
+}
+
+TEST(ProgramLogSingleton, LivesBesideTheExecutableUntilDestroyed)
+{
+    CProgramLog *log = GetProgramLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(GetProgramLog(), log);
+    std::wstring expected = TestPaths::Executable_Folder() + L"\\program.log";
+    EXPECT_STREQ(log->Get_Path().c_str(), expected.c_str());
+    EXPECT_TRUE(log->WriteEntry(L"starting", L"test"));
+    DestroyProgramLog();
+    DestroyProgramLog();  // a second call finds nothing to free
+    DeleteFileW(expected.c_str());
+}
