@@ -43,6 +43,14 @@ public:
 
     const wchar_t *c_str() const { return text; }
 
+    // True when a file or folder exists at the path the string names; an
+    // error of the test counts as not existing (it never throws). The second form also
+    // says whether the test failed rather than found nothing.
+    bool File_Exists() const;
+    bool File_Exists(bool &failed) const;
+    // True when DeleteFile reports success.
+    bool Delete_File() const;
+
 private:
     void Assign(const wchar_t *source, int source_length);
 };

@@ -1,4 +1,6 @@
 #include "CProgramLog.h"
+#include "ASystem_Info.h"
+#include "ARegistry.h"
 
 #include <io.h>
 #include <share.h>
@@ -161,4 +163,98 @@ void DestroyProgramLog()
     std::lock_guard<std::mutex> hold(instance_guard);
     delete instance;
     instance = nullptr;
+}
+
+AString CProgramLog::GetOsDescription()
+{
+    OSVERSIONINFOEXW version = {};
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    bool extended = GetVersionExW(reinterpret_cast<OSVERSIONINFOW *>(&version)) != 0;
+    if (!extended) {
+        version = OSVERSIONINFOEXW();
+        version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW *>(&version)))
+            return AString();
+    }
+    auto read_type = [](AString &type) {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0,
+                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return false;
+        wchar_t buffer[81] = {};
+        DWORD size = 160;
+        LONG status = RegQueryValueExW(key, L"ProductType", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer),
+                                       &size);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS || size > 160)
+            return false;
+        buffer[size / sizeof(wchar_t)] = 0;
+        type = buffer;
+        return true;
+    };
+    auto has_hotfix = []() {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009", 0,
+                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    };
+    return System_Info::Format_Os_Description(version, extended, read_type, has_hotfix);
+}
+
+AString CProgramLog::GetProductVersion()
+{
+    AString version;
+    std::vector<wchar_t> module(2048, 0);
+    DWORD length = GetModuleFileNameW(nullptr, module.data(), 2048);
+    if (length > 0 && length < 2048) {
+        DWORD ignored = 0;
+        DWORD size = GetFileVersionInfoSizeW(module.data(), &ignored);
+        if (size > 0) {
+            std::vector<BYTE> block(size);
+            void *value = nullptr;
+            UINT value_length = 0;
+            if (GetFileVersionInfoW(module.data(), 0, size, block.data())
+                && VerQueryValueW(block.data(), L"\\StringFileInfo\\040904e4\\ProductVersion", &value, &value_length)
+                && value && value_length > 0) {
+                const wchar_t *text = static_cast<const wchar_t *>(value);
+                version = AString(std::wstring(text, wcsnlen(text, value_length)).c_str());
+            }
+        }
+    }
+    return System_Info::Product_Version_Text(version);
+}
+
+AString CProgramLog::GetLanguageText()
+{
+    DWORD language = 0;
+    ARegistry registry;
+    bool present = registry.Get_Dword(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, L"Language", language);
+    return System_Info::Language_Text(present, language);
+}
+
+AString CProgramLog::GetModulePath()
+{
+    wchar_t module[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    module[length < MAX_PATH ? length : MAX_PATH] = 0;
+    return AString(module);
+}
+
+AString CProgramLog::GetProcessorArchitecture()
+{
+    SYSTEM_INFO info = {};
+    GetNativeSystemInfo(&info);
+    return System_Info::Architecture_Text(info.wProcessorArchitecture);
+}
+
+bool CProgramLog::Is_64_Bit_Windows()
+{
+#ifdef _WIN64
+    return true;
+#else
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
 }

@@ -25,6 +25,15 @@ public:
 
     static const long long Max_Size = 0x500000;
 
+    // The machine's description for a bug report; these use nothing of the log.
+    AString GetOsDescription();
+    AString GetProductVersion();
+    AString GetLanguageText();
+    AString GetModulePath();
+    AString GetProcessorArchitecture();
+    // Always true for this 64-bit program; a 32-bit build asks whether it runs under WOW64.
+    bool Is_64_Bit_Windows();
+
 private:
     void Write_Text(const wchar_t *text);
 

@@ -1,0 +1,226 @@
+// Times a full scan (mask 0xFFFF) against a bare walk of the keys the scan reads, over a
+// registry enlarged by 100,000 generated keys. Run it inside the sandbox prefix:
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_scan.exe
+// The bare walk enumerates, with RegEnumKeyExW and RegEnumValueW only, every key below
+// each category key (the root of HKEY_CLASSES_ROOT one level deep: its children that the
+// scan reads are walked on their own). Every generated key is removed again at the end.
+
+#include <windows.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "AsCore.h"
+
+namespace {
+const int Class_Count = 25000;   // each with an InprocServer32 subkey: 50,000 keys
+const int Extension_Count = 25000; // each with an OpenWithList subkey: 50,000 keys
+const wchar_t File_Exts[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+
+struct Walk_Root {
+    HKEY root;
+    const wchar_t *path;
+    bool deep;
+};
+
+// the keys the scan reads, as its category table lists them
+const Walk_Root Walk_Roots[] = {
+    {HKEY_CLASSES_ROOT, L"CLSID", true},
+    {HKEY_CLASSES_ROOT, L"", false},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths", true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\Help", true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\HTML Help", true},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", true},
+    {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", true},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", true},
+    {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", true},
+    {HKEY_CURRENT_USER, File_Exts, true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls", true},
+    {HKEY_CURRENT_USER, L"AppEvents", true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true},
+    {HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true},
+    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\Folders", true},
+    {HKEY_CLASSES_ROOT, L"Interface", true},
+    {HKEY_CLASSES_ROOT, L"TypeLib", true},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU", true},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\TypedUrls", true},
+    {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services", true},
+    {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder", true},
+};
+
+std::wstring Class_Name(int i)
+{
+    wchar_t name[64];
+    swprintf(name, 64, L"{BE4C0000-0000-4000-8000-%012X}", i);
+    return name;
+}
+
+std::wstring Extension_Name(int i)
+{
+    return L".hkbench" + std::to_wstring(i);
+}
+
+bool Create_With_Default(HKEY root, const std::wstring &path, const std::wstring &text)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    if (!text.empty())
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return true;
+}
+
+bool Exists(HKEY root, const std::wstring &path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void Remove_Fixture()
+{
+    for (int i = 0; i < Class_Count; ++i) {
+        std::wstring path = L"CLSID\\" + Class_Name(i);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
+    }
+    for (int i = 0; i < Extension_Count; ++i) {
+        std::wstring path = std::wstring(File_Exts) + L"\\" + Extension_Name(i);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+    }
+}
+
+bool Plant_Fixture()
+{
+    for (int i = 0; i < Class_Count; ++i) {
+        std::wstring path = L"CLSID\\" + Class_Name(i) + L"\\InprocServer32";
+        if (!Create_With_Default(HKEY_CLASSES_ROOT, path, L"C:\\hk_bench_missing\\server" + std::to_wstring(i) + L".dll"))
+            return false;
+    }
+    for (int i = 0; i < Extension_Count; ++i) {
+        std::wstring path = std::wstring(File_Exts) + L"\\" + Extension_Name(i) + L"\\OpenWithList";
+        if (!Create_With_Default(HKEY_CURRENT_USER, path, L""))
+            return false;
+    }
+    return true;
+}
+
+// Every subkey and value below the key, bounded by the counts the key reports: some keys
+// answer errors at every index and would never say "no more items".
+long long Walk(HKEY key, bool deep)
+{
+    DWORD subkeys = 0, values = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return 0;
+    long long visited = 1;
+    std::vector<wchar_t> name(16384);
+    for (DWORD i = 0; i < values; ++i) {
+        DWORD length = static_cast<DWORD>(name.size());
+        LONG result = RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
+            break;
+    }
+    for (DWORD i = 0; i < subkeys; ++i) {
+        wchar_t subkey[256];
+        DWORD length = 256;
+        LONG result = RegEnumKeyExW(key, i, subkey, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
+            break;
+        if (!deep) {
+            ++visited;
+            continue;
+        }
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(key, subkey, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+            visited += Walk(child, true);
+            RegCloseKey(child);
+        }
+    }
+    return visited;
+}
+
+LRESULT CALLBACK Engine_Window(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED) {
+        *reinterpret_cast<bool *>(GetWindowLongPtrW(window, GWLP_USERDATA)) = true;
+        return 0;
+    }
+    if (message >= WM_USER)
+        return 0;
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+double Seconds_Since(const LARGE_INTEGER &start)
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+}
+
+int main()
+{
+    if (Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + Class_Name(0))) {
+        std::printf("generated keys are there already; remove them first\n");
+        return 2;
+    }
+    std::printf("planting %d keys...\n", 2 * (Class_Count + Extension_Count));
+    std::fflush(stdout);
+    if (!Plant_Fixture()) {
+        std::printf("could not plant the fixture\n");
+        Remove_Fixture();
+        return 1;
+    }
+
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    long long keys = 0;
+    for (const Walk_Root &walk : Walk_Roots) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(walk.root, walk.path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            keys += Walk(key, walk.deep);
+            RegCloseKey(key);
+        }
+    }
+    double walk_seconds = Seconds_Since(start);
+
+    WNDCLASSW window_class = {};
+    window_class.lpfnWndProc = &Engine_Window;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"HkScanBench";
+    RegisterClassW(&window_class);
+    HWND window = CreateWindowExW(0, L"HkScanBench", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    bool ended = false;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ended));
+
+    double scan_seconds = 0;
+    int found = 0;
+    {
+        AsCore engine(nullptr);
+        engine.Set_Window(window);
+        QueryPerformanceCounter(&start);
+        engine.Start_Scan(0xFFFF);
+        MSG message;
+        while (!ended && GetMessageW(&message, nullptr, 0, 0) > 0)
+            DispatchMessageW(&message);
+        scan_seconds = Seconds_Since(start);
+        for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index)
+            found += engine.Get_Results(index).count;
+    }
+    DestroyWindow(window);
+    Remove_Fixture();
+
+    std::printf("bare walk: %.3f s (%lld keys)\n", walk_seconds, keys);
+    std::printf("scan 0xFFFF: %.3f s (%d problems)\n", scan_seconds, found);
+    std::printf("ratio scan / walk: %.2f\n", walk_seconds > 0 ? scan_seconds / walk_seconds : 0.0);
+    return 0;
+}

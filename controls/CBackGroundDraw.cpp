@@ -1,0 +1,39 @@
+#include "CBackGroundDraw.h"
+
+
+
+using namespace Gdiplus;
+
+CBackGroundDraw::~CBackGroundDraw()
+{
+    ReleaseBackGround();
+}
+
+void CBackGroundDraw::CreateBackGround(unsigned width, unsigned height, Graphics *target)
+{
+    m_pBackBuffer = new Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB);
+    m_pSurface = new Graphics(m_pBackBuffer);
+    DrawBackGround(*m_pSurface, width, height);
+    m_pCachedBitmap = new CachedBitmap(m_pBackBuffer, target);
+}
+
+void CBackGroundDraw::ReleaseBackGround()
+{
+    delete m_pSurface;
+    delete m_pBackBuffer;
+    delete m_pCachedBitmap;
+    m_pSurface = nullptr;
+    m_pBackBuffer = nullptr;
+    m_pCachedBitmap = nullptr;
+}
+
+void CBackGroundDraw::PaintBackGround(Graphics &target, unsigned width, unsigned height)
+{
+    if (!m_pBackBuffer)
+        CreateBackGround(width, height, &target);
+    if (target.DrawCachedBitmap(m_pCachedBitmap, 0, 0) != Ok) {
+        ReleaseBackGround();
+        CreateBackGround(width, height, &target);
+        target.DrawCachedBitmap(m_pCachedBitmap, 0, 0);
+    }
+}

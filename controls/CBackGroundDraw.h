@@ -1,0 +1,29 @@
+#pragma once
+// The second base of a window that paints its static background once into an
+// off-screen picture and afterwards only copies that picture to the screen.
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+class CBackGroundDraw {
+public:
+    CBackGroundDraw() = default;
+    ~CBackGroundDraw();
+    CBackGroundDraw(const CBackGroundDraw &) = delete;
+    CBackGroundDraw &operator=(const CBackGroundDraw &) = delete;
+
+    // the window paints its whole background here, in pixels from (0, 0)
+    virtual void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) = 0;
+
+    void CreateBackGround(unsigned width, unsigned height, Gdiplus::Graphics *target);
+    // the next paint builds the picture again
+    void ReleaseBackGround();
+    // The paint every user makes: build the picture when absent, copy it at (0, 0), and
+    // when the copy fails (the display changed) rebuild it once and copy again.
+    void PaintBackGround(Gdiplus::Graphics &target, unsigned width, unsigned height);
+
+    Gdiplus::Bitmap *m_pBackBuffer = nullptr;
+    Gdiplus::CachedBitmap *m_pCachedBitmap = nullptr;
+    Gdiplus::Graphics *m_pSurface = nullptr;
+};

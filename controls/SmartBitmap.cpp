@@ -1,0 +1,235 @@
+#include "SmartBitmap.h"
+
+using namespace Gdiplus;
+
+namespace {
+ULONG_PTR Start_Gdiplus()
+{
+    ULONG_PTR token = 0;
+    GdiplusStartupInput input;
+    if (GdiplusStartup(&token, &input, nullptr) != Ok)
+        return 0;
+    return token;
+}
+}
+
+SmartBitmap::SmartBitmap() : m_token(Start_Gdiplus()) {}
+
+SmartBitmap::~SmartBitmap()
+{
+    // GDI+ objects must go while GDI+ still runs: after a Shutdown, start it once more
+    if (!m_token && (m_image || m_cacheBuffer || m_cached || m_cacheSurface))
+        m_token = Start_Gdiplus();
+    Release_Cache();
+    Release_Image();
+    if (m_token)
+        GdiplusShutdown(m_token);
+}
+
+void SmartBitmap::Startup()
+{
+    // a holder that still runs GDI+ keeps its one start-up
+    if (m_token)
+        return;
+    m_token = Start_Gdiplus();
+    m_cacheBuffer = nullptr;
+    m_cached = nullptr;
+    m_cacheSurface = nullptr;
+}
+
+void SmartBitmap::Shutdown()
+{
+    if (!m_token)
+        return;
+    Release_Cache();
+    GdiplusShutdown(m_token);
+    m_token = 0;
+}
+
+void SmartBitmap::Release_Cache()
+{
+    delete m_cacheSurface;
+    delete m_cacheBuffer;
+    delete m_cached;
+    m_cacheSurface = nullptr;
+    m_cacheBuffer = nullptr;
+    m_cached = nullptr;
+}
+
+void SmartBitmap::Release_Image()
+{
+    delete m_image;
+    m_image = nullptr;
+    if (m_block) {
+        ::GlobalUnlock(m_block);
+        ::GlobalFree(m_block);
+        m_block = nullptr;
+    }
+}
+
+void SmartBitmap::Release()
+{
+    Release_Image();
+}
+
+bool SmartBitmap::LoadFromResource(UINT id, const wchar_t *type, HMODULE module)
+{
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (!found)
+        return false;
+    DWORD size = ::SizeofResource(module, found);
+    if (size == 0)
+        return false;
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const void *bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes)
+        return false;
+    return LoadFromMemory(bytes, size);
+}
+
+bool SmartBitmap::LoadFromMemory(const void *bytes, UINT size)
+{
+    Release_Image();
+    if (!bytes || size == 0)
+        return false;
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block)
+        return false;
+    void *copy = ::GlobalLock(block);
+    if (!copy) {
+        ::GlobalFree(block);
+        return false;
+    }
+    memcpy(copy, bytes, size);
+    IStream *stream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(block, FALSE, &stream)) || !stream) {
+        ::GlobalUnlock(block);
+        ::GlobalFree(block);
+        return false;
+    }
+    Bitmap *image = Bitmap::FromStream(stream);
+    stream->Release();
+    if (!image || image->GetLastStatus() != Ok) {
+        delete image;
+        ::GlobalUnlock(block);
+        ::GlobalFree(block);
+        return false;
+    }
+    m_image = image;
+    m_block = block;
+    return true;
+}
+
+void SmartBitmap::CopyFrom(const SmartBitmap &source)
+{
+    if (!source.m_image || &source == this)
+        return;
+    Bitmap *copy = source.m_image->Clone(0, 0, source.GetWidth(), source.GetHeight(), source.m_image->GetPixelFormat());
+    // the held image and its bytes go, whether or not the copy succeeded
+    Release_Image();
+    if (copy && copy->GetLastStatus() == Ok) {
+        m_image = copy;
+    } else {
+        delete copy;
+    }
+}
+
+int SmartBitmap::GetWidth() const
+{
+    return m_image ? static_cast<int>(m_image->GetWidth()) : 0;
+}
+
+int SmartBitmap::GetHeight() const
+{
+    return m_image ? static_cast<int>(m_image->GetHeight()) : 0;
+}
+
+HBITMAP SmartBitmap::GetHBitmap() const
+{
+    if (!m_image)
+        return nullptr;
+    HBITMAP bitmap = nullptr;
+    if (m_image->GetHBITMAP(Color(0), &bitmap) != Ok)
+        return nullptr;
+    return bitmap;
+}
+
+void SmartBitmap::Draw(Graphics &graphics, int x, int y)
+{
+    if (m_image)
+        graphics.DrawImage(m_image, x, y, GetWidth(), GetHeight());
+}
+
+void SmartBitmap::Draw(Graphics &graphics)
+{
+    Draw(graphics, 0, 0);
+}
+
+void SmartBitmap::DrawStretched(RECT rect, CDC *dc)
+{
+    DrawStretched(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, dc);
+}
+
+void SmartBitmap::DrawStretched(int x, int y, int cx, int cy, CDC *dc)
+{
+    if (!m_image || !dc)
+        return;
+    Graphics graphics(dc->m_hDC);
+    graphics.DrawImage(m_image, x, y, cx, cy);
+}
+
+void SmartBitmap::Draw(int x, int y, CDC *dc)
+{
+    if (!m_image || !dc)
+        return;
+    Graphics graphics(dc->m_hDC);
+    Draw(graphics, x, y);
+}
+
+void SmartBitmap::DrawScrolled(int, int, int offset, HDC dc, ARGB colour)
+{
+    if (!m_image || !dc)
+        return;
+    Graphics graphics(dc);
+    int width = GetWidth(), height = GetHeight();
+    SolidBrush fill{Color(colour)};
+    graphics.FillRectangle(&fill, 0, 0, width, height);
+    graphics.DrawImage(m_image, Rect(0, 0, width, height), offset, 0, width, height, UnitPixel);
+}
+
+void SmartBitmap::DrawFaded(int x, int y, CDC *dc, int percent)
+{
+    if (!m_image || !dc)
+        return;
+    Graphics graphics(dc->m_hDC);
+    ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
+    matrix.m[3][3] = static_cast<REAL>(100 - percent) / 100.0f;
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&matrix, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
+    graphics.SetCompositingQuality(CompositingQualityHighSpeed);
+    int width = GetWidth(), height = GetHeight();
+    graphics.DrawImage(m_image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
+}
+
+void SmartBitmap::Build_Cache(int x, int y, const RECT &area, Graphics &target)
+{
+    m_cacheBuffer = new Bitmap(area.right - area.left, area.bottom - area.top, PixelFormat32bppARGB);
+    m_cacheSurface = new Graphics(m_cacheBuffer);
+    Draw(*m_cacheSurface, x, y);
+    m_cached = new CachedBitmap(m_cacheBuffer, &target);
+}
+
+void SmartBitmap::DrawCached(int x, int y, CDC *dc, RECT area)
+{
+    if (!m_image || !dc)
+        return;
+    Graphics target(dc->m_hDC);
+    if (!m_cacheBuffer)
+        Build_Cache(x, y, area, target);
+    if (target.DrawCachedBitmap(m_cached, 0, 0) != Ok) {
+        // the cached picture no longer fits the display: make it again, once
+        Release_Cache();
+        Build_Cache(x, y, area, target);
+        target.DrawCachedBitmap(m_cached, 0, 0);
+    }
+}

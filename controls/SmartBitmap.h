@@ -1,0 +1,55 @@
+#pragma once
+// The program's one image type: a PNG decoded with GDI+ and kept for the holder's
+// lifetime, drawn at natural size, stretched, shifted inside a coloured field, faded,
+// or through a cached copy prepared for the screen.
+
+#include "CDC.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+class SmartBitmap {
+public:
+    SmartBitmap();
+    ~SmartBitmap();
+    SmartBitmap(const SmartBitmap &) = delete;
+    SmartBitmap &operator=(const SmartBitmap &) = delete;
+
+    virtual void Draw(Gdiplus::Graphics &graphics, int x, int y);
+    virtual void Draw(Gdiplus::Graphics &graphics);
+    virtual void DrawStretched(RECT rect, CDC *dc);
+    virtual void DrawStretched(int x, int y, int cx, int cy, CDC *dc);
+    virtual void Draw(int x, int y, CDC *dc);
+    // the picture goes to the device's origin, shifted left by offset; x and y are unused
+    virtual void DrawScrolled(int x, int y, int offset, HDC dc, Gdiplus::ARGB colour);
+    virtual void DrawFaded(int x, int y, CDC *dc, int percent);
+    virtual void DrawCached(int x, int y, CDC *dc, RECT area);
+    virtual void Startup();
+    virtual void Shutdown();
+
+    bool LoadFromResource(UINT id, const wchar_t *type, HMODULE module);
+    bool LoadFromMemory(const void *bytes, UINT size);
+    void Release();
+    // replaces the held image with an independent copy of the source's; an empty source
+    // changes nothing
+    void CopyFrom(const SmartBitmap &source);
+
+    bool IsEmpty() const { return m_image == nullptr; }
+    int GetWidth() const;
+    int GetHeight() const;
+    Gdiplus::Bitmap *GetBitmap() const { return m_image; }
+    // a new GDI bitmap of the image that the caller keeps and frees; null on failure
+    HBITMAP GetHBitmap() const;
+
+private:
+    void Build_Cache(int x, int y, const RECT &area, Gdiplus::Graphics &target);
+    void Release_Cache();
+    void Release_Image();
+
+    ULONG_PTR m_token = 0;
+    Gdiplus::Bitmap *m_image = nullptr;
+    HGLOBAL m_block = nullptr;
+    Gdiplus::Bitmap *m_cacheBuffer = nullptr;
+    Gdiplus::CachedBitmap *m_cached = nullptr;
+    Gdiplus::Graphics *m_cacheSurface = nullptr;
+};

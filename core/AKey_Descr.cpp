@@ -1,0 +1,195 @@
+#include "AKey_Descr.h"
+
+#include <cwchar>
+#include <vector>
+#include "CProgramLog.h"
+
+AKey_Descr::AKey_Descr(int descr_type, int text_id, const AKey_Descr &enumerated)
+    : Descr_Type(descr_type), hive(enumerated.hive), key_path(enumerated.key_path), name(enumerated.name),
+      value_data(enumerated.value_data), value_type(enumerated.value_type), list_number(enumerated.list_number),
+      text_id(text_id)
+{
+}
+
+AKey_Descr::AKey_Descr(int descr_type, int text_id, HKEY hive, const AString &key_path, const wchar_t *name,
+                       const AString &value_data, int value_type, int list_number)
+    : Descr_Type(descr_type), hive(hive), key_path(key_path), name(name), value_data(value_data),
+      value_type(value_type), list_number(list_number), text_id(text_id)
+{
+}
+
+AKey_Descr::~AKey_Descr() = default;
+
+int AKey_Descr::Get_Text_Id()
+{
+    return text_id;
+}
+
+int AKey_Descr::Get_Descr_Type()
+{
+    return Descr_Type;
+}
+
+DWORD AKey_Descr::Hive_To_Number(HKEY hive)
+{
+    return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hive));
+}
+
+HKEY AKey_Descr::Hive_From_Number(DWORD number)
+{
+    // The predefined keys are negative 32-bit numbers widened with their sign on 64-bit
+    // (HKEY_CURRENT_USER is 0xffffffff80000001): a zero-extended handle would still open
+    // keys but never compare equal to a freshly scanned record's hive.
+    return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(number)));
+}
+
+const wchar_t *AKey_Descr::Hive_Name(HKEY hive)
+{
+    if (hive == HKEY_CLASSES_ROOT)
+        return L"HKEY_CLASSES_ROOT";
+    if (hive == HKEY_CURRENT_USER)
+        return L"HKEY_CURRENT_USER";
+    if (hive == HKEY_LOCAL_MACHINE)
+        return L"HKEY_LOCAL_MACHINE";
+    if (hive == HKEY_USERS)
+        return L"HKEY_USERS";
+    if (hive == HKEY_CURRENT_CONFIG)
+        return L"HKEY_CURRENT_CONFIG";
+    return L"";
+}
+
+AString AKey_Descr::Get_Full_Path() const
+{
+    const wchar_t *prefix = Hive_Name(hive);
+    if (!*prefix)
+        return key_path;
+    return AString(prefix) + L"\\" + key_path;
+}
+
+bool AKey_Descr::Can_Open() const
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return true;
+    }
+    try {
+        wchar_t number[16];
+        swprintf(number, 16, L"0x%X\\", static_cast<unsigned>(Hive_To_Number(hive)));
+        AString text = AString(number) + key_path;
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"Can't access key", text.c_str());
+    } catch (...) {
+    }
+    return false;
+}
+
+bool AKey_Descr::Delete_Value_Lenient(const wchar_t *value_name) const
+{
+    return Delete_Registry_Value(hive, key_path, value_name);
+}
+
+bool AKey_Descr::Delete_Value_Strict(const wchar_t *value_name) const
+{
+    return Delete_Registry_Value_Strict(hive, key_path, value_name);
+}
+
+bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_name, AString &text, DWORD &type)
+{
+    const DWORD buffer_size = 16384;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(key, sub_key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    // one character more than the registry may fill, for the terminator
+    std::vector<wchar_t> buffer(buffer_size / sizeof(wchar_t) + 1, 0);
+    DWORD size = buffer_size;
+    DWORD value_type = 0;
+    if (RegQueryValueExW(opened, value_name, nullptr, &value_type, reinterpret_cast<BYTE *>(buffer.data()), &size) !=
+        ERROR_SUCCESS) {
+        RegCloseKey(opened);
+        return false;
+    }
+    DWORD largest = 0;
+    if (RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &largest,
+                         nullptr, nullptr) != ERROR_SUCCESS ||
+        largest > buffer_size) {
+        RegCloseKey(opened);
+        return false;
+    }
+    // bounded by the bytes read: the data need not end with a NUL
+    size_t characters = size / sizeof(wchar_t);
+    size_t length = 0;
+    while (length < characters && buffer[length] != 0)
+        ++length;
+    buffer[length] = 0;
+    text = buffer.data();
+    type = value_type;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool Delete_Key_Tree(HKEY parent, const wchar_t *sub_key)
+{
+    // An empty sub key opens the parent itself: its whole content would go.
+    if (!sub_key || !*sub_key)
+        return false;
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExW(parent, sub_key, 0, KEY_ALL_ACCESS, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS)
+        return false;
+    DWORD subkeys = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return false;
+    }
+    for (DWORD index = subkeys; index-- > 0;) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            Delete_Key_Tree(key, name);
+    }
+    RegCloseKey(key);
+    LONG deleted = RegDeleteKeyW(parent, sub_key);
+    HKEY again = nullptr;
+    if (RegOpenKeyExW(parent, sub_key, 0, KEY_ALL_ACCESS, &again) == ERROR_SUCCESS) {
+        RegCloseKey(again);
+        return false;
+    }
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
+// Both forms open with the right to query as well: a key opened with KEY_SET_VALUE alone
+// answers every read with ERROR_ACCESS_DENIED, so the check after the deletion could not
+// tell a deleted value from one that is still there.
+static const REGSAM DELETE_VALUE_ACCESS = KEY_SET_VALUE | KEY_QUERY_VALUE;
+
+bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *value_name)
+{
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExW(hive, key_path.c_str(), 0, DELETE_VALUE_ACCESS, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS)
+        return false;
+    LONG deleted = RegDeleteValueW(key, value_name);
+    if (RegQueryValueExW(key, value_name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return false;
+    }
+    RegCloseKey(key);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_INVALID_HANDLE;
+}
+
+bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wchar_t *value_name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, DELETE_VALUE_ACCESS, &key) != ERROR_SUCCESS)
+        return false;
+    LONG deleted = RegDeleteValueW(key, value_name);
+    LONG read = RegQueryValueExW(key, value_name, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return deleted == ERROR_SUCCESS && read == ERROR_FILE_NOT_FOUND;
+}

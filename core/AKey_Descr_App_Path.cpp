@@ -1,0 +1,98 @@
+#include "AKey_Descr_App_Path.h"
+
+AKey_Descr_App_Path::AKey_Descr_App_Path(const AKey_Descr &enumerated)
+    : AKey_Descr(DESCR_TYPE_APP_PATH, DESCR_TEXT_APP_PATH, enumerated)
+{
+    if (const AKey_Descr_App_Path *other = dynamic_cast<const AKey_Descr_App_Path *>(&enumerated))
+        bad_values = other->bad_values;
+}
+
+AKey_Descr_App_Path::AKey_Descr_App_Path(HKEY hive, const AString &key_path, const wchar_t *name,
+                                         const AString &value_data, int value_type, int list_number)
+    : AKey_Descr(DESCR_TYPE_APP_PATH, DESCR_TEXT_APP_PATH, hive, key_path, name, value_data, value_type, list_number)
+{
+}
+
+void AKey_Descr_App_Path::Read_String_Values(HKEY hive, const AString &key_path, AValue_Map &values)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        count = 0;
+    for (DWORD index = 0; index < count; ++index) {
+        wchar_t value_name[300];
+        DWORD name_length = 300;
+        wchar_t data[261] = {};
+        DWORD size = 520;
+        DWORD type = 0;
+        LONG result =
+            RegEnumValueW(key, index, value_name, &name_length, nullptr, &type, reinterpret_cast<BYTE *>(data), &size);
+        if (result == ERROR_MORE_DATA)
+            continue;
+        if (result != ERROR_SUCCESS)
+            break;
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            continue;
+        // the data need not end with a NUL
+        data[size / sizeof(wchar_t) < 260 ? size / sizeof(wchar_t) : 260] = 0;
+        values.emplace(std::wstring(value_name, name_length), std::wstring(data));
+    }
+    RegCloseKey(key);
+}
+
+bool AKey_Descr_App_Path::Delete_Values(HKEY hive, const AString &key_path, const AValue_Map &values)
+{
+    if (values.empty())
+        return true;
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_SET_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true; // the key has gone, and its values with it
+    if (opened != ERROR_SUCCESS)
+        return false;
+    bool removed = true;
+    for (const auto &value : values) {
+        LONG deleted = RegDeleteValueW(key, value.first.c_str());
+        if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+            removed = false;
+    }
+    RegCloseKey(key);
+    return removed;
+}
+
+bool AKey_Descr_App_Path::Check()
+{
+    if (!Can_Open())
+        return true;
+    Read_String_Values(hive, key_path, bad_values);
+    for (auto entry = bad_values.begin(); entry != bad_values.end();) {
+        const std::wstring &data = entry->second;
+        bool bad = !data.empty() && data.find(L'\\') != std::wstring::npos && entry->first != L"RegPath" &&
+                   !Command_File_Exists(AString(data.c_str()));
+        if (bad)
+            ++entry;
+        else
+            entry = bad_values.erase(entry);
+    }
+    if (bad_values.empty())
+        return true;
+    for (const auto &entry : bad_values) {
+        AString line =
+            AString(entry.first.empty() ? L"(Default)" : entry.first.c_str()) + L"=" + entry.second.c_str() + L"\r\n";
+        value_data = value_data + line;
+    }
+    return false;
+}
+
+AKey_Descr *AKey_Descr_App_Path::Clone()
+{
+    return new AKey_Descr_App_Path(static_cast<const AKey_Descr &>(*this));
+}
+
+bool AKey_Descr_App_Path::Fix()
+{
+    return Delete_Values(hive, key_path, bad_values);
+}

@@ -1,0 +1,92 @@
+#include "AKey_Descr_Extension.h"
+
+#include "Delete_Entry_Key.h"
+
+AKey_Descr_Extension::AKey_Descr_Extension(const AKey_Descr &enumerated)
+    : AKey_Descr(DESCR_TYPE_EXTENSION, DESCR_TEXT_EXTENSION, enumerated), clsid_list(nullptr)
+{
+}
+
+AKey_Descr_Extension::AKey_Descr_Extension(HKEY hive, const AString &key_path, const wchar_t *name,
+                                           const AString &value_data, int value_type, int list_number)
+    : AKey_Descr(DESCR_TYPE_EXTENSION, DESCR_TEXT_EXTENSION, hive, key_path, name, value_data, value_type, list_number),
+      clsid_list(nullptr)
+{
+}
+
+AKey_Descr *AKey_Descr_Extension::Clone()
+{
+    return new AKey_Descr_Extension(static_cast<const AKey_Descr &>(*this));
+}
+
+bool AKey_Descr_Extension::Check()
+{
+    if (!Can_Open())
+        return true;
+    if (hive == HKEY_CLASSES_ROOT)
+        return Check_Class_Key();
+    if (hive == HKEY_CURRENT_USER)
+        return Check_File_Exts_Key();
+    return true;
+}
+
+bool AKey_Descr_Extension::Check_Class_Key()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return true;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    LONG queried = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                    nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (queried != ERROR_SUCCESS)
+        return true;
+    AString text;
+    DWORD type = 0;
+    bool has_default = Query_Value_Text(hive, key_path, L"", text, type) && type == REG_SZ;
+    return has_default || subkeys != 0 || values != 0;
+}
+
+bool AKey_Descr_Extension::Check_File_Exts_Key()
+{
+    HKEY list = nullptr;
+    HKEY progids = nullptr;
+    bool opened =
+        RegOpenKeyExW(hive, (key_path + L"\\OpenWithList").c_str(), 0, KEY_ALL_ACCESS, &list) == ERROR_SUCCESS &&
+        RegOpenKeyExW(hive, (key_path + L"\\OpenWithProgids").c_str(), 0, KEY_ALL_ACCESS, &progids) == ERROR_SUCCESS;
+    DWORD list_values = 0;
+    DWORD progid_values = 0;
+    bool queried = opened &&
+                   RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &list_values, nullptr,
+                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                   RegQueryInfoKeyW(progids, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &progid_values,
+                                    nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    if (list)
+        RegCloseKey(list);
+    if (progids)
+        RegCloseKey(progids);
+    if (!queried)
+        return true;
+    if (list_values == 0 && progid_values == 0)
+        return false;
+    int slash = -1;
+    AString extension = key_path.Find_Last(slash, L'\\') ? AString(key_path.c_str() + slash + 1) : key_path;
+    // Reading is all this needs, and only a missing class key counts: a key we may not
+    // open must never cost the user the Open-with choices kept here.
+    HKEY class_key = nullptr;
+    LONG result = RegOpenKeyExW(HKEY_CLASSES_ROOT, extension.c_str(), 0, KEY_READ, &class_key);
+    if (result == ERROR_SUCCESS)
+        RegCloseKey(class_key);
+    return result != ERROR_FILE_NOT_FOUND;
+}
+
+bool AKey_Descr_Extension::Fix()
+{
+    return Delete_Entry_Key(hive, key_path);
+}
+
+bool Not_Wildcard(const AKey_Descr &raw)
+{
+    return !(raw.name.length > 0 && raw.name.text[0] == L'*');
+}

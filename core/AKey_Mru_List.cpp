@@ -1,0 +1,59 @@
+#include "AKey_Mru_List.h"
+
+AKey_Mru_List::AKey_Mru_List(const AKey_Descr &enumerated)
+    : AKey_Descr(DESCR_TYPE_MRU_LIST, DESCR_TEXT_MRU_LIST, enumerated)
+{
+}
+
+AKey_Mru_List::AKey_Mru_List(HKEY hive, const AString &key_path, const wchar_t *name, const AString &value_data,
+                             int value_type, int list_number)
+    : AKey_Descr(DESCR_TYPE_MRU_LIST, DESCR_TEXT_MRU_LIST, hive, key_path, name, value_data, value_type, list_number)
+{
+}
+
+bool AKey_Mru_List::Check()
+{
+    if (!Can_Open())
+        return true;
+    for (int i = 0; i < value_data.length; ++i) {
+        wchar_t letter[2] = {value_data.text[i], 0};
+        AString text;
+        DWORD type = 0;
+        if (Query_Value_Text(hive, key_path, letter, text, type) && !Command_File_Exists(text))
+            bad_letters = bad_letters + letter;
+    }
+    return bad_letters.length == 0;
+}
+
+AKey_Descr *AKey_Mru_List::Clone()
+{
+    AKey_Mru_List *copy = new AKey_Mru_List(static_cast<const AKey_Descr &>(*this));
+    copy->bad_letters = bad_letters;
+    return copy;
+}
+
+bool AKey_Mru_List::Fix()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool removed = true;
+    for (int i = 0; i < bad_letters.length; ++i) {
+        wchar_t letter[2] = {bad_letters.text[i], 0};
+        LONG deleted = RegDeleteValueW(key, letter);
+        if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+            removed = false;
+    }
+    RegCloseKey(key);
+    return removed;
+}
+
+bool Read_Mru_Order(AKey_Descr &raw)
+{
+    AString text;
+    DWORD type = 0;
+    if (!Query_Value_Text(raw.hive, raw.key_path, L"MRUList", text, type))
+        return false;
+    raw.value_data = text;
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}

@@ -1,0 +1,41 @@
+#include "AKey_Start_Menu.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+#include "Delete_Entry_Key.h"
+
+AKey_Start_Menu::AKey_Start_Menu(const AKey_Descr &enumerated)
+    : AKey_Descr(DESCR_TYPE_START_MENU, DESCR_TEXT_START_MENU, enumerated)
+{
+}
+
+AKey_Start_Menu::AKey_Start_Menu(HKEY hive, const AString &key_path, const wchar_t *name, const AString &value_data,
+                                 int value_type, int list_number)
+    : AKey_Descr(DESCR_TYPE_START_MENU, DESCR_TEXT_START_MENU, hive, key_path, name, value_data, value_type,
+                 list_number)
+{
+}
+
+AKey_Descr *AKey_Start_Menu::Clone()
+{
+    return new AKey_Start_Menu(static_cast<const AKey_Descr &>(*this));
+}
+
+bool AKey_Start_Menu::Check()
+{
+    if (!Can_Open())
+        return true;
+    wchar_t user_programs[MAX_PATH] = {};
+    wchar_t common_programs[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, user_programs, CSIDL_PROGRAMS, FALSE) ||
+        !SHGetSpecialFolderPathW(nullptr, common_programs, CSIDL_COMMON_PROGRAMS, FALSE))
+        return true;
+    if (PathFileExistsW((AString(user_programs) + L"\\" + name).c_str()))
+        return true;
+    return PathFileExistsW((AString(common_programs) + L"\\" + name).c_str()) != FALSE;
+}
+
+bool AKey_Start_Menu::Fix()
+{
+    return Delete_Entry_Key(hive, key_path);
+}

@@ -1,0 +1,327 @@
+#include "APlugin_List.h"
+
+#include <shellapi.h>
+#include <cwctype>
+#include <vector>
+
+const wchar_t *const APlugin_List::STATS_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats";
+const wchar_t *const APlugin_List::SETTINGS_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ext\\Settings";
+const wchar_t *const APlugin_List::MENU_EXT_KEY = L"Software\\Microsoft\\Internet Explorer\\MenuExt";
+const wchar_t *const APlugin_List::EXTENSIONS_KEY = L"SOFTWARE\\Microsoft\\Internet Explorer\\Extensions";
+const wchar_t *const APlugin_List::EXPLORER_BARS_KEY = L"SOFTWARE\\Microsoft\\Internet Explorer\\Explorer Bars";
+
+namespace {
+const int Clsid_Prefix_Length = 6; // "CLSID\"
+
+// A text value (REG_SZ or REG_EXPAND_SZ, unexpanded); false when it is missing or not text.
+bool Read_Text(HKEY root, const std::wstring &path, const wchar_t *name, AString &text)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool done = false;
+    DWORD type = 0, size = 0;
+    for (int attempt = 0; attempt < 4 && !done; ++attempt) {
+        LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+            break;
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, 0);
+        DWORD got = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+        status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &got);
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS)
+            break;
+        buffer[got / sizeof(wchar_t)] = 0;
+        text = buffer.data();
+        done = true;
+    }
+    RegCloseKey(key);
+    return done;
+}
+
+// Subkey names in enumeration order, bounded by the count the key reports.
+std::vector<std::wstring> Subkey_Names(HKEY root, const wchar_t *path)
+{
+    std::vector<std::wstring> names;
+    HKEY key;
+    if (RegOpenKeyExW(root, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return names;
+    DWORD count = 0, longest = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) == ERROR_SUCCESS) {
+        std::vector<wchar_t> name(longest + 2);
+        for (DWORD i = 0; i < count; ++i) {
+            DWORD length = static_cast<DWORD>(name.size());
+            LONG status = RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (status != ERROR_SUCCESS)
+                break;
+            names.emplace_back(name.data(), length);
+        }
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+// An empty sub key would name the parent itself.
+// True when the key is gone, a key that was not there included.
+bool Delete_Tree(HKEY root, const std::wstring &parent, const AString &name)
+{
+    if (name.length == 0)
+        return false;
+    LONG status = RegDeleteTreeW(root, (parent + L"\\" + name.c_str()).c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+void Read_Class(const std::wstring &id, AString &name, AString &target)
+{
+    name = L"<Unknown>";
+    target = L"";
+    std::wstring clsid = L"CLSID\\" + id;
+    Read_Text(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", nullptr, target);
+    Read_Text(HKEY_CLASSES_ROOT, clsid, nullptr, name);
+}
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t &c : text)
+        c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
+std::wstring Long_Full_Path(const std::wstring &path)
+{
+    wchar_t full[32768];
+    DWORD length = GetFullPathNameW(path.c_str(), 32768, full, nullptr);
+    if (length == 0 || length >= 32768)
+        return std::wstring();
+    // a short 8.3 name must not hide a Windows folder path
+    wchar_t long_path[32768];
+    DWORD long_length = GetLongPathNameW(full, long_path, 32768);
+    if (long_length > 0 && long_length < 32768)
+        return long_path;
+    return full;
+}
+
+std::wstring System_Folder(UINT (WINAPI *query)(LPWSTR, UINT))
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    UINT length = query(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::wstring();
+    return folder;
+}
+}
+
+APlugin_List::APlugin_List() : plugins(16)
+{
+}
+
+APlugin_List::~APlugin_List()
+{
+    Free_Records(plugins);
+}
+
+void APlugin_List::Free_Records(AList<APluginDescr *> &records)
+{
+    for (int i = 0; i < records.count; ++i)
+        delete records.items[i];
+    records.Clear();
+}
+
+AList<APluginDescr *> &APlugin_List::Get_Plugins()
+{
+    AList<APluginDescr *> found(16);
+
+    for (const std::wstring &id : Subkey_Names(HKEY_CURRENT_USER, STATS_KEY)) {
+        AString name, target;
+        Read_Class(id, name, target);
+        if (target.length > 0 && !Is_Addon_Disabled(id.c_str()))
+            found.Append(new APluginDescr(name, target, AString(L"CLSID\\") + id.c_str(), APluginDescr::KIND_BROWSER_HELPER));
+    }
+
+    for (const std::wstring &entry : Subkey_Names(HKEY_CURRENT_USER, MENU_EXT_KEY)) {
+        AString target;
+        if (!Is_Addon_Disabled(entry.c_str())
+            && Read_Text(HKEY_CURRENT_USER, std::wstring(MENU_EXT_KEY) + L"\\" + entry, nullptr, target))
+            found.Append(new APluginDescr(entry.c_str(), target, APluginDescr::KIND_MENU_EXTENSION));
+    }
+
+    for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, EXTENSIONS_KEY)) {
+        std::wstring path = std::wstring(EXTENSIONS_KEY) + L"\\" + id;
+        AString text;
+        if (!Read_Text(HKEY_LOCAL_MACHINE, path, L"MenuText", text) || text.length == 0) {
+            text = L"";
+            Read_Text(HKEY_LOCAL_MACHINE, path, L"ButtonText", text);
+        }
+        if (text.length == 0)
+            continue;
+        AString exec;
+        if (!Is_Addon_Disabled(id.c_str()) && Read_Text(HKEY_LOCAL_MACHINE, path, L"Exec", exec))
+            found.Append(new APluginDescr(text, exec, id.c_str(), APluginDescr::KIND_TOOLBAR_EXTENSION));
+    }
+
+    for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, EXPLORER_BARS_KEY)) {
+        AString name, target;
+        Read_Class(id, name, target);
+        if (target.length > 0 && !Is_Addon_Disabled(id.c_str()))
+            found.Append(new APluginDescr(name, target, id.c_str(), APluginDescr::KIND_EXPLORER_BAR));
+    }
+
+    std::lock_guard<std::mutex> guard(lock);
+    Free_Records(plugins);
+    for (int i = 0; i < found.count; ++i)
+        plugins.Append(found.items[i]);
+    return plugins;
+}
+
+int APlugin_List::Get_Count()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return plugins.count;
+}
+
+bool APlugin_List::Get_Plugin(int index, APluginDescr &copy)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (index < 0 || index >= plugins.count)
+        return false;
+    copy = *plugins.items[index];
+    return true;
+}
+
+bool APlugin_List::Remove_Plugin(int index)
+{
+    APluginDescr plugin(L"", L"", -1);
+    if (!Get_Plugin(index, plugin))
+        return false;
+
+    switch (plugin.kind) {
+    case APluginDescr::KIND_MENU_EXTENSION:
+        return Delete_Tree(HKEY_CURRENT_USER, MENU_EXT_KEY, plugin.name);
+    case APluginDescr::KIND_TOOLBAR_EXTENSION:
+        return Delete_Tree(HKEY_LOCAL_MACHINE, EXTENSIONS_KEY, plugin.key);
+    case APluginDescr::KIND_EXPLORER_BAR:
+        return Delete_Tree(HKEY_LOCAL_MACHINE, EXPLORER_BARS_KEY, plugin.key);
+    case APluginDescr::KIND_BROWSER_HELPER:
+        break;
+    default:
+        return false;
+    }
+
+    if (plugin.key.length <= Clsid_Prefix_Length)
+        return false;
+    Set_Addon_Disabled(plugin.key);
+    // A system control stays registered: it is only switched off.
+    if (!Run_Unregister(plugin.target))
+        return false;
+    LONG class_status = RegDeleteTreeW(HKEY_CLASSES_ROOT, plugin.key.c_str());
+    AString id = plugin.key.Sub_String(Clsid_Prefix_Length, plugin.key.length);
+    bool stats_gone = Delete_Tree(HKEY_CURRENT_USER, STATS_KEY, id);
+    return (class_status == ERROR_SUCCESS || class_status == ERROR_FILE_NOT_FOUND) && stats_gone;
+}
+
+bool APlugin_List::Is_Addon_Disabled(const AString &id)
+{
+    // key names compare ignoring case, so the subkey opens by the id directly
+    if (id.length == 0)
+        return false;
+    HKEY key;
+    std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD flags = 0, size = sizeof(flags);
+    LONG status = RegQueryValueExW(key, L"Flags", nullptr, nullptr, reinterpret_cast<BYTE *>(&flags), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && size == sizeof(flags) && flags == 1;
+}
+
+bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
+{
+    if (key_text.length <= Clsid_Prefix_Length)
+        return false;
+    AString id = key_text.Sub_String(Clsid_Prefix_Length, key_text.length);
+    std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    DWORD flags = 1;
+    const wchar_t version[] = L"*";
+    bool done = RegSetValueExW(key, L"Flags", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&flags), sizeof(flags))
+                    == ERROR_SUCCESS
+                && RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
+                                  sizeof(version)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return done;
+}
+
+bool APlugin_List::Unregister_Command(const AString &target, const std::wstring &windows_folder,
+                                      const std::wstring &system_folder, std::wstring &program,
+                                      std::wstring &parameters)
+{
+    std::wstring text(target.c_str(), target.length);
+    size_t first = text.find_first_not_of(L" \t");
+    size_t last = text.find_last_not_of(L" \t");
+    if (first == std::wstring::npos || windows_folder.empty() || system_folder.empty())
+        return false;
+    text = text.substr(first, last - first + 1);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+        text = text.substr(1, text.size() - 2);
+    if (text.empty() || text.find(L'"') != std::wstring::npos)
+        return false;
+
+    wchar_t expanded[32768];
+    DWORD length = ExpandEnvironmentStringsW(text.c_str(), expanded, 32768);
+    if (length == 0 || length > 32768)
+        return false;
+    text = expanded;
+    if (text.find(L'%') != std::wstring::npos)
+        return false;
+
+    // only a drive path or a UNC path names one file; anything else goes through a search
+    bool drive_path = text.size() >= 3 && iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
+    bool unc_path = text.size() >= 3 && text[0] == L'\\' && text[1] == L'\\' && text[2] != L'?' && text[2] != L'.';
+    if (!drive_path && !unc_path)
+        return false;
+    std::wstring full = Long_Full_Path(text);
+    if (full.empty())
+        return false;
+
+    std::wstring windows = Long_Full_Path(windows_folder);
+    if (windows.empty())
+        windows = windows_folder;
+    while (!windows.empty() && windows.back() == L'\\')
+        windows.pop_back();
+    std::wstring prefix = Lower(windows) + L"\\";
+    if (Lower(full).compare(0, prefix.size(), prefix) == 0)
+        return false;
+
+    std::wstring system = system_folder;
+    while (!system.empty() && system.back() == L'\\')
+        system.pop_back();
+    program = system + L"\\regsvr32.exe";
+    parameters = L"/u /s \"" + full + L"\"";
+    return true;
+}
+
+bool APlugin_List::Run_Unregister(const AString &target)
+{
+    std::wstring program, parameters;
+    if (!Unregister_Command(target, System_Folder(GetSystemWindowsDirectoryW), System_Folder(GetSystemDirectoryW),
+                            program, parameters))
+        return false;
+    SHELLEXECUTEINFOW run = {};
+    run.cbSize = sizeof(run);
+    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    run.lpFile = program.c_str();
+    run.lpParameters = parameters.c_str();
+    run.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&run))
+        return true; // the server could not be asked; the keys go all the same
+    if (run.hProcess) {
+        WaitForSingleObject(run.hProcess, INFINITE);
+        CloseHandle(run.hProcess);
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The browser add-ons found in Internet Explorer's registry places, and their switching
+// off and removal. The list owns its records; a lock lets one thread remove add-ons while
+// another refills or reads the list.
+
+#include <windows.h>
+#include <mutex>
+#include <string>
+#include "AList.h"
+#include "APluginDescr.h"
+
+class APlugin_List {
+public:
+    APlugin_List();
+    ~APlugin_List();
+    APlugin_List(const APlugin_List &) = delete;
+    APlugin_List &operator=(const APlugin_List &) = delete;
+
+    // Frees the old records and reads every source afresh. The list returned is the
+    // object's own: a thread other than the one that refills it reads it through
+    // Get_Count and Get_Plugin.
+    AList<APluginDescr *> &Get_Plugins();
+    int Get_Count();
+    // A copy of one record; false for an index outside the list.
+    bool Get_Plugin(int index, APluginDescr &copy);
+
+    // Removes the add-on at index by its kind. The record stays in the list. False when
+    // the index is outside the list or the add-on was not removed in full (a file of the
+    // Windows folder is only switched off, never unregistered).
+    bool Remove_Plugin(int index);
+
+    // Ext\Settings\<id> has "Flags" 1.
+    static bool Is_Addon_Disabled(const AString &id);
+    // key: "CLSID\" and the id; writes Ext\Settings\<id> "Flags" 1 and "Version" "*".
+    static bool Set_Addon_Disabled(const AString &key);
+
+    // The program and parameters that unregister target: the system folder's regsvr32
+    // with "/u /s" and the quoted full path. False (nothing to run) for a path that is
+    // not absolute, holds a quote or lies inside windows_folder.
+    static bool Unregister_Command(const AString &target, const std::wstring &windows_folder,
+                                   const std::wstring &system_folder, std::wstring &program,
+                                   std::wstring &parameters);
+
+    static const wchar_t *const STATS_KEY;
+    static const wchar_t *const SETTINGS_KEY;
+    static const wchar_t *const MENU_EXT_KEY;
+    static const wchar_t *const EXTENSIONS_KEY;
+    static const wchar_t *const EXPLORER_BARS_KEY;
+
+private:
+    void Free_Records(AList<APluginDescr *> &records);
+    static bool Run_Unregister(const AString &target);
+
+    std::mutex lock;
+    AList<APluginDescr *> plugins;
+};

@@ -1,0 +1,321 @@
+#include "CScheduledTask.h"
+
+#include <objbase.h>
+#include <cstring>
+#include "ADate_Time.h"
+#include "CProgramLog.h"
+#include "CouldNotLoadTask.h"
+
+namespace {
+const wchar_t Log_Text[] = L"Scheduler service";
+
+bool Open_Existing(HKEY parent, const wchar_t *path, HKEY &key)
+{
+    return RegOpenKeyExW(parent, path, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS;
+}
+
+// four bytes whatever the stored type, as the settings were always read
+bool Read_Dword(HKEY key, const wchar_t *name, unsigned &value)
+{
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(&data), &size) != ERROR_SUCCESS)
+        return false;
+    value = data;
+    return true;
+}
+
+unsigned Date_At(int hour, int minute)
+{
+    SYSTEMTIME time = {};
+    time.wYear = 2009;
+    time.wMonth = 1;
+    time.wDay = 1;
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    return ADate_Time(time).Get_Value();
+}
+
+bool Com_Succeeded(HRESULT result)
+{
+    return result == S_OK || result == S_FALSE;
+}
+}
+
+CScheduledTask::CScheduledTask()
+    : type(SCHEDULE_NONE), com_initialized(false), service(L"Schedule"), client(Task_Name())
+{
+    try {
+        InitSettings();
+    } catch (...) {
+        type = SCHEDULE_NONE;
+    }
+    com_initialized = Com_Succeeded(CoInitialize(nullptr));
+
+    bool checks_initialized = Com_Succeeded(CoInitialize(nullptr));
+    try {
+        wchar_t path[MAX_PATH + 1] = {};
+        DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        program_path.assign(path, length < MAX_PATH ? length : MAX_PATH);
+        size_t slash = program_path.find_last_of(L'\\');
+        program_folder = slash == std::wstring::npos ? std::wstring() : program_path.substr(0, slash);
+        Check_Service_And_Task();
+    } catch (...) {
+        GetProgramLog()->WriteEntry(L"can't load task", Log_Text);
+    }
+    if (checks_initialized)
+        CoUninitialize();
+}
+
+CScheduledTask::~CScheduledTask()
+{
+    if (com_initialized)
+        CoUninitialize();
+}
+
+void CScheduledTask::Check_Service_And_Task()
+{
+    try {
+        if (!service.IsRunning())
+            service.StartAutomatic();
+        GetProgramLog()->WriteEntry(L"Try to run", Log_Text);
+    } catch (const WindowsSystemWrapers::ServiceErrors &error) {
+        const char *what = error.what();
+        std::wstring wide(what, what + strlen(what));
+        GetProgramLog()->WriteEntry(L"can't load service", wide.c_str());
+        return;
+    }
+
+    try {
+        if (!client.TaskExists()) {
+            type = SCHEDULE_NONE;
+            return;
+        }
+        if (!client.Loaded)
+            client.LoadTask();
+        Take_Type_From_Task();
+        GetProgramLog()->WriteEntry(L"Set type", Log_Text);
+    } catch (const Schedule::CouldNotLoadTask &) {
+        GetProgramLog()->WriteEntry(L"can't load task", Log_Text);
+    }
+}
+
+void CScheduledTask::Take_Type_From_Task()
+{
+    switch (client.Trigger.TriggerType) {
+    case TASK_TIME_TRIGGER_DAILY: {
+        Schedule::Daily read = client.GetDaily();
+        daily = read;
+        daily.StartMinute = read.StartMinute;
+        daily.StartHour = read.StartHour;
+        daily.DaysInterval = read.DaysInterval;
+        daily_settings.Date = Date_At(read.StartHour, read.StartMinute);
+        daily_settings.Every_Count = 1;
+        type = SCHEDULE_DAILY;
+        break;
+    }
+    case TASK_TIME_TRIGGER_WEEKLY: {
+        Schedule::Weekly read = client.GetWeekly();
+        weekly = read;
+        weekly.StartMinute = read.StartMinute;
+        weekly.StartHour = read.StartHour;
+        weekly.WeeksInterval = read.WeeksInterval;
+        weekly.DaysOfTheWeek = read.DaysOfTheWeek;
+        weekly_settings.Date = Date_At(read.StartHour, read.StartMinute);
+        weekly_settings.Every_Count = 1;
+        weekly_settings.Days_Of_Week = Days_From_Task_Scheduler(read.DaysOfTheWeek);
+        type = SCHEDULE_WEEKLY;
+        break;
+    }
+    case TASK_TIME_TRIGGER_MONTHLYDATE: {
+        Schedule::MonthlyByDay read = client.GetMonthlyByDay();
+        monthly = read;
+        monthly.StartMinute = read.StartMinute;
+        monthly.StartHour = read.StartHour;
+        monthly.Days = read.Days;
+        monthly.Months = read.Months;
+        monthly_settings.Date = Date_At(read.StartHour, read.StartMinute);
+        monthly_settings.Every_Count = Lowest_Day(read.Days);
+        monthly_settings.Months = 4095;
+        type = SCHEDULE_MONTHLY;
+        break;
+    }
+    default:
+        type = SCHEDULE_NONE;
+        break;
+    }
+}
+
+void CScheduledTask::InitSettings()
+{
+    unsigned now = ADate_Time::Now().Get_Value();
+    daily_settings = Schedule::DailySettings();
+    weekly_settings = Schedule::WeeklySettings();
+    monthly_settings = Schedule::MonthlySettings();
+    daily_settings.Date = now;
+    weekly_settings.Date = now;
+    monthly_settings.Date = now;
+    ReadSettings();
+}
+
+void CScheduledTask::ReadSettings()
+{
+    HKEY schedule_key = nullptr;
+    if (!Open_Existing(HKEY_CURRENT_USER, Settings_Key(), schedule_key)) {
+        type = SCHEDULE_NONE;
+        return;
+    }
+    HKEY scan_key = nullptr;
+    if (!Open_Existing(schedule_key, L"Scan", scan_key)) {
+        type = SCHEDULE_NONE;
+        RegCloseKey(schedule_key);
+        return;
+    }
+    unsigned stored_type = 0;
+    if (!Read_Dword(scan_key, nullptr, stored_type)) {
+        type = SCHEDULE_NONE;
+    } else {
+        // kept as read, unknown values included
+        type = static_cast<int>(stored_type);
+        ReadDaily(scan_key);
+        ReadWeekly(scan_key);
+        ReadMonthly(scan_key);
+    }
+    RegCloseKey(scan_key);
+    RegCloseKey(schedule_key);
+}
+
+void CScheduledTask::ReadDaily(HKEY scan_key)
+{
+    HKEY key = nullptr;
+    if (!Open_Existing(scan_key, L"Daily", key))
+        return;
+    unsigned now = ADate_Time::Now().Get_Value();
+    if (!Read_Dword(key, L"Date", daily_settings.Date))
+        daily_settings.Date = now;
+    if (!Read_Dword(key, L"Every_Count", daily_settings.Every_Count))
+        daily_settings.Every_Count = 1;
+    RegCloseKey(key);
+}
+
+void CScheduledTask::ReadWeekly(HKEY scan_key)
+{
+    HKEY key = nullptr;
+    if (!Open_Existing(scan_key, L"Weekly", key))
+        return;
+    unsigned now = ADate_Time::Now().Get_Value();
+    if (!Read_Dword(key, L"Date", weekly_settings.Date))
+        weekly_settings.Date = now;
+    if (!Read_Dword(key, L"Every_Count", weekly_settings.Every_Count))
+        weekly_settings.Every_Count = 1;
+    if (!Read_Dword(key, L"Days_Of_Week", weekly_settings.Days_Of_Week))
+        weekly_settings.Days_Of_Week = 127;
+    RegCloseKey(key);
+}
+
+void CScheduledTask::ReadMonthly(HKEY scan_key)
+{
+    HKEY key = nullptr;
+    if (!Open_Existing(scan_key, L"Monthly", key))
+        return;
+    unsigned now = ADate_Time::Now().Get_Value();
+    if (!Read_Dword(key, L"Date", monthly_settings.Date))
+        monthly_settings.Date = now;
+    if (!Read_Dword(key, L"Every_Count", monthly_settings.Every_Count))
+        monthly_settings.Every_Count = 1;
+    if (!Read_Dword(key, L"Months", monthly_settings.Months))
+        monthly_settings.Months = 4095;
+    RegCloseKey(key);
+}
+
+WORD CScheduledTask::Days_To_Task_Scheduler(unsigned days_of_week)
+{
+    // Monday..Saturday move up one bit; Sunday (bit 6) becomes bit 0
+    WORD days = static_cast<WORD>((days_of_week & 0x3F) << 1);
+    if (days_of_week & 0x40)
+        days |= 0x01;
+    return days;
+}
+
+unsigned CScheduledTask::Days_From_Task_Scheduler(WORD days)
+{
+    unsigned days_of_week = (days >> 1) & 0x3F;
+    if (days & 0x01)
+        days_of_week |= 0x40;
+    return days_of_week;
+}
+
+unsigned CScheduledTask::Lowest_Day(DWORD days)
+{
+    for (unsigned day = 1; day <= 31; ++day) {
+        if (days & (1u << (day - 1)))
+            return day;
+    }
+    return 1;
+}
+
+void CScheduledTask::ApplySchedule()
+{
+    bool initialized = Com_Succeeded(CoInitialize(nullptr));
+    try {
+        GetProgramLog()->WriteEntry(L"save", Log_Text);
+        Schedule::BaseTimeDataImpl *target = nullptr;
+        switch (type) {
+        case SCHEDULE_NONE:
+            client.DeleteTask();
+            break;
+        case SCHEDULE_DAILY: {
+            ADate_Time date(daily_settings.Date);
+            daily.StartHour = static_cast<WORD>(date.Hour());
+            daily.StartMinute = static_cast<WORD>(date.Minute());
+            daily.DaysInterval = 1;
+            target = &daily;
+            break;
+        }
+        case SCHEDULE_WEEKLY: {
+            ADate_Time date(weekly_settings.Date);
+            weekly.StartHour = static_cast<WORD>(date.Hour());
+            weekly.StartMinute = static_cast<WORD>(date.Minute());
+            weekly.DaysOfTheWeek = Days_To_Task_Scheduler(weekly_settings.Days_Of_Week);
+            if (weekly.DaysOfTheWeek == 0)
+                weekly.DaysOfTheWeek = 0x02;
+            weekly.WeeksInterval = 1;
+            target = &weekly;
+            break;
+        }
+        case SCHEDULE_MONTHLY: {
+            ADate_Time date(monthly_settings.Date);
+            monthly.StartHour = static_cast<WORD>(date.Hour());
+            monthly.StartMinute = static_cast<WORD>(date.Minute());
+            // a day read from the registry may lie outside the month: keep it in 1..31
+            unsigned day = monthly_settings.Every_Count;
+            if (day < 1)
+                day = 1;
+            if (day > 31)
+                day = 31;
+            monthly.Days = 1u << (day - 1);
+            monthly.Months = 0xFFF;
+            target = &monthly;
+            break;
+        }
+        default:
+            break;
+        }
+        if (target) {
+            target->ApplicationName = program_path;
+            target->WorkingDirectory = program_folder;
+            target->Comment = client.TriggerText;
+            target->Parameters = L"-scan";
+            if (target == &daily)
+                client.SetDaily(daily);
+            else if (target == &weekly)
+                client.SetWeekly(weekly);
+            else
+                client.SetMonthlyByDay(monthly);
+        }
+    } catch (...) {
+        GetProgramLog()->WriteEntry(L"Scheduler service can not save task", L"");
+    }
+    if (initialized)
+        CoUninitialize();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The scheduled scan: its settings as read from Schedule\Scan, and the Task Scheduler
+// work item "Quillmark Hivekeeper" that starts the program with "-scan".
+
+#include <windows.h>
+#include <string>
+#include "CTaskSchedulerClient.h"
+#include "DailySettings.h"
+#include "MonthlySettings.h"
+#include "ServiceController.h"
+#include "WeeklySettings.h"
+
+enum CScheduledTask_Type {
+    SCHEDULE_NONE = 0,
+    SCHEDULE_DAILY = 1,
+    SCHEDULE_WEEKLY = 2,
+    SCHEDULE_MONTHLY = 3
+};
+
+class CScheduledTask {
+public:
+    // Nothing escapes: it runs while the program's global objects are built.
+    CScheduledTask();
+    ~CScheduledTask();
+    CScheduledTask(const CScheduledTask &) = delete;
+    CScheduledTask &operator=(const CScheduledTask &) = delete;
+
+    void InitSettings();
+    void ReadSettings();
+    void ReadDaily(HKEY scan_key);
+    void ReadWeekly(HKEY scan_key);
+    void ReadMonthly(HKEY scan_key);
+    // Replaces the work item from the type and the records, or deletes it for
+    // SCHEDULE_NONE. Runs on any thread; nothing escapes.
+    void ApplySchedule();
+
+    // Days_Of_Week (bit 0 Monday) to the Task Scheduler's mask (bit 0 Sunday) and back.
+    static WORD Days_To_Task_Scheduler(unsigned days_of_week);
+    static unsigned Days_From_Task_Scheduler(WORD days);
+    // the lowest day (1-31) of a day-of-month mask, 1 when none is set
+    static unsigned Lowest_Day(DWORD days);
+
+    static const wchar_t *Task_Name() { return L"Quillmark Hivekeeper"; }
+    static const wchar_t *Settings_Key() { return L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule"; }
+
+    int type;
+    Schedule::DailySettings daily_settings;
+    Schedule::WeeklySettings weekly_settings;
+    Schedule::MonthlySettings monthly_settings;
+
+private:
+    void Check_Service_And_Task();
+    void Take_Type_From_Task();
+
+    bool com_initialized;
+    WindowsSystemWrapers::ServiceController service;
+    CTaskSchedulerClient client;
+    Schedule::Daily daily;
+    Schedule::Weekly weekly;
+    Schedule::MonthlyByDay monthly;
+    std::wstring program_folder;
+    std::wstring program_path;
+};

@@ -1,0 +1,266 @@
+#define SECURITY_WIN32
+#include "CTaskSchedulerClient.h"
+
+#include <security.h>
+#include <secext.h>
+#include <vector>
+#include "CProgramLog.h"
+#include "CouldNotLoadTask.h"
+
+namespace {
+template <typename T> class Com_Ref {
+public:
+    Com_Ref() : pointer(nullptr) {}
+    ~Com_Ref()
+    {
+        if (pointer)
+            pointer->Release();
+    }
+    Com_Ref(const Com_Ref &) = delete;
+    Com_Ref &operator=(const Com_Ref &) = delete;
+    T **Out() { return &pointer; }
+    T *operator->() const { return pointer; }
+    T *Get() const { return pointer; }
+
+private:
+    T *pointer;
+};
+
+// Takes over a text that the Task Scheduler allocated.
+std::wstring Take_Text(LPWSTR text)
+{
+    std::wstring copy = text ? text : L"";
+    if (text)
+        CoTaskMemFree(text);
+    return copy;
+}
+
+std::wstring Error_Description(HRESULT error)
+{
+    wchar_t *buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0,
+                                  nullptr);
+    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return text;
+}
+}
+
+CTaskSchedulerClient::CTaskSchedulerClient(const wchar_t *task_name)
+    : Loaded(false), Disabled(false), DeleteWhenDone(false), Name(task_name ? task_name : L"")
+{
+    ZeroMemory(&Trigger, sizeof(Trigger));
+    Trigger.cbTriggerSize = sizeof(TASK_TRIGGER);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    Trigger.wBeginYear = now.wYear;
+    Trigger.wBeginMonth = now.wMonth;
+    Trigger.wBeginDay = now.wDay;
+    Trigger.wStartHour = now.wHour;
+    Trigger.wStartMinute = now.wMinute;
+}
+
+HRESULT CTaskSchedulerClient::Create_Scheduler(ITaskScheduler **scheduler)
+{
+    return CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
+                            reinterpret_cast<void **>(scheduler));
+}
+
+bool CTaskSchedulerClient::TaskExists()
+{
+    Com_Ref<ITaskScheduler> scheduler;
+    if (FAILED(Create_Scheduler(scheduler.Out())))
+        throw Schedule::CouldNotLoadTask();
+    Com_Ref<ITask> task;
+    return SUCCEEDED(scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out())));
+}
+
+void CTaskSchedulerClient::LoadTask()
+{
+    Loaded = true;
+    Com_Ref<ITaskScheduler> scheduler;
+    Com_Ref<ITask> task;
+    HRESULT result = Create_Scheduler(scheduler.Out());
+    if (SUCCEEDED(result))
+        result = scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out()));
+    LPWSTR text = nullptr;
+    if (SUCCEEDED(result) && SUCCEEDED(result = task->GetParameters(&text)))
+        Parameters = Take_Text(text);
+    if (SUCCEEDED(result) && SUCCEEDED(result = task->GetWorkingDirectory(&text)))
+        WorkingDirectory = Take_Text(text);
+    if (SUCCEEDED(result) && SUCCEEDED(result = task->GetApplicationName(&text)))
+        ApplicationName = Take_Text(text);
+    if (SUCCEEDED(result) && SUCCEEDED(result = task->GetComment(&text)))
+        Comment = Take_Text(text);
+    DWORD flags = 0;
+    if (SUCCEEDED(result) && SUCCEEDED(result = task->GetFlags(&flags))) {
+        Disabled = (flags & TASK_FLAG_DISABLED) != 0;
+        DeleteWhenDone = (flags & TASK_FLAG_DELETE_WHEN_DONE) != 0;
+    }
+    if (SUCCEEDED(result)) {
+        // not implemented everywhere; an empty description is fine
+        text = nullptr;
+        TriggerText = SUCCEEDED(task->GetTriggerString(0, &text)) ? Take_Text(text) : std::wstring();
+    }
+    Com_Ref<ITaskTrigger> trigger;
+    if (SUCCEEDED(result))
+        result = task->GetTrigger(0, trigger.Out());
+    if (SUCCEEDED(result)) {
+        TASK_TRIGGER read = {};
+        read.cbTriggerSize = sizeof(read);
+        result = trigger->GetTrigger(&read);
+        if (SUCCEEDED(result))
+            Trigger = read;
+    }
+    if (FAILED(result)) {
+        Loaded = false;
+        throw Schedule::CouldNotLoadTask();
+    }
+}
+
+void CTaskSchedulerClient::DeleteTask()
+{
+    Com_Ref<ITaskScheduler> scheduler;
+    if (SUCCEEDED(Create_Scheduler(scheduler.Out())))
+        scheduler->Delete(Name.c_str());
+}
+
+DWORD CTaskSchedulerClient::Item_Flags() const
+{
+    DWORD flags = TASK_ITEM_FLAGS_BASE;
+    if (Disabled)
+        flags |= TASK_FLAG_DISABLED;
+    if (DeleteWhenDone)
+        flags |= TASK_FLAG_DELETE_WHEN_DONE;
+    return flags;
+}
+
+// The existing work item is changed in place and saved, so a failure on the way leaves
+// the old schedule standing instead of none.
+HRESULT CTaskSchedulerClient::Save_Into(ITaskScheduler *scheduler)
+{
+    Com_Ref<ITask> task;
+    bool existing =
+        SUCCEEDED(scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out())));
+    HRESULT result = S_OK;
+    if (!existing)
+        result = scheduler->NewWorkItem(Name.c_str(), CLSID_CTask, IID_ITask, reinterpret_cast<IUnknown **>(task.Out()));
+    if (FAILED(result))
+        return result;
+    if (FAILED(result = task->SetApplicationName(ApplicationName.c_str())) ||
+        FAILED(result = task->SetParameters(Parameters.c_str())) ||
+        FAILED(result = task->SetWorkingDirectory(WorkingDirectory.c_str())) ||
+        FAILED(result = task->SetComment(Comment.c_str())) || FAILED(result = task->SetFlags(Item_Flags())))
+        return result;
+
+    ULONG length = 0;
+    GetUserNameExW(NameSamCompatible, nullptr, &length);
+    std::vector<wchar_t> account(length + 1, 0);
+    if (length && !GetUserNameExW(NameSamCompatible, account.data(), &length))
+        account[0] = 0;
+    if (FAILED(result = task->SetAccountInformation(account.data(), nullptr)))
+        return result;
+
+    WORD trigger_count = 0;
+    if (existing && FAILED(result = task->GetTriggerCount(&trigger_count)))
+        return result;
+    // one trigger only: the first is replaced, any others go
+    for (WORD index = trigger_count; index > 1; --index) {
+        if (FAILED(result = task->DeleteTrigger(static_cast<WORD>(index - 1))))
+            return result;
+    }
+    Com_Ref<ITaskTrigger> trigger;
+    WORD new_index = 0;
+    result = trigger_count ? task->GetTrigger(0, trigger.Out()) : task->CreateTrigger(&new_index, trigger.Out());
+    if (FAILED(result))
+        return result;
+    TASK_TRIGGER record = Trigger;
+    record.cbTriggerSize = sizeof(record);
+    if (FAILED(result = trigger->SetTrigger(&record)))
+        return result;
+
+    Com_Ref<IPersistFile> file;
+    if (FAILED(result = task->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.Out()))))
+        return result;
+    return file->Save(nullptr, FALSE);
+}
+
+void CTaskSchedulerClient::SaveTask()
+{
+    HRESULT result = E_FAIL;
+    try {
+        Com_Ref<ITaskScheduler> scheduler;
+        result = Create_Scheduler(scheduler.Out());
+        if (SUCCEEDED(result))
+            result = Save_Into(scheduler.Get());
+    } catch (...) {
+        result = E_UNEXPECTED;
+    }
+    if (FAILED(result))
+        GetProgramLog()->WriteEntry(L"Scheduler service can not save task", Error_Description(result).c_str());
+}
+
+void CTaskSchedulerClient::Take_Strings(const Schedule::BaseDataImpl &data)
+{
+    Parameters = data.Parameters;
+    WorkingDirectory = data.WorkingDirectory;
+    Comment = data.Comment;
+    ApplicationName = data.ApplicationName;
+}
+
+template <typename T> T CTaskSchedulerClient::Get_Schedule()
+{
+    if (!Loaded)
+        LoadTask();
+    T schedule;
+    schedule.ReadTrigger(Trigger);
+    schedule.Parameters = Parameters;
+    schedule.WorkingDirectory = WorkingDirectory;
+    schedule.Comment = Comment;
+    schedule.ApplicationName = ApplicationName;
+    return schedule;
+}
+
+Schedule::Daily CTaskSchedulerClient::GetDaily()
+{
+    return Get_Schedule<Schedule::Daily>();
+}
+
+Schedule::Weekly CTaskSchedulerClient::GetWeekly()
+{
+    return Get_Schedule<Schedule::Weekly>();
+}
+
+Schedule::MonthlyByDay CTaskSchedulerClient::GetMonthlyByDay()
+{
+    return Get_Schedule<Schedule::MonthlyByDay>();
+}
+
+void CTaskSchedulerClient::SetDaily(const Schedule::Daily &daily)
+{
+    daily.WriteTrigger(Trigger);
+    Trigger.TriggerType = TASK_TIME_TRIGGER_DAILY;
+    Take_Strings(daily);
+    SaveTask();
+}
+
+void CTaskSchedulerClient::SetWeekly(const Schedule::Weekly &weekly)
+{
+    weekly.WriteTrigger(Trigger);
+    Trigger.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
+    Take_Strings(weekly);
+    SaveTask();
+}
+
+void CTaskSchedulerClient::SetMonthlyByDay(const Schedule::MonthlyByDay &monthly)
+{
+    monthly.WriteTrigger(Trigger);
+    Trigger.TriggerType = TASK_TIME_TRIGGER_MONTHLYDATE;
+    Take_Strings(monthly);
+    SaveTask();
+}

@@ -1,0 +1,292 @@
+#include "CategoryScanner.h"
+
+#include <cwchar>
+#include <memory>
+#include "AExtensionExplorer.h"
+#include "AKey_Descr_App_Path.h"
+#include "AKey_Descr_Aplication_Events.h"
+#include "AKey_Descr_CLSID.h"
+#include "AKey_Descr_CLSID_Ext.h"
+#include "AKey_Descr_Common.h"
+#include "AKey_Descr_Extension.h"
+#include "AKey_Descr_Font.h"
+#include "AKey_Descr_Help.h"
+#include "AKey_Descr_Shared_DLL.h"
+#include "AKey_Descr_Startup.h"
+#include "AKey_Ie_Url_History.h"
+#include "AKey_Invalid_Interface.h"
+#include "AKey_Invalid_Typelib.h"
+#include "AKey_Mru_List.h"
+#include "AKey_Start_Menu.h"
+#include "AKey_Uninstall_Entries.h"
+#include "AKey_Win_Services.h"
+#include "ARegistry.h"
+#include "Bug_Report.h"
+#include "CantDeleteList.h"
+#include "IgnoreList.h"
+
+namespace {
+const UINT WM_EXTERNAL_EXIT_MESSAGE = 1234;
+
+// Subtrees of AppEvents that hold no sound entries of their own; matched exactly.
+const wchar_t *const App_Events_Exclusions[] = {
+    L"CLSID", L"Quillmark Hivekeeper", L"Printers", L"Fonts", L"AppPaths", L"SharedDlls", L"Run",
+    L"Uninstall", L"VirtualStore", L"Nero 8", L"MSConfig", L"Microsoft", L"Classes"};
+
+bool Is_Excluded_Event_Key(const AString &name)
+{
+    for (const wchar_t *excluded : App_Events_Exclusions) {
+        if (name == excluded)
+            return true;
+    }
+    return false;
+}
+
+// Frees the raw entries of an enumeration however the procedure ends.
+template <typename T> class Owned_Entries {
+public:
+    Owned_Entries() : list(16) {}
+    ~Owned_Entries()
+    {
+        for (int i = 0; i < list.count; ++i)
+            delete list.items[i];
+        list.Clear();
+    }
+    Owned_Entries(const Owned_Entries &) = delete;
+    Owned_Entries &operator=(const Owned_Entries &) = delete;
+    AList<T *> list;
+};
+
+bool No_Filter(AKey_Descr &)
+{
+    return true;
+}
+}
+
+CategoryScanner::CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
+                                 AsLanguage_Manager *language)
+    : registry(registry), language(language), ignore_list(ignore_list), run(nullptr),
+      cant_delete_list(cant_delete_list), main_window(nullptr)
+{
+}
+
+bool CategoryScanner::Is_Skipped(AKey_Descr *record, Skip_Tests skip)
+{
+    if (skip == Skip_Ignored_And_Cant_Delete && ignore_list && ignore_list->Contains(record))
+        return true;
+    return cant_delete_list && cant_delete_list->IsInCantDeleteList(record);
+}
+
+template <typename Record, typename Filter>
+bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target, bool values,
+                                  Filter filter, Skip_Tests skip, bool startup)
+{
+    AKey_Descr *last_built = nullptr;
+    try {
+        Owned_Entries<AKey_Descr_Common> raw;
+        bool opened = values ? registry->Enum_Values(root, key_path, raw.list)
+                             : registry->Enum_Subkeys(root, key_path, raw.list);
+        if (!opened)
+            return false;
+        for (int i = 0; i < raw.list.count; ++i) {
+            // a startup key is always read to its end
+            if (!startup && !Running())
+                break;
+            AKey_Descr_Common *entry = raw.list.At(i);
+            if (!filter(*entry))
+                continue;
+            std::unique_ptr<AKey_Descr> record(new Record(*entry));
+            last_built = record.get();
+            bool drop = Is_Skipped(record.get(), skip);
+            if (!drop && startup) {
+                int present = target.count;
+                for (int j = 0; j < present && !drop; ++j) {
+                    AKey_Descr *other = target.At(j);
+                    drop = other->name == record->name || other->value_data == record->value_data;
+                }
+            }
+            if (drop) {
+                last_built = nullptr;
+                continue;
+            }
+            target.Append(record.get());
+            record.release();
+        }
+        return true;
+    } catch (...) {
+        LogProblem(root, key_path, last_built);
+        return false;
+    }
+}
+
+bool CategoryScanner::Scan_CLSID(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return raw.name != L"CLSID" && Read_Inproc_Server(raw); };
+    return Scan_Common<AKey_Descr_CLSID>(root, key_path, target, false, filter, Skip_Cant_Delete_Only, false);
+}
+
+bool CategoryScanner::Scan_CLSID_Ext(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return Read_Clsid_Reference(raw); };
+    return Scan_Common<AKey_Descr_CLSID_Ext>(root, key_path, target, false, filter, Skip_Cant_Delete_Only, false);
+}
+
+bool CategoryScanner::Scan_Fonts(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return Has_Value_Data(raw); };
+    return Scan_Common<AKey_Descr_Font>(root, key_path, target, true, filter, Skip_Ignored_And_Cant_Delete, false);
+}
+
+bool CategoryScanner::Scan_App_Paths(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Descr_App_Path>(root, key_path, target, false, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                            false);
+}
+
+bool CategoryScanner::Scan_Help(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Descr_Help>(root, key_path, target, true, No_Filter, Skip_Ignored_And_Cant_Delete, false);
+}
+
+bool CategoryScanner::Scan_Startup(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Descr_Startup>(root, key_path, target, true, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                           true);
+}
+
+bool CategoryScanner::Scan_File_Exts(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AExtensionExplorer>(root, key_path, target, false, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                           false);
+}
+
+bool CategoryScanner::Scan_Shared_Dlls(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Descr_Shared_DLL>(root, key_path, target, true, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                              false);
+}
+
+bool CategoryScanner::Scan_File_Associations(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return Not_Wildcard(raw); };
+    return Scan_Common<AKey_Descr_Extension>(root, key_path, target, false, filter, Skip_Ignored_And_Cant_Delete,
+                                             false);
+}
+
+bool CategoryScanner::Scan_Uninstall(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return Read_Uninstall_Command(raw); };
+    return Scan_Common<AKey_Uninstall_Entries>(root, key_path, target, false, filter, Skip_Ignored_And_Cant_Delete,
+                                               false);
+}
+
+bool CategoryScanner::Scan_Interfaces(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Invalid_Interface>(root, key_path, target, false, No_Filter,
+                                               Skip_Ignored_And_Cant_Delete, false);
+}
+
+bool CategoryScanner::Scan_TypeLibs(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Invalid_Typelib>(root, key_path, target, false, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                             false);
+}
+
+bool CategoryScanner::Scan_MRU(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return Read_Mru_Order(raw); };
+    return Scan_Common<AKey_Mru_List>(root, key_path, target, false, filter, Skip_Ignored_And_Cant_Delete, false);
+}
+
+bool CategoryScanner::Scan_IE_URLs(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Ie_Url_History>(root, key_path, target, true, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                            false);
+}
+
+bool CategoryScanner::Scan_Services(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    auto filter = [](AKey_Descr &raw) { return Read_Image_Path(raw); };
+    return Scan_Common<AKey_Win_Services>(root, key_path, target, false, filter, Skip_Ignored_And_Cant_Delete,
+                                          false);
+}
+
+bool CategoryScanner::Scan_Start_Menu(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    return Scan_Common<AKey_Start_Menu>(root, key_path, target, false, No_Filter, Skip_Ignored_And_Cant_Delete,
+                                        false);
+}
+
+bool CategoryScanner::Scan_App_Events(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
+{
+    AKey_Descr *last_built = nullptr;
+    try {
+        Owned_Entries<AKey_Descr_Common> raw;
+        if (!registry->Enum_Subkeys(root, key_path, raw.list))
+            return false;
+        for (int i = 0; i < raw.list.count && Running(); ++i) {
+            AKey_Descr_Common *entry = raw.list.At(i);
+            if (Is_Excluded_Event_Key(entry->name))
+                continue;
+            std::unique_ptr<AKey_Descr_Aplication_Events> key_record(new AKey_Descr_Aplication_Events(*entry));
+            last_built = nullptr;
+            {
+                Owned_Entries<AKey_Descr_Aplication_Events> value_records;
+                key_record->List_Values(value_records.list);
+                for (int j = 0; j < value_records.list.count; ++j) {
+                    std::unique_ptr<AKey_Descr_Aplication_Events> copy(
+                        new AKey_Descr_Aplication_Events(*value_records.list.At(j)));
+                    last_built = copy.get();
+                    if (!Is_Sound_Entry(*copy) || Is_Skipped(copy.get(), Skip_Ignored_And_Cant_Delete)) {
+                        last_built = nullptr;
+                        continue;
+                    }
+                    target.Append(copy.get());
+                    copy.release();
+                }
+            }
+            last_built = nullptr;
+            Scan_App_Events(root, entry->key_path.c_str(), target);
+        }
+        return true;
+    } catch (...) {
+        LogProblem(root, key_path, last_built);
+        return false;
+    }
+}
+
+AString CategoryScanner::Problem_Text(HKEY root, const wchar_t *key_path, AKey_Descr *record)
+{
+    wchar_t number[16];
+    swprintf(number, 16, L"%x", static_cast<unsigned>(AKey_Descr::Hive_To_Number(root)));
+    AString text = AString(L"Hive: ") + number + L"; Key path: " + (key_path ? key_path : L"");
+    if (record) {
+        try {
+            text = text + L"; Current key name: " + record->name;
+            text = text + L"; Current key path: " + record->key_path;
+            text = text + L"; Current key value: " + record->value_data;
+            swprintf(number, 16, L"%d", record->value_type);
+            text = text + L"; Current key value type: " + number;
+        } catch (...) {
+            // what was built so far is still worth reporting
+        }
+    }
+    return text + L"\r\n";
+}
+
+void CategoryScanner::LogProblem(HKEY root, const wchar_t *key_path, AKey_Descr *record)
+{
+    AString text = Problem_Text(root, key_path, record);
+    switch (Show_Bug_Report(language, text)) {
+    case Bug_Report_Close_Program:
+        if (main_window)
+            PostMessageW(main_window, WM_EXTERNAL_EXIT_MESSAGE, 0, 0);
+        break;
+    case Bug_Report_End_Job:
+        if (run)
+            *run = false;
+        break;
+    default:
+        break;
+    }
+}

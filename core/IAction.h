@@ -1,0 +1,14 @@
+#pragma once
+// Anything the animation ticker steps: one call per ticker cycle with the cycle's time.
+// No virtual destructor: the ticker never owns or deletes what it steps.
+
+#include "ATime.h"
+
+class IAction {
+public:
+    // true while the action animates, which keeps the ticker at its short period
+    virtual bool Step(const ATime &now) = 0;
+
+protected:
+    ~IAction() = default;
+};

@@ -1,0 +1,106 @@
+#include "IgnoreList.h"
+
+#include "ARegistry.h"
+
+namespace {
+bool Same_Entry(const AKey_Descr *a, const AKey_Descr *b)
+{
+    return a->hive == b->hive && a->key_path == b->key_path && a->value_data == b->value_data && a->name == b->name;
+}
+
+bool Same_Stored_Record(const AKey_Descr *a, const AKey_Descr *b)
+{
+    return a->key_path == b->key_path && a->value_data == b->value_data && a->name == b->name &&
+           a->Descr_Type == b->Descr_Type && a->hive == b->hive && a->value_type == b->value_type;
+}
+} // namespace
+
+IgnoreList::IgnoreList(ARegistry *registry) : records(16), registry(registry), removed(16)
+{
+    InitializeCriticalSection(&lock);
+    Load();
+}
+
+IgnoreList::~IgnoreList()
+{
+    for (int i = 0; i < records.count; ++i)
+        delete records.items[i];
+    for (int i = 0; i < removed.count; ++i)
+        delete removed.items[i];
+    DeleteCriticalSection(&lock);
+}
+
+void IgnoreList::Load()
+{
+    AList<AKey_Descr *> loaded(16);
+    Problem_List_Store::Load_Entries(registry, List_Key_Name(), false, loaded);
+    Lock();
+    for (int i = 0; i < loaded.count; ++i)
+        records.Append(loaded.items[i]);
+    Unlock();
+}
+
+bool IgnoreList::Save(AKey_Descr *record)
+{
+    return record && Problem_List_Store::Save_Entry(List_Key_Name(), record, false);
+}
+
+void IgnoreList::Add(AKey_Descr *record)
+{
+    if (!record)
+        return;
+    Lock();
+    try {
+        record->list_number = Problem_List_Store::Next_Number(records);
+        // the entry stays in memory even when the registry write failed (logged)
+        Save(record);
+        records.Append(record->Clone());
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void IgnoreList::Remove(AKey_Descr *record)
+{
+    if (!record)
+        return;
+    Lock();
+    // The record itself (the settings page passes the list's own entries), else the first
+    // equal entry (the scan details pass a found record added before): its own key goes.
+    int found = -1;
+    for (int i = 0; i < records.count && found < 0; ++i)
+        if (records.items[i] == record)
+            found = i;
+    for (int i = 0; i < records.count && found < 0; ++i)
+        if (Same_Stored_Record(records.items[i], record))
+            found = i;
+    if (found >= 0) {
+        AKey_Descr *entry = records.items[found];
+        Problem_List_Store::Delete_Entry(List_Key_Name(), entry->list_number);
+        records.Remove_At(found);
+        removed.Append(entry);
+    }
+    Unlock();
+}
+
+bool IgnoreList::Contains(const AKey_Descr *record)
+{
+    if (!record)
+        return false;
+    Lock();
+    bool found = false;
+    for (int i = 0; i < records.count && !found; ++i)
+        found = Same_Entry(records.items[i], record);
+    Unlock();
+    return found;
+}
+
+int IgnoreList::Count()
+{
+    Lock();
+    int count = records.count;
+    Unlock();
+    return count;
+}

@@ -1,0 +1,131 @@
+#include "Problem_List_Store.h"
+
+#include <string>
+#include "AKey_Descr_Common.h"
+#include "ARegistry.h"
+#include "CProgramLog.h"
+
+namespace {
+
+void Log_Failure(const wchar_t *title, const std::wstring &text)
+{
+    if (CProgramLog *log = GetProgramLog())
+        log->WriteEntry(title, text.c_str());
+}
+
+std::wstring List_Path(const wchar_t *list_key)
+{
+    return std::wstring(PRODUCT_KEY_PATH) + L"\\" + list_key;
+}
+
+} // namespace
+
+namespace Problem_List_Store {
+
+bool Save_Entry(const wchar_t *list_key, const AKey_Descr *record, bool with_value_name)
+{
+    std::wstring entry = List_Path(list_key) + L"\\" + std::to_wstring(record->list_number);
+    HKEY product = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_WRITE, &product) != ERROR_SUCCESS &&
+        RegCreateKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_CREATE_SUB_KEY | KEY_WRITE, nullptr, &product, nullptr) != ERROR_SUCCESS) {
+        Log_Failure(L"Can't save list entry", entry);
+        return false;
+    }
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(product, list_key, 0, KEY_WRITE, &list) != ERROR_SUCCESS &&
+        RegCreateKeyExW(product, list_key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &list,
+                        nullptr) != ERROR_SUCCESS) {
+        RegCloseKey(product);
+        Log_Failure(L"Can't save list entry", entry);
+        return false;
+    }
+    HKEY key = nullptr;
+    bool ok = RegCreateKeyExW(list, std::to_wstring(record->list_number).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS;
+    if (ok) {
+        // in the order of the layout, up to the first value that cannot be set
+        ok = WriteDwordValue(key, L"Descr_Type", static_cast<DWORD>(record->Descr_Type)) &&
+             WriteDwordValue(key, L"Hive", AKey_Descr::Hive_To_Number(record->hive)) &&
+             WriteTextValue(key, L"Path", record->key_path) && WriteTextValue(key, L"Name", record->name) &&
+             WriteTextValue(key, L"Value", record->value_data) &&
+             WriteDwordValue(key, L"Value_Type", static_cast<DWORD>(record->value_type));
+        if (ok && with_value_name && record->Descr_Type == DESCR_TYPE_APLICATION_EVENTS) {
+            if (const AString *value_name = record->Get_Stored_Value_Name())
+                ok = WriteTextValue(key, L"Value_Name", *value_name);
+        }
+        RegCloseKey(key);
+    }
+    RegCloseKey(list);
+    RegCloseKey(product);
+    if (!ok)
+        Log_Failure(L"Can't save list entry", entry);
+    return ok;
+}
+
+void Load_Entries(ARegistry *registry, const wchar_t *list_key, bool with_value_name, AList<AKey_Descr *> &into)
+{
+    std::wstring path = List_Path(list_key);
+    ARegistry *own = registry ? nullptr : new ARegistry(nullptr);
+    ARegistry *store = registry ? registry : own;
+    AList<AKey_Descr_Common *> entries(16);
+    store->Enum_Subkeys(HKEY_CURRENT_USER, path.c_str(), entries);
+    delete own;
+    for (int i = 0; i < entries.count; ++i) {
+        AKey_Descr_Common *entry = entries.items[i];
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, entry->key_path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+            DWORD type_code = 0, hive = 0, value_type = 0;
+            AString key_path, name, value;
+            if (ReadDwordValue(key, L"Descr_Type", type_code) && ReadDwordValue(key, L"Hive", hive) &&
+                ReadTextValue(key, L"Path", key_path) && ReadTextValue(key, L"Name", name) &&
+                ReadTextValue(key, L"Value", value) && ReadDwordValue(key, L"Value_Type", value_type)) {
+                if (with_value_name && static_cast<int>(type_code) == DESCR_TYPE_APLICATION_EVENTS) {
+                    AString value_name;
+                    if (ReadTextValue(key, L"Value_Name", value_name))
+                        value = value_name;
+                }
+                AKey_Descr *record = AKey_Descr::Create(static_cast<int>(type_code), AKey_Descr::Hive_From_Number(hive),
+                                                        key_path, name.c_str(), value, static_cast<int>(value_type),
+                                                        entry->name.To_Int());
+                if (record)
+                    into.Append(record);
+            }
+            RegCloseKey(key);
+        }
+        delete entry;
+    }
+}
+
+bool Delete_Entry(const wchar_t *list_key, int list_number)
+{
+    std::wstring path = List_Path(list_key);
+    HKEY list = nullptr;
+    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_WRITE, &list);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS) {
+        Log_Failure(L"Can't delete list entry", path + L"\\" + std::to_wstring(list_number));
+        return false;
+    }
+    LONG deleted = RegDeleteKeyW(list, std::to_wstring(list_number).c_str());
+    RegCloseKey(list);
+    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) {
+        Log_Failure(L"Can't delete list entry", path + L"\\" + std::to_wstring(list_number));
+        return false;
+    }
+    return true;
+}
+
+int Next_Number(const AList<AKey_Descr *> &records)
+{
+    if (records.count == 0)
+        return 1;
+    int largest = records.items[0]->list_number;
+    for (int i = 1; i < records.count; ++i)
+        if (records.items[i]->list_number > largest)
+            largest = records.items[i]->list_number;
+    return largest + 1;
+}
+
+} // namespace Problem_List_Store

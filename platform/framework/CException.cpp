@@ -1,0 +1,3 @@
+#include "CException.h"
+
+IMPLEMENT_DYNAMIC(CException, CObject)

@@ -1,0 +1,3 @@
+#include "CInvalidArgException.h"
+
+IMPLEMENT_DYNAMIC(CInvalidArgException, CException)

@@ -1,0 +1,22 @@
+#pragma once
+// Everything of the framework a window, page or control needs, in one include.
+
+#include "CArray.h"
+#include "CButton.h"
+#include "CClientDC.h"
+#include "CDialog.h"
+#include "CEdit.h"
+#include "CHeaderCtrl.h"
+#include "CImageList.h"
+#include "CInvalidArgException.h"
+#include "CListBox.h"
+#include "CListCtrl.h"
+#include "CMap.h"
+#include "CMenu.h"
+#include "CPaintDC.h"
+#include "CProgressCtrl.h"
+#include "CScrollBar.h"
+#include "CStatic.h"
+#include "CStringList.h"
+#include "CWinApp.h"
+#include "CWindowDC.h"

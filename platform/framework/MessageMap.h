@@ -1,0 +1,67 @@
+#pragma once
+// Per-class tables of message handlers: ON_MESSAGE for any message with an LRESULT
+// answer, ON_COMMAND / ON_BN_CLICKED / ON_CONTROL for WM_COMMAND, ON_NOTIFY for
+// WM_NOTIFY. A class's table is searched before its base's; the standard messages go to
+// the virtual handlers of CWnd (OnPaint, OnTimer, ...) instead.
+
+#include <windows.h>
+#include <commctrl.h>
+
+class CWnd;
+
+typedef LRESULT (CWnd::*AFX_PMSG_MESSAGE)(WPARAM, LPARAM);
+typedef void (CWnd::*AFX_PMSG_COMMAND)();
+typedef void (CWnd::*AFX_PMSG_NOTIFY)(NMHDR *, LRESULT *);
+
+enum class AfxEntryKind { End, Message, Command, Control, Notify };
+
+struct AFX_MSGMAP_ENTRY {
+    AfxEntryKind kind;
+    UINT message;  // ON_MESSAGE
+    UINT code;     // ON_CONTROL, ON_NOTIFY
+    UINT id;       // ON_COMMAND, ON_CONTROL, ON_NOTIFY
+    AFX_PMSG_MESSAGE onMessage;
+    AFX_PMSG_COMMAND onCommand;
+    AFX_PMSG_NOTIFY onNotify;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP *(*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY *lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                         \
+protected:                                            \
+    static const AFX_MSGMAP *GetThisMessageMap();     \
+    const AFX_MSGMAP *GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
+    const AFX_MSGMAP *theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP *theClass::GetThisMessageMap()                                   \
+    {                                                                                 \
+        typedef theClass ThisClass;                                                   \
+        typedef baseClass TheBaseClass;                                               \
+        static const AFX_MSGMAP_ENTRY entries[] = {
+
+#define END_MESSAGE_MAP()                                                         \
+    {AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr}                       \
+    }                                                                             \
+    ;                                                                             \
+    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};    \
+    return &map;                                                                  \
+    }
+
+#define ON_MESSAGE(message, memberFxn) \
+    {AfxEntryKind::Message, message, 0, 0, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::memberFxn), nullptr, nullptr},
+
+// menu items and accelerators (notification code 0 or 1)
+#define ON_COMMAND(id, memberFxn) \
+    {AfxEntryKind::Command, 0, 0, id, nullptr, static_cast<AFX_PMSG_COMMAND>(&ThisClass::memberFxn), nullptr},
+
+#define ON_CONTROL(code, id, memberFxn) \
+    {AfxEntryKind::Control, 0, code, id, nullptr, static_cast<AFX_PMSG_COMMAND>(&ThisClass::memberFxn), nullptr},
+
+#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+
+#define ON_NOTIFY(code, id, memberFxn) \
+    {AfxEntryKind::Notify, 0, static_cast<UINT>(code), id, nullptr, nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::memberFxn)},

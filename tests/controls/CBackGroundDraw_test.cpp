@@ -1,0 +1,90 @@
+// The back-buffer base: the background is painted once, kept, rebuilt after a release
+// and rebuilt once when a copy to the screen fails.
+#include <gtest/gtest.h>
+
+#include "CBackGroundDraw.h"
+#include "ImageTarget.h"
+
+namespace {
+class CountingBackground : public CBackGroundDraw {
+public:
+    int drawn = 0;
+    Gdiplus::Color colour = Gdiplus::Color(255, 200, 0, 0);
+    unsigned width = 0, height = 0;
+    void DrawBackGround(Gdiplus::Graphics &graphics, unsigned w, unsigned h) override
+    {
+        ++drawn;
+        width = w;
+        height = h;
+        Gdiplus::SolidBrush brush(colour);
+        graphics.FillRectangle(&brush, 0, 0, static_cast<INT>(w), static_cast<INT>(h));
+    }
+};
+
+struct Gdiplus_Session {
+    ULONG_PTR token = 0;
+    Gdiplus_Session()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    }
+    ~Gdiplus_Session() { Gdiplus::GdiplusShutdown(token); }
+};
+}
+
+TEST(CBackGroundDraw, PaintedOnceUntilReleased)
+{
+    Gdiplus_Session session;
+    ImageTarget target(30, 20);
+    CountingBackground page;
+    EXPECT_EQ(page.m_pBackBuffer, nullptr);
+    {
+        Gdiplus::Graphics graphics(target.Dc());
+        for (int paint = 0; paint < 4; ++paint)
+            page.PaintBackGround(graphics, 31, 21);
+    }
+    EXPECT_EQ(page.drawn, 1);
+    EXPECT_EQ(page.width, 31u);
+    EXPECT_EQ(page.height, 21u);
+    EXPECT_NE(page.m_pCachedBitmap, nullptr);
+    EXPECT_EQ(target.Pixel(29, 19), RGB(200, 0, 0));
+
+    // what the background shows changed: the old picture stays until the release
+    page.colour = Gdiplus::Color(255, 0, 0, 200);
+    {
+        Gdiplus::Graphics graphics(target.Dc());
+        page.PaintBackGround(graphics, 31, 21);
+    }
+    EXPECT_EQ(target.Pixel(5, 5), RGB(200, 0, 0));
+    page.ReleaseBackGround();
+    EXPECT_EQ(page.m_pBackBuffer, nullptr);
+    EXPECT_EQ(page.m_pSurface, nullptr);
+    EXPECT_EQ(page.m_pCachedBitmap, nullptr);
+    {
+        Gdiplus::Graphics graphics(target.Dc());
+        page.PaintBackGround(graphics, 31, 21);
+        page.PaintBackGround(graphics, 31, 21);
+    }
+    EXPECT_EQ(page.drawn, 2);
+    EXPECT_EQ(target.Pixel(5, 5), RGB(0, 0, 200));
+}
+
+TEST(CBackGroundDraw, FailedCopyRebuildsOnce)
+{
+    Gdiplus_Session session;
+    ImageTarget target(30, 20);
+    CountingBackground page;
+    Gdiplus::Graphics graphics(target.Dc());
+    page.PaintBackGround(graphics, 10, 10);
+    ASSERT_EQ(page.drawn, 1);
+    // a cached picture that no longer draws (as after a change of the display's depth)
+    delete page.m_pCachedBitmap;
+    page.m_pCachedBitmap = nullptr;
+    page.colour = Gdiplus::Color(255, 0, 150, 0);
+    target.Clear(RGB(255, 255, 255));
+    page.PaintBackGround(graphics, 10, 10);
+    EXPECT_EQ(page.drawn, 2) << "rebuilt once";
+    EXPECT_EQ(target.Pixel(5, 5), RGB(0, 150, 0)) << "and shown in the same paint";
+    page.PaintBackGround(graphics, 10, 10);
+    EXPECT_EQ(page.drawn, 2) << "a working copy needs no rebuild";
+}

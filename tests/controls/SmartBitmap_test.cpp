@@ -1,0 +1,245 @@
+// The image holder: loading from the resources and from memory, each way of drawing
+// checked by the pixels of a memory bitmap, copies, and the end of its GDI+ objects.
+#include <gtest/gtest.h>
+
+#include "ImageTarget.h"
+#include "SmartBitmap.h"
+#include "resource.h"
+
+namespace {
+const COLORREF red = RGB(220, 20, 30);
+const COLORREF blue = RGB(20, 40, 220);
+const COLORREF green = RGB(0, 200, 0);
+const COLORREF white = RGB(255, 255, 255);
+
+bool Load_Pattern(SmartBitmap &image)
+{
+    return image.LoadFromResource(IDB_TEST_PATTERN, L"PNG", ::GetModuleHandleW(nullptr));
+}
+}
+
+TEST(SmartBitmap, LoadingFromTheResources)
+{
+    struct Case {
+        UINT id;
+        bool loads;
+        int width, height;
+    } cases[] = {
+        {IDB_TEST_PATTERN, true, 16, 8},
+        {4242, false, 0, 0},             // no such resource
+        {IDB_TEST_EMPTY, false, 0, 0},   // a resource of size 0
+        {IDB_TEST_CORRUPT, false, 0, 0}, // bytes that are no picture
+    };
+    for (const Case &test : cases) {
+        SmartBitmap image;
+        EXPECT_EQ(image.LoadFromResource(test.id, L"PNG", ::GetModuleHandleW(nullptr)), test.loads) << test.id;
+        EXPECT_EQ(image.IsEmpty(), !test.loads);
+        EXPECT_EQ(image.GetWidth(), test.width);
+        EXPECT_EQ(image.GetHeight(), test.height);
+        EXPECT_EQ(image.GetBitmap() != nullptr, test.loads);
+    }
+
+    // a failed second load leaves the holder empty, not holding the first picture
+    SmartBitmap image;
+    ASSERT_TRUE(Load_Pattern(image));
+    EXPECT_FALSE(image.LoadFromResource(IDB_TEST_CORRUPT, L"PNG", ::GetModuleHandleW(nullptr)));
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(image.GetWidth(), 0);
+    EXPECT_FALSE(image.LoadFromMemory(nullptr, 0));
+
+    ASSERT_TRUE(Load_Pattern(image));
+    image.Release();
+    EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST(SmartBitmap, DrawsAtNaturalSizeAndStretched)
+{
+    SmartBitmap image;
+    ASSERT_TRUE(Load_Pattern(image));
+    ImageTarget target(40, 20);
+    image.Draw(4, 2, target.Cdc());
+    EXPECT_EQ(target.Pixel(4, 2), red);
+    EXPECT_EQ(target.Pixel(11, 5), red);
+    EXPECT_EQ(target.Pixel(12, 2), blue);
+    EXPECT_EQ(target.Pixel(19, 9), green);
+    EXPECT_EQ(target.Pixel(3, 2), white);
+    EXPECT_EQ(target.Pixel(20, 2), white);
+    EXPECT_EQ(target.Pixel(4, 10), white);
+
+    target.Clear(white);
+    image.DrawStretched(RECT{0, 0, 32, 16}, target.Cdc());
+    EXPECT_TRUE(Near(target.Pixel(4, 4), red, 8));
+    EXPECT_TRUE(Near(target.Pixel(28, 4), blue, 8));
+    EXPECT_EQ(target.Pixel(34, 4), white);
+    target.Clear(white);
+    image.DrawStretched(20, 0, 8, 4, target.Cdc());
+    EXPECT_EQ(target.Pixel(10, 2), white);
+    EXPECT_TRUE(Near(target.Pixel(21, 1), red, 30));
+
+    // on a graphics object of the caller's
+    target.Clear(white);
+    {
+        Gdiplus::Graphics graphics(target.Dc());
+        image.Draw(graphics);
+        image.Draw(graphics, 20, 10);
+    }
+    EXPECT_EQ(target.Pixel(0, 0), red);
+    EXPECT_EQ(target.Pixel(28, 10), blue);
+}
+
+TEST(SmartBitmap, ScrolledShowsTheRestOverTheFillColour)
+{
+    SmartBitmap image;
+    ASSERT_TRUE(Load_Pattern(image));
+    ImageTarget target(40, 20);
+    // the position arguments have no effect: the picture goes to the origin
+    image.DrawScrolled(10, 10, 8, target.Dc(), 0xFFFFFF00);
+    EXPECT_EQ(target.Pixel(0, 0), blue) << "the right half shows at the left";
+    EXPECT_EQ(target.Pixel(7, 3), blue);
+    EXPECT_EQ(target.Pixel(8, 3), RGB(255, 255, 0)) << "the fill where the picture has no pixels";
+    EXPECT_EQ(target.Pixel(15, 0), RGB(255, 255, 0));
+    EXPECT_EQ(target.Pixel(16, 0), white) << "nothing beyond the picture's size";
+    EXPECT_EQ(target.Pixel(12, 12), white);
+}
+
+TEST(SmartBitmap, FadedByPercent)
+{
+    SmartBitmap image;
+    ASSERT_TRUE(Load_Pattern(image));
+    struct Case {
+        int percent;
+        COLORREF expected;
+    } cases[] = {
+        {0, red},
+        {50, RGB((220 + 255) / 2, (20 + 255) / 2, (30 + 255) / 2)},
+        {100, white},
+    };
+    for (const Case &test : cases) {
+        ImageTarget target(20, 10);
+        image.DrawFaded(2, 1, target.Cdc(), test.percent);
+        EXPECT_TRUE(Near(target.Pixel(3, 2), test.expected)) << test.percent << " gave " << std::hex << target.Pixel(3, 2);
+        EXPECT_EQ(target.Pixel(1, 1), white);
+    }
+}
+
+TEST(SmartBitmap, EmptyHolderDrawsNothing)
+{
+    SmartBitmap image;
+    ImageTarget target(20, 10);
+    std::vector<DWORD> before = target.All();
+    {
+        Gdiplus::Graphics graphics(target.Dc());
+        image.Draw(graphics, 0, 0);
+        image.Draw(graphics);
+    }
+    image.DrawStretched(RECT{0, 0, 20, 10}, target.Cdc());
+    image.DrawStretched(0, 0, 20, 10, target.Cdc());
+    image.Draw(0, 0, target.Cdc());
+    image.DrawScrolled(0, 0, 0, target.Dc(), 0xFF000000);
+    image.DrawFaded(0, 0, target.Cdc(), 0);
+    image.DrawCached(0, 0, target.Cdc(), RECT{0, 0, 20, 10});
+    EXPECT_EQ(target.All(), before);
+    EXPECT_EQ(image.GetHBitmap(), nullptr);
+}
+
+TEST(SmartBitmap, CachedDrawKeepsTheFirstPicture)
+{
+    SmartBitmap image;
+    ASSERT_TRUE(Load_Pattern(image));
+    ImageTarget first(40, 20);
+    image.DrawCached(2, 2, first.Cdc(), RECT{0, 0, 30, 15});
+    EXPECT_EQ(first.Pixel(2, 2), red);
+    EXPECT_EQ(first.Pixel(1, 1), white) << "the cache is transparent where the picture is not";
+
+    // other position and area: the picture cached by the first call
+    ImageTarget second(40, 20);
+    image.DrawCached(10, 0, second.Cdc(), RECT{0, 0, 5, 5});
+    EXPECT_EQ(second.Pixel(2, 2), red);
+    EXPECT_EQ(second.Pixel(12, 2), blue) << "drawn at 10 it would be red here";
+    EXPECT_EQ(second.Pixel(19, 2), white);
+}
+
+TEST(SmartBitmap, HBitmapIsTheCallersCopy)
+{
+    SmartBitmap image;
+    ASSERT_TRUE(Load_Pattern(image));
+    HBITMAP bitmap = image.GetHBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP description = {};
+    ::GetObjectW(bitmap, sizeof(description), &description);
+    EXPECT_EQ(description.bmWidth, 16);
+    EXPECT_EQ(description.bmHeight, 8);
+    image.Release();
+    ImageTarget target(20, 10);
+    HDC source = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(source, bitmap);
+    ::BitBlt(target.Dc(), 0, 0, 16, 8, source, 0, 0, SRCCOPY);
+    ::SelectObject(source, old);
+    ::DeleteDC(source);
+    EXPECT_EQ(target.Pixel(12, 1), blue) << "valid after the holder let its image go";
+    ::DeleteObject(bitmap);
+}
+
+TEST(SmartBitmap, CopyIsIndependentAndReplacesTheHeldImage)
+{
+    SmartBitmap copy;
+    {
+        SmartBitmap source;
+        ASSERT_TRUE(Load_Pattern(source));
+        copy.CopyFrom(source);
+    }
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_EQ(copy.GetWidth(), 16);
+    EXPECT_EQ(copy.GetHeight(), 8);
+    ImageTarget target(20, 10);
+    copy.Draw(0, 0, target.Cdc());
+    EXPECT_EQ(target.Pixel(1, 1), red);
+    EXPECT_EQ(target.Pixel(14, 1), blue);
+
+    // a loaded holder takes the new picture in place of its own
+    SmartBitmap small;
+    std::string bytes = Png_Bytes(3, 3, Gdiplus::Color(255, 0, 0, 255));
+    ASSERT_TRUE(small.LoadFromMemory(bytes.data(), static_cast<UINT>(bytes.size())));
+    copy.CopyFrom(small);
+    EXPECT_EQ(copy.GetWidth(), 3);
+    target.Clear(white);
+    copy.Draw(0, 0, target.Cdc());
+    EXPECT_EQ(target.Pixel(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(target.Pixel(5, 1), white);
+
+    // an empty source changes nothing
+    SmartBitmap empty;
+    copy.CopyFrom(empty);
+    EXPECT_EQ(copy.GetWidth(), 3);
+    copy.CopyFrom(copy);
+    EXPECT_EQ(copy.GetWidth(), 3);
+}
+
+TEST(SmartBitmap, ItsGdiplusObjectsEndBeforeItsGdiplus)
+{
+    // holders whose caches are built, each the last GDI+ user when it ends
+    for (int round = 0; round < 3; ++round) {
+        SmartBitmap image;
+        ASSERT_TRUE(Load_Pattern(image));
+        ImageTarget target(20, 10);
+        image.DrawCached(0, 0, target.Cdc(), RECT{0, 0, 16, 8});
+        EXPECT_EQ(target.Pixel(1, 1), red);
+    }
+    // shut down by hand, then ended: the image still goes safely
+    {
+        SmartBitmap image;
+        ASSERT_TRUE(Load_Pattern(image));
+        ImageTarget target(20, 10);
+        image.DrawCached(0, 0, target.Cdc(), RECT{0, 0, 16, 8});
+        image.Shutdown();
+        image.Shutdown();
+        image.Startup();
+        image.Startup();
+        target.Clear(white);
+        image.Draw(0, 0, target.Cdc());
+        EXPECT_EQ(target.Pixel(1, 1), red);
+        image.Shutdown();
+    }
+    SmartBitmap after;
+    EXPECT_TRUE(Load_Pattern(after));
+}

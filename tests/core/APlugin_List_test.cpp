@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+#include "APlugin_List.h"
+#include "TestPaths.h"
+
+#include <objbase.h>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+std::wstring New_Id()
+{
+    GUID guid;
+    CoCreateGuid(&guid);
+    wchar_t text[64] = {};
+    StringFromGUID2(guid, text, 64);
+    return text;
+}
+
+void Put_Text(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                             nullptr));
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void Put_Dword(HKEY root, const std::wstring &path, const wchar_t *name, DWORD value)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                             nullptr));
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+void Make_Key(HKEY root, const std::wstring &path)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                             nullptr));
+    RegCloseKey(key);
+}
+
+bool Key_Exists(HKEY root, const std::wstring &path)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+const std::wstring Stats = APlugin_List::STATS_KEY;
+const std::wstring Settings = APlugin_List::SETTINGS_KEY;
+const std::wstring Menu_Ext = APlugin_List::MENU_EXT_KEY;
+const std::wstring Extensions = APlugin_List::EXTENSIONS_KEY;
+const std::wstring Explorer_Bars = APlugin_List::EXPLORER_BARS_KEY;
+
+// Every key planted here, removed again in reverse order.
+class Plugins : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        folder = TestPaths::Make_Scratch_Folder(L"plugins");
+    }
+    void TearDown() override
+    {
+        for (auto key = planted.rbegin(); key != planted.rend(); ++key)
+            RegDeleteTreeW(key->first, key->second.c_str());
+        TestPaths::Remove_Tree(folder);
+        CoUninitialize();
+    }
+    void Plant(HKEY root, const std::wstring &path) { planted.emplace_back(root, path); }
+
+    // a class with an optional name and in-process server
+    void Plant_Class(const std::wstring &id, const wchar_t *name, const wchar_t *server)
+    {
+        std::wstring clsid = L"CLSID\\" + id;
+        Plant(HKEY_CLASSES_ROOT, clsid);
+        Make_Key(HKEY_CLASSES_ROOT, clsid);
+        if (name)
+            Put_Text(HKEY_CLASSES_ROOT, clsid, nullptr, name);
+        Make_Key(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32");
+        if (server)
+            Put_Text(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", nullptr, server);
+    }
+    void Plant_Settings(const std::wstring &id, DWORD flags)
+    {
+        Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+        Put_Dword(HKEY_CURRENT_USER, Settings + L"\\" + id, L"Flags", flags);
+    }
+
+    std::vector<std::pair<HKEY, std::wstring>> planted;
+    std::wstring folder;
+};
+
+int Find(AList<APluginDescr *> &list, const std::wstring &name, const std::wstring &target)
+{
+    for (int i = 0; i < list.count; ++i)
+        if (list.items[i]->name == name.c_str() && list.items[i]->target == target.c_str())
+            return i;
+    return -1;
+}
+
+struct Listing_Case {
+    const char *what;
+    bool listed;
+    int kind;
+    std::wstring name, target, key;
+};
+}
+
+TEST_F(Plugins, EachSourceListsWhatItShouldAndLeavesOutTheRest)
+{
+    std::vector<Listing_Case> cases;
+
+    auto stats_entry = [&](const char *what, const wchar_t *name, const wchar_t *server, bool with_class,
+                           int settings_flags, bool listed) {
+        std::wstring id = New_Id();
+        Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        if (with_class)
+            Plant_Class(id, name, server);
+        if (settings_flags >= 0)
+            Plant_Settings(id, static_cast<DWORD>(settings_flags));
+        std::wstring dll = server ? server : L"";
+        cases.push_back({what, listed, 0, name ? name : L"<Unknown>", dll, L"CLSID\\" + id});
+    };
+    stats_entry("named class with a server", L"HK Helper", L"C:\\addons\\helper.dll", true, -1, true);
+    stats_entry("class without a name", nullptr, L"C:\\addons\\noname.dll", true, -1, true);
+    stats_entry("class without a server value", L"HK No Server", nullptr, true, -1, false);
+    stats_entry("no class at all", L"HK No Class", L"C:\\addons\\noclass.dll", false, -1, false);
+    stats_entry("switched on in the settings (Flags 0)", L"HK Flags Zero", L"C:\\addons\\zero.dll", true, 0, true);
+    {
+        // switched off under a subkey in other letter case
+        std::wstring id = New_Id();
+        Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Plant_Class(id, L"HK Switched Off", L"C:\\addons\\off.dll");
+        std::wstring lower = id;
+        for (wchar_t &c : lower)
+            c = static_cast<wchar_t>(towlower(c));
+        Plant_Settings(lower, 1);
+        cases.push_back({"switched off, id in other case", false, 0, L"HK Switched Off", L"C:\\addons\\off.dll",
+                         L"CLSID\\" + id});
+    }
+
+    auto menu_entry = [&](const char *what, const std::wstring &name, const wchar_t *command, bool off,
+                          bool listed) {
+        Plant(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name);
+        Make_Key(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name);
+        if (command)
+            Put_Text(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name, nullptr, command);
+        if (off)
+            Plant_Settings(name, 1);
+        cases.push_back({what, listed, 1, name, command ? command : L"", L""});
+    };
+    menu_entry("menu entry with a command", L"HK Menu " + New_Id(), L"res://C:\\addons\\menu.dll/201", false, true);
+    menu_entry("menu entry without a command", L"HK Menu " + New_Id(), nullptr, false, false);
+    menu_entry("menu entry switched off", L"HK Menu " + New_Id(), L"res://C:\\addons\\off.dll/1", true, false);
+
+    auto toolbar_entry = [&](const char *what, const wchar_t *menu_text, const wchar_t *button_text,
+                             const wchar_t *exec, bool off, bool listed, const wchar_t *shown) {
+        std::wstring id = New_Id();
+        std::wstring path = Extensions + L"\\" + id;
+        Plant(HKEY_LOCAL_MACHINE, path);
+        Make_Key(HKEY_LOCAL_MACHINE, path);
+        if (menu_text)
+            Put_Text(HKEY_LOCAL_MACHINE, path, L"MenuText", menu_text);
+        if (button_text)
+            Put_Text(HKEY_LOCAL_MACHINE, path, L"ButtonText", button_text);
+        if (exec)
+            Put_Text(HKEY_LOCAL_MACHINE, path, L"Exec", exec);
+        if (off)
+            Plant_Settings(id, 1);
+        cases.push_back({what, listed, 2, shown ? shown : L"", exec ? exec : L"", id});
+    };
+    toolbar_entry("menu text and exec", L"HK Menu Text", L"HK Button", L"C:\\tools\\one.exe", false, true,
+                  L"HK Menu Text");
+    toolbar_entry("empty menu text, button text", L"", L"HK Button Only", L"C:\\tools\\two.exe", false, true,
+                  L"HK Button Only");
+    toolbar_entry("missing menu text, button text", nullptr, L"HK Button Missing", L"C:\\tools\\three.exe", false,
+                  true, L"HK Button Missing");
+    toolbar_entry("neither text", nullptr, nullptr, L"C:\\tools\\four.exe", false, false, L"");
+    toolbar_entry("no exec", L"HK No Exec", nullptr, nullptr, false, false, L"HK No Exec");
+    toolbar_entry("switched off", L"HK Toolbar Off", nullptr, L"C:\\tools\\five.exe", true, false, L"HK Toolbar Off");
+
+    auto bar_entry = [&](const char *what, const wchar_t *name, const wchar_t *server, bool listed) {
+        std::wstring id = New_Id();
+        Plant(HKEY_LOCAL_MACHINE, Explorer_Bars + L"\\" + id);
+        Make_Key(HKEY_LOCAL_MACHINE, Explorer_Bars + L"\\" + id);
+        Plant_Class(id, name, server);
+        cases.push_back({what, listed, 3, name ? name : L"<Unknown>", server ? server : L"", id});
+    };
+    bar_entry("bar with a named class", L"HK Bar", L"C:\\addons\\bar.dll", true);
+    bar_entry("bar whose class has no name", nullptr, L"C:\\addons\\bar2.dll", true);
+    bar_entry("bar whose class has no server", L"HK Bar No Server", nullptr, false);
+
+    APlugin_List plugins;
+    AList<APluginDescr *> &list = plugins.Get_Plugins();
+    int last_index = -1, last_kind = -1;
+    for (const Listing_Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int index = Find(list, c.name, c.target);
+        if (!c.listed) {
+            // an unlisted entry must not appear under any name
+            bool seen = false;
+            for (int i = 0; i < list.count; ++i)
+                if (list.items[i]->kind == c.kind && (c.key.empty() ? list.items[i]->name == c.name.c_str()
+                                                                    : list.items[i]->key == c.key.c_str()))
+                    seen = true;
+            EXPECT_FALSE(seen);
+            continue;
+        }
+        ASSERT_GE(index, 0);
+        const APluginDescr &found = *list.items[index];
+        EXPECT_EQ(c.kind, found.kind);
+        EXPECT_STREQ(c.name.c_str(), found.Get_Name().c_str());
+        EXPECT_STREQ(c.target.c_str(), found.Get_Type().c_str());
+        EXPECT_STREQ(c.key.c_str(), found.Get_Key().c_str());
+        // the sources follow one another in kind order
+        if (c.kind != last_kind) {
+            EXPECT_GT(index, last_index);
+            last_kind = c.kind;
+        }
+        last_index = index;
+    }
+}
+
+TEST_F(Plugins, RefillingFreesTheOldRecordsAndStartsAfresh)
+{
+    std::wstring name = L"HK Menu " + New_Id();
+    Plant(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name);
+    Put_Text(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name, nullptr, L"res://x.dll/1");
+    APlugin_List plugins;
+    int first = plugins.Get_Plugins().count;
+    EXPECT_EQ(first, plugins.Get_Plugins().count);
+    EXPECT_EQ(first, plugins.Get_Count());
+    RegDeleteTreeW(HKEY_CURRENT_USER, (Menu_Ext + L"\\" + name).c_str());
+    EXPECT_EQ(first - 1, plugins.Get_Plugins().count);
+}
+
+TEST_F(Plugins, RemovingKeyedKindsDeletesTheirKeyOnly)
+{
+    std::wstring menu = L"HK Menu " + New_Id();
+    Plant(HKEY_CURRENT_USER, Menu_Ext + L"\\" + menu);
+    Put_Text(HKEY_CURRENT_USER, Menu_Ext + L"\\" + menu, nullptr, L"res://x.dll/1");
+    Make_Key(HKEY_CURRENT_USER, Menu_Ext + L"\\" + menu + L"\\Deeper");
+
+    std::wstring toolbar = New_Id();
+    Plant(HKEY_LOCAL_MACHINE, Extensions + L"\\" + toolbar);
+    Put_Text(HKEY_LOCAL_MACHINE, Extensions + L"\\" + toolbar, L"MenuText", L"HK Toolbar Remove");
+    Put_Text(HKEY_LOCAL_MACHINE, Extensions + L"\\" + toolbar, L"Exec", L"C:\\tools\\remove.exe");
+
+    std::wstring bar = New_Id();
+    Plant(HKEY_LOCAL_MACHINE, Explorer_Bars + L"\\" + bar);
+    Make_Key(HKEY_LOCAL_MACHINE, Explorer_Bars + L"\\" + bar);
+    Plant_Class(bar, L"HK Bar Remove", L"C:\\addons\\barremove.dll");
+
+    APlugin_List plugins;
+    AList<APluginDescr *> &list = plugins.Get_Plugins();
+    int count = list.count;
+    struct {
+        int index;
+        HKEY root;
+        std::wstring key;
+    } removals[] = {
+        {Find(list, menu, L"res://x.dll/1"), HKEY_CURRENT_USER, Menu_Ext + L"\\" + menu},
+        {Find(list, L"HK Toolbar Remove", L"C:\\tools\\remove.exe"), HKEY_LOCAL_MACHINE, Extensions + L"\\" + toolbar},
+        {Find(list, L"HK Bar Remove", L"C:\\addons\\barremove.dll"), HKEY_LOCAL_MACHINE, Explorer_Bars + L"\\" + bar},
+    };
+    for (auto &removal : removals) {
+        SCOPED_TRACE(testing::Message() << "index " << removal.index);
+        ASSERT_GE(removal.index, 0);
+        ASSERT_TRUE(Key_Exists(removal.root, removal.key));
+        EXPECT_TRUE(plugins.Remove_Plugin(removal.index));
+        EXPECT_FALSE(Key_Exists(removal.root, removal.key));
+    }
+    // the list keeps its records, and the bar's class is not the bar's to delete
+    EXPECT_EQ(count, plugins.Get_Count());
+    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + bar));
+    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext));
+    EXPECT_TRUE(Key_Exists(HKEY_LOCAL_MACHINE, Extensions));
+    EXPECT_TRUE(Key_Exists(HKEY_LOCAL_MACHINE, Explorer_Bars));
+}
+
+TEST_F(Plugins, RemovingAHelperSwitchesItOffUnregistersItAndDeletesItsKeys)
+{
+    // not a real server: regsvr32 fails to load it and ends
+    std::wstring dll = folder + L"\\hk fixture helper.dll";
+    ASSERT_TRUE(TestPaths::Write_File(dll, "not a library"));
+    std::wstring id = New_Id();
+    Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id + L"\\iexplore");
+    Plant_Class(id, L"HK Removable Helper", dll.c_str());
+    Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+
+    APlugin_List plugins;
+    int index = Find(plugins.Get_Plugins(), L"HK Removable Helper", dll);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(plugins.Remove_Plugin(index));
+
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (Settings + L"\\" + id).c_str(), 0, KEY_READ, &key));
+    DWORD flags = 0, size = sizeof(flags), type = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"Flags", nullptr, &type, reinterpret_cast<BYTE *>(&flags), &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), type);
+    EXPECT_EQ(1u, flags);
+    wchar_t version[8] = {};
+    size = sizeof(version);
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"Version", nullptr, &type, reinterpret_cast<BYTE *>(version), &size));
+    RegCloseKey(key);
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    EXPECT_EQ(4u, size); // "*" and its NUL
+    EXPECT_STREQ(L"*", version);
+
+    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
+    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Stats));
+    EXPECT_TRUE(TestPaths::Read_File(dll) == "not a library");
+    EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+}
+
+TEST_F(Plugins, AHelperInTheWindowsFolderIsOnlySwitchedOff)
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    std::wstring id = New_Id();
+    std::wstring dll = std::wstring(windows) + L"\\system32\\hk-fixture-" + id + L".dll";
+    Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Plant_Class(id, L"HK System Helper", dll.c_str());
+    Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+
+    APlugin_List plugins;
+    int index = Find(plugins.Get_Plugins(), L"HK System Helper", dll);
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(plugins.Remove_Plugin(index));
+    EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
+    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+    EXPECT_EQ(-1, Find(plugins.Get_Plugins(), L"HK System Helper", dll));
+}
+
+TEST_F(Plugins, AnIndexOutsideTheListDoesNothing)
+{
+    APlugin_List plugins;
+    int count = plugins.Get_Plugins().count;
+    EXPECT_FALSE(plugins.Remove_Plugin(-1));
+    EXPECT_FALSE(plugins.Remove_Plugin(count));
+    EXPECT_EQ(count, plugins.Get_Plugins().count);
+    APluginDescr copy(L"", L"", -1);
+    EXPECT_FALSE(plugins.Get_Plugin(count, copy));
+}
+
+TEST_F(Plugins, SwitchingOffWritesTheSettingsAndNeedsAClassKey)
+{
+    std::wstring id = New_Id();
+    Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+    EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    EXPECT_TRUE(APlugin_List::Set_Addon_Disabled((L"CLSID\\" + id).c_str()));
+    EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    Put_Dword(HKEY_CURRENT_USER, Settings + L"\\" + id, L"Flags", 0);
+    EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    // a key text without an id would name the settings key itself
+    EXPECT_FALSE(APlugin_List::Set_Addon_Disabled(L"CLSID\\"));
+    EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(L""));
+}
+
+TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedPathsOutsideWindowsOnly)
+{
+    const std::wstring windows = L"C:\\windows", system = L"C:\\windows\\system32";
+    struct {
+        const wchar_t *target;
+        const wchar_t *parameters; // null: refused
+    } cases[] = {
+        {L"C:\\addons\\x.dll", L"/u /s \"C:\\addons\\x.dll\""},
+        {L"\"C:\\addons\\with space.dll\"", L"/u /s \"C:\\addons\\with space.dll\""},
+        {L"  C:\\addons\\x.dll ", L"/u /s \"C:\\addons\\x.dll\""},
+        {L"C:\\addons\\..\\other\\x.dll", L"/u /s \"C:\\other\\x.dll\""},
+        {L"\\\\server\\share\\x.dll", L"/u /s \"\\\\server\\share\\x.dll\""},
+        {L"C:\\windows\\system32\\shdocvw.dll", nullptr},
+        {L"c:\\WINDOWS\\System32\\ieframe.dll", nullptr},
+        {L"%SystemRoot%\\system32\\x.dll", nullptr},
+        {L"C:\\addons\\..\\windows\\x.dll", nullptr},
+        {L"\\\\?\\C:\\windows\\x.dll", nullptr},
+        {L"shdocvw.dll", nullptr},
+        {L"addons\\x.dll", nullptr},
+        {L"\\addons\\x.dll", nullptr},
+        {L"C:\\a\\x.dll\" & calc.exe & \"", nullptr},
+        {L"%HK_NOT_SET_ANYWHERE%\\x.dll", nullptr},
+        {L"", nullptr},
+        {L"   ", nullptr},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "target [" << std::string(c.target, c.target + wcslen(c.target)) << "]");
+        std::wstring program = L"untouched", parameters = L"untouched";
+        bool runs = APlugin_List::Unregister_Command(c.target, windows, system, program, parameters);
+        EXPECT_EQ(c.parameters != nullptr, runs);
+        if (c.parameters) {
+            EXPECT_EQ(L"C:\\windows\\system32\\regsvr32.exe", program);
+            EXPECT_EQ(std::wstring(c.parameters), parameters);
+        }
+    }
+}
+
+TEST_F(Plugins, TheListCanBeReadWhileAnotherThreadRemoves)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back(L"HK Menu " + New_Id());
+        Plant(HKEY_CURRENT_USER, Menu_Ext + L"\\" + names.back());
+        Put_Text(HKEY_CURRENT_USER, Menu_Ext + L"\\" + names.back(), nullptr, L"res://x.dll/1");
+    }
+    APlugin_List plugins;
+    int count = plugins.Get_Plugins().count;
+    std::thread remover([&] {
+        for (int i = count - 1; i >= 0; --i) {
+            APluginDescr copy(L"", L"", -1);
+            if (plugins.Get_Plugin(i, copy) && copy.kind == APluginDescr::KIND_MENU_EXTENSION
+                && copy.name.length > 8 && wcsncmp(copy.name.c_str(), L"HK Menu ", 8) == 0)
+                plugins.Remove_Plugin(i);
+        }
+    });
+    for (int round = 0; round < 10; ++round) {
+        AList<APluginDescr *> &list = plugins.Get_Plugins();
+        for (int i = 0; i < list.count; ++i)
+            EXPECT_GE(list.items[i]->kind, 0);
+    }
+    remover.join();
+    // a refill may have moved entries under the remover's indexes: finish what it missed
+    AList<APluginDescr *> &left = plugins.Get_Plugins();
+    for (int i = 0; i < left.count; ++i)
+        if (left.items[i]->kind == APluginDescr::KIND_MENU_EXTENSION
+            && wcsncmp(left.items[i]->name.c_str(), L"HK Menu ", 8) == 0)
+            plugins.Remove_Plugin(i);
+    for (const std::wstring &name : names)
+        EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name));
+}

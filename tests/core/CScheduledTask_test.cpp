@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mstask.h>
+#include <objbase.h>
+#include <string>
+#include <vector>
+#include "ADate_Time.h"
+#include "CScheduledTask.h"
+#include "Planted_Registry.h"
+#include "ServiceController.h"
+
+namespace {
+const wchar_t Schedule_Key[] = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule";
+
+bool Key_Exists(HKEY root, const wchar_t *path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// The Schedule key is ours for the test: planted and removed only when it was absent.
+class Schedule_Store : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Key_Exists(HKEY_CURRENT_USER, Schedule_Key))
+            GTEST_SKIP() << "a Schedule key exists already; not touching it";
+    }
+    void TearDown() override { planted.Remove_All(); }
+    void Set_Dword(const std::wstring &path, const wchar_t *name, DWORD value)
+    {
+        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, path, name, value));
+    }
+    Planted_Registry planted;
+};
+
+// ADate_Time of "now" read twice a moment apart: equal to the minute at least
+bool Is_About_Now(unsigned packed)
+{
+    ADate_Time date(packed);
+    ADate_Time now = ADate_Time::Now();
+    return date.Year() == now.Year() && date.Month() == now.Month() && date.Day() == now.Day();
+}
+
+struct Task_Item {
+    bool exists = false;
+    DWORD flags = 0;
+    TASK_TRIGGER trigger = {};
+    std::wstring application;
+    std::wstring parameters;
+};
+
+Task_Item Read_Item(const wchar_t *name)
+{
+    Task_Item item;
+    ITaskScheduler *scheduler = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
+                                reinterpret_cast<void **>(&scheduler))))
+        return item;
+    ITask *task = nullptr;
+    if (SUCCEEDED(scheduler->Activate(name, IID_ITask, reinterpret_cast<IUnknown **>(&task)))) {
+        item.exists = true;
+        task->GetFlags(&item.flags);
+        LPWSTR text = nullptr;
+        if (SUCCEEDED(task->GetApplicationName(&text))) {
+            item.application = text;
+            CoTaskMemFree(text);
+        }
+        if (SUCCEEDED(task->GetParameters(&text))) {
+            item.parameters = text;
+            CoTaskMemFree(text);
+        }
+        ITaskTrigger *trigger = nullptr;
+        if (SUCCEEDED(task->GetTrigger(0, &trigger))) {
+            item.trigger.cbTriggerSize = sizeof(TASK_TRIGGER);
+            trigger->GetTrigger(&item.trigger);
+            trigger->Release();
+        }
+        task->Release();
+    }
+    scheduler->Release();
+    return item;
+}
+
+// The names the Task Scheduler lists, as its own enumeration gives them.
+std::vector<std::wstring> Listed_Items()
+{
+    std::vector<std::wstring> names;
+    ITaskScheduler *scheduler = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
+                                reinterpret_cast<void **>(&scheduler))))
+        return names;
+    IEnumWorkItems *items = nullptr;
+    if (SUCCEEDED(scheduler->Enum(&items))) {
+        LPWSTR *fetched = nullptr;
+        ULONG count = 0;
+        while (items->Next(1, &fetched, &count) == S_OK && count == 1) {
+            names.push_back(fetched[0]);
+            CoTaskMemFree(fetched[0]);
+            CoTaskMemFree(fetched);
+        }
+        items->Release();
+    }
+    scheduler->Release();
+    return names;
+}
+
+bool Listed(const std::wstring &name)
+{
+    for (const std::wstring &listed : Listed_Items()) {
+        if (listed == name || listed == name + L".job")
+            return true;
+    }
+    return false;
+}
+
+unsigned Packed(int hour, int minute)
+{
+    SYSTEMTIME time = {};
+    time.wYear = 2020;
+    time.wMonth = 5;
+    time.wDay = 5;
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    return ADate_Time(time).Get_Value();
+}
+}
+
+TEST(CScheduledTask_Days, ConvertBetweenBothDayOrders)
+{
+    struct Row {
+        unsigned days_of_week;
+        WORD task_scheduler;
+    } rows[] = {{0x01, 0x02}, {0x15, 0x2A}, {0x40, 0x01}, {0x60, 0x41}, {0x7F, 0x7F}, {0x00, 0x00}};
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.task_scheduler, CScheduledTask::Days_To_Task_Scheduler(row.days_of_week)) << row.days_of_week;
+        EXPECT_EQ(row.days_of_week, CScheduledTask::Days_From_Task_Scheduler(row.task_scheduler))
+            << row.task_scheduler;
+    }
+}
+
+TEST(CScheduledTask_Days, LowestDayOfTheMonth)
+{
+    EXPECT_EQ(31u, CScheduledTask::Lowest_Day(1u << 30));
+    EXPECT_EQ(5u, CScheduledTask::Lowest_Day((1u << 4) | (1u << 19)));
+    EXPECT_EQ(1u, CScheduledTask::Lowest_Day(0));
+}
+
+TEST(CScheduledTask_Triggers, WriteTouchesOnlyItsOwnFields)
+{
+    TASK_TRIGGER trigger;
+    memset(&trigger, 0xA5, sizeof(trigger));
+    Schedule::Weekly weekly;
+    weekly.StartHour = 6;
+    weekly.StartMinute = 30;
+    weekly.WeeksInterval = 1;
+    weekly.DaysOfTheWeek = 0x2A;
+    weekly.WriteTrigger(trigger);
+    EXPECT_EQ(0xA5A5u, trigger.wBeginYear);
+    EXPECT_EQ(0xA5A5A5A5u, trigger.MinutesDuration);
+    Schedule::Weekly read;
+    read.ReadTrigger(trigger);
+    EXPECT_EQ(6, read.StartHour);
+    EXPECT_EQ(30, read.StartMinute);
+    EXPECT_EQ(1, read.WeeksInterval);
+    EXPECT_EQ(0x2A, read.DaysOfTheWeek);
+
+    // assignment carries the strings only
+    read.Parameters = L"-scan";
+    Schedule::Weekly other;
+    other = read;
+    EXPECT_EQ(L"-scan", other.Parameters);
+    EXPECT_EQ(0, other.StartHour);
+}
+
+TEST_F(Schedule_Store, NoStoreGivesTypeNoneAndDefaults)
+{
+    CScheduledTask task;
+    task.type = 5;
+    task.InitSettings();
+    EXPECT_EQ(SCHEDULE_NONE, task.type);
+    EXPECT_TRUE(Is_About_Now(task.daily_settings.Date));
+    EXPECT_EQ(1u, task.daily_settings.Every_Count);
+    EXPECT_EQ(127u, task.weekly_settings.Days_Of_Week);
+    EXPECT_EQ(4095u, task.monthly_settings.Months);
+    EXPECT_EQ(1u, task.monthly_settings.Every_Count);
+}
+
+TEST_F(Schedule_Store, ScanKeyWithoutTypeReadsNoSubkeys)
+{
+    std::wstring scan = std::wstring(Schedule_Key) + L"\\Scan";
+    Set_Dword(scan + L"\\Weekly", L"Days_Of_Week", 5);
+    CScheduledTask task;
+    task.InitSettings();
+    EXPECT_EQ(SCHEDULE_NONE, task.type);
+    EXPECT_EQ(127u, task.weekly_settings.Days_Of_Week);
+}
+
+TEST_F(Schedule_Store, StoredValuesAndMissingOnesTakeTheirDefaults)
+{
+    std::wstring scan = std::wstring(Schedule_Key) + L"\\Scan";
+    Set_Dword(scan, nullptr, 7);
+    Set_Dword(scan + L"\\Weekly", L"Days_Of_Week", 5);
+    Set_Dword(scan + L"\\Daily", L"Date", Packed(6, 30));
+    Set_Dword(scan + L"\\Daily", L"Every_Count", 3);
+    Set_Dword(scan + L"\\Monthly", L"Every_Count", 20);
+    CScheduledTask task;
+    task.InitSettings();
+    EXPECT_EQ(7, task.type);
+    EXPECT_EQ(5u, task.weekly_settings.Days_Of_Week);
+    EXPECT_TRUE(Is_About_Now(task.weekly_settings.Date));
+    EXPECT_EQ(1u, task.weekly_settings.Every_Count);
+    EXPECT_EQ(Packed(6, 30), task.daily_settings.Date);
+    EXPECT_EQ(3u, task.daily_settings.Every_Count);
+    EXPECT_EQ(20u, task.monthly_settings.Every_Count);
+    EXPECT_EQ(4095u, task.monthly_settings.Months);
+}
+
+// The real Task Scheduler of the prefix: the constructor starts its service.
+class Scheduled_Work_Item : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        // the service database can be locked for a moment after the prefix started
+        for (int attempt = 0; attempt < 10 && !Service_Runs(); ++attempt) {
+            CScheduledTask starter;
+            if (!Service_Runs())
+                Sleep(1000);
+        }
+        ASSERT_TRUE(Service_Runs());
+        if (Read_Item(CScheduledTask::Task_Name()).exists)
+            GTEST_SKIP() << "a work item of that name exists already; not touching it";
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            CScheduledTask cleaner;
+            cleaner.type = SCHEDULE_NONE;
+            cleaner.ApplySchedule();
+        }
+        CoUninitialize();
+    }
+    static bool Service_Runs()
+    {
+        try {
+            WindowsSystemWrapers::ServiceController service(L"Schedule");
+            return service.IsRunning();
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+TEST_F(Scheduled_Work_Item, WithoutAWorkItemTheTypeIsNone)
+{
+    CScheduledTask task;
+    EXPECT_EQ(SCHEDULE_NONE, task.type);
+}
+
+TEST_F(Scheduled_Work_Item, DailyScheduleIsWrittenListedAndReadBack)
+{
+    {
+        CScheduledTask task;
+        task.type = SCHEDULE_DAILY;
+        task.daily_settings.Date = Packed(6, 30);
+        task.ApplySchedule();
+    }
+    EXPECT_TRUE(Listed(CScheduledTask::Task_Name()));
+    Task_Item item = Read_Item(CScheduledTask::Task_Name());
+    ASSERT_TRUE(item.exists);
+    EXPECT_EQ(0x20C0u, item.flags);
+    EXPECT_EQ(L"-scan", item.parameters);
+    EXPECT_NE(std::wstring::npos, item.application.find(L"core_scheduled_task.exe"));
+    EXPECT_EQ(TASK_TIME_TRIGGER_DAILY, item.trigger.TriggerType);
+    EXPECT_EQ(6, item.trigger.wStartHour);
+    EXPECT_EQ(30, item.trigger.wStartMinute);
+    EXPECT_EQ(1, item.trigger.Type.Daily.DaysInterval);
+
+    CScheduledTask reread;
+    EXPECT_EQ(SCHEDULE_DAILY, reread.type);
+    ADate_Time date(reread.daily_settings.Date);
+    EXPECT_EQ(2009, date.Year());
+    EXPECT_EQ(1, date.Month());
+    EXPECT_EQ(1, date.Day());
+    EXPECT_EQ(6, date.Hour());
+    EXPECT_EQ(30, date.Minute());
+    EXPECT_EQ(0, date.Second());
+}
+
+TEST_F(Scheduled_Work_Item, WeeklyWithNoDaySavesMondayAndReplacesTheItem)
+{
+    {
+        CScheduledTask task;
+        task.type = SCHEDULE_DAILY;
+        task.daily_settings.Date = Packed(1, 5);
+        task.ApplySchedule();
+        task.type = SCHEDULE_WEEKLY;
+        task.weekly_settings.Date = Packed(22, 15);
+        task.weekly_settings.Days_Of_Week = 0;
+        task.ApplySchedule();
+    }
+    Task_Item item = Read_Item(CScheduledTask::Task_Name());
+    ASSERT_TRUE(item.exists);
+    EXPECT_EQ(TASK_TIME_TRIGGER_WEEKLY, item.trigger.TriggerType);
+    EXPECT_EQ(0x02, item.trigger.Type.Weekly.rgfDaysOfTheWeek);
+    EXPECT_EQ(1, item.trigger.Type.Weekly.WeeksInterval);
+    EXPECT_EQ(22, item.trigger.wStartHour);
+
+    CScheduledTask reread;
+    EXPECT_EQ(SCHEDULE_WEEKLY, reread.type);
+    EXPECT_EQ(0x01u, reread.weekly_settings.Days_Of_Week);
+}
+
+TEST_F(Scheduled_Work_Item, MonthlyDayIsKeptAndAnOutOfRangeDayIsClamped)
+{
+    struct Row {
+        unsigned every_count;
+        unsigned read_back;
+    } rows[] = {{31, 31}, {5, 5}, {0, 1}, {40, 31}};
+    for (const Row &row : rows) {
+        {
+            CScheduledTask task;
+            task.type = SCHEDULE_MONTHLY;
+            task.monthly_settings.Date = Packed(12, 0);
+            task.monthly_settings.Every_Count = row.every_count;
+            task.monthly_settings.Months = 1;
+            task.ApplySchedule();
+        }
+        Task_Item item = Read_Item(CScheduledTask::Task_Name());
+        ASSERT_TRUE(item.exists);
+        EXPECT_EQ(TASK_TIME_TRIGGER_MONTHLYDATE, item.trigger.TriggerType);
+        EXPECT_EQ(0xFFF, item.trigger.Type.MonthlyDate.rgfMonths);
+        CScheduledTask reread;
+        EXPECT_EQ(SCHEDULE_MONTHLY, reread.type);
+        EXPECT_EQ(row.read_back, reread.monthly_settings.Every_Count) << row.every_count;
+        EXPECT_EQ(4095u, reread.monthly_settings.Months);
+    }
+}
+
+TEST_F(Scheduled_Work_Item, NoneDeletesTheItemAndADisabledItemStaysDisabled)
+{
+    {
+        CScheduledTask task;
+        task.type = SCHEDULE_DAILY;
+        task.ApplySchedule();
+    }
+    // disable it behind the program's back, as a user could
+    {
+        ITaskScheduler *scheduler = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
+                                               reinterpret_cast<void **>(&scheduler))));
+        ITask *item = nullptr;
+        ASSERT_TRUE(SUCCEEDED(scheduler->Activate(CScheduledTask::Task_Name(), IID_ITask,
+                                                  reinterpret_cast<IUnknown **>(&item))));
+        item->SetFlags(0x20C0 | TASK_FLAG_DISABLED);
+        IPersistFile *file = nullptr;
+        item->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(SUCCEEDED(file->Save(nullptr, FALSE)));
+        file->Release();
+        item->Release();
+        scheduler->Release();
+    }
+    {
+        CScheduledTask task;
+        task.type = SCHEDULE_WEEKLY;
+        task.ApplySchedule();
+    }
+    EXPECT_EQ(0x20C4u, Read_Item(CScheduledTask::Task_Name()).flags);
+
+    CScheduledTask task;
+    task.type = SCHEDULE_NONE;
+    task.ApplySchedule();
+    EXPECT_FALSE(Read_Item(CScheduledTask::Task_Name()).exists);
+    EXPECT_FALSE(Listed(CScheduledTask::Task_Name()));
+    // nothing left to delete: still quiet
+    task.ApplySchedule();
+}

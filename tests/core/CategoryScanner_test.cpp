@@ -1,0 +1,154 @@
+// The category scanner's procedures over a scratch key of HKEY_CURRENT_USER.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
+#include <string>
+#include "AKey_Descr_Font.h"
+#include "AKey_Descr_Startup.h"
+#include "ARegistry.h"
+#include "CantDeleteList.h"
+#include "CategoryScanner.h"
+#include "IgnoreList.h"
+#include "Planted_Registry.h"
+
+namespace {
+const std::wstring Scratch = L"Software\\HkEngineScannerTest";
+const std::wstring Missing = L"C:\\hk_engine_missing\\";
+
+class Scanner : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Planted_Registry::Exists(HKEY_CURRENT_USER, Scratch))
+            GTEST_SKIP() << "scratch key exists already";
+        ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch));
+        // the ignore list writes under the program's key: removed with it when we made it
+        ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, PRODUCT_KEY_PATH));
+        registry.reset(new ARegistry(nullptr));
+        ignore_list.reset(new IgnoreList(registry.get()));
+        cant_delete_list.reset(new CantDeleteList(registry.get()));
+        scanner.reset(new CategoryScanner(registry.get(), ignore_list.get(), cant_delete_list.get(), nullptr));
+        scanner->Set_Run_Flag(&run);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < target.count; ++i)
+            delete target.items[i];
+        target.Clear();
+        // every equal entry goes, whichever of them Remove finds first
+        for (int i = 0; ignored && i < 16 && ignore_list->Contains(ignored.get()); ++i)
+            ignore_list->Remove(ignored.get());
+        scanner.reset();
+        cant_delete_list.reset();
+        ignore_list.reset();
+        planted.Remove_All();
+    }
+    bool Has(const std::wstring &name) const
+    {
+        for (int i = 0; i < target.count; ++i) {
+            if (target.items[i]->name == name.c_str())
+                return true;
+        }
+        return false;
+    }
+
+    Planted_Registry planted;
+    std::unique_ptr<ARegistry> registry;
+    std::unique_ptr<IgnoreList> ignore_list;
+    std::unique_ptr<CantDeleteList> cant_delete_list;
+    std::unique_ptr<CategoryScanner> scanner;
+    std::atomic<bool> run{true};
+    AList<AKey_Descr *> target{16};
+    std::unique_ptr<AKey_Descr> ignored;
+};
+}
+
+TEST_F(Scanner, StartupDropsRepeatedNamesAndCommandsAcrossKeys)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"First", Missing + L"a.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"Second", Missing + L"a.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"First", Missing + L"b.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"Third", Missing + L"c.exe"));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\RunOnce").c_str(), target));
+    ASSERT_EQ(2, target.count);
+    EXPECT_EQ(AString((Scratch + L"\\Run").c_str()), target.items[0]->key_path);
+    EXPECT_TRUE(Has(L"First"));
+    EXPECT_TRUE(Has(L"Third"));
+}
+
+TEST_F(Scanner, StartupReadsItsKeyToTheEndAfterAStopOthersDoNot)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"One", Missing + L"1.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"Two", Missing + L"2.exe"));
+    run = false;
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    EXPECT_EQ(2, target.count);
+    EXPECT_TRUE(scanner->Scan_Fonts(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    EXPECT_EQ(2, target.count);
+}
+
+TEST_F(Scanner, IgnoredEntriesAreDroppedButIgnoredClassesAreKept)
+{
+    const std::wstring fonts = Scratch + L"\\Fonts";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fonts, L"Kept", Missing + L"kept.ttf"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fonts, L"Ignored", Missing + L"ignored.ttf"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fonts, L"Empty", L""));
+    ignored.reset(new AKey_Descr_Font(HKEY_CURRENT_USER, AString(fonts.c_str()), L"Ignored",
+                                      AString((Missing + L"ignored.ttf").c_str()), REG_SZ, 0));
+    ignore_list->Add(ignored.get());
+    EXPECT_TRUE(scanner->Scan_Fonts(HKEY_CURRENT_USER, fonts.c_str(), target));
+    EXPECT_TRUE(Has(L"Kept"));
+    EXPECT_FALSE(Has(L"Ignored"));
+    EXPECT_FALSE(Has(L"Empty"));
+}
+
+TEST_F(Scanner, ClassKeysNamedClsidAndWildcardAssociationsAreNotCollected)
+{
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\CLSID"));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\{E0E0E0E0-0000-4000-8000-000000000777}"));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\*"));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\.hkscan"));
+    EXPECT_TRUE(scanner->Scan_CLSID(HKEY_CURRENT_USER, (Scratch + L"\\Classes").c_str(), target));
+    EXPECT_FALSE(Has(L"CLSID"));
+    EXPECT_TRUE(Has(L"{E0E0E0E0-0000-4000-8000-000000000777}"));
+    for (int i = 0; i < target.count; ++i)
+        delete target.items[i];
+    target.Clear();
+    EXPECT_TRUE(scanner->Scan_File_Associations(HKEY_CURRENT_USER, (Scratch + L"\\Classes").c_str(), target));
+    EXPECT_FALSE(Has(L"*"));
+    EXPECT_TRUE(Has(L".hkscan"));
+}
+
+TEST_F(Scanner, ServicesNeedATextImagePathOutsideSharedHosts)
+{
+    const std::wstring services = Scratch + L"\\Services";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, services + L"\\Own", L"ImagePath", Missing + L"own.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, services + L"\\Hosted", L"ImagePath", Missing + L"svchost.exe -k x"));
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, services + L"\\Number", L"ImagePath", 5));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, services + L"\\None"));
+    EXPECT_TRUE(scanner->Scan_Services(HKEY_CURRENT_USER, services.c_str(), target));
+    ASSERT_EQ(1, target.count);
+    EXPECT_TRUE(Has(L"Own"));
+}
+
+TEST_F(Scanner, EventSoundsSkipExcludedSubtreesByExactName)
+{
+    const std::wstring events = Scratch + L"\\Events";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, events + L"\\Printers\\Deep\\.Current", nullptr, Missing + L"a.wav"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, events + L"\\Other\\printers\\.Current", nullptr, Missing + L"b.wav"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, events + L"\\Other\\Named\\.Current", L"NotDefault", Missing + L"c.wav"));
+    EXPECT_TRUE(scanner->Scan_App_Events(HKEY_CURRENT_USER, events.c_str(), target));
+    ASSERT_EQ(1, target.count);
+    EXPECT_EQ(AString((events + L"\\Other\\printers\\.Current").c_str()), target.items[0]->key_path);
+}
+
+TEST_F(Scanner, AStopEndsTheEnumerationWithWhatWasCollected)
+{
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\{E0E0E0E0-0000-4000-8000-000000000001}"));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\{E0E0E0E0-0000-4000-8000-000000000002}"));
+    run = false;
+    EXPECT_TRUE(scanner->Scan_CLSID(HKEY_CURRENT_USER, (Scratch + L"\\Classes").c_str(), target));
+    EXPECT_EQ(0, target.count);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include "AKey_Descr.h"
+#include "AKey_Descr_Common.h"
+#include "TestPaths.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Windows_Folder()
+{
+    wchar_t folder[MAX_PATH];
+    UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder, length);
+}
+
+// A small fixture of files: a folder with an executable, a DLL and a folder with a space,
+// plus one DLL in the Windows folder and one in its system32 folder (the prefix is the
+// test's own; both are removed again).
+class CommandLine : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = TestPaths::Make_Scratch_Folder(L"cmdline");
+        CreateDirectoryW((folder + L"\\dir with space").c_str(), nullptr);
+        TestPaths::Write_File(folder + L"\\app.exe", "MZ");
+        TestPaths::Write_File(folder + L"\\lib.dll", "MZ");
+        TestPaths::Write_File(folder + L"\\dir with space\\tool.exe", "MZ");
+        windows_dll = Windows_Folder() + L"\\hkfixture.dll";
+        system_dll = Windows_Folder() + L"\\system32\\hkfixture32.dll";
+        TestPaths::Write_File(windows_dll, "MZ");
+        TestPaths::Write_File(system_dll, "MZ");
+        SetEnvironmentVariableW(L"HKTESTDIR", folder.c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        DeleteFileW(windows_dll.c_str());
+        DeleteFileW(system_dll.c_str());
+        TestPaths::Remove_Tree(folder);
+        SetEnvironmentVariableW(L"HKTESTDIR", nullptr);
+    }
+    static bool Exists(const std::wstring &text)
+    {
+        AKey_Descr_Common record(HKEY_CURRENT_USER, AString(L"k"), L"n", AString(), 0, 0);
+        return record.Command_File_Exists(AString(text.c_str()));
+    }
+    static std::wstring folder, windows_dll, system_dll;
+};
+std::wstring CommandLine::folder, CommandLine::windows_dll, CommandLine::system_dll;
+
+struct Row {
+    std::wstring text;
+    bool exists;
+    const char *why;
+};
+
+} // namespace
+
+TEST_F(CommandLine, CommandFileExistsTable)
+{
+    const std::wstring f = folder, w = Windows_Folder();
+    std::vector<Row> table = {
+        {L"", false, "empty"},
+        {L"x", true, "one character is not judged"},
+        {L"\\\\server\\share\\missing.exe", true, "network path"},
+        {w + L"\\notepad.exe %1", true, "direct hit with an argument"},
+        {f + L"\\app.exe", true, "plain path"},
+        {f + L"\\missing.exe", false, "plain path, missing"},
+        {f, true, "a folder"},
+        {L"\"" + f + L"\\app.exe\" /arg", true, "quoted with an argument"},
+        {L"\"C:\\Program Files\\Missing Co\\missing.exe\" -run", false, "quoted, missing"},
+        {L"\"" + f + L"\\dir with space\\tool.exe\" /x", true, "quoted path with a space"},
+        {f + L"\\dir with space\\tool.exe /x", true, "unquoted path with a space, direct hit"},
+        {L"C:\\nope dir\\tool.exe /x", false, "unquoted path with a space, missing"},
+        {f + L"\\lib.dll,Entry", true, "DLL with an entry point"},
+        {L"\"unterminated", true, "no closing quote"},
+        {L"explorer C:\\nope\\x", true, "explorer"},
+        {L"EXPLORER anything", true, "EXPLORER"},
+        {L"rundll32.exe hkfixture.dll,Entry", true, "rundll32, DLL in the Windows folder"},
+        {L"rundll32.exe hkfixture32.dll,Entry", true, "rundll32, DLL in system32"},
+        {L"rundll32 hkfixture32.dll,Entry", true, "rundll32 without extension"},
+        {L"RUNDLL32.EXE hkfixture.dll", true, "RUNDLL32.EXE, no comma"},
+        {L"rundll32.exe hkmissing.dll,Entry", false, "rundll32, DLL missing"},
+        {L"\"rundll32.exe\" hkfixture.dll,Entry", true, "quoted rundll32"},
+        {L"\"rundll32.exe\" hkfixture32.dll,Entry", true, "quoted rundll32, system32"},
+        {L"\"rundll32.exe\" hkmissing.dll,Entry", false, "quoted rundll32, DLL missing"},
+        {L"rundll32.exe " + f + L"\\lib.dll,Entry", true, "rundll32 with a full DLL path"},
+        {L"%SystemRoot%\\notepad.exe", true, "environment variable"},
+        {L"%HKTESTDIR%\\app.exe", true, "environment variable of the fixture"},
+        {L"%HKTESTDIR%\\missing.exe", false, "environment variable, missing"},
+        {f + L"\\app.exe;C:\\nope\\x.exe", true, "list, first exists"},
+        {L"C:\\nope\\x.exe;" + f + L"\\app.exe", true, "list, second exists"},
+        {L"C:\\nope\\x.exe;C:\\nope\\y.exe", false, "list, neither exists"},
+        {L"hkfixture.dll;C:\\nope\\x.exe", true, "list, bare name in the Windows folder"},
+        {L"notepad.exe", true, "bare name in the Windows folder"},
+        {L"hkfixture32.dll", true, "bare name in system32"},
+        {L"hkmissing.dll", false, "bare name, missing"},
+        {L"C:\\nope\\a.b", true, "fewer than three characters after the dot"},
+        {L"/x", true, "cut at the first character"},
+        {f + L"\\missing.exe /S", false, "missing with a switch"},
+    };
+    for (const Row &row : table)
+        EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << testing::PrintToString(row.text);
+}
+
+TEST(FileReference, Table)
+{
+    std::vector<Row> table = {
+        {L"C:\\x.exe", true, "drive, colon, backslash"},
+        {L"C:/x.exe", true, "drive, colon, slash"},
+        {L"C:x.exe", false, "no slash or backslash"},
+        {L"rundll32.exe shell32.dll,Control_RunDLL", true, "rundll32.exe command"},
+        {L"RunDll32.EXE shell32.dll", true, "lower-cased before the test"},
+        {L"rundll32 shell32.dll,Control_RunDLL", false, "rundll32 without extension"},
+        {L"explorer.exe /n", true, "explorer.exe command"},
+        {L"explorer.exe", false, "no space"},
+        {L"explorer /n", false, "explorer without extension"},
+        {L"ab", false, "two characters"},
+        {L"", false, "empty"},
+        {L"\"C:\\x y\\z.exe\" -a", true, "quoted path"},
+        {L"\"unterminated C:\\x", false, "no closing quote"},
+        {L"\"ab\"", false, "quoted, too short"},
+        {L"%SystemRoot%\\notepad.exe", true, "environment variable"},
+        {L"1:\\x", false, "first character below A"},
+        {L"[:\\x", true, "first character between A and z"},
+        {L"{:\\x", false, "first character above z"},
+        {L".\\relative\\x.exe", false, "relative path"},
+    };
+    for (const Row &row : table)
+        EXPECT_EQ(Is_File_Reference(AString(row.text.c_str())), row.exists)
+            << row.why << ": " << testing::PrintToString(row.text);
+    // long texts and long expansions raise nothing
+    EXPECT_TRUE(Is_File_Reference(AString((L"C:\\" + std::wstring(5000, L'a')).c_str())));
+    SetEnvironmentVariableW(L"HKLONG", (L"C:\\" + std::wstring(3000, L'b')).c_str());
+    EXPECT_TRUE(Is_File_Reference(AString(L"%HKLONG%\\x")));
+    SetEnvironmentVariableW(L"HKLONG", nullptr);
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include "ALang_Entry.h"
+#include "Expected_Cells.h"
+#include "ExportUiTexts.h"
+#include "TestPaths.h"
+
+namespace {
+std::string Narrow(const std::wstring &text)
+{
+    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(size - 1));
+    return narrow;
+}
+}
+
+// Writes the export beside the test program, with the cells it must hold, for the
+// host-side reader check.
+TEST(ExportUiTexts, WritesEveryTableEntryInItsRow)
+{
+    const std::wstring path = TestPaths::Executable_Folder() + L"\\ui_texts.xls";
+    DeleteFileW(path.c_str());
+    ASSERT_TRUE(ExportUiTexts(Narrow(path).c_str()));
+
+    Expected_Cells expected;
+    expected.Add_Sheet(L"Sheet1");
+    expected.Add_Sheet(L"Sheet2");
+    const wchar_t *headers[] = {L"ID", L"English", L"German", L"French", L"Italian", L"Spanish"};
+    for (int c = 0; c < 6; ++c)
+        expected.Add_Text(0, 0, c, headers[c]);
+    const ALang_Entry *tables[] = {Lang_English, Lang_German, Lang_French, Lang_Italian, Lang_Spanish};
+    int last_row = 0;
+    for (int n = 1; n < Lang_Table_Size; ++n) {
+        expected.Add_Number(0, n, 0, Lang_English[n].id);
+        for (int c = 0; c < 5; ++c) {
+            const wchar_t *text = tables[c][n].text;
+            if (text && *text)
+                expected.Add_Text(0, n, c + 1, text);
+        }
+        last_row = n;
+        if (!Lang_English[n].text)
+            break;
+    }
+    EXPECT_EQ(last_row, Lang_Table_Size - 2);
+    ASSERT_TRUE(expected.Save(path + L".expected.txt"));
+}
+
+TEST(ExportUiTexts, FailedSaveIsReported)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"export-fail");
+    EXPECT_FALSE(ExportUiTexts(Narrow(folder + L"\\missing\\ui_texts.xls").c_str()));
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\missing\\ui_texts.xls").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(ExportUiTexts(""));
+    EXPECT_FALSE(ExportUiTexts(nullptr));
+    TestPaths::Remove_Tree(folder);
+}

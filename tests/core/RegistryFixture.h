@@ -1,0 +1,151 @@
+#pragma once
+// Registry helpers of the core tests: a snapshot of a key tree (every value with its type
+// and exact bytes), restoring one, and deleting a tree. Only ever used on scratch keys of
+// HKEY_CURRENT_USER and on the product key's lists, which the tests save and restore.
+
+#include <windows.h>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace RegistryFixture {
+
+struct Value {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    bool operator==(const Value &other) const { return type == other.type && data == other.data; }
+};
+
+// key path relative to the snapshot's root ("" for the root) -> value name -> value
+struct Snapshot {
+    bool exists = false;
+    std::map<std::wstring, std::map<std::wstring, Value>> keys;
+    bool operator==(const Snapshot &other) const { return exists == other.exists && keys == other.keys; }
+};
+
+inline void Read_Tree(HKEY key, const std::wstring &relative, Snapshot &into)
+{
+    auto &values = into.keys[relative];
+    DWORD subkeys = 0, count = 0, longest_name = 0, longest_data = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &count, &longest_name,
+                         &longest_data, nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    for (DWORD i = 0; i < count; ++i) {
+        std::vector<wchar_t> name(longest_name + 2);
+        std::vector<BYTE> data(longest_data + 2);
+        DWORD name_length = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
+        if (RegEnumValueW(key, i, name.data(), &name_length, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            continue;
+        data.resize(size);
+        values[std::wstring(name.data(), name_length)] = Value{type, data};
+    }
+    for (DWORD i = 0; i < subkeys; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            continue;
+        HKEY sub;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS)
+            continue;
+        Read_Tree(sub, relative.empty() ? std::wstring(name) : relative + L"\\" + name, into);
+        RegCloseKey(sub);
+    }
+}
+
+inline Snapshot Take(HKEY root, const std::wstring &path)
+{
+    Snapshot snapshot;
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return snapshot;
+    snapshot.exists = true;
+    Read_Tree(key, L"", snapshot);
+    RegCloseKey(key);
+    return snapshot;
+}
+
+inline void Delete_Tree(HKEY root, const std::wstring &path)
+{
+    RegDeleteTreeW(root, path.c_str());
+    RegDeleteKeyW(root, path.c_str());
+}
+
+inline void Set(HKEY root, const std::wstring &path, const std::wstring &name, DWORD type, const void *data,
+                DWORD size)
+{
+    HKEY key;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    // bytes other than NUL behind the data: the registry would add a terminator to string
+    // data whose count leaves out a NUL that follows it in memory
+    std::vector<BYTE> copy(static_cast<size_t>(size) + 2, 0xAB);
+    if (size)
+        std::memcpy(copy.data(), data, size);
+    RegSetValueExW(key, name.empty() ? nullptr : name.c_str(), 0, type, copy.data(), size);
+    RegCloseKey(key);
+}
+
+inline void Restore(HKEY root, const std::wstring &path, const Snapshot &snapshot)
+{
+    Delete_Tree(root, path);
+    if (!snapshot.exists)
+        return;
+    for (const auto &key : snapshot.keys) {
+        std::wstring full = key.first.empty() ? path : path + L"\\" + key.first;
+        HKEY created;
+        if (RegCreateKeyExW(root, full.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) !=
+            ERROR_SUCCESS)
+            continue;
+        RegCloseKey(created);
+        for (const auto &value : key.second)
+            Set(root, full, value.first, value.second.type, value.second.data.data(),
+                static_cast<DWORD>(value.second.data.size()));
+    }
+}
+
+inline bool Is_Empty_Key(HKEY root, const std::wstring &path)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD subkeys = 1, values = 1;
+    LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                   nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
+}
+
+// Saves a tree when constructed and puts it back as it was when destroyed; the keys above
+// it that the test made come off again when they are empty.
+class Saved_Tree {
+public:
+    Saved_Tree(HKEY root, std::wstring path) : root(root), path(std::move(path)), saved(Take(root, this->path))
+    {
+        for (size_t at = this->path.find(L'\\'); at != std::wstring::npos; at = this->path.find(L'\\', at + 1)) {
+            std::wstring ancestor = this->path.substr(0, at);
+            HKEY key;
+            if (RegOpenKeyExW(root, ancestor.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS)
+                RegCloseKey(key);
+            else
+                missing_ancestors.push_back(ancestor);
+        }
+    }
+    ~Saved_Tree()
+    {
+        Restore(root, path, saved);
+        for (auto ancestor = missing_ancestors.rbegin(); ancestor != missing_ancestors.rend(); ++ancestor)
+            if (Is_Empty_Key(root, *ancestor))
+                RegDeleteKeyW(root, ancestor->c_str());
+    }
+    Saved_Tree(const Saved_Tree &) = delete;
+    Saved_Tree &operator=(const Saved_Tree &) = delete;
+
+private:
+    HKEY root;
+    std::wstring path;
+    Snapshot saved;
+    std::vector<std::wstring> missing_ancestors;
+};
+
+} // namespace RegistryFixture

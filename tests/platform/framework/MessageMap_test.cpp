@@ -1,0 +1,244 @@
+// Message maps, virtual handlers, Default(), reflection to controls, the handle map and
+// subclassing at creation, on real windows of the private display.
+#include <gtest/gtest.h>
+
+#include "Framework.h"
+#include "resource.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+const UINT WM_TEST_PING = WM_USER + 2;  // DM_REPOSITION's value: a map entry must win
+const UINT WM_TEST_BASE = WM_USER + 50;
+
+void Pump()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+class BaseWindow : public CWnd {
+public:
+    std::vector<std::wstring> log;
+    LRESULT On_Base(WPARAM, LPARAM) { log.push_back(L"base"); return 1; }
+    LRESULT On_Shadowed(WPARAM, LPARAM) { log.push_back(L"base ping"); return 2; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BaseWindow, CWnd)
+    ON_MESSAGE(WM_TEST_BASE, On_Base)
+    ON_MESSAGE(WM_TEST_PING, On_Shadowed)
+END_MESSAGE_MAP()
+
+class TestWindow : public BaseWindow {
+public:
+    int created = 0;
+    int timers = 0;
+    int clicks = 0;
+    int command = 0;
+    int notified = 0;
+    LRESULT On_Ping(WPARAM wParam, LPARAM lParam) { return static_cast<LRESULT>(wParam + lParam); }
+    void On_Button() { ++clicks; }
+    void On_Menu() { ++command; }
+    void On_Custom_Notify(NMHDR *header, LRESULT *result)
+    {
+        ++notified;
+        *result = static_cast<LRESULT>(header->idFrom) * 10;
+    }
+    int OnCreate(LPCREATESTRUCTW create) override
+    {
+        ++created;
+        return CWnd::OnCreate(create);
+    }
+    void OnTimer(UINT_PTR id) override
+    {
+        timers += static_cast<int>(id);
+        KillTimer(id);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestWindow, BaseWindow)
+    ON_MESSAGE(WM_TEST_PING, On_Ping)
+    ON_BN_CLICKED(77, On_Button)
+    ON_COMMAND(501, On_Menu)
+    ON_NOTIFY(NM_CLICK, 88, On_Custom_Notify)
+END_MESSAGE_MAP()
+
+class CountingButton : public CButton {
+public:
+    int created = 0;
+    int presubclassed = 0;
+    int drawn = 0;
+    int OnCreate(LPCREATESTRUCTW create) override
+    {
+        ++created;
+        return CButton::OnCreate(create);
+    }
+    void PreSubclassWindow() override { ++presubclassed; }
+    void DrawItem(LPDRAWITEMSTRUCT) override { ++drawn; }
+};
+}
+
+TEST(MessageMap, EntriesAnswerBeforeTheBaseAndBeforeTheSystem)
+{
+    TestWindow window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"map", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    EXPECT_EQ(window.created, 1);
+
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT expected;
+    } cases[] = {
+        {WM_TEST_PING, 3, 4, 7},  // derived entry shadows the base's
+        {WM_TEST_BASE, 0, 0, 1},  // base entry still reached
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(window.SendMessage(test.message, test.wParam, test.lParam), test.expected) << test.message;
+    EXPECT_EQ(window.log, std::vector<std::wstring>{L"base"});
+
+    // a WM_COMMAND from control 77 with BN_CLICKED, and a menu command 501
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(77, BN_CLICKED), reinterpret_cast<LPARAM>(window.m_hWnd));
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(501, 0), 0);
+    EXPECT_EQ(window.clicks, 1);
+    EXPECT_EQ(window.command, 1);
+
+    NMHDR header = {nullptr, 88, static_cast<UINT>(NM_CLICK)};
+    EXPECT_EQ(window.SendMessage(WM_NOTIFY, 88, reinterpret_cast<LPARAM>(&header)), 880);
+    EXPECT_EQ(window.notified, 1);
+
+    window.SetTimer(5, 1);
+    MSG message;
+    while (window.timers == 0 && ::GetMessageW(&message, nullptr, 0, 0)) {
+        ::DispatchMessageW(&message);
+    }
+    EXPECT_EQ(window.timers, 5);
+
+    // an unhandled message gets the original procedure's answer
+    window.SetWindowText(L"kept");
+    EXPECT_EQ(window.GetWindowText(), CString(L"kept"));
+    EXPECT_TRUE(window.DestroyWindow());
+    EXPECT_EQ(window.m_hWnd, nullptr);
+}
+
+TEST(MessageMap, SystemClassIsBoundAtCreationAndFreedAtDestruction)
+{
+    TestWindow parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CountingButton button;
+    ASSERT_TRUE(button.Create(L"go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 50, 20), &parent, 77));
+    EXPECT_EQ(button.created, 1) << "WM_CREATE of a system class reaches the object";
+    EXPECT_EQ(button.presubclassed, 1);
+    EXPECT_EQ(CWnd::FromHandlePermanent(button.m_hWnd), &button);
+
+    // a real click of the button reaches the parent's map
+    button.SendMessage(BM_CLICK);
+    EXPECT_EQ(parent.clicks, 1);
+
+    HWND handle = button.m_hWnd;
+    parent.DestroyWindow();
+    EXPECT_EQ(button.m_hWnd, nullptr) << "the child went with its parent";
+    EXPECT_EQ(CWnd::FromHandlePermanent(handle), nullptr);
+}
+
+TEST(HandleMap, ForeignWindowsGetOneTemporaryEach)
+{
+    HWND foreign = ::CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(foreign), nullptr);
+    CWnd *first = CWnd::FromHandle(foreign);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_hWnd, foreign);
+    EXPECT_EQ(CWnd::FromHandle(foreign), first);
+    EXPECT_EQ(first->GetWindowText(), CString(L"foreign"));
+    EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
+    ::DestroyWindow(foreign);
+}
+
+TEST(MessageMap, ParentMessagesAboutAControlAreAnsweredByTheControl)
+{
+    // a dialog from a template: the answers must come back through the dialog
+    class Reflecting_Static : public CStatic {
+    public:
+        CBrush brush{RGB(1, 2, 3)};
+        HBRUSH CtlColor(CDC *dc, UINT) override
+        {
+            dc->SetTextColor(RGB(9, 9, 9));
+            return brush;
+        }
+        BOOL OnNotifyReflect(NMHDR *header, LRESULT *result) override
+        {
+            if (header->code != 4711u)
+                return FALSE;
+            *result = 1234;
+            return TRUE;
+        }
+    };
+    class Owner_List : public CListBox {
+    public:
+        int measured = 0, compared = 0;
+        void MeasureItem(LPMEASUREITEMSTRUCT measure) override
+        {
+            ++measured;
+            measure->itemHeight = 21;
+        }
+        int CompareItem(LPCOMPAREITEMSTRUCT) override
+        {
+            ++compared;
+            return -1;
+        }
+    };
+    class Dialog : public CDialog {
+    public:
+        Dialog() : CDialog(IDD_FRAMEWORK_TEST) {}
+        Reflecting_Static label;
+        CountingButton button;
+        Owner_List list;
+        void DoDataExchange(CDataExchange *exchange) override
+        {
+            DDX_Control(exchange, IDC_TEST_LABEL, label);
+            DDX_Control(exchange, IDC_TEST_OWNERDRAW, button);
+            DDX_Control(exchange, IDC_TEST_LIST, list);
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FRAMEWORK_TEST));
+    ASSERT_NE(dialog.label.m_hWnd, nullptr);
+
+    HDC dc = ::GetDC(dialog.label.m_hWnd);
+    LRESULT brush = dialog.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(dialog.label.m_hWnd));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), static_cast<HBRUSH>(dialog.label.brush));
+    EXPECT_EQ(::GetTextColor(dc), RGB(9, 9, 9));
+    ::ReleaseDC(dialog.label.m_hWnd, dc);
+
+    NMHDR header = {dialog.label.m_hWnd, IDC_TEST_LABEL, 4711u};
+    EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, IDC_TEST_LABEL, reinterpret_cast<LPARAM>(&header)), 1234);
+
+    // the owner-drawn button paints through its object
+    dialog.ShowWindow(SW_SHOW);
+    dialog.button.Invalidate();
+    dialog.button.UpdateWindow();
+    Pump();
+    EXPECT_GE(dialog.button.drawn, 1);
+
+    MEASUREITEMSTRUCT measure = {ODT_LISTBOX, IDC_TEST_LIST, 0, 0, 0, 0};
+    EXPECT_EQ(dialog.SendMessage(WM_MEASUREITEM, IDC_TEST_LIST, reinterpret_cast<LPARAM>(&measure)), TRUE);
+    EXPECT_EQ(measure.itemHeight, 21u);
+    COMPAREITEMSTRUCT compare = {ODT_LISTBOX, IDC_TEST_LIST, dialog.list.m_hWnd, 0, 0, 1, 0, 0};
+    EXPECT_EQ(dialog.SendMessage(WM_COMPAREITEM, IDC_TEST_LIST, reinterpret_cast<LPARAM>(&compare)), -1);
+    EXPECT_EQ(dialog.list.measured, 1);
+    EXPECT_EQ(dialog.list.compared, 1);
+
+    // a child that does not answer leaves the dialog's own answer (a brush of the system)
+    HWND edit = ::GetDlgItem(dialog.m_hWnd, IDC_TEST_EDIT);
+    HDC editDc = ::GetDC(edit);
+    EXPECT_NE(dialog.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(editDc), reinterpret_cast<LPARAM>(edit)), 0);
+    ::ReleaseDC(edit, editDc);
+    dialog.DestroyWindow();
+}
