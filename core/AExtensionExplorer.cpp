@@ -1,6 +1,6 @@
 #include "AExtensionExplorer.h"
 
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 AExtensionExplorer::AExtensionExplorer(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_EXTENSION_EXPLORER, DESCR_TEXT_EXTENSION_EXPLORER, enumerated)
@@ -79,7 +79,7 @@ bool AExtensionExplorer::Fix()
         // an empty name would name the extension's key itself
         if (subkey.empty())
             continue;
-        if (!Delete_Entry_Key(hive, key_path + L"\\" + subkey.c_str()))
+        if (!Delete_Key_Tree(hive, (key_path + L"\\" + subkey.c_str()).c_str()))
             removed = false;
     }
     return removed;

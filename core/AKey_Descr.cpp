@@ -128,11 +128,8 @@ bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_nam
     return true;
 }
 
-bool Delete_Key_Tree(HKEY parent, const wchar_t *sub_key)
+static bool Delete_Tree_Below(HKEY parent, const wchar_t *sub_key)
 {
-    // An empty sub key opens the parent itself: its whole content would go.
-    if (!sub_key || !*sub_key)
-        return false;
     HKEY key = nullptr;
     LONG opened = RegOpenKeyExW(parent, sub_key, 0, KEY_ALL_ACCESS, &key);
     if (opened == ERROR_FILE_NOT_FOUND)
@@ -149,7 +146,7 @@ bool Delete_Key_Tree(HKEY parent, const wchar_t *sub_key)
         wchar_t name[256];
         DWORD length = 256;
         if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            Delete_Key_Tree(key, name);
+            Delete_Tree_Below(key, name);
     }
     RegCloseKey(key);
     LONG deleted = RegDeleteKeyW(parent, sub_key);
@@ -159,6 +156,18 @@ bool Delete_Key_Tree(HKEY parent, const wchar_t *sub_key)
         return false;
     }
     return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
+bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
+{
+    // Records come back from user-writable lists: a hive number read back without its
+    // sign still opens keys, so only the predefined handles themselves are accepted.
+    if (!*AKey_Descr::Hive_Name(hive))
+        return false;
+    // An empty path, or one of backslashes only, names the hive itself: all of it would go.
+    if (!sub_key || !sub_key[wcsspn(sub_key, L"\\")])
+        return false;
+    return Delete_Tree_Below(hive, sub_key);
 }
 
 // Both forms open with the right to query as well: a key opened with KEY_SET_VALUE alone

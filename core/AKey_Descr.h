@@ -123,9 +123,10 @@ protected:
 // be read into 16,384 bytes, or the key's largest value exceeds 16,384 bytes.
 bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_name, AString &text, DWORD &type);
 
-// Deletes a key with all its subkeys. True when the key is gone afterwards (a missing key
-// included). A null or empty sub key is refused (false): it would name the parent itself.
-bool Delete_Key_Tree(HKEY parent, const wchar_t *sub_key);
+// Deletes a key of one of the predefined hives with all its subkeys. True when the key is
+// gone afterwards (a missing key included). Any other hive, and a path that names the hive
+// itself (null, empty or only backslashes), are refused (false) and nothing is deleted.
+bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key);
 
 // Delete_Registry_Value, lenient form: true when the key is gone already, or the value was
 // deleted (or was not there) and can no longer be read. value_name null or "" = default value.

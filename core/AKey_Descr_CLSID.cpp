@@ -1,6 +1,6 @@
 #include "AKey_Descr_CLSID.h"
 
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 AKey_Descr_CLSID::AKey_Descr_CLSID(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_CLSID, DESCR_TEXT_CLSID, enumerated)
@@ -30,7 +30,7 @@ AKey_Descr *AKey_Descr_CLSID::Clone()
 bool AKey_Descr_CLSID::Fix()
 {
     AString server = key_path + L"\\InprocServer32";
-    return Delete_Entry_Key(hive, server);
+    return Delete_Key_Tree(hive, server.c_str());
 }
 
 bool Read_Inproc_Server(AKey_Descr &raw)

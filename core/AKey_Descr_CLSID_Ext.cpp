@@ -1,6 +1,6 @@
 #include "AKey_Descr_CLSID_Ext.h"
 
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 namespace {
 LONG Open_For_Reading(const AString &path)
@@ -42,7 +42,7 @@ AKey_Descr *AKey_Descr_CLSID_Ext::Clone()
 
 bool AKey_Descr_CLSID_Ext::Fix()
 {
-    return Delete_Entry_Key(hive, key_path);
+    return Delete_Key_Tree(hive, key_path.c_str());
 }
 
 bool Read_Clsid_Reference(AKey_Descr &raw)

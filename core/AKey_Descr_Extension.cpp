@@ -1,6 +1,6 @@
 #include "AKey_Descr_Extension.h"
 
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 AKey_Descr_Extension::AKey_Descr_Extension(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_EXTENSION, DESCR_TEXT_EXTENSION, enumerated), clsid_list(nullptr)
@@ -83,7 +83,7 @@ bool AKey_Descr_Extension::Check_File_Exts_Key()
 
 bool AKey_Descr_Extension::Fix()
 {
-    return Delete_Entry_Key(hive, key_path);
+    return Delete_Key_Tree(hive, key_path.c_str());
 }
 
 bool Not_Wildcard(const AKey_Descr &raw)

@@ -1,6 +1,6 @@
 #include "AKey_Invalid_Interface.h"
 
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 namespace {
 const wchar_t *const ALWAYS_VALID[] = {
@@ -140,10 +140,10 @@ bool AKey_Invalid_Interface::Fix()
     // every deletion counts: an earlier failure must not hide behind a later success
     bool removed = true;
     if (typelib_missing)
-        removed = Delete_Entry_Key(hive, key_path + L"\\TypeLib") && removed;
+        removed = Delete_Key_Tree(hive, (key_path + L"\\TypeLib").c_str()) && removed;
     if (proxy_stub_missing)
-        removed = Delete_Entry_Key(hive, key_path + L"\\ProxyStubClsid") && removed;
+        removed = Delete_Key_Tree(hive, (key_path + L"\\ProxyStubClsid").c_str()) && removed;
     if (proxy_stub32_missing)
-        removed = Delete_Entry_Key(hive, key_path + L"\\ProxyStubClsid32") && removed;
+        removed = Delete_Key_Tree(hive, (key_path + L"\\ProxyStubClsid32").c_str()) && removed;
     return removed;
 }

@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 #include <shlwapi.h>
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 AKey_Start_Menu::AKey_Start_Menu(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_START_MENU, DESCR_TEXT_START_MENU, enumerated)
@@ -37,5 +37,5 @@ bool AKey_Start_Menu::Check()
 
 bool AKey_Start_Menu::Fix()
 {
-    return Delete_Entry_Key(hive, key_path);
+    return Delete_Key_Tree(hive, key_path.c_str());
 }

@@ -8,7 +8,7 @@
 #include "AKey_Descr_Common.h"
 #include "ARegistry.h"
 #include "CProgramLog.h"
-#include "Delete_Entry_Key.h"
+#include "AKey_Descr.h"
 
 namespace {
 const wchar_t *const ARP_CACHE_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
@@ -163,7 +163,7 @@ bool AKey_Uninstall_Entries::Fix()
 {
     // the cache only mirrors the Uninstall lists: an orphaned entry of it goes whole
     if (Is_Cached_Entry())
-        return Delete_Entry_Key(hive, key_path);
+        return Delete_Key_Tree(hive, key_path.c_str());
     if (!bad_values.empty())
         return AKey_Descr_App_Path::Delete_Values(hive, key_path, bad_values);
     if (CProgramLog *log = GetProgramLog())

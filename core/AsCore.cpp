@@ -1,5 +1,6 @@
 #include "AsCore.h"
 
+#include "ABackup_Descr.h"
 #include "ARegistry.h"
 #include "AsActions_Manager.h"
 #include "CantDeleteList.h"
@@ -19,10 +20,10 @@ const List_Capacity Capacities[SCAN_CATEGORY_COUNT] = {
 }
 
 AsCore::AsCore(AsLanguage_Manager *language)
-    : registry(nullptr), actions_manager(nullptr), scheduled_task(), scanner(nullptr), job(0),
+    : remembered_backup(nullptr), remembered_params(0), registry(nullptr), actions_manager(nullptr), scheduled_task(), scanner(nullptr), job(0),
       clsid_root_entries(16), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
-      ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr), run(false),
-      idle(true), failed(false)
+      ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr),
+      clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), failed(false)
 {
     for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
         collected[i] = AList<AKey_Descr *>(Capacities[i].collected);
@@ -59,7 +60,10 @@ AsCore::~AsCore()
     cant_delete_list = nullptr;
     delete registry;
     registry = nullptr;
+    // the clean list holds result records: the list goes, its records with the results
+    Free_Clean_List();
     Clear_Results();
+    Forget_Remembered_Backup();
     // the ticker's loop has been told to end; freeing it waits for that
     delete actions_manager;
     actions_manager = nullptr;
@@ -200,6 +204,15 @@ unsigned long AsCore::Run()
         switch (code) {
         case ENGINE_OP_SCAN:
             Scan_Job();
+            break;
+        case ENGINE_OP_CLEAN:
+            Clean_Job();
+            break;
+        case ENGINE_OP_BACKUP:
+            Backup_Job();
+            break;
+        case ENGINE_OP_RESTORE:
+            Restore_Job();
             break;
         default:
             break;

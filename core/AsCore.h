@@ -6,12 +6,17 @@
 #include <windows.h>
 #include <atomic>
 #include "ACall_Back.h"
+#include "ADate_Time.h"
 #include "AKey_Descr.h"
 #include "AList.h"
+#include "APlugin_List.h"
 #include "AString.h"
 #include "AThread.h"
 #include "CScheduledTask.h"
 
+class ABackup_Descr;
+class AException;
+class AKey_Descr_File;
 class ARegistry;
 class AsActions_Manager;
 class AsLanguage_Manager;
@@ -109,6 +114,16 @@ public:
 
     // Each returns at once; nothing happens while a job runs.
     void Start_Scan(unsigned mask);
+    // Takes the list over (not its records) and repairs them after the automatic backup.
+    // False when a job runs: the list then stays the caller's.
+    bool Start_Clean(AList<AKey_Descr *> *list);
+    // A full backup of the hives of hive_mask into folder; its Backups entry is written
+    // once the hive files exist.
+    void Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int hive_mask);
+    // name: a Backups entry name with hyphens for colons, with or without the seconds.
+    // Posts WM_ENGINE_JOB_ABORTED 0 when the entry is missing or its folder is not one of
+    // the program's own backup folders.
+    void Start_Restore(const AString &name, int hive_mask);
     void Stop();
     void Pause(bool pause);
     void Clear_Results();
@@ -133,6 +148,41 @@ public:
     // registry itself does)
     static bool Is_Protected(const AString &full_path);
 
+    // The clean job and its automatic backup.
+    void Clean_Job();
+    void Auto_Backup(std::atomic<bool> *run_flag);
+    // Names a new backup folder after now (MM.DD.YYYY,HH-MM-SS) below the Backups folder
+    // and creates it with every level above it; returns the date, which is also put in date.
+    ADate_Time Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name);
+
+    // The Backups list (HKCU\SOFTWARE\Quillmark\Quillmark Hivekeeper\Backups).
+    // Refills list (the caller owns its records) with the entries whose folder exists,
+    // oldest first; false when the Backups key cannot be opened.
+    bool Load_Backups(AList<ABackup_Descr *> &list);
+    // True when "Date", "Params" and "Path" were all written.
+    bool Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope);
+    void Remember_Backup_Entry(const AString &entry_name, HKEY backups);
+    // Undoes the full backup last started: its hive files, its folder and its entry.
+    void Delete_Backup();
+    void Backup_Job();
+    void Restore_Job();
+
+    // "%APPDATA%\Quillmark\Quillmark Hivekeeper" ("." for %APPDATA% when it is unknown)
+    AString Get_Data_Folder() const;
+    AString Get_Backups_Folder() const;
+    // Puts the application-data folder elsewhere (empty: the user's own again).
+    void Set_App_Data_Folder(const AString &folder) { app_data_folder = folder; }
+    // True when folder is an existing folder below the Backups folder and holds no quote;
+    // full is then its full path.
+    bool Is_Own_Backup_Folder(const AString &folder, AString &full) const;
+
+    // Browser add-ons and Startup-folder items.
+    AList<APluginDescr *> &Get_Plugins() { return plugin_list.Get_Plugins(); }
+    bool Remove_Plugin(int index) { return plugin_list.Remove_Plugin(index); }
+    static bool Is_Addon_Disabled(const AString &id) { return APlugin_List::Is_Addon_Disabled(id); }
+    static bool Set_Addon_Disabled(const AString &key) { return APlugin_List::Set_Addon_Disabled(key); }
+    bool Set_Startup_Folder_Item(const AKey_Descr_File &record, bool on);
+
     bool Is_Idle() const { return idle; }
     bool Is_Running() const { return run; }
     // Waits until the worker is idle, handling the messages it sends meanwhile; false
@@ -153,7 +203,13 @@ private:
     bool Collect_Category(int index);
     void Report_Pass_Failure(int index, AKey_Descr *last_taken);
     static void Free_Records(AList<AKey_Descr *> &list);
+    void Free_Clean_List();
+    void Forget_Remembered_Backup();
+    bool Find_Backup_Folder(const AString &entry_name, AString &folder) const;
+    void Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken);
 
+    ABackup_Descr *remembered_backup; // the entry that the last Add_Backup_Entry overwrote
+    DWORD remembered_params;
     ARegistry *registry;
     AsActions_Manager *actions_manager;
     CScheduledTask scheduled_task;
@@ -180,6 +236,14 @@ private:
     AsLanguage_Manager *language;
     CantDeleteList *cant_delete_list;
     HANDLE pause_event;
+    AList<AKey_Descr *> *clean_list;
+    APlugin_List plugin_list;
+    AString app_data_folder;
+    // the full backup last started: its entry values, and the folder a cancel may undo
+    ADate_Time backup_date;
+    int backup_kind;
+    int backup_scope;
+    AString cancellable_folder;
 
     std::atomic<bool> run;
     std::atomic<bool> idle;

@@ -165,13 +165,19 @@ TEST_F(RecordBase, DeleteKeyTree)
     EXPECT_TRUE(Delete_Key_Tree(HKEY_CURRENT_USER, (Scratch + L"\\tree").c_str()));
     EXPECT_FALSE(Exists(Scratch + L"\\tree"));
     EXPECT_TRUE(Exists(Scratch + L"\\keep"));
-    // an empty sub key would name the parent itself: refused, nothing deleted
+    // whatever could name a whole hive, or is no predefined hive, is refused: nothing deleted
     HKEY parent;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Scratch.c_str(), 0, KEY_ALL_ACCESS, &parent), ERROR_SUCCESS);
-    EXPECT_FALSE(Delete_Key_Tree(parent, L""));
-    EXPECT_FALSE(Delete_Key_Tree(parent, nullptr));
+    const HKEY zero_extended = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));
+    const std::wstring keep = Scratch + L"\\keep";
+    struct Case { HKEY hive; const wchar_t *path; } refused[] = {
+        {parent, L"keep"}, {zero_extended, keep.c_str()}, {nullptr, keep.c_str()},
+        {HKEY_CURRENT_USER, L""}, {HKEY_CURRENT_USER, nullptr}, {HKEY_CURRENT_USER, L"\\\\"},
+    };
+    for (const Case &c : refused)
+        EXPECT_FALSE(Delete_Key_Tree(c.hive, c.path)) << (c.path ? c.path : L"(null)");
     RegCloseKey(parent);
-    EXPECT_TRUE(Exists(Scratch + L"\\keep"));
+    EXPECT_TRUE(Exists(keep));
 }
 
 TEST_F(RecordBase, ValueDeletions)
