@@ -185,29 +185,33 @@ void CScheduledTask::ReadSettings()
     RegCloseKey(schedule_key);
 }
 
+namespace {
+// Date and Every_Count, which every kind of schedule stores; a missing value keeps its default.
+template <typename Settings>
+bool Read_Common(HKEY scan_key, const wchar_t *name, Settings &settings, HKEY &key)
+{
+    if (!Open_Existing(scan_key, name, key))
+        return false;
+    if (!Read_Dword(key, L"Date", settings.Date))
+        settings.Date = ADate_Time::Now().Get_Value();
+    if (!Read_Dword(key, L"Every_Count", settings.Every_Count))
+        settings.Every_Count = 1;
+    return true;
+}
+}
+
 void CScheduledTask::ReadDaily(HKEY scan_key)
 {
     HKEY key = nullptr;
-    if (!Open_Existing(scan_key, L"Daily", key))
-        return;
-    unsigned now = ADate_Time::Now().Get_Value();
-    if (!Read_Dword(key, L"Date", daily_settings.Date))
-        daily_settings.Date = now;
-    if (!Read_Dword(key, L"Every_Count", daily_settings.Every_Count))
-        daily_settings.Every_Count = 1;
-    RegCloseKey(key);
+    if (Read_Common(scan_key, L"Daily", daily_settings, key))
+        RegCloseKey(key);
 }
 
 void CScheduledTask::ReadWeekly(HKEY scan_key)
 {
     HKEY key = nullptr;
-    if (!Open_Existing(scan_key, L"Weekly", key))
+    if (!Read_Common(scan_key, L"Weekly", weekly_settings, key))
         return;
-    unsigned now = ADate_Time::Now().Get_Value();
-    if (!Read_Dword(key, L"Date", weekly_settings.Date))
-        weekly_settings.Date = now;
-    if (!Read_Dword(key, L"Every_Count", weekly_settings.Every_Count))
-        weekly_settings.Every_Count = 1;
     if (!Read_Dword(key, L"Days_Of_Week", weekly_settings.Days_Of_Week))
         weekly_settings.Days_Of_Week = 127;
     RegCloseKey(key);
@@ -216,13 +220,8 @@ void CScheduledTask::ReadWeekly(HKEY scan_key)
 void CScheduledTask::ReadMonthly(HKEY scan_key)
 {
     HKEY key = nullptr;
-    if (!Open_Existing(scan_key, L"Monthly", key))
+    if (!Read_Common(scan_key, L"Monthly", monthly_settings, key))
         return;
-    unsigned now = ADate_Time::Now().Get_Value();
-    if (!Read_Dword(key, L"Date", monthly_settings.Date))
-        monthly_settings.Date = now;
-    if (!Read_Dword(key, L"Every_Count", monthly_settings.Every_Count))
-        monthly_settings.Every_Count = 1;
     if (!Read_Dword(key, L"Months", monthly_settings.Months))
         monthly_settings.Months = 4095;
     RegCloseKey(key);

@@ -1,5 +1,6 @@
 // The picture control on a template, and the memory device context's fill and copy.
 #include <gtest/gtest.h>
+#include "TestMessages.h"
 
 #include "CMemDC.h"
 #include "CXTPReportControl.h"
@@ -9,14 +10,7 @@
 #include "resource.h"
 
 namespace {
-void Pump()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
+using TestMessages::Pump;
 
 class PictureDialog : public CDialog {
 public:

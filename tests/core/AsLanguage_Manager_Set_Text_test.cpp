@@ -5,23 +5,18 @@
 #include "AException.h"
 #include "ARegistry.h"
 #include "AsLanguage_Manager.h"
+#include "Language_Test_Support.h"
+
+using namespace Language_Test;
 
 namespace {
 // A dialog-like parent with child controls whose ids are text ids, on the test display.
-class Dialog_Window : public ::testing::Test {
+class Dialog_Window : public Language_Test::Stored_Language {
 protected:
     void SetUp() override
     {
         // the manager must start in English whatever an earlier run left
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-            DWORD size = sizeof saved;
-            had_value = RegQueryValueExW(key, L"Language", nullptr, &saved_type, saved, &size) == ERROR_SUCCESS;
-            saved_size = size;
-            RegDeleteValueW(key, L"Language");
-            RegCloseKey(key);
-        }
-
+        Stored_Language::SetUp();
         WNDCLASSW window_class = {};
         window_class.lpfnWndProc = DefWindowProcW;
         window_class.hInstance = GetModuleHandleW(nullptr);
@@ -38,13 +33,7 @@ protected:
     {
         if (parent)
             DestroyWindow(parent);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"Language");
-            if (had_value)
-                RegSetValueExW(key, L"Language", 0, saved_type, saved, saved_size);
-            RegCloseKey(key);
-        }
+        Stored_Language::TearDown();
     }
 
     void Add_Child(int id)
@@ -79,30 +68,7 @@ protected:
     }
 
     HWND parent = nullptr;
-    bool had_value = false;
-    BYTE saved[256] = {};
-    DWORD saved_type = 0, saved_size = 0;
 };
-
-const wchar_t *Table_Text(const ALang_Entry *table, int id)
-{
-    for (int i = 0; table[i].text; ++i)
-        if (table[i].id == id)
-            return table[i].text;
-    return nullptr;
-}
-
-int Exception_Code(const std::function<void()> &call, std::wstring *text = nullptr)
-{
-    try {
-        call();
-    } catch (const AException &e) {
-        if (text)
-            *text = e.text.c_str();
-        return e.code;
-    }
-    return 0;
-}
 
 struct Framework_Window {
     HWND m_hWnd;

@@ -1,6 +1,7 @@
 // Message maps, virtual handlers, Default(), reflection to controls, the handle map and
 // subclassing at creation, on real windows of the private display.
 #include <gtest/gtest.h>
+#include "TestMessages.h"
 
 #include "Framework.h"
 #include "resource.h"
@@ -12,14 +13,7 @@ namespace {
 const UINT WM_TEST_PING = WM_USER + 2;  // DM_REPOSITION's value: a map entry must win
 const UINT WM_TEST_BASE = WM_USER + 50;
 
-void Pump()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
+using TestMessages::Pump;
 
 class BaseWindow : public CWnd {
 public:

@@ -2,6 +2,7 @@
 // the notifications the parent gets, items that draw themselves, and a model filled by a
 // worker thread while the window paints. Writes report.png of the dialog beside the test.
 #include <gtest/gtest.h>
+#include "TestMessages.h"
 
 #include "CXTPReportControl.h"
 #include "CXTPReportRecordItemPreview.h"
@@ -15,14 +16,7 @@
 #include <thread>
 
 namespace {
-void Pump()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
+using TestMessages::Pump;
 
 class CountingPreview : public CXTPReportRecordItemPreview {
 public:

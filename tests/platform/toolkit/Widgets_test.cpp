@@ -1,5 +1,6 @@
 // The skin service, the themed button, the hyperlink and the tip window.
 #include <gtest/gtest.h>
+#include "TestMessages.h"
 
 #include "CXTButton.h"
 #include "CXTHyperLink.h"
@@ -9,14 +10,7 @@
 #include "TestPaths.h"
 
 namespace {
-void Pump()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
+using TestMessages::Pump;
 
 class ButtonParent : public CWnd {
 public:
