@@ -74,6 +74,27 @@ protected:
         ASSERT_TRUE(log.Wait_For_End());
         log.Clear();
     }
+    // Starts a font scan and pauses it the moment its verification pass opens (a sent message).
+    // True once the pause took hold; also_start_again tries a second entry point meanwhile.
+    bool Pause_At_Verification(bool also_start_again = false)
+    {
+        bool paused = false;
+        log.on_message = [&](const Engine_Message &entry) {
+            if (!paused && entry.message == WM_ENGINE_ANIMATION_STATE && entry.wparam == 1 && entry.lparam == 1) {
+                EXPECT_TRUE(entry.sent);
+                engine->Pause(true);
+                paused = true;
+            }
+        };
+        engine->Start_Scan(SCAN_FONTS);
+        if (also_start_again)
+            engine->Start_Scan(0);
+        ULONGLONG start = GetTickCount64();
+        while (!paused && GetTickCount64() - start < 60000)
+            log.Pump_For(50);
+        log.on_message = nullptr;
+        return paused;
+    }
     std::vector<WPARAM> Sent_Progress() const
     {
         std::vector<WPARAM> values;
@@ -234,20 +255,8 @@ TEST_F(Engine, AScanStartedOnTheEndMessageRuns)
 
 TEST_F(Engine, PauseHoldsTheVerificationAndResumeFinishesIt)
 {
-    bool paused = false;
-    log.on_message = [&](const Engine_Message &entry) {
-        if (!paused && entry.message == WM_ENGINE_ANIMATION_STATE && entry.wparam == 1 && entry.lparam == 1) {
-            EXPECT_TRUE(entry.sent);
-            engine->Pause(true);
-            paused = true;
-        }
-    };
-    engine->Start_Scan(SCAN_FONTS);
     // a second entry point while the job runs is ignored
-    engine->Start_Scan(0);
-    ULONGLONG start = GetTickCount64();
-    while (!paused && GetTickCount64() - start < 60000)
-        log.Pump_For(50);
+    bool paused = Pause_At_Verification(true);
     ASSERT_TRUE(paused);
     size_t seen = log.messages.size();
     log.Pump_For(500);
@@ -262,17 +271,7 @@ TEST_F(Engine, PauseHoldsTheVerificationAndResumeFinishesIt)
 
 TEST_F(Engine, StopDuringAPauseEndsTheScanAsAborted)
 {
-    bool paused = false;
-    log.on_message = [&](const Engine_Message &entry) {
-        if (!paused && entry.message == WM_ENGINE_ANIMATION_STATE && entry.wparam == 1 && entry.lparam == 1) {
-            engine->Pause(true);
-            paused = true;
-        }
-    };
-    engine->Start_Scan(SCAN_FONTS);
-    ULONGLONG start = GetTickCount64();
-    while (!paused && GetTickCount64() - start < 60000)
-        log.Pump_For(50);
+    bool paused = Pause_At_Verification();
     ASSERT_TRUE(paused);
     engine->Stop();
     ASSERT_TRUE(log.Wait_For_End());
@@ -290,17 +289,7 @@ TEST_F(Engine, APauseLeftFromBeforeNeverBlocksTheNextScan)
 
 TEST_F(Engine, DestroyingTheEngineDuringAPausedScanStopsAndWaitsForTheWorker)
 {
-    bool paused = false;
-    log.on_message = [&](const Engine_Message &entry) {
-        if (!paused && entry.message == WM_ENGINE_ANIMATION_STATE && entry.wparam == 1 && entry.lparam == 1) {
-            engine->Pause(true);
-            paused = true;
-        }
-    };
-    engine->Start_Scan(SCAN_FONTS);
-    ULONGLONG start = GetTickCount64();
-    while (!paused && GetTickCount64() - start < 60000)
-        log.Pump_For(50);
+    bool paused = Pause_At_Verification();
     ASSERT_TRUE(paused);
     log.on_message = nullptr;
     delete engine;
