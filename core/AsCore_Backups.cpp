@@ -115,9 +115,9 @@ AString Hex_Text(unsigned number)
     swprintf(buffer, 16, L"0x%x", number);
     return AString(buffer);
 }
-}
 
-AString AsCore::Get_Data_Folder() const
+// "%APPDATA%\Quillmark", or the same below the folder that stands in for %APPDATA%
+AString Vendor_Folder(const AString &app_data_folder)
 {
     AString root = app_data_folder;
     if (root.length == 0) {
@@ -127,7 +127,13 @@ AString AsCore::Get_Data_Folder() const
         else
             root = L".";
     }
-    return root + L"\\Quillmark\\Quillmark Hivekeeper";
+    return root + L"\\Quillmark";
+}
+}
+
+AString AsCore::Get_Data_Folder() const
+{
+    return Vendor_Folder(app_data_folder) + L"\\Quillmark Hivekeeper";
 }
 
 AString AsCore::Get_Backups_Folder() const
@@ -140,11 +146,9 @@ ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AStri
     // one moment for the folder's name and the entry's date, so the two always agree
     date = ADate_Time::Now();
     name = date.To_Text(L'.', L',', L'-');
-    AString data = Get_Data_Folder();
-    AString quillmark = data.Sub_String(0, data.length - static_cast<int>(wcslen(L"\\Quillmark Hivekeeper")));
     // an existing folder is fine; one that cannot be made shows when the backup is written
-    CreateDirectoryW(quillmark.c_str(), nullptr);
-    CreateDirectoryW(data.c_str(), nullptr);
+    CreateDirectoryW(Vendor_Folder(app_data_folder).c_str(), nullptr);
+    CreateDirectoryW(Get_Data_Folder().c_str(), nullptr);
     AString backups = Get_Backups_Folder();
     CreateDirectoryW(backups.c_str(), nullptr);
     folder = backups + L"\\" + name;
@@ -388,9 +392,8 @@ void AsCore::Backup_Job()
     int failed_hives = selected;
     try {
         failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
-    } catch (const std::exception &failure) {
+    } catch (const std::exception &) {
         Log(L"Backup", AString(L"The backup folder cannot be created: ") + target_path);
-        (void)failure;
     } catch (...) {
         Log(L"Backup", AString(L"The backup failed: ") + target_path);
     }

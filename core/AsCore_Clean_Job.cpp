@@ -61,7 +61,7 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag)
     AString folder, name;
     Create_Backup_Folder(date, folder, name);
     AString file = folder + L"\\" + Automatic_File;
-    if (AString(file).File_Exists()) {
+    if (file.File_Exists()) {
         // a backup of this very second exists already: never write over it
         Sleep(1100);
         Create_Backup_Folder(date, folder, name);

@@ -1,0 +1,467 @@
+// The clean job: the automatic backup before any repair, its round trip through the
+// registry editor, a backup that cannot be written, and fixes that fail.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include "ABackup_Descr.h"
+#include "AKey_Descr_App_Path.h"
+#include "AKey_Descr_Font.h"
+#include "AException.h"
+#include "ARegistry.h"
+#include "AsCore.h"
+#include "Backup_Fixture.h"
+#include "CProgramLog.h"
+#include "TestPaths.h"
+
+namespace {
+const std::wstring Missing = L"C:\\hk_clean_missing\\";
+const std::wstring Present = L"C:\\windows\\notepad.exe";
+const std::wstring Fonts = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+const std::wstring App_Paths = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
+const std::wstring Run_Key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::wstring File_Exts = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+const std::wstring Events = L"AppEvents\\Schemes\\Apps\\HkCleanTestApp";
+const std::wstring Uninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::wstring Mru = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU";
+const std::wstring Urls = L"Software\\Microsoft\\Internet Explorer\\TypedUrls";
+const std::wstring Services = L"SYSTEM\\CurrentControlSet\\Services";
+const std::wstring Start_Menu = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu\\Programs";
+const std::wstring Cant_Delete_Key = std::wstring(PRODUCT_KEY_PATH) + L"\\CantDelete";
+
+// Every value of a key and its subkeys: path below the key, value name -> type and bytes.
+typedef std::map<std::wstring, std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>>> Tree;
+
+void Read_Tree(HKEY key, const std::wstring &below, Tree &tree)
+{
+    auto &values = tree[below];
+    DWORD subkeys = 0, value_count = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &value_count, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    for (DWORD index = 0; index < value_count; ++index) {
+        wchar_t name[16384];
+        DWORD name_length = 16384, type = 0, size = 0;
+        if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            continue;
+        std::vector<BYTE> data(size + 2);
+        name_length = 16384;
+        if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            continue;
+        data.resize(size);
+        values[name] = {type, data};
+    }
+    for (DWORD index = 0; index < subkeys; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            continue;
+        HKEY subkey = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &subkey) == ERROR_SUCCESS) {
+            Read_Tree(subkey, below + L"\\" + name, tree);
+            RegCloseKey(subkey);
+        }
+    }
+}
+
+// what the registry holds under root\path; empty when the key is not there
+Tree Snapshot(HKEY root, const std::wstring &path)
+{
+    Tree tree;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        Read_Tree(key, L"", tree);
+        RegCloseKey(key);
+    }
+    return tree;
+}
+
+std::string Narrow(const std::wstring &text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// A record of a real category whose repair always fails.
+class Failing_App_Path : public AKey_Descr_App_Path {
+public:
+    using AKey_Descr_App_Path::AKey_Descr_App_Path;
+    bool Fix() override { return false; }
+};
+
+// ... and one whose repair raises the engine's error.
+class Throwing_Font : public AKey_Descr_Font {
+public:
+    using AKey_Descr_Font::AKey_Descr_Font;
+    bool Fix() override { throw AException(77, L"boom"); }
+};
+
+struct Planted_Problem {
+    int category;
+    HKEY hive;
+    std::wstring key_path;
+    std::wstring name;
+};
+
+class Clean : public Backup_Fixture {
+protected:
+    void SetUp() override
+    {
+        Backup_Fixture::SetUp();
+        cant_delete_before = Subkeys(Cant_Delete_Key);
+    }
+    void TearDown() override
+    {
+        Backup_Fixture::TearDown();
+        // the CantDelete entries that a failing fix of this test made
+        for (const std::wstring &name : Subkeys(Cant_Delete_Key)) {
+            if (!cant_delete_before.count(name))
+                RegDeleteTreeW(HKEY_CURRENT_USER, (Cant_Delete_Key + L"\\" + name).c_str());
+        }
+        records.clear();
+    }
+    static std::set<std::wstring> Subkeys(const std::wstring &path)
+    {
+        std::set<std::wstring> names;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return names;
+        wchar_t name[256];
+        for (DWORD index = 0;; ++index) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            names.insert(name);
+        }
+        RegCloseKey(key);
+        return names;
+    }
+    void Plant(bool ok) { ASSERT_TRUE(ok); }
+    void Problem(int category, HKEY hive, const std::wstring &key_path, const std::wstring &name)
+    {
+        problems.push_back({category, hive, key_path, name});
+    }
+    // a problem of every category a scan of the sandbox can be given
+    void Plant_Problems()
+    {
+        HKEY cr = HKEY_CLASSES_ROOT, lm = HKEY_LOCAL_MACHINE, cu = HKEY_CURRENT_USER;
+        Plant(planted.Text(cr, L"HkCleanTest.BadProgId\\CLSID", nullptr, L"{E0E0E0E0-0000-4000-8000-00000000CBD1}"));
+        Problem(0, cr, L"HkCleanTest.BadProgId", L"HkCleanTest.BadProgId");
+        Plant(planted.Text(lm, Fonts, L"HkCleanTest Bad (TrueType)", Missing + L"bad.ttf"));
+        Problem(1, lm, Fonts, L"HkCleanTest Bad (TrueType)");
+        Plant(planted.Text(lm, App_Paths + L"\\HkCleanTestBad.exe", nullptr, Missing + L"bad.exe"));
+        Plant(planted.Text(lm, App_Paths + L"\\HkCleanTestBad.exe", L"Path", Missing));
+        Problem(2, lm, App_Paths + L"\\HkCleanTestBad.exe", L"HkCleanTestBad.exe");
+        Plant(planted.Text(lm, Help, L"hkcleantestbad.hlp", Missing + L"bad.hlp"));
+        Problem(3, lm, Help, L"hkcleantestbad.hlp");
+        Plant(planted.Text(cu, Run_Key, L"HkCleanTestBad", Missing + L"bad.exe", REG_EXPAND_SZ));
+        Problem(4, cu, Run_Key, L"HkCleanTestBad");
+        Plant(planted.Key(cu, File_Exts + L"\\.hkcleantestexp\\OpenWithList"));
+        Problem(5, cu, File_Exts + L"\\.hkcleantestexp", L".hkcleantestexp");
+        Plant(planted.Key(cr, L".hkcleantestempty"));
+        Problem(7, cr, L".hkcleantestempty", L".hkcleantestempty");
+        Plant(planted.Text(cu, Events + L"\\HkCleanTestBadEvent\\.Current", nullptr, Missing + L"bad.wav"));
+        Problem(8, cu, Events + L"\\HkCleanTestBadEvent\\.Current", L".Current");
+        Plant(planted.Text(cu, Uninstall + L"\\HkCleanTestBad", L"UninstallString", Missing + L"uninst.exe"));
+        Plant(planted.Dword(cu, Uninstall + L"\\HkCleanTestBad", L"NoModify", 1));
+        Problem(9, cu, Uninstall + L"\\HkCleanTestBad", L"HkCleanTestBad");
+        const std::wstring bad_interface = L"Interface\\{E0E0E0E0-0000-4000-8000-0000000C01F1}";
+        Plant(planted.Text(cr, bad_interface + L"\\ProxyStubClsid32", nullptr,
+                           L"{E0E0E0E0-0000-4000-8000-00000000CBD3}"));
+        Plant(planted.Text(cr, bad_interface, nullptr, L"IHkCleanTest"));
+        Problem(10, cr, bad_interface, L"{E0E0E0E0-0000-4000-8000-0000000C01F1}");
+        Plant(planted.Text(cu, Mru + L"\\hkcleantestbad", L"MRUList", L"ab"));
+        Plant(planted.Text(cu, Mru + L"\\hkcleantestbad", L"a", Missing + L"gone.txt"));
+        Plant(planted.Text(cu, Mru + L"\\hkcleantestbad", L"b", Present));
+        Problem(12, cu, Mru + L"\\hkcleantestbad", L"hkcleantestbad");
+        Plant(planted.Text(cu, Urls, L"HkCleanTestUrl", L"http://hk-clean-test.invalid/"));
+        Problem(13, cu, Urls, L"HkCleanTestUrl");
+        Plant(planted.Text(lm, Services + L"\\HkCleanTestBadSvc", L"ImagePath", Missing + L"svc.exe"));
+        Plant(planted.Dword(lm, Services + L"\\HkCleanTestBadSvc", L"Start", 3));
+        Problem(14, lm, Services + L"\\HkCleanTestBadSvc", L"HkCleanTestBadSvc");
+        Plant(planted.Key(cu, Start_Menu + L"\\HkCleanTestMissing\\Sub"));
+        Problem(15, cu, Start_Menu + L"\\HkCleanTestMissing", L"HkCleanTestMissing");
+    }
+    // the scan's records of the planted problems, in category order
+    AList<AKey_Descr *> *Planted_Records()
+    {
+        AList<AKey_Descr *> *list = new AList<AKey_Descr *>(16);
+        for (const Planted_Problem &problem : problems) {
+            const AList<AKey_Descr *> &results = engine->Get_Results(problem.category);
+            int found = 0;
+            for (int i = 0; i < results.count; ++i) {
+                AKey_Descr *record = results.items[i];
+                if (record->hive == problem.hive && record->key_path == problem.key_path.c_str() &&
+                    record->name == problem.name.c_str()) {
+                    list->Append(record);
+                    ++found;
+                }
+            }
+            EXPECT_EQ(1, found) << problem.category << " " << Narrow(problem.key_path);
+        }
+        return list;
+    }
+    // the automatic backups of this test's data folder
+    std::vector<std::unique_ptr<ABackup_Descr>> Automatic_Backups()
+    {
+        AList<ABackup_Descr *> list(4);
+        engine->Load_Backups(list);
+        std::vector<std::unique_ptr<ABackup_Descr>> own;
+        for (int i = 0; i < list.count; ++i) {
+            std::unique_ptr<ABackup_Descr> record(list.items[i]);
+            std::wstring path = record->Get_Path().c_str();
+            if (_wcsnicmp(path.c_str(), app_data.c_str(), app_data.size()) == 0 &&
+                record->Get_Kind() == BACKUP_KIND_AUTOMATIC)
+                own.push_back(std::move(record));
+        }
+        return own;
+    }
+    std::unique_ptr<AKey_Descr> Own_Font(const wchar_t *name)
+    {
+        EXPECT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Fonts, name, Missing + L"own.ttf"));
+        return std::unique_ptr<AKey_Descr>(new AKey_Descr_Font(HKEY_LOCAL_MACHINE, AString(Fonts.c_str()), name,
+                                                               AString((Missing + L"own.ttf").c_str()), REG_SZ, 0));
+    }
+    static bool Font_Value_Exists(const wchar_t *name)
+    {
+        return RegGetValueW(HKEY_LOCAL_MACHINE, Fonts.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    }
+
+    std::vector<Planted_Problem> problems;
+    std::set<std::wstring> cant_delete_before;
+    std::vector<std::unique_ptr<AKey_Descr>> records;
+};
+}
+
+TEST_F(Clean, RepairAfterTheAutomaticBackupAndItsRestoreGiveTheRegistryBack)
+{
+    Plant_Problems();
+    unsigned mask = 0;
+    for (const Planted_Problem &problem : problems)
+        mask |= 1u << problem.category;
+    engine->Start_Scan(mask);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_SCAN));
+    AList<AKey_Descr *> *list = Planted_Records();
+    ASSERT_EQ(static_cast<int>(problems.size()), list->count);
+
+    std::vector<Tree> before;
+    std::vector<WPARAM> chosen;
+    for (const Planted_Problem &problem : problems)
+        before.push_back(Snapshot(problem.hive, problem.key_path));
+    for (int i = 0; i < list->count; ++i)
+        chosen.push_back(reinterpret_cast<WPARAM>(list->items[i]));
+
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    // the repair took every planted problem away
+    for (size_t i = 0; i < problems.size(); ++i)
+        EXPECT_NE(before[i], Snapshot(problems[i].hive, problems[i].key_path)) << Narrow(problems[i].key_path);
+    // each repaired record, then its type; progress in whole steps up to 100
+    // (sent progress can come between posted messages: only the posted ones keep order)
+    std::vector<Engine_Message> posted;
+    for (const Engine_Message &entry : log.messages) {
+        if (!entry.sent)
+            posted.push_back(entry);
+    }
+    std::vector<WPARAM> removed;
+    for (size_t i = 0; i < posted.size(); ++i) {
+        if (posted[i].message != WM_ENGINE_ITEM_REMOVED)
+            continue;
+        removed.push_back(posted[i].wparam);
+        ASSERT_LT(i + 1, posted.size());
+        EXPECT_EQ(static_cast<UINT>(WM_ENGINE_TYPE_REMOVED), posted[i + 1].message);
+        EXPECT_EQ(1, posted[i + 1].lparam);
+    }
+    EXPECT_EQ(chosen, removed);
+    std::vector<WPARAM> progress;
+    for (const Engine_Message &entry : log.Of(WM_ENGINE_PROGRESS))
+        progress.push_back(entry.wparam);
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(0u, progress.front());
+    EXPECT_EQ(100u, progress.back());
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LT(progress[i - 1], progress[i]);
+    for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index)
+        EXPECT_EQ(0, engine->Get_Results(index).count);
+
+    // the automatic backup is listed, and its restore gives every value back
+    std::vector<std::unique_ptr<ABackup_Descr>> backups = Automatic_Backups();
+    ASSERT_EQ(1u, backups.size());
+    EXPECT_EQ(BACKUP_SCOPE_CUSTOM, backups[0]->Get_Scope());
+    std::wstring folder = backups[0]->Get_Path().c_str();
+    std::string file = TestPaths::Read_File(folder + L"\\Automatic.reg");
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ('\xFF', file[0]);
+    EXPECT_EQ('\xFE', file[1]);
+    std::wstring name = backups[0]->entry_name.c_str();
+    for (wchar_t &c : name) {
+        if (c == L':')
+            c = L'-';
+    }
+    log.Clear();
+    engine->Start_Restore(AString(name.c_str()), HIVE_BIT_AUTOMATIC);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    for (size_t i = 0; i < problems.size(); ++i)
+        EXPECT_EQ(before[i], Snapshot(problems[i].hive, problems[i].key_path)) << Narrow(problems[i].key_path);
+}
+
+TEST_F(Clean, ABackupThatCannotBeWrittenRepairsNothing)
+{
+    // a file where the Backups folder has to be made
+    std::wstring data = engine->Get_Data_Folder().c_str();
+    ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, data.c_str(), nullptr));
+    ASSERT_TRUE(TestPaths::Write_File(data + L"\\Backups", "in the way"));
+    records.push_back(Own_Font(L"HkCleanTest Unwritable (TrueType)"));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(records.back().get());
+    std::set<std::wstring> entries = Entry_Names();
+
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_EQ(0u, log.Count(WM_ENGINE_PROGRESS, 100));
+    EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Unwritable (TrueType)"));
+    EXPECT_EQ(entries, Entry_Names());
+    std::wstring text = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos, text.find(L"The backup failed, nothing was repaired. Error code: 12"));
+
+    // once the place is free, the same kind of clean runs
+    ASSERT_TRUE(DeleteFileW((data + L"\\Backups").c_str()));
+    log.Clear();
+    list = new AList<AKey_Descr *>(4);
+    list->Append(records.back().get());
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    EXPECT_FALSE(Font_Value_Exists(L"HkCleanTest Unwritable (TrueType)"));
+    EXPECT_EQ(1u, Automatic_Backups().size());
+}
+
+TEST_F(Clean, AStopDuringTheBackupRepairsNothingAndLeavesNoBackup)
+{
+    records.push_back(Own_Font(L"HkCleanTest Stopped (TrueType)"));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(records.back().get());
+    std::set<std::wstring> entries = Entry_Names();
+    ASSERT_TRUE(engine->Start_Clean(list));
+    engine->Stop();
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Stopped (TrueType)"));
+    EXPECT_EQ(entries, Entry_Names());
+    EXPECT_TRUE(Automatic_Backups().empty());
+    // no half-written backup is left behind
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((engine->Get_Backups_Folder() + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            EXPECT_TRUE(found.cFileName[0] == L'.') << Narrow(found.cFileName);
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Clean(new AList<AKey_Descr *>(4)));
+    ASSERT_TRUE(log.Wait_For_End());
+    // an empty list: no backup, no entry, 0 and 100
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    std::vector<WPARAM> progress;
+    for (const Engine_Message &entry : log.Of(WM_ENGINE_PROGRESS))
+        progress.push_back(entry.wparam);
+    EXPECT_EQ(std::vector<WPARAM>({0, 100}), progress);
+    EXPECT_EQ(entries, Entry_Names());
+}
+
+TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
+{
+    const std::wstring path = App_Paths + L"\\HkCleanTestCantDelete.exe";
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, path, nullptr, Missing + L"cant.exe"));
+    engine->Start_Scan(SCAN_APP_PATHS);
+    ASSERT_TRUE(log.Wait_For_End());
+    const AList<AKey_Descr *> &found = engine->Get_Results(SCAN_INDEX_APP_PATHS);
+    bool reported = false;
+    for (int i = 0; i < found.count; ++i)
+        reported = reported || found.items[i]->key_path == path.c_str();
+    ASSERT_TRUE(reported);
+
+    records.emplace_back(new Failing_App_Path(HKEY_LOCAL_MACHINE, AString(path.c_str()), L"HkCleanTestCantDelete.exe",
+                                              AString((Missing + L"cant.exe").c_str()), REG_SZ, 0));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(records.back().get());
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_TRUE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, path));
+    std::wstring text = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos, text.find(L"Can not remove key:"));
+    EXPECT_NE(std::wstring::npos, text.find(L"HKEY_LOCAL_MACHINE\\" + path));
+
+    // its entry is stored ...
+    bool stored = false;
+    for (const std::wstring &name : Subkeys(Cant_Delete_Key)) {
+        if (cant_delete_before.count(name))
+            continue;
+        wchar_t value[512] = {};
+        DWORD size = sizeof(value) - sizeof(wchar_t);
+        if (RegGetValueW(HKEY_CURRENT_USER, (Cant_Delete_Key + L"\\" + name).c_str(), L"Path", RRF_RT_REG_SZ,
+                         nullptr, value, &size) == ERROR_SUCCESS)
+            stored = stored || path == value;
+    }
+    EXPECT_TRUE(stored);
+    // ... and this engine and a new one both leave the entry out of the next scan
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            delete engine;
+            engine = new AsCore(nullptr);
+            engine->Set_Window(log.Window());
+            engine->Set_App_Data_Folder(AString(app_data.c_str()));
+        }
+        log.Clear();
+        engine->Start_Scan(SCAN_APP_PATHS);
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_SCAN));
+        const AList<AKey_Descr *> &collected = engine->Get_Collected(SCAN_INDEX_APP_PATHS);
+        for (int i = 0; i < collected.count; ++i)
+            EXPECT_NE(AString(path.c_str()), collected.items[i]->key_path) << round;
+    }
+}
+
+TEST_F(Clean, ARepairThatRaisesAnErrorIsReportedAndEndsAsAborted)
+{
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Fonts, L"HkCleanTest Throws (TrueType)", Missing + L"t.ttf"));
+    records.emplace_back(new Throwing_Font(HKEY_LOCAL_MACHINE, AString(Fonts.c_str()),
+                                           L"HkCleanTest Throws (TrueType)", AString((Missing + L"t.ttf").c_str()),
+                                           REG_SZ, 0));
+    records.push_back(Own_Font(L"HkCleanTest After (TrueType)"));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(records[0].get());
+    list->Append(records[1].get());
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_JOB_DONE).size());
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_EQ(0u, log.Count(WM_ENGINE_PROGRESS, 100));
+    EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest After (TrueType)"));
+    std::wstring text = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos,
+              text.find(L"Remove keys AException, error code: 77 ,error msg:boom; Current rem key hive: 80000002; "
+                        L"Current rem key name: HkCleanTest Throws (TrueType); Current rem key path: " +
+                        Fonts + L"; Current rem key value: " + Missing + L"t.ttf; Current rem key value type: 1"));
+    // the backup was whole before the repair began
+    EXPECT_EQ(1u, Automatic_Backups().size());
+}

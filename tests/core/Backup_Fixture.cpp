@@ -1,0 +1,93 @@
+#include "Backup_Fixture.h"
+
+#include "ARegistry.h"
+#include "TestPaths.h"
+
+void Backup_Fixture::SetUp()
+{
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, PRODUCT_KEY_PATH));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Backups_Key()));
+    entries_before = Entry_Names();
+    app_data = TestPaths::Make_Scratch_Folder(L"engine-app-data");
+    engine = new AsCore(nullptr);
+    engine->Set_Window(log.Window());
+    engine->Set_App_Data_Folder(AString(app_data.c_str()));
+}
+
+void Backup_Fixture::TearDown()
+{
+    delete engine;
+    engine = nullptr;
+    HKEY backups = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key().c_str(), 0, KEY_ALL_ACCESS, &backups) == ERROR_SUCCESS) {
+        for (const std::wstring &name : Entry_Names()) {
+            if (!entries_before.count(name))
+                RegDeleteKeyW(backups, name.c_str());
+        }
+        RegCloseKey(backups);
+    }
+    planted.Remove_All();
+    TestPaths::Remove_Tree(app_data);
+}
+
+std::wstring Backup_Fixture::Backups_Key()
+{
+    return std::wstring(PRODUCT_KEY_PATH) + L"\\Backups";
+}
+
+std::set<std::wstring> Backup_Fixture::Entry_Names()
+{
+    std::set<std::wstring> names;
+    HKEY backups = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key().c_str(), 0, KEY_READ, &backups) != ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(backups, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.insert(name);
+    }
+    RegCloseKey(backups);
+    return names;
+}
+
+bool Backup_Fixture::Read_Entry(const std::wstring &name, std::wstring &path, DWORD &date, DWORD &params)
+{
+    std::wstring key = Backups_Key() + L"\\" + name;
+    wchar_t text[1024] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Path", RRF_RT_ANY | RRF_NOEXPAND, &type, text, &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    path.assign(text, wcsnlen(text, size / sizeof(wchar_t)));
+    size = sizeof(date);
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Date", RRF_RT_REG_DWORD, nullptr, &date, &size) != ERROR_SUCCESS)
+        return false;
+    size = sizeof(params);
+    return RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Params", RRF_RT_REG_DWORD, nullptr, &params, &size) ==
+           ERROR_SUCCESS;
+}
+
+std::wstring Backup_Fixture::Entry_Of(const std::wstring &folder)
+{
+    for (const std::wstring &name : Entry_Names()) {
+        std::wstring path;
+        DWORD date = 0, params = 0;
+        if (Read_Entry(name, path, date, params) && _wcsicmp(path.c_str(), folder.c_str()) == 0)
+            return name;
+    }
+    return std::wstring();
+}
+
+bool Backup_Fixture::Exists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring Backup_Fixture::Backup_Folder(const std::wstring &name) const
+{
+    return std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\" + name;
+}

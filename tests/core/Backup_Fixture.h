@@ -1,0 +1,32 @@
+#pragma once
+// An engine bound to a message-only window whose application-data folder is a scratch
+// folder; every Backups entry that appears while a test runs is removed afterwards.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <set>
+#include <string>
+#include "AsCore.h"
+#include "Engine_Message_Log.h"
+#include "Planted_Registry.h"
+
+class Backup_Fixture : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static std::wstring Backups_Key();
+    static std::set<std::wstring> Entry_Names();
+    static bool Read_Entry(const std::wstring &name, std::wstring &path, DWORD &date, DWORD &params);
+    // the name of the entry whose "Path" is folder; empty when there is none
+    static std::wstring Entry_Of(const std::wstring &folder);
+    static bool Exists(const std::wstring &path);
+    // a folder below the engine's Backups folder
+    std::wstring Backup_Folder(const std::wstring &name) const;
+
+    Planted_Registry planted;
+    Engine_Message_Log log;
+    AsCore *engine = nullptr;
+    std::wstring app_data;
+    std::set<std::wstring> entries_before;
+};
