@@ -2,12 +2,12 @@
 # sandbox prefix. The "wine" fixture keeps one wineserver and a private Xvfb alive
 # for the whole run.
 #
-#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [REGISTRY] [WINDOWS])
+#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [REGISTRY] [TIMEOUT seconds])
 # REGISTRY: the test writes the registry, so it never runs beside another such test.
-# WINDOWS: the test subsystem is GUI (-mwindows); the display is there either way.
+# HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
 
 function(hk_add_test)
-  cmake_parse_arguments(T "REGISTRY;WINDOWS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "REGISTRY" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
@@ -15,7 +15,11 @@ function(hk_add_test)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+  set(_locks ${HK_FOLDER_LOCKS})
   if(T_REGISTRY)
-    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK registry)
+    list(APPEND _locks registry)
+  endif()
+  if(_locks)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${_locks}")
   endif()
 endfunction()
