@@ -5,7 +5,6 @@
 
 CantDeleteList::CantDeleteList(ARegistry *registry) : records(16), registry(registry)
 {
-    InitializeCriticalSection(&lock);
     LoadCantDeleteList();
 }
 
@@ -13,17 +12,15 @@ CantDeleteList::~CantDeleteList()
 {
     for (int i = 0; i < records.count; ++i)
         delete records.items[i];
-    DeleteCriticalSection(&lock);
 }
 
 void CantDeleteList::LoadCantDeleteList()
 {
     AList<AKey_Descr *> loaded(16);
     Problem_List_Store::Load_Entries(registry, List_Key_Name(), true, loaded);
-    Lock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
     for (int i = 0; i < loaded.count; ++i)
         records.Append(loaded.items[i]);
-    Unlock();
 }
 
 bool CantDeleteList::SaveCantDeleteList(AKey_Descr *record)
@@ -35,35 +32,26 @@ void CantDeleteList::AddToCantDeleteList(AKey_Descr *record)
 {
     if (!record)
         return;
-    Lock();
-    try {
-        record->list_number = Problem_List_Store::Next_Number(records);
-        SaveCantDeleteList(record);
-        records.Append(record->Clone());
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    record->list_number = Problem_List_Store::Next_Number(records);
+    SaveCantDeleteList(record);
+    records.Append(record->Clone());
 }
 
 bool CantDeleteList::IsInCantDeleteList(const AKey_Descr *record)
 {
     if (!record)
         return false;
-    Lock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
     bool found = false;
     // the hive as well: a failure under one hive must not hide the same path of another
     for (int i = 0; i < records.count && !found; ++i)
         found = records.items[i]->hive == record->hive && records.items[i]->key_path == record->key_path;
-    Unlock();
     return found;
 }
 
 int CantDeleteList::Count()
 {
-    Lock();
-    int count = records.count;
-    Unlock();
-    return count;
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    return records.count;
 }

@@ -5,6 +5,7 @@
 // on one thread while another adds to it.
 
 #include <windows.h>
+#include <mutex>
 #include "AKey_Descr.h"
 #include "AList.h"
 
@@ -25,13 +26,13 @@ public:
 
     const AList<AKey_Descr *> &Get_Records() const { return records; }
     int Count();
-    void Lock() { EnterCriticalSection(&lock); }
-    void Unlock() { LeaveCriticalSection(&lock); }
+    void Lock() { lock.lock(); }
+    void Unlock() { lock.unlock(); }
 
     static const wchar_t *List_Key_Name() { return L"CantDelete"; }
 
 private:
     AList<AKey_Descr *> records;
     ARegistry *registry;
-    CRITICAL_SECTION lock;
+    std::recursive_mutex lock;
 };

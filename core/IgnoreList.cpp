@@ -17,7 +17,6 @@ bool Same_Stored_Record(const AKey_Descr *a, const AKey_Descr *b)
 
 IgnoreList::IgnoreList(ARegistry *registry) : records(16), registry(registry), removed(16)
 {
-    InitializeCriticalSection(&lock);
     Load();
 }
 
@@ -27,17 +26,15 @@ IgnoreList::~IgnoreList()
         delete records.items[i];
     for (int i = 0; i < removed.count; ++i)
         delete removed.items[i];
-    DeleteCriticalSection(&lock);
 }
 
 void IgnoreList::Load()
 {
     AList<AKey_Descr *> loaded(16);
     Problem_List_Store::Load_Entries(registry, List_Key_Name(), false, loaded);
-    Lock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
     for (int i = 0; i < loaded.count; ++i)
         records.Append(loaded.items[i]);
-    Unlock();
 }
 
 bool IgnoreList::Save(AKey_Descr *record)
@@ -49,24 +46,18 @@ void IgnoreList::Add(AKey_Descr *record)
 {
     if (!record)
         return;
-    Lock();
-    try {
-        record->list_number = Problem_List_Store::Next_Number(records);
-        // the entry stays in memory even when the registry write failed (logged)
-        Save(record);
-        records.Append(record->Clone());
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    record->list_number = Problem_List_Store::Next_Number(records);
+    // the entry stays in memory even when the registry write failed (logged)
+    Save(record);
+    records.Append(record->Clone());
 }
 
 void IgnoreList::Remove(AKey_Descr *record)
 {
     if (!record)
         return;
-    Lock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
     // The record itself (the settings page passes the list's own entries), else the first
     // equal entry (the scan details pass a found record added before): its own key goes.
     int found = -1;
@@ -82,25 +73,21 @@ void IgnoreList::Remove(AKey_Descr *record)
         records.Remove_At(found);
         removed.Append(entry);
     }
-    Unlock();
 }
 
 bool IgnoreList::Contains(const AKey_Descr *record)
 {
     if (!record)
         return false;
-    Lock();
+    std::lock_guard<std::recursive_mutex> hold(lock);
     bool found = false;
     for (int i = 0; i < records.count && !found; ++i)
         found = Same_Entry(records.items[i], record);
-    Unlock();
     return found;
 }
 
 int IgnoreList::Count()
 {
-    Lock();
-    int count = records.count;
-    Unlock();
-    return count;
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    return records.count;
 }

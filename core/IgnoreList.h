@@ -5,6 +5,7 @@
 // thread changes it.
 
 #include <windows.h>
+#include <mutex>
 #include "AKey_Descr.h"
 #include "AList.h"
 #include "Problem_List_Store.h"
@@ -33,15 +34,15 @@ public:
     // the list). Another thread holds Lock while it walks them.
     const AList<AKey_Descr *> &Get_Records() const { return records; }
     int Count();
-    void Lock() { EnterCriticalSection(&lock); }
-    void Unlock() { LeaveCriticalSection(&lock); }
+    void Lock() { lock.lock(); }
+    void Unlock() { lock.unlock(); }
 
     static const wchar_t *List_Key_Name() { return L"Ignored"; }
 
 private:
     AList<AKey_Descr *> records;
     ARegistry *registry;
-    CRITICAL_SECTION lock;
+    std::recursive_mutex lock;
     // removed entries: a page may still hold their pointers until the list goes
     AList<AKey_Descr *> removed;
 };
