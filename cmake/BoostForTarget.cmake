@@ -6,14 +6,6 @@ set(BOOST_HOST_HEADERS /usr/include/boost)
 if(NOT EXISTS ${BOOST_HOST_HEADERS}/version.hpp)
   message(FATAL_ERROR "Boost headers missing: run scripts/bootstrap")
 endif()
-set(BOOST_TARGET_INCLUDE ${CMAKE_BINARY_DIR}/boost-include)
-file(MAKE_DIRECTORY ${BOOST_TARGET_INCLUDE})
-file(CREATE_LINK ${BOOST_HOST_HEADERS} ${BOOST_TARGET_INCLUDE}/boost SYMBOLIC)
-
-add_library(boost_headers INTERFACE)
-target_include_directories(boost_headers SYSTEM INTERFACE ${BOOST_TARGET_INCLUDE})
-target_compile_definitions(boost_headers INTERFACE BOOST_ALL_NO_LIB)
-
 if(DEFINED ENV{HIVEKEEPER_CACHE})
   set(_hk_cache $ENV{HIVEKEEPER_CACHE})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
@@ -21,6 +13,16 @@ elseif(DEFINED ENV{XDG_CACHE_HOME})
 else()
   set(_hk_cache $ENV{HOME}/.cache/quillmark-hivekeeper)
 endif()
+
+# outside the build folder: the tests see the build folder as a drive, and a link to the
+# host's headers there would hand them a host folder
+set(BOOST_TARGET_INCLUDE ${_hk_cache}/boost-include)
+file(MAKE_DIRECTORY ${BOOST_TARGET_INCLUDE})
+file(CREATE_LINK ${BOOST_HOST_HEADERS} ${BOOST_TARGET_INCLUDE}/boost SYMBOLIC)
+
+add_library(boost_headers INTERFACE)
+target_include_directories(boost_headers SYSTEM INTERFACE ${BOOST_TARGET_INCLUDE})
+target_compile_definitions(boost_headers INTERFACE BOOST_ALL_NO_LIB)
 set(BOOST_SERIALIZATION_SOURCE ${_hk_cache}/boost1.74-serialization/libs/serialization/src
     CACHE PATH "Boost.Serialization sources from Debian's boost1.74 source package")
 if(NOT EXISTS ${BOOST_SERIALIZATION_SOURCE}/basic_archive.cpp)

@@ -17,10 +17,6 @@ SmartBitmap::SmartBitmap() : m_token(Start_Gdiplus()) {}
 
 SmartBitmap::~SmartBitmap()
 {
-    // GDI+ objects must go while GDI+ still runs: after a Shutdown, start it once more
-    if (!m_token && (m_image || m_cacheBuffer || m_cached || m_cacheSurface))
-        m_token = Start_Gdiplus();
-    Release_Cache();
     Release_Image();
     if (m_token)
         GdiplusShutdown(m_token);
@@ -58,6 +54,11 @@ void SmartBitmap::Release_Cache()
 
 void SmartBitmap::Release_Image()
 {
+    // GDI+ objects must go while GDI+ still runs: after a Shutdown, start it once more
+    if (!m_token && (m_image || m_cacheBuffer || m_cached || m_cacheSurface))
+        m_token = Start_Gdiplus();
+    // the cached copy shows the image it was made from
+    Release_Cache();
     delete m_image;
     m_image = nullptr;
     if (m_block) {

@@ -74,7 +74,8 @@ bool AKey_Uninstall_Entries::Check_Cached_Entry()
             DWORD type = 0;
             bool entry_good = !Query_Value_Text(entry->hive, entry->key_path, L"UninstallString", command, type) ||
                               Command_File_Exists(command);
-            if (entry->name == name) {
+            // key names are compared as the registry compares them
+            if (entry->name.Equals_No_Case(name)) {
                 found = true;
                 good = entry_good;
             }
@@ -133,8 +134,11 @@ bool AKey_Uninstall_Entries::Check_Msi_Command(AString command, bool &is_msi)
     int first = static_cast<int>(start);
     int last = first + 38 < command.length ? first + 38 : command.length;
     AString product_code(command.c_str(), first, last);
+    // "/package" may name a package file instead of a product code: nothing to judge here
+    if (product_code.length == 0 || product_code.text[0] != L'{')
+        return true;
     // Windows Installer knows its products; its cache folder need not hold one
-    if (product_code.length > 0 && Product_Is_Installed(product_code))
+    if (Product_Is_Installed(product_code))
         return true;
     wchar_t windows[MAX_PATH] = {};
     UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
@@ -166,9 +170,10 @@ bool AKey_Uninstall_Entries::Fix()
         return Delete_Key_Tree(hive, key_path.c_str());
     if (!bad_values.empty())
         return AKey_Descr_App_Path::Delete_Values(hive, key_path, bad_values);
+    // judged invalid, yet nothing collected to remove: no repair was made, so none is reported
     if (CProgramLog *log = GetProgramLog())
         log->WriteEntry(L"Remove Uninstall Key", L"Error: No Remove Action");
-    return true;
+    return false;
 }
 
 bool Read_Uninstall_Command(AKey_Descr &raw)

@@ -279,10 +279,10 @@ bool APlugin_List::Unregister_Command(const AString &target, const std::wstring 
     if (text.find(L'%') != std::wstring::npos)
         return false;
 
-    // only a drive path or a UNC path names one file; anything else goes through a search
+    // only a drive path names one file for sure: anything else goes through a search, and a
+    // share (\\localhost\C$\...) can lead back into the Windows folder unseen
     bool drive_path = text.size() >= 3 && iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
-    bool unc_path = text.size() >= 3 && text[0] == L'\\' && text[1] == L'\\' && text[2] != L'?' && text[2] != L'.';
-    if (!drive_path && !unc_path)
+    if (!drive_path)
         return false;
     std::wstring full = Long_Full_Path(text);
     if (full.empty())

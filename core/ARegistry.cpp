@@ -529,7 +529,8 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
 std::wstring ARegistry::Registry_Editor_Path()
 {
     wchar_t folder[MAX_PATH + 1];
-    UINT length = GetWindowsDirectoryW(folder, MAX_PATH + 1);
+    // the system's own Windows folder: on a terminal server the other one is per user
+    UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH)
         return std::wstring();
     std::wstring path(folder, length);
@@ -601,8 +602,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
             ok = Is_Written_File(path) && Run_Registry_Editor(L"/S \"" + path + L"\"");
         } else {
             // an old file of the same name must not pass for the new export
-            DeleteFileW(path.c_str());
-            ok = Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) && Is_Written_File(path);
+            bool cleared = DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+            ok = cleared && Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) && Is_Written_File(path);
         }
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;

@@ -400,8 +400,11 @@ void AsCore::Backup_Job()
     if (run) {
         // listed only once its files exist
         if ((selected & ~failed_hives) != 0 &&
-            !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope))
+            !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+            // a backup missing from the list can never be restored: not done
+            failed = true;
             Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
+        }
         if (failed_hives != 0) {
             failed = true;
             Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));

@@ -71,11 +71,11 @@ void CProgramLog::Write_Text(const wchar_t *text)
     // instead of cutting the entry short.
     if (!text || !*text)
         return;
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, "?", nullptr);
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", nullptr);
     if (bytes <= 1)
         return;
     std::vector<char> narrow(bytes);
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), bytes, "?", nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, narrow.data(), bytes, "?", nullptr);
     fwrite(narrow.data(), 1, bytes - 1, file);
 }
 

@@ -114,10 +114,12 @@ bool SystemRestore::RestorePoint(int sequence_number)
     std::shared_ptr<Relay> target = relay;
     HRESULT started = provider->Start_Restore(sequence_number, [target](HRESULT result, DWORD return_value) {
         std::lock_guard<std::mutex> hold(target->lock);
-        if (target->window)
-            PostMessageW(target->window, WM_RESTORE_DONE, static_cast<WPARAM>(static_cast<DWORD>(result)),
-                         static_cast<LPARAM>(return_value));
-        else if (target->owner)
+        // a completion that cannot be posted is delivered here rather than lost
+        if (target->window && PostMessageW(target->window, WM_RESTORE_DONE,
+                                           static_cast<WPARAM>(static_cast<DWORD>(result)),
+                                           static_cast<LPARAM>(return_value)))
+            return;
+        if (target->owner)
             target->owner->Report_Restore(result, return_value);
     });
     if (SUCCEEDED(started))

@@ -191,12 +191,16 @@ HRESULT WmiRestoreProvider::List(std::vector<RestorePointRow> &rows)
         services->CreateInstanceEnum(name, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_DIRECT_READ, nullptr, &instances);
     if (FAILED(result) || !instances)
         return FAILED(result) ? result : static_cast<HRESULT>(WBEM_E_FAILED);
+    HRESULT outcome = S_OK;
     for (;;) {
         IWbemClassObject *object = nullptr;
         ULONG returned = 0;
         HRESULT next = instances->Next(WBEM_INFINITE, 1, &object, &returned);
         if (FAILED(next) || returned == 0 || !object) {
             Release(object);
+            // a list cut short by a failure is no list
+            if (FAILED(next))
+                outcome = next;
             break;
         }
         RestorePointRow row;
@@ -209,7 +213,7 @@ HRESULT WmiRestoreProvider::List(std::vector<RestorePointRow> &rows)
         Release(object);
     }
     instances->Release();
-    return S_OK;
+    return outcome;
 }
 
 HRESULT WmiRestoreProvider::Method_Input(const wchar_t *method, IWbemClassObject *&input)

@@ -105,7 +105,8 @@ void CDialog::Run_Modal_Loop()
     // EndDialog inside OnInitDialog ends the dialog before it is ever shown
     if (m_continueModal && !(GetStyle() & WS_VISIBLE))
         ShowWindow(SW_SHOWNORMAL);
-    while (m_continueModal) {
+    // a dialog destroyed without EndDialog ends its loop too, or its owner stays disabled
+    while (m_continueModal && m_hWnd) {
         int exitCode = 0;
         if (!MessagePump::Pump_Message(&exitCode)) {
             // the loop above this one must see the quit as well

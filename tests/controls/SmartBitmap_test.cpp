@@ -157,6 +157,12 @@ TEST(SmartBitmap, CachedDrawKeepsTheFirstPicture)
     EXPECT_EQ(second.Pixel(2, 2), red);
     EXPECT_EQ(second.Pixel(12, 2), blue) << "drawn at 10 it would be red here";
     EXPECT_EQ(second.Pixel(19, 2), white);
+
+    // a new image drops the old cache: the next cached draw is made afresh, at its place
+    ASSERT_TRUE(Load_Pattern(image));
+    ImageTarget third(40, 20);
+    image.DrawCached(10, 0, third.Cdc(), RECT{0, 0, 30, 15});
+    EXPECT_EQ(third.Pixel(12, 2), red);
 }
 
 TEST(SmartBitmap, HBitmapIsTheCallersCopy)

@@ -372,7 +372,7 @@ TEST_F(Plugins, SwitchingOffWritesTheSettingsAndNeedsAClassKey)
     EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(L""));
 }
 
-TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedPathsOutsideWindowsOnly)
+TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedLocalPathsOutsideWindowsOnly)
 {
     const std::wstring windows = L"C:\\windows", system = L"C:\\windows\\system32";
     struct {
@@ -383,7 +383,8 @@ TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedPathsOutsideWindowsOn
         {L"\"C:\\addons\\with space.dll\"", L"/u /s \"C:\\addons\\with space.dll\""},
         {L"  C:\\addons\\x.dll ", L"/u /s \"C:\\addons\\x.dll\""},
         {L"C:\\addons\\..\\other\\x.dll", L"/u /s \"C:\\other\\x.dll\""},
-        {L"\\\\server\\share\\x.dll", L"/u /s \"\\\\server\\share\\x.dll\""},
+        {L"\\\\server\\share\\x.dll", nullptr},
+        {L"\\\\localhost\\C$\\windows\\system32\\x.dll", nullptr},
         {L"C:\\windows\\system32\\shdocvw.dll", nullptr},
         {L"c:\\WINDOWS\\System32\\ieframe.dll", nullptr},
         {L"%SystemRoot%\\system32\\x.dll", nullptr},

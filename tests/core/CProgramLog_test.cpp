@@ -58,8 +58,9 @@ TEST_F(ProgramLog, ReadAllGivesOneCarriageReturnPerLine)
 TEST_F(ProgramLog, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     CProgramLog log(path.c_str());
-    ASSERT_TRUE(log.WriteEntry_At(L"Path \x65E5\x672C", L"C:\\\x65E5\\end", Sample_Time));
-    EXPECT_EQ(TestPaths::Read_File(path), Stars + "14/03/07 01-02-2010\r\r\nPath ??\r\r\nC:\\?\\end\r\r\n");
+    // no look-alike stands in for a missing character (\x0142 is no "l")
+    ASSERT_TRUE(log.WriteEntry_At(L"Path \x65E5\x672C\x0142", L"C:\\\x65E5\\end", Sample_Time));
+    EXPECT_EQ(TestPaths::Read_File(path), Stars + "14/03/07 01-02-2010\r\r\nPath ???\r\r\nC:\\?\\end\r\r\n");
 }
 
 TEST_F(ProgramLog, OverFiveMegabytesIsEmptiedAtStart)

@@ -92,6 +92,8 @@ TEST_F(Uninstall_Test, InstallerCommandKeepsItsProductWhileInstallerKnowsIt)
         {L"MSIEXEC.EXE /package " + cached, true, true},
         {L"MsiExec.exe /X " + gone, true, false},
         {L"msiexec /package " + gone, true, false},
+        // a package file rather than a product code is not judged
+        {L"msiexec /package C:\\Setup\\product-of-some-vendor.msi", true, true},
         {L"MsiExec.exe /X " + installed, true, true},
         {L"MsiExec.exe /I " + gone, true, true},
         {L"msiexec /x {0123", true, false},
@@ -215,7 +217,8 @@ TEST_F(Uninstall_Test, StoredEntryHasNothingToRemoveAndSaysSo)
     Plant_Text(HKEY_LOCAL_MACHINE, path, L"DisplayName", L"Hivekeeper Test");
     std::unique_ptr<AKey_Descr> stored(
         AKey_Descr::Create(10, HKEY_LOCAL_MACHINE, AString(path.c_str()), name.c_str(), AString(), 0, 2));
-    EXPECT_TRUE(stored->Fix());
+    // nothing was repaired, so the clean must not count it as repaired
+    EXPECT_FALSE(stored->Fix());
     EXPECT_TRUE(Value_Exists(HKEY_LOCAL_MACHINE, path, L"DisplayName"));
     std::wstring log = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(log.find(L"Remove Uninstall Key"), std::wstring::npos);
