@@ -31,6 +31,7 @@ public:
     bool endInInit = false;
     bool throwInTimer = false;
     bool throwInInit = false;
+    bool destroyInTimer = false;
     CString text = L"from member";
     CEdit edit;
     HWND ownerSeen = nullptr;
@@ -62,6 +63,10 @@ public:
         shownBeforeEnd = IsWindowVisible();
         if (throwInTimer)
             throw std::runtime_error("handler failed");
+        if (destroyInTimer) {
+            DestroyWindow();
+            return;
+        }
         if (endCode != -2) {
             EndDialog(endCode);
             return;
@@ -163,6 +168,23 @@ TEST(Dialog, OwnerIsTheMainWindowAndIsDisabledMeanwhile)
         dialog.DoModal();
         EXPECT_EQ(dialog.ownerSeen, mainWindow.m_hWnd);
     }
+    application.m_pMainWnd = nullptr;
+    mainWindow.DestroyWindow();
+}
+
+TEST(Dialog, ModalDialogDestroyedWithoutEndDialogEndsItsLoopAndFreesTheOwner)
+{
+    Owner mainWindow;
+    ASSERT_TRUE(mainWindow.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    application.m_pMainWnd = &mainWindow;
+    {
+        AutoDialog dialog;
+        dialog.destroyInTimer = true;
+        dialog.DoModal();
+        EXPECT_FALSE(dialog.ownerEnabledInside);
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+    }
+    EXPECT_TRUE(mainWindow.IsWindowEnabled());
     application.m_pMainWnd = nullptr;
     mainWindow.DestroyWindow();
 }
