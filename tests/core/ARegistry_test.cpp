@@ -635,6 +635,13 @@ TEST_F(Registry, HiveExportAndImport)
     ASSERT_EQ(owner.progress.size(), 5u);
     EXPECT_FLOAT_EQ(owner.progress[4], 0.2f);
 
+    // an old file that cannot be cleared away never passes for the new export
+    const std::wstring stale = backup + L"\\HKEY_CURRENT_CONFIG.reg";
+    ASSERT_TRUE(SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(registry->Export_Hives(window, HIVE_BIT_CURRENT_CONFIG, backup.c_str(), &run), HIVE_BIT_CURRENT_CONFIG);
+    SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Drain(window);
+
     // an export that leaves no file fails and says so (a folder stands where the file goes)
     ASSERT_TRUE(CreateDirectoryW((backup + L"\\HKEY_USERS.reg").c_str(), nullptr));
     owner.progress.clear();
