@@ -138,3 +138,6 @@ bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wcha
 // True when the text looks like a reference to a file: a path with a drive
 // letter and a slash or backslash, or a "rundll32.exe" or "explorer.exe" command.
 bool Is_File_Reference(const AString &text);
+
+// The environment expansion of a text, however long the result; false when it fails.
+bool Expand_Environment_Text(const wchar_t *text, AString &expanded);

@@ -1,6 +1,5 @@
 #include "AKey_Descr_Font.h"
 
-#include <vector>
 
 AKey_Descr_Font::AKey_Descr_Font(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_FONT, DESCR_TEXT_FONT, enumerated)
@@ -11,26 +10,6 @@ AKey_Descr_Font::AKey_Descr_Font(HKEY hive, const AString &key_path, const wchar
                                  int value_type, int list_number)
     : AKey_Descr(DESCR_TYPE_FONT, DESCR_TEXT_FONT, hive, key_path, name, value_data, value_type, list_number)
 {
-}
-
-bool Expand_Environment_Text(const wchar_t *text, AString &expanded)
-{
-    DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
-    if (needed == 0)
-        return false;
-    // the size can grow between the two calls; never use a cut-off result
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::vector<wchar_t> buffer(needed + 1, 0);
-        DWORD written = ExpandEnvironmentStringsW(text, buffer.data(), needed + 1);
-        if (written == 0)
-            return false;
-        if (written <= needed + 1) {
-            expanded = buffer.data();
-            return true;
-        }
-        needed = written;
-    }
-    return false;
 }
 
 bool AKey_Descr_Font::Font_File_Path(const AString &value_data, AString &path)

@@ -21,6 +21,3 @@ public:
 
 // Collection: true when the raw record's value data is not empty.
 bool Has_Value_Data(const AKey_Descr &raw);
-
-// The environment expansion of a text, however long the result; false when it fails.
-bool Expand_Environment_Text(const wchar_t *text, AString &expanded);

@@ -10,32 +10,21 @@
 
 namespace {
 
-// The environment expansion of a text. The buffer starts at the usual size and
-// grows to what the expansion reports it needs, so no truncated text is ever used.
-AString Expand(const AString &text, DWORD first_size)
+// The expansion, or the text itself when it fails.
+AString Expand(const AString &text)
 {
-    std::vector<wchar_t> buffer(first_size > 0 ? first_size : 1, 0);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD needed = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (needed == 0)
-            return text;
-        if (needed <= buffer.size()) {
-            buffer.back() = 0;
-            return AString(buffer.data());
-        }
-        buffer.assign(needed + 1, 0);
-    }
-    return text;
+    AString expanded;
+    return Expand_Environment_Text(text.c_str(), expanded) ? expanded : text;
 }
 
 AString System_Root()
 {
-    return Expand(AString(L"%SystemRoot%\\"), 260 + 14);
+    return Expand(AString(L"%SystemRoot%\\"));
 }
 
 AString System32()
 {
-    return Expand(AString(L"%SystemRoot%\\system32\\"), 260 + 23);
+    return Expand(AString(L"%SystemRoot%\\system32\\"));
 }
 
 bool Is_Rundll32(const AString &word)
@@ -68,7 +57,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
     if (text.length == 1)
         return true;
     // 3
-    text = Expand(text, static_cast<DWORD>(text.length) + 260);
+    text = Expand(text);
     if (text.length < 2)
         return true;
     // 4: direct hit (throws, and so counts as existing, when fewer than three characters follow the dot)
@@ -120,7 +109,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
                                                             : text.Sub_String(space + 1, text.length);
             }
             if (a.length > 0 && a.text[0] == L'%') {
-                a = Expand(a, static_cast<DWORD>(a.length) + 260);
+                a = Expand(a);
             } else if (!Second_Is_Colon(a)) {
                 b = System32() + a;
                 a = System_Root() + a;
@@ -193,7 +182,7 @@ bool Is_File_Reference(const AString &text)
             copy = copy.Find_From(1, closing, L'"') ? copy.Sub_String(1, closing) : AString();
         }
         if (copy.length > 0 && copy.text[0] == L'%')
-            copy = Expand(copy, 1024);
+            copy = Expand(copy);
         if (copy.length < 3)
             return false;
         if (copy.text[1] == L':') {
@@ -211,4 +200,24 @@ bool Is_File_Reference(const AString &text)
     } catch (...) {
         return false;
     }
+}
+
+bool Expand_Environment_Text(const wchar_t *text, AString &expanded)
+{
+    DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
+    if (needed == 0)
+        return false;
+    // the size can grow between the two calls; never use a cut-off result
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::vector<wchar_t> buffer(needed + 1, 0);
+        DWORD written = ExpandEnvironmentStringsW(text, buffer.data(), needed + 1);
+        if (written == 0)
+            return false;
+        if (written <= needed + 1) {
+            expanded = buffer.data();
+            return true;
+        }
+        needed = written;
+    }
+    return false;
 }
