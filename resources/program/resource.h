@@ -1,6 +1,12 @@
 // Ids of the program's resources: dialog templates, their controls, images, icons and menus.
-// Pages add theirs here as they come.
+// Each area of the program keeps its ids in a header of its own.
 #pragma once
+
+#include "controls_ids.h"
+#include "scan_pages_ids.h"
+#include "shell_ids.h"
+#include "tools_ids.h"
+#include "filecleaner_ids.h"
 
 // icons
 #define IDR_MAINFRAME 103

@@ -1,0 +1,2 @@
+// Resource ids of the scan_pages.
+#pragma once
