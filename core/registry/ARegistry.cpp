@@ -8,8 +8,9 @@
 #include "AException.h"
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
+#include "ProgramIdentity.h"
 
-const wchar_t *const PRODUCT_KEY_PATH = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper";
+const wchar_t *const PRODUCT_KEY_PATH = ProgramIdentity::Product_Key;
 
 namespace {
 
