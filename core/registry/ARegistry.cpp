@@ -732,7 +732,7 @@ unsigned long long GetFreeDiskSpace(const char *path)
     const unsigned long long failure = 4294967295ULL;
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     Free_Space_Ex free_space_ex =
-        kernel ? reinterpret_cast<Free_Space_Ex>(reinterpret_cast<void *>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
+        kernel ? reinterpret_cast<Free_Space_Ex>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
                : nullptr;
     if (free_space_ex) {
         ULARGE_INTEGER available, total, free_bytes;
