@@ -25,3 +25,8 @@
 #define IDB_BUTTON_NORMAL 9300
 #define IDB_BUTTON_HOVER 9301
 #define IDB_BUTTON_PRESSED 9302
+// the styled list's header strip
+#define IDB_HEADER_RIGHT 607
+#define IDB_HEADER_BODY 609
+#define IDB_HEADER_LEFT 611
+#define IDB_HEADER_BACK 613
