@@ -24,13 +24,6 @@ def png(width, height, pixel):
             + chunk(b"IEND", b""))
 
 
-def test_pattern(x, y):
-    # left half red, right half blue, bottom row green: each draw mode shows where it put what
-    if y == 7:
-        return (0, 200, 0, 255)
-    return (220, 20, 30, 255) if x < 8 else (20, 40, 220, 255)
-
-
 def hive_icon(x, y):
     # an amber hexagon on a dark ring: the program's mark
     cx, cy = x - 15.5, y - 15.5
@@ -51,9 +44,6 @@ def ico(size, pixel):
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
-    (out / "test_pattern.png").write_bytes(png(16, 8, test_pattern))
-    (out / "empty.png").write_bytes(b"")
-    (out / "corrupt.png").write_bytes(b"\x89PNG\r\n\x1a\nthis is not a picture")
     (out / "hivekeeper.ico").write_bytes(ico(32, hive_icon))
 
 

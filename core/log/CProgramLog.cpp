@@ -1,10 +1,11 @@
 #include "CProgramLog.h"
 #include "ASystem_Info.h"
-#include "ARegistry.h"
+#include "ProgramIdentity.h"
 
 #include <io.h>
 #include <share.h>
 #include <mutex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,9 +229,18 @@ AString CProgramLog::GetProductVersion()
 
 AString CProgramLog::GetLanguageText()
 {
+    // read directly: the log sits below the registry accessor, which logs through it
     DWORD language = 0;
-    ARegistry registry;
-    bool present = registry.Get_Dword(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, L"Language", language);
+    bool present = false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        BYTE bytes[4] = {0, 0, 0, 0};
+        DWORD size = 4;
+        present = RegQueryValueExW(key, L"Language", nullptr, nullptr, bytes, &size) == ERROR_SUCCESS;
+        if (present)
+            memcpy(&language, bytes, 4);
+        RegCloseKey(key);
+    }
     return System_Info::Language_Text(present, language);
 }
 

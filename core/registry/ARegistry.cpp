@@ -8,8 +8,9 @@
 #include "AException.h"
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
+#include "ProgramIdentity.h"
 
-const wchar_t *const PRODUCT_KEY_PATH = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper";
+const wchar_t *const PRODUCT_KEY_PATH = ProgramIdentity::Product_Key;
 
 namespace {
 
@@ -721,7 +722,7 @@ unsigned long long GetFreeDiskSpace(const char *path)
     const unsigned long long failure = 4294967295ULL;
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     Free_Space_Ex free_space_ex =
-        kernel ? reinterpret_cast<Free_Space_Ex>(reinterpret_cast<void *>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
+        kernel ? reinterpret_cast<Free_Space_Ex>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
                : nullptr;
     if (free_space_ex) {
         ULARGE_INTEGER available, total, free_bytes;

@@ -64,7 +64,7 @@ TEST_F(File_Records_Test, FontsRegisteredByNtPathsAreNotMissing)
     // Wine registers the host's fonts as "\??\unix\usr\share\...": plant one the same way
     typedef char *(CDECL * Unix_Name_Function)(const wchar_t *);
     Unix_Name_Function unix_name = reinterpret_cast<Unix_Name_Function>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     ASSERT_NE(unix_name, nullptr) << "not running under Wine";
     std::wstring font = Scratch_Folder() + L"\\hk_nt_font.ttf";
     Plant_File(font);
