@@ -58,6 +58,7 @@ private:
                          static_cast<WPARAM>(App_Manager_Texts::Removal_Percent(i, count)), 0);
             source.Remove_Plugin(rows[i]);
         }
+        thread.Mark_Ending();
         PostMessageW(page, WM_APP_LIST_REFRESH, 0, 0);
     }
 

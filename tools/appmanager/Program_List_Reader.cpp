@@ -38,6 +38,7 @@ void Program_List_Reader::Read()
     if (thread.Stop_Requested())
         return;
     auto rows = std::make_unique<Program_Rows>(Rows_Of(list));
+    thread.Mark_Ending();
     if (PostMessageW(page, WM_APP_PROGRAMS_READ, 0, reinterpret_cast<LPARAM>(rows.get())))
         rows.release();
 }

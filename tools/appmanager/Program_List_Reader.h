@@ -25,7 +25,8 @@ public:
     Program_List_Reader(AUninstall_List &list, HWND page);
     ~Program_List_Reader() = default;
 
-    // False when a reading still runs (it will deliver its rows).
+    // False when a reading still runs (it will deliver its rows). The reading frees the
+    // list's entries: the page empties its report, whose rows point at them, first.
     bool Start();
     bool Is_Running() const { return thread.Is_Running(); }
     // The rows of a reading that is stopped are never posted.

@@ -26,12 +26,16 @@ bool Worker_Thread::Is_Running() const
 
 bool Worker_Thread::Start(std::function<void()> job)
 {
-    if (Is_Running())
-        return false;
+    if (Is_Running()) {
+        if (!ending)
+            return false;
+        Wait_Pumping(INFINITE);
+    }
     if (handle)
         CloseHandle(handle);
     work = std::move(job);
     stop = false;
+    ending = false;
     handle = CreateThread(nullptr, 0, &Worker_Thread::Run, this, 0, nullptr);
     return handle != nullptr;
 }

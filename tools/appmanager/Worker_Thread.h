@@ -14,8 +14,12 @@ public:
     Worker_Thread(const Worker_Thread &) = delete;
     Worker_Thread &operator=(const Worker_Thread &) = delete;
 
-    // False when one still runs; the stop flag is cleared before the start.
+    // False when one still runs and has not yet come to its last message; the stop flag is
+    // cleared before the start.
     bool Start(std::function<void()> work);
+    // Called by the work just before its last message: a start that follows that message
+    // waits for the thread's end instead of refusing.
+    void Mark_Ending() { ending = true; }
     bool Is_Running() const;
     void Request_Stop() { stop = true; }
     bool Stop_Requested() const { return stop; }
@@ -30,4 +34,5 @@ private:
     HANDLE handle = nullptr;
     std::function<void()> work;
     std::atomic<bool> stop{false};
+    std::atomic<bool> ending{false};
 };
