@@ -5,6 +5,7 @@
 #include <vector>
 #include "SystemTweaks.h"
 #include "TestPaths.h"
+#include "Restart_Request.h"
 #include "Tweak_Table.h"
 
 namespace {
@@ -265,4 +266,21 @@ TEST_F(Tweaks_Test, RestoreTrustsOnlyTableRows)
     uint32_t set = 1;
     std::memcpy(&set, after.data() + 14 * 1328, 4);
     EXPECT_EQ(set, 0u);
+}
+
+// The restart is a plain reboot, never forced; the real call is never made here.
+TEST(Restart_Request, AsksForAPlainReboot)
+{
+    UINT flags = 0xFFFF;
+    DWORD reason = 0;
+    auto recorded = [&](UINT given_flags, DWORD given_reason) {
+        flags = given_flags;
+        reason = given_reason;
+        return true;
+    };
+    ASSERT_EQ(Restart_Request::Restart_Computer(recorded), Restart_Request::RESTART_STARTED);
+    EXPECT_EQ(flags, static_cast<UINT>(EWX_REBOOT));
+    EXPECT_EQ(flags & EWX_FORCE, 0u);
+    EXPECT_NE(reason & SHTDN_REASON_FLAG_PLANNED, 0u);
+    EXPECT_EQ(Restart_Request::Restart_Computer([](UINT, DWORD) { return false; }), Restart_Request::RESTART_FAILED);
 }
