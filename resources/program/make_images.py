@@ -34,6 +34,21 @@ def hive_icon(x, y):
     return (60, 40, 10, 255) if edge else (240, 170, 30, 255)
 
 
+# ---- the shell's images ----
+def main_background(x, y):
+    # the main window: a dark title strip, a honey band behind the tabs, a light page area
+    if y < 30:
+        return (44, 48, 56, 255)
+    if y < 120:
+        shade = 70 + (y - 30) // 6
+        return (shade, shade + 6, shade + 16, 255)
+    if y < 200:
+        return (236, 178, 52, 255) if y < 124 or y > 196 else (250, 244, 230, 255)
+    if 40 <= x < 760 and 200 <= y < 556:
+        return (255, 255, 255, 255)
+    return (232, 234, 238, 255)
+
+
 def ico(size, pixel):
     """An icon file holding one PNG image."""
     image = png(size, size, pixel)
@@ -141,6 +156,8 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "hivekeeper.ico").write_bytes(ico(32, hive_icon))
     draw_controls_images(out)
+    # the shell's images
+    (out / "main_background.png").write_bytes(png(800, 600, main_background))
 
 
 if __name__ == "__main__":
