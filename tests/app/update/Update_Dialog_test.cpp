@@ -8,6 +8,7 @@
 #include "CVeldUpdateDlg.h"
 #include "ControlHost.h"
 #include "LoopbackHttpServer.h"
+#include "Recorded_Lines.h"
 #include "TestPaths.h"
 
 namespace {
@@ -104,16 +105,7 @@ protected:
         }
         TestPaths::Remove_Tree(folder);
     }
-    std::vector<std::wstring> Recorded()
-    {
-        std::string bytes = TestPaths::Read_File(record);
-        std::wstring text(reinterpret_cast<const wchar_t *>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        std::vector<std::wstring> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
+    std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }
     std::wstring folder, install, record, recorder;
 };
 }
