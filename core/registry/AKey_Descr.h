@@ -66,7 +66,8 @@ public:
     virtual bool Check() = 0;
     // a new record of the same class that the caller owns
     virtual AKey_Descr *Clone() = 0;
-    // true when the entry was removed or there was nothing to remove
+    // The one rule of every record: true when what had to go is gone (already gone
+    // counts), false only when something that had to go is still there.
     virtual bool Fix() = 0;
     virtual int Get_Text_Id();
     virtual int Get_Descr_Type();
