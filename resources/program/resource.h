@@ -16,20 +16,3 @@
 #define ID_TRAY_SCAN 32771
 #define ID_TRAY_SETTINGS 32772
 #define ID_TRAY_EXIT 32773
-
-// images of the test templates and of the image tests
-#define IDB_TEST_PATTERN 9100
-#define IDB_TEST_EMPTY 9101
-#define IDB_TEST_CORRUPT 9102
-
-// the framework's test dialog
-#define IDD_FRAMEWORK_TEST 9000
-#define IDD_FRAMEWORK_PAGE 9001
-#define IDC_TEST_EDIT 9010
-#define IDC_TEST_OWNERDRAW 9011
-#define IDC_TEST_PICTURE 9012
-#define IDC_TEST_REPORT 9013
-#define IDC_TEST_CHECK 9014
-#define IDC_TEST_LABEL 9015
-#define IDC_TEST_LIST 9016
-#define IDC_PAGE_EDIT 9020

@@ -4,6 +4,7 @@
 
 #include "CXTPReportControl.h"
 #include "Framework.h"
+#include "TestResources.h"
 #include "resource.h"
 
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include "TestMessages.h"
 
 #include "Framework.h"
+#include "TestResources.h"
 #include "resource.h"
 
 #include <string>

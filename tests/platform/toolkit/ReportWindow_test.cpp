@@ -8,6 +8,7 @@
 #include "CXTPReportRecordItemPreview.h"
 #include "Framework.h"
 #include "TestPaths.h"
+#include "TestResources.h"
 #include "resource.h"
 
 #include <gdiplus.h>
