@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 #include <cstdio>
 #include <cwchar>
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -221,33 +222,49 @@ int main(int argc, char **argv)
         std::printf("generated in %.1f s\n", Seconds_Since(start));
     }
 
-    long long files = 0;
-    Bare_Walk(files); // warms the caches for every walk that follows
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
-    long long matching = Bare_Walk(files);
-    double bare_seconds = Seconds_Since(start);
-    std::printf("bare walk: %.3f s, %lld files, %lld matching\n", bare_seconds, files, matching);
-
-    QueryPerformanceCounter(&start);
-    long long handle_files = Handle_Walk({L"C:/hk-bench-files"});
-    std::printf("folder reads alone (the scanner's way): %.3f s, %lld files\n", Seconds_Since(start), handle_files);
-    for (int threads : {2, 4, 8})
-        std::printf("folder reads alone on %d threads, the tree split between them: %.3f s\n", threads,
-                    Parallel_Handle_Walk(threads));
-
+    // The machine is shared: each figure is the best of three rounds, and every round
+    // times the bare walk next to the scanner.
+    const int Rounds = 3;
+    const std::size_t Worker_Counts[] = {1, 2, 4, 8};
+    const int Read_Threads[] = {2, 4, 8};
+    double bare_seconds = 1e9, read_seconds = 1e9;
+    std::vector<double> scan_seconds(4, 1e9), parallel_seconds(3, 1e9);
+    long long files = 0, matching = 0, handle_files = 0;
     bool all_equal = true;
     std::list<std::wstring> found;
-    for (std::size_t workers : {1u, 2u, 4u, 8u}) {
-        Timed_Scan scan = Scan(workers);
-        bool equal = static_cast<long long>(scan.found.size()) == matching;
-        all_equal = all_equal && equal;
-        std::printf("scanner, %zu worker%s: %.3f s, found %zu%s, ratio scanner / bare walk %.2f\n", workers,
-                    workers == 1 ? " " : "s", scan.seconds, scan.found.size(), equal ? "" : " (NOT EQUAL)",
-                    scan.seconds / bare_seconds);
+    Bare_Walk(files); // warms the caches for every walk that follows
+    LARGE_INTEGER start;
+    for (int round = 0; round < Rounds; ++round) {
+        QueryPerformanceCounter(&start);
+        matching = Bare_Walk(files);
+        bare_seconds = std::min(bare_seconds, Seconds_Since(start));
+
+        QueryPerformanceCounter(&start);
+        handle_files = Handle_Walk({L"C:/hk-bench-files"});
+        read_seconds = std::min(read_seconds, Seconds_Since(start));
+        for (int i = 0; i < 3; ++i)
+            parallel_seconds[i] = std::min(parallel_seconds[i], Parallel_Handle_Walk(Read_Threads[i]));
+
+        for (int i = 0; i < 4; ++i) {
+            Timed_Scan scan = Scan(Worker_Counts[i]);
+            scan_seconds[i] = std::min(scan_seconds[i], scan.seconds);
+            all_equal = all_equal && static_cast<long long>(scan.found.size()) == matching;
+            found.swap(scan.found);
+        }
+        std::printf("round %d of %d done\n", round + 1, Rounds);
         std::fflush(stdout);
-        found.swap(scan.found);
     }
+
+    std::printf("bare walk: %.3f s, %lld files, %lld matching\n", bare_seconds, files, matching);
+    std::printf("folder reads alone (the scanner's way): %.3f s, %lld files\n", read_seconds, handle_files);
+    for (int i = 0; i < 3; ++i)
+        std::printf("folder reads alone on %d threads, the tree split between them: %.3f s\n", Read_Threads[i],
+                    parallel_seconds[i]);
+    for (int i = 0; i < 4; ++i)
+        std::printf("scanner, %zu worker%s: %.3f s, ratio scanner / bare walk %.2f\n", Worker_Counts[i],
+                    Worker_Counts[i] == 1 ? " " : "s", scan_seconds[i], scan_seconds[i] / bare_seconds);
+    std::printf("found %zu files%s; the bare walk counted %lld\n", found.size(),
+                all_equal ? " in every run" : " (NOT in every run)", matching);
 
     // the one check on each match that the walk does not make
     QueryPerformanceCounter(&start);
