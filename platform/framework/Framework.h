@@ -20,3 +20,4 @@
 #include "CStringList.h"
 #include "CWinApp.h"
 #include "CWindowDC.h"
+#include "ErrorBox.h"
