@@ -1,0 +1,77 @@
+#include "CDialogHistory.h"
+
+#include "ARegistry.h"
+#include "scan_pages_ids.h"
+
+namespace {
+const UINT Open_History_Entry_Message = 1534; // WM_OPEN_HISTORY_ENTRY of the main window
+const BYTE Pane_Opacity = 220;
+}
+
+BEGIN_MESSAGE_MAP(CDialogHistory, CDialog)
+ON_NOTIFY(NM_CLICK, IDC_HISTORY_PANE_LIST, On_List_Click)
+END_MESSAGE_MAP()
+
+CDialogHistory::CDialogHistory(CWnd *parent) : CDialog(IDD_HISTORY_PANE, parent) {}
+
+void CDialogHistory::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, IDC_HISTORY_PANE_LIST, list);
+}
+
+BOOL CDialogHistory::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(m_hWnd, 0, Pane_Opacity, LWA_ALPHA);
+    return TRUE;
+}
+
+void CDialogHistory::OnShowWindow(BOOL show, UINT status)
+{
+    CDialog::OnShowWindow(show, status);
+    Refresh();
+}
+
+void CDialogHistory::Refresh()
+{
+    const std::wstring path = std::wstring(PRODUCT_KEY_PATH) + L"\\history\\";
+    HKEY key = nullptr;
+    // reading is all the pane does
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return;
+    }
+    list.DeleteAllItems();
+    for (DWORD index = 0; index < count; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            continue;
+        list.InsertItem(0, name);
+    }
+    RegCloseKey(key);
+}
+
+void CDialogHistory::Open_Entry(int index)
+{
+    // a click beside every entry would hand the main window a record of zeros
+    if (index < 0 || index >= list.GetItemCount())
+        return;
+    CString name = list.GetItemText(index, 0);
+    AHistory_Counts *counts = AHistory_Counts::Read(name.GetString());
+    CWnd *parent = GetParent();
+    HWND target = m_pParentWnd ? m_pParentWnd->m_hWnd : (parent ? parent->m_hWnd : nullptr);
+    if (!target || !::PostMessageW(target, Open_History_Entry_Message, reinterpret_cast<WPARAM>(counts), 0))
+        delete counts;
+}
+
+void CDialogHistory::On_List_Click(NMHDR *header, LRESULT *result)
+{
+    Open_Entry(reinterpret_cast<NMITEMACTIVATE *>(header)->iItem);
+    *result = 0;
+}

@@ -1,0 +1,277 @@
+#include "AsCore.h"
+
+#include "ABackup_Descr.h"
+#include "ARegistry.h"
+#include "AsActions_Manager.h"
+#include "CantDeleteList.h"
+#include "CategoryScanner.h"
+#include "IgnoreList.h"
+
+namespace {
+struct List_Capacity {
+    int collected;
+    int result;
+};
+
+// initial capacities per category index; each list grows by its first size
+const List_Capacity Capacities[SCAN_CATEGORY_COUNT] = {
+    {4096, 4096}, {16, 16},     {16, 16},     {16, 16},     {16, 16},   {4096, 4096}, {16, 16},     {1024, 1024},
+    {16, 16},     {4096, 1024}, {4096, 1024}, {4096, 1024}, {16, 16},   {4096, 1024}, {4096, 1024}, {4096, 4096}};
+}
+
+AsCore::AsCore(AsLanguage_Manager *language)
+    : remembered_backup(nullptr), remembered_params(0), registry(nullptr), actions_manager(nullptr), scheduled_task(), scanner(nullptr), job(0),
+      clsid_root_entries(16), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
+      ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr),
+      clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), job_owner(nullptr),
+      job_outcome(JOB_OUTCOME_DONE), job_step(JOB_STEP_NONE), backup_undoable(false)
+{
+    for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
+        collected[i] = AList<AKey_Descr *>(Capacities[i].collected);
+        results[i] = AList<AKey_Descr *>(Capacities[i].result);
+    }
+    pause_event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    registry = new ARegistry(this);
+    ignore_list = new IgnoreList(registry);
+    actions_manager = new AsActions_Manager();
+    cant_delete_list = new CantDeleteList(registry);
+}
+
+AsCore::~AsCore()
+{
+    // the worker must be gone before anything it uses is freed
+    Stop();
+    bool ended = Wait_Idle(ENGINE_WAIT_MS);
+    if (ended && started && handle)
+        ended = WaitForSingleObject(handle, ENGINE_WAIT_MS) == WAIT_OBJECT_0;
+    if (!ended && started && handle) {
+        // last resort: a worker that does not end would use freed members
+        TerminateThread(handle, static_cast<DWORD>(-1));
+        started = false;
+    }
+
+    if (actions_manager)
+        actions_manager->Stop();
+    delete scanner;
+    scanner = nullptr;
+    delete ignore_list;
+    ignore_list = nullptr;
+    // the lists hold the registry store: they go first
+    delete cant_delete_list;
+    cant_delete_list = nullptr;
+    delete registry;
+    registry = nullptr;
+    // the clean list holds result records: the list goes, its records with the results
+    Free_Clean_List();
+    Clear_Results();
+    Forget_Remembered_Backup();
+    // the ticker's loop has been told to end; freeing it waits for that
+    delete actions_manager;
+    actions_manager = nullptr;
+    if (pause_event)
+        CloseHandle(pause_event);
+}
+
+void AsCore::Set_Window(HWND new_window)
+{
+    if (new_window)
+        window = new_window;
+    if (scanner)
+        return;
+    scanner = new CategoryScanner(registry, ignore_list, cant_delete_list, language);
+    scanner->Set_Run_Flag(&run);
+    scanner->Set_Main_Window(window);
+}
+
+bool AsCore::Claim_Job(int job_code, const void *owner)
+{
+    int free_code = 0;
+    if (!job.compare_exchange_strong(free_code, job_code))
+        return false;
+    job_owner = owner;
+    // a new job: nothing of the last backup can be undone any more
+    backup_undoable = false;
+    return true;
+}
+
+bool AsCore::Start_Worker()
+{
+    // A worker that has just cleared the job code may not have ended yet: its thread
+    // leaves at once, so wait for it instead of refusing the job.
+    if (started && handle && WaitForSingleObject(handle, ENGINE_WAIT_MS) != WAIT_OBJECT_0) {
+        job = 0;
+        return false;
+    }
+    job_outcome = JOB_OUTCOME_DONE;
+    job_step = JOB_STEP_NONE;
+    // A Stop from here on ends this job, and a pause left from an earlier job is gone.
+    run = true;
+    idle = false;
+    if (pause_event)
+        SetEvent(pause_event);
+    if (!Start()) {
+        run = false;
+        idle = true;
+        job = 0;
+        return false;
+    }
+    return true;
+}
+
+void AsCore::Set_Outcome(int outcome, int step)
+{
+    if (outcome > job_outcome || (outcome == job_outcome && job_step == JOB_STEP_NONE)) {
+        job_outcome = outcome;
+        job_step = step;
+    }
+}
+
+bool AsCore::Start_Scan(unsigned mask, const void *owner)
+{
+    if (!Claim_Job(ENGINE_OP_SCAN, owner))
+        return false;
+    scan_mask = mask;
+    return Start_Worker();
+}
+
+void AsCore::Stop()
+{
+    if (pause_event)
+        SetEvent(pause_event);
+    run = false;
+}
+
+void AsCore::Pause(bool pause)
+{
+    if (!pause_event)
+        return;
+    if (pause)
+        ResetEvent(pause_event);
+    else
+        SetEvent(pause_event);
+}
+
+void AsCore::Free_Records(AList<AKey_Descr *> &list)
+{
+    for (int i = 0; i < list.count; ++i)
+        delete list.items[i];
+    list.Clear();
+}
+
+void AsCore::Clear_Results()
+{
+    for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
+        Free_Records(collected[i]);
+        Free_Records(results[i]);
+    }
+    Free_Records(clsid_root_entries);
+}
+
+void AsCore::Add_Ignored(AKey_Descr *record)
+{
+    if (ignore_list && record)
+        ignore_list->Add(record);
+}
+
+void AsCore::Remove_Ignored(AKey_Descr *record)
+{
+    if (ignore_list && record)
+        ignore_list->Remove(record);
+}
+
+bool AsCore::Is_Ignored(AKey_Descr *record)
+{
+    return ignore_list && record && ignore_list->Contains(record);
+}
+
+void AsCore::Send(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (window)
+        SendMessageW(window, message, wparam, lparam);
+}
+
+void AsCore::Post(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    // a null window would make it a message to the worker's own queue
+    if (window)
+        PostMessageW(window, message, wparam, lparam);
+}
+
+void AsCore::Add_Progress(float fraction)
+{
+    progress_total += fraction * 100.0f;
+    int percent = static_cast<int>(progress_total);
+    if (percent > last_percent) {
+        last_percent = percent;
+        Send(WM_ENGINE_PROGRESS, static_cast<WPARAM>(percent), 0);
+    }
+}
+
+void AsCore::Set_Progress(float fraction)
+{
+    progress_total = fraction * 100.0f;
+    last_percent = static_cast<int>(progress_total);
+    Send(WM_ENGINE_PROGRESS, static_cast<WPARAM>(last_percent), 0);
+}
+
+void AsCore::Notify(int first, int second)
+{
+    Post(WM_ENGINE_NOTIFY, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
+}
+
+unsigned long AsCore::Run()
+{
+    int code = job;
+    try {
+        switch (code) {
+        case ENGINE_OP_SCAN:
+            Scan_Job();
+            break;
+        case ENGINE_OP_CLEAN:
+            Clean_Job();
+            break;
+        case ENGINE_OP_BACKUP:
+            Backup_Job();
+            break;
+        case ENGINE_OP_RESTORE:
+            Restore_Job();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // every job catches its own failures; this one only keeps the worker from dying
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
+    }
+    int outcome = job_outcome, step = job_step;
+    if (!run && outcome != JOB_OUTCOME_FAILED) {
+        outcome = JOB_OUTCOME_STOPPED;
+        step = JOB_STEP_NONE;
+    }
+    // the page's cancel may come just after the end: this backup is still the one it undoes
+    if (code == ENGINE_OP_BACKUP)
+        backup_undoable = true;
+    UINT end = outcome == JOB_OUTCOME_DONE || outcome == JOB_OUTCOME_WARNINGS ? WM_ENGINE_JOB_DONE
+                                                                              : WM_ENGINE_JOB_ABORTED;
+    // Free for the next job before the end is told, so a page that starts one on the end
+    // message is not refused; that entry point waits for this thread to be gone.
+    job = 0;
+    Post(end, static_cast<WPARAM>(code), Job_End_Param(outcome, step));
+    idle = true;
+    return 0;
+}
+
+bool AsCore::Wait_Idle(DWORD timeout_ms)
+{
+    ULONGLONG start = GetTickCount64();
+    while (!idle) {
+        ULONGLONG waited = GetTickCount64() - start;
+        if (waited >= timeout_ms)
+            return false;
+        // the worker may be blocked sending to a window of this thread
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return true;
+}

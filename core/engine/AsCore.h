@@ -1,0 +1,331 @@
+#pragma once
+// The registry engine as the rest of the program sees it: owns the problem records, the
+// ignore and CantDelete lists, the registry store, the scheduled task and the animation
+// ticker; runs one job at a time on its own worker and reports to one window by messages.
+
+#include <windows.h>
+#include <atomic>
+#include <vector>
+#include "ACall_Back.h"
+#include "ADate_Time.h"
+#include "AKey_Descr.h"
+#include "AList.h"
+#include "APlugin_List.h"
+#include "AString.h"
+#include "AThread.h"
+#include "CScheduledTask.h"
+
+class ABackup_Descr;
+class AException;
+class AKey_Descr_File;
+class ARegistry;
+class AsActions_Manager;
+class AsLanguage_Manager;
+class CantDeleteList;
+class CategoryScanner;
+class IgnoreList;
+
+// Job codes: the engine's job and the wparam of the end-of-job messages.
+enum AsCore_Job_Code {
+    ENGINE_OP_SCAN = 1,
+    ENGINE_OP_CLEAN = 2,
+    ENGINE_OP_BACKUP = 3,
+    ENGINE_OP_RESTORE = 4
+};
+
+// How a job ended: the low word of the end message's lparam, with the step that failed
+// (AsCore_Job_Step) in the high word, so a page can tell the user what happened.
+//   JOB_OUTCOME_DONE      WM_ENGINE_JOB_DONE: the job did all it had to.
+//   JOB_OUTCOME_WARNINGS  WM_ENGINE_JOB_DONE: the job ended, but the step left part undone
+//                         (a hive not exported, a record not repaired, a category not read).
+//   JOB_OUTCOME_STOPPED   WM_ENGINE_JOB_ABORTED: the user's Stop ended it; step JOB_STEP_NONE.
+//   JOB_OUTCOME_FAILED    WM_ENGINE_JOB_ABORTED: the step failed and the job could not do its work.
+enum AsCore_Job_Outcome {
+    JOB_OUTCOME_DONE = 0,
+    JOB_OUTCOME_WARNINGS = 1,
+    JOB_OUTCOME_STOPPED = 2,
+    JOB_OUTCOME_FAILED = 3
+};
+
+// The step an outcome other than done or stopped names.
+enum AsCore_Job_Step {
+    JOB_STEP_NONE = 0,
+    // clean: "Automatic.reg" could not be created or completed, so nothing was repaired
+    // (failed); or the keys of some records could not be exported completely, so those
+    // records were not repaired and stay for the next scan (warnings)
+    JOB_STEP_AUTOMATIC_BACKUP = 1,
+    // backup: the backup folder could not be created; nothing was exported (failed)
+    JOB_STEP_BACKUP_FOLDER = 2,
+    // backup: some selected hives were not exported (warnings), or none was (failed)
+    JOB_STEP_HIVE_EXPORT = 3,
+    // backup: its Backups entry could not be written, so it can never be listed (failed);
+    // clean: "Automatic.reg" is whole but not listed (warnings)
+    JOB_STEP_BACKUPS_ENTRY = 4,
+    // restore: the registry editor reported errors after importing part of a hive
+    // (warnings), or a hive did not import at all (failed)
+    JOB_STEP_RESTORE_IMPORT = 5,
+    // restore: the backup is not in the Backups list, or its folder is missing, holds no
+    // selected hive file or is refused; posted by Start_Restore with wparam 0 (failed)
+    JOB_STEP_RESTORE_SOURCE = 6,
+    // clean: some records could not be repaired; they went to the CantDelete list (warnings)
+    JOB_STEP_REPAIR = 7,
+    // scan: the collection of a category raised an error; it was logged and the scan went
+    // on with the next category (warnings)
+    JOB_STEP_CATEGORY = 8,
+    // any job: an unexpected error ended it; scan and clean showed the bug report (failed)
+    JOB_STEP_EXCEPTION = 9
+};
+
+inline LPARAM Job_End_Param(int outcome, int step)
+{
+    return MAKELPARAM(outcome, step);
+}
+inline int Job_Outcome(LPARAM lparam)
+{
+    return LOWORD(lparam);
+}
+inline int Job_Step(LPARAM lparam)
+{
+    return HIWORD(lparam);
+}
+
+// The engine's messages to its window (WM_USER + n).
+enum AsCore_Message {
+    WM_ENGINE_PROGRESS = WM_USER + 2,
+    WM_ENGINE_JOB_DONE = WM_USER + 3,
+    WM_ENGINE_JOB_ABORTED = WM_USER + 4,
+    WM_ENGINE_CATEGORY_COUNT = WM_USER + 5,
+    WM_ENGINE_CATEGORY_FOUND = WM_USER + 6,
+    WM_ENGINE_NOTIFY = WM_USER + 7,
+    WM_ENGINE_ANIMATION_STATE = WM_USER + 8,
+    WM_ENGINE_ITEM_FOUND = WM_USER + 9,
+    WM_ENGINE_ITEM_REMOVED = WM_USER + 10,
+    WM_ENGINE_CURRENT_ITEM = WM_USER + 12,
+    WM_ENGINE_TYPE_COUNT = WM_USER + 13,
+    WM_ENGINE_TYPE_REMOVED = WM_USER + 14,
+    WM_ENGINE_TYPE_IGNORED = WM_USER + 15,
+    WM_ENGINE_CLEAR_RESULTS = WM_USER + 16,
+    WM_EXTERNAL_EXIT = WM_USER + 210
+};
+
+// Scan categories: the index is the wparam of the per-category messages.
+enum AsCore_Scan_Category {
+    SCAN_INDEX_CLSID = 0,
+    SCAN_INDEX_FONTS,
+    SCAN_INDEX_APP_PATHS,
+    SCAN_INDEX_HELP_FILES,
+    SCAN_INDEX_STARTUP,
+    SCAN_INDEX_FILE_EXTS,
+    SCAN_INDEX_SHARED_DLLS,
+    SCAN_INDEX_FILE_ASSOCIATIONS,
+    SCAN_INDEX_APP_EVENTS,
+    SCAN_INDEX_UNINSTALL,
+    SCAN_INDEX_INTERFACES,
+    SCAN_INDEX_TYPELIBS,
+    SCAN_INDEX_MRU_LISTS,
+    SCAN_INDEX_IE_URL_HISTORY,
+    SCAN_INDEX_SERVICES,
+    SCAN_INDEX_START_MENU,
+    SCAN_CATEGORY_COUNT
+};
+
+// ... and the bit of each in the scan mask.
+enum AsCore_Scan_Bit : unsigned {
+    SCAN_CLSID = 0x0001,
+    SCAN_FONTS = 0x0002,
+    SCAN_APP_PATHS = 0x0004,
+    SCAN_HELP_FILES = 0x0008,
+    SCAN_STARTUP = 0x0010,
+    SCAN_FILE_EXTS = 0x0020,
+    SCAN_SHARED_DLLS = 0x0040,
+    SCAN_FILE_ASSOCIATIONS = 0x0080,
+    SCAN_APP_EVENTS = 0x0100,
+    SCAN_UNINSTALL = 0x0200,
+    SCAN_INTERFACES = 0x0400,
+    SCAN_TYPELIBS = 0x0800,
+    SCAN_MRU_LISTS = 0x1000,
+    SCAN_IE_URL_HISTORY = 0x2000,
+    SCAN_SERVICES = 0x4000,
+    SCAN_START_MENU = 0x8000,
+    SCAN_QUICK_MASK = 0xDFFF // every category but typed browser URLs
+};
+
+// The animation states of WM_ENGINE_ANIMATION_STATE during a scan.
+enum AsCore_Animation_State {
+    ANIMATION_RESET = 0,
+    ANIMATION_WORKING = 1,
+    ANIMATION_DONE_CLEAN = 2,
+    ANIMATION_DONE_FOUND = 3,
+    ANIMATION_DONE_FOUND_WARNING = 6
+};
+
+class AsCore : public ACall_Back, public AThread {
+public:
+    explicit AsCore(AsLanguage_Manager *language);
+    // Stops a running job and waits for its worker before anything it uses is freed.
+    ~AsCore() override;
+    AsCore(const AsCore &) = delete;
+    AsCore &operator=(const AsCore &) = delete;
+
+    void Set_Window(HWND window);
+
+    // Each returns at once and answers whether the job started: false while another job
+    // runs, and nothing else happens then. The job is claimed atomically, so of two callers
+    // on two threads only one starts it. owner is whatever identifies the caller (a page);
+    // Get_Job_Owner answers it.
+    bool Start_Scan(unsigned mask, const void *owner = nullptr);
+    // Takes the list over (not its records) and repairs them after the automatic backup.
+    // False when a job runs: the list then stays the caller's.
+    bool Start_Clean(AList<AKey_Descr *> *list, const void *owner = nullptr);
+    // A full backup of the hives of hive_mask into folder; its Backups entry is written
+    // once the hive files exist.
+    bool Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int hive_mask,
+                      const void *owner = nullptr);
+    // name: a Backups entry name (ABackup_Descr::entry_name), colons or hyphens. False
+    // also when the entry is missing, or its folder is refused or holds no hive file of
+    // hive_mask; WM_ENGINE_JOB_ABORTED 0 is then posted with JOB_STEP_RESTORE_SOURCE.
+    bool Start_Restore(const AString &name, int hive_mask, const void *owner = nullptr);
+    // The owner given to the start of the running job, or of the last job once it ended;
+    // kept until the next job starts.
+    const void *Get_Job_Owner() const { return job_owner; }
+    void Stop();
+    void Pause(bool pause);
+    void Clear_Results();
+
+    IgnoreList *Get_Ignore_List() { return ignore_list; }
+    void Add_Ignored(AKey_Descr *record);
+    void Remove_Ignored(AKey_Descr *record);
+    bool Is_Ignored(AKey_Descr *record);
+
+    void Add_Progress(float fraction) override;
+    void Set_Progress(float fraction) override;
+    void Notify(int first, int second) override;
+
+    unsigned long Run() override;
+
+    void Scan_Job();
+    bool Verify_Category(int index, float fraction, AList<AKey_Descr *> &collected, AList<AKey_Descr *> &result,
+                         bool last_pass);
+    void Write_Problems_Found();
+    static void Get_Protected_Keys(const wchar_t *const *&table, int &count);
+    // the protected-keys test of the verification pass (letter case ignored, as the
+    // registry itself does)
+    static bool Is_Protected(const AString &full_path);
+
+    // The clean job and its automatic backup.
+    void Clean_Job();
+    // Writes "Automatic.reg" with the keys of every record of the clean list and lists it;
+    // complete[i] tells whether record i's keys went into it whole. Throws AException 12
+    // or 13 when the file cannot be created or completed (nothing may be repaired then),
+    // and 22 when the run flag is cleared.
+    void Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete);
+    // Names a new backup folder after now (MM.DD.YYYY,HH-MM-SS) below the Backups folder
+    // and creates it with every level above it; returns the date, which is also put in date.
+    ADate_Time Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name);
+
+    // The Backups list (HKCU\SOFTWARE\Quillmark\Quillmark Hivekeeper\Backups).
+    // Refills list (the caller owns its records) with the entries whose folder exists,
+    // oldest first; false when the Backups key cannot be opened.
+    bool Load_Backups(AList<ABackup_Descr *> &list);
+    // True when "Date", "Params" and "Path" were all written.
+    bool Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope);
+    void Remember_Backup_Entry(const AString &entry_name, HKEY backups);
+    // Undoes the full backup of the last job, when that job was a backup (the page's cancel
+    // may arrive just after it ended): its hive files, its folder and its entry. The backup
+    // of any earlier job is never touched, also after a refused Start_Backup. True when a
+    // backup was undone.
+    bool Delete_Backup();
+    void Backup_Job();
+    void Restore_Job();
+
+    // "%APPDATA%\Quillmark\Quillmark Hivekeeper" ("." for %APPDATA% when it is unknown)
+    AString Get_Data_Folder() const;
+    AString Get_Backups_Folder() const;
+    // Puts the application-data folder elsewhere (empty: the user's own again).
+    void Set_App_Data_Folder(const AString &folder) { app_data_folder = folder; }
+    // True when folder is a full path to an existing folder, no device, share or reparse
+    // point, holding no quote; full is then its full path.
+    static bool Is_Restorable_Folder(const AString &folder, AString &full);
+
+    // Browser add-ons and Startup-folder items.
+    AList<APluginDescr *> &Get_Plugins() { return plugin_list.Get_Plugins(); }
+    bool Remove_Plugin(int index) { return plugin_list.Remove_Plugin(index); }
+    static bool Is_Addon_Disabled(const AString &id) { return APlugin_List::Is_Addon_Disabled(id); }
+    static bool Set_Addon_Disabled(const AString &key) { return APlugin_List::Set_Addon_Disabled(key); }
+    bool Set_Startup_Folder_Item(const AKey_Descr_File &record, bool on);
+
+    bool Is_Idle() const { return idle; }
+    bool Is_Running() const { return run; }
+    // Waits until the worker is idle, handling the messages it sends meanwhile; false
+    // when it was still busy after timeout_ms.
+    bool Wait_Idle(DWORD timeout_ms);
+
+    // the result list of a category; the records stay valid until the next Clear_Results
+    const AList<AKey_Descr *> &Get_Results(int index) const { return results[index]; }
+    const AList<AKey_Descr *> &Get_Collected(int index) const { return collected[index]; }
+    const AList<AKey_Descr *> &Get_Collected_Root_Entries() const { return clsid_root_entries; }
+
+    static const int ENGINE_WAIT_MS = 10000;
+
+private:
+    // the job claim: false when another job holds it; Start_Worker releases it on failure
+    bool Claim_Job(int job_code, const void *owner);
+    bool Start_Worker();
+    // keeps the worse outcome of the running job (failed over warnings over done)
+    void Set_Outcome(int outcome, int step);
+    void Send(UINT message, WPARAM wparam, LPARAM lparam);
+    void Post(UINT message, WPARAM wparam, LPARAM lparam);
+    bool Collect_Category(int index);
+    void Report_Pass_Failure(int index, AKey_Descr *last_taken);
+    static void Free_Records(AList<AKey_Descr *> &list);
+    void Free_Clean_List();
+    void Forget_Remembered_Backup();
+    bool Find_Backup_Folder(const AString &entry_name, AString &folder) const;
+    void Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken);
+
+    ABackup_Descr *remembered_backup; // the entry that the last Add_Backup_Entry overwrote
+    DWORD remembered_params;
+    ARegistry *registry;
+    AsActions_Manager *actions_manager;
+    CScheduledTask scheduled_task;
+    CategoryScanner *scanner;
+
+public:
+    std::atomic<int> job;
+
+private:
+    AList<AKey_Descr *> collected[SCAN_CATEGORY_COUNT];
+    AList<AKey_Descr *> clsid_root_entries; // the second collected list of SCAN_CLSID
+    AList<AKey_Descr *> results[SCAN_CATEGORY_COUNT];
+    float progress_total;
+    int last_percent;
+    HWND window;
+    AString target_path;
+
+public:
+    unsigned scan_mask;
+
+private:
+    int hive_mask;
+    IgnoreList *ignore_list;
+    AsLanguage_Manager *language;
+    CantDeleteList *cant_delete_list;
+    HANDLE pause_event;
+    AList<AKey_Descr *> *clean_list;
+    APlugin_List plugin_list;
+    AString app_data_folder;
+    // the full backup last started: its entry values, and the folder a cancel may undo
+    ADate_Time backup_date;
+    int backup_kind;
+    int backup_scope;
+    AString cancellable_folder;
+
+    std::atomic<bool> run;
+    std::atomic<bool> idle;
+    std::atomic<const void *> job_owner;
+    // how the running job ends so far; written by the worker only
+    int job_outcome;
+    int job_step;
+    // the last job was a backup, which Delete_Backup may undo (cleared by the next claim)
+    bool backup_undoable;
+};

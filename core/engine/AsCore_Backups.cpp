@@ -1,0 +1,447 @@
+// The Backups list of AsCore, the backup folders under the data folder, and the full
+// backup and restore jobs through the registry editor.
+
+#include "AsCore.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <cwchar>
+#include <cwctype>
+#include <exception>
+#include <string>
+#include <vector>
+#include "ABackup_Descr.h"
+#include "AException.h"
+#include "ARegistry.h"
+#include "CProgramLog.h"
+
+namespace {
+const wchar_t *const Hive_Files[5] = {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_CONFIG.reg", L"HKEY_CURRENT_USER.reg",
+                                      L"HKEY_LOCAL_MACHINE.reg", L"HKEY_USERS.reg"};
+
+std::wstring Backups_Key_Path()
+{
+    return std::wstring(PRODUCT_KEY_PATH) + L"\\Backups";
+}
+
+// MM.DD.YYYY,HH:MM:SS
+AString Seconds_Name(const ADate_Time &date)
+{
+    wchar_t buffer[32];
+    date.Date_Time_To_Text(buffer, 32);
+    return AString(buffer);
+}
+
+// MM.DD.YYYY,HH:MM
+AString Minute_Name(const ADate_Time &date)
+{
+    AString full = Seconds_Name(date);
+    return full.Sub_String(0, full.length - 3);
+}
+
+struct Stored_Entry {
+    AString path;
+    DWORD date = 0;
+    DWORD params = 0;
+    bool has_path = false;
+    bool has_date = false;
+    bool has_params = false;
+};
+
+bool Read_Entry(HKEY backups, const wchar_t *name, Stored_Entry &entry)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(backups, name, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0;
+    entry.has_path = ReadTextValue(key, L"Path", entry.path, &type) && type == REG_SZ;
+    entry.has_date = ReadDwordValue(key, L"Date", entry.date);
+    entry.has_params = ReadDwordValue(key, L"Params", entry.params);
+    RegCloseKey(key);
+    return true;
+}
+
+std::vector<std::wstring> Entry_Names(HKEY backups)
+{
+    std::vector<std::wstring> names;
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(backups, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return names;
+    for (DWORD index = 0; index < count; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(backups, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// An entry of another backup whose folder is still there: writing over it would lose it.
+bool Held_By_Other_Backup(HKEY backups, const AString &name, const AString &path)
+{
+    Stored_Entry entry;
+    if (!Read_Entry(backups, name.c_str(), entry) || !entry.has_path)
+        return false;
+    return !entry.path.Equals_No_Case(path) && PathFileExistsW(entry.path.c_str());
+}
+
+bool Same_Folder(const AString &a, const AString &b)
+{
+    std::wstring left = a.c_str(), right = b.c_str();
+    while (!left.empty() && left.back() == L'\\')
+        left.pop_back();
+    while (!right.empty() && right.back() == L'\\')
+        right.pop_back();
+    return !left.empty() && _wcsicmp(left.c_str(), right.c_str()) == 0;
+}
+
+bool Any_Hive_File(const AString &folder)
+{
+    for (const wchar_t *file : Hive_Files) {
+        if (AString(folder + L"\\" + file).File_Exists())
+            return true;
+    }
+    return false;
+}
+
+// Whether the folder holds the file of at least one hive of the mask.
+bool Holds_Hive_File(const AString &folder, int mask)
+{
+    static const struct {
+        int bit;
+        const wchar_t *file;
+    } files[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
+                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
+    for (const auto &hive : files) {
+        if ((mask & hive.bit) && AString(folder + L"\\" + hive.file).File_Exists())
+            return true;
+    }
+    return false;
+}
+
+void Log(const wchar_t *title, const AString &text)
+{
+    GetProgramLog()->WriteEntry(title, text.c_str());
+}
+
+AString Hex_Text(unsigned number)
+{
+    wchar_t buffer[16];
+    swprintf(buffer, 16, L"0x%x", number);
+    return AString(buffer);
+}
+
+// "%APPDATA%\Quillmark", or the same below the folder that stands in for %APPDATA%
+AString Vendor_Folder(const AString &app_data_folder)
+{
+    AString root = app_data_folder;
+    if (root.length == 0) {
+        wchar_t path[MAX_PATH] = {};
+        if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
+            root = path;
+        else
+            root = L".";
+    }
+    return root + L"\\Quillmark";
+}
+}
+
+AString AsCore::Get_Data_Folder() const
+{
+    return Vendor_Folder(app_data_folder) + L"\\Quillmark Hivekeeper";
+}
+
+AString AsCore::Get_Backups_Folder() const
+{
+    return Get_Data_Folder() + L"\\Backups";
+}
+
+ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name)
+{
+    // one moment for the folder's name and the entry's date, so the two always agree
+    date = ADate_Time::Now();
+    name = date.To_Text(L'.', L',', L'-');
+    // an existing folder is fine; one that cannot be made shows when the backup is written
+    CreateDirectoryW(Vendor_Folder(app_data_folder).c_str(), nullptr);
+    CreateDirectoryW(Get_Data_Folder().c_str(), nullptr);
+    AString backups = Get_Backups_Folder();
+    CreateDirectoryW(backups.c_str(), nullptr);
+    folder = backups + L"\\" + name;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return date;
+}
+
+bool AsCore::Is_Restorable_Folder(const AString &folder, AString &full)
+{
+    // The registry editor imports from this folder: only a plain folder path, whatever
+    // drive or share it is on ("Browse" puts full backups anywhere).
+    int quote = 0;
+    if (folder.length < 3 || folder.length >= MAX_PATH || folder.Find_First(quote, L'"'))
+        return false;
+    const wchar_t *text = folder.c_str();
+    bool drive = iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
+    bool share = text[0] == L'\\' && text[1] == L'\\' && text[2] != L'.' && text[2] != L'?';
+    if (!drive && !share)
+        return false;
+    wchar_t resolved[MAX_PATH] = {};
+    DWORD length = GetFullPathNameW(text, MAX_PATH, resolved, nullptr);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    std::wstring path = resolved;
+    // a device name anywhere in it resolves into the device namespace
+    if (path.compare(0, 4, L"\\\\.\\") == 0 || path.compare(0, 4, L"\\\\?\\") == 0)
+        return false;
+    while (path.size() > 3 && path.back() == L'\\')
+        path.pop_back();
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    full = path.c_str();
+    return true;
+}
+
+bool AsCore::Load_Backups(AList<ABackup_Descr *> &list)
+{
+    for (int i = 0; i < list.count; ++i)
+        delete list.items[i];
+    list.Clear();
+    HKEY backups = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) != ERROR_SUCCESS)
+        return false;
+    for (const std::wstring &name : Entry_Names(backups)) {
+        Stored_Entry entry;
+        if (!Read_Entry(backups, name.c_str(), entry) || !entry.has_path || !entry.has_date || !entry.has_params)
+            continue;
+        if (!PathFileExistsW(entry.path.c_str()))
+            continue;
+        ABackup_Descr *record = new ABackup_Descr(entry.path, entry.date, entry.params, language);
+        record->entry_name = name.c_str();
+        list.Append(record);
+    }
+    RegCloseKey(backups);
+
+    // oldest first; equal dates keep their order
+    for (int position = 0; position < list.count; ++position) {
+        int earliest = position;
+        for (int other = position + 1; other < list.count; ++other) {
+            if (list.items[other]->Get_Date().Is_Before(list.items[earliest]->Get_Date()))
+                earliest = other;
+        }
+        if (earliest != position) {
+            ABackup_Descr *swap = list.items[position];
+            list.items[position] = list.items[earliest];
+            list.items[earliest] = swap;
+        }
+    }
+    return true;
+}
+
+void AsCore::Forget_Remembered_Backup()
+{
+    delete remembered_backup;
+    remembered_backup = nullptr;
+    remembered_params = 0;
+}
+
+void AsCore::Remember_Backup_Entry(const AString &entry_name, HKEY backups)
+{
+    Forget_Remembered_Backup();
+    Stored_Entry entry;
+    if (!Read_Entry(backups, entry_name.c_str(), entry) || !entry.has_path || !entry.has_date || !entry.has_params)
+        return;
+    remembered_backup = new ABackup_Descr(entry.path, entry.date, entry.params, language);
+    remembered_backup->entry_name = entry_name;
+    remembered_params = entry.params;
+}
+
+bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope)
+{
+    HKEY product = nullptr;
+    if (!OpenOrCreateKey(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, product, true))
+        return false;
+    HKEY backups = nullptr;
+    bool opened = OpenOrCreateKey(product, L"Backups", backups, true);
+    CloseKey(product);
+    if (!opened)
+        return false;
+
+    // Two backups never share an entry: a minute held by another backup gives the name
+    // with the seconds. Only when that is held too is the older entry overwritten, and
+    // remembered so that a cancel can write it back.
+    AString name = Minute_Name(date);
+    if (Held_By_Other_Backup(backups, name, path)) {
+        AString with_seconds = Seconds_Name(date);
+        if (!Held_By_Other_Backup(backups, with_seconds, path))
+            name = with_seconds;
+    }
+    Remember_Backup_Entry(name, backups);
+
+    bool written = false;
+    HKEY entry = nullptr;
+    if (RegCreateKeyExW(backups, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &entry,
+                        nullptr) == ERROR_SUCCESS) {
+        written = WriteDwordValue(entry, L"Date", date.Get_Value()) &&
+                  WriteDwordValue(entry, L"Params", static_cast<DWORD>(kind) * 65536u + static_cast<DWORD>(scope)) &&
+                  WriteTextValue(entry, L"Path", path);
+        RegCloseKey(entry);
+    }
+    CloseKey(backups);
+    if (written)
+        target_path = path;
+    return written;
+}
+
+bool AsCore::Delete_Backup()
+{
+    // only the backup of the last job, when it was a backup that did not complete, and
+    // never while a job runs
+    if (job != 0 || !backup_undoable || cancellable_folder.length == 0)
+        return false;
+    backup_undoable = false;
+    AString folder = cancellable_folder;
+    cancellable_folder = L"";
+    for (const wchar_t *file : Hive_Files)
+        DeleteFileW((folder + L"\\" + file).c_str());
+    RemoveDirectoryW(folder.c_str());
+
+    HKEY backups = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_ALL_ACCESS, &backups) == ERROR_SUCCESS) {
+        bool files_left = Any_Hive_File(folder);
+        for (const std::wstring &name : Entry_Names(backups)) {
+            Stored_Entry entry;
+            if (!Read_Entry(backups, name.c_str(), entry) || !entry.has_path || !Same_Folder(entry.path, folder))
+                continue;
+            if (remembered_backup && remembered_backup->entry_name == name.c_str() &&
+                !Same_Folder(remembered_backup->Get_Path(), folder)) {
+                // the entry of the older backup that this one had overwritten
+                HKEY key = nullptr;
+                if (RegOpenKeyExW(backups, name.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+                    WriteTextValue(key, L"Path", remembered_backup->Get_Path());
+                    WriteDwordValue(key, L"Params", remembered_params);
+                    WriteDwordValue(key, L"Date", remembered_backup->Get_Date().Get_Value());
+                    RegCloseKey(key);
+                }
+            } else if (!files_left) {
+                RegDeleteKeyW(backups, name.c_str());
+            }
+        }
+        RegCloseKey(backups);
+    }
+    Forget_Remembered_Backup();
+    return true;
+}
+
+bool AsCore::Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int mask,
+                          const void *owner)
+{
+    if (!Claim_Job(ENGINE_OP_BACKUP, owner))
+        return false;
+    target_path = folder;
+    hive_mask = mask;
+    backup_date = date;
+    backup_kind = kind;
+    backup_scope = scope;
+    cancellable_folder = folder;
+    Forget_Remembered_Backup();
+    return Start_Worker();
+}
+
+bool AsCore::Find_Backup_Folder(const AString &entry_name, AString &folder) const
+{
+    // the entry name is the one key of a backup
+    HKEY backups = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) != ERROR_SUCCESS)
+        return false;
+    Stored_Entry entry;
+    bool found = Read_Entry(backups, entry_name.c_str(), entry) && entry.has_path;
+    RegCloseKey(backups);
+    if (found)
+        folder = entry.path;
+    return found;
+}
+
+bool AsCore::Start_Restore(const AString &name, int mask, const void *owner)
+{
+    if (job != 0)
+        return false;
+    AString entry_name = name.length > 255 ? name.Sub_String(0, 255) : name;
+    entry_name.Replace_Char(L'-', L':');
+    AString folder, full;
+    const wchar_t *refusal = nullptr;
+    if (!Find_Backup_Folder(entry_name, folder))
+        refusal = L"No backup entry: ";
+    else if (!Is_Restorable_Folder(folder, full))
+        refusal = L"Refused backup folder: ";
+    else if (!Holds_Hive_File(full, mask))
+        refusal = L"No hive file to restore: ";
+    if (refusal) {
+        Log(L"Restore", AString(refusal) + (folder.length ? folder : entry_name));
+        Post(WM_ENGINE_JOB_ABORTED, 0, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_SOURCE));
+        return false;
+    }
+    if (!Claim_Job(ENGINE_OP_RESTORE, owner))
+        return false;
+    target_path = full;
+    hive_mask = mask;
+    return Start_Worker();
+}
+
+void AsCore::Backup_Job()
+{
+    progress_total = 0;
+    last_percent = 0;
+    Send(WM_ENGINE_PROGRESS, 0, 0);
+    const int selected = hive_mask & 31;
+    int failed_hives = selected;
+    bool folder_failed = false;
+    try {
+        failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
+    } catch (const std::exception &) {
+        folder_failed = true;
+        Log(L"Backup", AString(L"The backup folder cannot be created: ") + target_path);
+    } catch (...) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
+        Log(L"Backup", AString(L"The backup failed: ") + target_path);
+    }
+    if (folder_failed) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER);
+    } else if (run) {
+        // listed only once its files exist
+        bool any = (selected & ~failed_hives) != 0;
+        if (any && !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+            // a backup missing from the list can never be restored
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
+            Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
+        }
+        if (failed_hives != 0) {
+            Set_Outcome(any ? JOB_OUTCOME_WARNINGS : JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT);
+            Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
+        }
+    }
+    Send(WM_ENGINE_PROGRESS, 100, 0);
+}
+
+void AsCore::Restore_Job()
+{
+    progress_total = 0;
+    last_percent = 0;
+    Send(WM_ENGINE_PROGRESS, 0, 0);
+    int failed_hives = hive_mask;
+    int partial_hives = 0;
+    try {
+        failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives);
+    } catch (...) {
+        Log(L"Restore", AString(L"The restore failed: ") + target_path);
+    }
+    if (run && failed_hives != 0) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_IMPORT);
+        Log(L"Restore", AString(L"Hives not imported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
+    }
+    if (partial_hives != 0) {
+        Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_IMPORT);
+        Log(L"Restore", AString(L"Hives imported with errors: ") + Hex_Text(static_cast<unsigned>(partial_hives)));
+    }
+    Send(WM_ENGINE_PROGRESS, 100, 0);
+}

@@ -1,0 +1,207 @@
+// The clean job of AsCore: the automatic backup of every key about to change, then the
+// repair of each record, with the failures kept in the CantDelete list.
+
+#include "AsCore.h"
+
+#include <cwchar>
+#include "ABackup_Descr.h"
+#include "AException.h"
+#include "ARegistry.h"
+#include "Bug_Report.h"
+#include "CProgramLog.h"
+#include "CantDeleteList.h"
+
+namespace {
+const wchar_t Automatic_File[] = L"Automatic.reg";
+
+AString Decimal(int number)
+{
+    wchar_t buffer[16];
+    swprintf(buffer, 16, L"%d", number);
+    return AString(buffer);
+}
+
+AString Hexadecimal(unsigned number)
+{
+    wchar_t buffer[16];
+    swprintf(buffer, 16, L"%x", number);
+    return AString(buffer);
+}
+}
+
+bool AsCore::Start_Clean(AList<AKey_Descr *> *list, const void *owner)
+{
+    if (!list || !Claim_Job(ENGINE_OP_CLEAN, owner))
+        return false;
+    // a list left by a stopped or failed clean; its records belong to the results
+    Free_Clean_List();
+    clean_list = list;
+    if (!Start_Worker()) {
+        clean_list = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void AsCore::Free_Clean_List()
+{
+    if (!clean_list)
+        return;
+    clean_list->Clear();
+    delete clean_list;
+    clean_list = nullptr;
+}
+
+void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete)
+{
+    int n = clean_list ? clean_list->count : 0;
+    complete.assign(static_cast<size_t>(n), false);
+    if (n == 0)
+        return;
+    ADate_Time date;
+    AString folder, name;
+    Create_Backup_Folder(date, folder, name);
+    AString file = folder + L"\\" + Automatic_File;
+    if (file.File_Exists()) {
+        // a backup of this very second exists already: never write over it
+        Sleep(1100);
+        Create_Backup_Folder(date, folder, name);
+        file = folder + L"\\" + Automatic_File;
+        if (file.File_Exists())
+            throw AException(12, file);
+    }
+    target_path = folder;
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw AException(12, L"CreateDirectory");
+
+    const float fraction = 0.5f / static_cast<float>(n);
+    try {
+        registry->Create_Reg_File(file.c_str());
+        for (int i = 0; i < n; ++i) {
+            AKey_Descr *record = clean_list->items[i];
+            // An empty path would be the whole hive. A record whose tree cannot be read
+            // whole is not repaired; the others still are.
+            bool whole = false;
+            if (record->key_path.length != 0) {
+                try {
+                    whole = registry->Write_Key(record->hive, record->key_path.c_str(), nullptr, nullptr, run_flag);
+                } catch (const AException &failure) {
+                    if (failure.code == 22)
+                        throw;
+                }
+            }
+            // a failed write into the file breaks all of it, not only this record
+            if (registry->File_Write_Failed())
+                throw AException(13, file);
+            complete[static_cast<size_t>(i)] = whole;
+            if (!whole)
+                GetProgramLog()->WriteEntry(L"Automatic backup",
+                                            (AString(L"Keys not saved completely, not repaired: ") +
+                                             record->Get_Full_Path())
+                                                .c_str());
+            Add_Progress(fraction);
+        }
+        if (!registry->Close_Reg_File())
+            throw AException(13, file);
+    } catch (...) {
+        // nothing is repaired after this: a part of a backup only misleads
+        registry->Close_Reg_File();
+        DeleteFileW(file.c_str());
+        RemoveDirectoryW(folder.c_str());
+        throw;
+    }
+    // listed only once the file is whole; a file that cannot be listed is still there
+    if (!Add_Backup_Entry(folder, date, BACKUP_KIND_AUTOMATIC, BACKUP_SCOPE_CUSTOM)) {
+        Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_BACKUPS_ENTRY);
+        GetProgramLog()->WriteEntry(L"Automatic backup",
+                                    (AString(L"The Backups entry cannot be written: ") + folder).c_str());
+    }
+}
+
+void AsCore::Clean_Job()
+{
+    progress_total = 0;
+    last_percent = 0;
+    Send(WM_ENGINE_PROGRESS, 0, 0);
+    int n = clean_list ? clean_list->count : 0;
+    const float fraction = n > 0 ? 0.5f / static_cast<float>(n) : 0.0f;
+
+    std::vector<bool> backed_up;
+    try {
+        Auto_Backup(&run, backed_up);
+    } catch (const AException &failure) {
+        if (failure.code != 22 || run) {
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP);
+            GetProgramLog()->WriteEntry(L"Automatic backup",
+                                        (AString(L"The backup failed, nothing was repaired. Error code: ") +
+                                         Decimal(failure.code) + L", " +
+                                         failure.text)
+                                            .c_str());
+        }
+        return;
+    } catch (...) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP);
+        GetProgramLog()->WriteEntry(L"Automatic backup", L"The backup failed, nothing was repaired.");
+        return;
+    }
+    if (!run)
+        return;
+
+    GetProgramLog()->WriteEntry(L"Clean Registry", L"Key List:");
+    AKey_Descr *last_taken = nullptr;
+    int done = 0;
+    try {
+        for (; done < n && run; ++done) {
+            AKey_Descr *record = clean_list->items[done];
+            last_taken = record;
+            if (!backed_up[static_cast<size_t>(done)]) {
+                // kept as it is: it comes back with the next scan
+                Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_AUTOMATIC_BACKUP);
+                GetProgramLog()->WriteEntry(L"Remove result", L"Not removed, its backup is incomplete:");
+            } else if (record->Fix()) {
+                Post(WM_ENGINE_ITEM_REMOVED, reinterpret_cast<WPARAM>(record), 0);
+                Post(WM_ENGINE_TYPE_REMOVED, static_cast<WPARAM>(record->Get_Descr_Type()), 1);
+            } else {
+                Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_REPAIR);
+                if (cant_delete_list)
+                    cant_delete_list->AddToCantDeleteList(record);
+                GetProgramLog()->WriteEntry(L"Remove result", L"Can not remove key:");
+            }
+            GetProgramLog()->WriteLine(record->Get_Full_Path().c_str());
+            Add_Progress(fraction);
+        }
+    } catch (const AException &failure) {
+        Report_Clean_Failure(failure, last_taken);
+        return;
+    } catch (...) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
+        GetProgramLog()->WriteEntry(L"Clean Registry", L"The repair ended by an unexpected failure.");
+        return;
+    }
+    if (done < n)
+        return; // stopped: the list and the results stay
+
+    Free_Clean_List();
+    Send(WM_ENGINE_PROGRESS, 100, 0);
+    Clear_Results();
+}
+
+void AsCore::Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken)
+{
+    Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
+    AString text = AString(L"Remove keys AException, error code: ") +
+                   Decimal(failure.code) +
+                   L" ,error msg:" + failure.text;
+    if (last_taken) {
+        text = text + L"; Current rem key hive: " + Hexadecimal(AKey_Descr::Hive_To_Number(last_taken->hive));
+        text = text + L"; Current rem key name: " + last_taken->name;
+        text = text + L"; Current rem key path: " + last_taken->key_path;
+        text = text + L"; Current rem key value: " + last_taken->value_data;
+        text = text + L"; Current rem key value type: " +
+               Decimal(last_taken->value_type);
+    }
+    text = text + L"\r\n";
+    if (Show_Bug_Report(language, text) == Bug_Report_Close_Program)
+        Post(WM_EXTERNAL_EXIT, 0, 0);
+}

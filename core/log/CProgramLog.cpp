@@ -1,0 +1,270 @@
+#include "CProgramLog.h"
+#include "ASystem_Info.h"
+#include "ProgramIdentity.h"
+
+#include <io.h>
+#include <share.h>
+#include <mutex>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+const wchar_t Sibling_Mutex_Name[] = L"Vornex Reg Cleaner Mutex";
+const char Asterisks[] = "****************************************************************";
+
+std::mutex instance_guard;
+CProgramLog *instance = nullptr;
+
+AString Default_Log_Path()
+{
+    wchar_t module[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    module[length < MAX_PATH ? length : MAX_PATH] = 0;
+    wchar_t *slash = wcsrchr(module, L'\\');
+    if (slash)
+        *slash = 0;
+    return AString(module) + L"\\program.log";
+}
+}
+
+CProgramLog::CProgramLog(const wchar_t *log_path)
+    : enabled(false), file(nullptr), path(log_path ? AString(log_path) : Default_Log_Path()),
+      sibling_mutex(nullptr), silenced(false)
+{
+    InitializeCriticalSection(&lock);
+
+    sibling_mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Sibling_Mutex_Name);
+    if (sibling_mutex) {
+        silenced = true;
+        return;
+    }
+
+    // text stream: read and write, created when missing, never truncated, no other writer
+    file = _wfsopen(path.text, L"a+", _SH_DENYWR);
+    if (!file)
+        return;
+    enabled = true;
+    fseek(file, 0, SEEK_END);
+    long long size = _filelengthi64(_fileno(file));
+    if (size > Max_Size) {
+        _chsize(_fileno(file), 0);
+        fseek(file, 0, SEEK_SET);
+    }
+}
+
+CProgramLog::~CProgramLog()
+{
+    EnterCriticalSection(&lock);
+    if (file)
+        fclose(file);
+    file = nullptr;
+    enabled = false;
+    LeaveCriticalSection(&lock);
+    if (sibling_mutex)
+        CloseHandle(sibling_mutex);
+    DeleteCriticalSection(&lock);
+}
+
+void CProgramLog::Write_Text(const wchar_t *text)
+{
+    // Converted here, not by the stream: characters the code page lacks become "?"
+    // instead of cutting the entry short.
+    if (!text || !*text)
+        return;
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", nullptr);
+    if (bytes <= 1)
+        return;
+    std::vector<char> narrow(bytes);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, narrow.data(), bytes, "?", nullptr);
+    fwrite(narrow.data(), 1, bytes - 1, file);
+}
+
+bool CProgramLog::WriteEntry(const wchar_t *title, const wchar_t *text)
+{
+    return WriteEntry_At(title, text, time(nullptr));
+}
+
+bool CProgramLog::WriteEntry_At(const wchar_t *title, const wchar_t *text, time_t when)
+{
+    if (!enabled)
+        return false;
+    char stamp[64] = "";
+    struct tm utc;
+    if (gmtime_s(&utc, &when) == 0) {
+        if (strftime(stamp, sizeof stamp, "%H/%M/%S %d-%m-%Y", &utc) == 0)
+            stamp[0] = 0;
+    }
+    EnterCriticalSection(&lock);
+    if (file) {
+        fputs(Asterisks, file);
+        fputs(stamp, file);
+        fputs("\r\n", file);
+        Write_Text(title);
+        fputs("\r\n", file);
+        Write_Text(text);
+        fputs("\r\n", file);
+        fflush(file);
+    }
+    LeaveCriticalSection(&lock);
+    return true;
+}
+
+bool CProgramLog::WriteLine(const wchar_t *text)
+{
+    if (!enabled)
+        return false;
+    EnterCriticalSection(&lock);
+    if (file) {
+        Write_Text(text);
+        fputs("\r\n", file);
+    }
+    LeaveCriticalSection(&lock);
+    return true;
+}
+
+AString CProgramLog::ReadAll()
+{
+    if (!enabled)
+        return AString();
+    std::string all;
+    EnterCriticalSection(&lock);
+    if (file) {
+        fflush(file);
+        fseek(file, 0, SEEK_SET);
+        char line[4096];
+        while (fgets(line, sizeof line, file)) {
+            size_t length = strlen(line);
+            if (length > 0 && line[length - 1] == '\n')
+                --length;
+            all.append(line, length);
+        }
+        clearerr(file);
+        fseek(file, 0, SEEK_END);
+    }
+    LeaveCriticalSection(&lock);
+    if (all.empty())
+        return AString();
+    int characters = MultiByteToWideChar(CP_ACP, 0, all.data(), static_cast<int>(all.size()), nullptr, 0);
+    std::wstring wide(characters, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, all.data(), static_cast<int>(all.size()), &wide[0], characters);
+    return AString(wide.c_str());
+}
+
+CProgramLog *GetProgramLog()
+{
+    std::lock_guard<std::mutex> hold(instance_guard);
+    if (!instance)
+        instance = new CProgramLog();
+    return instance;
+}
+
+void DestroyProgramLog()
+{
+    std::lock_guard<std::mutex> hold(instance_guard);
+    delete instance;
+    instance = nullptr;
+}
+
+AString CProgramLog::GetOsDescription()
+{
+    OSVERSIONINFOEXW version = {};
+    version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    bool extended = GetVersionExW(reinterpret_cast<OSVERSIONINFOW *>(&version)) != 0;
+    if (!extended) {
+        version = OSVERSIONINFOEXW();
+        version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW *>(&version)))
+            return AString();
+    }
+    auto read_type = [](AString &type) {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0,
+                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return false;
+        wchar_t buffer[81] = {};
+        DWORD size = 160;
+        LONG status = RegQueryValueExW(key, L"ProductType", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer),
+                                       &size);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS || size > 160)
+            return false;
+        buffer[size / sizeof(wchar_t)] = 0;
+        type = buffer;
+        return true;
+    };
+    auto has_hotfix = []() {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009", 0,
+                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    };
+    return System_Info::Format_Os_Description(version, extended, read_type, has_hotfix);
+}
+
+AString CProgramLog::GetProductVersion()
+{
+    AString version;
+    std::vector<wchar_t> module(2048, 0);
+    DWORD length = GetModuleFileNameW(nullptr, module.data(), 2048);
+    if (length > 0 && length < 2048) {
+        DWORD ignored = 0;
+        DWORD size = GetFileVersionInfoSizeW(module.data(), &ignored);
+        if (size > 0) {
+            std::vector<BYTE> block(size);
+            void *value = nullptr;
+            UINT value_length = 0;
+            if (GetFileVersionInfoW(module.data(), 0, size, block.data())
+                && VerQueryValueW(block.data(), L"\\StringFileInfo\\040904e4\\ProductVersion", &value, &value_length)
+                && value && value_length > 0) {
+                const wchar_t *text = static_cast<const wchar_t *>(value);
+                version = AString(std::wstring(text, wcsnlen(text, value_length)).c_str());
+            }
+        }
+    }
+    return System_Info::Product_Version_Text(version);
+}
+
+AString CProgramLog::GetLanguageText()
+{
+    // read directly: the log sits below the registry accessor, which logs through it
+    DWORD language = 0;
+    bool present = false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        BYTE bytes[4] = {0, 0, 0, 0};
+        DWORD size = 4;
+        present = RegQueryValueExW(key, L"Language", nullptr, nullptr, bytes, &size) == ERROR_SUCCESS;
+        if (present)
+            memcpy(&language, bytes, 4);
+        RegCloseKey(key);
+    }
+    return System_Info::Language_Text(present, language);
+}
+
+AString CProgramLog::GetModulePath()
+{
+    wchar_t module[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    module[length < MAX_PATH ? length : MAX_PATH] = 0;
+    return AString(module);
+}
+
+AString CProgramLog::GetProcessorArchitecture()
+{
+    SYSTEM_INFO info = {};
+    GetNativeSystemInfo(&info);
+    return System_Info::Architecture_Text(info.wProcessorArchitecture);
+}
+
+bool CProgramLog::Is_64_Bit_Windows()
+{
+#ifdef _WIN64
+    return true;
+#else
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
+}

@@ -1,0 +1,830 @@
+#include "ARegistry.h"
+
+#include <cwchar>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+#include <pdh.h>
+#include "AException.h"
+#include "AKey_Descr.h"
+#include "AKey_Descr_Common.h"
+#include "ProgramIdentity.h"
+
+const wchar_t *const PRODUCT_KEY_PATH = ProgramIdentity::Product_Key;
+
+namespace {
+
+const DWORD VALUE_NAME_CHARACTERS = 16384; // the registry's limit, terminator included
+const DWORD DATA_BUFFER_BYTES = 32767;
+
+// The text of registry data: up to the first NUL or the end of the bytes the registry
+// returned, whichever comes first; the data need not be terminated nor even-sized.
+AString Text_Of_Data(const BYTE *data, DWORD size)
+{
+    size_t characters = size / sizeof(wchar_t);
+    std::wstring text;
+    text.reserve(characters);
+    for (size_t i = 0; i < characters; ++i) {
+        wchar_t c;
+        std::memcpy(&c, data + i * sizeof(wchar_t), sizeof(wchar_t));
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return AString(text.c_str());
+}
+
+// Closes a key on every way out of a scope unless it was handed back.
+class Key_Guard {
+public:
+    explicit Key_Guard(HKEY key = nullptr) : key(key) {}
+    ~Key_Guard()
+    {
+        if (key)
+            RegCloseKey(key);
+    }
+    Key_Guard(const Key_Guard &) = delete;
+    Key_Guard &operator=(const Key_Guard &) = delete;
+    void Close()
+    {
+        if (key)
+            RegCloseKey(key);
+        key = nullptr;
+    }
+    HKEY key;
+};
+
+bool Ask_Windows_6_Or_Later()
+{
+    OSVERSIONINFOW info;
+    std::memset(&info, 0, sizeof(info));
+    info.dwOSVersionInfoSize = sizeof(info);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!GetVersionExW(&info))
+        return false;
+#pragma GCC diagnostic pop
+    return info.dwMajorVersion >= 6;
+}
+
+bool Is_Windows_6_Or_Later()
+{
+    static const bool answer = Ask_Windows_6_Or_Later();
+    return answer;
+}
+
+// A REG_SZ that the string form re-imports to exactly: even-sized, one NUL at its end and
+// none before it, and no line break (a raw one would cut the line in the file).
+bool Is_Plain_Text(const BYTE *data, DWORD size)
+{
+    if (size < sizeof(wchar_t) || size % sizeof(wchar_t) != 0)
+        return false;
+    size_t characters = size / sizeof(wchar_t);
+    for (size_t i = 0; i < characters; ++i) {
+        wchar_t c;
+        std::memcpy(&c, data + i * sizeof(wchar_t), sizeof(wchar_t));
+        if (c == 0)
+            return i + 1 == characters;
+        if (c == L'\r' || c == L'\n')
+            return false;
+    }
+    return false;
+}
+
+void Append_Byte(std::wstring &line, BYTE b)
+{
+    static const wchar_t digits[] = L"0123456789abcdef";
+    line.push_back(digits[b >> 4]);
+    line.push_back(digits[b & 15]);
+}
+
+} // namespace
+
+ARegistry::ARegistry(ACall_Back *owner)
+    : error_flag(false), file(nullptr), header(Header_Text()), keys_begun(0), values_written(0),
+      keys_at_last_notice(0), values_at_last_notice(0), owner(owner), value_name_length(0), large_data_buffer(nullptr), progress(0), file_error(false)
+{
+    value_name_buffer[0] = 0;
+    data_buffer[0] = 0;
+}
+
+ARegistry::~ARegistry()
+{
+    Close_Reg_File();
+    Free_Large_Data();
+}
+
+bool ARegistry::Get_Value(HKEY root, const wchar_t *subkey, const wchar_t *value_name, AString &text, DWORD &type)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    Key_Guard guard(key);
+    std::vector<BYTE> buffer(512, 0);
+    DWORD size = 256;
+    DWORD value_type = 0;
+    LONG result = RegQueryValueExW(key, value_name, nullptr, &value_type, buffer.data(), &size);
+    // the value may grow between two queries: try again a few times, never for ever
+    for (int attempt = 0; result == ERROR_MORE_DATA && attempt < 8; ++attempt) {
+        buffer.assign(static_cast<size_t>(size) + sizeof(wchar_t), 0);
+        result = RegQueryValueExW(key, value_name, nullptr, &value_type, buffer.data(), &size);
+    }
+    if (result != ERROR_SUCCESS)
+        return false;
+    text = Text_Of_Data(buffer.data(), size);
+    type = value_type;
+    return true;
+}
+
+bool ARegistry::Get_Dword(HKEY root, const wchar_t *subkey, const wchar_t *value_name, DWORD &value)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool ok = ReadDwordValue(key, value_name, value);
+    RegCloseKey(key);
+    return ok;
+}
+
+bool ARegistry::Set_Dword(const wchar_t *subkey, const wchar_t *value_name, DWORD value, HKEY root)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return false;
+    bool ok = WriteDwordValue(key, value_name, value);
+    RegCloseKey(key);
+    return ok;
+}
+
+int ARegistry::Get_Subkey_Count(HKEY key)
+{
+    DWORD subkeys = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return 0;
+    return static_cast<int>(subkeys);
+}
+
+bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    Key_Guard guard(key);
+    AString prefix(key_path);
+    if (prefix.length > 0)
+        prefix = prefix + L"\\";
+    int count = Get_Subkey_Count(key);
+    for (int index = 0; index < count; ++index) {
+        wchar_t name[256]; // a key name has at most 255 characters
+        DWORD length = 256;
+        LONG result = RegEnumKeyExW(key, static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS)
+            continue;
+        name[length < 256 ? length : 255] = 0;
+        list.Append(new AKey_Descr_Common(root, prefix + name, name, AString(), 0, 0));
+    }
+    return true;
+}
+
+bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    Key_Guard guard(key);
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        count = 0;
+    for (DWORD index = 0; index < count; ++index) {
+        DWORD name_length = 0, type = 0, size = 0;
+        BYTE *data = nullptr;
+        LONG result = Read_Indexed_Value(key, index, name_length, type, data, size);
+        if (result == ERROR_NO_MORE_ITEMS) {
+            Free_Large_Data();
+            break;
+        }
+        // the default value is skipped whatever the enumeration answered
+        if (name_length == 0 || value_name_buffer[0] == 0) {
+            Free_Large_Data();
+            continue;
+        }
+        if (result != ERROR_SUCCESS) {
+            Free_Large_Data();
+            throw AException(3, L"Loading Startup big value.");
+        }
+        AString text = Text_Of_Data(data, size);
+        Free_Large_Data();
+        list.Append(new AKey_Descr_Common(root, AString(key_path), value_name_buffer, text, static_cast<int>(type), 0));
+    }
+    return true;
+}
+
+LONG ARegistry::Read_Indexed_Value(HKEY key, DWORD index, DWORD &name_length, DWORD &type, BYTE *&data, DWORD &size)
+{
+    Free_Large_Data();
+    value_name_buffer[0] = 0;
+    name_length = VALUE_NAME_CHARACTERS;
+    size = DATA_BUFFER_BYTES;
+    data = data_buffer;
+    LONG result = RegEnumValueW(key, index, value_name_buffer, &name_length, nullptr, &type, data_buffer, &size);
+    // Too big for the data buffer: again with one of the reported size (and again when the
+    // value grew in between, a few times at most).
+    for (int attempt = 0; (result == ERROR_MORE_DATA || (result == ERROR_SUCCESS && size > DATA_BUFFER_BYTES)) &&
+                          attempt < 8;
+         ++attempt) {
+        Free_Large_Data();
+        DWORD wanted = size;
+        large_data_buffer = new BYTE[static_cast<size_t>(wanted) + sizeof(wchar_t)]();
+        value_name_buffer[0] = 0;
+        name_length = VALUE_NAME_CHARACTERS;
+        size = wanted;
+        data = large_data_buffer;
+        result = RegEnumValueW(key, index, value_name_buffer, &name_length, nullptr, &type, large_data_buffer, &size);
+    }
+    if (result != ERROR_SUCCESS) {
+        // a name the registry did not finish writing is no name
+        if (name_length >= VALUE_NAME_CHARACTERS)
+            name_length = 0;
+        value_name_buffer[name_length] = 0;
+        return result;
+    }
+    if (name_length >= VALUE_NAME_CHARACTERS)
+        name_length = VALUE_NAME_CHARACTERS - 1;
+    value_name_buffer[name_length] = 0;
+    value_name_length = name_length;
+    return result;
+}
+
+void ARegistry::Free_Large_Data()
+{
+    delete[] large_data_buffer;
+    large_data_buffer = nullptr;
+}
+
+void ARegistry::Create_Reg_File(const wchar_t *path)
+{
+    Close_Reg_File();
+    HANDLE created = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE)
+        throw AException(12, path);
+    file = created;
+    file_error = false;
+    static const BYTE mark[2] = {0xFF, 0xFE};
+    if (!Write(mark, 2) || !Write(header.c_str(), static_cast<DWORD>(header.length * sizeof(wchar_t)))) {
+        Close_Reg_File();
+        throw AException(13, path);
+    }
+}
+
+bool ARegistry::Close_Reg_File()
+{
+    if (!file)
+        return !file_error;
+    bool closed = CloseHandle(file) != 0;
+    file = nullptr;
+    if (!closed) {
+        error_flag = true;
+        file_error = true;
+    }
+    return !file_error;
+}
+
+bool ARegistry::Write(const void *bytes, DWORD count)
+{
+    DWORD written = 0;
+    if (!file || !WriteFile(file, bytes, count, &written, nullptr) || written != count) {
+        error_flag = true;
+        file_error = true;
+        return false;
+    }
+    return true;
+}
+
+bool ARegistry::Write_Key_Header(HKEY root, const wchar_t *path, size_t path_length)
+{
+    std::wstring line = L"\r\n[";
+    line += AKey_Descr::Hive_Name(root);
+    line += L"\\";
+    line.append(path, path_length);
+    line += L"]\r\n";
+    return Write(line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)));
+}
+
+std::wstring ARegistry::Escape_Text(const wchar_t *text, size_t length)
+{
+    std::wstring escaped;
+    escaped.reserve(length + 8);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == L'"' || text[i] == L'\\')
+            escaped.push_back(L'\\');
+        escaped.push_back(text[i]);
+    }
+    return escaped;
+}
+
+void ARegistry::Format_Hex(std::wstring &line, const BYTE *data, DWORD size)
+{
+    // line holds the whole line so far (name part and tag): the column starts at its length
+    if (size == 0) {
+        line += L"\r\n";
+        return;
+    }
+    size_t column = line.size();
+    line.reserve(line.size() + static_cast<size_t>(size) * 4 + 8);
+    for (DWORD i = 0; i + 1 < size; ++i) {
+        Append_Byte(line, data[i]);
+        line.push_back(L',');
+        column += 3;
+        if (column + 4 >= 80) {
+            line += L"\\\r\n  ";
+            column = 2;
+        }
+    }
+    Append_Byte(line, data[size - 1]);
+    line += L"\r\n";
+}
+
+std::wstring ARegistry::Format_Value(DWORD type, const BYTE *data, DWORD size, size_t start_column)
+{
+    // the byte list wraps by the column of the whole line: format behind a stand-in of the
+    // line so far and cut it off again
+    std::wstring line(start_column, L' ');
+    switch (type) {
+    case REG_SZ:
+        if (Is_Plain_Text(data, size)) {
+            AString text = Text_Of_Data(data, size);
+            line += L"\"";
+            line += Escape_Text(text.c_str(), static_cast<size_t>(text.length));
+            line += L"\"\r\n";
+            break;
+        }
+        line += L"hex(1):";
+        Format_Hex(line, data, size);
+        break;
+    case REG_DWORD:
+        if (size == 4) {
+            DWORD number;
+            std::memcpy(&number, data, 4);
+            wchar_t digits[16];
+            swprintf(digits, 16, L"%08lx", static_cast<unsigned long>(number));
+            line += L"dword:";
+            line += digits;
+            line += L"\r\n";
+            break;
+        }
+        // a DWORD of another size than 4 keeps its bytes as they are
+        line += L"hex(4):";
+        Format_Hex(line, data, size);
+        break;
+    case REG_QWORD:
+        line += L"hex(b):";
+        if (size == 8) {
+            for (int i = 0; i < 8; ++i) {
+                Append_Byte(line, data[i]);
+                if (i < 7)
+                    line.push_back(L',');
+            }
+            line += L"\r\n";
+            break;
+        }
+        Format_Hex(line, data, size);
+        break;
+    case REG_BINARY:
+        line += L"hex:";
+        Format_Hex(line, data, size);
+        break;
+    default: {
+        // REG_NONE, REG_EXPAND_SZ, REG_DWORD_BIG_ENDIAN, REG_LINK, REG_MULTI_SZ, the resource
+        // types and every type above 11, as the registry editor writes them
+        wchar_t tag[24];
+        swprintf(tag, 24, L"hex(%lx):", static_cast<unsigned long>(type));
+        line += tag;
+        Format_Hex(line, data, size);
+        break;
+    }
+    }
+    return line.substr(start_column);
+}
+
+std::wstring ARegistry::Format_Value_Line(const wchar_t *name, size_t name_length, DWORD type, const BYTE *data,
+                                          DWORD size)
+{
+    std::wstring line;
+    if (name_length == 0) {
+        line = L"@=";
+    } else {
+        line = L"\"";
+        line += Escape_Text(name, name_length);
+        line += L"\"=";
+    }
+    line += Format_Value(type, data, size, line.size());
+    return line;
+}
+
+bool ARegistry::Write_Value(const wchar_t *name, size_t name_length, DWORD type, const BYTE *data, DWORD size)
+{
+    std::wstring line = Format_Value_Line(name, name_length, type, data, size);
+    return Write(line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)));
+}
+
+bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *subkey_name, HKEY open_key,
+                          std::atomic<bool> *run)
+{
+    ++keys_begun;
+    std::wstring path = key_path ? key_path : L"";
+    if (path.empty())
+        path = subkey_name ? subkey_name : L"";
+    else if (subkey_name)
+        path = path + L"\\" + subkey_name;
+
+    Key_Guard opened_here;
+    HKEY key = open_key;
+    if (!key) {
+        LONG opened = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);
+        if (opened == ERROR_FILE_NOT_FOUND)
+            return true; // nothing there to keep; a header would create the key on import
+        if (opened != ERROR_SUCCESS) {
+            Write_Key_Header(root, path.c_str(), path.size());
+            return false;
+        }
+        opened_here.key = key;
+    }
+    bool complete = Write_Key_Header(root, path.c_str(), path.size());
+
+    DWORD subkeys = 0, values = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+
+    for (DWORD index = 0; index < values; ++index) {
+        if (run && !run->load()) {
+            Close_Reg_File();
+            throw AException(22, L"");
+        }
+        DWORD name_length = 0, type = 0, size = 0;
+        BYTE *data = nullptr;
+        LONG result = Read_Indexed_Value(key, index, name_length, type, data, size);
+        if (result == ERROR_NO_MORE_ITEMS) {
+            Free_Large_Data();
+            break;
+        }
+        if (result != ERROR_SUCCESS) {
+            // the value is not in the file: the tree is incomplete, whatever follows
+            Free_Large_Data();
+            complete = false;
+            continue;
+        }
+        ++values_written;
+        if (!Write_Value(value_name_buffer, name_length, type, data, size))
+            complete = false;
+        Free_Large_Data();
+    }
+
+    std::vector<wchar_t> name(VALUE_NAME_CHARACTERS, 0);
+    for (DWORD index = 0; index < subkeys; ++index) {
+        if (run && !run->load()) {
+            Close_Reg_File();
+            throw AException(22, L"");
+        }
+        DWORD length = VALUE_NAME_CHARACTERS;
+        LONG result = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS)
+            throw AException(5, L"");
+        name[length < VALUE_NAME_CHARACTERS ? length : VALUE_NAME_CHARACTERS - 1] = 0;
+        HKEY subkey = nullptr;
+        LONG opened = RegOpenKeyExW(key, name.data(), 0, KEY_READ, &subkey);
+        if (opened != ERROR_SUCCESS) {
+            if (name[0]) {
+                std::wstring child = path + L"\\" + name.data();
+                if (!Write_Key_Header(root, child.c_str(), child.size()))
+                    complete = false;
+            }
+            ++keys_begun;
+            if (opened != ERROR_FILE_NOT_FOUND)
+                complete = false; // it is there, but what it holds is not in the file
+            continue;
+        }
+        Key_Guard subkey_guard(subkey);
+        if (Is_Windows_6_Or_Later() && wcscmp(name.data(), L"Wow6432Node") == 0 &&
+            _wcsicmp(path.c_str(), L"SOFTWARE\\Wow6432Node\\Wow6432Node") == 0)
+            return complete;
+        if (!Write_Key(root, path.c_str(), name.data(), subkey, run))
+            complete = false;
+        subkey_guard.Close();
+        if (keys_begun > keys_at_last_notice + 37 || values_written > values_at_last_notice + 37) {
+            if (owner)
+                owner->Notify(keys_begun, values_written);
+            keys_at_last_notice = keys_begun;
+            values_at_last_notice = values_written;
+        }
+    }
+    return complete;
+}
+
+std::wstring ARegistry::Registry_Editor_Path()
+{
+    wchar_t folder[MAX_PATH + 1];
+    // the system's own Windows folder: on a terminal server the other one is per user
+    UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH)
+        return std::wstring();
+    std::wstring path(folder, length);
+    if (path.back() != L'\\')
+        path += L"\\";
+    return path + L"regedit.exe";
+}
+
+// A file (not a folder) with something in it: what an export must leave behind and an
+// import needs.
+static bool Is_Written_File(const std::wstring &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return false;
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
+}
+
+ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &arguments)
+{
+    std::wstring program = Registry_Editor_Path();
+    if (program.empty())
+        return EDITOR_NOT_STARTED;
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    std::vector<wchar_t> command_line(command.begin(), command.end());
+    command_line.push_back(0);
+    STARTUPINFOW startup;
+    std::memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process;
+    std::memset(&process, 0, sizeof(process));
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return EDITOR_NOT_STARTED;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exit_code = 1;
+    bool exited = GetExitCodeProcess(process.hProcess, &exit_code) != 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exited && exit_code == 0 ? EDITOR_SUCCESS : EDITOR_ERROR_EXIT;
+}
+
+int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
+                         int *partial)
+{
+    if (partial)
+        *partial = 0;
+    static const struct {
+        int bit;
+        const wchar_t *name;
+    } hives[5] = {{HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
+                  {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER"},
+                  {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
+                  {HIVE_BIT_USERS, L"HKEY_USERS"},
+                  {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG"}};
+
+    for (const auto &hive : hives)
+        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
+
+    std::wstring base = folder ? folder : L"";
+    if (!base.empty() && base.back() == L'\\')
+        base.pop_back();
+    float done = 0;
+    int failed = 0;
+
+    auto one_file = [&](int result_bit, int image_bit, const std::wstring &file_name, const wchar_t *hive_name) -> bool {
+        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
+        std::wstring path = base + L"\\" + file_name;
+        bool ok;
+        if (import) {
+            // The editor answers success for a file that is not there: look first. An
+            // error answer after it ran means that a key could not be written, while the
+            // rest of the file was imported: a hive with warnings, not a failed one.
+            Editor_Result result = Is_Written_File(path) ? Run_Registry_Editor(L"/S \"" + path + L"\"")
+                                                         : EDITOR_NOT_STARTED;
+            ok = result != EDITOR_NOT_STARTED;
+            if (result == EDITOR_ERROR_EXIT && partial)
+                *partial |= result_bit;
+        } else {
+            // an old file of the same name must not pass for the new export
+            bool cleared = DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+            ok = cleared && Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) == EDITOR_SUCCESS &&
+                 Is_Written_File(path);
+        }
+        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
+        return ok;
+    };
+
+    for (int i = 0; i < 5; ++i) {
+        if ((hive_bits & hives[i].bit) && (!run || run->load())) {
+            if (!one_file(hives[i].bit, hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].name))
+                failed |= hives[i].bit;
+            done += 0.2f;
+        } else if (hive_bits & hives[i].bit) {
+            failed |= hives[i].bit; // stopped before it: not done
+        }
+        if (i < 4 && owner)
+            owner->Set_Progress(done);
+    }
+    if (import && (hive_bits & HIVE_BIT_AUTOMATIC)) {
+        if (!run || run->load()) {
+            if (!one_file(HIVE_BIT_AUTOMATIC, HIVE_BIT_CURRENT_CONFIG, L"Automatic.reg", nullptr))
+                failed |= HIVE_BIT_AUTOMATIC;
+            done += 1.0f;
+        } else {
+            failed |= HIVE_BIT_AUTOMATIC;
+        }
+    }
+    if (owner)
+        owner->Set_Progress(done);
+    progress = done;
+    return failed;
+}
+
+int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
+{
+    std::filesystem::path where(folder ? folder : L"");
+    if (!std::filesystem::exists(where))
+        std::filesystem::create_directory(where); // one level; throws filesystem_error
+    Close_Reg_File();
+    return Run_Hives(window, hive_bits & 31, folder, run, false, nullptr);
+}
+
+int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, int *partial)
+{
+    return Run_Hives(window, hive_bits, folder, run, true, partial);
+}
+
+bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create)
+{
+    if (RegOpenKeyExW(root, subkey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
+        return true;
+    if (!create)
+        return false;
+    return RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                           nullptr) == ERROR_SUCCESS;
+}
+
+void CloseKey(HKEY key)
+{
+    RegCloseKey(key);
+}
+
+bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value)
+{
+    BYTE bytes[4] = {0, 0, 0, 0};
+    DWORD size = 4;
+    if (RegQueryValueExW(key, value_name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS)
+        return false;
+    // a shorter value gives its bytes and zeros, never what the buffer held before
+    DWORD read = 0;
+    std::memcpy(&read, bytes, 4);
+    value = read;
+    return true;
+}
+
+bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value)
+{
+    return RegSetValueExW(key, value_name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value)) ==
+           ERROR_SUCCESS;
+}
+
+bool WriteTextValue(HKEY key, const wchar_t *value_name, const AString &text)
+{
+    // The registry adds a terminator to string data whose count leaves out a NUL that
+    // follows it in memory: put a character other than NUL behind the text.
+    std::vector<wchar_t> data(text.c_str(), text.c_str() + text.length);
+    data.push_back(L'#');
+    return RegSetValueExW(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.data()),
+                          static_cast<DWORD>(text.length * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool ReadTextValue(HKEY key, const wchar_t *value_name, AString &text, DWORD *type)
+{
+    DWORD size = 0, value_type = 0;
+    LONG result = RegQueryValueExW(key, value_name, nullptr, &value_type, nullptr, &size);
+    std::vector<BYTE> buffer;
+    for (int attempt = 0; result == ERROR_SUCCESS || result == ERROR_MORE_DATA; ++attempt) {
+        if (attempt >= 8)
+            return false;
+        buffer.assign(static_cast<size_t>(size) + sizeof(wchar_t), 0);
+        DWORD got = size;
+        result = RegQueryValueExW(key, value_name, nullptr, &value_type, buffer.data(), &got);
+        if (result == ERROR_SUCCESS) {
+            text = Text_Of_Data(buffer.data(), got);
+            if (type)
+                *type = value_type;
+            return true;
+        }
+        size = got;
+    }
+    return false;
+}
+
+unsigned long long GetFreeDiskSpace(const char *path)
+{
+    typedef BOOL(WINAPI * Free_Space_Ex)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    const unsigned long long failure = 4294967295ULL;
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    Free_Space_Ex free_space_ex =
+        kernel ? reinterpret_cast<Free_Space_Ex>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
+               : nullptr;
+    if (free_space_ex) {
+        ULARGE_INTEGER available, total, free_bytes;
+        if (!free_space_ex(path, &available, &total, &free_bytes))
+            return failure;
+        return free_bytes.QuadPart;
+    }
+    int length = MultiByteToWideChar(CP_ACP, 0, path ? path : "", -1, nullptr, 0);
+    if (length <= 0)
+        return failure;
+    std::vector<wchar_t> wide(static_cast<size_t>(length), 0);
+    MultiByteToWideChar(CP_ACP, 0, path ? path : "", -1, wide.data(), length);
+    DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
+    if (!GetDiskFreeSpaceW(wide.data(), &sectors, &bytes, &free_clusters, &clusters))
+        return failure;
+    return static_cast<unsigned long long>(sectors) * bytes * free_clusters;
+}
+
+long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
+{
+    PDH_HQUERY query = nullptr;
+    PDH_STATUS status = PdhOpenQueryW(nullptr, 0, &query);
+    if (status != ERROR_SUCCESS)
+        return status;
+    PDH_COUNTER_PATH_ELEMENTS_W elements;
+    std::memset(&elements, 0, sizeof(elements));
+    elements.szMachineName = const_cast<wchar_t *>(machine);
+    elements.szObjectName = const_cast<wchar_t *>(L"System");
+    elements.szCounterName = const_cast<wchar_t *>(L"% Registry Quota In Use");
+    wchar_t path[1024];
+    DWORD path_length = 1024;
+    PDH_HCOUNTER counter = nullptr;
+    if (PdhMakeCounterPathW(&elements, path, &path_length, 0) == ERROR_SUCCESS &&
+        PdhAddCounterW(query, path, 0, &counter) == ERROR_SUCCESS && PdhCollectQueryData(query) == ERROR_SUCCESS) {
+        PDH_RAW_COUNTER raw;
+        DWORD counter_type = 0;
+        if (PdhGetRawCounterValue(counter, &counter_type, &raw) == ERROR_SUCCESS) {
+            if (in_use)
+                *in_use = static_cast<DWORD>(raw.FirstValue);
+            if (quota)
+                *quota = static_cast<DWORD>(raw.SecondValue);
+        }
+    }
+    PdhCloseQuery(query);
+    return 0;
+}
+
+namespace {
+const wchar_t *const HISTORY_CATEGORIES[AHistory_Counts::CATEGORY_COUNT] = {
+    L"ActiveX_COM_OLE", L"Application_Paths", L"Empty_Registry_Keys", L"File_Associations",
+    L"Font_Entries",    L"Help_Files",        L"Path_References",     L"Shared_DLL_Files",
+    L"Windows_Startup_Entries", L"Uninstall_Entries", L"Invalid_Interface", L"Invalid_Typelib",
+    L"Mru_List",        L"Ie_Url_History",    L"Win_Services",        L"Start_Menu"};
+}
+
+AHistory_Counts::AHistory_Counts(const int source[48])
+{
+    for (int i = 0; i < 48; ++i)
+        numbers[i] = source[i];
+    for (int member = 0; member < 3; ++member) {
+        int total = 0;
+        for (int category = 0; category < CATEGORY_COUNT; ++category)
+            total += numbers[category * 3 + member];
+        numbers[48 + member] = total;
+    }
+}
+
+std::wstring AHistory_Counts::Value_Name(int category, int member)
+{
+    if (category < 0 || category >= CATEGORY_COUNT || member < 0 || member > 2)
+        return std::wstring();
+    std::wstring name = HISTORY_CATEGORIES[category];
+    if (member == 1)
+        return name == L"Ie_Url_History" ? L"Ie_Url_Historyt_c" : name + L"_c"; // the stored name, typo and all
+    if (member == 2)
+        return name + L"_i";
+    return name;
+}
+
+AHistory_Counts *AHistory_Counts::Read(const wchar_t *entry)
+{
+    int numbers[48] = {0};
+    std::wstring path = std::wstring(PRODUCT_KEY_PATH) + L"\\history\\" + (entry ? entry : L"");
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        for (int category = 0; category < CATEGORY_COUNT; ++category)
+            for (int member = 0; member < 3; ++member) {
+                DWORD value = 0;
+                if (ReadDwordValue(key, Value_Name(category, member).c_str(), value))
+                    numbers[category * 3 + member] = static_cast<int>(value);
+            }
+        RegCloseKey(key);
+    }
+    return new AHistory_Counts(numbers);
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The registry accessor: value readers and writers, the enumerations into
+// raw records, the writer of registry export files ("Windows Registry Editor Version
+// 5.00", UTF-16LE) and the hive export and import through the Windows registry editor.
+
+#include <windows.h>
+#include <atomic>
+#include <string>
+#include "AList.h"
+#include "AString.h"
+#include "ACall_Back.h"
+
+class AKey_Descr_Common;
+
+// Hive bits of Export_Hives and Import_Backup.
+enum ARegistry_Hive_Bits {
+    HIVE_BIT_CLASSES_ROOT = 1,
+    HIVE_BIT_CURRENT_USER = 2,
+    HIVE_BIT_LOCAL_MACHINE = 4,
+    HIVE_BIT_USERS = 8,
+    HIVE_BIT_CURRENT_CONFIG = 16,
+    HIVE_BIT_AUTOMATIC = 32 // import only: "Automatic.reg", the clean job's backup
+};
+
+// WM_ENGINE_ANIMATION_STATE (1032): wparam the hive bit (16 for the automatic backup),
+// lparam one of these.
+const UINT WM_ENGINE_ANIMATION_STATE_MESSAGE = 1032;
+enum ARegistry_Hive_State {
+    HIVE_STATE_RESET = 0,
+    HIVE_STATE_WORKING = 1,
+    HIVE_STATE_DONE = 2,
+    HIVE_STATE_FAILED = 3 // the registry editor did not start, failed, or left no file
+};
+
+class ARegistry {
+public:
+    explicit ARegistry(ACall_Back *owner = nullptr);
+    ~ARegistry();
+    ARegistry(const ARegistry &) = delete;
+    ARegistry &operator=(const ARegistry &) = delete;
+
+    // Readers and writers (stack instances use only these).
+    bool Get_Value(HKEY root, const wchar_t *subkey, const wchar_t *value_name, AString &text, DWORD &type);
+    bool Get_Dword(HKEY root, const wchar_t *subkey, const wchar_t *value_name, DWORD &value);
+    bool Set_Dword(const wchar_t *subkey, const wchar_t *value_name, DWORD value, HKEY root);
+    int Get_Subkey_Count(HKEY key);
+
+    // Enumerations into raw records (AKey_Descr_Common, type code 0) that the caller owns.
+    bool Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list);
+    bool Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list);
+
+    // The export file. Create_Reg_File throws AException 12 (cannot create) or 13 (mark
+    // or header not written), with the path as text.
+    void Create_Reg_File(const wchar_t *path);
+    // False when a write into the file failed since it was created, or closing failed.
+    bool Close_Reg_File();
+    bool Is_File_Open() const { return file != nullptr; }
+    // True when a write into the current (or last) export file failed.
+    bool File_Write_Failed() const { return file_error; }
+
+    // Writes a key with all its values and subkeys to the open export file. True when the
+    // whole tree went into the file: false when a value could not be read, a subkey that
+    // exists could not be opened, or a write failed (the clean must then repair nothing
+    // under it). Throws AException 22 (run flag cleared; the file is closed) and 5
+    // (subkey enumeration failed).
+    bool Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *subkey_name, HKEY open_key,
+                   std::atomic<bool> *run);
+
+    // Hive files through the registry editor of the Windows folder. Each returns the bits
+    // of the selected hives that failed (0 when everything selected was done).
+    int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
+    // partial, when given, gets the bits of hives that the registry editor imported but
+    // answered with an error for (it writes what it can and goes on past a key it cannot
+    // write); those count as done, not as failed.
+    int Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run,
+                      int *partial = nullptr);
+
+    // Set once a write into an export file failed; never cleared.
+    bool Had_Write_Error() const { return error_flag; }
+    int Keys_Begun() const { return keys_begun; }
+    int Values_Written() const { return values_written; }
+
+    // The text after "=" of one value line, with the byte-list wrapping that starts at
+    // column start_column: exposed so the format can be tested on its own.
+    static std::wstring Format_Value(DWORD type, const BYTE *data, DWORD size, size_t start_column);
+    // The whole line of one value: name part, data part, CR LF (empty name: "@=").
+    static std::wstring Format_Value_Line(const wchar_t *name, size_t name_length, DWORD type, const BYTE *data,
+                                          DWORD size);
+    static std::wstring Escape_Text(const wchar_t *text, size_t length);
+
+    static const wchar_t *Header_Text() { return L"Windows Registry Editor Version 5.00\r\n"; }
+    // "C:\windows\regedit.exe" (the Windows folder's registry editor)
+    static std::wstring Registry_Editor_Path();
+
+private:
+    bool Write_Key_Header(HKEY root, const wchar_t *path, size_t path_length);
+    bool Write_Value(const wchar_t *name, size_t name_length, DWORD type, const BYTE *data, DWORD size);
+    static void Format_Hex(std::wstring &line, const BYTE *data, DWORD size);
+    bool Write(const void *bytes, DWORD count);
+    // one value of an open key into the data buffer or the large-data buffer
+    LONG Read_Indexed_Value(HKEY key, DWORD index, DWORD &name_length, DWORD &type, BYTE *&data, DWORD &size);
+    void Free_Large_Data();
+    bool Write_Tree(HKEY root, std::wstring &path, HKEY key, std::atomic<bool> *run, HKEY opened_here);
+    // how a run of the registry editor ended
+    enum Editor_Result { EDITOR_NOT_STARTED, EDITOR_ERROR_EXIT, EDITOR_SUCCESS };
+    Editor_Result Run_Registry_Editor(const std::wstring &arguments);
+    int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
+                  int *partial);
+
+    bool error_flag;
+    HANDLE file;
+    AString header;
+    int keys_begun;
+    int values_written;
+    int keys_at_last_notice;
+    int values_at_last_notice;
+    ACall_Back *owner;
+    // (value lines are formatted into growable strings, so no fixed line buffer or
+    // long-line buffer is needed)
+    DWORD value_name_length;
+    BYTE *large_data_buffer; // a value too big for the data buffer, freed after that value
+    wchar_t value_name_buffer[16384];
+    alignas(8) BYTE data_buffer[32767 + 1];
+    float progress;
+    bool file_error; // a write into the current export file failed
+};
+
+// Free functions on an already open key.
+bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create);
+void CloseKey(HKEY key);
+bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value);
+bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value);
+// Text values as the engine writes them: REG_SZ without a terminating NUL (data size =
+// 2 x length). The reader takes the text up to the first NUL or the end of the data,
+// whatever the type, and fails for a value that is missing.
+bool WriteTextValue(HKEY key, const wchar_t *value_name, const AString &text);
+bool ReadTextValue(HKEY key, const wchar_t *value_name, AString &text, DWORD *type = nullptr);
+
+// Free bytes of the volume of path; 4,294,967,295 on failure.
+unsigned long long GetFreeDiskSpace(const char *path);
+// The registry's bytes in use and its quota through the performance counter
+// "\System\% Registry Quota In Use" (outputs unchanged when a step fails; either may be
+// null); 0, or the error of opening the performance query.
+long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota);
+
+// The scan-history counts of one history entry: 16 triples (count, _c, _i) and the three
+// totals, read from HKCU\SOFTWARE\Quillmark\Quillmark Hivekeeper\history\<entry>.
+class AHistory_Counts {
+public:
+    static const int CATEGORY_COUNT = 16;
+    static const int NUMBER_COUNT = 51;
+    // the 48 numbers in triple order
+    explicit AHistory_Counts(const int numbers[48]);
+    // reads the entry's DWORD values; a missing value reads as 0
+    static AHistory_Counts *Read(const wchar_t *entry);
+    // the three value names of a category: base, base "_c" ("Ie_Url_Historyt_c" for
+    // the IE URL history), base "_i"
+    static std::wstring Value_Name(int category, int member);
+
+    int numbers[NUMBER_COUNT];
+    int Total(int member) const { return numbers[48 + member]; }
+};
+
+// HKEY_CURRENT_USER\SOFTWARE\Quillmark\Quillmark Hivekeeper
+extern const wchar_t *const PRODUCT_KEY_PATH;

@@ -1,0 +1,228 @@
+// The report record of the file cleaner, the registry scan counts and their history files:
+// exact file content, round trips, damaged and foreign files, names and listing.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include "AReport_History.h"
+#include "AScan_Counts.h"
+#include "CFileReportData.h"
+#include "CProgramLog.h"
+#include "TestPaths.h"
+
+namespace {
+class History_Files : public testing::Test {
+protected:
+    void SetUp() override { folder = TestPaths::Make_Scratch_Folder(L"hk_history_files"); }
+    void TearDown() override { TestPaths::Remove_Tree(folder); }
+
+    // the only file of the folder with the extension, empty when there is none or several
+    std::wstring Only_File(const wchar_t *extension) const
+    {
+        std::wstring found;
+        int count = 0;
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW((folder + L"\\History\\*" + extension).c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE)
+            return found;
+        do {
+            found = folder + L"\\History\\" + data.cFileName;
+            ++count;
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+        return count == 1 ? found : std::wstring();
+    }
+    std::wstring Write(const wchar_t *name, const std::string &bytes)
+    {
+        std::wstring path = folder + L"\\" + name;
+        EXPECT_TRUE(TestPaths::Write_File(path, bytes));
+        return path;
+    }
+    static size_t Log_Count(const wchar_t *title)
+    {
+        std::wstring log = GetProgramLog()->ReadAll().c_str();
+        size_t count = 0;
+        for (size_t at = log.find(title); at != std::wstring::npos; at = log.find(title, at + 1))
+            ++count;
+        return count;
+    }
+
+    std::wstring folder;
+};
+}
+
+TEST_F(History_Files, AFileReportIsOneArchiveLineInAHistoryFolderMadeWithEveryLevel)
+{
+    CFileReportData report;
+    report.c0 = 12;
+    report.c1 = 4096;
+    // the data folder itself is missing too, as on a fresh profile
+    TestPaths::Remove_Tree(folder);
+    report.Save_In(folder + L"\\History");
+    std::wstring path = Only_File(L".dhr");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ("22 serialization::archive 18 0 0 12 4096 0 0 0 0 0 0 0 0 0 0\r\n", TestPaths::Read_File(path));
+    History_Item item;
+    EXPECT_TRUE(AReport_History::Parse_File_Name(path.substr(path.rfind(L'\\') + 1), item));
+}
+
+TEST_F(History_Files, AFileReportOfAnEarlierArchiveVersionReadsBack)
+{
+    std::wstring path = Write(L"old.dhr", "22 serialization::archive 8 0 0 12 4096 1 2 3 4 5 6 7 8 9 4294967295\r\n");
+    CFileReportData report;
+    report.Load(path);
+    EXPECT_EQ(12u, report.c0);
+    EXPECT_EQ(4096u, report.c1);
+    EXPECT_EQ(1u, report.c2);
+    EXPECT_EQ(9u, report.c10);
+    EXPECT_EQ(4294967295u, report.c11);
+}
+
+TEST_F(History_Files, ADamagedFileReportKeepsWhatCameBeforeTheDamageAndIsLogged)
+{
+    CFileReportData report;
+    report.c5 = 77;
+    size_t logged = Log_Count(L"CFileReportData::Load");
+    report.Load(Write(L"short.dhr", "22 serialization::archive 18 0 0 3 4 5"));
+    EXPECT_EQ(3u, report.c0);
+    EXPECT_EQ(5u, report.c2);
+    EXPECT_EQ(77u, report.c5);
+    EXPECT_EQ(logged + 1, Log_Count(L"CFileReportData::Load"));
+
+    CFileReportData other;
+    other.c0 = 9;
+    other.Load(Write(L"foreign.dhr", "22 something::else 18 0 0 1 2 3"));
+    EXPECT_EQ(9u, other.c0);
+    other.Load(folder + L"\\missing.dhr");
+    EXPECT_EQ(9u, other.c0);
+}
+
+TEST_F(History_Files, TheFileReportSums)
+{
+    struct Case {
+        unsigned c1, c4, c7, c10, kb;
+    } cases[] = {{1023, 0, 0, 0, 0}, {1024, 0, 1024, 0, 2}, {0xFFFFFC00u, 0, 0x800u, 0, 1}, {512, 512, 512, 512, 2}};
+    for (const Case &c : cases) {
+        CFileReportData report;
+        report.c1 = c.c1;
+        report.c4 = c.c4;
+        report.c7 = c.c7;
+        report.c10 = c.c10;
+        EXPECT_EQ(c.kb, report.Get_Size_KB()) << c.c1;
+    }
+    CFileReportData report;
+    report.c0 = 1, report.c3 = 2, report.c6 = 3, report.c9 = 4;
+    report.c2 = 10, report.c5 = 20, report.c8 = 30, report.c11 = 40;
+    EXPECT_EQ(10u, report.Get_Item_Count());
+    EXPECT_EQ(100u, report.Get_Not_Removed_Count());
+    report.Clear();
+    EXPECT_EQ(0u, report.Get_Item_Count() + report.Get_Not_Removed_Count());
+}
+
+TEST_F(History_Files, ARegistryReportHoldsTheFiftyOneCountsInSlotOrderAndReadsBack)
+{
+    AScan_Counts counts;
+    for (int slot = 0; slot < AScan_Counts::SLOT_COUNT; ++slot) {
+        counts.found[slot] = 100 + slot;
+        counts.removed[slot] = 200 + slot;
+        counts.ignored[slot] = 300 + slot;
+    }
+    ASSERT_TRUE(AReport_History::Save_Registry_Report(folder + L"\\History", counts));
+    std::wstring path = Only_File(L".rhr");
+    ASSERT_FALSE(path.empty());
+    std::string expected = "22 serialization::archive 18 0 0";
+    for (int base : {100, 200, 300})
+        for (int slot = 0; slot < AScan_Counts::SLOT_COUNT; ++slot)
+            expected += " " + std::to_string(base + slot);
+    EXPECT_EQ(expected + "\r\n", TestPaths::Read_File(path));
+
+    AScan_Counts back;
+    ASSERT_TRUE(AReport_History::Load_Registry_Report(path, back));
+    for (int slot = 0; slot < AScan_Counts::SLOT_COUNT; ++slot) {
+        EXPECT_EQ(counts.found[slot], back.found[slot]);
+        EXPECT_EQ(counts.removed[slot], back.removed[slot]);
+        EXPECT_EQ(counts.ignored[slot], back.ignored[slot]);
+    }
+}
+
+TEST_F(History_Files, ADamagedRegistryReportShowsZerosBehindTheDamage)
+{
+    AScan_Counts counts;
+    counts.found[3] = counts.ignored[16] = 55;
+    size_t logged = Log_Count(L"CDialogScanResults::LoadRegHistory");
+    EXPECT_FALSE(AReport_History::Load_Registry_Report(Write(L"bad.rhr", "22 serialization::archive 8 0 0 4 5 x"),
+                                                       counts));
+    EXPECT_EQ(4u, counts.found[0]);
+    EXPECT_EQ(5u, counts.found[1]);
+    EXPECT_EQ(0u, counts.found[3]);
+    EXPECT_EQ(0u, counts.ignored[16]);
+    EXPECT_EQ(logged + 1, Log_Count(L"CDialogScanResults::LoadRegHistory"));
+    EXPECT_FALSE(AReport_History::Load_Registry_Report(folder + L"\\none.rhr", counts));
+}
+
+TEST_F(History_Files, ReportFileNamesThatFitThePatternAreListed)
+{
+    struct Case {
+        const wchar_t *name;
+        bool listed;
+        const wchar_t *date, *time;
+        int kind;
+    } cases[] = {
+        {L"14.12.2026 02-23-26.rhr", true, L"14.12.2026", L"02:23:26", HISTORY_KIND_REGISTRY},
+        {L"01.02.2027 23-59-00.dhr", true, L"01.02.2027", L"23:59:00", HISTORY_KIND_FILES},
+        {L"14.12.2026 02-23-26.RHR", false},
+        {L"14.12.2026 02-23-26.DHR", false},
+        {L"a.rhr", false},
+        {L".rhr", false},
+        {L"x.txt", false},
+        {L"14.12.2026 02-23-2x.rhr", false},
+        {L"14.12.2026 02-23-26 copy.rhr", false},
+        {L"14-12-2026 02-23-26.rhr", false},
+    };
+    for (const Case &c : cases) {
+        History_Item item{};
+        EXPECT_EQ(c.listed, AReport_History::Parse_File_Name(c.name, item));
+        if (c.listed) {
+            EXPECT_EQ(c.date, item.date);
+            EXPECT_EQ(c.time, item.time);
+            EXPECT_EQ(c.kind, item.kind);
+            EXPECT_EQ(folder + L"\\" + c.name, AReport_History::Path_Of(folder, item));
+        }
+    }
+
+    EXPECT_TRUE(AReport_History::List(folder + L"\\missing").empty());
+    EXPECT_TRUE(AReport_History::List(folder).empty());
+    for (const Case &c : cases)
+        Write(c.name, "");
+    CreateDirectoryW((folder + L"\\15.12.2026 02-23-26.rhr.d").c_str(), nullptr);
+    std::vector<History_Item> listed = AReport_History::List(folder);
+    ASSERT_EQ(2u, listed.size());
+    int registry = 0;
+    for (const History_Item &item : listed)
+        registry += item.kind == HISTORY_KIND_REGISTRY;
+    EXPECT_EQ(1, registry);
+}
+
+TEST_F(History_Files, NamesFollowTheLocalTimeWithoutColons)
+{
+    SYSTEMTIME time{};
+    time.wYear = 2026, time.wMonth = 12, time.wDay = 4, time.wHour = 2, time.wMinute = 5, time.wSecond = 9;
+    EXPECT_EQ(L"04.12.2026 02-05-09", AReport_History::File_Base_Name(time));
+    EXPECT_EQ(folder + L"\\History", AReport_History::Folder_In(folder));
+}
+
+TEST(Scan_Counts, SlotsFollowTheStoredOrderOfTypeCodes)
+{
+    const int types[] = {1, 2, 3, 4, 5, 6, 7, 17, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (int slot = 0; slot < AScan_Counts::SLOT_COUNT; ++slot) {
+        EXPECT_EQ(types[slot], AScan_Counts::Type_Of(slot));
+        EXPECT_EQ(slot, AScan_Counts::Slot_Of(types[slot]));
+    }
+    EXPECT_EQ(-1, AScan_Counts::Slot_Of(0));
+    EXPECT_EQ(-1, AScan_Counts::Slot_Of(18));
+    EXPECT_EQ(14, AScan_Counts::Slot_Of(14));
+    AScan_Counts counts;
+    counts.found[0] = 1, counts.found[6] = 2, counts.found[AScan_Counts::URL_SLOT] = 4;
+    EXPECT_EQ(3u, AScan_Counts::Sum(counts.found, false));
+    EXPECT_EQ(7u, AScan_Counts::Sum(counts.found, true));
+}

@@ -1,0 +1,546 @@
+// The Backups list, the full backup and restore jobs and the cancel of a backup.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <memory>
+#include <string>
+#include "ABackup_Descr.h"
+#include "AKey_Descr_File.h"
+#include "ARegistry.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "AStartup_Folder_Items.h"
+#include "Backup_Fixture.h"
+#include "TestPaths.h"
+#include <shlobj.h>
+
+namespace {
+// 2009-03-07 14:05:09, packed
+ADate_Time Date_Of(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME time = {};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    return ADate_Time(time);
+}
+
+std::wstring Hyphens(std::wstring name)
+{
+    for (wchar_t &c : name) {
+        if (c == L':')
+            c = L'-';
+    }
+    return name;
+}
+
+const std::wstring Config_Key = L"Software\\HkEngineBackupTest";
+
+// Keeps the stored language as it was.
+class Stored_Language {
+public:
+    Stored_Language()
+    {
+        DWORD size = sizeof(value);
+        present = RegGetValueW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, L"Language", RRF_RT_REG_DWORD, nullptr, &value,
+                               &size) == ERROR_SUCCESS;
+    }
+    ~Stored_Language()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return;
+        if (present)
+            RegSetValueExW(key, L"Language", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+        else
+            RegDeleteValueW(key, L"Language");
+        RegCloseKey(key);
+    }
+
+private:
+    DWORD value = 0;
+    bool present = false;
+};
+
+class Backups : public Backup_Fixture {
+protected:
+    // a folder below the Backups folder holding the given files, and its entry
+    std::wstring Plant_Backup(const std::wstring &entry, const std::wstring &folder_name, DWORD date, DWORD params,
+                              std::initializer_list<const wchar_t *> files)
+    {
+        std::wstring folder = Plant_Folder(folder_name, files);
+        Plant_Entry(entry, folder, date, params);
+        return folder;
+    }
+    std::wstring Plant_Folder(const std::wstring &folder_name, std::initializer_list<const wchar_t *> files)
+    {
+        std::wstring folder = Backup_Folder(folder_name);
+        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        for (const wchar_t *file : files)
+            EXPECT_TRUE(TestPaths::Write_File(folder + L"\\" + file, "kept"));
+        return folder;
+    }
+    void Plant_Entry(const std::wstring &entry, const std::wstring &path, DWORD date, DWORD params)
+    {
+        std::wstring key = Backups_Key() + L"\\" + entry;
+        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date));
+        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", params));
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", path));
+    }
+    // the engine's records whose folder lies in this test's data folder, in list order
+    std::vector<const ABackup_Descr *> Own(const AList<ABackup_Descr *> &list) const
+    {
+        std::vector<const ABackup_Descr *> own;
+        for (int i = 0; i < list.count; ++i) {
+            std::wstring path = list.items[i]->Get_Path().c_str();
+            if (_wcsnicmp(path.c_str(), app_data.c_str(), app_data.size()) == 0)
+                own.push_back(list.items[i]);
+        }
+        return own;
+    }
+    static void Free(AList<ABackup_Descr *> &list)
+    {
+        for (int i = 0; i < list.count; ++i)
+            delete list.items[i];
+        list.Clear();
+    }
+};
+}
+
+TEST(ABackup_Descr, StoredValuesDecodeKindScopeAndValidity)
+{
+    const DWORD date = Date_Of(2009, 3, 7, 14, 5, 9).Get_Value();
+    struct Row {
+        DWORD date;
+        DWORD params;
+        int kind;
+        int scope;
+        bool valid;
+        const wchar_t *kind_name;
+        const wchar_t *scope_name;
+    } rows[] = {
+        {date, 0x00020002, 2, 2, true, L"Manual", L"Custom"},
+        {date, 0x00030002, 3, 2, true, L"Automatic", L"Custom"},
+        {date, 0x00010001, 1, 1, true, L"Scheduled", L"Full"},
+        {date, 0x00040001, 0, 1, false, L"Unknown", L"Full"},
+        {date, 0x00020003, 2, 0, false, L"Manual", L"Unknown"},
+        {date, 0x00000000, 0, 0, false, L"Unknown", L"Unknown"},
+        {0, 0x00020002, 2, 2, false, L"Manual", L"Custom"},
+    };
+    for (const Row &row : rows) {
+        ABackup_Descr record(AString(L"C:\\b"), row.date, row.params, nullptr);
+        EXPECT_EQ(row.kind, record.Get_Kind()) << std::hex << row.params;
+        EXPECT_EQ(row.scope, record.Get_Scope()) << std::hex << row.params;
+        EXPECT_EQ(row.valid, record.Is_Valid()) << std::hex << row.params;
+        EXPECT_EQ(AString(row.kind_name), record.Get_Kind_Name()) << std::hex << row.params;
+        EXPECT_EQ(AString(row.scope_name), record.Get_Scope_Name()) << std::hex << row.params;
+    }
+    ABackup_Descr parts(3, 2, ADate_Time(date), AString(L"C:\\x"));
+    EXPECT_TRUE(parts.Is_Valid());
+    EXPECT_EQ(0x00030002u, parts.Get_Params());
+    EXPECT_EQ(AString(L"C:\\x"), parts.Get_Path());
+}
+
+TEST(ABackup_Descr, TextsFollowTheLanguage)
+{
+    Stored_Language keep;
+    AsLanguage_Manager language(1);
+    const DWORD date = Date_Of(2009, 3, 7, 14, 5, 9).Get_Value();
+    ABackup_Descr record(AString(L"C:\\b"), date, 0x00020001, &language);
+    struct Row {
+        int language;
+        const wchar_t *date_text;
+    } rows[] = {{1, L"03.07.2009"}, {2, L"07.03.2009"}, {3, L"07.03.2009"}, {4, L"07.03.2009"}, {1, L"03.07.2009"}};
+    for (const Row &row : rows) {
+        language.Set_Language(row.language);
+        ASSERT_EQ(row.language, language.Get_Current_Language());
+        EXPECT_EQ(AString(row.date_text), record.Get_Date_Text()) << row.language;
+        EXPECT_EQ(AString(L"14:05:09"), record.Get_Time_Text());
+        EXPECT_EQ(AString(L"03.07.2009,14:05:09"), record.Get_Name());
+        EXPECT_EQ(AString(language.Get_String(165)), record.Get_Kind_Name());
+        EXPECT_EQ(AString(language.Get_String(166)), record.Get_Scope_Name());
+    }
+    language.Set_Language(1);
+    EXPECT_EQ(AString(L"Manual"), record.Get_Kind_Name());
+    EXPECT_EQ(AString(L"Full"), record.Get_Scope_Name());
+    ABackup_Descr automatic(AString(L"C:\\b"), date, 0x00030002, &language);
+    EXPECT_EQ(AString(L"Automatic"), automatic.Get_Kind_Name());
+    EXPECT_EQ(AString(L"Custom"), automatic.Get_Scope_Name());
+}
+
+TEST_F(Backups, ListHoldsEntriesWithAllValuesAndAFolderOldestFirst)
+{
+    std::wstring late = Plant_Backup(L"01.05.2010,09:00", L"late", Date_Of(2010, 1, 5, 9, 0, 0).Get_Value(),
+                                     0x00020001, {L"HKEY_USERS.reg"});
+    std::wstring early = Plant_Backup(L"12.31.2009,10:00", L"early", Date_Of(2009, 12, 31, 10, 0, 0).Get_Value(),
+                                      0x00030002, {L"Automatic.reg"});
+    std::wstring undated = Plant_Backup(L"03.07.2009,14:05", L"undated", 0, 0x00020002, {});
+    // a vanished folder, and entries that lack a value
+    Plant_Entry(L"02.02.2010,10:00", Backup_Folder(L"gone"), Date_Of(2010, 2, 2, 10, 0, 0).Get_Value(), 0x00020001);
+    std::wstring no_params = Backup_Folder(L"no-params");
+    SHCreateDirectoryExW(nullptr, no_params.c_str(), nullptr);
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Backups_Key() + L"\\02.03.2010,10:00", L"Path", no_params));
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, Backups_Key() + L"\\02.03.2010,10:00", L"Date", 5));
+
+    AList<ABackup_Descr *> list(4);
+    list.Append(new ABackup_Descr(3, 2, ADate_Time(1), AString(L"stale"))); // freed by the refill
+    ASSERT_TRUE(engine->Load_Backups(list));
+    std::vector<const ABackup_Descr *> own = Own(list);
+    ASSERT_EQ(3u, own.size());
+    EXPECT_EQ(AString(undated.c_str()), own[0]->Get_Path());
+    EXPECT_FALSE(own[0]->Is_Valid());
+    EXPECT_EQ(AString(early.c_str()), own[1]->Get_Path());
+    EXPECT_EQ(AString(L"Automatic"), own[1]->Get_Kind_Name());
+    EXPECT_EQ(AString(L"12.31.2009,10:00"), own[1]->entry_name);
+    EXPECT_EQ(AString(late.c_str()), own[2]->Get_Path());
+    EXPECT_EQ(AString(L"Full"), own[2]->Get_Scope_Name());
+    for (int i = 1; i < list.count; ++i)
+        EXPECT_FALSE(list.items[i]->Get_Date().Is_Before(list.items[i - 1]->Get_Date()));
+    // the entries that were left out are still there
+    EXPECT_TRUE(Planted_Registry::Exists(HKEY_CURRENT_USER, Backups_Key() + L"\\02.02.2010,10:00"));
+    Free(list);
+}
+
+TEST_F(Backups, TwoBackupsOfOneMinuteKeepTwoEntriesAndBothRestore)
+{
+    ADate_Time first_date = Date_Of(2031, 4, 5, 6, 7, 8), second_date = Date_Of(2031, 4, 5, 6, 7, 40);
+    std::wstring first = Plant_Folder(L"first", {L"HKEY_CURRENT_CONFIG.reg"});
+    std::wstring second = Plant_Folder(L"second", {L"HKEY_CURRENT_CONFIG.reg"});
+    ASSERT_TRUE(engine->Add_Backup_Entry(AString(first.c_str()), first_date, 3, 2));
+    ASSERT_TRUE(engine->Add_Backup_Entry(AString(second.c_str()), second_date, 2, 1));
+    // the same backup again keeps its entry
+    ASSERT_TRUE(engine->Add_Backup_Entry(AString(second.c_str()), second_date, 2, 1));
+    std::wstring path;
+    DWORD date = 0, params = 0;
+    ASSERT_TRUE(Read_Entry(L"04.05.2031,06:07", path, date, params));
+    EXPECT_EQ(first, path);
+    EXPECT_EQ(first_date.Get_Value(), date);
+    EXPECT_EQ(0x00030002u, params);
+    ASSERT_TRUE(Read_Entry(L"04.05.2031,06:07:40", path, date, params));
+    EXPECT_EQ(second, path);
+    EXPECT_EQ(0x00020001u, params);
+    EXPECT_EQ(L"04.05.2031,06:07:40", Entry_Of(second));
+
+    AList<ABackup_Descr *> list(4);
+    ASSERT_TRUE(engine->Load_Backups(list));
+    EXPECT_EQ(2u, Own(list).size());
+    Free(list);
+
+    // the entry name is the key of a backup, with colons or hyphens; the text of a moment
+    // that is no entry name finds nothing
+    struct Row {
+        const wchar_t *name;
+        bool found;
+    } rows[] = {{L"04.05.2031,06-07", true}, {L"04.05.2031,06:07:40", true}, {L"04.05.2031,06-07-40", true},
+                {L"04.05.2031,06-07-08", false}, {L"04.05.2031,06-07-41", false}};
+    for (const Row &row : rows) {
+        log.Clear();
+        EXPECT_EQ(row.found, engine->Start_Restore(AString(row.name), HIVE_BIT_CURRENT_CONFIG)) << row.name;
+        ASSERT_TRUE(log.Wait_For_End(60000)) << row.name;
+        if (row.found) {
+            EXPECT_EQ(0u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.name;
+        } else {
+            ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.name;
+            LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+            EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+            EXPECT_EQ(JOB_STEP_RESTORE_SOURCE, Job_Step(end));
+        }
+    }
+}
+
+TEST_F(Backups, BackupFolderIsNamedByTheMomentAndMadeWithEveryLevel)
+{
+    ADate_Time date;
+    AString folder, name;
+    ADate_Time returned = engine->Create_Backup_Folder(date, folder, name);
+    EXPECT_EQ(date.Get_Value(), returned.Get_Value());
+    EXPECT_EQ(date.To_Text(L'.', L',', L'-'), name);
+    EXPECT_EQ(19, name.length);
+    EXPECT_EQ(std::wstring(app_data + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\") + name.c_str(),
+              std::wstring(folder.c_str()));
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(Backups, HiveBackupWritesItsFilesThenItsEntryAndRestoreImportsThem)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"before the backup"));
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    // the job's 0, one after each of the first four hives, the fifth hive's share, 100
+    std::vector<WPARAM> progress;
+    for (const Engine_Message &entry : log.Of(WM_ENGINE_PROGRESS))
+        progress.push_back(entry.wparam);
+    EXPECT_EQ(std::vector<WPARAM>({0, 0, 0, 0, 0, 20, 100}), progress);
+    std::wstring where = folder.c_str();
+    EXPECT_TRUE(Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
+    for (const wchar_t *other : {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_USER.reg", L"HKEY_LOCAL_MACHINE.reg",
+                                 L"HKEY_USERS.reg"})
+        EXPECT_FALSE(Exists(where + L"\\" + other)) << other;
+    std::vector<Engine_Message> states = log.Of(WM_ENGINE_ANIMATION_STATE);
+    ASSERT_EQ(7u, states.size());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(HIVE_STATE_RESET, states[i].lparam);
+    EXPECT_EQ(16u, states[5].wparam);
+    EXPECT_EQ(HIVE_STATE_WORKING, states[5].lparam);
+    EXPECT_EQ(HIVE_STATE_DONE, states[6].lparam);
+
+    std::wstring entry = Entry_Of(where);
+    wchar_t moment[32];
+    date.Date_Time_To_Text(moment, 32);
+    ASSERT_EQ(std::wstring(moment).substr(0, 16), entry);
+    std::wstring path;
+    DWORD stored_date = 0, params = 0;
+    ASSERT_TRUE(Read_Entry(entry, path, stored_date, params));
+    EXPECT_EQ(date.Get_Value(), stored_date);
+    EXPECT_EQ(0x00020002u, params);
+
+    // the value changes, and the restore puts it back
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    log.Clear();
+    engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_PROGRESS, 100));
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_CONFIG, Config_Key.c_str(), L"Kept", RRF_RT_REG_SZ, nullptr,
+                                          text, &size));
+    EXPECT_EQ(std::wstring(L"before the backup"), text);
+
+    // a backup that holds none of the selected hives is not started
+    log.Clear();
+    EXPECT_FALSE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_USERS));
+    log.Pump_For(100);
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0));
+    // one that holds only some: the missing hive is reported failed, and so is the restore
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_USERS | HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
+    LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_RESTORE_IMPORT, Job_Step(end));
+    EXPECT_EQ(3u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_USERS));
+}
+
+TEST_F(Backups, ABackupWhoseFolderCannotBeMadeEndsAsFailedWithoutAnEntry)
+{
+    // the export makes one level only
+    std::wstring folder = Backup_Folder(L"no\\such\\place");
+    std::set<std::wstring> entries = Entry_Names();
+    engine->Start_Backup(AString(folder.c_str()), ADate_Time::Now(), 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_BACKUP_FOLDER, Job_Step(end));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_JOB_DONE).size());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_PROGRESS, 100));
+    EXPECT_EQ(entries, Entry_Names());
+    EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(Backups, ARestoreTakesEveryListedBackupFolderButRefusesUnsafeOrEmptyOnes)
+{
+    std::wstring outside = TestPaths::Make_Scratch_Folder(L"engine-outside");
+    ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", "not ours"));
+    std::wstring own = Plant_Backup(L"05.05.2032,10:00", L"own", 1, 0x00020002, {L"HKEY_CURRENT_CONFIG.reg"});
+    struct Row {
+        const wchar_t *entry;
+        std::wstring path;
+    } rows[] = {
+        {L"05.05.2032,10:02", own + L"\" /S \"" + outside},
+        {L"05.05.2032,10:03", Backup_Folder(L"missing")},
+        {L"05.05.2032,10:05", std::wstring(engine->Get_Backups_Folder().c_str())},
+        {L"05.05.2032,10:06", own + L"\\HKEY_CURRENT_CONFIG.reg"},
+        {L"05.05.2032,10:07", L"hk-engine-outside"},
+        {L"05.05.2032,10:08", L"\\\\.\\" + outside},
+        {L"05.05.2032,10:09", L"\\\\?\\" + outside},
+    };
+    for (const Row &row : rows)
+        Plant_Entry(row.entry, row.path, 1, 0x00020002);
+    for (const Row &row : rows) {
+        log.Clear();
+        EXPECT_FALSE(engine->Start_Restore(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG)) << row.entry;
+        log.Pump_For(100);
+        EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.entry;
+        EXPECT_EQ(0u, log.Of(WM_ENGINE_PROGRESS).size()) << row.entry;
+        EXPECT_EQ(0, engine->job);
+    }
+    // an unknown name too
+    log.Clear();
+    EXPECT_FALSE(engine->Start_Restore(AString(L"01.01.2001,00-00"), HIVE_BIT_CURRENT_CONFIG));
+    log.Pump_For(100);
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_PROGRESS).size());
+    TestPaths::Remove_Tree(outside);
+}
+
+TEST_F(Backups, ABackupInAFolderOutsideTheBackupsFolderRestores)
+{
+    // a full backup that "Browse" put elsewhere, listed like any other
+    std::wstring outside = TestPaths::Make_Scratch_Folder(L"engine-browsed");
+    std::string file = "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
+                       "\"Kept\"=\"from the browsed backup\"\r\n\r\n";
+    ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", file));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    Plant_Entry(L"07.07.2032,11:00", outside, 1, 0x00020002);
+    ASSERT_TRUE(engine->Start_Restore(AString(L"07.07.2032,11-00"), HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_CONFIG, Config_Key.c_str(), L"Kept", RRF_RT_REG_SZ, nullptr,
+                                          text, &size));
+    EXPECT_EQ(std::wstring(L"from the browsed backup"), text);
+    TestPaths::Remove_Tree(outside);
+}
+
+TEST_F(Backups, ACancelAfterARefusedBackupLeavesTheEarlierBackupAlone)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    std::wstring entry = Entry_Of(folder.c_str());
+    ASSERT_NE(L"", entry);
+
+    // another job holds the engine: the next backup is refused, its page cancels anyway
+    log.Clear();
+    AString second_folder = folder + L"-second";
+    bool tried = false, refused = false;
+    log.on_message = [&](const Engine_Message &message) {
+        // the scan's worker waits in this sent message: the engine is surely busy
+        if (!tried && message.sent && message.message == WM_ENGINE_PROGRESS) {
+            tried = true;
+            refused = !engine->Start_Backup(second_folder, ADate_Time::Now(), 2, 2, HIVE_BIT_CURRENT_CONFIG);
+            engine->Stop();
+        }
+    };
+    ASSERT_TRUE(engine->Start_Scan(SCAN_FONTS));
+    ASSERT_TRUE(log.Wait_For_End());
+    log.on_message = nullptr;
+    EXPECT_TRUE(refused);
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    EXPECT_FALSE(engine->Delete_Backup());
+    EXPECT_TRUE(Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_EQ(entry, Entry_Of(folder.c_str()));
+}
+
+TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
+{
+    // a newer backup listed after the one being made: the cancel must leave it alone
+    std::wstring other = Plant_Backup(L"06.06.2033,10:00", L"newer", Date_Of(2033, 6, 6, 10, 0, 0).Get_Value(),
+                                      0x00020001, {L"HKEY_CURRENT_CONFIG.reg", L"HKEY_USERS.reg"});
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    engine->Stop();
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_PROGRESS, 100));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    engine->Delete_Backup();
+    EXPECT_FALSE(Exists(folder.c_str()));
+    EXPECT_EQ(L"", Entry_Of(folder.c_str()));
+    EXPECT_TRUE(Exists(other + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
+    EXPECT_EQ(L"06.06.2033,10:00", Entry_Of(other));
+
+    // a backup that had finished before the cancel goes with its entry
+    log.Clear();
+    engine->Create_Backup_Folder(date, folder, name);
+    engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    ASSERT_NE(L"", Entry_Of(folder.c_str()));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    engine->Delete_Backup();
+    EXPECT_FALSE(Exists(folder.c_str()));
+    EXPECT_EQ(L"", Entry_Of(folder.c_str()));
+    EXPECT_EQ(L"06.06.2033,10:00", Entry_Of(other));
+    // and a second cancel has nothing left to undo
+    engine->Delete_Backup();
+    EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
+}
+
+TEST_F(Backups, ABackupThatHadToOverwriteAnEntryGivesItBackOnCancel)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    wchar_t text[32];
+    date.Date_Time_To_Text(text, 32);
+    std::wstring seconds = text, minute = seconds.substr(0, 16);
+    // both names of this moment belong to other backups already
+    std::wstring older = Plant_Backup(minute, L"older", 77, 0x00030002, {L"Automatic.reg"});
+    std::wstring oldest = Plant_Backup(seconds, L"oldest", 78, 0x00040001, {L"Automatic.reg"});
+    engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    EXPECT_EQ(minute, Entry_Of(folder.c_str()));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    engine->Delete_Backup();
+    std::wstring path;
+    DWORD stored_date = 0, params = 0;
+    ASSERT_TRUE(Read_Entry(minute, path, stored_date, params));
+    EXPECT_EQ(older, path);
+    EXPECT_EQ(77u, stored_date);
+    EXPECT_EQ(0x00030002u, params);
+    ASSERT_TRUE(Read_Entry(seconds, path, stored_date, params));
+    EXPECT_EQ(oldest, path);
+    EXPECT_TRUE(Exists(older + L"\\Automatic.reg"));
+    EXPECT_FALSE(Exists(folder.c_str()));
+}
+
+TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
+{
+    const std::wstring id = L"{E0E0E0E0-0000-4000-8000-0000000AD0F1}";
+    const std::wstring settings = std::wstring(APlugin_List::SETTINGS_KEY) + L"\\" + id;
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, settings));
+    EXPECT_FALSE(AsCore::Is_Addon_Disabled(AString(id.c_str())));
+    EXPECT_TRUE(AsCore::Set_Addon_Disabled(AString((L"CLSID\\" + id).c_str())));
+    EXPECT_TRUE(AsCore::Is_Addon_Disabled(AString(id.c_str())));
+    AList<APluginDescr *> &plugins = engine->Get_Plugins();
+    EXPECT_GE(plugins.count, 0);
+    EXPECT_FALSE(engine->Remove_Plugin(plugins.count));
+
+    wchar_t startup[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, startup)));
+    SHCreateDirectoryExW(nullptr, startup, nullptr);
+    std::wstring shortcut = std::wstring(startup) + L"\\hk-engine-delegation.lnk";
+    std::wstring pss = AStartup_Folder_Items::Pss_Folder();
+    bool pss_existed = Exists(pss);
+    std::wstring stored = pss + AStartup_Folder_Items::Stored_Name(shortcut.c_str(), false);
+    std::wstring record_key = std::wstring(AStartup_Folder_Items::STARTUP_FOLDER_KEY) + L"\\" +
+                              AStartup_Folder_Items::Record_Name(shortcut.c_str());
+    ASSERT_TRUE(TestPaths::Write_File(shortcut, "shortcut"));
+    AKey_Descr_File record(HKEY_CURRENT_USER, AString(shortcut.c_str()), L"HK Engine Item", AString(L""), 0, 0);
+    record.all_users = false;
+    EXPECT_TRUE(engine->Set_Startup_Folder_Item(record, false));
+    EXPECT_FALSE(Exists(shortcut));
+    EXPECT_TRUE(Exists(stored));
+    EXPECT_TRUE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, record_key));
+    EXPECT_TRUE(engine->Set_Startup_Folder_Item(record, true));
+    EXPECT_EQ("shortcut", TestPaths::Read_File(shortcut));
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, record_key));
+    DeleteFileW(shortcut.c_str());
+    DeleteFileW(stored.c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, record_key.c_str());
+    if (!pss_existed)
+        RemoveDirectoryW(pss.c_str());
+}

@@ -1,0 +1,46 @@
+// A stand-in uninstaller that the uninstall tests start: it appends its command line to a
+// record file and exits with the code it is given.
+//   fake_uninstaller RECORD CODE [sleep MS] [handover COPY CODE MS]
+// handover: copies itself to COPY, starts the copy with "RECORD CODE sleep MS" and exits
+// at once, as some uninstallers hand over to a copy of themselves.
+#include <windows.h>
+#include <shellapi.h>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    int count = 0;
+    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments || count < 3)
+        return 99;
+    FILE *record = _wfopen(arguments[1], L"ab");
+    if (record) {
+        std::wstring line = std::wstring(GetCommandLineW()) + L"\n";
+        fwrite(line.data(), sizeof(wchar_t), line.size(), record);
+        fclose(record);
+    }
+    int code = _wtoi(arguments[2]);
+    for (int i = 3; i < count; ++i) {
+        if (wcscmp(arguments[i], L"sleep") == 0 && i + 1 < count) {
+            Sleep(static_cast<DWORD>(_wtoi(arguments[++i])));
+        } else if (wcscmp(arguments[i], L"handover") == 0 && i + 3 < count) {
+            wchar_t self[MAX_PATH] = {};
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            CopyFileW(self, arguments[i + 1], FALSE);
+            std::wstring line = std::wstring(L"\"") + arguments[i + 1] + L"\" \"" + arguments[1] + L"\" " +
+                                arguments[i + 2] + L" sleep " + arguments[i + 3];
+            STARTUPINFOW startup = {};
+            startup.cb = sizeof(startup);
+            PROCESS_INFORMATION process = {};
+            if (CreateProcessW(arguments[i + 1], &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process)) {
+                CloseHandle(process.hThread);
+                CloseHandle(process.hProcess);
+            }
+            i += 3;
+        }
+    }
+    return code;
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+#include <memory>
+#include "AUninstall_Entry.h"
+#include "TestPaths.h"
+#include "Uninstall_Command.h"
+#include "Uninstall_Fixture.h"
+
+using Uninstall_Fixture::Fake_Uninstaller;
+using Uninstall_Fixture::Recorded_Lines;
+
+namespace {
+std::wstring System_Folder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetSystemDirectoryW(path, MAX_PATH);
+    return path;
+}
+
+// Ends the stand-in copies this test started from its scratch folder, and no other process.
+void End_Copies_In(const std::wstring &folder)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W process = {};
+    process.dwSize = sizeof(process);
+    for (BOOL more = Process32FirstW(snapshot, &process); more; more = Process32NextW(snapshot, &process)) {
+        HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                    process.th32ProcessID);
+        if (!handle)
+            continue;
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(handle, 0, image, &size) &&
+            CompareStringOrdinal(image, static_cast<int>(folder.size()), folder.c_str(), static_cast<int>(folder.size()),
+                                 TRUE) == CSTR_EQUAL) {
+            TerminateProcess(handle, 0);
+            WaitForSingleObject(handle, 5000);
+        }
+        CloseHandle(handle);
+    }
+    CloseHandle(snapshot);
+}
+
+AUninstall_Entry *Make_Entry(const std::wstring &key_name, const std::wstring &command, HWND owner)
+{
+    AUninstall_Texts texts;
+    texts.key_name = key_name;
+    texts.uninstall_command = command;
+    texts.display_name = L"HkRunner " + key_name;
+    return new AUninstall_Entry(true, false, texts, 0, owner);
+}
+
+class Uninstaller_Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestPaths::Make_Scratch_Folder(L"runner");
+        record = folder + L"\\record.txt";
+    }
+    void TearDown() override { TestPaths::Remove_Tree(folder); }
+    // the stand-in's command line: record file and exit code, then extra words
+    std::wstring Command(const std::wstring &program, int code, const std::wstring &more = L"")
+    {
+        return program + L" " + record + L" " + std::to_wstring(code) + (more.empty() ? L"" : L" " + more);
+    }
+    LPARAM Run(AUninstall_Entry &entry)
+    {
+        entry.Start_Uninstall();
+        EXPECT_TRUE(window.Wait(60000));
+        EXPECT_FALSE(window.results.empty());
+        if (window.results.empty())
+            return -1;
+        EXPECT_EQ(window.results.back().first, reinterpret_cast<WPARAM>(&entry));
+        return window.results.back().second;
+    }
+    std::wstring folder;
+    std::wstring record;
+    Uninstall_Fixture::Result_Window window;
+};
+}
+
+TEST(Uninstall_Command_Resolve, FindsTheProgramSafely)
+{
+    std::wstring folder = TestPaths::Make_Scratch_Folder(L"resolve");
+    std::wstring spaced = folder + L"\\Hk App";
+    CreateDirectoryW(spaced.c_str(), nullptr);
+    std::wstring real = spaced + L"\\uninst.exe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), real.c_str(), FALSE));
+    // files a shorter reading of the unquoted path would run
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\Hk", "x"));
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), (folder + L"\\Hk.exe").c_str(), FALSE));
+    struct Row {
+        std::wstring command;
+        bool resolves;
+        std::wstring program;
+        std::wstring arguments;
+    } rows[] = {
+        {real + L" /S", true, real, L"/S"},
+        {real, true, real, L""},
+        {L"\"" + real + L"\" /S /x", true, real, L"/S /x"},
+        {L"  " + real + L"   /S", true, real, L"/S"},
+        {spaced + L"\\uninst /S", false, L"", L""},
+        {spaced + L"\\uninst", true, real, L""},
+        {L"MsiExec.exe /X{1A2B3C4D-0000-4000-8000-00000000000A}", true, System_Folder() + L"\\MsiExec.exe",
+         L"/X{1A2B3C4D-0000-4000-8000-00000000000A}"},
+        {L"msiexec /x", true, System_Folder() + L"\\msiexec.exe", L"/x"},
+        {L"sub\\uninst.exe /S", false, L"", L""},
+        {folder + L"\\missing.exe /S", false, L"", L""},
+        {L"\"" + real, false, L"", L""},
+        {L"", false, L"", L""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        std::wstring program, arguments;
+        ASSERT_EQ(Uninstall_Command::Resolve(row.command, program, arguments), row.resolves);
+        if (!row.resolves)
+            continue;
+        EXPECT_EQ(CompareStringOrdinal(program.c_str(), -1, row.program.c_str(), -1, TRUE), CSTR_EQUAL) << program;
+        EXPECT_EQ(arguments, row.arguments);
+    }
+    EXPECT_EQ(Uninstall_Command::Command_Line(real, L"/S"), L"\"" + real + L"\" /S");
+    EXPECT_TRUE(Uninstall_Command::Is_Product_Code(L"{1A2B3C4D-0000-4000-8000-00000000000A}"));
+    EXPECT_FALSE(Uninstall_Command::Is_Product_Code(L"{1A2B3C4D-0000-4000-8000 /i evil.msi}"));
+    TestPaths::Remove_Tree(folder);
+}
+
+TEST_F(Uninstaller_Test, ExitCode18IsSuccessAndTheCommandIsQuoted)
+{
+    std::wstring spaced = folder + L"\\Hk App";
+    CreateDirectoryW(spaced.c_str(), nullptr);
+    std::wstring program = spaced + L"\\uninst.exe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), program.c_str(), FALSE));
+    std::unique_ptr<AUninstall_Entry> entry(Make_Entry(L"HkRunner18", Command(program, 18), window.Get()));
+    EXPECT_EQ(Run(*entry), 0);
+    EXPECT_TRUE(entry->uninstalled);
+    EXPECT_TRUE(IsWindowEnabled(window.Get()));
+    std::vector<std::wstring> lines = Recorded_Lines(record);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], L"\"" + program + L"\" " + record + L" 18");
+
+    // an entry already uninstalled starts nothing and posts nothing
+    entry->Run_Uninstaller();
+    EXPECT_FALSE(window.Wait(300));
+    EXPECT_EQ(Recorded_Lines(record).size(), 1u);
+}
+
+TEST_F(Uninstaller_Test, FailuresAreReportedWithTheirCode)
+{
+    std::unique_ptr<AUninstall_Entry> failing(Make_Entry(L"HkRunner5", Command(Fake_Uninstaller(), 5), window.Get()));
+    EXPECT_EQ(Run(*failing), 5);
+    EXPECT_FALSE(failing->uninstalled);
+
+    std::unique_ptr<AUninstall_Entry> missing(
+        Make_Entry(L"HkRunnerMissing", folder + L"\\nothing-here.exe /S", window.Get()));
+    EXPECT_EQ(Run(*missing), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing->last_error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(missing->uninstalled);
+
+    // 3010 is Windows Installer's "done, restart needed"; from another program it is a failure
+    std::wstring installer = folder + L"\\msiexec.exe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), installer.c_str(), FALSE));
+    std::unique_ptr<AUninstall_Entry> reboot(Make_Entry(L"HkRunner3010", Command(installer, 3010), window.Get()));
+    EXPECT_EQ(Run(*reboot), 0);
+    std::unique_ptr<AUninstall_Entry> initiated(Make_Entry(L"HkRunner1641", Command(installer, 1641), window.Get()));
+    EXPECT_EQ(Run(*initiated), 0);
+    std::unique_ptr<AUninstall_Entry> other(Make_Entry(L"HkRunnerOther", Command(Fake_Uninstaller(), 3010), window.Get()));
+    EXPECT_EQ(Run(*other), 3010);
+}
+
+// Windows Installer does not know the product: the registered command runs next.
+TEST_F(Uninstaller_Test, UnknownProductFallsBackToTheRegisteredCommand)
+{
+    const wchar_t *code = L"{1A2B3C4D-0000-4000-8000-0000000000FF}";
+    std::unique_ptr<AUninstall_Entry> entry(Make_Entry(code, Command(Fake_Uninstaller(), 4), window.Get()));
+    ASSERT_TRUE(entry->product_code_entry);
+    EXPECT_EQ(Run(*entry), 4);
+    EXPECT_EQ(Recorded_Lines(record).size(), 1u);
+    EXPECT_NE(entry->uninstall_command.find(std::wstring(L"/norestart /x ") + code), std::wstring::npos);
+}
+
+// An uninstaller that hands over to a copy named "AU_.EXE" is followed to that copy's end;
+// a process of that name that ran before the uninstaller is not waited for.
+TEST_F(Uninstaller_Test, FollowsOnlyAHandoverStartedAfterIt)
+{
+    std::wstring early = folder + L"\\early";
+    CreateDirectoryW(early.c_str(), nullptr);
+    std::wstring stranger = early + L"\\au_.exe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), stranger.c_str(), FALSE));
+    std::wstring line = L"\"" + stranger + L"\" " + folder + L"\\stranger.txt 9 sleep 60000";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION running = {};
+    ASSERT_TRUE(CreateProcessW(stranger.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &running));
+    Sleep(300);
+
+    std::unique_ptr<AUninstall_Entry> plain(Make_Entry(L"HkRunnerPlain", Command(Fake_Uninstaller(), 0), window.Get()));
+    DWORD start = GetTickCount();
+    EXPECT_EQ(Run(*plain), 0);
+    EXPECT_LT(GetTickCount() - start, 30000u);
+
+    std::wstring copy = folder + L"\\AU_.EXE";
+    std::unique_ptr<AUninstall_Entry> handing(Make_Entry(
+        L"HkRunnerHandover", Command(Fake_Uninstaller(), 0, L"handover " + copy + L" 7 1500"), window.Get()));
+    EXPECT_EQ(Run(*handing), 7);
+    EXPECT_FALSE(handing->uninstalled);
+
+    // the wait is bounded
+    AUninstall_Entry::Set_Handover_Wait(500);
+    std::unique_ptr<AUninstall_Entry> slow(Make_Entry(
+        L"HkRunnerSlow", Command(Fake_Uninstaller(), 0, L"handover " + copy + L" 8 20000"), window.Get()));
+    start = GetTickCount();
+    EXPECT_EQ(Run(*slow), 0);
+    EXPECT_LT(GetTickCount() - start, 15000u);
+    AUninstall_Entry::Set_Handover_Wait(30 * 60 * 1000);
+
+    TerminateProcess(running.hProcess, 0);
+    WaitForSingleObject(running.hProcess, 5000);
+    CloseHandle(running.hProcess);
+    CloseHandle(running.hThread);
+    End_Copies_In(folder);
+}

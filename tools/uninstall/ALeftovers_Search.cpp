@@ -1,0 +1,399 @@
+#include "ALeftovers_Search.h"
+
+#include <shlobj.h>
+#include <objbase.h>
+#include <algorithm>
+#include <cwctype>
+#include "Leftovers_Folder.h"
+#include "ResolveShortcut.h"
+
+namespace {
+const wchar_t *const OWN_FOLDER_NAME = L"Quillmark Hivekeeper";
+const wchar_t *const HKLM_PREFIX = L"HKEY_LOCAL_MACHINE\\";
+const wchar_t *const HKCU_PREFIX = L"HKEY_CURRENT_USER\\";
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), ::towlower);
+    return text;
+}
+
+bool Same(const std::wstring &a, const std::wstring &b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+size_t Depth(const std::wstring &path)
+{
+    std::wstring trimmed = path;
+    if (!trimmed.empty() && trimmed.back() == L'\\')
+        trimmed.pop_back();
+    return static_cast<size_t>(std::count(trimmed.begin(), trimmed.end(), L'\\'));
+}
+
+void Sort_Deepest_First(std::vector<std::wstring> &paths)
+{
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const std::wstring &a, const std::wstring &b) { return Depth(a) > Depth(b); });
+}
+
+std::wstring Shell_Folder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return std::wstring();
+    return path;
+}
+
+bool Is_Registry_Link(HKEY key)
+{
+    DWORD type = 0;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+}
+
+ALeftovers_Search::ALeftovers_Search(const std::wstring &key_name, const std::wstring &install_folder)
+    : key_name(key_name), install_folder(install_folder)
+{
+}
+
+ALeftovers_Search::~ALeftovers_Search()
+{
+    Stop();
+}
+
+void ALeftovers_Search::Set_Shortcut_Folders(const std::vector<std::wstring> &folders)
+{
+    custom_shortcut_folders = true;
+    shortcut_folders = folders;
+}
+
+void ALeftovers_Search::Set_Registry_Places(const std::vector<std::pair<HKEY, std::wstring>> &places)
+{
+    custom_places = true;
+    registry_places = places;
+}
+
+void ALeftovers_Search::Start()
+{
+    Wait();
+    stop = false;
+    progress = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        key_list.clear();
+        file_list.clear();
+        shortcut_list.clear();
+    }
+    thread = std::thread(&ALeftovers_Search::FindLeftovers, this);
+}
+
+void ALeftovers_Search::Stop()
+{
+    stop = true;
+    Wait();
+}
+
+void ALeftovers_Search::Wait()
+{
+    if (thread.joinable())
+        thread.join();
+}
+
+bool ALeftovers_Search::Key_Path_Matches(const std::wstring &key_path, const std::wstring &name)
+{
+    if (name.size() < MINIMUM_KEY_NAME_LENGTH || name.find(L'\\') != std::wstring::npos)
+        return false;
+    size_t start = 0;
+    while (start <= key_path.size()) {
+        size_t end = key_path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = key_path.size();
+        if (Same(key_path.substr(start, end - start), name))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void ALeftovers_Search::FindLeftovers()
+{
+    progress = 10;
+    std::vector<std::pair<HKEY, std::wstring>> places = registry_places;
+    if (!custom_places)
+        places = {{HKEY_CURRENT_USER, L"SOFTWARE"}, {HKEY_LOCAL_MACHINE, L"SOFTWARE"}};
+    // HKLM's finds before HKCU's, and each key before its subkeys
+    std::vector<std::wstring> keys;
+    static const int steps[] = {30, 65};
+    for (size_t i = 0; i < places.size(); ++i) {
+        std::vector<std::wstring> found;
+        if (key_name.size() >= MINIMUM_KEY_NAME_LENGTH)
+            FindRegistryLeftovers(places[i].first, places[i].second, found);
+        std::reverse(found.begin(), found.end());
+        const wchar_t *prefix = places[i].first == HKEY_LOCAL_MACHINE ? HKLM_PREFIX : HKCU_PREFIX;
+        for (std::wstring &path : found)
+            path = prefix + path;
+        keys.insert(keys.begin(), found.begin(), found.end());
+        if (i < 2)
+            progress = std::max(progress.load(), steps[i]);
+    }
+    progress = 65;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        key_list = keys;
+    }
+    if (!install_folder.empty() && !stop) {
+        HRESULT com = CoInitialize(nullptr);
+        ListInstallFolder(install_folder);
+        std::vector<std::pair<std::wstring, int>> folders;
+        if (custom_shortcut_folders) {
+            for (const std::wstring &folder : shortcut_folders)
+                folders.push_back({folder, 0});
+        } else {
+            folders = {{Shell_Folder(CSIDL_COMMON_PROGRAMS), 70},
+                       {Shell_Folder(CSIDL_PROGRAMS), 85},
+                       {Shell_Folder(CSIDL_COMMON_DESKTOPDIRECTORY), 90},
+                       {Shell_Folder(CSIDL_DESKTOPDIRECTORY), 95},
+                       {Shell_Folder(CSIDL_APPDATA), 0}};
+        }
+        for (const auto &folder : folders) {
+            if (stop)
+                break;
+            FindShortcutsToFolder(folder.first);
+            if (folder.second)
+                progress = folder.second;
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }
+    progress = 100;
+}
+
+void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found)
+{
+    if (stop)
+        return;
+    HKEY key;
+    // a registry link is opened as itself, so neither it nor where it points is walked
+    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    if (Is_Registry_Link(key)) {
+        RegCloseKey(key);
+        return;
+    }
+    DWORD subkeys = 0;
+    bool complete = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    std::vector<std::wstring> names;
+    for (DWORD index = 0; complete && index < subkeys; ++index) {
+        wchar_t name[4096];
+        DWORD length = 4096;
+        LONG result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS)
+            complete = false;
+        else
+            names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    for (const std::wstring &name : names)
+        FindRegistryLeftovers(root, path + L"\\" + name, found);
+    if (complete && Key_Path_Matches(path, key_name))
+        found.push_back(path);
+}
+
+void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
+{
+    if (folder.empty() || stop)
+        return;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    bool own_folder = folder.find(OWN_FOLDER_NAME) != std::wstring::npos;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        // a junction or symbolic link is neither listed nor followed
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            continue;
+        std::wstring path = folder + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                file_list.push_back(path + L"\\");
+            }
+            ListInstallFolder(path);
+        } else if (!own_folder) {
+            std::lock_guard<std::mutex> guard(lock);
+            file_list.push_back(path);
+        }
+    } while (!stop && FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+void ALeftovers_Search::FindShortcutsToFolder(const std::wstring &folder)
+{
+    if (folder.empty() || stop)
+        return;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            continue;
+        std::wstring path = folder + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            FindShortcutsToFolder(path);
+            continue;
+        }
+        std::wstring lower = Lower(path);
+        if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, L".lnk") != 0)
+            continue;
+        // the target must lie in the folder itself: "C:\App" does not take "C:\AppX"
+        std::wstring target = Shortcut_Target(path);
+        if (!Leftovers_Folder::Is_Inside(target, install_folder))
+            continue;
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::find(file_list.begin(), file_list.end(), lower) == file_list.end()) {
+            file_list.push_back(lower);
+            shortcut_list.push_back(lower);
+        }
+    } while (!stop && FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+std::vector<std::wstring> ALeftovers_Search::Get_Keys()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return key_list;
+}
+
+std::vector<std::wstring> ALeftovers_Search::Get_Files()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return file_list;
+}
+
+std::vector<std::wstring> ALeftovers_Search::Take_Failed()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::wstring> failed;
+    failed.swap(failed_list);
+    return failed;
+}
+
+void ALeftovers_Search::Keep_Only(const std::vector<std::wstring> &chosen)
+{
+    Wait();
+    std::lock_guard<std::mutex> guard(lock);
+    auto not_chosen = [&chosen](const std::wstring &text) {
+        return std::find(chosen.begin(), chosen.end(), text) == chosen.end();
+    };
+    key_list.erase(std::remove_if(key_list.begin(), key_list.end(), not_chosen), key_list.end());
+    file_list.erase(std::remove_if(file_list.begin(), file_list.end(), not_chosen), file_list.end());
+}
+
+void ALeftovers_Search::Remove_Keys()
+{
+    Wait();
+    std::vector<std::wstring> keys;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        keys.swap(key_list);
+    }
+    Sort_Deepest_First(keys);
+    std::vector<std::wstring> failed;
+    for (const std::wstring &text : keys) {
+        HKEY root = nullptr;
+        std::wstring path;
+        if (text.compare(0, wcslen(HKLM_PREFIX), HKLM_PREFIX) == 0) {
+            root = HKEY_LOCAL_MACHINE;
+            path = text.substr(wcslen(HKLM_PREFIX));
+        } else if (text.compare(0, wcslen(HKCU_PREFIX), HKCU_PREFIX) == 0) {
+            root = HKEY_CURRENT_USER;
+            path = text.substr(wcslen(HKCU_PREFIX));
+        }
+        // only what the search can have found: a matching key below a SOFTWARE key
+        if (!root || !Key_Path_Matches(path, key_name) || path.find(L'\\') == std::wstring::npos) {
+            failed.push_back(text);
+            continue;
+        }
+        // a key that still has subkeys is not deleted: it was kept below, or appeared since
+        if (RegDeleteKeyW(root, path.c_str()) != ERROR_SUCCESS)
+            failed.push_back(text);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    failed_list.insert(failed_list.end(), failed.begin(), failed.end());
+}
+
+// Between the install folder and the path, no folder has become a link since the search.
+bool ALeftovers_Search::Is_Link_Free(const std::wstring &path) const
+{
+    std::wstring trimmed = path;
+    if (!trimmed.empty() && trimmed.back() == L'\\')
+        trimmed.pop_back();
+    if (!Leftovers_Folder::Is_Inside(trimmed, install_folder) || trimmed.size() == install_folder.size())
+        return false;
+    for (size_t at = install_folder.size(); at != std::wstring::npos; at = trimmed.find(L'\\', at + 1)) {
+        DWORD attributes = GetFileAttributesW(trimmed.substr(0, at).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return false;
+    }
+    DWORD attributes = GetFileAttributesW(trimmed.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+void ALeftovers_Search::Remove_Files()
+{
+    Wait();
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> shortcuts;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        files.swap(file_list);
+        shortcuts = shortcut_list;
+    }
+    std::vector<std::wstring> failed;
+    std::vector<std::wstring> folders;
+    for (const std::wstring &path : files) {
+        if (!path.empty() && path.back() == L'\\') {
+            folders.push_back(path);
+            continue;
+        }
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            continue; // gone since the search
+        bool shortcut = std::find(shortcuts.begin(), shortcuts.end(), path) != shortcuts.end();
+        if ((!shortcut && !Is_Link_Free(path)) || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            failed.push_back(path);
+            continue;
+        }
+        if (DeleteFileW(path.c_str()))
+            continue;
+        if (GetLastError() == ERROR_ACCESS_DENIED && SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+            DeleteFileW(path.c_str()))
+            continue;
+        failed.push_back(path);
+    }
+    // Only the folders chosen, each only when empty: one the user kept keeps its parents.
+    Sort_Deepest_First(folders);
+    for (const std::wstring &folder : folders) {
+        if (!Is_Link_Free(folder))
+            continue;
+        if (!RemoveDirectoryW(folder.c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
+            SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+            RemoveDirectoryW(folder.c_str());
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    failed_list.insert(failed_list.end(), failed.begin(), failed.end());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The search, after an uninstall, for what a program left behind: registry keys below
+// HKCU\SOFTWARE and HKLM\SOFTWARE with a path component equal to its Uninstall key name,
+// what is still in its install folder, and the shortcuts into that folder; and the removal
+// of those the user chose. Links are never followed, and removal goes from the deepest
+// entry up, so a kept entry keeps everything above it.
+
+#include <windows.h>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ALeftovers_Search {
+public:
+    // install_folder: as Leftovers_Folder::Choose gave it (empty: registry keys only).
+    ALeftovers_Search(const std::wstring &key_name, const std::wstring &install_folder);
+    // Stops a running search and waits for it.
+    ~ALeftovers_Search();
+    ALeftovers_Search(const ALeftovers_Search &) = delete;
+    ALeftovers_Search &operator=(const ALeftovers_Search &) = delete;
+
+    // Waits for a search still running, then starts FindLeftovers on a thread of its own.
+    void Start();
+    // Asks a running search to end soon and waits for it.
+    void Stop();
+    void Wait();
+    // 0 to 100; 100 once the lists are complete.
+    int Get_Progress() const { return progress; }
+
+    // After the search: every entry found, keys first. Keys read "HKEY_CURRENT_USER\..."
+    // or "HKEY_LOCAL_MACHINE\...", folders end in "\", shortcut paths are lower-cased.
+    std::vector<std::wstring> Get_Keys();
+    std::vector<std::wstring> Get_Files();
+    // Keeps only the found entries that are among chosen: nothing else is ever removed.
+    void Keep_Only(const std::vector<std::wstring> &chosen);
+    // Delete what is left in the lists, deepest first, empty them, and add what failed
+    // to the failed list.
+    void Remove_Keys();
+    void Remove_Files();
+    // Takes the failed list, emptying it.
+    std::vector<std::wstring> Take_Failed();
+
+    const std::wstring &Get_Install_Folder() const { return install_folder; }
+
+    // A key name shorter than this matches no key: it would be found all over the registry.
+    static const size_t MINIMUM_KEY_NAME_LENGTH = 5;
+    // The shell folders searched for shortcuts; tests point them at fixture folders.
+    void Set_Shortcut_Folders(const std::vector<std::wstring> &folders);
+    // The registry places searched: root and key path; tests point them at fixture keys.
+    void Set_Registry_Places(const std::vector<std::pair<HKEY, std::wstring>> &places);
+
+    // True when a path component of key_path equals name (case-insensitive).
+    static bool Key_Path_Matches(const std::wstring &key_path, const std::wstring &name);
+
+private:
+    void FindLeftovers();
+    void FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found);
+    void ListInstallFolder(const std::wstring &folder);
+    void FindShortcutsToFolder(const std::wstring &folder);
+    bool Is_Link_Free(const std::wstring &path) const;
+
+    std::wstring key_name;
+    std::wstring install_folder;
+    std::mutex lock; // the lists
+    std::vector<std::wstring> key_list;
+    std::vector<std::wstring> file_list;
+    std::vector<std::wstring> shortcut_list; // shortcut files found outside the install folder
+    std::vector<std::wstring> failed_list;
+    std::thread thread;
+    std::atomic<int> progress{0};
+    std::atomic<bool> stop{false};
+    bool custom_shortcut_folders = false;
+    std::vector<std::wstring> shortcut_folders;
+    bool custom_places = false;
+    std::vector<std::pair<HKEY, std::wstring>> registry_places;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// One installed program as the Windows "Uninstall" keys describe it, with its small icon,
+// and the running of its uninstaller on a thread of its own.
+
+#include <windows.h>
+#include <atomic>
+#include <string>
+
+// Posted to the owner window when an uninstall ended: wparam the AUninstall_Entry, lparam
+// the result code (0 = uninstalled).
+const UINT WM_UNINSTALL_DONE = WM_USER + 514;
+
+// The texts an entry is built from, as read from its Uninstall key.
+struct AUninstall_Texts {
+    std::wstring uninstall_command;
+    std::wstring comments;
+    std::wstring contact;
+    std::wstring display_name;
+    std::wstring version;
+    std::wstring help_link;
+    std::wstring install_location;
+    std::wstring install_source;
+    std::wstring publisher;
+    std::wstring key_name;
+    std::wstring display_icon; // serves the icon choice only
+};
+
+class AUninstall_Entry {
+public:
+    AUninstall_Entry(bool view_64, bool machine_wide, const AUninstall_Texts &texts, int update_or_system,
+                     HWND owner);
+    ~AUninstall_Entry();
+    AUninstall_Entry(const AUninstall_Entry &) = delete;
+    AUninstall_Entry &operator=(const AUninstall_Entry &) = delete;
+
+    // On the user-interface thread: starts the uninstaller thread and returns at once.
+    void Start_Uninstall();
+    // The whole run on the calling thread (the uninstaller thread's work without the
+    // disabling of the owner window); posts WM_UNINSTALL_DONE unless already uninstalled.
+    void Run_Uninstaller();
+    // True from Start_Uninstall until its thread has posted its result.
+    bool Is_Uninstall_Running() const { return running; }
+
+    // How long a process that an uninstaller handed over to is waited for.
+    static void Set_Handover_Wait(DWORD milliseconds) { handover_wait = milliseconds; }
+
+    DWORD last_error = 0;
+    bool uninstallable = false;
+    bool machine_wide = false;
+    bool uninstalled = false;
+    std::wstring uninstall_command;
+    std::wstring comments;
+    std::wstring contact;
+    std::wstring display_name;
+    std::wstring version;
+    std::wstring help_link;
+    std::wstring install_location;
+    std::wstring install_source;
+    std::wstring publisher;
+    std::wstring key_name;
+    HICON small_icon = nullptr;
+    int update_or_system = 0;
+    std::wstring icon_source;
+    bool view_64 = false;
+    bool product_code_entry = false;
+    HWND owner = nullptr;
+    // the "UninstallString" as read, kept when a product-code run replaces the command
+    std::wstring registered_command;
+
+private:
+    void Choose_Icon(const std::wstring &display_icon);
+    bool Extract(const std::wstring &file, int index);
+    DWORD Run_Command(const std::wstring &command);
+
+    std::atomic<bool> running{false};
+    static std::atomic<DWORD> handover_wait;
+};
+
+// Extracts the small icon of a Start-menu shortcut whose base name occurs in name; true
+// when one was set on the entry.
+bool FindIconInStartMenu(AUninstall_Entry &entry, const std::wstring &name);
+
+// Waits for the first running process of the handover names ("au_.exe", "bu_.exe",
+// "cu_.exe", "du_.exe") that was created at or after started, for at most wait
+// milliseconds; its exit code replaces result when it ended in that time.
+void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait);

@@ -1,0 +1,145 @@
+// The uninstaller runner of AUninstall_Entry.
+#include "AUninstall_Entry.h"
+
+#include <tlhelp32.h>
+#include <thread>
+#include "CProgramLog.h"
+#include "Uninstall_Command.h"
+
+std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
+
+namespace {
+// Windows Installer: done, a restart completes it (3010) or was started (1641).
+const DWORD MSI_REBOOT_REQUIRED = 3010;
+const DWORD MSI_REBOOT_INITIATED = 1641;
+
+bool Is_Handover_Name(std::wstring name)
+{
+    for (wchar_t &c : name)
+        c = static_cast<wchar_t>(towlower(c));
+    return name == L"au_.exe" || name == L"bu_.exe" || name == L"cu_.exe" || name == L"du_.exe";
+}
+
+void Log(const wchar_t *title, const std::wstring &text)
+{
+    if (CProgramLog *log = GetProgramLog())
+        log->WriteEntry(title, text.c_str());
+}
+
+void UninstallerThread(AUninstall_Entry *entry)
+{
+    HWND owner = entry->owner;
+    if (owner) {
+        EnableWindow(owner, FALSE);
+        entry->Run_Uninstaller();
+        EnableWindow(owner, TRUE);
+    }
+}
+}
+
+void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W process = {};
+    process.dwSize = sizeof(process);
+    ULARGE_INTEGER start_time;
+    start_time.LowPart = started.dwLowDateTime;
+    start_time.HighPart = started.dwHighDateTime;
+    for (BOOL more = Process32FirstW(snapshot, &process); more; more = Process32NextW(snapshot, &process)) {
+        if (!Is_Handover_Name(process.szExeFile))
+            continue;
+        HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID);
+        if (!handle)
+            continue;
+        // one that ran before the uninstaller is somebody else's
+        FILETIME created, exited, kernel, user;
+        ULARGE_INTEGER created_time = {};
+        if (GetProcessTimes(handle, &created, &exited, &kernel, &user)) {
+            created_time.LowPart = created.dwLowDateTime;
+            created_time.HighPart = created.dwHighDateTime;
+        }
+        if (created_time.QuadPart < start_time.QuadPart) {
+            CloseHandle(handle);
+            continue;
+        }
+        DWORD code = 0;
+        if (WaitForSingleObject(handle, wait) == WAIT_OBJECT_0 && GetExitCodeProcess(handle, &code))
+            result = code;
+        else
+            Log(L"Uninstall", L"The uninstaller's follow-up process did not end in time");
+        CloseHandle(handle);
+        break;
+    }
+    CloseHandle(snapshot);
+}
+
+void AUninstall_Entry::Start_Uninstall()
+{
+    if (running.exchange(true))
+        return;
+    try {
+        std::thread(UninstallerThread, this).detach();
+    } catch (...) {
+        running = false;
+    }
+}
+
+DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
+{
+    std::wstring program, arguments;
+    if (!Uninstall_Command::Resolve(command, program, arguments)) {
+        last_error = ERROR_FILE_NOT_FOUND;
+        return last_error;
+    }
+    std::wstring line = Uninstall_Command::Command_Line(program, arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    FILETIME started;
+    GetSystemTimeAsFileTime(&started);
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        last_error = GetLastError();
+        return last_error;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD result = 0;
+    if (!GetExitCodeProcess(process.hProcess, &result))
+        result = GetLastError();
+    WaitForNamedProcess(result, started, handover_wait);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    if (Uninstall_Command::Lower_File_Name(program) == L"msiexec.exe" &&
+        (result == MSI_REBOOT_REQUIRED || result == MSI_REBOOT_INITIATED)) {
+        Log(L"Uninstall", L"Windows Installer needs a restart to finish: " + key_name);
+        result = 0;
+    }
+    return result;
+}
+
+void AUninstall_Entry::Run_Uninstaller()
+{
+    if (uninstalled) {
+        running = false;
+        return;
+    }
+    std::wstring kept = uninstall_command;
+    // the product code goes onto a command line: only a well-formed one
+    bool installer_run = product_code_entry && Uninstall_Command::Is_Product_Code(key_name);
+    if (installer_run)
+        uninstall_command = L"\"" + Uninstall_Command::Installer_Program() + L"\" /norestart /x " + key_name;
+    DWORD result = Run_Command(installer_run || !product_code_entry ? uninstall_command : kept);
+    if (installer_run && result == ERROR_UNKNOWN_PRODUCT)
+        result = Run_Command(kept);
+    if (result == 18)
+        result = 0;
+    if (result == 0)
+        uninstalled = true;
+    Log(L"Uninstall", display_name + L": " + std::to_wstring(result));
+    HWND window = owner;
+    running = false;
+    if (window)
+        PostMessageW(window, WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(result));
+}

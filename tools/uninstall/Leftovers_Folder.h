@@ -1,0 +1,24 @@
+#pragma once
+// Which folder a leftovers search may walk and delete in: the program's install folder,
+// never a drive root, the Windows folder or anything in it, a Program Files or Common
+// Files root, a profile or the profiles root, a shell folder, nor a folder holding one of
+// these; never a link.
+
+#include <string>
+#include <vector>
+
+namespace Leftovers_Folder {
+// The folders no search may take: the Windows folder and the shell and profile roots.
+std::vector<std::wstring> Protected_Folders();
+// The absolute path without a trailing backslash, ".." resolved; empty when the path is
+// not an absolute drive or network path.
+std::wstring Normalize(const std::wstring &path);
+// True when folder (normalized) may be searched against protected.
+bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &protected_folders);
+// The install folder of a program: its install location when it has one, else the folder
+// of its uninstaller. Empty when that folder is refused or missing.
+std::wstring Choose(const std::wstring &install_location, const std::wstring &uninstall_command,
+                    const std::vector<std::wstring> &protected_folders);
+// Case-insensitive: path is folder or lies below it.
+bool Is_Inside(const std::wstring &path, const std::wstring &folder);
+}
