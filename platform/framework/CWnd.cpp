@@ -33,7 +33,7 @@ bool Is_Control_Colour(UINT message)
 
 const AFX_MSGMAP *CWnd::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = {{AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr}};
+    static const AFX_MSGMAP_ENTRY entries[] = {{AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr, 0, nullptr}};
     static const AFX_MSGMAP map = {nullptr, entries};
     return &map;
 }
@@ -306,6 +306,19 @@ BOOL CWnd::Dispatch_Map(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *res
                     return TRUE;
                 }
                 break;
+            case AfxEntryKind::CommandRange:
+            case AfxEntryKind::ControlRange: {
+                UINT id = LOWORD(wParam);
+                bool wanted = entry->kind == AfxEntryKind::CommandRange
+                                  ? Is_Command(wParam, lParam)
+                                  : lParam && HIWORD(wParam) == entry->code;
+                if (message == WM_COMMAND && wanted && id >= entry->id && id <= entry->lastId) {
+                    (this->*entry->onCommandRange)(id);
+                    *result = 0;
+                    return TRUE;
+                }
+                break;
+            }
             case AfxEntryKind::Notify:
                 if (message == WM_NOTIFY) {
                     NMHDR *header = reinterpret_cast<NMHDR *>(lParam);
