@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "AsLanguage_Manager.h"
+#include "CAddExtention.h"
+#include "StartupFunctions.h"
 #include "CMessageBox.h"
 #include "CWaitDialog.h"
 #include "ControlHost.h"
@@ -207,4 +209,78 @@ TEST(WaitDialog, KeepsItsParentDisabledOnlyWhileShown)
     blank.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(ControlHost::Picture(blank.m_hWnd).At(100, 100), RGB(246, 246, 246)) << "only the background";
     blank.ShowWindow(SW_HIDE);
+}
+
+TEST(AddExtention, OkTakesTheTypedTextsCancelLeavesThemEmpty)
+{
+    struct Case {
+        const wchar_t *extension, *description;
+        int button;
+        INT_PTR result;
+        const wchar_t *kept_extension, *kept_description;
+    } cases[] = {
+        {L".tmp", L"Temporary files", IDOK, IDOK, L".tmp", L"Temporary files"},
+        {L"", L"", IDOK, IDOK, L"", L""},
+        {L".bak", L"Backups", IDCANCEL, IDCANCEL, L"", L""},
+    };
+    for (const Case &one : cases) {
+        CAddExtention dialog;
+        CString title;
+        INT_PTR result = Run_Modal(dialog, [&](HWND box) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(box, text, 64);
+            title = text;
+            EXPECT_EQ(Text_Of(box, IDC_EXTENSION_EDIT), L"") << "opens empty";
+            ::SetDlgItemTextW(box, IDC_EXTENSION_EDIT, one.extension);
+            ::SetDlgItemTextW(box, IDC_DESCRIPTION_EDIT, one.description);
+            Press(box, one.button);
+        });
+        EXPECT_EQ(result, one.result);
+        EXPECT_EQ(title, L"Add new extension");
+        EXPECT_EQ(dialog.m_extension, one.kept_extension);
+        EXPECT_EQ(dialog.m_description, one.kept_description);
+    }
+}
+
+class UpdateAutoCheck : public StoredLanguage {
+protected:
+    void Put(DWORD type, const void *data, DWORD size)
+    {
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                    &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"update_auto_check", 0, type, static_cast<const BYTE *>(data), size);
+        ::RegCloseKey(key);
+    }
+    void Remove() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check"); }
+    void TearDown() override { Remove(); }
+};
+
+TEST_F(UpdateAutoCheck, ReadsOnlyADwordOfOneAndWritesWhatItReports)
+{
+    Remove();
+    EXPECT_FALSE(ReadUpdateAutoCheck()) << "no value";
+    DWORD one = 1, two = 2, zero = 0;
+    struct Case {
+        DWORD type;
+        const void *data;
+        DWORD size;
+        bool allowed;
+    } cases[] = {
+        {REG_DWORD, &one, 4, true},
+        {REG_DWORD, &two, 4, false},
+        {REG_DWORD, &zero, 4, false},
+        {REG_BINARY, &one, 4, false},
+        {REG_SZ, L"1", 4, false},
+    };
+    for (const Case &c : cases) {
+        Put(c.type, c.data, c.size);
+        EXPECT_EQ(ReadUpdateAutoCheck(), c.allowed) << c.type;
+    }
+    EXPECT_EQ(WriteUpdateAutoCheck(1), ERROR_SUCCESS);
+    EXPECT_TRUE(ReadUpdateAutoCheck());
+    EXPECT_EQ(WriteUpdateAutoCheck(0), ERROR_SUCCESS);
+    EXPECT_FALSE(ReadUpdateAutoCheck());
+    RegisterAppRestart();  // the system has it here; it must simply return
 }
