@@ -7,10 +7,11 @@
 #include "scan_pages_ids.h"
 
 namespace {
+// the scan pages' jobs are theirs, whichever of them started one
+const char Owner_Tag = 0;
 const int Text_Ids[] = {319, 321, 323, 325, 327, 331, 1762, 336, 333, 504, 510, 972, 975, 977, 1130, 765};
 const int Hidden_Ids[] = {874, 982, 868, 973, 872, 979, 382, 755, 510};
 const int Description_Area = 765;
-const char Owner_Tag = 0;
 
 struct Place {
     int id, x, y, width, height;
@@ -104,15 +105,14 @@ void CDialogScanStepSelectOptions::On_Scan()
     }
     if (!engine)
         return;
-    if (engine->job != 0) {
-        // a job of another page runs: the page stays as it is (no UI text says so)
+    // started first, so a refused start (another job runs) leaves every page as it was
+    if (!engine->Start_Scan(mask, Job_Owner())) {
         Show_Message(L"Another task of Quillmark Hivekeeper is running. Please wait until it has ended.",
                      L"Quillmark Hivekeeper");
         return;
     }
     if (CWnd *parent = GetParent())
         parent->PostMessage(Scan_Page_Messages::Start_Scan, 0, 0);
-    engine->Start_Scan(mask);
 }
 
 void CDialogScanStepSelectOptions::Show_Message(const wchar_t *text, const wchar_t *caption)

@@ -100,14 +100,28 @@ TEST_F(Scan_Choice, TheScanOfTheTickedCategoriesStartsAndIsPosted)
     started.CheckDlgButton(320, BST_CHECKED);
     Press(started, 335);
     EXPECT_EQ(static_cast<unsigned>(SCAN_FONTS), engine->scan_mask);
-    // a second press while the scan runs is refused and told, and posts nothing more
-    if (engine->job != 0) {
-        Press(started, 335);
-        EXPECT_EQ(1u, started.messages.size());
-    }
+    EXPECT_EQ(CDialogScanStepSelectOptions::Job_Owner(), engine->Get_Job_Owner());
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     EXPECT_EQ(1u, host.Count(1525));
-    EXPECT_TRUE(started.messages.size() <= 1u);
+    EXPECT_TRUE(started.messages.empty());
+    started.DestroyWindow();
+}
+
+TEST_F(Scan_Choice, AScanRefusedWhileAnotherJobRunsIsToldAndPostsNothing)
+{
+    Watched_Choice started(&language, engine.get(), nullptr);
+    ASSERT_TRUE(started.Create(IDD_SCAN_OPTIONS_TEMPLATE, &host.host));
+    static const char other_page = 0;
+    // a scan of the file cleaner, paused before its first batch so that it is still running
+    engine->Pause(true);
+    ASSERT_TRUE(engine->Start_Scan(SCAN_IE_URL_HISTORY, &other_page));
+    Press(started, 335);
+    ASSERT_EQ(1u, started.messages.size());
+    EXPECT_EQ(0u, host.Count(1525));
+    EXPECT_EQ(&other_page, engine->Get_Job_Owner());
+    engine->Pause(false);
+    engine->Stop();
+    host.Wait_For_Job_End(120000);
     started.DestroyWindow();
 }
 
