@@ -47,17 +47,19 @@ public:
             count += posted.message == message;
         return count;
     }
-    // pumps until the engine's job ends (true) or the bound passes
+    // pumps until one more engine job has ended than at the last wait (true), or the bound
+    // passes
     bool Wait_For_Job_End(DWORD bound_ms = 300000)
     {
         DWORD start = GetTickCount();
-        job_ended = false;
-        while (!job_ended && GetTickCount() - start < bound_ms) {
+        while (job_ends <= ends_waited_for && GetTickCount() - start < bound_ms) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
             TestMessages::Pump();
         }
         TestMessages::Pump();
-        return job_ended;
+        bool ended = job_ends > ends_waited_for;
+        ends_waited_for = job_ends;
+        return ended;
     }
 
     HWND window = nullptr;
@@ -65,7 +67,8 @@ public:
     std::vector<Posted> received;
     // the main window's routing of a message; answers true when it handled it
     std::function<bool(UINT, WPARAM, LPARAM, LRESULT &)> route;
-    bool job_ended = false;
+    size_t job_ends = 0;
+    size_t ends_waited_for = 0;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -74,7 +77,7 @@ private:
         if (self && message >= WM_USER) {
             self->received.push_back({message, wparam, lparam});
             if (message == WM_USER + 3 || message == WM_USER + 4)
-                self->job_ended = true;
+                ++self->job_ends;
             LRESULT result = 0;
             if (self->route && self->route(message, wparam, lparam, result))
                 return result;
