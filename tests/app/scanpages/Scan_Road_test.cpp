@@ -291,3 +291,54 @@ TEST_F(Scan_Road, AnUnknownEngineStateRaisesAndEnterNeverHidesThePage)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(page->IsWindowVisible());
 }
+
+namespace {
+int editor_starts = 0;
+HINSTANCE Started_Above_32(const wchar_t *file)
+{
+    ++editor_starts;
+    // the Windows folder's own editor, by its full path
+    EXPECT_NE(nullptr, wcschr(file, L'\\'));
+    return reinterpret_cast<HINSTANCE>(33);
+}
+HINSTANCE Not_Started(const wchar_t *)
+{
+    ++editor_starts;
+    return reinterpret_cast<HINSTANCE>(2);
+}
+}
+
+TEST_F(Scan_Road, TheRegistryEditorCountsAsStartedAbove32AndItsWaitEnds)
+{
+    Scan_Help_Files();
+    CXTPReportRecordItem *item = Row_Of(Planted_Names[0]);
+    ASSERT_NE(nullptr, item);
+    auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+    DialogViewScanDetails &details = page->Details();
+    details.tree_wait_ms = 300;
+    details.shell_execute = Not_Started;
+    editor_starts = 0;
+    EXPECT_FALSE(details.Open_In_Regedit(record));
+    details.shell_execute = Started_Above_32;
+    DWORD start = GetTickCount();
+    // no editor window ever shows here: the wait gives up after its bound
+    EXPECT_FALSE(details.Open_In_Regedit(record));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(2, editor_starts);
+    EXPECT_FALSE(details.Open_In_Regedit(nullptr));
+}
+
+TEST_F(Scan_Road, CountersFollowTheLanguage)
+{
+    Scan_Help_Files();
+    const int found = page->Details().Problem_Count(325);
+    CXTPReportRecord *row = page->Details().Category_Row(325);
+    auto *counter = static_cast<CXTPReportRecordItemText *>(row->GetItem(2));
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    EXPECT_EQ(std::to_wstring(found) + L" " + language.Get_String(23, 2), counter->GetValue().GetString());
+    auto *empty = static_cast<CXTPReportRecordItemText *>(page->Details().Category_Row(321)->GetItem(2));
+    EXPECT_EQ(std::wstring(L"0 ") + language.Get_String(22, 2), empty->GetValue().GetString());
+    EXPECT_EQ(std::wstring(language.Get_String(325, 2)),
+              static_cast<CXTPReportRecordItemText *>(row->GetItem(0))->GetValue().GetString());
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
