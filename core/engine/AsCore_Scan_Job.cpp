@@ -292,7 +292,7 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
 
 void AsCore::Report_Pass_Failure(int index, AKey_Descr *last_taken)
 {
-    failed = true;
+    Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
     wchar_t number[16];
     swprintf(number, 16, L"%d", index);
     AString text = AString(L"Look for invalid keys. Scan Group: ") + number;

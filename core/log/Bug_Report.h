@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the engine and the category scanner report a failure to the user.
-// The bug report dialog answers 1 (close the program) or 0 (go on); until the dialog
-// exists the report goes to the program log and the answer is Bug_Report_End_Job.
+// The bug report dialog answers 1 (close the program) or 0 (go on); until the program
+// has installed its dialog the report goes to the program log and the answer is
+// Bug_Report_End_Job.
 
 #include "AString.h"
 
@@ -15,3 +16,8 @@ enum Bug_Report_Result {
 
 // Shown modally on the calling thread (the engine's worker), with no parent window.
 int Show_Bug_Report(AsLanguage_Manager *language, const AString &text);
+
+// The program's bug report dialog; the core library cannot link it, so the program
+// hands it over at start. Null goes back to the log.
+using Bug_Report_Handler = int (*)(AsLanguage_Manager *language, const AString &text);
+void Set_Bug_Report_Handler(Bug_Report_Handler handler);

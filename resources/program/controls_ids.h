@@ -1,2 +1,27 @@
 // Resource ids of the controls.
 #pragma once
+
+// the message box's close button (the main window's close button faces)
+#define IDB_CLOSE_NORMAL 529
+#define IDB_CLOSE_HOVER 527
+#define IDB_CLOSE_PRESSED 531
+// the state bars of the report's state cells
+#define IDB_STATE_GREEN 574
+#define IDB_STATE_AMBER 576
+#define IDB_STATE_RED 578
+// the message box
+#define IDB_BOX_PICTURE 1662
+#define IDB_BOX_BACKGROUND 1663
+#define IDD_MESSAGE_BOX 1664
+#define IDC_BOX_NO 1665
+#define IDC_BOX_YES 1666
+#define IDC_BOX_CLOSE 1667
+#define IDC_BOX_TITLE 1768
+// the wait box
+#define IDD_WAIT_BOX 622
+// the running animation of the scan pages: 12 frames of 16 x 16
+#define IDB_SPINNER_STRIP 590
+// a plain push-button face set
+#define IDB_BUTTON_NORMAL 9300
+#define IDB_BUTTON_HOVER 9301
+#define IDB_BUTTON_PRESSED 9302

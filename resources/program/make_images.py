@@ -34,6 +34,21 @@ def hive_icon(x, y):
     return (60, 40, 10, 255) if edge else (240, 170, 30, 255)
 
 
+# ---- the shell's images ----
+def main_background(x, y):
+    # the main window: a dark title strip, a honey band behind the tabs, a light page area
+    if y < 30:
+        return (44, 48, 56, 255)
+    if y < 120:
+        shade = 70 + (y - 30) // 6
+        return (shade, shade + 6, shade + 16, 255)
+    if y < 200:
+        return (236, 178, 52, 255) if y < 124 or y > 196 else (250, 244, 230, 255)
+    if 40 <= x < 760 and 200 <= y < 556:
+        return (255, 255, 255, 255)
+    return (232, 234, 238, 255)
+
+
 def ico(size, pixel):
     """An icon file holding one PNG image."""
     image = png(size, size, pixel)
@@ -41,10 +56,99 @@ def ico(size, pixel):
     return struct.pack("<HHH", 0, 1, 1) + entry + image
 
 
+# ---- controls: buttons, message box, state bars and the animation strip ----
+
+def face(width, height, top, bottom, border):
+    """A rounded button face with a vertical gradient and a one-pixel border."""
+    def pixel(x, y):
+        corner = (x in (0, width - 1)) and (y in (0, height - 1))
+        if corner:
+            return (0, 0, 0, 0)
+        if x in (0, width - 1) or y in (0, height - 1):
+            return border + (255,)
+        t = y / max(1, height - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def close_face(width, height, top, bottom, cross):
+    base = face(width, height, top, bottom, (60, 60, 60))
+
+    def pixel(x, y):
+        cx, cy = x - width // 2, y - height // 2
+        if abs(cx) <= 4 and abs(cy) <= 4 and (abs(cx - cy) <= 0 or abs(cx + cy) <= 0):
+            return cross + (255,)
+        return base(x, y)
+    return pixel
+
+
+def bar(r, g, b):
+    return lambda x, y: (r, g, b, 255)
+
+
+def box_background(x, y):
+    # a dark title band over a light body, framed
+    if x in (0, 281) or y in (0, 186):
+        return (90, 90, 90, 255)
+    if y < 30:
+        return (52, 58, 70, 255)
+    return (246, 246, 246, 255)
+
+
+def question_mark(x, y):
+    # a blue disc with a white bar and dot
+    cx, cy = x - 19, y - 16
+    if cx * cx + cy * cy > 15 * 15:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (-9 <= cy <= 3 or 6 <= cy <= 9):
+        return (255, 255, 255, 255)
+    return (40, 110, 200, 255)
+
+
+def spinner_strip(x, y):
+    # 12 frames of 16 x 16: frames 0-7 a dot running round a ring, 8-11 still pictures
+    frame, fx = divmod(x, 16)
+    cx, cy = fx - 7.5, y - 7.5
+    ring = 20 <= cx * cx + cy * cy <= 56
+    if frame < 8:
+        import math
+        angle = frame * math.pi / 4
+        dx, dy = cx - 5 * math.cos(angle), cy - 5 * math.sin(angle)
+        if dx * dx + dy * dy <= 5:
+            return (240, 120, 0, 255)
+        return (200, 200, 200, 255) if ring else (0, 0, 0, 0)
+    colours = [(0, 150, 0), (230, 170, 0), (220, 40, 20), (120, 120, 120)]
+    return colours[frame - 8] + (255,) if cx * cx + cy * cy <= 40 else (0, 0, 0, 0)
+
+
+CONTROLS_IMAGES = {
+    "close_normal.png": (44, 18, close_face(44, 18, (90, 96, 110), (60, 64, 76), (210, 210, 210))),
+    "close_hover.png": (44, 18, close_face(44, 18, (200, 70, 60), (160, 40, 30), (255, 255, 255))),
+    "close_pressed.png": (44, 18, close_face(44, 18, (130, 30, 20), (170, 50, 40), (255, 255, 255))),
+    "state_green.png": (89, 6, bar(0, 170, 0)),
+    "state_amber.png": (89, 6, bar(240, 170, 0)),
+    "state_red.png": (89, 6, bar(230, 60, 20)),
+    "box_picture.png": (38, 33, question_mark),
+    "box_background.png": (282, 187, box_background),
+    "spinner_strip.png": (192, 16, spinner_strip),
+    "button_normal.png": (100, 30, face(100, 30, (80, 130, 200), (40, 80, 160), (20, 50, 110))),
+    "button_hover.png": (100, 30, face(100, 30, (110, 170, 240), (60, 110, 200), (20, 50, 110))),
+    "button_pressed.png": (100, 30, face(100, 30, (30, 60, 130), (60, 100, 180), (20, 50, 110))),
+}
+
+
+def draw_controls_images(out):
+    for name, (width, height, pixel) in CONTROLS_IMAGES.items():
+        (out / name).write_bytes(png(width, height, pixel))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     (out / "hivekeeper.ico").write_bytes(ico(32, hive_icon))
+    draw_controls_images(out)
+    # the shell's images
+    (out / "main_background.png").write_bytes(png(800, 600, main_background))
 
 
 if __name__ == "__main__":

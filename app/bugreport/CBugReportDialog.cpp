@@ -1,0 +1,141 @@
+#include "CBugReportDialog.h"
+
+#include "AsLanguage_Manager.h"
+#include "CDataExchange.h"
+#include "CProgramLog.h"
+#include "CReportInfoDetails.h"
+#include "resource.h"
+
+#if __has_include("CServiceBugTrackingT.h")
+#include "CServiceBugTrackingT.h"
+#define HK_HAS_BUG_TRACKING_CLIENT 1
+#endif
+
+#include <objbase.h>
+
+const wchar_t *const CBugReportDialog::Caption = L"Quillmark Hivekeeper";
+
+BEGIN_MESSAGE_MAP(CBugReportDialog, CDialog)
+    ON_BN_CLICKED(IDC_BUG_SEND, On_Send)
+    ON_BN_CLICKED(IDC_BUG_CONTINUE, On_Continue)
+    ON_BN_CLICKED(IDC_BUG_CLOSE_PROGRAM, On_Close_Program)
+    ON_CONTROL(STN_CLICKED, IDC_BUG_DETAILS_LINK, On_Details)
+END_MESSAGE_MAP()
+
+CBugReportDialog::CBugReportDialog(int mode, AsLanguage_Manager *language, CWnd *parent)
+    : CDialog(IDD_BUG_REPORT, parent), language(language), mode(mode)
+{
+}
+
+void CBugReportDialog::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, IDC_BUG_DETAILS_LINK, details_link);
+}
+
+BOOL CBugReportDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::SendDlgItemMessageW(m_hWnd, IDC_BUG_DESCRIPTION, EM_LIMITTEXT, 100, 0);
+    LOGFONTW font = {};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
+    font.lfWeight = FW_BOLD;
+    bold_font.CreateFontIndirect(&font);
+    details_link.SetColors(RGB(0, 0, 255), RGB(0, 0, 255), RGB(0, 0, 255));
+    // the link opens the details here, never an address
+    details_link.EnableShellOpen(false);
+    report_text = L"Debug data\r\n" + report_text + GetProgramLog()->ReadAll().c_str();
+    if (CWnd *continue_button = GetDlgItem(IDC_BUG_CONTINUE))
+        continue_button->ShowWindow(mode == BUG_MODE_CRASH ? SW_HIDE : SW_SHOW);
+    Set_Language(0);
+    return TRUE;
+}
+
+void CBugReportDialog::Set_Language(int language_number)
+{
+    if (!language || !m_hWnd)
+        return;
+    static const int ids[] = {IDC_BUG_HEADING, IDC_BUG_LOST,         IDC_BUG_INFORM,    IDC_BUG_CONFIDENTIAL,
+                              IDC_BUG_TO_VIEW, IDC_BUG_DETAILS_LINK, IDC_BUG_EXPLAIN,   IDC_BUG_CLOSE_PROGRAM,
+                              IDC_BUG_SEND,    IDC_BUG_CONTINUE};
+    language->Set_Texts(this, language_number, static_cast<int>(sizeof(ids) / sizeof(ids[0])), ids, true);
+}
+
+BOOL CBugReportDialog::OnEraseBkgnd(CDC *dc)
+{
+    BOOL erased = static_cast<BOOL>(Default());
+    RECT client;
+    GetClientRect(&client);
+    client.bottom = client.top + 58;
+    ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    return erased;
+}
+
+HBRUSH CBugReportDialog::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    HBRUSH brush = CDialog::OnCtlColor(dc, window, controlType);
+    int id = window ? window->GetDlgCtrlID() : 0;
+    if (id == IDC_BUG_HEADING || id == IDC_BUG_ICON) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        ::SelectObject(dc->m_hDC, static_cast<HFONT>(bold_font));
+        // the white strip shows through
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
+    if (id == IDC_BUG_INFORM) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        ::SelectObject(dc->m_hDC, static_cast<HFONT>(bold_font));
+    }
+    return brush;
+}
+
+void CBugReportDialog::OnSysCommand(UINT id, LPARAM)
+{
+    // Alt+F4 must not end a report with an answer the caller did not ask for
+    if ((id & 0xFFF0) == SC_CLOSE)
+        return;
+    Default();
+}
+
+void CBugReportDialog::Show_Details()
+{
+    CReportInfoDetails details(this);
+    details.Set_Text(report_text);
+    details.DoModal();
+}
+
+void CBugReportDialog::Tell_User(const wchar_t *text)
+{
+    ::MessageBoxW(m_hWnd, text, Caption, MB_OK);
+}
+
+bool CBugReportDialog::Send(const Bug_Report_Content &content)
+{
+#ifdef HK_HAS_BUG_TRACKING_CLIENT
+    return CServiceBugTrackingT::Send(content);
+#else
+    (void)content;
+    GetProgramLog()->WriteEntry(L"Bug report", L"No bug-tracking client in this build");
+    return false;
+#endif
+}
+
+void CBugReportDialog::Send_Report()
+{
+    CString description = GetDlgItemText(IDC_BUG_DESCRIPTION);
+    const wchar_t *success = language ? language->Get_String(94) : L"Thank you, your bug report was sent successfully";
+    const wchar_t *failure =
+        language ? language->Get_String(93) : L"Please verify your connection to the Internet and try again.";
+    bool sent = false;
+    try {
+        ::CoInitialize(nullptr);
+        Bug_Report_Content content = Bug_Report_Content::Gather(mode, report_text, description.GetString());
+        sent = Send(content);
+    } catch (...) {
+        sent = false;
+    }
+    if (sent) {
+        Tell_User(success);
+        EndDialog(0);
+    } else {
+        Tell_User(failure);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The bug report: an apology, a box for the user's description, a link to the debug data
+// and three buttons (send, continue without sending, close the program). Exception mode
+// has a language manager and a continue button; crash mode keeps the template's texts.
+// The modal run answers 1 for "Close program" and 0 for continue or a successful send;
+// Enter never ends it.
+
+#include "Bug_Report_Content.h"
+#include "CDialog.h"
+#include "CFont.h"
+#include "CXTHyperLink.h"
+#include "IMultilanguage.h"
+
+#include <string>
+
+class AsLanguage_Manager;
+
+class CBugReportDialog : public CDialog, public IMultilanguage {
+public:
+    CBugReportDialog(int mode, AsLanguage_Manager *language, CWnd *parent = nullptr);
+
+    // before the run: the exception's text (empty in crash mode)
+    void Set_Report_Text(const std::wstring &text) { report_text = text; }
+    // after the initialisation: "Debug data\r\n", the text, the whole program log
+    const std::wstring &Get_Report_Text() const { return report_text; }
+    int Get_Mode() const { return mode; }
+    void Set_Language(int language) override;
+
+    void Show_Details();
+    void Send_Report();
+
+    static const wchar_t *const Caption;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnSysCommand(UINT id, LPARAM lParam) override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    void DoDataExchange(CDataExchange *exchange) override;
+
+    // Sends the report to the bug-tracking service; true when it accepted it.
+    virtual bool Send(const Bug_Report_Content &content);
+    // The answer after a send; a test reads it instead of a message box.
+    virtual void Tell_User(const wchar_t *text);
+
+    void On_Send() { Send_Report(); }
+    void On_Continue() { EndDialog(0); }
+    void On_Close_Program() { EndDialog(1); }
+    void On_Details() { Show_Details(); }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    AsLanguage_Manager *language;
+    CFont bold_font;
+    CXTHyperLink details_link;
+    std::wstring report_text;
+    int mode;
+};

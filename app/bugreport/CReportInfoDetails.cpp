@@ -1,0 +1,24 @@
+#include "CReportInfoDetails.h"
+
+#include "resource.h"
+
+#include <richedit.h>
+
+CReportInfoDetails::CReportInfoDetails(CWnd *parent) : CDialog(IDD_REPORT_INFO, parent)
+{
+    // the template's rich edit needs its class before the dialog is made
+    static HMODULE rich_edit = ::LoadLibraryW(L"riched20.dll");
+    (void)rich_edit;
+}
+
+BOOL CReportInfoDetails::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    HWND edit = ::GetDlgItem(m_hWnd, IDC_REPORT_INFO_TEXT);
+    if (edit) {
+        // the log easily passes the rich edit's default 32K limit
+        ::SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+        ::SetWindowTextW(edit, shown_text.c_str());
+    }
+    return TRUE;
+}

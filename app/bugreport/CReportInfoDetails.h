@@ -1,0 +1,20 @@
+#pragma once
+// Shows a bug report's debug data, read-only, in a rich edit.
+
+#include "CDialog.h"
+
+#include <string>
+
+class CReportInfoDetails : public CDialog {
+public:
+    explicit CReportInfoDetails(CWnd *parent = nullptr);
+
+    void Set_Text(const std::wstring &text) { shown_text = text; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+
+private:
+    std::wstring shown_text;
+};

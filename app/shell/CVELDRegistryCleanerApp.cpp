@@ -1,0 +1,265 @@
+#include "CVELDRegistryCleanerApp.h"
+
+#include "AException.h"
+#include "Bug_Report.h"
+#include "CBugReportDialog.h"
+#include "CException.h"
+#include "CProgramLog.h"
+#include "CVELDRegistryCleanerDlg.h"
+#include "Crash_Handler.h"
+#include "ExportUiTexts.h"
+#include "Main_Dialog_Messages.h"
+#include "ProgramIdentity.h"
+#include "Running_Copy.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <exception>
+
+namespace {
+std::wstring From_Ansi(const char *text)
+{
+    if (!text || !*text)
+        return std::wstring();
+    int length = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
+
+std::string To_Ansi(const std::wstring &text)
+{
+    int length = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return std::string();
+    std::string narrow(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], length, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(length - 1));
+    return narrow;
+}
+
+// the bug report of a job's failure, on the engine's worker with no owner
+int Show_Engine_Bug_Report(AsLanguage_Manager *language, const AString &text)
+{
+    CBugReportDialog dialog(BUG_MODE_EXCEPTION, language, nullptr);
+    dialog.Set_Report_Text(text.c_str());
+    INT_PTR result = dialog.DoModal();
+    return result == 1 ? Bug_Report_Close_Program : Bug_Report_Continue;
+}
+
+void Show_Crash_Report()
+{
+    CBugReportDialog dialog(BUG_MODE_CRASH, nullptr, nullptr);
+    dialog.DoModal();
+}
+
+void Delete_Left_Over_Update()
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        return;
+    if (!::PathAppendW(folder, L"Quillmark\\Quillmark Hivekeeper\\QuillmarkUpdate.exe"))
+        return;
+    if (::PathFileExistsW(folder))
+        ::DeleteFileW(folder);
+}
+}
+
+std::wstring Describe_Current_Exception()
+{
+    try {
+        throw;
+    } catch (const AException &failure) {
+        return failure.text.c_str();
+    } catch (const CException &failure) {
+        std::wstring message = failure.GetErrorMessage();
+        return message.substr(0, 999);
+    } catch (const std::exception &failure) {
+        return From_Ansi(failure.what());
+    } catch (...) {
+        return L"Unknown Exception";
+    }
+}
+
+CVELDRegistryCleanerApp::Log_Closer::~Log_Closer()
+{
+    DestroyProgramLog();
+}
+
+CVELDRegistryCleanerApp::CVELDRegistryCleanerApp() : instance_mutex(nullptr), language(1), engine(&language)
+{
+    Crash_Handler::Install(Show_Crash_Report);
+    Set_Bug_Report_Handler(Show_Engine_Bug_Report);
+    GetProgramLog()->WriteEntry(L"Initialization", L"Starting");
+}
+
+CVELDRegistryCleanerApp::~CVELDRegistryCleanerApp()
+{
+    Set_Bug_Report_Handler(nullptr);
+}
+
+bool CVELDRegistryCleanerApp::Is_User_Admin()
+{
+    HANDLE token = nullptr;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+        if (::GetLastError() != ERROR_NO_TOKEN || !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+            return false;
+    }
+    DWORD size = 0;
+    bool admin = false;
+    if (!::GetTokenInformation(token, TokenGroups, nullptr, 0, &size) &&
+        ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        std::vector<BYTE> buffer(size);
+        TOKEN_GROUPS *groups = reinterpret_cast<TOKEN_GROUPS *>(buffer.data());
+        SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+        PSID administrators = nullptr;
+        if (::GetTokenInformation(token, TokenGroups, groups, size, &size) &&
+            ::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                       0, 0, 0, &administrators)) {
+            for (DWORD i = 0; i < groups->GroupCount && !admin; ++i)
+                admin = ::EqualSid(administrators, groups->Groups[i].Sid) != FALSE;
+            ::FreeSid(administrators);
+        }
+    }
+    ::CloseHandle(token);
+    return admin;
+}
+
+void CVELDRegistryCleanerApp::Tell_Error(const wchar_t *text)
+{
+    GetProgramLog()->WriteEntry(L"Error", text);
+    // a start from a console or a script reads the error there; a user gets a box
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (error && error != INVALID_HANDLE_VALUE && ::GetFileType(error) != FILE_TYPE_UNKNOWN) {
+        std::string line = To_Ansi(text) + "\r\n";
+        DWORD written = 0;
+        ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        return;
+    }
+    ::MessageBoxW(nullptr, text, L"Quillmark Hivekeeper", MB_OK | MB_ICONERROR);
+}
+
+void CVELDRegistryCleanerApp::Report_Fatal_Exception(const std::wstring &text)
+{
+    GetProgramLog()->WriteEntry(L"exception", text.c_str());
+    CBugReportDialog dialog(BUG_MODE_EXCEPTION, &language, nullptr);
+    dialog.Set_Report_Text(text);
+    if (dialog.DoModal() == 1) {
+        // the normal exit of the C runtime, which destroys the global objects; an
+        // exception ended the run, so the exit code says so
+        ::exit(Exit_Failure);
+    }
+}
+
+bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
+{
+    if (command.kind == START_SCAN_WAIT)
+        return true;
+    HWND running = Running_Copy::Find_Stored();
+    if (command.kind == START_NORMAL) {
+        // a second plain start brings the running copy to the front and ends
+        if (running) {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(running, &process);
+            ::AllowSetForegroundWindow(process);
+            if (Running_Copy::Send(running, WM_SHOW_RUNNING_COPY))
+                return true;
+        }
+        return false;
+    }
+    // a switch takes over: the running copy stops its engine and closes
+    if (running)
+        Running_Copy::Send(running, WM_EXTERNAL_EXIT);
+    return false;
+}
+
+int CVELDRegistryCleanerApp::Run_Export(const std::wstring &file)
+{
+    if (ExportUiTexts(To_Ansi(file).c_str()))
+        return 0;
+    Tell_Error((L"The UI texts could not be written to " + file).c_str());
+    return Exit_Failure;
+}
+
+int CVELDRegistryCleanerApp::Run_Detect()
+{
+    engine.Set_Window(nullptr);
+    engine.Start_Scan(SCAN_QUICK_MASK);
+    if (!engine.started || !engine.handle) {
+        Tell_Error(L"The scan could not be started");
+        return Exit_Failure;
+    }
+    ::WaitForSingleObject(engine.handle, INFINITE);
+    return 0;
+}
+
+int CVELDRegistryCleanerApp::Run_Update(const Start_Command &)
+{
+    // the update download is not part of this build
+    GetProgramLog()->WriteEntry(L"update", L"not available");
+    return Exit_Failure;
+}
+
+int CVELDRegistryCleanerApp::Run_Main_Dialog(const Start_Command &command)
+{
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    const wchar_t *arguments = ::PathGetArgsW(::GetCommandLineW());
+    GetProgramLog()->WriteEntry(L"starting", arguments ? arguments : L"");
+    CVELDRegistryCleanerDlg dialog(&language, &engine, nullptr);
+    m_pMainWnd = &dialog;
+    if (command.kind == START_SCAN)
+        dialog.Set_Scheduled_Start(false);
+    else if (command.kind == START_SCAN_WAIT)
+        dialog.Set_Scheduled_Start(true);
+    int code = 0;
+    try {
+        dialog.DoModal();
+    } catch (...) {
+        std::wstring text = Describe_Current_Exception();
+        m_pMainWnd = nullptr;
+        code = Exit_Failure;
+        Report_Fatal_Exception(text);
+    }
+    m_pMainWnd = nullptr;
+    return code;
+}
+
+int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
+{
+    if (!Is_User_Admin()) {
+        ::MessageBoxW(nullptr, language.Get_String(91), language.Get_String(100), MB_OK);
+        return Exit_Failure;
+    }
+    instance_mutex = ::CreateMutexW(nullptr, TRUE, ProgramIdentity::Mutex_Name);
+    bool another = !instance_mutex || ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (another) {
+        if (instance_mutex)
+            ::ReleaseMutex(instance_mutex);
+        if (Meet_Running_Copy(command))
+            return 0;
+    }
+    Delete_Left_Over_Update();
+    switch (command.kind) {
+    case START_EXPORT:
+        return Run_Export(command.file);
+    case START_DETECT:
+        return Run_Detect();
+    case START_UPDATE:
+        return Run_Update(command);
+    default:
+        return Run_Main_Dialog(command);
+    }
+}
+
+BOOL CVELDRegistryCleanerApp::InitInstance()
+{
+    RegisterApplicationRestart(L"Restart", 0);
+    m_exitCode = Run_Start(Start_Command::From_Process());
+    return FALSE;
+}

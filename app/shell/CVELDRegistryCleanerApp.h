@@ -1,0 +1,54 @@
+#pragma once
+// The application: one global object, built before the entry point, that owns the
+// language manager and the engine. Its InitInstance checks the rights, keeps the program
+// to one running copy, handles the command line and runs the main window modally; it
+// always answers false, so the program ends when the main window closes.
+
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CWinApp.h"
+#include "Start_Command.h"
+
+#include <string>
+
+class CVELDRegistryCleanerApp : public CWinApp {
+public:
+    CVELDRegistryCleanerApp();
+    ~CVELDRegistryCleanerApp() override;
+
+    BOOL InitInstance() override;
+
+    static bool Is_User_Admin();
+    // The bug report for an exception that left the main window; "Close program" ends
+    // the process at once.
+    void Report_Fatal_Exception(const std::wstring &text);
+    // Runs one start; the exit code of the process.
+    int Run_Start(const Start_Command &command);
+
+    AsLanguage_Manager &Get_Language() { return language; }
+    AsCore &Get_Engine() { return engine; }
+
+    // the exit code of a start that ended by an exception or failure
+    static const int Exit_Failure = 1;
+
+protected:
+    // A copy already runs (or the mutex cannot be made): true when this start ends here.
+    virtual bool Meet_Running_Copy(const Start_Command &command);
+    virtual int Run_Main_Dialog(const Start_Command &command);
+    int Run_Export(const std::wstring &file);
+    int Run_Detect();
+    int Run_Update(const Start_Command &command);
+    void Tell_Error(const wchar_t *text);
+
+private:
+    // destroyed last: the engine and the language manager may still log on their way out
+    struct Log_Closer {
+        ~Log_Closer();
+    } log_closer;
+    HANDLE instance_mutex;
+    AsLanguage_Manager language;
+    AsCore engine;
+};
+
+// the text of the exception being handled, for the bug report
+std::wstring Describe_Current_Exception();

@@ -1,0 +1,797 @@
+#include "CVELDRegistryCleanerDlg.h"
+
+#include "CMemDC.h"
+#include "CMenu.h"
+#include "CPaintDC.h"
+#include "CWinApp.h"
+#include "CProgramLog.h"
+#include "Page_Routing.h"
+#include "ProgramIdentity.h"
+#include "Running_Copy.h"
+#include "Web_Link.h"
+#include "resource.h"
+
+#include <commctrl.h>
+
+namespace {
+const wchar_t *const Caption = L"Quillmark Hivekeeper 2013 x64";
+const int Window_Width = 800;
+const int Window_Height = 600;
+// the strip by which the window is dragged; the close and minimise buttons lie right of it
+const int Drag_Strip_Right = 712;
+const int Drag_Strip_Bottom = 30;
+// a worker that does not see the stop within this time is left to the engine's end
+const DWORD Stop_Wait_Ms = 60000;
+
+const int Tab_Ids[] = {IDC_TAB_SCAN, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, IDC_TAB_BACKUP, IDC_TAB_REPORT};
+const int Tab_Pages[] = {ID_PAGE_SCAN, ID_PAGE_FILE_SCANNER, ID_PAGE_APP_MANAGER, ID_PAGE_BACKUP_RESTORE,
+                         ID_PAGE_REPORT};
+const int Tab_X[] = {25, 175, 325, 475, 625};
+
+bool Read_Product_Dword(const wchar_t *name, DWORD &value)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = sizeof(value);
+    DWORD read = 0;
+    bool done = ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(&read), &size) ==
+                    ERROR_SUCCESS &&
+                size == sizeof(read);
+    ::RegCloseKey(key);
+    if (done)
+        value = read;
+    return done;
+}
+
+void Write_Product_Dword(const wchar_t *name, DWORD value)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS &&
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    ::RegCloseKey(key);
+}
+
+void Delete_Product_Value(const wchar_t *name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    ::RegDeleteValueW(key, name);
+    ::RegCloseKey(key);
+}
+
+std::wstring Read_Product_Text(const wchar_t *name)
+{
+    wchar_t buffer[2049] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, RRF_RT_REG_SZ, &type, buffer, &size) !=
+        ERROR_SUCCESS)
+        return std::wstring();
+    return buffer;
+}
+
+void Log(const wchar_t *title, const wchar_t *text)
+{
+    GetProgramLog()->WriteEntry(title, text);
+}
+}
+
+BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
+    ON_MESSAGE(WM_QUERYDRAGICON, On_Query_Drag_Icon)
+    ON_BN_CLICKED(IDC_MAIN_MENU, On_Menu_Button)
+    ON_BN_CLICKED(IDC_MAIN_CLOSE, On_Close_Button)
+    ON_BN_CLICKED(IDC_MAIN_MINIMIZE, On_Minimize_Button)
+    ON_BN_CLICKED(IDC_MAIN_SETTINGS, On_Settings_Button)
+    ON_BN_CLICKED(IDC_TAB_SCAN, On_Tab_Scan)
+    ON_BN_CLICKED(IDC_TAB_BACKUP, On_Tab_Backup)
+    ON_BN_CLICKED(IDC_TAB_APP_MANAGER, On_Tab_App_Manager)
+    ON_BN_CLICKED(IDC_TAB_FILE_CLEANER, On_Tab_File_Cleaner)
+    ON_BN_CLICKED(IDC_TAB_REPORT, On_Tab_Report)
+    ON_COMMAND(226, On_Help)
+    ON_COMMAND(227, On_Support)
+    ON_COMMAND(228, On_About)
+    ON_COMMAND(3, On_Contact)
+    ON_COMMAND(ID_TRAY_RESTORE, On_Tray_Restore)
+    ON_COMMAND(ID_TRAY_SCAN, On_Tray_Scan)
+    ON_COMMAND(ID_TRAY_SETTINGS, On_Tray_Settings)
+    ON_COMMAND(ID_TRAY_EXIT, On_Tray_Exit)
+    ON_MESSAGE(WM_EXTERNAL_EXIT, On_External_Exit)
+    ON_MESSAGE(WM_SHOW_RUNNING_COPY, On_Show_Running_Copy)
+    ON_MESSAGE(WM_GO_TO_PAGE, On_Go_To_Page)
+    ON_MESSAGE(WM_DISABLE_NAVIGATION, On_Disable_Navigation)
+    ON_MESSAGE(WM_ENABLE_NAVIGATION, On_Enable_Navigation)
+    ON_MESSAGE(WM_LANGUAGE_CHANGED, On_Language_Changed)
+    ON_MESSAGE(WM_OPEN_LINK_AND_EXIT, On_Open_Link_And_Exit)
+    ON_MESSAGE(WM_CLOSE_MODE_CHANGED, On_Close_Mode_Changed)
+    ON_MESSAGE(WM_TRAY_NOTIFY, On_Tray_Notify)
+    ON_MESSAGE(WM_ENGINE_PROGRESS, On_Engine_Progress)
+    ON_MESSAGE(WM_ENGINE_ANIMATION_STATE, On_Engine_Animation_State)
+    ON_MESSAGE(WM_ENGINE_JOB_DONE, On_Job_Complete)
+    ON_MESSAGE(WM_ENGINE_JOB_ABORTED, On_Job_Aborted)
+    // the engine's messages that no page of this build receives are answered here, so
+    // none reaches the system's dialog procedure (1026 would be DM_REPOSITION)
+    ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_NOTIFY, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_TYPE_COUNT, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_TYPE_REMOVED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_TYPE_IGNORED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_CLEAR_RESULTS, On_Engine_Ignored)
+END_MESSAGE_MAP()
+
+void CVELDRegistryCleanerDlg::Register_Window_Class()
+{
+    static bool registered = [] {
+        WNDCLASSEXW window_class = {};
+        window_class.cbSize = sizeof(window_class);
+        window_class.style = CS_DBLCLKS;
+        window_class.lpfnWndProc = ::DefDlgProcW;
+        window_class.cbWndExtra = DLGWINDOWEXTRA;
+        window_class.hInstance = AfxGetInstanceHandle();
+        window_class.hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+        window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        window_class.lpszClassName = ProgramIdentity::Main_Window_Class;
+        return ::RegisterClassExW(&window_class) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    (void)registered;
+}
+
+CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
+    : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), language(language), mode(MODE_STARTING), tooltip(nullptr),
+      tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
+      dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
+{
+    Register_Window_Class();
+    icon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    if (language)
+        language->Add_Listener(this);
+}
+
+CVELDRegistryCleanerDlg::~CVELDRegistryCleanerDlg()
+{
+    if (language)
+        language->Remove_Listener(this);
+    if (tooltip)
+        ::DestroyWindow(tooltip);
+    Remove_Tray_Icon();
+}
+
+void CVELDRegistryCleanerDlg::Set_Scheduled_Start(bool hidden)
+{
+    mode = MODE_SCHEDULED_SCAN;
+    hidden_start = hidden;
+}
+
+UINT CVELDRegistryCleanerDlg::Tray_Menu_Of(int language_number)
+{
+    switch (language_number) {
+    case 2:
+        return IDR_TRAY_MENU_FRENCH;
+    case 3:
+        return IDR_TRAY_MENU_GERMAN;
+    case 4:
+        return IDR_TRAY_MENU_ITALIAN;
+    default:
+        return IDR_TRAY_MENU_ENGLISH;
+    }
+}
+
+bool CVELDRegistryCleanerDlg::Has_Page(int) const
+{
+    // the pages join this build in later steps; until then every tab stays off
+    return false;
+}
+
+void CVELDRegistryCleanerDlg::Read_Flags()
+{
+    DWORD value = 0;
+    if (Read_Product_Dword(L"Tray", value))
+        tray_kept = value != 0;
+    if (Read_Product_Dword(L"closeMode", value))
+        close_to_tray = value != 0;
+    if (Read_Product_Dword(L"minimzeMode", value))
+        minimize_to_tray = value != 0;
+}
+
+void CVELDRegistryCleanerDlg::Write_Window_Handle()
+{
+    Write_Product_Dword(L"hwnd", Running_Copy::Handle_To_Dword(m_hWnd));
+}
+
+BOOL CVELDRegistryCleanerDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Read_Flags();
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    for (int i = 0; i < 5; ++i) {
+        if (CWnd *tab = GetDlgItem(Tab_Ids[i]))
+            tab->SetWindowPos(nullptr, Tab_X[i], 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Set_Language(language ? language->Get_Current_Language() : 1);
+    if (engine)
+        engine->Set_Window(m_hWnd);
+    Set_Title(Caption);
+
+    // the other buttons and the title, in client pixels
+    struct Place {
+        int id, x, y, cx, cy;
+    };
+    const Place places[] = {{IDC_MAIN_CLOSE, 747, 1, 44, 18},    {IDC_MAIN_MINIMIZE, 720, 1, 27, 18},
+                            {IDC_MAIN_MENU, 673, 45, 48, 49},    {IDC_MAIN_UPDATE, 618, 45, 56, 49},
+                            {IDC_MAIN_SETTINGS, 718, 45, 62, 49}, {IDC_MAIN_TITLE, 30, 8, 450, 16}};
+    for (const Place &place : places)
+        if (CWnd *control = GetDlgItem(place.id))
+            control->SetWindowPos(nullptr, place.x, place.y, place.cx, place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    SetWindowPos(nullptr, 0, 0, Window_Width, Window_Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HRGN region = ::CreateRoundRectRgn(0, 0, Window_Width + 1, Window_Height, 5, 5);
+    if (region && !SetWindowRgn(region, true))
+        ::DeleteObject(region);
+    background.LoadFromResource(IDB_MAIN_BACKGROUND, L"PNG", AfxGetResourceHandle());
+
+    Enable_Navigation(true);
+    // no update check in this build: the update button has nothing to do
+    if (CWnd *update = GetDlgItem(IDC_MAIN_UPDATE))
+        update->EnableWindow(false);
+
+    if (mode != MODE_SCHEDULED_SCAN)
+        Show_Scan_Page();
+
+    if (mode == MODE_SCHEDULED_SCAN) {
+        DWORD previous = 0;
+        Read_Product_Dword(L"hwnd", previous);
+        Write_Product_Dword(L"silent", previous);
+        // the start-up has closed a running copy already; a stored handle that still
+        // names one of ours is asked once more, with a time-out
+        if (HWND running = Running_Copy::Find_Stored())
+            Running_Copy::Send(running, WM_EXTERNAL_EXIT);
+        Show_Scan_Page();
+        if (engine)
+            engine->Start_Scan(SCAN_QUICK_MASK);
+    } else {
+        Language_Step(language ? language->Get_Current_Language() : 1);
+    }
+    Write_Window_Handle();
+    Log(L"Initialization", L"Init main window");
+    if (HMENU system_menu = ::GetSystemMenu(m_hWnd, FALSE)) {
+        ::DeleteMenu(system_menu, 0, MF_BYPOSITION);
+        ::DeleteMenu(system_menu, 0, MF_BYPOSITION);
+    }
+    return TRUE;
+}
+
+void CVELDRegistryCleanerDlg::Set_Title(const wchar_t *title)
+{
+    if (CWnd *label = GetDlgItem(IDC_MAIN_TITLE))
+        label->SetWindowText(title);
+    if (GetWindowText() != title)
+        SetWindowText(title);
+}
+
+void CVELDRegistryCleanerDlg::Make_Tooltip()
+{
+    if (tooltip)
+        ::DestroyWindow(tooltip);
+    tooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr,
+                                AfxGetInstanceHandle(), nullptr);
+    if (!tooltip)
+        return;
+    const int tools[][2] = {{IDC_MAIN_UPDATE, 225}, {IDC_MAIN_MENU, 226}};
+    for (const auto &tool : tools) {
+        HWND control = ::GetDlgItem(m_hWnd, tool[0]);
+        if (!control)
+            continue;
+        TOOLINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        info.hwnd = m_hWnd;
+        info.uId = reinterpret_cast<UINT_PTR>(control);
+        info.lpszText = const_cast<wchar_t *>(language ? language->Get_String(tool[1]) : L"");
+        ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    ::SendMessageW(tooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
+void CVELDRegistryCleanerDlg::Set_Language(int)
+{
+    if (!m_hWnd)
+        return;
+    Make_Tooltip();
+    if (language) {
+        SetDlgItemText(IDC_MAIN_MENU, language->Get_String(226));
+        SetDlgItemText(IDC_MAIN_UPDATE, language->Get_String(225));
+        SetDlgItemText(IDC_MAIN_SETTINGS, language->Get_String(103));
+    }
+    Set_Title(Caption);
+}
+
+void CVELDRegistryCleanerDlg::Enable_Navigation(bool enable)
+{
+    for (int i = 0; i < 5; ++i)
+        if (CWnd *tab = GetDlgItem(Tab_Ids[i]))
+            tab->EnableWindow(enable && Has_Page(Tab_Pages[i]));
+    if (CWnd *settings = GetDlgItem(IDC_MAIN_SETTINGS))
+        settings->EnableWindow(enable && Has_Page(ID_PAGE_SETTINGS));
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Disable_Navigation(WPARAM, LPARAM)
+{
+    Enable_Navigation(false);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Enable_Navigation(WPARAM, LPARAM)
+{
+    Enable_Navigation(true);
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::Show_Scan_Page()
+{
+    mode = MODE_SCAN;
+    Log(L"Go to state", L"Scan");
+}
+
+void CVELDRegistryCleanerDlg::Show_Settings_Page()
+{
+    if (!Has_Page(ID_PAGE_SETTINGS))
+        return;
+    mode = MODE_SETTINGS;
+    Log(L"Go to state", L"Settings");
+}
+
+void CVELDRegistryCleanerDlg::Go_To_Page(int page)
+{
+    int next = Page_Routing::Mode_Of_Page(page);
+    if (next < 0 || !Has_Page(page))
+        return;
+    if (page == ID_PAGE_SCAN) {
+        Show_Scan_Page();
+        return;
+    }
+    if (page == ID_PAGE_SETTINGS) {
+        Show_Settings_Page();
+        return;
+    }
+    mode = next;
+    Log(L"Go to state", Page_Routing::Log_Text_Of_Page(page));
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Go_To_Page(WPARAM page, LPARAM)
+{
+    Go_To_Page(static_cast<int>(page));
+    return 0;
+}
+
+// ---- engine messages ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Progress(WPARAM, LPARAM)
+{
+    // the page of Page_Routing::Progress_Target(mode) takes it once it is in this build
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Animation_State(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM)
+{
+    switch (job) {
+    case ENGINE_OP_SCAN:
+        Log(L"Job complete", L"Easy Scan");
+        if (hidden_start) {
+            Delete_Product_Value(L"silent");
+            hidden_start = false;
+        }
+        break;
+    case ENGINE_OP_CLEAN:
+        PostMessage(WM_ENABLE_NAVIGATION);
+        Log(L"Job complete", L"Repair");
+        break;
+    case ENGINE_OP_BACKUP:
+        PostMessage(WM_ENABLE_NAVIGATION);
+        Log(L"Job complete", L"Backup");
+        break;
+    case ENGINE_OP_RESTORE:
+        PostMessage(WM_ENABLE_NAVIGATION);
+        Log(L"Job complete", L"Restore");
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM)
+{
+    switch (job) {
+    case ENGINE_OP_SCAN:
+        PostMessage(WM_ENABLE_NAVIGATION);
+        Log(L"Job Aborted", L"Scan");
+        break;
+    case ENGINE_OP_CLEAN:
+        PostMessage(WM_ENABLE_NAVIGATION);
+        Log(L"Job Aborted", L"Repair");
+        break;
+    case ENGINE_OP_BACKUP:
+        Log(L"Job Aborted", L"Backup");
+        break;
+    case ENGINE_OP_RESTORE:
+        Log(L"Job Aborted", L"Restore");
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- painting and dragging ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Query_Drag_Icon(WPARAM, LPARAM)
+{
+    return reinterpret_cast<LRESULT>(icon);
+}
+
+void CVELDRegistryCleanerDlg::OnPaint()
+{
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        int cx = ::GetSystemMetrics(SM_CXICON);
+        int cy = ::GetSystemMetrics(SM_CYICON);
+        ::DrawIcon(dc.m_hDC, (client.Width() - cx + 1) / 2, (client.Height() - cy + 1) / 2, icon);
+        return;
+    }
+    Default();
+}
+
+BOOL CVELDRegistryCleanerDlg::OnEraseBkgnd(CDC *dc)
+{
+    CMemDC memory(dc);
+    background.Draw(0, 0, &memory);
+    return TRUE;
+}
+
+HBRUSH CVELDRegistryCleanerDlg::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    if (window && window->GetDlgCtrlID() == IDC_MAIN_TITLE) {
+        // the caption sits on the background's dark strip
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        ::SetTextColor(dc->m_hDC, RGB(0xDD, 0xDD, 0xDD));
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, window, controlType);
+}
+
+bool CVELDRegistryCleanerDlg::Is_Own_Message(const MSG *message) const
+{
+    // owned pop-ups (the message box, the bug report of the worker) are not ours to steer
+    return message->hwnd == m_hWnd || ::IsChild(m_hWnd, message->hwnd);
+}
+
+BOOL CVELDRegistryCleanerDlg::PreTranslateMessage(MSG *message)
+{
+    if (!Is_Own_Message(message))
+        return FALSE;
+    if (tooltip)
+        ::SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(message));
+    if (message->message == WM_KEYDOWN)
+        return TRUE;
+    if (message->message == WM_SYSKEYDOWN && message->wParam != VK_F4)
+        return TRUE;
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    switch (message->message) {
+    case WM_LBUTTONDOWN:
+        drag_anchor = cursor;
+        ScreenToClient(&drag_anchor);
+        if (drag_anchor.y <= Drag_Strip_Bottom && drag_anchor.x <= Drag_Strip_Right) {
+            dragging = true;
+            ::SetCapture(m_hWnd);
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (dragging)
+            SetWindowPos(nullptr, cursor.x - drag_anchor.x, cursor.y - drag_anchor.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    case WM_LBUTTONUP:
+        if (drag_anchor.y <= Drag_Strip_Bottom && drag_anchor.x <= Drag_Strip_Right) {
+            ::ReleaseCapture();
+            dragging = false;
+        }
+        break;
+    default:
+        break;
+    }
+    return CDialog::PreTranslateMessage(message);
+}
+
+// ---- the tray ----
+
+void CVELDRegistryCleanerDlg::Remove_Tray_Icon()
+{
+    if (!tray_icon)
+        return;
+    tray_icon->RemoveIcon();
+    tray_icon.reset();
+    tray_language = -1;
+}
+
+void CVELDRegistryCleanerDlg::Language_Step(int language_number)
+{
+    if (hidden_start)
+        return;
+    PostMessage(WM_NCPAINT, 1, 0);
+    if (tray_icon && tray_icon->IsAdded() && tray_language == language_number)
+        return;
+    Remove_Tray_Icon();
+    auto icon_object = std::make_unique<CXTTrayIcon>();
+    // with "Tray" 0 the icon only shows while the window is in the tray
+    bool hidden = !tray_kept && IsWindowVisible();
+    if (icon_object->Create(L"Quillmark Hivekeeper", this, IDR_MAINFRAME, Tray_Menu_Of(language_number),
+                            ID_TRAY_SCAN, hidden)) {
+        icon_object->SetDefaultMenuItem(ID_TRAY_RESTORE, false);
+        tray_icon = std::move(icon_object);
+        tray_language = language_number;
+    }
+}
+
+void CVELDRegistryCleanerDlg::Hide_Tray_If_Not_Kept()
+{
+    if (!tray_kept && tray_icon)
+        tray_icon->HideIcon();
+}
+
+void CVELDRegistryCleanerDlg::Hide_To_Tray()
+{
+    if (!tray_icon || !tray_icon->IsAdded())
+        Language_Step(language ? language->Get_Current_Language() : 1);
+    if (tray_icon)
+        tray_icon->ShowIcon();
+    ShowWindow(SW_HIDE);
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Language_Changed(WPARAM language_number, LPARAM)
+{
+    Language_Step(static_cast<int>(language_number));
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::OnWindowPosChanging(WINDOWPOS *position)
+{
+    if (hidden_start)
+        position->flags &= ~SWP_SHOWWINDOW;
+    else if (!tray_icon && !ending && m_hWnd && (position->flags & SWP_SHOWWINDOW))
+        Language_Step(language ? language->Get_Current_Language() : 1);
+    Default();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Tray_Notify(WPARAM, LPARAM mouse)
+{
+    if (static_cast<UINT>(mouse) == WM_LBUTTONDBLCLK) {
+        Hide_Tray_If_Not_Kept();
+        ShowWindow(SW_MINIMIZE);
+        ShowWindow(SW_SHOW);
+    }
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::On_Tray_Restore()
+{
+    ShowWindow(IsIconic() ? SW_RESTORE : SW_MINIMIZE);
+}
+
+void CVELDRegistryCleanerDlg::On_Tray_Scan()
+{
+    if (engine && engine->job != 0)
+        return;
+    Hide_Tray_If_Not_Kept();
+    mode = MODE_SCAN;
+    ShowWindow(SW_SHOW);
+    Show_Scan_Page();
+    if (Has_Page(ID_PAGE_SCAN))
+        PostMessage(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+}
+
+void CVELDRegistryCleanerDlg::On_Tray_Settings()
+{
+    if (engine && engine->job != 0)
+        return;
+    Hide_Tray_If_Not_Kept();
+    ShowWindow(SW_SHOW);
+    Show_Settings_Page();
+}
+
+void CVELDRegistryCleanerDlg::On_Tray_Exit()
+{
+    On_External_Exit(0, 0);
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Show_Running_Copy(WPARAM, LPARAM)
+{
+    if (ending)
+        return 0;
+    hidden_start = false;
+    Hide_Tray_If_Not_Kept();
+    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow();
+    return 1;
+}
+
+// ---- closing ----
+
+bool CVELDRegistryCleanerDlg::Stop_Engine()
+{
+    if (!engine)
+        return true;
+    engine->Stop();
+    return engine->Wait_Idle(Stop_Wait_Ms);
+}
+
+void CVELDRegistryCleanerDlg::End_Main_Dialog()
+{
+    ending = true;
+    EndDialog(0);
+}
+
+int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
+{
+    const wchar_t *text = language ? language->Get_String(104) : L"Do you want to exit?";
+    const wchar_t *caption = standard_box && language ? language->Get_String(105) : L"";
+    return ::MessageBoxW(m_hWnd, text, caption, MB_YESNO | MB_ICONQUESTION);
+}
+
+void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
+{
+    if (Ask_Exit(standard_box) == IDYES) {
+        Stop_Engine();
+        Log(L"Exit", L"Close main window");
+        End_Main_Dialog();
+        return;
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CVELDRegistryCleanerDlg::OnSysCommand(UINT id, LPARAM lParam)
+{
+    switch (id & 0xFFF0) {
+    case SC_CLOSE:
+        if (close_to_tray) {
+            Hide_To_Tray();
+            return;
+        }
+        Close_With_Question(false);
+        return;
+    case SC_RESTORE:
+        ShowWindow(SW_RESTORE);
+        return;
+    default:
+        (void)lParam;
+        Default();
+        return;
+    }
+}
+
+void CVELDRegistryCleanerDlg::OnClose()
+{
+    Close_With_Question(true);
+}
+
+void CVELDRegistryCleanerDlg::On_Close_Button()
+{
+    PostMessage(WM_SYSCOMMAND, SC_CLOSE);
+}
+
+void CVELDRegistryCleanerDlg::On_Minimize_Button()
+{
+    if (minimize_to_tray)
+        Hide_To_Tray();
+    else
+        ShowWindow(SW_MINIMIZE);
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Close_Mode_Changed(WPARAM which, LPARAM flag)
+{
+    if (which == 0)
+        close_to_tray = flag != 0;
+    else if (which == 1)
+        minimize_to_tray = flag != 0;
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
+{
+    if (ending)
+        return 0;
+    // the records go only once the worker no longer uses them
+    if (Stop_Engine() && engine)
+        engine->Clear_Results();
+    Log(L"Exit", L"External");
+    End_Main_Dialog();
+    return 0;
+}
+
+BOOL CVELDRegistryCleanerDlg::OnQueryEndSession()
+{
+    // the session may end; nothing stops until it really does
+    return TRUE;
+}
+
+void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)
+{
+    if (!session_ends || ending)
+        return;
+    // a repair or backup is stopped at its next check, never killed halfway
+    Stop_Engine();
+    Remove_Tray_Icon();
+    Log(L"Exit", L"Session end");
+    End_Main_Dialog();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Open_Link_And_Exit(WPARAM, LPARAM)
+{
+    // no part of the program sends it, and its pointer could come from any program
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::On_Settings_Button()
+{
+    Show_Settings_Page();
+}
+
+// ---- the menu of links ----
+
+void CVELDRegistryCleanerDlg::On_Menu_Button()
+{
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    const UINT items[] = {226, 227, 228, 3};
+    for (UINT item : items)
+        menu.AppendMenu(MF_STRING, item, language ? language->Get_String(static_cast<int>(item)) : L"");
+    RECT button = {};
+    if (CWnd *control = GetDlgItem(IDC_MAIN_MENU))
+        control->GetWindowRect(&button);
+    ::TrackPopupMenu(menu.m_hMenu, TPM_VERPOSANIMATION | TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.top + 45, 0,
+                     m_hWnd, nullptr);
+}
+
+void CVELDRegistryCleanerDlg::On_Help()
+{
+    Web_Link::Open(Web_Link::Help_Page);
+}
+
+void CVELDRegistryCleanerDlg::On_Contact()
+{
+    Web_Link::Open(Web_Link::Contact_Page);
+}
+
+void CVELDRegistryCleanerDlg::On_Support()
+{
+    std::wstring code = language ? language->Get_Language_Code() : L"en";
+    Web_Link::Open(Web_Link::Support_Address(Read_Product_Text(L"SUPPORT_LINK"), code));
+}
+
+void CVELDRegistryCleanerDlg::On_About()
+{
+    if (engine && engine->job != 0)
+        return;
+    Show_Settings_Page();
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The program's main window: a borderless 800 x 600 pop-up with the navigation tabs, the
+// page area, the tray icon and the close paths. It is the window bound to the engine and
+// hands each engine message to the page of the job that runs. A tab whose page is not
+// part of this build stays disabled.
+
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CDialog.h"
+#include "CXTTrayIcon.h"
+#include "IMultilanguage.h"
+#include "Main_Dialog_Messages.h"
+#include "SmartBitmap.h"
+
+#include <memory>
+
+class CVELDRegistryCleanerDlg : public CDialog, public IMultilanguage {
+public:
+    CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
+    ~CVELDRegistryCleanerDlg() override;
+
+    // before the modal run: "-scan" (false) or "-scanwait" (true)
+    void Set_Scheduled_Start(bool hidden);
+    void Set_Language(int language) override;
+
+    void Go_To_Page(int page);
+    void Show_Scan_Page();
+    void Show_Settings_Page();
+
+    int Get_Mode() const { return mode; }
+    bool Is_Close_To_Tray() const { return close_to_tray; }
+    bool Is_Minimize_To_Tray() const { return minimize_to_tray; }
+    bool Is_Hidden_Start() const { return hidden_start; }
+    CXTTrayIcon *Get_Tray_Icon() const { return tray_icon.get(); }
+    int Get_Tray_Language() const { return tray_language; }
+    // the tray menu resource of a language number
+    static UINT Tray_Menu_Of(int language);
+    // the main window's class, registered once as a dialog class
+    static void Register_Window_Class();
+
+    AsCore *engine;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL PreTranslateMessage(MSG *message) override;
+    void OnSysCommand(UINT id, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    void OnClose() override;
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    BOOL OnQueryEndSession() override;
+    void OnEndSession(BOOL ending) override;
+    void OnWindowPosChanging(WINDOWPOS *position) override;
+
+    // The exit question; IDYES ends the program. standard_box: WM_CLOSE's system box
+    // instead of the program's own. Tests answer it themselves.
+    virtual int Ask_Exit(bool standard_box);
+    // The last step of every ending path.
+    virtual void End_Main_Dialog();
+
+    LRESULT On_External_Exit(WPARAM, LPARAM);
+    LRESULT On_Show_Running_Copy(WPARAM, LPARAM);
+    LRESULT On_Go_To_Page(WPARAM page, LPARAM);
+    LRESULT On_Disable_Navigation(WPARAM, LPARAM);
+    LRESULT On_Enable_Navigation(WPARAM, LPARAM);
+    LRESULT On_Language_Changed(WPARAM language, LPARAM);
+    LRESULT On_Open_Link_And_Exit(WPARAM, LPARAM);
+    LRESULT On_Close_Mode_Changed(WPARAM which, LPARAM flag);
+    LRESULT On_Tray_Notify(WPARAM, LPARAM mouse);
+    LRESULT On_Query_Drag_Icon(WPARAM, LPARAM);
+    LRESULT On_Engine_Progress(WPARAM, LPARAM);
+    LRESULT On_Engine_Animation_State(WPARAM, LPARAM);
+    LRESULT On_Job_Complete(WPARAM job, LPARAM);
+    LRESULT On_Job_Aborted(WPARAM job, LPARAM);
+    LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+
+    void On_Close_Button();
+    void On_Minimize_Button();
+    void On_Settings_Button();
+    void On_Menu_Button();
+    void On_Help();
+    void On_Support();
+    void On_About();
+    void On_Contact();
+    void On_Tray_Restore();
+    void On_Tray_Scan();
+    void On_Tray_Settings();
+    void On_Tray_Exit();
+    void On_Tab_Scan() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_SCAN); }
+    void On_Tab_Backup() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_BACKUP_RESTORE); }
+    void On_Tab_App_Manager() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_APP_MANAGER); }
+    void On_Tab_File_Cleaner() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER); }
+    void On_Tab_Report() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_REPORT); }
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // the close paths after the question (or none)
+    void Close_With_Question(bool standard_box);
+    void Hide_To_Tray();
+    // stops the engine and waits for its worker, letting its sent messages through
+    bool Stop_Engine();
+    // Posts a frame repaint and builds the tray icon when the language changed or none
+    // exists; the icon is kept hidden when "Tray" is 0 and the window is in view.
+    void Language_Step(int language);
+    void Remove_Tray_Icon();
+    void Hide_Tray_If_Not_Kept();
+    void Set_Title(const wchar_t *title);
+    void Make_Tooltip();
+    void Enable_Navigation(bool enable);
+    // a tab whose page is not in this build never comes on
+    bool Has_Page(int page) const;
+    void Read_Flags();
+    void Write_Window_Handle();
+    bool Is_Own_Message(const MSG *message) const;
+
+    AsLanguage_Manager *language;
+    int mode;
+    HWND tooltip;
+    std::unique_ptr<CXTTrayIcon> tray_icon;
+    int tray_language;
+    bool close_to_tray;
+    bool minimize_to_tray;
+    SmartBitmap background;
+    HICON icon;
+    bool tray_kept;
+    bool dragging;
+    POINT drag_anchor;
+    bool hidden_start;
+    bool ending;
+};

@@ -1,0 +1,149 @@
+#include "Crash_Handler.h"
+
+#include "Bug_Report_Content.h"
+
+#include <dbghelp.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <exception>
+
+namespace Crash_Handler {
+namespace {
+Report_Function report_function = nullptr;
+std::atomic<LONG> entered{0};
+// the threads of the crash path: a crash on one of them ends the process at once
+std::atomic<DWORD> crashed_thread{0};
+std::atomic<DWORD> helper_thread{0};
+
+// the exception code of std::terminate's own dump record
+const DWORD Terminate_Exception_Code = 0xE0000003;
+// the dump and the event entries never take long; a helper blocked longer than this is
+// stuck on a lock the crashed thread holds
+const DWORD Dump_Timeout_Ms = 60000;
+
+struct Crash_Job {
+    EXCEPTION_POINTERS *pointers;
+    DWORD faulting_thread;
+    HANDLE dump_done;
+};
+
+void Report_Event(const wchar_t *source, WORD type)
+{
+    HANDLE events = ::RegisterEventSourceW(nullptr, source);
+    if (!events)
+        return;
+    const wchar_t *strings[] = {L"Quillmark Hivekeeper"};
+    ::ReportEventW(events, type, 1, 0, nullptr, 1, 0, strings, nullptr);
+    ::DeregisterEventSource(events);
+}
+
+bool Write_Dump_For(HANDLE file, EXCEPTION_POINTERS *pointers, DWORD thread_id)
+{
+    ::OutputDebugStringW(L"writing minidump\r\n");
+    MINIDUMP_EXCEPTION_INFORMATION information = {};
+    information.ThreadId = thread_id;
+    information.ExceptionPointers = pointers;
+    information.ClientPointers = FALSE;
+    return ::MiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file, MiniDumpNormal,
+                               pointers ? &information : nullptr, nullptr, nullptr) != FALSE;
+}
+
+DWORD WINAPI Crash_Thread(LPVOID parameter)
+{
+    Crash_Job *job = static_cast<Crash_Job *>(parameter);
+    std::wstring path = Dump_Path();
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // no dump (a folder without write access) still gets the entries and the report
+    if (file != INVALID_HANDLE_VALUE) {
+        Write_Dump_For(file, job->pointers, job->faulting_thread);
+        ::CloseHandle(file);
+    }
+    Report_Event(L"Application Error", EVENTLOG_ERROR_TYPE);
+    Report_Event(L"Windows Error Reporting", EVENTLOG_INFORMATION_TYPE);
+    ::SetEvent(job->dump_done);
+    if (report_function)
+        report_function();
+    return 0;
+}
+
+[[noreturn]] void End_Process(DWORD code)
+{
+    ::TerminateProcess(::GetCurrentProcess(), code ? code : Terminate_Exit_Code);
+    // TerminateProcess does not return for the own process; this is for the compiler
+    ::ExitProcess(code ? code : Terminate_Exit_Code);
+}
+
+[[noreturn]] void Crash(EXCEPTION_POINTERS *pointers, DWORD exit_code)
+{
+    DWORD self = ::GetCurrentThreadId();
+    if (entered.exchange(1) != 0) {
+        // a crash inside the crash path itself ends the process; a crash of another thread
+        // meanwhile waits, since the first one reports and then ends the process
+        if (self == crashed_thread || self == helper_thread)
+            End_Process(exit_code);
+        ::Sleep(INFINITE);
+    }
+    crashed_thread = self;
+    Crash_Job job = {pointers, self, ::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    DWORD helper_id = 0;
+    HANDLE helper = ::CreateThread(nullptr, 256 * 1024, Crash_Thread, &job, CREATE_SUSPENDED, &helper_id);
+    if (helper) {
+        helper_thread = helper_id;
+        ::ResumeThread(helper);
+        HANDLE waits[] = {job.dump_done, helper};
+        DWORD first = ::WaitForMultipleObjects(2, waits, FALSE, Dump_Timeout_Ms);
+        // once the dump is written the user may take as long as they like with the report
+        if (first == WAIT_OBJECT_0)
+            ::WaitForSingleObject(helper, INFINITE);
+    }
+    End_Process(exit_code);
+}
+
+void On_Terminate()
+{
+    CONTEXT context = {};
+    ::RtlCaptureContext(&context);
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = Terminate_Exception_Code;
+    record.ExceptionAddress = reinterpret_cast<void *>(context.Rip);
+    EXCEPTION_POINTERS pointers = {&record, &context};
+    Crash(&pointers, Terminate_Exit_Code);
+}
+}
+
+std::wstring Dump_Path()
+{
+    return Bug_Report_Content::Dump_Path();
+}
+
+bool Write_Minidump(HANDLE file, EXCEPTION_POINTERS *pointers)
+{
+    if (pointers)
+        return Write_Dump_For(file, pointers, ::GetCurrentThreadId());
+    // the state at this call, without raising anything: GCC has no structured handlers
+    ::OutputDebugStringW(L"raising exception\r\n");
+    CONTEXT context = {};
+    ::RtlCaptureContext(&context);
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = EXCEPTION_BREAKPOINT;
+    record.ExceptionAddress = reinterpret_cast<void *>(context.Rip);
+    EXCEPTION_POINTERS own = {&record, &context};
+    return Write_Dump_For(file, &own, ::GetCurrentThreadId());
+}
+
+LONG WINAPI Unhandled_Exception_Filter(EXCEPTION_POINTERS *pointers)
+{
+    DWORD code = pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
+    Crash(pointers, code);
+}
+
+void Install(Report_Function report)
+{
+    report_function = report;
+    // no system crash box either: the program reports its own crash
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    ::SetUnhandledExceptionFilter(Unhandled_Exception_Filter);
+    std::set_terminate(On_Terminate);
+}
+}

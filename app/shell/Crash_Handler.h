@@ -1,0 +1,30 @@
+#pragma once
+// The process-wide crash path: an exception nobody caught, on any thread, or a call of
+// std::terminate writes "crash.dmp" beside the program, adds the two event-log entries and
+// shows the bug report in crash mode; then the process ends at once with a non-zero code.
+// The work runs on a helper thread (the faulting thread may hold the heap lock or have no
+// stack left), a second crash meanwhile ends the process without a second report, and the
+// process ends itself so that no system debugger is ever started.
+
+#include <windows.h>
+#include <string>
+
+namespace Crash_Handler {
+// Shows the bug report in crash mode; runs on the helper thread.
+using Report_Function = void (*)();
+
+// Installs the filter and the terminate handler; report may be null (no dialog).
+void Install(Report_Function report);
+
+LONG WINAPI Unhandled_Exception_Filter(EXCEPTION_POINTERS *pointers);
+
+// "crash.dmp" in the program file's folder ("crash.dmp" alone when that is unknown).
+std::wstring Dump_Path();
+
+// Writes a normal minidump into the open file. Without pointers the dump shows the
+// state of the calling thread at this call.
+bool Write_Minidump(HANDLE file, EXCEPTION_POINTERS *pointers);
+
+// The exit code of a crash: the exception's code, or 3 for std::terminate.
+const DWORD Terminate_Exit_Code = 3;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Where the main window sends the engine's progress and animation states: to the page of
+// the current mode, or nowhere.
+
+enum Routing_Target {
+    ROUTE_NONE = 0,
+    ROUTE_SCAN_PAGE,
+    ROUTE_BACKUP_PAGE,
+    ROUTE_APP_MANAGER_PAGE
+};
+
+namespace Page_Routing {
+Routing_Target Progress_Target(int mode);
+Routing_Target Animation_Target(int mode);
+// The mode a page switch sets; -1 for a page number that changes nothing.
+int Mode_Of_Page(int page);
+// The log text of a page switch ("Go to state", text).
+const wchar_t *Log_Text_Of_Page(int page);
+}

@@ -1,0 +1,77 @@
+#include "Running_Copy.h"
+
+#include "ProgramIdentity.h"
+
+#include <string>
+
+namespace Running_Copy {
+namespace {
+bool Same_Name_Ignoring_Case(const wchar_t *a, const wchar_t *b)
+{
+    return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+std::wstring Image_Of_Process(DWORD process_id)
+{
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!process)
+        return std::wstring();
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = ARRAYSIZE(path);
+    BOOL done = ::QueryFullProcessImageNameW(process, 0, path, &size);
+    ::CloseHandle(process);
+    return done ? std::wstring(path, size) : std::wstring();
+}
+}
+
+DWORD Handle_To_Dword(HWND window)
+{
+    return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window) & 0xFFFFFFFFu);
+}
+
+HWND Dword_To_Handle(DWORD value)
+{
+    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(value)));
+}
+
+bool Is_Our_Window(HWND window)
+{
+    if (!window || !::IsWindow(window))
+        return false;
+    wchar_t class_name[128] = {};
+    if (!::GetClassNameW(window, class_name, ARRAYSIZE(class_name)) ||
+        !Same_Name_Ignoring_Case(class_name, ProgramIdentity::Main_Window_Class))
+        return false;
+    DWORD process_id = 0;
+    ::GetWindowThreadProcessId(window, &process_id);
+    if (!process_id || process_id == ::GetCurrentProcessId())
+        return false;
+    std::wstring image = Image_Of_Process(process_id);
+    size_t slash = image.find_last_of(L"\\/");
+    std::wstring file = slash == std::wstring::npos ? image : image.substr(slash + 1);
+    return !file.empty() && Same_Name_Ignoring_Case(file.c_str(), ProgramIdentity::Image_Name);
+}
+
+HWND Find_Stored()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return nullptr;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    DWORD type = 0;
+    LONG read = ::RegQueryValueExW(key, L"hwnd", nullptr, &type, reinterpret_cast<BYTE *>(&value), &size);
+    ::RegCloseKey(key);
+    if (read != ERROR_SUCCESS || size != sizeof(value) || !value)
+        return nullptr;
+    HWND window = Dword_To_Handle(value);
+    return Is_Our_Window(window) ? window : nullptr;
+}
+
+bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms)
+{
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms,
+                                 &answer) != 0;
+}
+}

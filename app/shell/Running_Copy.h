@@ -1,0 +1,23 @@
+#pragma once
+// Finds and talks to a copy of the program that already runs. The window handle stored in
+// "hwnd" is trusted only when it names a window of the main window's class in a process
+// of the program's image, and every message to it has a time-out, so a stale, reused or
+// hung window can never hang a new start.
+
+#include <windows.h>
+
+namespace Running_Copy {
+// How long a running copy may take to answer one message.
+const DWORD Answer_Timeout_Ms = 15000;
+
+// The window stored in "hwnd" of the product key when it passes Is_Our_Window; else null.
+HWND Find_Stored();
+// A window of ProgramIdentity::Main_Window_Class in another process whose image file
+// is ProgramIdentity::Image_Name.
+bool Is_Our_Window(HWND window);
+// SendMessageTimeout that gives up on a hung window; false when it did not answer.
+bool Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0, DWORD timeout_ms = Answer_Timeout_Ms);
+// "hwnd" is a DWORD: the low 32 bits of the handle, sign-extended back.
+DWORD Handle_To_Dword(HWND window);
+HWND Dword_To_Handle(DWORD value);
+}

@@ -1,0 +1,194 @@
+// The start-up's pure parts: the command-line table, the link checks, the page routing
+// table, the tray menus and the running copy's handle.
+
+#include "CVELDRegistryCleanerDlg.h"
+#include "Main_Dialog_Messages.h"
+#include "Page_Routing.h"
+#include "Running_Copy.h"
+#include "Start_Command.h"
+#include "Web_Link.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Command_Case {
+    std::vector<std::wstring> args;
+    Start_Kind kind;
+};
+
+TEST(StartCommand, EachSwitchNeedsItsExactArgumentCount)
+{
+    const Command_Case cases[] = {
+        {{L"hk.exe"}, START_NORMAL},
+        {{L"hk.exe", L"Restart"}, START_NORMAL},
+        {{L"hk.exe", L"-detect"}, START_DETECT},
+        {{L"hk.exe", L"-scan"}, START_SCAN},
+        {{L"hk.exe", L"-scanwait"}, START_SCAN_WAIT},
+        {{L"hk.exe", L"-export", L"out.xls"}, START_EXPORT},
+        {{L"hk.exe", L"-update", L"https://host/p.exe", L"C:\\Program"}, START_UPDATE},
+        // other letter case, a trailing blank, a further argument, a missing one
+        {{L"hk.exe", L"-SCAN"}, START_NORMAL},
+        {{L"hk.exe", L"-scan "}, START_NORMAL},
+        {{L"hk.exe", L"-scan", L"x"}, START_NORMAL},
+        {{L"hk.exe", L"-scanwait", L"x"}, START_NORMAL},
+        {{L"hk.exe", L"-detect", L"x"}, START_NORMAL},
+        {{L"hk.exe", L"-export"}, START_NORMAL},
+        {{L"hk.exe", L"-update", L"https://host/p.exe"}, START_NORMAL},
+        {{L"hk.exe", L"-update", L"a", L"b", L"c"}, START_NORMAL},
+        {{L"hk.exe", L"-export", L"a", L"b"}, START_NORMAL},
+    };
+    for (const Command_Case &test : cases) {
+        Start_Command command = Start_Command::Parse(test.args);
+        EXPECT_EQ(test.kind, command.kind) << test.args.size() << " arguments, first " << test.args.back().c_str();
+    }
+    Start_Command update = Start_Command::Parse({L"hk.exe", L"-update", L"https://host/p.exe", L"C:\\Program"});
+    EXPECT_EQ(L"https://host/p.exe", update.address);
+    EXPECT_EQ(L"C:\\Program", update.folder);
+    EXPECT_EQ(L"out.xls", Start_Command::Parse({L"hk.exe", L"-export", L"out.xls"}).file);
+}
+
+TEST(WebLink, IsUrlFollowsTheStoredLinkRules)
+{
+    const std::pair<const wchar_t *, bool> cases[] = {
+        {L"HTTP://example.org", true}, {L"http://", false},     {L"http://x", true},  {L"www.", true},
+        {L"ftp:/host", false},         {L"ftp://h", true},      {L"https://", false}, {L"https://h", true},
+        {L"", false},                  {L"C:\\Windows", false},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(test.second, Web_Link::Is_Url(test.first)) << test.first;
+}
+
+TEST(WebLink, OnlyParsedHttpAndHttpsAddressesAreOpened)
+{
+    const std::pair<const wchar_t *, bool> cases[] = {
+        {L"https://support.example.org/help?x=1", true},
+        {L"http://example.org", true},
+        {L"www.example.org", false},
+        {L"ftp://example.org/file", false},
+        {L"file:///C:/Windows/system32/calc.exe", false},
+        {L"C:\\Windows\\system32\\calc.exe", false},
+        {L"https://", false},
+        {L"https://host/a b", false},
+        {L"https://host/\"x", false},
+        {L"javascript:alert(1)", false},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(test.second, Web_Link::Is_Openable(test.first)) << test.first;
+}
+
+TEST(WebLink, SupportAddressGetsTheLanguageCodeOnce)
+{
+    const std::wstring centre = Web_Link::Support_Centre_Page;
+    const struct {
+        const wchar_t *stored;
+        const wchar_t *code;
+        std::wstring expected;
+    } cases[] = {
+        {L"https://s.example.org/help", L"fr", L"https://s.example.org/help?lang=fr"},
+        {L"https://s.example.org/help?a=1", L"de", L"https://s.example.org/help?a=1&lang=de"},
+        {L"https://s.example.org/help?lang=it", L"en", L"https://s.example.org/help?lang=it"},
+        {L"https://s.example.org/help?a=1&lang=it", L"en", L"https://s.example.org/help?a=1&lang=it"},
+        {L"", L"en", centre + L"?lang=en"},
+        {L"www.example.org", L"en", centre + L"?lang=en"},
+        {L"C:\\evil.exe", L"fr", centre + L"?lang=fr"},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(test.expected, Web_Link::Support_Address(test.stored, test.code)) << test.stored;
+}
+
+TEST(PageRouting, ProgressAndAnimationGoToThePageOfTheMode)
+{
+    const struct {
+        int mode;
+        Routing_Target progress;
+        Routing_Target animation;
+    } cases[] = {
+        {MODE_SCAN, ROUTE_SCAN_PAGE, ROUTE_SCAN_PAGE},
+        {MODE_BACKUP_RESTORE, ROUTE_BACKUP_PAGE, ROUTE_BACKUP_PAGE},
+        {MODE_APP_MANAGER, ROUTE_APP_MANAGER_PAGE, ROUTE_NONE},
+        {MODE_SETTINGS, ROUTE_NONE, ROUTE_NONE},
+        {MODE_REPORT, ROUTE_NONE, ROUTE_NONE},
+        {5, ROUTE_NONE, ROUTE_NONE},
+        {MODE_SCHEDULED_SCAN, ROUTE_NONE, ROUTE_NONE},
+        {MODE_FILE_SCANNER, ROUTE_NONE, ROUTE_NONE},
+        {MODE_STARTING, ROUTE_NONE, ROUTE_NONE},
+    };
+    for (const auto &test : cases) {
+        EXPECT_EQ(test.progress, Page_Routing::Progress_Target(test.mode)) << test.mode;
+        EXPECT_EQ(test.animation, Page_Routing::Animation_Target(test.mode)) << test.mode;
+    }
+}
+
+TEST(PageRouting, PageSwitchSetsItsModeAndLogText)
+{
+    const struct {
+        int page;
+        int mode;
+        std::wstring log;
+    } cases[] = {
+        {ID_PAGE_SCAN, MODE_SCAN, L"Scan"},
+        {ID_PAGE_BACKUP_RESTORE, MODE_BACKUP_RESTORE, L"BackUp Restore"},
+        {ID_PAGE_APP_MANAGER, MODE_APP_MANAGER, L"App Mamager"},
+        {ID_PAGE_FILE_SCANNER, MODE_FILE_SCANNER, L"File Scanner"},
+        {ID_PAGE_REPORT, MODE_REPORT, L"Report"},
+        {ID_PAGE_SETTINGS, MODE_SETTINGS, L"Settings"},
+        {6, -1, L""},
+        {-1, -1, L""},
+    };
+    for (const auto &test : cases) {
+        EXPECT_EQ(test.mode, Page_Routing::Mode_Of_Page(test.page)) << test.page;
+        EXPECT_EQ(test.log, Page_Routing::Log_Text_Of_Page(test.page)) << test.page;
+    }
+}
+
+TEST(TrayMenu, EachLanguageHasItsMenuAndOthersGetEnglish)
+{
+    EXPECT_EQ(static_cast<UINT>(IDR_TRAY_MENU_ENGLISH), CVELDRegistryCleanerDlg::Tray_Menu_Of(1));
+    EXPECT_EQ(static_cast<UINT>(IDR_TRAY_MENU_FRENCH), CVELDRegistryCleanerDlg::Tray_Menu_Of(2));
+    EXPECT_EQ(static_cast<UINT>(IDR_TRAY_MENU_GERMAN), CVELDRegistryCleanerDlg::Tray_Menu_Of(3));
+    EXPECT_EQ(static_cast<UINT>(IDR_TRAY_MENU_ITALIAN), CVELDRegistryCleanerDlg::Tray_Menu_Of(4));
+    EXPECT_EQ(static_cast<UINT>(IDR_TRAY_MENU_ENGLISH), CVELDRegistryCleanerDlg::Tray_Menu_Of(5));
+    EXPECT_EQ(static_cast<UINT>(IDR_TRAY_MENU_ENGLISH), CVELDRegistryCleanerDlg::Tray_Menu_Of(0));
+    // every menu holds the three commands in one popup
+    for (UINT id : {IDR_TRAY_MENU_ENGLISH, IDR_TRAY_MENU_FRENCH, IDR_TRAY_MENU_GERMAN, IDR_TRAY_MENU_ITALIAN}) {
+        HMENU menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+        ASSERT_NE(nullptr, menu) << id;
+        HMENU popup = ::GetSubMenu(menu, 0);
+        ASSERT_NE(nullptr, popup);
+        EXPECT_EQ(3, ::GetMenuItemCount(popup));
+        EXPECT_EQ(static_cast<UINT>(ID_TRAY_SCAN), ::GetMenuItemID(popup, 0));
+        EXPECT_EQ(static_cast<UINT>(ID_TRAY_SETTINGS), ::GetMenuItemID(popup, 1));
+        EXPECT_EQ(static_cast<UINT>(ID_TRAY_EXIT), ::GetMenuItemID(popup, 2));
+        ::DestroyMenu(menu);
+    }
+    HMENU german = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU_GERMAN));
+    wchar_t text[64] = {};
+    ::GetMenuStringW(::GetSubMenu(german, 0), 2, text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(L"Schlie\u00dfen", text);
+    ::DestroyMenu(german);
+}
+
+TEST(RunningCopy, HandleSurvivesTheDwordOfTheRegistry)
+{
+    HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x1234567));
+    EXPECT_EQ(window, Running_Copy::Dword_To_Handle(Running_Copy::Handle_To_Dword(window)));
+    HWND negative = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-2));
+    EXPECT_EQ(negative, Running_Copy::Dword_To_Handle(Running_Copy::Handle_To_Dword(negative)));
+}
+
+TEST(RunningCopy, OnlyAWindowOfOurClassInAnotherProcessOfOurImageCounts)
+{
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(nullptr));
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(Running_Copy::Dword_To_Handle(0x7FFFFFF0)));
+    // a window of the desktop: another class, another image
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(::GetDesktopWindow()));
+    // our class, but in this (test) process
+    CVELDRegistryCleanerDlg::Register_Window_Class();
+    HWND own = ::CreateWindowExW(0, L"QuillmarkHivekeeperMainWnd", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, own);
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(own));
+    ::DestroyWindow(own);
+}
+}
