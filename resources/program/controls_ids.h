@@ -25,3 +25,14 @@
 #define IDB_BUTTON_NORMAL 9300
 #define IDB_BUTTON_HOVER 9301
 #define IDB_BUTTON_PRESSED 9302
+// the styled list's header strip
+#define IDB_HEADER_RIGHT 607
+#define IDB_HEADER_BODY 609
+#define IDB_HEADER_LEFT 611
+#define IDB_HEADER_BACK 613
+// the text progress bar
+#define IDB_PROGRESS_BAR 573
+#define IDB_PROGRESS_TRACK 575
+#define IDB_PROGRESS_FRAME 577
+#define IDB_PROGRESS_END 579
+#define IDB_PROGRESS_MARQUEE 725
