@@ -84,7 +84,7 @@ protected:
     {
         page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         TestMessages::Pump();
-        EXPECT_TRUE(ControlHost::Picture(page->m_hWnd, true).Save(name));
+        EXPECT_TRUE(ControlHost::Picture(page->m_hWnd).Save(name));
     }
 
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
