@@ -277,7 +277,11 @@ protected:
         ::RegCloseKey(key);
     }
     void Remove() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check"); }
-    void TearDown() override { Remove(); }
+    void TearDown() override
+    {
+        Remove();
+        StoredLanguage::TearDown();
+    }
 };
 
 TEST_F(UpdateAutoCheck, ReadsOnlyADwordOfOneAndWritesWhatItReports)
