@@ -241,6 +241,13 @@ def draw_controls_images(out):
         (out / name).write_bytes(png(width, height, pixel))
 
 
+def update_background(x, y):
+    # the update dialog: a dark title strip over a light body
+    if y < 30:
+        return (44, 48, 56, 255)
+    return (246, 246, 248, 255)
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -248,6 +255,8 @@ def main():
     draw_controls_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
+    # the update dialog's
+    (out / "update_background.png").write_bytes(png(540, 360, update_background))
 
 
 if __name__ == "__main__":
