@@ -78,7 +78,9 @@ public:
     // the window's pixels as they are on the screen now
     class Picture {
     public:
-        Picture(HWND window) : m_window(window)
+        // printed: the window draws itself into the picture, whether or not the screen
+        // shows it yet
+        Picture(HWND window, bool printed = false) : m_window(window)
         {
             RECT client;
             ::GetClientRect(window, &client);
@@ -96,7 +98,11 @@ public:
             m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
             m_bits = static_cast<DWORD *>(bits);
             m_old = ::SelectObject(m_dc, m_bitmap);
-            ::BitBlt(m_dc, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
+            if (printed)
+                ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(m_dc),
+                               PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
+            else
+                ::BitBlt(m_dc, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
             ::GdiFlush();
             ::ReleaseDC(window, screen);
         }
