@@ -141,8 +141,9 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     EXPECT_EQ(found, page->Get_Total());
     EXPECT_EQ(Scan_Categories::STATUS_MINOR, page->Get_Status(SCAN_INDEX_HELP_FILES));
     EXPECT_EQ(1, page->Amber_Bar());
-    EXPECT_EQ(L"Total problems: " + std::to_wstring(found) + L" ", page->Get_Heading());
-    EXPECT_NE(std::wstring::npos, page->Summary_Text().find(L"Help Files#Y#" + std::to_wstring(found)));
+    EXPECT_EQ(std::wstring(language.Get_String(134)) + L" " + std::to_wstring(found) + L" " + language.Get_String(135),
+              page->Get_Heading());
+    EXPECT_NE(std::wstring::npos, page->Summary_Text().find(std::wstring(language.Get_String(582)) + L"#Y#" + std::to_wstring(found)));
     EXPECT_EQ(static_cast<unsigned>(found), report.counts.found[AScan_Counts::Slot_Of(4)]);
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_found.png")));
     EXPECT_TRUE(host.Count(1275) >= 1 && host.Count(1276) >= 1);
