@@ -6,10 +6,7 @@
 #include "CReportInfoDetails.h"
 #include "resource.h"
 
-#if __has_include("CServiceBugTrackingT.h")
 #include "CServiceBugTrackingT.h"
-#define HK_HAS_BUG_TRACKING_CLIENT 1
-#endif
 
 #include <objbase.h>
 
@@ -109,13 +106,7 @@ void CBugReportDialog::Tell_User(const wchar_t *text)
 
 bool CBugReportDialog::Send(const Bug_Report_Content &content)
 {
-#ifdef HK_HAS_BUG_TRACKING_CLIENT
     return CServiceBugTrackingT::Send(content);
-#else
-    (void)content;
-    GetProgramLog()->WriteEntry(L"Bug report", L"No bug-tracking client in this build");
-    return false;
-#endif
 }
 
 void CBugReportDialog::Send_Report()

@@ -76,8 +76,11 @@ void AsCore::Set_Window(HWND new_window)
 {
     if (new_window)
         window = new_window;
-    if (scanner)
+    if (scanner) {
+        // a later window gets the scanner's reports too
+        scanner->Set_Main_Window(window);
         return;
+    }
     scanner = new CategoryScanner(registry, ignore_list, cant_delete_list, language);
     scanner->Set_Run_Flag(&run);
     scanner->Set_Main_Window(window);

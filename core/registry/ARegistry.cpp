@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 #include <pdh.h>
+#include <pdhmsg.h>
 #include "AException.h"
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
@@ -319,6 +320,16 @@ std::wstring ARegistry::Escape_Text(const wchar_t *text, size_t length)
     std::wstring escaped;
     escaped.reserve(length + 8);
     for (size_t i = 0; i < length; ++i) {
+        // A raw line break would end the line of the value: a name (string data with one
+        // goes as hex) keeps it as the escape that the registry editor reads back.
+        if (text[i] == L'\n') {
+            escaped += L"\\n";
+            continue;
+        }
+        if (text[i] == L'\r') {
+            escaped += L"\\r";
+            continue;
+        }
         if (text[i] == L'"' || text[i] == L'\\')
             escaped.push_back(L'\\');
         escaped.push_back(text[i]);
@@ -751,7 +762,8 @@ unsigned long long GetFreeDiskSpace(const char *path)
     return static_cast<unsigned long long>(sectors) * bytes * free_clusters;
 }
 
-long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
+long Read_Raw_Counter(const wchar_t *machine, const wchar_t *object, const wchar_t *counter_name, DWORD *first,
+                      DWORD *second)
 {
     PDH_HQUERY query = nullptr;
     PDH_STATUS status = PdhOpenQueryW(nullptr, 0, &query);
@@ -760,24 +772,36 @@ long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
     PDH_COUNTER_PATH_ELEMENTS_W elements;
     std::memset(&elements, 0, sizeof(elements));
     elements.szMachineName = const_cast<wchar_t *>(machine);
-    elements.szObjectName = const_cast<wchar_t *>(L"System");
-    elements.szCounterName = const_cast<wchar_t *>(L"% Registry Quota In Use");
+    elements.szObjectName = const_cast<wchar_t *>(object);
+    elements.szCounterName = const_cast<wchar_t *>(counter_name);
     wchar_t path[1024];
     DWORD path_length = 1024;
     PDH_HCOUNTER counter = nullptr;
-    if (PdhMakeCounterPathW(&elements, path, &path_length, 0) == ERROR_SUCCESS &&
-        PdhAddCounterW(query, path, 0, &counter) == ERROR_SUCCESS && PdhCollectQueryData(query) == ERROR_SUCCESS) {
-        PDH_RAW_COUNTER raw;
-        DWORD counter_type = 0;
-        if (PdhGetRawCounterValue(counter, &counter_type, &raw) == ERROR_SUCCESS) {
-            if (in_use)
-                *in_use = static_cast<DWORD>(raw.FirstValue);
-            if (quota)
-                *quota = static_cast<DWORD>(raw.SecondValue);
-        }
+    PDH_RAW_COUNTER raw;
+    DWORD counter_type = 0;
+    // the English names, whatever language this Windows speaks
+    status = PdhMakeCounterPathW(&elements, path, &path_length, 0);
+    if (status == ERROR_SUCCESS)
+        status = PdhAddEnglishCounterW(query, path, 0, &counter);
+    if (status == ERROR_SUCCESS)
+        status = PdhCollectQueryData(query);
+    if (status == ERROR_SUCCESS)
+        status = PdhGetRawCounterValue(counter, &counter_type, &raw);
+    if (status == ERROR_SUCCESS && raw.CStatus != PDH_CSTATUS_VALID_DATA && raw.CStatus != PDH_CSTATUS_NEW_DATA)
+        status = static_cast<PDH_STATUS>(raw.CStatus);
+    if (status == ERROR_SUCCESS) {
+        if (first)
+            *first = static_cast<DWORD>(raw.FirstValue);
+        if (second)
+            *second = static_cast<DWORD>(raw.SecondValue);
     }
     PdhCloseQuery(query);
-    return 0;
+    return status;
+}
+
+long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
+{
+    return Read_Raw_Counter(machine, L"System", L"% Registry Quota In Use", in_use, quota);
 }
 
 namespace {

@@ -139,9 +139,14 @@ bool ReadTextValue(HKEY key, const wchar_t *value_name, AString &text, DWORD *ty
 // Free bytes of the volume of path; 4,294,967,295 on failure.
 unsigned long long GetFreeDiskSpace(const char *path);
 // The registry's bytes in use and its quota through the performance counter
-// "\System\% Registry Quota In Use" (outputs unchanged when a step fails; either may be
-// null); 0, or the error of opening the performance query.
+// "\System\% Registry Quota In Use", named in English so that it is found on every
+// Windows language (outputs unchanged when a step fails; either may be null); 0, or the
+// error of the step that failed.
 long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota);
+// The raw first and second values of one counter given by its English object and counter
+// names; 0 or the failing step's error, the outputs then unchanged.
+long Read_Raw_Counter(const wchar_t *machine, const wchar_t *object, const wchar_t *counter_name, DWORD *first,
+                      DWORD *second);
 
 // The scan-history counts of one history entry: 16 triples (count, _c, _i) and the three
 // totals, read from HKCU\SOFTWARE\Quillmark\Quillmark Hivekeeper\history\<entry>.

@@ -91,6 +91,22 @@ bool FolderReader::Next(Entry &entry)
     return false;
 }
 
+bool FolderReader::Has_Subfolders_Ahead() const
+{
+    for (const FILE_ID_BOTH_DIR_INFO *info = current; info;
+         info = info->NextEntryOffset ? reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(
+                                            reinterpret_cast<const char *>(info) + info->NextEntryOffset)
+                                      : nullptr) {
+        std::size_t length = info->FileNameLength / sizeof(wchar_t);
+        const wchar_t *name = info->FileName;
+        bool dots = (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
+        if (!dots && (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(info->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return true;
+    }
+    return false;
+}
+
 bool FolderReader::Volume(std::uint32_t &serial) const
 {
     BY_HANDLE_FILE_INFORMATION information;

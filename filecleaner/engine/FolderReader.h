@@ -31,6 +31,9 @@ public:
     void Close();
     // The next entry but "." and ".."; false at the end or on an error.
     bool Next(Entry &entry);
+    // Whether the entries read ahead but not yet taken hold anything, and a folder: a
+    // folder without subfolders is walked faster where it is than handed to another worker.
+    bool Has_Subfolders_Ahead() const;
     // The serial number of the folder's volume; false when it can't be read.
     bool Volume(std::uint32_t &serial) const;
 

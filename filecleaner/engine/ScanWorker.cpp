@@ -110,18 +110,12 @@ bool ScanWorker::IsExcluded(std::uint32_t volume, std::uint64_t index) const
     return false;
 }
 
-bool ScanWorker::OfferFolder(const std::wstring &path)
+bool ScanWorker::OfferFolder(const std::wstring &path, const FileSystem::FolderReader &opened)
 {
-    // the cheap hint first: with every worker busy no folder is opened twice
-    if (!can_hand_over())
-        return false;
-    FileSystem::FolderReader reader;
-    FileSystem::FolderReader::Entry entry;
-    // an empty folder is never offered: its owner keeps it and finds nothing in it
-    if (!reader.Open(path, false) || !reader.Next(entry))
-        return false;
-    reader.Close();
-    return hand_to_idle_worker(path);
+    // An empty folder is never offered: its owner keeps it and finds nothing in it. Nor is
+    // one without subfolders: its few entries cost less here than a hand-over, and idle
+    // workers then take the folders that hold whole trees.
+    return can_hand_over() && opened.Has_Subfolders_Ahead() && hand_to_idle_worker(path);
 }
 
 void ScanWorker::ScanFolder()
@@ -168,11 +162,21 @@ void ScanWorker::ScanFolder()
                     if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
                         continue;
                     std::wstring path = FileSystem::Child_Path(level.path, entry.name, entry.length);
-                    if (OfferFolder(path))
-                        continue;
-                    set_current_folder(path);
+                    // opened once, whether it is offered or walked here; `level` is not
+                    // used after this, as the list of levels may grow
+                    if (levels.size() <= depth)
+                        levels.push_back({std::make_unique<FileSystem::FolderReader>(), std::wstring()});
+                    Level &next = levels[depth];
                     // a folder that can't be opened is skipped
-                    enter(path, false);
+                    if (!next.reader->Open(path, false))
+                        continue;
+                    if (OfferFolder(path, *next.reader)) {
+                        next.reader->Close();
+                        continue;
+                    }
+                    set_current_folder(path);
+                    next.path = std::move(path);
+                    ++depth;
                 } else if (masks->Matches(entry.name, entry.length)) {
                     std::wstring path = FileSystem::Child_Path(level.path, entry.name, entry.length);
                     if (PathFileExistsW(FileSystem::Win32_Path(path).c_str()))

@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+namespace FileSystem {
+class FolderReader;
+}
+
 class ScanWorker {
 public:
     typedef std::function<bool()> CanHandOverCallback;
@@ -48,7 +52,7 @@ public:
 private:
     void ThreadProc();
     void ScanFolder();
-    bool OfferFolder(const std::wstring &path);
+    bool OfferFolder(const std::wstring &path, const FileSystem::FolderReader &opened);
     bool IsExcluded(std::uint32_t volume, std::uint64_t index) const;
 
     std::shared_ptr<const std::vector<FileSystem::FileIdentity>> exclusions;

@@ -146,9 +146,64 @@ CONTROLS_IMAGES = {
 }
 
 
+def status_icon(colour, cross):
+    def pixel(x, y):
+        cx, cy = x - 15, y - 11
+        if cx * cx + cy * cy > 100:
+            return (0, 0, 0, 0)
+        if cross and (abs(cx - cy) <= 1 or abs(cx + cy) <= 1) and abs(cx) <= 5:
+            return (255, 255, 255, 255)
+        return colour + (255,)
+    return pixel
+
+
+CONTROLS_IMAGES.update({
+    "vertical_frame.png": (34, 146, lambda x, y: (160, 160, 160, 255) if x in (0, 33) or y in (0, 145) else (238, 238, 238, 255)),
+    "segment_green.png": (30, 10, bar(0, 160, 0)),
+    "segment_red.png": (30, 10, bar(220, 40, 20)),
+    "segment_amber.png": (30, 10, bar(240, 170, 0)),
+    "icon_amber.png": (30, 23, status_icon((240, 170, 0), False)),
+    "icon_red.png": (30, 23, status_icon((220, 40, 20), True)),
+    "icon_green.png": (30, 23, status_icon((0, 160, 0), False)),
+})
+
+
+def update_background(x, y):
+    if x in (0, 539) or y in (0, 359):
+        return (90, 90, 90, 255)
+    if y < 30:
+        return (52, 58, 70, 255)
+    return (248, 248, 248, 255)
+
+
+def download_arrow(x, y):
+    # a green arrow pointing down into a tray
+    if y >= 28 and 4 <= x <= 35:
+        return (90, 90, 90, 255)
+    if 16 <= x <= 23 and y < 16:
+        return (0, 150, 60, 255)
+    if 16 <= y < 27 and abs(x - 19.5) <= 27 - y:
+        return (0, 150, 60, 255)
+    return (0, 0, 0, 0)
+
+
+CONTROLS_IMAGES.update({
+    "update_background.png": (540, 360, update_background),
+    "prompt_picture.png": (50, 50, lambda x, y: (40, 110, 200, 255) if (x - 25) ** 2 + (y - 25) ** 2 <= 576 else (0, 0, 0, 0)),
+    "download_picture.png": (40, 33, download_arrow),
+})
+
+
 def draw_controls_images(out):
     for name, (width, height, pixel) in CONTROLS_IMAGES.items():
         (out / name).write_bytes(png(width, height, pixel))
+
+
+def update_background(x, y):
+    # the update dialog: a dark title strip over a light body
+    if y < 30:
+        return (44, 48, 56, 255)
+    return (246, 246, 248, 255)
 
 
 def main():
@@ -158,6 +213,8 @@ def main():
     draw_controls_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
+    # the update dialog's
+    (out / "update_background.png").write_bytes(png(540, 360, update_background))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "AsLanguage_Manager.h"
+#include "CAddExtention.h"
+#include "CDownloadUpdate.h"
+#include "CPromtUpdate.h"
+#include "CWinApp.h"
+#include "ControlMessages.h"
+#include "StartupFunctions.h"
 #include "CMessageBox.h"
 #include "CWaitDialog.h"
 #include "ControlHost.h"
@@ -57,6 +63,25 @@ CString Text_Of(HWND dialog, int id)
     wchar_t text[256] = {};
     ::GetDlgItemTextW(dialog, id, text, 256);
     return text;
+}
+
+// the screen shows a new box with its controls only once the display has mapped it: wait
+// until it shows what the box draws at (x, y), then save it
+void Save_When_Shown(HWND dialog, const wchar_t *name, int x, int y)
+{
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    COLORREF drawn = ControlHost::Picture(dialog, true).At(x, y);
+    for (DWORD end = ::GetTickCount() + 4000; ::GetTickCount() < end;) {
+        TestMessages::Pump();
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture screen(dialog);
+        if (screen.At(x, y) == drawn) {
+            EXPECT_TRUE(screen.Save(name));
+            return;
+        }
+        ::Sleep(50);
+    }
+    ADD_FAILURE() << "never shown";
 }
 
 void Press(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
@@ -207,4 +232,214 @@ TEST(WaitDialog, KeepsItsParentDisabledOnlyWhileShown)
     blank.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(ControlHost::Picture(blank.m_hWnd).At(100, 100), RGB(246, 246, 246)) << "only the background";
     blank.ShowWindow(SW_HIDE);
+}
+
+TEST(AddExtention, OkTakesTheTypedTextsCancelLeavesThemEmpty)
+{
+    struct Case {
+        const wchar_t *extension, *description;
+        int button;
+        INT_PTR result;
+        const wchar_t *kept_extension, *kept_description;
+    } cases[] = {
+        {L".tmp", L"Temporary files", IDOK, IDOK, L".tmp", L"Temporary files"},
+        {L"", L"", IDOK, IDOK, L"", L""},
+        {L".bak", L"Backups", IDCANCEL, IDCANCEL, L"", L""},
+    };
+    for (const Case &one : cases) {
+        CAddExtention dialog;
+        CString title;
+        INT_PTR result = Run_Modal(dialog, [&](HWND box) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(box, text, 64);
+            title = text;
+            EXPECT_EQ(Text_Of(box, IDC_EXTENSION_EDIT), L"") << "opens empty";
+            ::SetDlgItemTextW(box, IDC_EXTENSION_EDIT, one.extension);
+            ::SetDlgItemTextW(box, IDC_DESCRIPTION_EDIT, one.description);
+            Press(box, one.button);
+        });
+        EXPECT_EQ(result, one.result);
+        EXPECT_EQ(title, L"Add new extension");
+        EXPECT_EQ(dialog.m_extension, one.kept_extension);
+        EXPECT_EQ(dialog.m_description, one.kept_description);
+    }
+}
+
+class UpdateAutoCheck : public StoredLanguage {
+protected:
+    void Put(DWORD type, const void *data, DWORD size)
+    {
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                    &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"update_auto_check", 0, type, static_cast<const BYTE *>(data), size);
+        ::RegCloseKey(key);
+    }
+    void Remove() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check"); }
+    void TearDown() override { Remove(); }
+};
+
+TEST_F(UpdateAutoCheck, ReadsOnlyADwordOfOneAndWritesWhatItReports)
+{
+    Remove();
+    EXPECT_FALSE(ReadUpdateAutoCheck()) << "no value";
+    DWORD one = 1, two = 2, zero = 0;
+    struct Case {
+        DWORD type;
+        const void *data;
+        DWORD size;
+        bool allowed;
+    } cases[] = {
+        {REG_DWORD, &one, 4, true},
+        {REG_DWORD, &two, 4, false},
+        {REG_DWORD, &zero, 4, false},
+        {REG_BINARY, &one, 4, false},
+        {REG_SZ, L"1", 4, false},
+    };
+    for (const Case &c : cases) {
+        Put(c.type, c.data, c.size);
+        EXPECT_EQ(ReadUpdateAutoCheck(), c.allowed) << c.type;
+    }
+    EXPECT_EQ(WriteUpdateAutoCheck(1), ERROR_SUCCESS);
+    EXPECT_TRUE(ReadUpdateAutoCheck());
+    EXPECT_EQ(WriteUpdateAutoCheck(0), ERROR_SUCCESS);
+    EXPECT_FALSE(ReadUpdateAutoCheck());
+    RegisterAppRestart();  // the system has it here; it must simply return
+}
+
+namespace {
+class TestApplication : public CWinApp {};
+
+// the dialogs' main window: the shared host, at a known place
+class UpdateDialogs : public UpdateAutoCheck {
+protected:
+    TestApplication application;
+    ControlHost &host = ControlHost::Shared(300, 200, RGB(255, 255, 255));
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    void SetUp() override
+    {
+        UpdateAutoCheck::SetUp();
+        application.m_pMainWnd = &host;
+        host.watched = {WM_AUTO_UPDATE_CHANGED};
+        host.SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        host.Forget();
+    }
+    void TearDown() override
+    {
+        host.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        application.m_pMainWnd = nullptr;
+        UpdateAutoCheck::TearDown();
+    }
+    DWORD Stored()
+    {
+        DWORD value = 99, size = sizeof(value);
+        ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check", RRF_RT_REG_DWORD, nullptr,
+                       &value, &size);
+        return value;
+    }
+    std::vector<WPARAM> Posted()
+    {
+        Pump();
+        std::vector<WPARAM> flags;
+        for (const HostMessage &one : host.received)
+            if (one.message == WM_AUTO_UPDATE_CHANGED)
+                flags.push_back(one.wParam);
+        return flags;
+    }
+};
+}
+
+TEST_F(UpdateDialogs, PromptStoresTheChoiceWhicheverWayItEnds)
+{
+    struct Case {
+        int lang;
+        bool tick;
+        int button;
+        INT_PTR result;
+        DWORD stored;
+        std::vector<WPARAM> posted;
+    } cases[] = {
+        {1, true, IDCANCEL, IDCANCEL, 1, {1, 1}},
+        {2, false, IDOK, IDOK, 0, {0}},
+        {3, true, IDOK, IDOK, 1, {1, 1}},
+        {4, false, IDCANCEL, IDCANCEL, 0, {0}},
+    };
+    for (const Case &one : cases) {
+        language.Set_Language(one.lang);
+        host.Forget();
+        CPromtUpdate prompt(&language);
+        CString ok, cancel, text, allow, explanation;
+        CRect place;
+        bool startsClear = false;
+        INT_PTR result = Run_Modal(prompt, [&](HWND box) {
+            ok = Text_Of(box, IDOK);
+            cancel = Text_Of(box, IDCANCEL);
+            text = Text_Of(box, IDC_PROMPT_TEXT);
+            allow = Text_Of(box, IDC_PROMPT_ALLOW);
+            explanation = Text_Of(box, IDC_PROMPT_EXPLANATION);
+            ::GetWindowRect(box, &place);
+            startsClear = ::IsDlgButtonChecked(box, IDC_PROMPT_AUTO_CHECK) == BST_UNCHECKED;
+            if (one.tick)
+                Press(box, IDC_PROMPT_AUTO_CHECK);
+            if (one.lang == 1)
+                Save_When_Shown(box, L"update_prompt.png", 72, 127);
+            Press(box, one.button);
+        });
+        EXPECT_EQ(result, one.result) << one.lang;
+        EXPECT_TRUE(startsClear);
+        EXPECT_EQ(Stored(), one.stored);
+        EXPECT_EQ(Posted(), one.posted);
+        EXPECT_EQ(ok, language.Get_String(36, one.lang));
+        EXPECT_EQ(cancel, language.Get_String(380, one.lang));
+        EXPECT_EQ(text, language.Get_String(1415, one.lang));
+        EXPECT_EQ(allow, language.Get_String(1417, one.lang));
+        EXPECT_EQ(explanation, language.Get_String(1416, one.lang));
+        EXPECT_EQ(place.TopLeft(), CPoint(20 + 128, 30 + 117));
+        EXPECT_EQ(place.Width(), 540);
+        EXPECT_EQ(place.Height(), 360);
+    }
+}
+
+TEST_F(UpdateDialogs, DownloadOrCancelInEveryLanguage)
+{
+    struct Case {
+        int lang;
+        std::function<void(HWND)> end;
+        INT_PTR result;
+    } cases[] = {
+        {1, [](HWND box) { Press(box, IDOK); }, IDOK},
+        {2, [](HWND box) { Press(box, IDCANCEL); }, IDCANCEL},
+        {3, [](HWND box) { ::SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+        {4, [](HWND box) { Press(box, IDOK); }, IDOK},
+    };
+    host.ShowWindow(SW_HIDE);
+    for (const Case &one : cases) {
+        language.Set_Language(one.lang);
+        CDownloadUpdate dialog(&language);
+        CString ok, cancel, text, note;
+        CRect place;
+        INT_PTR result = Run_Modal(dialog, [&](HWND box) {
+            ok = Text_Of(box, IDOK);
+            cancel = Text_Of(box, IDCANCEL);
+            text = Text_Of(box, IDC_DOWNLOAD_TEXT);
+            note = Text_Of(box, IDC_DOWNLOAD_NOTE);
+            ::GetWindowRect(box, &place);
+            if (one.lang == 1) {
+                ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                ControlHost::Picture shot(box, true);
+                EXPECT_EQ(shot.At(40 + 19, 135 + 5), RGB(0, 150, 60)) << "the picture at (40, 135)";
+                Save_When_Shown(box, L"download_update.png", 59, 140);
+            }
+            one.end(box);
+        });
+        EXPECT_EQ(result, one.result) << one.lang;
+        EXPECT_EQ(ok, language.Get_String(43, one.lang));
+        EXPECT_EQ(cancel, language.Get_String(380, one.lang));
+        EXPECT_EQ(text, language.Get_String(1418, one.lang));
+        EXPECT_EQ(note, language.Get_String(1419, one.lang));
+        EXPECT_EQ(place.TopLeft(), CPoint(20 + 128, 30 + 117)) << "placed by the main window while it is hidden";
+    }
+    host.ShowWindow(SW_SHOWNOACTIVATE);
 }

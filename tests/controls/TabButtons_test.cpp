@@ -2,6 +2,7 @@
 // tells the parent, and what each state paints. Writes tab_buttons.png.
 #include <gtest/gtest.h>
 
+#include "CIcoButton.h"
 #include "CTabButton.h"
 #include "CTabButtonEx.h"
 #include "ControlHost.h"
@@ -124,4 +125,40 @@ TEST_F(TabWindow, PageTabsWithMissingImagesPaintNothing)
         host.Refresh();
         EXPECT_EQ(host.Take().At(50, 15), RGB(255, 255, 255)) << "nothing painted";
     }
+}
+
+TEST_F(TabWindow, IconButtonFollowsTheMouseAndALockedOneSendsNothing)
+{
+    CIcoButton button;
+    ASSERT_TRUE(button.SubclassWindow(host.Child(L"BUTTON", L"Report", BS_PUSHBUTTON, CRect(0, 0, 100, 40), 1263)));
+    HICON normal = ::CopyIcon(::LoadIconW(nullptr, IDI_APPLICATION));
+    HICON pressed = ::CopyIcon(::LoadIconW(nullptr, IDI_WARNING));
+    HICON hover = ::CopyIcon(::LoadIconW(nullptr, IDI_INFORMATION));
+    HICON locked = ::CopyIcon(::LoadIconW(nullptr, IDI_ERROR));
+    button.Set_Icons(1263, CSize(32, 32), normal, pressed, hover, locked);
+    EXPECT_EQ(button.Shown_Icon(), normal);
+    Move(button);
+    EXPECT_EQ(button.Shown_Icon(), hover);
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_EQ(button.Shown_Icon(), pressed);
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(button.Shown_Icon(), hover);
+    Pump();
+    ASSERT_EQ(host.Count(WM_COMMAND), 1);
+    EXPECT_EQ(host.received[0].wParam, MAKEWPARAM(1263, BN_CLICKED));
+    Leave(button);
+    EXPECT_EQ(button.Shown_Icon(), normal);
+
+    EXPECT_EQ(button.EnableButton(0), 1);
+    EXPECT_TRUE(button.Is_Locked());
+    EXPECT_EQ(button.Shown_Icon(), locked);
+    EXPECT_TRUE(button.IsWindowEnabled()) << "locked, not disabled";
+    host.Forget();
+    Move(button);
+    Click(button);
+    Pump();
+    EXPECT_EQ(host.Count(WM_COMMAND), 0) << "a locked button sends no command";
+    EXPECT_EQ(button.Shown_Icon(), locked);
+    EXPECT_EQ(button.EnableButton(1), 0);
+    EXPECT_EQ(button.Shown_Icon(), normal);
 }

@@ -1,10 +1,12 @@
-// The text progress bar: its messages and arithmetic as tables, then its picture with the
-// percentage over the bar. Writes text_progress.png.
+// The progress controls: the text progress bar's messages and arithmetic as tables, then
+// its picture with the percentage over the bar; the image progress indicator's bars.
+// Writes text_progress.png and vertical_progress.png.
 #include <gtest/gtest.h>
 
 #include "CTextProgressCtrl.h"
 #include "ControlHost.h"
 #include "ImageTarget.h"
+#include "VerticalProgress.h"
 
 namespace {
 using TestMessages::Pump;
@@ -115,4 +117,50 @@ TEST_F(TextProgress, DrawsTheBarAndItsPercentage)
     bar.SendMessage(PBM_SETRANGE32, 5, 5);
     host.Refresh();
     EXPECT_EQ(host.Take().At(10 + 50, 10 + 10), inside);
+}
+
+TEST(VerticalProgressLayout, SegmentCounts)
+{
+    struct Case {
+        unsigned position, range;
+        int count;
+    } cases[] = {{0, 16, 0}, {1, 16, 0}, {2, 16, 1}, {16, 16, 10}, {20, 16, 12}, {5, 0, 0}, {0, 0, 0}, {7, 7, 10}};
+    for (const Case &one : cases)
+        EXPECT_EQ(VerticalProgress::Segment_Count(one.position, one.range, 10, 100), one.count)
+            << one.position << "/" << one.range;
+    EXPECT_EQ(VerticalProgress::Segment_Count(0xFFFFFFFFu, 1, 10, 16), 16) << "no more than fit the window";
+    EXPECT_EQ(VerticalProgress::Segment_Top(173, 10, 10), 173 - 111);
+    EXPECT_EQ(VerticalProgress::Segment_Top(173, 1, 10), 173 - 12);
+}
+
+TEST(VerticalProgressWindow, SizedByItsModeAndDrawnInItsColours)
+{
+    ControlHost &host = ControlHost::Shared(200, 200, RGB(255, 255, 255));
+    VerticalProgress red, green, other;
+    ASSERT_TRUE(red.SubclassWindow(host.Child(L"STATIC", L"", 0, CRect(10, 10, 20, 20), 1614)));
+    ASSERT_TRUE(green.SubclassWindow(host.Child(L"STATIC", L"", 0, CRect(60, 10, 70, 20), 1619)));
+    ASSERT_TRUE(other.SubclassWindow(host.Child(L"STATIC", L"", 0, CRect(110, 10, 120, 20), 1620)));
+    red.SetMode(0);
+    red.SetRange(7);
+    red.SetPos(7);
+    green.SetMode(2);
+    green.SetRange(16);
+    green.SetPos(8);
+    other.SetMode(5);
+    other.SetPos(16);
+    CRect size;
+    other.GetWindowRect(&size);
+    EXPECT_EQ(size.Width(), 34);
+    EXPECT_EQ(size.Height(), 173) << "resized whatever the mode";
+    host.Refresh();
+    ControlHost::Picture picture = host.Take();
+    // bottom of each window at y = 10 + 173
+    int bottom = 10 + 173;
+    EXPECT_EQ(picture.At(10 + 15, VerticalProgress::Segment_Top(bottom, 10, 10) + 5), RGB(220, 40, 20)) << "tenth red bar";
+    EXPECT_EQ(picture.At(60 + 15, VerticalProgress::Segment_Top(bottom, 5, 10) + 5), RGB(0, 160, 0)) << "fifth green bar";
+    EXPECT_EQ(picture.At(60 + 15, VerticalProgress::Segment_Top(bottom, 6, 10) + 5), RGB(238, 238, 238)) << "no sixth";
+    EXPECT_EQ(picture.At(60 + 15, 10 + 11), RGB(0, 160, 0)) << "the green icon";
+    EXPECT_EQ(picture.At(110 + 15, VerticalProgress::Segment_Top(bottom, 1, 10) + 5), RGB(238, 238, 238))
+        << "another mode: the frame alone";
+    EXPECT_TRUE(picture.Save(L"vertical_progress.png"));
 }

@@ -517,7 +517,7 @@ TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
     EXPECT_TRUE(AsCore::Is_Addon_Disabled(AString(id.c_str())));
     AList<APluginDescr *> &plugins = engine->Get_Plugins();
     EXPECT_GE(plugins.count, 0);
-    EXPECT_FALSE(engine->Remove_Plugin(plugins.count));
+    EXPECT_FALSE(engine->Remove_Plugin(APluginDescr(L"", L"", -1)));
 
     wchar_t startup[MAX_PATH] = {};
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, startup)));

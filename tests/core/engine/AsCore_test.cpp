@@ -512,7 +512,7 @@ TEST(CategoryScanner, ProblemTextNamesTheHiveInHexAndTheRecord)
               CategoryScanner::Problem_Text(HKEY_CURRENT_USER, L"Software", &record));
 }
 
-TEST(CategoryScanner, AReportedFailureEndsTheJobAndAMissingKeyIsQuiet)
+TEST(CategoryScanner, AReportedFailureLetsTheScanGoOnAndAMissingKeyIsQuiet)
 {
     ARegistry registry(nullptr);
     CategoryScanner scanner(&registry, nullptr, nullptr, nullptr);
@@ -522,8 +522,10 @@ TEST(CategoryScanner, AReportedFailureEndsTheJobAndAMissingKeyIsQuiet)
     EXPECT_FALSE(scanner.Scan_Fonts(HKEY_CURRENT_USER, L"Software\\HkEngineTestNoSuchKey", target));
     EXPECT_TRUE(run);
     EXPECT_EQ(0, target.count);
+    EXPECT_EQ(0, scanner.Failure_Count());
     scanner.LogProblem(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkEngineLogged", nullptr);
-    EXPECT_FALSE(run);
+    EXPECT_TRUE(run);
+    EXPECT_EQ(1, scanner.Failure_Count());
     std::wstring text = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(std::wstring::npos, text.find(L"Hive: 80000002; Key path: SOFTWARE\\HkEngineLogged"));
 }

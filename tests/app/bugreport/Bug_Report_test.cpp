@@ -1,0 +1,249 @@
+// The bug report: what it sends, through the proxy, to a stand-in service on the loopback
+// interface, and the dialog's two modes.
+
+#include "AsLanguage_Manager.h"
+#include "Bug_Report_Content.h"
+#include "CBugReportDialog.h"
+#include "CServiceBugTrackingT.h"
+#include "LoopbackHttpServer.h"
+#include "TestMessages.h"
+#include "TestPaths.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+namespace {
+const char *const Accepted = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                             "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                             "<AddNewBug_v3Response xmlns=\"http://bugs.quillmark.example/\">"
+                             "<AddNewBug_v3Result>%s</AddNewBug_v3Result></AddNewBug_v3Response></soap:Body>"
+                             "</soap:Envelope>";
+
+std::string Reply_With(const char *result)
+{
+    char buffer[1024];
+    snprintf(buffer, sizeof(buffer), Accepted, result);
+    return buffer;
+}
+
+LoopbackReply Answer(const std::string &body, int status = 200)
+{
+    LoopbackReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+Bug_Report_Content Sample_Content()
+{
+    Bug_Report_Content content;
+    content.title = Bug_Report_Content::Make_Title(BUG_MODE_CRASH, L"");
+    content.description = L"it <broke> & stopped";
+    content.product_version = L"Quillmark Hivekeeper Version: 2.0";
+    content.win_version = L"Windows 7 64 bit";
+    content.registry_size = 1234;
+    content.current_language = L"Language = 1";
+    content.cpu = L"x64";
+    content.ram = 2048;
+    content.install_path = L"C:\\Program Files\\Quillmark Hivekeeper.exe";
+    content.available_space = 999;
+    content.data = {'M', 'D', 'M', 'P', 0, 1, 2, 255};
+    return content;
+}
+
+class BugTracking : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+    void TearDown() override { ::CoUninitialize(); }
+
+    bool Send_To(LoopbackHttpServer &server, bool &accepted)
+    {
+        CServiceBugTrackingT proxy(server.Url(L"/Service.asmx"));
+        Bug_Report_Content content = Sample_Content();
+        HRESULT status = proxy.AddNewBug_v3(content.title, content.description, content.product_version,
+                                            content.win_version, content.registry_size, content.current_language,
+                                            content.cpu, content.ram, content.install_path, content.available_space,
+                                            content.attach_name, content.data, &accepted);
+        return SUCCEEDED(status);
+    }
+};
+
+TEST_F(BugTracking, TheRequestCarriesTheTwelveValuesInOrderWithItsAction)
+{
+    LoopbackHttpServer server([](const LoopbackRequest &) { return Answer(Reply_With("true")); });
+    bool accepted = false;
+    ASSERT_TRUE(Send_To(server, accepted));
+    EXPECT_TRUE(accepted);
+    std::vector<LoopbackRequest> requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    const LoopbackRequest &request = requests[0];
+    EXPECT_EQ("POST", request.method);
+    EXPECT_EQ("/Service.asmx", request.path);
+    EXPECT_EQ("\"http://bugs.quillmark.example/AddNewBug_v3\"", request.Header("SOAPAction"));
+    EXPECT_EQ("text/xml; charset=utf-8", request.Header("Content-Type"));
+    const char *order[] = {"<title>",     "<description>", "<productVersion>", "<winVersion>",
+                           "<registrySize>", "<currLang>",  "<cpu>",            "<ram>",
+                           "<installPath>", "<availableSpace>", "<attachName>", "<data>"};
+    size_t at = request.body.find("AddNewBug_v3");
+    ASSERT_NE(std::string::npos, at);
+    for (const char *element : order) {
+        size_t next = request.body.find(element, at);
+        ASSERT_NE(std::string::npos, next) << element;
+        at = next;
+    }
+    EXPECT_NE(std::string::npos, request.body.find("<title>Bug Report.Type: Critical Error</title>"));
+    EXPECT_NE(std::string::npos, request.body.find("<description>it &lt;broke&gt; &amp; stopped</description>"));
+    EXPECT_NE(std::string::npos, request.body.find("<registrySize>1234</registrySize>"));
+    EXPECT_NE(std::string::npos, request.body.find("<attachName>crash.dmp</attachName>"));
+    // base64 of M D M P 00 01 02 FF
+    EXPECT_NE(std::string::npos, request.body.find("<data>TURNUAABAv8=</data>"));
+}
+
+TEST_F(BugTracking, OnlyATrueAnswerCountsAsSent)
+{
+    const struct {
+        LoopbackReply reply;
+        bool call_succeeds;
+        bool accepted;
+    } cases[] = {
+        {Answer(Reply_With("true")), true, true},
+        {Answer(Reply_With("false")), true, false},
+        {Answer("<html>server error</html>", 500), false, false},
+        {LoopbackReply::Close(), false, false},
+    };
+    for (const auto &test : cases) {
+        LoopbackReply reply = test.reply;
+        LoopbackHttpServer server([reply](const LoopbackRequest &) { return reply; });
+        bool accepted = true;
+        EXPECT_EQ(test.call_succeeds, Send_To(server, accepted)) << test.reply.status;
+        EXPECT_EQ(test.accepted, accepted) << test.reply.status;
+    }
+}
+
+TEST(BugReportContent, TitleAndSystemTexts)
+{
+    EXPECT_EQ(L"Bug Report.Type: Exception. Details:Debug data\r\nx",
+              Bug_Report_Content::Make_Title(BUG_MODE_EXCEPTION, L"Debug data\r\nx"));
+    EXPECT_EQ(L"Bug Report.Type: Critical Error", Bug_Report_Content::Make_Title(BUG_MODE_CRASH, L"ignored"));
+    EXPECT_EQ(L"Bug Report.", Bug_Report_Content::Make_Title(7, L"ignored"));
+    EXPECT_EQ(L"Windows 7 64 bit", Bug_Report_Content::Make_Win_Version(L"Windows 7", true));
+    EXPECT_EQ(L"Windows 7 32 bit", Bug_Report_Content::Make_Win_Version(L"Windows 7", false));
+}
+
+TEST(BugReportContent, OnlyACrashReportAttachesTheDump)
+{
+    std::wstring dump = TestPaths::Executable_Folder() + L"\\bug_report_test.dmp";
+    ASSERT_TRUE(TestPaths::Write_File(dump, "MDMPdump"));
+    Bug_Report_Content crash = Bug_Report_Content::Gather(BUG_MODE_CRASH, L"", L"what I did", dump);
+    EXPECT_EQ(std::string("MDMPdump"), std::string(crash.data.begin(), crash.data.end()));
+    EXPECT_EQ(L"what I did", crash.description);
+    EXPECT_EQ(L"crash.dmp", crash.attach_name);
+    Bug_Report_Content exception = Bug_Report_Content::Gather(BUG_MODE_EXCEPTION, L"data", L"", dump);
+    EXPECT_TRUE(exception.data.empty());
+    ::DeleteFileW(dump.c_str());
+    Bug_Report_Content missing = Bug_Report_Content::Gather(BUG_MODE_CRASH, L"", L"", dump);
+    EXPECT_TRUE(missing.data.empty());
+}
+
+// The dialog with the send and the answer replaced, run modeless for the test.
+class Test_Bug_Report : public CBugReportDialog {
+public:
+    using CBugReportDialog::CBugReportDialog;
+    bool send_result = false;
+    int sends = 0;
+    std::wstring told;
+    int ended = -1;
+
+protected:
+    bool Send(const Bug_Report_Content &) override
+    {
+        ++sends;
+        return send_result;
+    }
+    void Tell_User(const wchar_t *text) override { told = text; }
+};
+
+std::wstring Text_Of(HWND dialog, int id)
+{
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(dialog, id, text, 512);
+    return text;
+}
+
+TEST(BugReportDialog, CrashModeHidesContinueAndKeepsTheTemplateTexts)
+{
+    Test_Bug_Report dialog(BUG_MODE_CRASH, nullptr, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
+    TestMessages::Pump();
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog.m_hWnd, IDC_BUG_CONTINUE)));
+    EXPECT_EQ(L"If you were in the middle of something, the information you were working on might be lost",
+              Text_Of(dialog.m_hWnd, IDC_BUG_LOST));
+    EXPECT_EQ(0u, dialog.Get_Report_Text().find(L"Debug data\r\n"));
+    dialog.DestroyWindow();
+}
+
+TEST(BugReportDialog, ExceptionModeTakesTheLanguageTextsAndKeepsContinue)
+{
+    AsLanguage_Manager language(1);
+    Test_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
+    dialog.Set_Report_Text(L"the failure");
+    ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_NE(0, ::GetWindowLongW(::GetDlgItem(dialog.m_hWnd, IDC_BUG_CONTINUE), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(std::wstring(language.Get_String(IDC_BUG_LOST)), Text_Of(dialog.m_hWnd, IDC_BUG_LOST));
+    EXPECT_EQ(0u, dialog.Get_Report_Text().find(L"Debug data\r\nthe failure"));
+    // the description takes 100 characters at most
+    std::wstring long_text(150, L'a');
+    ::SetDlgItemTextW(dialog.m_hWnd, IDC_BUG_DESCRIPTION, long_text.c_str());
+    ::SendDlgItemMessageW(dialog.m_hWnd, IDC_BUG_DESCRIPTION, EM_SETSEL, 0, -1);
+    ::SendDlgItemMessageW(dialog.m_hWnd, IDC_BUG_DESCRIPTION, EM_REPLACESEL, FALSE,
+                          reinterpret_cast<LPARAM>(long_text.c_str()));
+    EXPECT_EQ(100, ::GetWindowTextLengthW(::GetDlgItem(dialog.m_hWnd, IDC_BUG_DESCRIPTION)));
+    // a failed send tells the failure and keeps the dialog open
+    dialog.send_result = false;
+    dialog.Send_Report();
+    EXPECT_EQ(1, dialog.sends);
+    EXPECT_EQ(std::wstring(language.Get_String(93)), dialog.told);
+    EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
+    dialog.DestroyWindow();
+}
+
+struct Modal_Case {
+    WPARAM command;
+    bool send_result;
+    INT_PTR expected;
+};
+const Modal_Case *current_case = nullptr;
+
+VOID CALLBACK Press_Buttons(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    HWND report = ::FindWindowW(nullptr, L"Send bug report");
+    // Enter (IDOK) and Alt+F4 first: neither may end the dialog
+    ::SendMessageW(report, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ::SendMessageW(report, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND button = ::GetDlgItem(report, LOWORD(current_case->command));
+    ::PostMessageW(report, WM_COMMAND, current_case->command, reinterpret_cast<LPARAM>(button));
+}
+
+TEST(BugReportDialog, ModalResultsOfTheButtonsAndKeys)
+{
+    const Modal_Case cases[] = {
+        {MAKEWPARAM(IDC_BUG_CLOSE_PROGRAM, BN_CLICKED), false, 1},
+        {MAKEWPARAM(IDC_BUG_CONTINUE, BN_CLICKED), false, 0},
+        {MAKEWPARAM(IDC_BUG_SEND, BN_CLICKED), true, 0},
+        {MAKEWPARAM(IDCANCEL, BN_CLICKED), false, 2},
+    };
+    for (const Modal_Case &test : cases) {
+        AsLanguage_Manager language(1);
+        Test_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
+        dialog.send_result = test.send_result;
+        current_case = &test;
+        ::SetTimer(nullptr, 0, 200, Press_Buttons);
+        EXPECT_EQ(test.expected, dialog.DoModal()) << LOWORD(test.command);
+    }
+}
+}
