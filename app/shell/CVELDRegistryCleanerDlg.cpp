@@ -544,7 +544,7 @@ void CVELDRegistryCleanerDlg::Language_Step(int language_number)
     Remove_Tray_Icon();
     auto icon_object = std::make_unique<CXTTrayIcon>();
     // with "Tray" 0 the icon only shows while the window is in the tray
-    bool hidden = !tray_kept && IsWindowVisible();
+    bool hidden = !tray_kept;
     if (icon_object->Create(L"Quillmark Hivekeeper", this, IDR_MAINFRAME, Tray_Menu_Of(language_number),
                             ID_TRAY_SCAN, hidden)) {
         icon_object->SetDefaultMenuItem(ID_TRAY_RESTORE, false);
