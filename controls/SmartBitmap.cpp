@@ -1,5 +1,7 @@
 #include "SmartBitmap.h"
 
+#include <cstring>
+
 using namespace Gdiplus;
 
 namespace {
@@ -125,10 +127,30 @@ void SmartBitmap::CopyFrom(const SmartBitmap &source)
 {
     if (!source.m_image || &source == this)
         return;
-    Bitmap *copy = source.m_image->Clone(0, 0, source.GetWidth(), source.GetHeight(), source.m_image->GetPixelFormat());
+    // a clone may go on decoding from the source's stream, which the source frees: the
+    // copy takes the pixels into memory of its own
+    UINT width = source.m_image->GetWidth(), height = source.m_image->GetHeight();
+    Bitmap *copy = new Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB);
+    bool copied = copy->GetLastStatus() == Ok;
+    if (copied) {
+        Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+        BitmapData from = {}, to = {};
+        copied = source.m_image->LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &from) == Ok;
+        if (copied) {
+            if (copy->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &to) == Ok) {
+                for (UINT row = 0; row < height; ++row)
+                    memcpy(static_cast<BYTE *>(to.Scan0) + row * to.Stride,
+                           static_cast<const BYTE *>(from.Scan0) + row * from.Stride, width * 4);
+                copy->UnlockBits(&to);
+            } else {
+                copied = false;
+            }
+            source.m_image->UnlockBits(&from);
+        }
+    }
     // the held image and its bytes go, whether or not the copy succeeded
     Release_Image();
-    if (copy && copy->GetLastStatus() == Ok) {
+    if (copied) {
         m_image = copy;
     } else {
         delete copy;

@@ -23,7 +23,8 @@ AsCore::AsCore(AsLanguage_Manager *language)
     : remembered_backup(nullptr), remembered_params(0), registry(nullptr), actions_manager(nullptr), scheduled_task(), scanner(nullptr), job(0),
       clsid_root_entries(16), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
       ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr),
-      clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), failed(false)
+      clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), job_owner(nullptr),
+      job_outcome(JOB_OUTCOME_DONE), job_step(JOB_STEP_NONE), backup_undoable(false)
 {
     for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
         collected[i] = AList<AKey_Descr *>(Capacities[i].collected);
@@ -75,21 +76,37 @@ void AsCore::Set_Window(HWND new_window)
 {
     if (new_window)
         window = new_window;
-    if (scanner)
+    if (scanner) {
+        // a later window gets the scanner's reports too
+        scanner->Set_Main_Window(window);
         return;
+    }
     scanner = new CategoryScanner(registry, ignore_list, cant_delete_list, language);
     scanner->Set_Run_Flag(&run);
     scanner->Set_Main_Window(window);
 }
 
-bool AsCore::Start_Worker(int job_code)
+bool AsCore::Claim_Job(int job_code, const void *owner)
+{
+    int free_code = 0;
+    if (!job.compare_exchange_strong(free_code, job_code))
+        return false;
+    job_owner = owner;
+    // a new job: nothing of the last backup can be undone any more
+    backup_undoable = false;
+    return true;
+}
+
+bool AsCore::Start_Worker()
 {
     // A worker that has just cleared the job code may not have ended yet: its thread
     // leaves at once, so wait for it instead of refusing the job.
-    if (started && handle && WaitForSingleObject(handle, ENGINE_WAIT_MS) != WAIT_OBJECT_0)
+    if (started && handle && WaitForSingleObject(handle, ENGINE_WAIT_MS) != WAIT_OBJECT_0) {
+        job = 0;
         return false;
-    job = job_code;
-    failed = false;
+    }
+    job_outcome = JOB_OUTCOME_DONE;
+    job_step = JOB_STEP_NONE;
     // A Stop from here on ends this job, and a pause left from an earlier job is gone.
     run = true;
     idle = false;
@@ -97,19 +114,27 @@ bool AsCore::Start_Worker(int job_code)
         SetEvent(pause_event);
     if (!Start()) {
         run = false;
-        job = 0;
         idle = true;
+        job = 0;
         return false;
     }
     return true;
 }
 
-void AsCore::Start_Scan(unsigned mask)
+void AsCore::Set_Outcome(int outcome, int step)
 {
-    if (job != 0)
-        return;
+    if (outcome > job_outcome || (outcome == job_outcome && job_step == JOB_STEP_NONE)) {
+        job_outcome = outcome;
+        job_step = step;
+    }
+}
+
+bool AsCore::Start_Scan(unsigned mask, const void *owner)
+{
+    if (!Claim_Job(ENGINE_OP_SCAN, owner))
+        return false;
     scan_mask = mask;
-    Start_Worker(ENGINE_OP_SCAN);
+    return Start_Worker();
 }
 
 void AsCore::Stop()
@@ -219,13 +244,22 @@ unsigned long AsCore::Run()
         }
     } catch (...) {
         // every job catches its own failures; this one only keeps the worker from dying
-        failed = true;
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
     }
-    UINT end = run && !failed ? WM_ENGINE_JOB_DONE : WM_ENGINE_JOB_ABORTED;
+    int outcome = job_outcome, step = job_step;
+    if (!run && outcome != JOB_OUTCOME_FAILED) {
+        outcome = JOB_OUTCOME_STOPPED;
+        step = JOB_STEP_NONE;
+    }
+    // the page's cancel may come just after the end: this backup is still the one it undoes
+    if (code == ENGINE_OP_BACKUP)
+        backup_undoable = true;
+    UINT end = outcome == JOB_OUTCOME_DONE || outcome == JOB_OUTCOME_WARNINGS ? WM_ENGINE_JOB_DONE
+                                                                              : WM_ENGINE_JOB_ABORTED;
     // Free for the next job before the end is told, so a page that starts one on the end
     // message is not refused; that entry point waits for this thread to be gone.
     job = 0;
-    Post(end, static_cast<WPARAM>(code), 0);
+    Post(end, static_cast<WPARAM>(code), Job_End_Param(outcome, step));
     idle = true;
     return 0;
 }

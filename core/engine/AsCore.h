@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <atomic>
+#include <vector>
 #include "ACall_Back.h"
 #include "ADate_Time.h"
 #include "AKey_Descr.h"
@@ -31,6 +32,62 @@ enum AsCore_Job_Code {
     ENGINE_OP_BACKUP = 3,
     ENGINE_OP_RESTORE = 4
 };
+
+// How a job ended: the low word of the end message's lparam, with the step that failed
+// (AsCore_Job_Step) in the high word, so a page can tell the user what happened.
+//   JOB_OUTCOME_DONE      WM_ENGINE_JOB_DONE: the job did all it had to.
+//   JOB_OUTCOME_WARNINGS  WM_ENGINE_JOB_DONE: the job ended, but the step left part undone
+//                         (a hive not exported, a record not repaired, a category not read).
+//   JOB_OUTCOME_STOPPED   WM_ENGINE_JOB_ABORTED: the user's Stop ended it; step JOB_STEP_NONE.
+//   JOB_OUTCOME_FAILED    WM_ENGINE_JOB_ABORTED: the step failed and the job could not do its work.
+enum AsCore_Job_Outcome {
+    JOB_OUTCOME_DONE = 0,
+    JOB_OUTCOME_WARNINGS = 1,
+    JOB_OUTCOME_STOPPED = 2,
+    JOB_OUTCOME_FAILED = 3
+};
+
+// The step an outcome other than done or stopped names.
+enum AsCore_Job_Step {
+    JOB_STEP_NONE = 0,
+    // clean: "Automatic.reg" could not be created or completed, so nothing was repaired
+    // (failed); or the keys of some records could not be exported completely, so those
+    // records were not repaired and stay for the next scan (warnings)
+    JOB_STEP_AUTOMATIC_BACKUP = 1,
+    // backup: the backup folder could not be created; nothing was exported (failed)
+    JOB_STEP_BACKUP_FOLDER = 2,
+    // backup: some selected hives were not exported (warnings), or none was (failed)
+    JOB_STEP_HIVE_EXPORT = 3,
+    // backup: its Backups entry could not be written, so it can never be listed (failed);
+    // clean: "Automatic.reg" is whole but not listed (warnings)
+    JOB_STEP_BACKUPS_ENTRY = 4,
+    // restore: the registry editor reported errors after importing part of a hive
+    // (warnings), or a hive did not import at all (failed)
+    JOB_STEP_RESTORE_IMPORT = 5,
+    // restore: the backup is not in the Backups list, or its folder is missing, holds no
+    // selected hive file or is refused; posted by Start_Restore with wparam 0 (failed)
+    JOB_STEP_RESTORE_SOURCE = 6,
+    // clean: some records could not be repaired; they went to the CantDelete list (warnings)
+    JOB_STEP_REPAIR = 7,
+    // scan: the collection of a category raised an error; it was logged and the scan went
+    // on with the next category (warnings)
+    JOB_STEP_CATEGORY = 8,
+    // any job: an unexpected error ended it; scan and clean showed the bug report (failed)
+    JOB_STEP_EXCEPTION = 9
+};
+
+inline LPARAM Job_End_Param(int outcome, int step)
+{
+    return MAKELPARAM(outcome, step);
+}
+inline int Job_Outcome(LPARAM lparam)
+{
+    return LOWORD(lparam);
+}
+inline int Job_Step(LPARAM lparam)
+{
+    return HIWORD(lparam);
+}
 
 // The engine's messages to its window (WM_USER + n).
 enum AsCore_Message {
@@ -112,18 +169,25 @@ public:
 
     void Set_Window(HWND window);
 
-    // Each returns at once; nothing happens while a job runs.
-    void Start_Scan(unsigned mask);
+    // Each returns at once and answers whether the job started: false while another job
+    // runs, and nothing else happens then. The job is claimed atomically, so of two callers
+    // on two threads only one starts it. owner is whatever identifies the caller (a page);
+    // Get_Job_Owner answers it.
+    bool Start_Scan(unsigned mask, const void *owner = nullptr);
     // Takes the list over (not its records) and repairs them after the automatic backup.
     // False when a job runs: the list then stays the caller's.
-    bool Start_Clean(AList<AKey_Descr *> *list);
+    bool Start_Clean(AList<AKey_Descr *> *list, const void *owner = nullptr);
     // A full backup of the hives of hive_mask into folder; its Backups entry is written
     // once the hive files exist.
-    void Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int hive_mask);
-    // name: a Backups entry name with hyphens for colons, with or without the seconds.
-    // Posts WM_ENGINE_JOB_ABORTED 0 when the entry is missing or its folder is not one of
-    // the program's own backup folders.
-    void Start_Restore(const AString &name, int hive_mask);
+    bool Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int hive_mask,
+                      const void *owner = nullptr);
+    // name: a Backups entry name (ABackup_Descr::entry_name), colons or hyphens. False
+    // also when the entry is missing, or its folder is refused or holds no hive file of
+    // hive_mask; WM_ENGINE_JOB_ABORTED 0 is then posted with JOB_STEP_RESTORE_SOURCE.
+    bool Start_Restore(const AString &name, int hive_mask, const void *owner = nullptr);
+    // The owner given to the start of the running job, or of the last job once it ended;
+    // kept until the next job starts.
+    const void *Get_Job_Owner() const { return job_owner; }
     void Stop();
     void Pause(bool pause);
     void Clear_Results();
@@ -150,7 +214,11 @@ public:
 
     // The clean job and its automatic backup.
     void Clean_Job();
-    void Auto_Backup(std::atomic<bool> *run_flag);
+    // Writes "Automatic.reg" with the keys of every record of the clean list and lists it;
+    // complete[i] tells whether record i's keys went into it whole. Throws AException 12
+    // or 13 when the file cannot be created or completed (nothing may be repaired then),
+    // and 22 when the run flag is cleared.
+    void Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete);
     // Names a new backup folder after now (MM.DD.YYYY,HH-MM-SS) below the Backups folder
     // and creates it with every level above it; returns the date, which is also put in date.
     ADate_Time Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name);
@@ -162,8 +230,11 @@ public:
     // True when "Date", "Params" and "Path" were all written.
     bool Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope);
     void Remember_Backup_Entry(const AString &entry_name, HKEY backups);
-    // Undoes the full backup last started: its hive files, its folder and its entry.
-    void Delete_Backup();
+    // Undoes the full backup of the last job, when that job was a backup (the page's cancel
+    // may arrive just after it ended): its hive files, its folder and its entry. The backup
+    // of any earlier job is never touched, also after a refused Start_Backup. True when a
+    // backup was undone.
+    bool Delete_Backup();
     void Backup_Job();
     void Restore_Job();
 
@@ -172,12 +243,15 @@ public:
     AString Get_Backups_Folder() const;
     // Puts the application-data folder elsewhere (empty: the user's own again).
     void Set_App_Data_Folder(const AString &folder) { app_data_folder = folder; }
-    // True when folder is an existing folder below the Backups folder and holds no quote;
-    // full is then its full path.
-    bool Is_Own_Backup_Folder(const AString &folder, AString &full) const;
+    // True when folder is a full path to an existing folder, no device, share or reparse
+    // point, holding no quote; full is then its full path.
+    static bool Is_Restorable_Folder(const AString &folder, AString &full);
 
     // Browser add-ons and Startup-folder items.
     AList<APluginDescr *> &Get_Plugins() { return plugin_list.Get_Plugins(); }
+    // the add-on that the record names, in its own registry view
+    bool Remove_Plugin(const APluginDescr &plugin) { return plugin_list.Remove_Plugin(plugin); }
+    // by a row of the list as it stands now (see APlugin_List::Remove_Plugin)
     bool Remove_Plugin(int index) { return plugin_list.Remove_Plugin(index); }
     static bool Is_Addon_Disabled(const AString &id) { return APlugin_List::Is_Addon_Disabled(id); }
     static bool Set_Addon_Disabled(const AString &key) { return APlugin_List::Set_Addon_Disabled(key); }
@@ -197,7 +271,11 @@ public:
     static const int ENGINE_WAIT_MS = 10000;
 
 private:
-    bool Start_Worker(int job_code);
+    // the job claim: false when another job holds it; Start_Worker releases it on failure
+    bool Claim_Job(int job_code, const void *owner);
+    bool Start_Worker();
+    // keeps the worse outcome of the running job (failed over warnings over done)
+    void Set_Outcome(int outcome, int step);
     void Send(UINT message, WPARAM wparam, LPARAM lparam);
     void Post(UINT message, WPARAM wparam, LPARAM lparam);
     bool Collect_Category(int index);
@@ -247,6 +325,10 @@ private:
 
     std::atomic<bool> run;
     std::atomic<bool> idle;
-    // set when a job ends by a failure; the worker then reports it as aborted
-    std::atomic<bool> failed;
+    std::atomic<const void *> job_owner;
+    // how the running job ends so far; written by the worker only
+    int job_outcome;
+    int job_step;
+    // the last job was a backup, which Delete_Backup may undo (cleared by the next claim)
+    bool backup_undoable;
 };

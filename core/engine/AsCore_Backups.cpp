@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <cwchar>
+#include <cwctype>
 #include <exception>
 #include <string>
 #include <vector>
@@ -104,6 +105,21 @@ bool Any_Hive_File(const AString &folder)
     return false;
 }
 
+// Whether the folder holds the file of at least one hive of the mask.
+bool Holds_Hive_File(const AString &folder, int mask)
+{
+    static const struct {
+        int bit;
+        const wchar_t *file;
+    } files[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
+                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
+    for (const auto &hive : files) {
+        if ((mask & hive.bit) && AString(folder + L"\\" + hive.file).File_Exists())
+            return true;
+    }
+    return false;
+}
+
 void Log(const wchar_t *title, const AString &text)
 {
     GetProgramLog()->WriteEntry(title, text.c_str());
@@ -156,23 +172,28 @@ ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AStri
     return date;
 }
 
-bool AsCore::Is_Own_Backup_Folder(const AString &folder, AString &full) const
+bool AsCore::Is_Restorable_Folder(const AString &folder, AString &full)
 {
+    // The registry editor imports from this folder: only a plain folder path, whatever
+    // drive or share it is on ("Browse" puts full backups anywhere).
     int quote = 0;
-    if (folder.length == 0 || folder.length >= MAX_PATH || folder.Find_First(quote, L'"'))
+    if (folder.length < 3 || folder.length >= MAX_PATH || folder.Find_First(quote, L'"'))
         return false;
-    wchar_t resolved[MAX_PATH] = {}, base[MAX_PATH] = {};
-    DWORD length = GetFullPathNameW(folder.c_str(), MAX_PATH, resolved, nullptr);
-    DWORD base_length = GetFullPathNameW(Get_Backups_Folder().c_str(), MAX_PATH, base, nullptr);
-    if (length == 0 || length >= MAX_PATH || base_length == 0 || base_length >= MAX_PATH)
+    const wchar_t *text = folder.c_str();
+    bool drive = iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
+    bool share = text[0] == L'\\' && text[1] == L'\\' && text[2] != L'.' && text[2] != L'?';
+    if (!drive && !share)
         return false;
-    std::wstring path = resolved, below = base;
-    while (!path.empty() && path.back() == L'\\')
+    wchar_t resolved[MAX_PATH] = {};
+    DWORD length = GetFullPathNameW(text, MAX_PATH, resolved, nullptr);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    std::wstring path = resolved;
+    // a device name anywhere in it resolves into the device namespace
+    if (path.compare(0, 4, L"\\\\.\\") == 0 || path.compare(0, 4, L"\\\\?\\") == 0)
+        return false;
+    while (path.size() > 3 && path.back() == L'\\')
         path.pop_back();
-    if (below.empty() || below.back() != L'\\')
-        below += L'\\';
-    if (path.size() <= below.size() || _wcsnicmp(path.c_str(), below.c_str(), below.size()) != 0)
-        return false;
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -272,11 +293,13 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
     return written;
 }
 
-void AsCore::Delete_Backup()
+bool AsCore::Delete_Backup()
 {
-    // only the full backup that was started last, and never while it is still written
-    if (job != 0 || cancellable_folder.length == 0)
-        return;
+    // only the backup of the last job, when it was a backup that did not complete, and
+    // never while a job runs
+    if (job != 0 || !backup_undoable || cancellable_folder.length == 0)
+        return false;
+    backup_undoable = false;
     AString folder = cancellable_folder;
     cancellable_folder = L"";
     for (const wchar_t *file : Hive_Files)
@@ -307,12 +330,14 @@ void AsCore::Delete_Backup()
         RegCloseKey(backups);
     }
     Forget_Remembered_Backup();
+    return true;
 }
 
-void AsCore::Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int mask)
+bool AsCore::Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int mask,
+                          const void *owner)
 {
-    if (job != 0)
-        return;
+    if (!Claim_Job(ENGINE_OP_BACKUP, owner))
+        return false;
     target_path = folder;
     hive_mask = mask;
     backup_date = date;
@@ -320,67 +345,47 @@ void AsCore::Start_Backup(const AString &folder, const ADate_Time &date, int kin
     backup_scope = scope;
     cancellable_folder = folder;
     Forget_Remembered_Backup();
-    Start_Worker(ENGINE_OP_BACKUP);
+    return Start_Worker();
 }
 
 bool AsCore::Find_Backup_Folder(const AString &entry_name, AString &folder) const
 {
+    // the entry name is the one key of a backup
     HKEY backups = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) != ERROR_SUCCESS)
         return false;
-    bool found = false;
     Stored_Entry entry;
-    if (Read_Entry(backups, entry_name.c_str(), entry) && entry.has_path) {
-        found = true;
-    } else if (entry_name.length == 19) {
-        // the name with the seconds of a backup whose entry has the minute only
-        AString minute = entry_name.Sub_String(0, 16);
-        Stored_Entry candidate;
-        if (Read_Entry(backups, minute.c_str(), candidate) && candidate.has_path && candidate.has_date &&
-            Seconds_Name(ADate_Time(candidate.date)) == entry_name) {
-            entry = candidate;
-            found = true;
-        }
-    } else if (entry_name.length == 16) {
-        // the minute of a backup whose entry has the seconds too: only when it is the one
-        int matches = 0;
-        for (const std::wstring &name : Entry_Names(backups)) {
-            Stored_Entry candidate;
-            if (name.size() == 19 && _wcsnicmp(name.c_str(), entry_name.c_str(), 16) == 0 && name[16] == L':' &&
-                Read_Entry(backups, name.c_str(), candidate) && candidate.has_path) {
-                entry = candidate;
-                ++matches;
-            }
-        }
-        found = matches == 1;
-    }
+    bool found = Read_Entry(backups, entry_name.c_str(), entry) && entry.has_path;
     RegCloseKey(backups);
     if (found)
         folder = entry.path;
     return found;
 }
 
-void AsCore::Start_Restore(const AString &name, int mask)
+bool AsCore::Start_Restore(const AString &name, int mask, const void *owner)
 {
     if (job != 0)
-        return;
+        return false;
     AString entry_name = name.length > 255 ? name.Sub_String(0, 255) : name;
     entry_name.Replace_Char(L'-', L':');
     AString folder, full;
-    if (!Find_Backup_Folder(entry_name, folder)) {
-        Log(L"Restore", AString(L"No backup entry: ") + entry_name);
-        Post(WM_ENGINE_JOB_ABORTED, 0, 0);
-        return;
+    const wchar_t *refusal = nullptr;
+    if (!Find_Backup_Folder(entry_name, folder))
+        refusal = L"No backup entry: ";
+    else if (!Is_Restorable_Folder(folder, full))
+        refusal = L"Refused backup folder: ";
+    else if (!Holds_Hive_File(full, mask))
+        refusal = L"No hive file to restore: ";
+    if (refusal) {
+        Log(L"Restore", AString(refusal) + (folder.length ? folder : entry_name));
+        Post(WM_ENGINE_JOB_ABORTED, 0, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_SOURCE));
+        return false;
     }
-    // the registry editor runs elevated on this folder: only the program's own backups
-    if (!Is_Own_Backup_Folder(folder, full)) {
-        Log(L"Restore", AString(L"Refused backup folder: ") + folder);
-        Post(WM_ENGINE_JOB_ABORTED, 0, 0);
-        return;
-    }
+    if (!Claim_Job(ENGINE_OP_RESTORE, owner))
+        return false;
     target_path = full;
     hive_mask = mask;
-    Start_Worker(ENGINE_OP_RESTORE);
+    return Start_Worker();
 }
 
 void AsCore::Backup_Job()
@@ -390,23 +395,28 @@ void AsCore::Backup_Job()
     Send(WM_ENGINE_PROGRESS, 0, 0);
     const int selected = hive_mask & 31;
     int failed_hives = selected;
+    bool folder_failed = false;
     try {
         failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
     } catch (const std::exception &) {
+        folder_failed = true;
         Log(L"Backup", AString(L"The backup folder cannot be created: ") + target_path);
     } catch (...) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
         Log(L"Backup", AString(L"The backup failed: ") + target_path);
     }
-    if (run) {
+    if (folder_failed) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER);
+    } else if (run) {
         // listed only once its files exist
-        if ((selected & ~failed_hives) != 0 &&
-            !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
-            // a backup missing from the list can never be restored: not done
-            failed = true;
+        bool any = (selected & ~failed_hives) != 0;
+        if (any && !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+            // a backup missing from the list can never be restored
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
             Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
         }
         if (failed_hives != 0) {
-            failed = true;
+            Set_Outcome(any ? JOB_OUTCOME_WARNINGS : JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT);
             Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
         }
     }
@@ -419,14 +429,19 @@ void AsCore::Restore_Job()
     last_percent = 0;
     Send(WM_ENGINE_PROGRESS, 0, 0);
     int failed_hives = hive_mask;
+    int partial_hives = 0;
     try {
-        failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run);
+        failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives);
     } catch (...) {
         Log(L"Restore", AString(L"The restore failed: ") + target_path);
     }
     if (run && failed_hives != 0) {
-        failed = true;
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_IMPORT);
         Log(L"Restore", AString(L"Hives not imported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
+    }
+    if (partial_hives != 0) {
+        Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_IMPORT);
+        Log(L"Restore", AString(L"Hives imported with errors: ") + Hex_Text(static_cast<unsigned>(partial_hives)));
     }
     Send(WM_ENGINE_PROGRESS, 100, 0);
 }

@@ -29,14 +29,14 @@ AString Hexadecimal(unsigned number)
 }
 }
 
-bool AsCore::Start_Clean(AList<AKey_Descr *> *list)
+bool AsCore::Start_Clean(AList<AKey_Descr *> *list, const void *owner)
 {
-    if (job != 0 || !list)
+    if (!list || !Claim_Job(ENGINE_OP_CLEAN, owner))
         return false;
     // a list left by a stopped or failed clean; its records belong to the results
     Free_Clean_List();
     clean_list = list;
-    if (!Start_Worker(ENGINE_OP_CLEAN)) {
+    if (!Start_Worker()) {
         clean_list = nullptr;
         return false;
     }
@@ -52,9 +52,10 @@ void AsCore::Free_Clean_List()
     clean_list = nullptr;
 }
 
-void AsCore::Auto_Backup(std::atomic<bool> *run_flag)
+void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete)
 {
     int n = clean_list ? clean_list->count : 0;
+    complete.assign(static_cast<size_t>(n), false);
     if (n == 0)
         return;
     ADate_Time date;
@@ -79,24 +80,42 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag)
         registry->Create_Reg_File(file.c_str());
         for (int i = 0; i < n; ++i) {
             AKey_Descr *record = clean_list->items[i];
-            // an empty path would be the whole hive
-            if (record->key_path.length == 0)
-                throw AException(13, record->Get_Full_Path());
-            if (!registry->Write_Key(record->hive, record->key_path.c_str(), nullptr, nullptr, run_flag))
-                throw AException(13, record->Get_Full_Path());
+            // An empty path would be the whole hive. A record whose tree cannot be read
+            // whole is not repaired; the others still are.
+            bool whole = false;
+            if (record->key_path.length != 0) {
+                try {
+                    whole = registry->Write_Key(record->hive, record->key_path.c_str(), nullptr, nullptr, run_flag);
+                } catch (const AException &failure) {
+                    if (failure.code == 22)
+                        throw;
+                }
+            }
+            // a failed write into the file breaks all of it, not only this record
+            if (registry->File_Write_Failed())
+                throw AException(13, file);
+            complete[static_cast<size_t>(i)] = whole;
+            if (!whole)
+                GetProgramLog()->WriteEntry(L"Automatic backup",
+                                            (AString(L"Keys not saved completely, not repaired: ") +
+                                             record->Get_Full_Path())
+                                                .c_str());
             Add_Progress(fraction);
         }
         if (!registry->Close_Reg_File())
             throw AException(13, file);
-        // listed only once the file is whole
-        if (!Add_Backup_Entry(folder, date, BACKUP_KIND_AUTOMATIC, BACKUP_SCOPE_CUSTOM))
-            throw AException(12, L"Backups entry");
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
         registry->Close_Reg_File();
         DeleteFileW(file.c_str());
         RemoveDirectoryW(folder.c_str());
         throw;
+    }
+    // listed only once the file is whole; a file that cannot be listed is still there
+    if (!Add_Backup_Entry(folder, date, BACKUP_KIND_AUTOMATIC, BACKUP_SCOPE_CUSTOM)) {
+        Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_BACKUPS_ENTRY);
+        GetProgramLog()->WriteEntry(L"Automatic backup",
+                                    (AString(L"The Backups entry cannot be written: ") + folder).c_str());
     }
 }
 
@@ -108,11 +127,12 @@ void AsCore::Clean_Job()
     int n = clean_list ? clean_list->count : 0;
     const float fraction = n > 0 ? 0.5f / static_cast<float>(n) : 0.0f;
 
+    std::vector<bool> backed_up;
     try {
-        Auto_Backup(&run);
+        Auto_Backup(&run, backed_up);
     } catch (const AException &failure) {
         if (failure.code != 22 || run) {
-            failed = true;
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP);
             GetProgramLog()->WriteEntry(L"Automatic backup",
                                         (AString(L"The backup failed, nothing was repaired. Error code: ") +
                                          Decimal(failure.code) + L", " +
@@ -121,7 +141,7 @@ void AsCore::Clean_Job()
         }
         return;
     } catch (...) {
-        failed = true;
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP);
         GetProgramLog()->WriteEntry(L"Automatic backup", L"The backup failed, nothing was repaired.");
         return;
     }
@@ -135,10 +155,15 @@ void AsCore::Clean_Job()
         for (; done < n && run; ++done) {
             AKey_Descr *record = clean_list->items[done];
             last_taken = record;
-            if (record->Fix()) {
+            if (!backed_up[static_cast<size_t>(done)]) {
+                // kept as it is: it comes back with the next scan
+                Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_AUTOMATIC_BACKUP);
+                GetProgramLog()->WriteEntry(L"Remove result", L"Not removed, its backup is incomplete:");
+            } else if (record->Fix()) {
                 Post(WM_ENGINE_ITEM_REMOVED, reinterpret_cast<WPARAM>(record), 0);
                 Post(WM_ENGINE_TYPE_REMOVED, static_cast<WPARAM>(record->Get_Descr_Type()), 1);
             } else {
+                Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_REPAIR);
                 if (cant_delete_list)
                     cant_delete_list->AddToCantDeleteList(record);
                 GetProgramLog()->WriteEntry(L"Remove result", L"Can not remove key:");
@@ -150,7 +175,7 @@ void AsCore::Clean_Job()
         Report_Clean_Failure(failure, last_taken);
         return;
     } catch (...) {
-        failed = true;
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
         GetProgramLog()->WriteEntry(L"Clean Registry", L"The repair ended by an unexpected failure.");
         return;
     }
@@ -164,7 +189,7 @@ void AsCore::Clean_Job()
 
 void AsCore::Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken)
 {
-    failed = true;
+    Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
     AString text = AString(L"Remove keys AException, error code: ") +
                    Decimal(failure.code) +
                    L" ,error msg:" + failure.text;

@@ -172,7 +172,11 @@ void AsCore::Scan_Job()
             continue;
         if (row.index != SCAN_INDEX_CLSID && !run)
             return;
+        int failures = scanner->Failure_Count();
         Collect_Category(row.index);
+        // a category that could not be read whole was reported; the others are still read
+        if (scanner->Failure_Count() != failures)
+            Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_CATEGORY);
         Send(WM_ENGINE_PROGRESS, row.step, 0);
         int found = collected[row.index].count;
         if (row.index == SCAN_INDEX_CLSID)
@@ -203,7 +207,10 @@ void AsCore::Scan_Job()
             break;
         case SCAN_INDEX_APP_EVENTS: {
             Post(WM_ENGINE_ANIMATION_STATE, index, ANIMATION_WORKING);
+            int failures = scanner->Failure_Count();
             scanner->Scan_App_Events(HKEY_CURRENT_USER, L"AppEvents", collected[index]);
+            if (scanner->Failure_Count() != failures)
+                Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_CATEGORY);
             if (!run) {
                 Post(WM_ENGINE_ANIMATION_STATE, index, ANIMATION_DONE_CLEAN);
                 return;
@@ -292,7 +299,7 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
 
 void AsCore::Report_Pass_Failure(int index, AKey_Descr *last_taken)
 {
-    failed = true;
+    Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION);
     wchar_t number[16];
     swprintf(number, 16, L"%d", index);
     AString text = AString(L"Look for invalid keys. Scan Group: ") + number;

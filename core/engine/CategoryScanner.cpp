@@ -66,7 +66,7 @@ bool No_Filter(AKey_Descr &)
 CategoryScanner::CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
                                  AsLanguage_Manager *language)
     : registry(registry), language(language), ignore_list(ignore_list), run(nullptr),
-      cant_delete_list(cant_delete_list), main_window(nullptr)
+      cant_delete_list(cant_delete_list), main_window(nullptr), failures(0)
 {
 }
 
@@ -82,6 +82,8 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
                                   Filter filter, Skip_Tests skip, bool startup)
 {
     AKey_Descr *last_built = nullptr;
+    // outside the try: the record that a failure names is still there when it is reported
+    std::unique_ptr<AKey_Descr> record;
     try {
         Owned_Entries<AKey_Descr_Common> raw;
         bool opened = values ? registry->Enum_Values(root, key_path, raw.list)
@@ -95,7 +97,7 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             AKey_Descr_Common *entry = raw.list.At(i);
             if (!filter(*entry))
                 continue;
-            std::unique_ptr<AKey_Descr> record(new Record(*entry));
+            record.reset(new Record(*entry));
             last_built = record.get();
             bool drop = Is_Skipped(record.get(), skip);
             if (!drop && startup) {
@@ -107,10 +109,12 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             }
             if (drop) {
                 last_built = nullptr;
+                record.reset();
                 continue;
             }
             target.Append(record.get());
             record.release();
+            last_built = nullptr;
         }
         return true;
     } catch (...) {
@@ -219,7 +223,17 @@ bool CategoryScanner::Scan_Start_Menu(HKEY root, const wchar_t *key_path, AList<
 
 bool CategoryScanner::Scan_App_Events(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target)
 {
+    return Scan_App_Events_At(root, key_path, target, 0);
+}
+
+bool CategoryScanner::Scan_App_Events_At(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target, int depth)
+{
+    // The user can write this tree, and a registry link can make it a loop: its own
+    // schemes are a few levels deep, so deeper keys are not read.
+    if (depth > App_Events_Depth)
+        return true;
     AKey_Descr *last_built = nullptr;
+    std::unique_ptr<AKey_Descr_Aplication_Events> copy;
     try {
         Owned_Entries<AKey_Descr_Common> raw;
         if (!registry->Enum_Subkeys(root, key_path, raw.list))
@@ -234,19 +248,20 @@ bool CategoryScanner::Scan_App_Events(HKEY root, const wchar_t *key_path, AList<
                 Owned_Entries<AKey_Descr_Aplication_Events> value_records;
                 key_record->List_Values(value_records.list);
                 for (int j = 0; j < value_records.list.count; ++j) {
-                    std::unique_ptr<AKey_Descr_Aplication_Events> copy(
-                        new AKey_Descr_Aplication_Events(*value_records.list.At(j)));
+                    copy.reset(new AKey_Descr_Aplication_Events(*value_records.list.At(j)));
                     last_built = copy.get();
                     if (!Is_Sound_Entry(*copy) || Is_Skipped(copy.get(), Skip_Ignored_And_Cant_Delete)) {
                         last_built = nullptr;
+                        copy.reset();
                         continue;
                     }
                     target.Append(copy.get());
                     copy.release();
+                    last_built = nullptr;
                 }
             }
             last_built = nullptr;
-            Scan_App_Events(root, entry->key_path.c_str(), target);
+            Scan_App_Events_At(root, entry->key_path.c_str(), target, depth + 1);
         }
         return true;
     } catch (...) {
@@ -276,17 +291,9 @@ AString CategoryScanner::Problem_Text(HKEY root, const wchar_t *key_path, AKey_D
 
 void CategoryScanner::LogProblem(HKEY root, const wchar_t *key_path, AKey_Descr *record)
 {
+    // reported, and the scan goes on with the next call
+    ++failures;
     AString text = Problem_Text(root, key_path, record);
-    switch (Show_Bug_Report(language, text)) {
-    case Bug_Report_Close_Program:
-        if (main_window)
-            PostMessageW(main_window, WM_EXTERNAL_EXIT_MESSAGE, 0, 0);
-        break;
-    case Bug_Report_End_Job:
-        if (run)
-            *run = false;
-        break;
-    default:
-        break;
-    }
+    if (Show_Bug_Report(language, text) == Bug_Report_Close_Program && main_window)
+        PostMessageW(main_window, WM_EXTERNAL_EXIT_MESSAGE, 0, 0);
 }

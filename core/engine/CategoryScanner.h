@@ -36,7 +36,9 @@ public:
     bool Scan_File_Exts(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
     bool Scan_Shared_Dlls(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
     bool Scan_File_Associations(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
-    // the whole tree below the key, depth first, one record per string value
+    // the tree below the key, depth first, one record per string value; keys more than
+    // App_Events_Depth levels below it are not read
+    static const int App_Events_Depth = 16;
     bool Scan_App_Events(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
     bool Scan_Uninstall(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
     bool Scan_Interfaces(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
@@ -47,7 +49,10 @@ public:
     bool Scan_Start_Menu(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
 
     // Reports a failed procedure: where it failed and, when given, the record built last.
+    // The scan goes on.
     void LogProblem(HKEY root, const wchar_t *key_path, AKey_Descr *record);
+    // how many failures LogProblem has reported
+    int Failure_Count() const { return failures; }
     // the report text of LogProblem, built apart so it can be checked
     static AString Problem_Text(HKEY root, const wchar_t *key_path, AKey_Descr *record);
 
@@ -58,6 +63,7 @@ private:
     bool Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target, bool values, Filter filter,
                      Skip_Tests skip, bool startup);
     bool Is_Skipped(AKey_Descr *record, Skip_Tests skip);
+    bool Scan_App_Events_At(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target, int depth);
     bool Running() const { return !run || *run; }
 
     ARegistry *registry;
@@ -66,4 +72,5 @@ private:
     std::atomic<bool> *run;
     CantDeleteList *cant_delete_list;
     HWND main_window;
+    int failures;
 };

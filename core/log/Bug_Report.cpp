@@ -18,6 +18,6 @@ int Show_Bug_Report(AsLanguage_Manager *language, const AString &text)
     GetProgramLog()->WriteEntry(L"Bug report", (AString(L"Debug data\r\n") + text).c_str());
     Bug_Report_Handler handler = installed_handler;
     if (!handler)
-        return Bug_Report_End_Job;
+        return Bug_Report_Continue;
     return handler(language, text);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The one place where the engine and the category scanner report a failure to the user.
 // The bug report dialog answers 1 (close the program) or 0 (go on); until the program
-// has installed its dialog the report goes to the program log and the answer is
-// Bug_Report_End_Job.
+// has installed its dialog the report goes to the program log and the answer is to go on.
 
 #include "AString.h"
 
@@ -10,8 +9,7 @@ class AsLanguage_Manager;
 
 enum Bug_Report_Result {
     Bug_Report_Continue = 0,
-    Bug_Report_Close_Program = 1,
-    Bug_Report_End_Job = 2 // no one could answer: the job ends as failed
+    Bug_Report_Close_Program = 1
 };
 
 // Shown modally on the calling thread (the engine's worker), with no parent window.

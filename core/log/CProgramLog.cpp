@@ -2,6 +2,7 @@
 #include "ASystem_Info.h"
 #include "ProgramIdentity.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <mutex>
@@ -28,9 +29,9 @@ AString Default_Log_Path()
 }
 }
 
-CProgramLog::CProgramLog(const wchar_t *log_path)
+CProgramLog::CProgramLog(const wchar_t *log_path, UINT ansi_code_page)
     : enabled(false), file(nullptr), path(log_path ? AString(log_path) : Default_Log_Path()),
-      sibling_mutex(nullptr), silenced(false)
+      sibling_mutex(nullptr), silenced(false), code_page(ansi_code_page ? ansi_code_page : GetACP())
 {
     InitializeCriticalSection(&lock);
 
@@ -70,13 +71,18 @@ void CProgramLog::Write_Text(const wchar_t *text)
 {
     // Converted here, not by the stream: characters the code page lacks become "?"
     // instead of cutting the entry short.
+    // UTF-8 has every character and takes neither flag nor default character: with them
+    // the call fails and the entry would lose its text.
     if (!text || !*text)
         return;
-    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", nullptr);
+    bool utf = code_page == CP_UTF8 || code_page == CP_UTF7;
+    DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char *fallback = utf ? nullptr : "?";
+    int bytes = WideCharToMultiByte(code_page, flags, text, -1, nullptr, 0, fallback, nullptr);
     if (bytes <= 1)
         return;
     std::vector<char> narrow(bytes);
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, narrow.data(), bytes, "?", nullptr);
+    WideCharToMultiByte(code_page, flags, text, -1, narrow.data(), bytes, fallback, nullptr);
     fwrite(narrow.data(), 1, bytes - 1, file);
 }
 
@@ -130,24 +136,34 @@ AString CProgramLog::ReadAll()
     std::string all;
     EnterCriticalSection(&lock);
     if (file) {
+        // Read in binary: a text stream ends at the first Ctrl-Z byte, which a logged
+        // path or value may hold. The line ends come back as a text stream gives them:
+        // CR LF as LF, and every LF dropped.
         fflush(file);
+        int descriptor = _fileno(file);
+        int mode = _setmode(descriptor, _O_BINARY);
         fseek(file, 0, SEEK_SET);
-        char line[4096];
-        while (fgets(line, sizeof line, file)) {
-            size_t length = strlen(line);
-            if (length > 0 && line[length - 1] == '\n')
-                --length;
-            all.append(line, length);
-        }
+        std::string bytes;
+        char block[4096];
+        size_t count;
+        while ((count = fread(block, 1, sizeof block, file)) > 0)
+            bytes.append(block, count);
         clearerr(file);
+        if (mode != -1)
+            _setmode(descriptor, mode);
         fseek(file, 0, SEEK_END);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+                continue;
+            all.push_back(bytes[i]);
+        }
     }
     LeaveCriticalSection(&lock);
     if (all.empty())
         return AString();
-    int characters = MultiByteToWideChar(CP_ACP, 0, all.data(), static_cast<int>(all.size()), nullptr, 0);
+    int characters = MultiByteToWideChar(code_page, 0, all.data(), static_cast<int>(all.size()), nullptr, 0);
     std::wstring wide(characters, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, all.data(), static_cast<int>(all.size()), &wide[0], characters);
+    MultiByteToWideChar(code_page, 0, all.data(), static_cast<int>(all.size()), &wide[0], characters);
     return AString(wide.c_str());
 }
 

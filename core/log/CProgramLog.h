@@ -9,8 +9,9 @@
 
 class CProgramLog {
 public:
-    // path null: "program.log" in the program file's folder
-    explicit CProgramLog(const wchar_t *path = nullptr);
+    // path null: "program.log" in the program file's folder; ansi_code_page 0: the
+    // system's ANSI code page, in which the entries are written and read back
+    explicit CProgramLog(const wchar_t *path = nullptr, UINT ansi_code_page = 0);
     ~CProgramLog();
     CProgramLog(const CProgramLog &) = delete;
     CProgramLog &operator=(const CProgramLog &) = delete;
@@ -43,6 +44,7 @@ private:
     AString path;
     HANDLE sibling_mutex;
     bool silenced;
+    UINT code_page;
 };
 
 CProgramLog *GetProgramLog();

@@ -34,8 +34,12 @@ AKey_Descr *AKey_Mru_List::Clone()
 
 bool AKey_Mru_List::Fix()
 {
+    // true when what had to go is gone: a key that has gone holds none of the letters
     HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    LONG opened = RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_SET_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened != ERROR_SUCCESS)
         return false;
     bool removed = true;
     for (int i = 0; i < bad_letters.length; ++i) {

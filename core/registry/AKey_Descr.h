@@ -66,7 +66,8 @@ public:
     virtual bool Check() = 0;
     // a new record of the same class that the caller owns
     virtual AKey_Descr *Clone() = 0;
-    // true when the entry was removed or there was nothing to remove
+    // The one rule of every record: true when what had to go is gone (already gone
+    // counts), false only when something that had to go is still there.
     virtual bool Fix() = 0;
     virtual int Get_Text_Id();
     virtual int Get_Descr_Type();
@@ -93,7 +94,12 @@ public:
     // True when a file or folder that the command line names exists, or when
     // the text is one the routine does not judge; false when every candidate is missing.
     // Uses no field of the record; raises nothing.
+    // A rundll32 line is judged by the DLL it names. An entry of the 32-bit registry view
+    // is also tested as a 32-bit program sees it (Program Files (x86), SysWOW64). A
+    // relative path is never looked for in the current folder.
     bool Command_File_Exists(AString text);
+    // Whether the record's key lies in the 32-bit view (a Wow6432Node key).
+    bool Is_32_Bit_View() const;
 
     // The two forms of Delete_Registry_Value on the record's own hive and key path.
     bool Delete_Value_Lenient(const wchar_t *value_name) const;
@@ -134,6 +140,10 @@ bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *va
 // Delete_Registry_Value, strict form: true only when the key opened, the deletion succeeded
 // and the value then reads as missing.
 bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wchar_t *value_name);
+
+// The command line with %ProgramFiles%, %CommonProgramFiles% and System32 (expanded)
+// as a 32-bit program sees them: Program Files (x86), Common Files (x86), SysWOW64.
+AString Command_Line_For_32_Bit_View(const AString &text);
 
 // True when the text looks like a reference to a file: a path with a drive
 // letter and a slash or backslash, or a "rundll32.exe" or "explorer.exe" command.

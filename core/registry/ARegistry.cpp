@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 #include <pdh.h>
+#include <pdhmsg.h>
 #include "AException.h"
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
@@ -319,6 +320,16 @@ std::wstring ARegistry::Escape_Text(const wchar_t *text, size_t length)
     std::wstring escaped;
     escaped.reserve(length + 8);
     for (size_t i = 0; i < length; ++i) {
+        // A raw line break would end the line of the value: a name (string data with one
+        // goes as hex) keeps it as the escape that the registry editor reads back.
+        if (text[i] == L'\n') {
+            escaped += L"\\n";
+            continue;
+        }
+        if (text[i] == L'\r') {
+            escaped += L"\\r";
+            continue;
+        }
         if (text[i] == L'"' || text[i] == L'\\')
             escaped.push_back(L'\\');
         escaped.push_back(text[i]);
@@ -550,11 +561,11 @@ static bool Is_Written_File(const std::wstring &path)
     return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
 }
 
-bool ARegistry::Run_Registry_Editor(const std::wstring &arguments)
+ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &arguments)
 {
     std::wstring program = Registry_Editor_Path();
     if (program.empty())
-        return false;
+        return EDITOR_NOT_STARTED;
     std::wstring command = L"\"" + program + L"\" " + arguments;
     std::vector<wchar_t> command_line(command.begin(), command.end());
     command_line.push_back(0);
@@ -565,17 +576,20 @@ bool ARegistry::Run_Registry_Editor(const std::wstring &arguments)
     std::memset(&process, 0, sizeof(process));
     if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        return false;
+        return EDITOR_NOT_STARTED;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exit_code = 1;
     bool exited = GetExitCodeProcess(process.hProcess, &exit_code) != 0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return exited && exit_code == 0;
+    return exited && exit_code == 0 ? EDITOR_SUCCESS : EDITOR_ERROR_EXIT;
 }
 
-int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import)
+int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
+                         int *partial)
 {
+    if (partial)
+        *partial = 0;
     static const struct {
         int bit;
         const wchar_t *name;
@@ -594,17 +608,24 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     float done = 0;
     int failed = 0;
 
-    auto one_file = [&](int image_bit, const std::wstring &file_name, const wchar_t *hive_name) -> bool {
+    auto one_file = [&](int result_bit, int image_bit, const std::wstring &file_name, const wchar_t *hive_name) -> bool {
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
         std::wstring path = base + L"\\" + file_name;
         bool ok;
         if (import) {
-            // the editor answers success for a file that is not there: look first
-            ok = Is_Written_File(path) && Run_Registry_Editor(L"/S \"" + path + L"\"");
+            // The editor answers success for a file that is not there: look first. An
+            // error answer after it ran means that a key could not be written, while the
+            // rest of the file was imported: a hive with warnings, not a failed one.
+            Editor_Result result = Is_Written_File(path) ? Run_Registry_Editor(L"/S \"" + path + L"\"")
+                                                         : EDITOR_NOT_STARTED;
+            ok = result != EDITOR_NOT_STARTED;
+            if (result == EDITOR_ERROR_EXIT && partial)
+                *partial |= result_bit;
         } else {
             // an old file of the same name must not pass for the new export
             bool cleared = DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
-            ok = cleared && Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) && Is_Written_File(path);
+            ok = cleared && Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) == EDITOR_SUCCESS &&
+                 Is_Written_File(path);
         }
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;
@@ -612,7 +633,7 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
 
     for (int i = 0; i < 5; ++i) {
         if ((hive_bits & hives[i].bit) && (!run || run->load())) {
-            if (!one_file(hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].name))
+            if (!one_file(hives[i].bit, hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].name))
                 failed |= hives[i].bit;
             done += 0.2f;
         } else if (hive_bits & hives[i].bit) {
@@ -623,7 +644,7 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     }
     if (import && (hive_bits & HIVE_BIT_AUTOMATIC)) {
         if (!run || run->load()) {
-            if (!one_file(HIVE_BIT_CURRENT_CONFIG, L"Automatic.reg", nullptr))
+            if (!one_file(HIVE_BIT_AUTOMATIC, HIVE_BIT_CURRENT_CONFIG, L"Automatic.reg", nullptr))
                 failed |= HIVE_BIT_AUTOMATIC;
             done += 1.0f;
         } else {
@@ -642,12 +663,12 @@ int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, s
     if (!std::filesystem::exists(where))
         std::filesystem::create_directory(where); // one level; throws filesystem_error
     Close_Reg_File();
-    return Run_Hives(window, hive_bits & 31, folder, run, false);
+    return Run_Hives(window, hive_bits & 31, folder, run, false, nullptr);
 }
 
-int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
+int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, int *partial)
 {
-    return Run_Hives(window, hive_bits, folder, run, true);
+    return Run_Hives(window, hive_bits, folder, run, true, partial);
 }
 
 bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create)
@@ -741,7 +762,8 @@ unsigned long long GetFreeDiskSpace(const char *path)
     return static_cast<unsigned long long>(sectors) * bytes * free_clusters;
 }
 
-long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
+long Read_Raw_Counter(const wchar_t *machine, const wchar_t *object, const wchar_t *counter_name, DWORD *first,
+                      DWORD *second)
 {
     PDH_HQUERY query = nullptr;
     PDH_STATUS status = PdhOpenQueryW(nullptr, 0, &query);
@@ -750,24 +772,36 @@ long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
     PDH_COUNTER_PATH_ELEMENTS_W elements;
     std::memset(&elements, 0, sizeof(elements));
     elements.szMachineName = const_cast<wchar_t *>(machine);
-    elements.szObjectName = const_cast<wchar_t *>(L"System");
-    elements.szCounterName = const_cast<wchar_t *>(L"% Registry Quota In Use");
+    elements.szObjectName = const_cast<wchar_t *>(object);
+    elements.szCounterName = const_cast<wchar_t *>(counter_name);
     wchar_t path[1024];
     DWORD path_length = 1024;
     PDH_HCOUNTER counter = nullptr;
-    if (PdhMakeCounterPathW(&elements, path, &path_length, 0) == ERROR_SUCCESS &&
-        PdhAddCounterW(query, path, 0, &counter) == ERROR_SUCCESS && PdhCollectQueryData(query) == ERROR_SUCCESS) {
-        PDH_RAW_COUNTER raw;
-        DWORD counter_type = 0;
-        if (PdhGetRawCounterValue(counter, &counter_type, &raw) == ERROR_SUCCESS) {
-            if (in_use)
-                *in_use = static_cast<DWORD>(raw.FirstValue);
-            if (quota)
-                *quota = static_cast<DWORD>(raw.SecondValue);
-        }
+    PDH_RAW_COUNTER raw;
+    DWORD counter_type = 0;
+    // the English names, whatever language this Windows speaks
+    status = PdhMakeCounterPathW(&elements, path, &path_length, 0);
+    if (status == ERROR_SUCCESS)
+        status = PdhAddEnglishCounterW(query, path, 0, &counter);
+    if (status == ERROR_SUCCESS)
+        status = PdhCollectQueryData(query);
+    if (status == ERROR_SUCCESS)
+        status = PdhGetRawCounterValue(counter, &counter_type, &raw);
+    if (status == ERROR_SUCCESS && raw.CStatus != PDH_CSTATUS_VALID_DATA && raw.CStatus != PDH_CSTATUS_NEW_DATA)
+        status = static_cast<PDH_STATUS>(raw.CStatus);
+    if (status == ERROR_SUCCESS) {
+        if (first)
+            *first = static_cast<DWORD>(raw.FirstValue);
+        if (second)
+            *second = static_cast<DWORD>(raw.SecondValue);
     }
     PdhCloseQuery(query);
-    return 0;
+    return status;
+}
+
+long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
+{
+    return Read_Raw_Counter(machine, L"System", L"% Registry Quota In Use", in_use, quota);
 }
 
 namespace {

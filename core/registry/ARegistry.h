@@ -55,6 +55,8 @@ public:
     // False when a write into the file failed since it was created, or closing failed.
     bool Close_Reg_File();
     bool Is_File_Open() const { return file != nullptr; }
+    // True when a write into the current (or last) export file failed.
+    bool File_Write_Failed() const { return file_error; }
 
     // Writes a key with all its values and subkeys to the open export file. True when the
     // whole tree went into the file: false when a value could not be read, a subkey that
@@ -67,7 +69,11 @@ public:
     // Hive files through the registry editor of the Windows folder. Each returns the bits
     // of the selected hives that failed (0 when everything selected was done).
     int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
-    int Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
+    // partial, when given, gets the bits of hives that the registry editor imported but
+    // answered with an error for (it writes what it can and goes on past a key it cannot
+    // write); those count as done, not as failed.
+    int Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run,
+                      int *partial = nullptr);
 
     // Set once a write into an export file failed; never cleared.
     bool Had_Write_Error() const { return error_flag; }
@@ -95,8 +101,11 @@ private:
     LONG Read_Indexed_Value(HKEY key, DWORD index, DWORD &name_length, DWORD &type, BYTE *&data, DWORD &size);
     void Free_Large_Data();
     bool Write_Tree(HKEY root, std::wstring &path, HKEY key, std::atomic<bool> *run, HKEY opened_here);
-    bool Run_Registry_Editor(const std::wstring &arguments);
-    int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import);
+    // how a run of the registry editor ended
+    enum Editor_Result { EDITOR_NOT_STARTED, EDITOR_ERROR_EXIT, EDITOR_SUCCESS };
+    Editor_Result Run_Registry_Editor(const std::wstring &arguments);
+    int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
+                  int *partial);
 
     bool error_flag;
     HANDLE file;
@@ -130,9 +139,14 @@ bool ReadTextValue(HKEY key, const wchar_t *value_name, AString &text, DWORD *ty
 // Free bytes of the volume of path; 4,294,967,295 on failure.
 unsigned long long GetFreeDiskSpace(const char *path);
 // The registry's bytes in use and its quota through the performance counter
-// "\System\% Registry Quota In Use" (outputs unchanged when a step fails; either may be
-// null); 0, or the error of opening the performance query.
+// "\System\% Registry Quota In Use", named in English so that it is found on every
+// Windows language (outputs unchanged when a step fails; either may be null); 0, or the
+// error of the step that failed.
 long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota);
+// The raw first and second values of one counter given by its English object and counter
+// names; 0 or the failing step's error, the outputs then unchanged.
+long Read_Raw_Counter(const wchar_t *machine, const wchar_t *object, const wchar_t *counter_name, DWORD *first,
+                      DWORD *second);
 
 // The scan-history counts of one history entry: 16 triples (count, _c, _i) and the three
 // totals, read from HKCU\SOFTWARE\Quillmark\Quillmark Hivekeeper\history\<entry>.

@@ -6,6 +6,7 @@
 
 #include <cwctype>
 #include <shlwapi.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,14 +23,138 @@ AString System_Root()
     return Expand(AString(L"%SystemRoot%\\"));
 }
 
-AString System32()
+// the system folder as a program of the entry's view sees it
+AString System32(bool wow)
 {
-    return Expand(AString(L"%SystemRoot%\\system32\\"));
+    return Expand(AString(wow ? L"%SystemRoot%\\SysWOW64\\" : L"%SystemRoot%\\system32\\"));
+}
+
+bool Same_No_Case(const wchar_t *a, size_t a_length, const wchar_t *b)
+{
+    size_t b_length = wcslen(b);
+    return a_length == b_length && _wcsnicmp(a, b, a_length) == 0;
+}
+
+// "rundll32" or "rundll32.exe", in any letter case, alone or as the last element of a path
+bool Is_Named(const AString &word, const wchar_t *name)
+{
+    std::wstring text(word.c_str(), static_cast<size_t>(word.length));
+    size_t slash = text.find_last_of(L"\\/");
+    std::wstring last = slash == std::wstring::npos ? text : text.substr(slash + 1);
+    std::wstring with_extension = std::wstring(name) + L".exe";
+    return Same_No_Case(last.c_str(), last.size(), name) || Same_No_Case(last.c_str(), last.size(), with_extension.c_str());
 }
 
 bool Is_Rundll32(const AString &word)
 {
-    return word == L"RUNDLL32.EXE" || word == L"rundll32.exe" || word == L"rundll32";
+    return Is_Named(word, L"rundll32");
+}
+
+bool Is_Absolute(const std::wstring &path)
+{
+    if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
+        return true;
+    return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
+}
+
+bool Exists(const AString &path);
+
+// The DLL that a rundll32 command line names (what follows the program), tested where
+// the loader looks for it: as it stands when it is a full path, else in the system
+// folders. Quoted or not, and an unquoted path may hold blanks: it ends at ".dll"
+// before a comma, blank or the end, else at the comma.
+bool Rundll32_Target_Exists(const std::wstring &arguments, bool wow)
+{
+    size_t start = arguments.find_first_not_of(L" \t");
+    if (start == std::wstring::npos)
+        return false;
+    std::wstring dll;
+    if (arguments[start] == L'"') {
+        size_t closing = arguments.find(L'"', start + 1);
+        if (closing == std::wstring::npos)
+            return true; // not a form this judges
+        dll = arguments.substr(start + 1, closing - start - 1);
+    } else {
+        std::wstring rest = arguments.substr(start);
+        std::wstring lower = rest;
+        for (wchar_t &c : lower)
+            c = static_cast<wchar_t>(towlower(c));
+        size_t end = std::wstring::npos;
+        for (size_t at = lower.find(L".dll"); at != std::wstring::npos; at = lower.find(L".dll", at + 1)) {
+            size_t after = at + 4;
+            if (after == lower.size() || lower[after] == L',' || lower[after] == L' ' || lower[after] == L'\t') {
+                end = after;
+                break;
+            }
+        }
+        if (end == std::wstring::npos) {
+            end = rest.find(L',');
+            if (end == std::wstring::npos)
+                end = rest.find(L' ');
+        }
+        dll = end == std::wstring::npos ? rest : rest.substr(0, end);
+    }
+    while (!dll.empty() && (dll.back() == L' ' || dll.back() == L'\t'))
+        dll.pop_back();
+    if (dll.empty())
+        return false;
+    if (Is_Absolute(dll))
+        return Exists(AString(dll.c_str()));
+    // never against the current folder: that would make the verdict depend on it
+    if (dll.find(L':') != std::wstring::npos)
+        return true;
+    std::wstring root = Expand(AString(L"%SystemRoot%\\")).c_str();
+    std::vector<std::wstring> candidates = {std::wstring(System32(wow).c_str()) + dll, root + dll};
+    if (dll.find(L'.') == std::wstring::npos) {
+        // the loader adds the extension to a name without one
+        candidates.push_back(std::wstring(System32(wow).c_str()) + dll + L".dll");
+        candidates.push_back(root + dll + L".dll");
+    }
+    for (const std::wstring &candidate : candidates) {
+        if (Exists(AString(candidate.c_str())))
+            return true;
+    }
+    return false;
+}
+
+// Whether the (expanded) text starts with a rundll32 program, quoted or not; arguments
+// then gets what follows it.
+bool Split_Rundll32(const AString &text, std::wstring &arguments)
+{
+    std::wstring line(text.c_str(), static_cast<size_t>(text.length));
+    size_t start = line.find_first_not_of(L" \t");
+    if (start == std::wstring::npos)
+        return false;
+    std::wstring program;
+    size_t next;
+    if (line[start] == L'"') {
+        size_t closing = line.find(L'"', start + 1);
+        if (closing == std::wstring::npos)
+            return false;
+        program = line.substr(start + 1, closing - start - 1);
+        next = closing + 1;
+    } else {
+        // the program path may hold blanks: up to the first "rundll32[.exe]" that a blank ends
+        std::wstring lower = line;
+        for (wchar_t &c : lower)
+            c = static_cast<wchar_t>(towlower(c));
+        size_t at = lower.find(L"rundll32", start);
+        if (at == std::wstring::npos)
+            return false;
+        size_t end = at + 8;
+        if (lower.compare(end, 4, L".exe") == 0)
+            end += 4;
+        if (end < lower.size() && lower[end] != L' ' && lower[end] != L'\t' && lower[end] != L',')
+            return false;
+        program = line.substr(start, end - start);
+        next = end;
+    }
+    if (!Is_Rundll32(AString(program.c_str())))
+        return false;
+    arguments = line.substr(next);
+    if (!arguments.empty() && arguments[0] == L',')
+        arguments.erase(0, 1);
+    return true;
 }
 
 bool Second_Is_Colon(const AString &text)
@@ -42,12 +167,15 @@ bool Second_Is_Colon(const AString &text)
 // file-system error is
 bool Exists(const AString &path)
 {
+    // a relative leftover would be looked for in the current folder
+    if (!Is_Absolute(std::wstring(path.c_str(), static_cast<size_t>(path.length))))
+        return false;
     bool failed = false;
     bool found = path.File_Exists(failed);
     return found || failed;
 }
 
-bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
+bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
 {
     // 1, 2
     if (text.length == 0)
@@ -60,11 +188,14 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
     text = Expand(text);
     if (text.length < 2)
         return true;
+    std::wstring rundll32_arguments;
+    if (Split_Rundll32(text, rundll32_arguments))
+        return Rundll32_Target_Exists(rundll32_arguments, wow);
     // 4: direct hit (throws, and so counts as existing, when fewer than three characters follow the dot)
     int backslash, dot;
     if (text.Find_Last(backslash, L'\\') && text.Find_From(backslash + 1, dot, L'.')) {
         AString direct = text.Sub_String(0, dot + 4);
-        if (PathFileExistsW(direct.c_str()))
+        if (Is_Absolute(direct.c_str()) && PathFileExistsW(direct.c_str()))
             return true;
     }
     AString a, b;
@@ -79,7 +210,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
             int start = closing + 2, comma;
             a = text.Find_From(start, comma, L',') ? text.Sub_String(start, comma) : text.Sub_String(start, text.length);
             if (!Second_Is_Colon(a)) {
-                b = System32() + a;
+                b = System32(wow) + a;
                 a = System_Root() + a;
                 to_final_test = true;
             }
@@ -101,7 +232,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
             // 7
             a = text.Sub_String(0, space);
             b = text;
-            if (a == L"EXPLORER" || a == L"explorer")
+            if (Is_Named(a, L"explorer"))
                 return true;
             if (Is_Rundll32(a)) {
                 int comma;
@@ -111,7 +242,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
             if (a.length > 0 && a.text[0] == L'%') {
                 a = Expand(a);
             } else if (!Second_Is_Colon(a)) {
-                b = System32() + a;
+                b = System32(wow) + a;
                 a = System_Root() + a;
             }
         } else if (Second_Is_Colon(text)) {
@@ -121,7 +252,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
             b = text.Find_First(comma, L',') ? text.Sub_String(0, comma) : AString();
         } else {
             a = System_Root() + text;
-            b = System32() + text;
+            b = System32(wow) + text;
         }
         // 9
         if (Exists(a) || Exists(b))
@@ -162,10 +293,66 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text)
 
 } // namespace
 
+namespace {
+// Replaces each occurrence of the folder from (letter case ignored) that ends at a path
+// boundary by the folder to.
+std::wstring Replace_Folder(const std::wstring &text, const std::wstring &from, const std::wstring &to)
+{
+    if (from.empty() || to.empty())
+        return text;
+    std::wstring result;
+    size_t position = 0;
+    while (position < text.size()) {
+        if (text.size() - position >= from.size() && _wcsnicmp(text.c_str() + position, from.c_str(), from.size()) == 0) {
+            size_t after = position + from.size();
+            wchar_t next = after < text.size() ? text[after] : L'\0';
+            if (next == L'\0' || next == L'\\' || next == L'"' || next == L';' || next == L',') {
+                result += to;
+                position = after;
+                continue;
+            }
+        }
+        result.push_back(text[position++]);
+    }
+    return result;
+}
+
+std::wstring Expanded(const wchar_t *text)
+{
+    std::wstring folder = Expand(AString(text)).c_str();
+    while (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
+    // a variable that is not set stays as it was: nothing to replace then
+    return folder.find(L'%') == std::wstring::npos ? folder : std::wstring();
+}
+}
+
+AString Command_Line_For_32_Bit_View(const AString &text)
+{
+    // the program folders and the system folder that WOW64 shows a 32-bit program
+    std::wstring line = Expand(text).c_str();
+    line = Replace_Folder(line, Expanded(L"%CommonProgramFiles%"), Expanded(L"%CommonProgramFiles(x86)%"));
+    line = Replace_Folder(line, Expanded(L"%ProgramFiles%"), Expanded(L"%ProgramFiles(x86)%"));
+    line = Replace_Folder(line, Expanded(L"%SystemRoot%\\System32"), Expanded(L"%SystemRoot%\\SysWOW64"));
+    return AString(line.c_str());
+}
+
+bool AKey_Descr::Is_32_Bit_View() const
+{
+    std::wstring path = key_path.c_str();
+    for (wchar_t &c : path)
+        c = static_cast<wchar_t>(towlower(c));
+    return path.compare(0, 12, L"wow6432node\\") == 0 || path.find(L"\\wow6432node\\") != std::wstring::npos ||
+           path == L"wow6432node" || (path.size() >= 12 && path.compare(path.size() - 12, 12, L"\\wow6432node") == 0);
+}
+
 bool AKey_Descr::Command_File_Exists(AString text)
 {
     try {
-        return Command_File_Exists_Steps(*this, text);
+        if (Command_File_Exists_Steps(*this, text, false))
+            return true;
+        // what a 32-bit program of this entry sees
+        return Is_32_Bit_View() && Command_File_Exists_Steps(*this, Command_Line_For_32_Bit_View(text), true);
     } catch (...) {
         return true;
     }

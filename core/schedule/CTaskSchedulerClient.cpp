@@ -158,11 +158,15 @@ HRESULT CTaskSchedulerClient::Save_Into(ITaskScheduler *scheduler)
         FAILED(result = task->SetComment(Comment.c_str())) || FAILED(result = task->SetFlags(Item_Flags())))
         return result;
 
+    // An empty account would make the work item run as LocalSystem: without the user's
+    // name the task is not saved.
     ULONG length = 0;
     GetUserNameExW(NameSamCompatible, nullptr, &length);
     std::vector<wchar_t> account(length + 1, 0);
-    if (length && !GetUserNameExW(NameSamCompatible, account.data(), &length))
-        account[0] = 0;
+    if (!length || !GetUserNameExW(NameSamCompatible, account.data(), &length) || !account[0]) {
+        DWORD error = GetLastError();
+        return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+    }
     if (FAILED(result = task->SetAccountInformation(account.data(), nullptr)))
         return result;
 

@@ -9,7 +9,8 @@ ServiceController::ServiceController(const wchar_t *service_name)
 SC_HANDLE ServiceController::Manager()
 {
     if (!manager) {
-        SC_HANDLE opened = OpenSCManagerW(nullptr, SERVICES_ACTIVE_DATABASEW, SC_MANAGER_ALL_ACCESS);
+        // connecting is all that opening a service needs; more is refused to a standard user
+        SC_HANDLE opened = OpenSCManagerW(nullptr, SERVICES_ACTIVE_DATABASEW, SC_MANAGER_CONNECT);
         if (!opened)
             throw OpenSCManagerError();
         manager = opened;
@@ -42,7 +43,8 @@ bool ServiceController::IsRunning()
 
 void ServiceController::StartAutomatic()
 {
-    SC_HANDLE service = OpenServiceW(Manager(), name.c_str(), SERVICE_ALL_ACCESS);
+    SC_HANDLE service = OpenServiceW(Manager(), name.c_str(),
+                                     SERVICE_QUERY_STATUS | SERVICE_CHANGE_CONFIG | SERVICE_START);
     if (!service)
         throw OpenServiceError();
     Service_Handle owner(service, &CloseServiceHandle);

@@ -22,9 +22,12 @@ public:
     AString Get_Type() const { return target; }
     AString Get_Key() const { return key; }
     int Get_Kind() const { return kind; }
+    // found in the 32-bit registry view (32-bit Internet Explorer's add-ons), and removed there
+    bool Is_32_Bit_View() const { return view_32_bit; }
 
     AString name;
     AString target;
     AString key;
     int kind;
+    bool view_32_bit = false;
 };

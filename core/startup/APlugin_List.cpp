@@ -67,19 +67,40 @@ std::vector<std::wstring> Subkey_Names(HKEY root, const wchar_t *path)
 // True when the key is gone, a key that was not there included.
 bool Delete_Tree(HKEY root, const std::wstring &parent, const AString &name)
 {
-    if (name.length == 0)
+    if (name.length == 0 || name.c_str()[0] == L'\\')
         return false;
     LONG status = RegDeleteTreeW(root, (parent + L"\\" + name.c_str()).c_str());
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
-void Read_Class(const std::wstring &id, AString &name, AString &target)
+// The places of a registry view: the 64-bit view's own paths, or those of 32-bit programs.
+const wchar_t *Classes_Prefix(bool view_32_bit)
+{
+    return view_32_bit ? L"Wow6432Node\\CLSID\\" : L"CLSID\\";
+}
+
+std::wstring Machine_Key(const wchar_t *path, bool view_32_bit)
+{
+    // "SOFTWARE\..." of the 64-bit view is "SOFTWARE\Wow6432Node\..." for 32-bit programs
+    std::wstring text = path;
+    if (view_32_bit)
+        text.insert(9, L"Wow6432Node\\");
+    return text;
+}
+
+void Read_Class(const std::wstring &id, bool view_32_bit, AString &name, AString &target)
 {
     name = L"<Unknown>";
     target = L"";
-    std::wstring clsid = L"CLSID\\" + id;
+    std::wstring clsid = Classes_Prefix(view_32_bit) + id;
     Read_Text(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", nullptr, target);
     Read_Text(HKEY_CLASSES_ROOT, clsid, nullptr, name);
+}
+
+APluginDescr *In_View(APluginDescr *plugin, bool view_32_bit)
+{
+    plugin->view_32_bit = view_32_bit;
+    return plugin;
 }
 
 std::wstring Lower(std::wstring text)
@@ -133,11 +154,19 @@ AList<APluginDescr *> &APlugin_List::Get_Plugins()
 {
     AList<APluginDescr *> found(16);
 
+    // Ext\Stats is one list for both views; each helper is listed in the view whose
+    // class has its server (32-bit Internet Explorer's live under Wow6432Node)
     for (const std::wstring &id : Subkey_Names(HKEY_CURRENT_USER, STATS_KEY)) {
-        AString name, target;
-        Read_Class(id, name, target);
-        if (target.length > 0 && !Is_Addon_Disabled(id.c_str()))
-            found.Append(new APluginDescr(name, target, AString(L"CLSID\\") + id.c_str(), APluginDescr::KIND_BROWSER_HELPER));
+        if (Is_Addon_Disabled(id.c_str()))
+            continue;
+        for (bool view_32_bit : {false, true}) {
+            AString name, target;
+            Read_Class(id, view_32_bit, name, target);
+            if (target.length > 0)
+                found.Append(In_View(new APluginDescr(name, target, AString(L"CLSID\\") + id.c_str(),
+                                                      APluginDescr::KIND_BROWSER_HELPER),
+                                     view_32_bit));
+        }
     }
 
     for (const std::wstring &entry : Subkey_Names(HKEY_CURRENT_USER, MENU_EXT_KEY)) {
@@ -147,25 +176,33 @@ AList<APluginDescr *> &APlugin_List::Get_Plugins()
             found.Append(new APluginDescr(entry.c_str(), target, APluginDescr::KIND_MENU_EXTENSION));
     }
 
-    for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, EXTENSIONS_KEY)) {
-        std::wstring path = std::wstring(EXTENSIONS_KEY) + L"\\" + id;
-        AString text;
-        if (!Read_Text(HKEY_LOCAL_MACHINE, path, L"MenuText", text) || text.length == 0) {
-            text = L"";
-            Read_Text(HKEY_LOCAL_MACHINE, path, L"ButtonText", text);
+    for (bool view_32_bit : {false, true}) {
+        std::wstring extensions = Machine_Key(EXTENSIONS_KEY, view_32_bit);
+        for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, extensions.c_str())) {
+            std::wstring path = extensions + L"\\" + id;
+            AString text;
+            if (!Read_Text(HKEY_LOCAL_MACHINE, path, L"MenuText", text) || text.length == 0) {
+                text = L"";
+                Read_Text(HKEY_LOCAL_MACHINE, path, L"ButtonText", text);
+            }
+            if (text.length == 0)
+                continue;
+            AString exec;
+            if (!Is_Addon_Disabled(id.c_str()) && Read_Text(HKEY_LOCAL_MACHINE, path, L"Exec", exec))
+                found.Append(In_View(new APluginDescr(text, exec, id.c_str(), APluginDescr::KIND_TOOLBAR_EXTENSION),
+                                     view_32_bit));
         }
-        if (text.length == 0)
-            continue;
-        AString exec;
-        if (!Is_Addon_Disabled(id.c_str()) && Read_Text(HKEY_LOCAL_MACHINE, path, L"Exec", exec))
-            found.Append(new APluginDescr(text, exec, id.c_str(), APluginDescr::KIND_TOOLBAR_EXTENSION));
     }
 
-    for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, EXPLORER_BARS_KEY)) {
-        AString name, target;
-        Read_Class(id, name, target);
-        if (target.length > 0 && !Is_Addon_Disabled(id.c_str()))
-            found.Append(new APluginDescr(name, target, id.c_str(), APluginDescr::KIND_EXPLORER_BAR));
+    for (bool view_32_bit : {false, true}) {
+        std::wstring bars = Machine_Key(EXPLORER_BARS_KEY, view_32_bit);
+        for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, bars.c_str())) {
+            AString name, target;
+            Read_Class(id, view_32_bit, name, target);
+            if (target.length > 0 && !Is_Addon_Disabled(id.c_str()))
+                found.Append(
+                    In_View(new APluginDescr(name, target, id.c_str(), APluginDescr::KIND_EXPLORER_BAR), view_32_bit));
+        }
     }
 
     std::lock_guard<std::mutex> guard(lock);
@@ -190,19 +227,16 @@ bool APlugin_List::Get_Plugin(int index, APluginDescr &copy)
     return true;
 }
 
-bool APlugin_List::Remove_Plugin(int index)
+bool APlugin_List::Remove_Plugin(const APluginDescr &plugin)
 {
-    APluginDescr plugin(L"", L"", -1);
-    if (!Get_Plugin(index, plugin))
-        return false;
-
+    const bool view = plugin.view_32_bit;
     switch (plugin.kind) {
     case APluginDescr::KIND_MENU_EXTENSION:
         return Delete_Tree(HKEY_CURRENT_USER, MENU_EXT_KEY, plugin.name);
     case APluginDescr::KIND_TOOLBAR_EXTENSION:
-        return Delete_Tree(HKEY_LOCAL_MACHINE, EXTENSIONS_KEY, plugin.key);
+        return Delete_Tree(HKEY_LOCAL_MACHINE, Machine_Key(EXTENSIONS_KEY, view), plugin.key);
     case APluginDescr::KIND_EXPLORER_BAR:
-        return Delete_Tree(HKEY_LOCAL_MACHINE, EXPLORER_BARS_KEY, plugin.key);
+        return Delete_Tree(HKEY_LOCAL_MACHINE, Machine_Key(EXPLORER_BARS_KEY, view), plugin.key);
     case APluginDescr::KIND_BROWSER_HELPER:
         break;
     default:
@@ -211,14 +245,23 @@ bool APlugin_List::Remove_Plugin(int index)
 
     if (plugin.key.length <= Clsid_Prefix_Length)
         return false;
+    AString id = plugin.key.Sub_String(Clsid_Prefix_Length, plugin.key.length);
+    if (id.length == 0 || id.c_str()[0] == L'\\')
+        return false;
     Set_Addon_Disabled(plugin.key);
     // A system control stays registered: it is only switched off.
     if (!Run_Unregister(plugin.target))
         return false;
-    LONG class_status = RegDeleteTreeW(HKEY_CLASSES_ROOT, plugin.key.c_str());
-    AString id = plugin.key.Sub_String(Clsid_Prefix_Length, plugin.key.length);
+    // the class of the view it came from
+    LONG class_status = RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(Classes_Prefix(view)) + id.c_str()).c_str());
     bool stats_gone = Delete_Tree(HKEY_CURRENT_USER, STATS_KEY, id);
     return (class_status == ERROR_SUCCESS || class_status == ERROR_FILE_NOT_FOUND) && stats_gone;
+}
+
+bool APlugin_List::Remove_Plugin(int index)
+{
+    APluginDescr plugin(L"", L"", -1);
+    return Get_Plugin(index, plugin) && Remove_Plugin(plugin);
 }
 
 bool APlugin_List::Is_Addon_Disabled(const AString &id)

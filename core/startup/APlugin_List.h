@@ -1,6 +1,6 @@
 #pragma once
-// The browser add-ons found in Internet Explorer's registry places, and their switching
-// off and removal. The list owns its records; a lock lets one thread remove add-ons while
+// The browser add-ons found in Internet Explorer's registry places of both registry
+// views, and their switching off and removal. The list owns its records; a lock lets one thread remove add-ons while
 // another refills or reads the list.
 
 #include <windows.h>
@@ -24,9 +24,14 @@ public:
     // A copy of one record; false for an index outside the list.
     bool Get_Plugin(int index, APluginDescr &copy);
 
-    // Removes the add-on at index by its kind. The record stays in the list. False when
-    // the index is outside the list or the add-on was not removed in full (a file of the
-    // Windows folder is only switched off, never unregistered).
+    // Removes the add-on that the record names (its kind, key or name, and registry view;
+    // a copy from Get_Plugin will do), never by a place in the list that a refill may have
+    // changed. False when it was not removed in full (a file of the Windows folder is only
+    // switched off, never unregistered).
+    bool Remove_Plugin(const APluginDescr &plugin);
+    // The add-on at index of the list as it stands now: kept for callers that still
+    // address rows; a refill between their look and this call moves the rows, so take a
+    // copy (Get_Plugin) when the list is read and remove that instead.
     bool Remove_Plugin(int index);
 
     // Ext\Settings\<id> has "Flags" 1.

@@ -2,8 +2,7 @@
 
 #include "CWnd.h"
 
-#include <map>
-#include <memory>
+#include "TemporaryWrappers.h"
 
 CDC::~CDC()
 {
@@ -15,12 +14,13 @@ CDC *CDC::FromHandle(HDC dc)
 {
     if (!dc)
         return nullptr;
-    thread_local std::map<HDC, std::unique_ptr<CDC>> temporaries;
-    std::unique_ptr<CDC> &wrapper = temporaries[dc];
-    if (!wrapper)
-        wrapper.reset(new CDC);
-    wrapper->m_hDC = wrapper->m_hAttribDC = dc;
-    return wrapper.get();
+    thread_local TemporaryWrappers<CDC, HDC> temporaries(
+        [](HDC device) { return ::GetObjectType(device) != 0; },
+        [](CDC &wrapper, HDC device) {
+            wrapper.m_hDC = wrapper.m_hAttribDC = device;
+            wrapper.m_owned = false;
+        });
+    return temporaries.Get(dc);
 }
 
 bool CDC::Attach(HDC dc)

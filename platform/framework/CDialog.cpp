@@ -1,5 +1,6 @@
 #include "CDialog.h"
 
+#include "CException.h"
 #include "CWinApp.h"
 #include "CWndCreation.h"
 #include "HandlerException.h"
@@ -37,12 +38,18 @@ bool CDialog::Create_From_Template(HWND parent)
     if (!dialogTemplate)
         return false;
     HWND window;
+    m_initFailed = false;
     {
         CWndCreation binding(this);
         window = ::CreateDialogIndirectParamW(module, dialogTemplate, parent, Dialog_Proc, 0);
     }
     if (!window && m_hWnd)
         Detach();
+    if (m_initFailed) {
+        if (m_hWnd)
+            DestroyWindow();
+        window = nullptr;
+    }
     if (HandlerException::Pending()) {
         // OnInitDialog failed: the half-made dialog goes, the failure reaches the caller
         if (m_hWnd)
@@ -171,8 +178,16 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
-        return OnInitDialog();
+    if (message == WM_INITDIALOG) {
+        try {
+            return OnInitDialog();
+        } catch (const CException &error) {
+            // a dialog that could not set itself up is not shown half-made
+            m_initFailed = true;
+            error.ReportError();
+            return FALSE;
+        }
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -42,6 +42,7 @@ private:
     static INT_PTR CALLBACK Dialog_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     bool m_modal = false;
+    bool m_initFailed = false;  // OnInitDialog raised the framework's error
     bool m_continueModal = false;
     int m_modalResult = -1;
 };

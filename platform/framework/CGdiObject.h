@@ -5,8 +5,7 @@
 
 #include <windows.h>
 
-#include <map>
-#include <memory>
+#include "TemporaryWrappers.h"
 
 class CGdiObject : public CObject {
 public:
@@ -24,21 +23,17 @@ public:
     bool DeleteObject();
     int GetObject(int size, void *buffer) const { return ::GetObjectW(m_hObject, size, buffer); }
 
-    // A wrapper for a handle this code does not own; it lives as long as the thread and
-    // never deletes the handle.
+    // A wrapper for a handle this code does not own, for the calling thread; it never
+    // deletes the handle and goes once the handle is gone.
     template <class T>
     static T *FromHandleOf(HGDIOBJ handle)
     {
         if (!handle)
             return nullptr;
-        thread_local std::map<HGDIOBJ, std::unique_ptr<T, void (*)(T *)>> temporaries;
-        auto found = temporaries.find(handle);
-        if (found == temporaries.end()) {
-            std::unique_ptr<T, void (*)(T *)> wrapper(new T, [](T *object) { object->Detach(); delete object; });
-            wrapper->m_hObject = handle;
-            found = temporaries.emplace(handle, std::move(wrapper)).first;
-        }
-        return found->second.get();
+        thread_local TemporaryWrappers<T, HGDIOBJ> temporaries(
+            [](HGDIOBJ object) { return ::GetObjectType(object) != 0; },
+            [](T &wrapper, HGDIOBJ object) { wrapper.m_hObject = object; });
+        return temporaries.Get(handle);
     }
     static CGdiObject *FromHandle(HGDIOBJ handle) { return FromHandleOf<CGdiObject>(handle); }
 };

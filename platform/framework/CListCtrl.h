@@ -72,6 +72,21 @@ public:
     COLORREF SetTextBkColor(COLORREF colour) { return static_cast<COLORREF>(SendMessage(LVM_SETTEXTBKCOLOR, 0, colour)); }
     COLORREF SetTextColor(COLORREF colour) { return static_cast<COLORREF>(SendMessage(LVM_SETTEXTCOLOR, 0, colour)); }
     CHeaderCtrl *GetHeaderCtrl() const;
+    // the next item from after `start` (-1: from the top) that the search finds, or -1
+    int FindItem(const LVFINDINFOW *find, int start = -1) const
+    {
+        return static_cast<int>(SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(find)));
+    }
+    bool GetColumn(int index, LVCOLUMNW *column) const
+    {
+        return SendMessage(LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(column)) != 0;
+    }
+    bool SetColumn(int index, const LVCOLUMNW *column)
+    {
+        return SendMessage(LVM_SETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(column)) != 0;
+    }
+    bool Update(int index) { return SendMessage(LVM_UPDATE, static_cast<WPARAM>(index)) != 0; }
+    bool RedrawItems(int first, int last) { return SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(first), last) != 0; }
 
     virtual void DrawItem(LPDRAWITEMSTRUCT) {}
     virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}

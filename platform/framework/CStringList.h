@@ -1,5 +1,7 @@
 #pragma once
-// A list of strings walked by positions, as the framework's string list.
+// A list of strings walked by positions, as the framework's string list. A position is
+// an element's place (the first is 1), not the element: AddHead and RemoveAt move the
+// positions of the elements after it.
 
 #include "CMap.h"
 #include "CString.h"
@@ -26,6 +28,8 @@ public:
         return m_items[index];
     }
     CString &GetAt(POSITION position) { return m_items[From_Position(position)]; }
+    // positions are places in the list: the ones after a removed element move up by one
+    void RemoveAt(POSITION position) { m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(From_Position(position))); }
     POSITION Find(const wchar_t *text) const
     {
         for (size_t index = 0; index < m_items.size(); ++index) {

@@ -16,6 +16,15 @@ struct Current_Message {
 };
 thread_local Current_Message *current = nullptr;
 
+// a menu item (code 0, no control), an accelerator (code 1, no control) or a button's
+// click (BN_CLICKED is 0); code 1 from a control is a notification (LBN_SELCHANGE,
+// CBN_SELCHANGE, STN_DBLCLK)
+bool Is_Command(WPARAM wParam, LPARAM lParam)
+{
+    UINT code = HIWORD(wParam);
+    return code == 0 || (code == 1 && lParam == 0);
+}
+
 bool Is_Control_Colour(UINT message)
 {
     return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
@@ -24,7 +33,7 @@ bool Is_Control_Colour(UINT message)
 
 const AFX_MSGMAP *CWnd::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = {{AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr}};
+    static const AFX_MSGMAP_ENTRY entries[] = {{AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr, 0, nullptr}};
     static const AFX_MSGMAP map = {nullptr, entries};
     return &map;
 }
@@ -38,6 +47,10 @@ CWnd::~CWnd()
 {
     if (m_hWnd && WindowHandleMap::Find(m_hWnd) == this)
         DestroyWindow();
+    // DestroyWindow fails for a window of another thread: the window lives on, but
+    // without this object, which no message may reach any more
+    if (m_hWnd)
+        Detach();
 }
 
 CWnd *CWnd::FromHandle(HWND window)
@@ -55,18 +68,25 @@ CWnd *CWnd::FromHandlePermanent(HWND window)
 
 bool CWnd::Attach(HWND window)
 {
-    if (!window || m_hWnd)
+    // a window has one object: a second would take the first one's messages and its
+    // original procedure
+    if (!window || m_hWnd || !WindowHandleMap::Add(window, this))
         return false;
     m_hWnd = window;
-    WindowHandleMap::Add(window, this);
     return true;
 }
 
 HWND CWnd::Detach()
 {
     HWND window = m_hWnd;
-    if (window && WindowHandleMap::Find(window) == this)
+    if (window && WindowHandleMap::Find(window) == this) {
+        // the window keeps working with its own procedure, not with the object's
+        if (m_pfnSuper && ::IsWindow(window) &&
+            reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window, GWLP_WNDPROC)) == &CWnd::StaticWindowProc)
+            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
         WindowHandleMap::Remove(window);
+    }
+    m_pfnSuper = nullptr;
     m_hWnd = nullptr;
     return window;
 }
@@ -171,9 +191,7 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd *parent)
 
 HWND CWnd::UnsubclassWindow()
 {
-    if (m_pfnSuper)
-        ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    m_pfnSuper = nullptr;
+    // Detach gives the window its own procedure back
     return Detach();
 }
 
@@ -190,14 +208,10 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
         result = object->WindowProc(message, wParam, lParam);
     } catch (...) {
         // no C++ exception may unwind through the system's frames
-        HandlerException::Capture();
+        HandlerException::Handle_Current(window, message, &result);
     }
     current = outer;
     if (message == WM_NCDESTROY && object->m_hWnd == window) {
-        WNDPROC super = object->m_pfnSuper;
-        if (super && reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window, GWLP_WNDPROC)) == &CWnd::StaticWindowProc)
-            ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
-        object->m_pfnSuper = nullptr;
         object->Detach();
         object->PostNcDestroy();
     }
@@ -279,7 +293,7 @@ BOOL CWnd::Dispatch_Map(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *res
                 }
                 break;
             case AfxEntryKind::Command:
-                if (message == WM_COMMAND && LOWORD(wParam) == entry->id && HIWORD(wParam) <= 1) {
+                if (message == WM_COMMAND && LOWORD(wParam) == entry->id && Is_Command(wParam, lParam)) {
                     (this->*entry->onCommand)();
                     *result = 0;
                     return TRUE;
@@ -292,6 +306,19 @@ BOOL CWnd::Dispatch_Map(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *res
                     return TRUE;
                 }
                 break;
+            case AfxEntryKind::CommandRange:
+            case AfxEntryKind::ControlRange: {
+                UINT id = LOWORD(wParam);
+                bool wanted = entry->kind == AfxEntryKind::CommandRange
+                                  ? Is_Command(wParam, lParam)
+                                  : lParam && HIWORD(wParam) == entry->code;
+                if (message == WM_COMMAND && wanted && id >= entry->id && id <= entry->lastId) {
+                    (this->*entry->onCommandRange)(id);
+                    *result = 0;
+                    return TRUE;
+                }
+                break;
+            }
             case AfxEntryKind::Notify:
                 if (message == WM_NOTIFY) {
                     NMHDR *header = reinterpret_cast<NMHDR *>(lParam);

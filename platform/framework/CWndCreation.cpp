@@ -27,14 +27,17 @@ LRESULT CALLBACK CWndCreation::Hook(int code, WPARAM wParam, LPARAM lParam)
         // only the first window of the call is ours; its children are created later
         pending = nullptr;
         HWND handle = reinterpret_cast<HWND>(wParam);
-        window->Attach(handle);
-        try {
-            window->PreSubclassWindow();
-        } catch (...) {
-            // carried to the creating code; the hook is a system frame
-            HandlerException::Capture();
+        if (window->Attach(handle)) {
+            try {
+                window->PreSubclassWindow();
+            } catch (...) {
+                // the hook is a system frame; what is not the framework's own error
+                // reaches the creating code
+                LRESULT ignored = 0;
+                HandlerException::Handle_Current(handle, 0, &ignored);
+            }
+            window->Bind_Procedure();
         }
-        window->Bind_Procedure();
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }

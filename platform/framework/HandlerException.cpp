@@ -1,7 +1,30 @@
 #include "HandlerException.h"
 
+#include "CException.h"
+
 namespace {
 thread_local std::exception_ptr pending;
+}
+
+void HandlerException::Handle_Current(HWND window, UINT message, LRESULT *answer)
+{
+    try {
+        throw;
+    } catch (const CException &error) {
+        if (message == WM_NCCREATE)
+            *answer = FALSE;
+        else if (message == WM_CREATE)
+            *answer = -1;
+        else
+            *answer = 0;
+        // a window left invalid would ask for its paint again and again
+        if (message == WM_PAINT && window)
+            ::ValidateRect(window, nullptr);
+        error.ReportError();
+    } catch (...) {
+        *answer = 0;
+        Capture();
+    }
 }
 
 void HandlerException::Capture()

@@ -12,17 +12,20 @@ class CWnd;
 typedef LRESULT (CWnd::*AFX_PMSG_MESSAGE)(WPARAM, LPARAM);
 typedef void (CWnd::*AFX_PMSG_COMMAND)();
 typedef void (CWnd::*AFX_PMSG_NOTIFY)(NMHDR *, LRESULT *);
+typedef void (CWnd::*AFX_PMSG_COMMAND_RANGE)(UINT);
 
-enum class AfxEntryKind { End, Message, Command, Control, Notify };
+enum class AfxEntryKind { End, Message, Command, Control, Notify, CommandRange, ControlRange };
 
 struct AFX_MSGMAP_ENTRY {
     AfxEntryKind kind;
     UINT message;  // ON_MESSAGE
-    UINT code;     // ON_CONTROL, ON_NOTIFY
-    UINT id;       // ON_COMMAND, ON_CONTROL, ON_NOTIFY
+    UINT code;     // ON_CONTROL, ON_NOTIFY, ON_CONTROL_RANGE
+    UINT id;       // ON_COMMAND, ON_CONTROL, ON_NOTIFY; the first id of a range
     AFX_PMSG_MESSAGE onMessage;
     AFX_PMSG_COMMAND onCommand;
     AFX_PMSG_NOTIFY onNotify;
+    UINT lastId;                           // the last id of a range
+    AFX_PMSG_COMMAND_RANGE onCommandRange;  // given the id
 };
 
 struct AFX_MSGMAP {
@@ -44,7 +47,7 @@ protected:                                            \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
 #define END_MESSAGE_MAP()                                                         \
-    {AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr}                       \
+    {AfxEntryKind::End, 0, 0, 0, nullptr, nullptr, nullptr, 0, nullptr}           \
     }                                                                             \
     ;                                                                             \
     static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};    \
@@ -52,16 +55,26 @@ protected:                                            \
     }
 
 #define ON_MESSAGE(message, memberFxn) \
-    {AfxEntryKind::Message, message, 0, 0, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::memberFxn), nullptr, nullptr},
+    {AfxEntryKind::Message, message, 0, 0, static_cast<AFX_PMSG_MESSAGE>(&ThisClass::memberFxn), nullptr, nullptr, 0, nullptr},
 
-// menu items and accelerators (notification code 0 or 1)
+// menu items, accelerators and button clicks; never another notification of a control
 #define ON_COMMAND(id, memberFxn) \
-    {AfxEntryKind::Command, 0, 0, id, nullptr, static_cast<AFX_PMSG_COMMAND>(&ThisClass::memberFxn), nullptr},
+    {AfxEntryKind::Command, 0, 0, id, nullptr, static_cast<AFX_PMSG_COMMAND>(&ThisClass::memberFxn), nullptr, 0, nullptr},
+
+// as ON_COMMAND for the ids first..last; the handler is given the id
+#define ON_COMMAND_RANGE(first, last, memberFxn) \
+    {AfxEntryKind::CommandRange, 0, 0, first, nullptr, nullptr, nullptr, last, \
+     static_cast<AFX_PMSG_COMMAND_RANGE>(&ThisClass::memberFxn)},
 
 #define ON_CONTROL(code, id, memberFxn) \
-    {AfxEntryKind::Control, 0, code, id, nullptr, static_cast<AFX_PMSG_COMMAND>(&ThisClass::memberFxn), nullptr},
+    {AfxEntryKind::Control, 0, code, id, nullptr, static_cast<AFX_PMSG_COMMAND>(&ThisClass::memberFxn), nullptr, 0, nullptr},
+
+// one notification code of the controls first..last; the handler is given the id
+#define ON_CONTROL_RANGE(code, first, last, memberFxn) \
+    {AfxEntryKind::ControlRange, 0, code, first, nullptr, nullptr, nullptr, last, \
+     static_cast<AFX_PMSG_COMMAND_RANGE>(&ThisClass::memberFxn)},
 
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 
 #define ON_NOTIFY(code, id, memberFxn) \
-    {AfxEntryKind::Notify, 0, static_cast<UINT>(code), id, nullptr, nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::memberFxn)},
+    {AfxEntryKind::Notify, 0, static_cast<UINT>(code), id, nullptr, nullptr, static_cast<AFX_PMSG_NOTIFY>(&ThisClass::memberFxn), 0, nullptr},

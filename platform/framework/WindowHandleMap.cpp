@@ -2,8 +2,6 @@
 
 #include "CWnd.h"
 
-#include <map>
-#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -23,10 +21,11 @@ std::unordered_map<HWND, CWnd *> &Permanent()
 }
 }
 
-void WindowHandleMap::Add(HWND window, CWnd *object)
+bool WindowHandleMap::Add(HWND window, CWnd *object)
 {
     std::lock_guard<std::mutex> guard(Lock());
-    Permanent()[window] = object;
+    auto added = Permanent().emplace(window, object);
+    return added.second || added.first->second == object;
 }
 
 void WindowHandleMap::Remove(HWND window)
@@ -42,19 +41,15 @@ CWnd *WindowHandleMap::Find(HWND window)
     return found == Permanent().end() ? nullptr : found->second;
 }
 
+TemporaryWrappers<CWnd, HWND> &WindowHandleMap::Temporaries()
+{
+    thread_local TemporaryWrappers<CWnd, HWND> wrappers(
+        [](HWND window) { return ::IsWindow(window) != FALSE; },
+        [](CWnd &wrapper, HWND window) { wrapper.m_hWnd = window; });
+    return wrappers;
+}
+
 CWnd *WindowHandleMap::Temporary(HWND window)
 {
-    // Temporary wrappers only carry the handle's value; they stay for the thread's
-    // lifetime so that no caller is ever left holding a deleted one.
-    thread_local std::map<HWND, std::unique_ptr<CWnd, void (*)(CWnd *)>> temporaries;
-    auto found = temporaries.find(window);
-    if (found == temporaries.end()) {
-        std::unique_ptr<CWnd, void (*)(CWnd *)> wrapper(new CWnd, [](CWnd *object) {
-            object->m_hWnd = nullptr;
-            delete object;
-        });
-        found = temporaries.emplace(window, std::move(wrapper)).first;
-    }
-    found->second->m_hWnd = window;
-    return found->second.get();
+    return Temporaries().Get(window);
 }

@@ -206,10 +206,15 @@ void CXTPReportControl::SetFocusedRow(CXTPReportRow *row)
 
 int CXTPReportControl::Row_Height() const
 {
-    if (m_rowHeight == 0) {
+    if (m_rowHeight <= 0) {
         HDC screen = ::GetDC(m_hWnd);
-        const_cast<CXTPReportControl *>(this)->m_rowHeight = m_paint->GetRowHeight(CDC::FromHandle(screen));
+        int height = m_paint->GetRowHeight(CDC::FromHandle(screen));
         ::ReleaseDC(m_hWnd, screen);
+        // a failed measure (no device context at that moment) is tried again next time
+        // and never divides by zero meanwhile
+        if (height <= 0)
+            return 1;
+        const_cast<CXTPReportControl *>(this)->m_rowHeight = height;
     }
     return m_rowHeight;
 }

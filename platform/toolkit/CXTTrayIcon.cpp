@@ -45,6 +45,9 @@ bool CXTTrayIcon::Create(const wchar_t *toolTip, CWnd *owner, UINT iconId, UINT 
     if (!m_hWnd && !CreateEx(0, nullptr, L"tray", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0))
         return false;
     m_taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // the program runs elevated: without this the shell's restart notice, sent from a
+    // lower integrity level, never arrives and the icon is lost with the old shell
+    ::ChangeWindowMessageFilterEx(m_hWnd, m_taskbarCreated, MSGFLT_ALLOW, nullptr);
     if (m_icon)
         ::DestroyIcon(m_icon);
     m_icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON,
@@ -114,47 +117,53 @@ bool CXTTrayIcon::SetTooltipText(const wchar_t *text)
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
-void CXTTrayIcon::Show_Menu()
+void CXTTrayIcon::Show_Menu(const Call_Out &call)
 {
     CMenu menu;
-    if (!menu.LoadMenu(m_menuId))
+    if (!menu.LoadMenu(call.menuId))
         return;
     HMENU popup = menu.GetSubMenu(0);
-    if (!popup || !m_owner)
+    if (!popup)
         return;
-    if (m_defaultItem)
-        ::SetMenuDefaultItem(popup, m_defaultItem, m_defaultByPosition);
+    if (call.defaultItem)
+        ::SetMenuDefaultItem(popup, call.defaultItem, call.defaultByPosition);
     POINT cursor;
     ::GetCursorPos(&cursor);
     // the menu closes on a click elsewhere only while its owner is in the foreground
-    ::SetForegroundWindow(m_owner->m_hWnd);
+    ::SetForegroundWindow(call.owner);
     UINT command = static_cast<UINT>(::TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x,
-                                                      cursor.y, 0, m_owner->m_hWnd, nullptr));
-    m_owner->PostMessage(WM_NULL);
-    if (command)
-        m_owner->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+                                                      cursor.y, 0, call.owner, nullptr));
+    ::PostMessageW(call.owner, WM_NULL, 0, 0);
+    if (command && ::IsWindow(call.owner))
+        ::SendMessageW(call.owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
 LRESULT CXTTrayIcon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == callback_message) {
-        if (static_cast<UINT>(wParam) != m_iconId || !m_owner)
+        if (static_cast<UINT>(wParam) != m_iconId || !m_owner || !m_owner->m_hWnd)
             return 0;
+        // The owner may delete or rebuild this icon from anything it is called for (the
+        // notification, the menu's loop, the command): from the first call out on, only
+        // these copies are used, never a member.
+        Call_Out call = {m_owner->m_hWnd, m_menuId, m_defaultItem, m_defaultByPosition};
         UINT mouse = LOWORD(lParam);
-        if (m_owner->SendMessage(WM_TRAY_NOTIFY, wParam, mouse) != 0)
+        if (::SendMessageW(call.owner, WM_TRAY_NOTIFY, wParam, mouse) != 0)
+            return 0;
+        if (!::IsWindow(call.owner))
             return 0;
         if (mouse == WM_RBUTTONUP || mouse == WM_CONTEXTMENU || mouse == NIN_SELECT || mouse == NIN_KEYSELECT) {
-            Show_Menu();
+            Show_Menu(call);
         } else if (mouse == WM_LBUTTONDBLCLK) {
-            m_owner->SetForegroundWindow();
-            UINT command = m_defaultItem;
-            if (m_defaultByPosition) {
+            UINT command = call.defaultItem;
+            if (call.defaultByPosition) {
                 CMenu menu;
-                HMENU popup = menu.LoadMenu(m_menuId) ? menu.GetSubMenu(0) : nullptr;
-                command = popup ? ::GetMenuItemID(popup, static_cast<int>(m_defaultItem)) : 0;
+                HMENU popup = menu.LoadMenu(call.menuId) ? menu.GetSubMenu(0) : nullptr;
+                command = popup ? ::GetMenuItemID(popup, static_cast<int>(call.defaultItem)) : 0;
             }
-            if (command && command != static_cast<UINT>(-1))
-                m_owner->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+            ::SetForegroundWindow(call.owner);
+            if (command && command != static_cast<UINT>(-1) && ::IsWindow(call.owner))
+                ::SendMessageW(call.owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
         }
         return 0;
     }

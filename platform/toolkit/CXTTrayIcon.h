@@ -2,7 +2,8 @@
 // An icon in the notification area. Its events go to the owner as WM_TRAY_NOTIFY
 // (wparam icon id, lparam mouse message); when the owner answers 0, a right-button
 // release or context-menu request shows the first popup of the icon's menu, and a
-// double click sends the default menu item's command.
+// double click sends the default menu item's command. The owner may delete or rebuild
+// the icon from any of these calls.
 
 #include "CMenu.h"
 #include "CWnd.h"
@@ -33,7 +34,14 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void Show_Menu();
+    // what a call out to the owner needs, copied before the first one
+    struct Call_Out {
+        HWND owner;
+        UINT menuId;
+        UINT defaultItem;
+        bool defaultByPosition;
+    };
+    static void Show_Menu(const Call_Out &call);
     NOTIFYICONDATAW Base_Data(UINT flags) const;
 
     CWnd *m_owner = nullptr;

@@ -56,12 +56,165 @@ def ico(size, pixel):
     return struct.pack("<HHH", 0, 1, 1) + entry + image
 
 
+# ---- controls: buttons, message box, state bars and the animation strip ----
+
+def face(width, height, top, bottom, border):
+    """A rounded button face with a vertical gradient and a one-pixel border."""
+    def pixel(x, y):
+        corner = (x in (0, width - 1)) and (y in (0, height - 1))
+        if corner:
+            return (0, 0, 0, 0)
+        if x in (0, width - 1) or y in (0, height - 1):
+            return border + (255,)
+        t = y / max(1, height - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def close_face(width, height, top, bottom, cross):
+    base = face(width, height, top, bottom, (60, 60, 60))
+
+    def pixel(x, y):
+        cx, cy = x - width // 2, y - height // 2
+        if abs(cx) <= 4 and abs(cy) <= 4 and (abs(cx - cy) <= 0 or abs(cx + cy) <= 0):
+            return cross + (255,)
+        return base(x, y)
+    return pixel
+
+
+def bar(r, g, b):
+    return lambda x, y: (r, g, b, 255)
+
+
+def box_background(x, y):
+    # a dark title band over a light body, framed
+    if x in (0, 281) or y in (0, 186):
+        return (90, 90, 90, 255)
+    if y < 30:
+        return (52, 58, 70, 255)
+    return (246, 246, 246, 255)
+
+
+def question_mark(x, y):
+    # a blue disc with a white bar and dot
+    cx, cy = x - 19, y - 16
+    if cx * cx + cy * cy > 15 * 15:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (-9 <= cy <= 3 or 6 <= cy <= 9):
+        return (255, 255, 255, 255)
+    return (40, 110, 200, 255)
+
+
+def spinner_strip(x, y):
+    # 12 frames of 16 x 16: frames 0-7 a dot running round a ring, 8-11 still pictures
+    frame, fx = divmod(x, 16)
+    cx, cy = fx - 7.5, y - 7.5
+    ring = 20 <= cx * cx + cy * cy <= 56
+    if frame < 8:
+        import math
+        angle = frame * math.pi / 4
+        dx, dy = cx - 5 * math.cos(angle), cy - 5 * math.sin(angle)
+        if dx * dx + dy * dy <= 5:
+            return (240, 120, 0, 255)
+        return (200, 200, 200, 255) if ring else (0, 0, 0, 0)
+    colours = [(0, 150, 0), (230, 170, 0), (220, 40, 20), (120, 120, 120)]
+    return colours[frame - 8] + (255,) if cx * cx + cy * cy <= 40 else (0, 0, 0, 0)
+
+
+CONTROLS_IMAGES = {
+    "close_normal.png": (44, 18, close_face(44, 18, (90, 96, 110), (60, 64, 76), (210, 210, 210))),
+    "close_hover.png": (44, 18, close_face(44, 18, (200, 70, 60), (160, 40, 30), (255, 255, 255))),
+    "close_pressed.png": (44, 18, close_face(44, 18, (130, 30, 20), (170, 50, 40), (255, 255, 255))),
+    "state_green.png": (89, 6, bar(0, 170, 0)),
+    "state_amber.png": (89, 6, bar(240, 170, 0)),
+    "state_red.png": (89, 6, bar(230, 60, 20)),
+    "box_picture.png": (38, 33, question_mark),
+    "box_background.png": (282, 187, box_background),
+    "spinner_strip.png": (192, 16, spinner_strip),
+    "header_left.png": (3, 20, lambda x, y: (150, 150, 150, 255) if x == 0 else (236 - y * 2, 236 - y * 2, 236 - y * 2, 255)),
+    "header_body.png": (1, 20, lambda x, y: (236 - y * 2, 236 - y * 2, 236 - y * 2, 255) if y < 19 else (170, 170, 170, 255)),
+    "header_right.png": (3, 20, lambda x, y: (150, 150, 150, 255) if x == 2 else (236 - y * 2, 236 - y * 2, 236 - y * 2, 255)),
+    "header_back.png": (2, 20, lambda x, y: (210, 214, 222, 255)),
+    "progress_track.png": (8, 20, lambda x, y: (228, 230, 234, 255) if 0 < y < 19 else (180, 184, 190, 255)),
+    "progress_frame.png": (400, 20, lambda x, y: (150, 154, 160, 255) if x in (0, 399) or y in (0, 19) else (228, 230, 234, 255)),
+    "progress_end.png": (4, 20, lambda x, y: (150, 154, 160, 255) if x == 3 or y in (0, 19) else (228, 230, 234, 255)),
+    "progress_bar.png": (8, 20, lambda x, y: (40, 160, 60, 255) if (x + y) % 8 < 6 else (70, 190, 90, 255)),
+    "progress_marquee.png": (40, 16, lambda x, y: (40, 160, 60, 255)),
+    "button_normal.png": (100, 30, face(100, 30, (80, 130, 200), (40, 80, 160), (20, 50, 110))),
+    "button_hover.png": (100, 30, face(100, 30, (110, 170, 240), (60, 110, 200), (20, 50, 110))),
+    "button_pressed.png": (100, 30, face(100, 30, (30, 60, 130), (60, 100, 180), (20, 50, 110))),
+}
+
+
+def status_icon(colour, cross):
+    def pixel(x, y):
+        cx, cy = x - 15, y - 11
+        if cx * cx + cy * cy > 100:
+            return (0, 0, 0, 0)
+        if cross and (abs(cx - cy) <= 1 or abs(cx + cy) <= 1) and abs(cx) <= 5:
+            return (255, 255, 255, 255)
+        return colour + (255,)
+    return pixel
+
+
+CONTROLS_IMAGES.update({
+    "vertical_frame.png": (34, 146, lambda x, y: (160, 160, 160, 255) if x in (0, 33) or y in (0, 145) else (238, 238, 238, 255)),
+    "segment_green.png": (30, 10, bar(0, 160, 0)),
+    "segment_red.png": (30, 10, bar(220, 40, 20)),
+    "segment_amber.png": (30, 10, bar(240, 170, 0)),
+    "icon_amber.png": (30, 23, status_icon((240, 170, 0), False)),
+    "icon_red.png": (30, 23, status_icon((220, 40, 20), True)),
+    "icon_green.png": (30, 23, status_icon((0, 160, 0), False)),
+})
+
+
+def update_background(x, y):
+    if x in (0, 539) or y in (0, 359):
+        return (90, 90, 90, 255)
+    if y < 30:
+        return (52, 58, 70, 255)
+    return (248, 248, 248, 255)
+
+
+def download_arrow(x, y):
+    # a green arrow pointing down into a tray
+    if y >= 28 and 4 <= x <= 35:
+        return (90, 90, 90, 255)
+    if 16 <= x <= 23 and y < 16:
+        return (0, 150, 60, 255)
+    if 16 <= y < 27 and abs(x - 19.5) <= 27 - y:
+        return (0, 150, 60, 255)
+    return (0, 0, 0, 0)
+
+
+CONTROLS_IMAGES.update({
+    "update_background.png": (540, 360, update_background),
+    "prompt_picture.png": (50, 50, lambda x, y: (40, 110, 200, 255) if (x - 25) ** 2 + (y - 25) ** 2 <= 576 else (0, 0, 0, 0)),
+    "download_picture.png": (40, 33, download_arrow),
+})
+
+
+def draw_controls_images(out):
+    for name, (width, height, pixel) in CONTROLS_IMAGES.items():
+        (out / name).write_bytes(png(width, height, pixel))
+
+
+def update_background(x, y):
+    # the update dialog: a dark title strip over a light body
+    if y < 30:
+        return (44, 48, 56, 255)
+    return (246, 246, 248, 255)
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     (out / "hivekeeper.ico").write_bytes(ico(32, hive_icon))
+    draw_controls_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
+    # the update dialog's
+    (out / "update_background.png").write_bytes(png(540, 360, update_background))
 
 
 if __name__ == "__main__":

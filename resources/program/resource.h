@@ -7,6 +7,7 @@
 #include "shell_ids.h"
 #include "tools_ids.h"
 #include "filecleaner_ids.h"
+#include "update_ids.h"
 
 // icons
 #define IDR_MAINFRAME 103

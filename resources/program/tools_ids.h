@@ -1,2 +1,31 @@
 // Resource ids of the tools.
 #pragma once
+
+// >>> application manager page (controls carry the ids of the texts they show)
+#define IDD_APP_MANAGER 158
+#define IDC_AM_PLUGIN_LIST 545
+#define IDC_AM_PROGRESS 649
+#define IDC_AM_REPORT 388
+#define IDC_AM_TAB_UNINSTALL 384
+#define IDC_AM_TAB_PLUGINS 344
+#define IDC_AM_PLUGIN_UNINSTALL 1457
+#define IDC_AM_PLUGIN_CANCEL 424
+#define IDC_AM_SHOW_UPDATES 1294
+#define IDC_AM_SHOW_UPDATES_LABEL 1342
+#define IDC_AM_LOADING 1293
+#define IDC_AM_LEFTOVERS_LIST 1298
+#define IDC_AM_NEXT 1299
+#define IDC_AM_REMOVE 1300
+#define IDC_AM_LEFTOVERS_CANCEL 1296
+#define IDC_AM_WARNING 1317
+#define IDC_AM_NOTE 1316
+#define IDC_AM_TO_REMOVE 1319
+#define IDC_AM_SCANNING 1320
+#define IDC_AM_CLEANING 1321
+#define IDC_AM_DONE_TEXT 1323
+#define IDC_AM_DONE_TITLE 1325
+#define IDC_AM_TITLE_PROGRAMS 1368
+#define IDC_AM_TEXT_PROGRAMS 1369
+#define IDC_AM_TITLE_PLUGINS 1370
+#define IDC_AM_TEXT_PLUGINS 1371
+// <<< application manager page

@@ -221,6 +221,30 @@ TEST(SmartBitmap, CopyIsIndependentAndReplacesTheHeldImage)
     EXPECT_EQ(copy.GetWidth(), 3);
 }
 
+TEST(SmartBitmap, CopyOwnsItsPixels)
+{
+    SmartBitmap source, copy;
+    ASSERT_TRUE(Load_Pattern(source));
+    copy.CopyFrom(source);
+    ASSERT_NE(copy.GetBitmap(), source.GetBitmap());
+    // paint over the source's pixels: a copy that shares them or reads the source's
+    // stream shows the change
+    {
+        Gdiplus::Graphics over(source.GetBitmap());
+        Gdiplus::SolidBrush paint(Gdiplus::Color(255, 0, 255, 0));
+        over.FillRectangle(&paint, 0, 0, 16, 8);
+    }
+    ImageTarget target(20, 10);
+    source.Draw(0, 0, target.Cdc());
+    ASSERT_EQ(target.Pixel(1, 1), RGB(0, 255, 0)) << "the source did change";
+    target.Clear(white);
+    copy.Draw(0, 0, target.Cdc());
+    EXPECT_EQ(target.Pixel(1, 1), red);
+    EXPECT_EQ(target.Pixel(14, 1), blue);
+    Gdiplus::PixelFormat format = copy.GetBitmap()->GetPixelFormat();
+    EXPECT_EQ(format, static_cast<Gdiplus::PixelFormat>(PixelFormat32bppARGB));
+}
+
 TEST(SmartBitmap, ItsGdiplusObjectsEndBeforeItsGdiplus)
 {
     // holders whose caches are built, each the last GDI+ user when it ends

@@ -11,6 +11,8 @@
 class StartMenuShortcuts {
 public:
     StartMenuShortcuts() = default;
+    // A search still running at the end of the process is waited for: it walks this list.
+    ~StartMenuShortcuts() { Wait_For_Search(); }
     StartMenuShortcuts(const StartMenuShortcuts &) = delete;
     StartMenuShortcuts &operator=(const StartMenuShortcuts &) = delete;
 

@@ -229,21 +229,25 @@ TEST_F(Backups, TwoBackupsOfOneMinuteKeepTwoEntriesAndBothRestore)
     EXPECT_EQ(2u, Own(list).size());
     Free(list);
 
-    // either form of a name finds its own backup: the one the page builds from the texts
-    // (with the seconds) and the entry name
+    // the entry name is the key of a backup, with colons or hyphens; the text of a moment
+    // that is no entry name finds nothing
     struct Row {
         const wchar_t *name;
         bool found;
-    } rows[] = {{L"04.05.2031,06-07-08", true}, {L"04.05.2031,06-07", true}, {L"04.05.2031,06-07-40", true},
-                {L"04.05.2031,06-07-41", false}};
+    } rows[] = {{L"04.05.2031,06-07", true}, {L"04.05.2031,06:07:40", true}, {L"04.05.2031,06-07-40", true},
+                {L"04.05.2031,06-07-08", false}, {L"04.05.2031,06-07-41", false}};
     for (const Row &row : rows) {
         log.Clear();
-        engine->Start_Restore(AString(row.name), HIVE_BIT_CLASSES_ROOT); // no such file: nothing imported
+        EXPECT_EQ(row.found, engine->Start_Restore(AString(row.name), HIVE_BIT_CURRENT_CONFIG)) << row.name;
         ASSERT_TRUE(log.Wait_For_End(60000)) << row.name;
-        if (row.found)
-            EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE)) << row.name;
-        else
-            EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.name;
+        if (row.found) {
+            EXPECT_EQ(0u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.name;
+        } else {
+            ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.name;
+            LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+            EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+            EXPECT_EQ(JOB_STEP_RESTORE_SOURCE, Job_Step(end));
+        }
     }
 }
 
@@ -312,13 +316,20 @@ TEST_F(Backups, HiveBackupWritesItsFilesThenItsEntryAndRestoreImportsThem)
                                           text, &size));
     EXPECT_EQ(std::wstring(L"before the backup"), text);
 
-    // a hive that is not in the backup is reported failed, and so is the restore
+    // a backup that holds none of the selected hives is not started
     log.Clear();
-    engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_USERS);
+    EXPECT_FALSE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_USERS));
+    log.Pump_For(100);
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0));
+    // one that holds only some: the missing hive is reported failed, and so is the restore
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_USERS | HIVE_BIT_CURRENT_CONFIG));
     ASSERT_TRUE(log.Wait_For_End());
-    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
+    LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_RESTORE_IMPORT, Job_Step(end));
     EXPECT_EQ(3u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_USERS));
-    EXPECT_EQ(HIVE_STATE_FAILED, log.Of(WM_ENGINE_ANIMATION_STATE).back().lparam);
 }
 
 TEST_F(Backups, ABackupWhoseFolderCannotBeMadeEndsAsFailedWithoutAnEntry)
@@ -328,14 +339,17 @@ TEST_F(Backups, ABackupWhoseFolderCannotBeMadeEndsAsFailedWithoutAnEntry)
     std::set<std::wstring> entries = Entry_Names();
     engine->Start_Backup(AString(folder.c_str()), ADate_Time::Now(), 2, 2, HIVE_BIT_CURRENT_CONFIG);
     ASSERT_TRUE(log.Wait_For_End());
-    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_BACKUP_FOLDER, Job_Step(end));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_JOB_DONE).size());
     EXPECT_EQ(1u, log.Count(WM_ENGINE_PROGRESS, 100));
     EXPECT_EQ(entries, Entry_Names());
     EXPECT_FALSE(Exists(folder));
 }
 
-TEST_F(Backups, ARestoreTakesOnlyTheProgramsOwnBackupFolders)
+TEST_F(Backups, ARestoreTakesEveryListedBackupFolderButRefusesUnsafeOrEmptyOnes)
 {
     std::wstring outside = TestPaths::Make_Scratch_Folder(L"engine-outside");
     ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", "not ours"));
@@ -344,18 +358,19 @@ TEST_F(Backups, ARestoreTakesOnlyTheProgramsOwnBackupFolders)
         const wchar_t *entry;
         std::wstring path;
     } rows[] = {
-        {L"05.05.2032,10:01", outside},
         {L"05.05.2032,10:02", own + L"\" /S \"" + outside},
         {L"05.05.2032,10:03", Backup_Folder(L"missing")},
-        {L"05.05.2032,10:04", Backup_Folder(L"..\\..\\..\\..\\hk-engine-outside")},
         {L"05.05.2032,10:05", std::wstring(engine->Get_Backups_Folder().c_str())},
         {L"05.05.2032,10:06", own + L"\\HKEY_CURRENT_CONFIG.reg"},
+        {L"05.05.2032,10:07", L"hk-engine-outside"},
+        {L"05.05.2032,10:08", L"\\\\.\\" + outside},
+        {L"05.05.2032,10:09", L"\\\\?\\" + outside},
     };
     for (const Row &row : rows)
         Plant_Entry(row.entry, row.path, 1, 0x00020002);
     for (const Row &row : rows) {
         log.Clear();
-        engine->Start_Restore(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG);
+        EXPECT_FALSE(engine->Start_Restore(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG)) << row.entry;
         log.Pump_For(100);
         EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.entry;
         EXPECT_EQ(0u, log.Of(WM_ENGINE_PROGRESS).size()) << row.entry;
@@ -363,11 +378,66 @@ TEST_F(Backups, ARestoreTakesOnlyTheProgramsOwnBackupFolders)
     }
     // an unknown name too
     log.Clear();
-    engine->Start_Restore(AString(L"01.01.2001,00-00"), HIVE_BIT_CURRENT_CONFIG);
+    EXPECT_FALSE(engine->Start_Restore(AString(L"01.01.2001,00-00"), HIVE_BIT_CURRENT_CONFIG));
     log.Pump_For(100);
     EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_PROGRESS).size());
     TestPaths::Remove_Tree(outside);
+}
+
+TEST_F(Backups, ABackupInAFolderOutsideTheBackupsFolderRestores)
+{
+    // a full backup that "Browse" put elsewhere, listed like any other
+    std::wstring outside = TestPaths::Make_Scratch_Folder(L"engine-browsed");
+    std::string file = "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
+                       "\"Kept\"=\"from the browsed backup\"\r\n\r\n";
+    ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", file));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    Plant_Entry(L"07.07.2032,11:00", outside, 1, 0x00020002);
+    ASSERT_TRUE(engine->Start_Restore(AString(L"07.07.2032,11-00"), HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_CONFIG, Config_Key.c_str(), L"Kept", RRF_RT_REG_SZ, nullptr,
+                                          text, &size));
+    EXPECT_EQ(std::wstring(L"from the browsed backup"), text);
+    TestPaths::Remove_Tree(outside);
+}
+
+TEST_F(Backups, ACancelAfterARefusedBackupLeavesTheEarlierBackupAlone)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    std::wstring entry = Entry_Of(folder.c_str());
+    ASSERT_NE(L"", entry);
+
+    // another job holds the engine: the next backup is refused, its page cancels anyway
+    log.Clear();
+    AString second_folder = folder + L"-second";
+    bool tried = false, refused = false;
+    log.on_message = [&](const Engine_Message &message) {
+        // the scan's worker waits in this sent message: the engine is surely busy
+        if (!tried && message.sent && message.message == WM_ENGINE_PROGRESS) {
+            tried = true;
+            refused = !engine->Start_Backup(second_folder, ADate_Time::Now(), 2, 2, HIVE_BIT_CURRENT_CONFIG);
+            engine->Stop();
+        }
+    };
+    ASSERT_TRUE(engine->Start_Scan(SCAN_FONTS));
+    ASSERT_TRUE(log.Wait_For_End());
+    log.on_message = nullptr;
+    EXPECT_TRUE(refused);
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    EXPECT_FALSE(engine->Delete_Backup());
+    EXPECT_TRUE(Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_EQ(entry, Entry_Of(folder.c_str()));
 }
 
 TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
@@ -447,7 +517,7 @@ TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
     EXPECT_TRUE(AsCore::Is_Addon_Disabled(AString(id.c_str())));
     AList<APluginDescr *> &plugins = engine->Get_Plugins();
     EXPECT_GE(plugins.count, 0);
-    EXPECT_FALSE(engine->Remove_Plugin(plugins.count));
+    EXPECT_FALSE(engine->Remove_Plugin(APluginDescr(L"", L"", -1)));
 
     wchar_t startup[MAX_PATH] = {};
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, startup)));

@@ -101,6 +101,21 @@ public:
     bool Fix() override { throw AException(77, L"boom"); }
 };
 
+// A record over a key whose tree cannot be read whole; its fix only notes the call.
+class Unreadable_Record : public AKey_Descr_App_Path {
+public:
+    Unreadable_Record(const wchar_t *path)
+        : AKey_Descr_App_Path(HKEY_LOCAL_MACHINE, AString(path), L"unreadable", AString(), 0, 0)
+    {
+    }
+    bool Fix() override
+    {
+        fixed = true;
+        return true;
+    }
+    bool fixed = false;
+};
+
 struct Planted_Problem {
     int category;
     HKEY hive;
@@ -328,7 +343,10 @@ TEST_F(Clean, ABackupThatCannotBeWrittenRepairsNothing)
 
     ASSERT_TRUE(engine->Start_Clean(list));
     ASSERT_TRUE(log.Wait_For_End());
-    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_AUTOMATIC_BACKUP, Job_Step(end));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
     EXPECT_EQ(0u, log.Count(WM_ENGINE_PROGRESS, 100));
     EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Unwritable (TrueType)"));
@@ -384,6 +402,47 @@ TEST_F(Clean, AStopDuringTheBackupRepairsNothingAndLeavesNoBackup)
     EXPECT_EQ(entries, Entry_Names());
 }
 
+TEST_F(Clean, ARecordWhoseKeysCannotBeSavedWholeIsKeptAndTheOthersAreRepaired)
+{
+    // Wine's Perflib\009 cannot be read: its export is incomplete
+    const wchar_t *perflib = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009";
+    {
+        ARegistry probe(nullptr);
+        std::wstring file = app_data + L"\\probe.reg";
+        probe.Create_Reg_File(file.c_str());
+        bool whole = probe.Write_Key(HKEY_LOCAL_MACHINE, perflib, nullptr, nullptr, nullptr);
+        probe.Close_Reg_File();
+        DeleteFileW(file.c_str());
+        if (whole)
+            GTEST_SKIP() << "Perflib\\009 can be read whole here";
+    }
+    records.push_back(Own_Font(L"HkCleanTest Before (TrueType)"));
+    Unreadable_Record *unreadable = new Unreadable_Record(perflib);
+    records.emplace_back(unreadable);
+    records.push_back(Own_Font(L"HkCleanTest After (TrueType)"));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    for (auto &record : records)
+        list->Append(record.get());
+    std::set<std::wstring> cant_delete = Subkeys(Cant_Delete_Key);
+
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    LPARAM end = log.Of(WM_ENGINE_JOB_DONE).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_AUTOMATIC_BACKUP, Job_Step(end));
+    EXPECT_FALSE(unreadable->fixed);
+    EXPECT_FALSE(Font_Value_Exists(L"HkCleanTest Before (TrueType)"));
+    EXPECT_FALSE(Font_Value_Exists(L"HkCleanTest After (TrueType)"));
+    EXPECT_EQ(2u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    // kept for the next scan, not put among those that cannot be deleted
+    EXPECT_EQ(cant_delete, Subkeys(Cant_Delete_Key));
+    EXPECT_EQ(1u, Automatic_Backups().size());
+    std::wstring text = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"Keys not saved completely, not repaired: HKEY_LOCAL_MACHINE\\") +
+                                            perflib));
+}
+
 TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
 {
     const std::wstring path = App_Paths + L"\\HkCleanTestCantDelete.exe";
@@ -403,7 +462,9 @@ TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
     log.Clear();
     ASSERT_TRUE(engine->Start_Clean(list));
     ASSERT_TRUE(log.Wait_For_End());
-    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(JOB_STEP_REPAIR, Job_Step(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
     EXPECT_TRUE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, path));
     std::wstring text = GetProgramLog()->ReadAll().c_str();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 #include <windows.h>
 #include <string>
 #include "AException.h"
@@ -238,6 +239,64 @@ TEST_F(Engine, StopRightAfterTheEntryPointStillStopsTheJob)
     EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, 1));
 }
 
+TEST_F(Engine, OfTwoThreadsStartingJobsAtOnceOnlyOneStartsAndItsOwnerIsKept)
+{
+    // the scan's worker waits in its first sent message, so the winner is still running
+    // when the loser tries; repeated for many meetings of the two starts
+    for (int round = 0; round < 20; ++round) {
+        log.Clear();
+        int scan_owner = 0, clean_owner = 0;
+        std::atomic<bool> go(false);
+        std::atomic<int> started(0);
+        bool clean_started = false;
+        AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+        std::thread other([&] {
+            while (!go)
+                ;
+            clean_started = engine->Start_Clean(list, &clean_owner);
+            if (clean_started)
+                ++started;
+        });
+        go = true;
+        bool scan_started = engine->Start_Scan(0, &scan_owner);
+        if (scan_started)
+            ++started;
+        other.join();
+        EXPECT_EQ(1, started.load()) << round;
+        if (!clean_started)
+            delete list; // a refused list stays the caller's
+        ASSERT_TRUE(log.Wait_For_End()) << round;
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        EXPECT_EQ(1u, log.Of(WM_ENGINE_JOB_DONE).size() + log.Of(WM_ENGINE_JOB_ABORTED).size()) << round;
+        // the owner of the job that ran, kept after its end
+        EXPECT_EQ(scan_started ? static_cast<const void *>(&scan_owner) : static_cast<const void *>(&clean_owner),
+                  engine->Get_Job_Owner());
+        EXPECT_EQ(0, engine->job);
+    }
+    // a refused start leaves the owner of the last job
+    log.Clear();
+    int first = 0, second = 0;
+    log.on_message = [&](const Engine_Message &entry) {
+        if (entry.sent && entry.message == WM_ENGINE_PROGRESS && entry.wparam == 0)
+            EXPECT_FALSE(engine->Start_Scan(0, &second));
+    };
+    ASSERT_TRUE(engine->Start_Scan(0, &first));
+    ASSERT_TRUE(log.Wait_For_End());
+    log.on_message = nullptr;
+    EXPECT_EQ(static_cast<const void *>(&first), engine->Get_Job_Owner());
+    ASSERT_EQ(1u, log.Of(WM_ENGINE_JOB_DONE).size());
+    EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(JOB_STEP_NONE, Job_Step(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+}
+
+TEST(AsCore_Codes, TheEndParameterCarriesOutcomeAndStep)
+{
+    LPARAM end = Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT);
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_HIVE_EXPORT, Job_Step(end));
+    EXPECT_EQ(MAKELPARAM(3, 3), end);
+}
+
 TEST_F(Engine, AScanStartedOnTheEndMessageRuns)
 {
     int ends = 0;
@@ -453,7 +512,7 @@ TEST(CategoryScanner, ProblemTextNamesTheHiveInHexAndTheRecord)
               CategoryScanner::Problem_Text(HKEY_CURRENT_USER, L"Software", &record));
 }
 
-TEST(CategoryScanner, AReportedFailureEndsTheJobAndAMissingKeyIsQuiet)
+TEST(CategoryScanner, AReportedFailureLetsTheScanGoOnAndAMissingKeyIsQuiet)
 {
     ARegistry registry(nullptr);
     CategoryScanner scanner(&registry, nullptr, nullptr, nullptr);
@@ -463,8 +522,10 @@ TEST(CategoryScanner, AReportedFailureEndsTheJobAndAMissingKeyIsQuiet)
     EXPECT_FALSE(scanner.Scan_Fonts(HKEY_CURRENT_USER, L"Software\\HkEngineTestNoSuchKey", target));
     EXPECT_TRUE(run);
     EXPECT_EQ(0, target.count);
+    EXPECT_EQ(0, scanner.Failure_Count());
     scanner.LogProblem(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkEngineLogged", nullptr);
-    EXPECT_FALSE(run);
+    EXPECT_TRUE(run);
+    EXPECT_EQ(1, scanner.Failure_Count());
     std::wstring text = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(std::wstring::npos, text.find(L"Hive: 80000002; Key path: SOFTWARE\\HkEngineLogged"));
 }

@@ -144,6 +144,22 @@ TEST_F(Scanner, EventSoundsSkipExcludedSubtreesByExactName)
     EXPECT_EQ(AString((events + L"\\Other\\printers\\.Current").c_str()), target.items[0]->key_path);
 }
 
+TEST_F(Scanner, EventSoundsAreReadOnlyToABoundedDepth)
+{
+    // a tree deeper than any scheme (a registry link can make one endless)
+    const std::wstring events = Scratch + L"\\DeepEvents";
+    std::wstring at_limit = events, too_deep = events;
+    for (int level = 0; level < CategoryScanner::App_Events_Depth; ++level)
+        at_limit += L"\\k";
+    for (int level = 0; level < CategoryScanner::App_Events_Depth + 2; ++level)
+        too_deep += L"\\d";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, at_limit + L"\\.Current", nullptr, Missing + L"a.wav"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, too_deep + L"\\.Current", nullptr, Missing + L"b.wav"));
+    EXPECT_TRUE(scanner->Scan_App_Events(HKEY_CURRENT_USER, events.c_str(), target));
+    ASSERT_EQ(1, target.count);
+    EXPECT_EQ(AString((at_limit + L"\\.Current").c_str()), target.items[0]->key_path);
+}
+
 TEST_F(Scanner, AStopEndsTheEnumerationWithWhatWasCollected)
 {
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch + L"\\Classes\\{E0E0E0E0-0000-4000-8000-000000000001}"));

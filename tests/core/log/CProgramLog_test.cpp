@@ -63,6 +63,25 @@ TEST_F(ProgramLog, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_EQ(TestPaths::Read_File(path), Stars + "14/03/07 01-02-2010\r\r\nPath ???\r\r\nC:\\?\\end\r\r\n");
 }
 
+TEST_F(ProgramLog, UnderTheUtf8CodePageEveryCharacterIsKeptAndReadBack)
+{
+    // the ANSI code page of a Windows set to "Use Unicode UTF-8"
+    CProgramLog log(path.c_str(), CP_UTF8);
+    ASSERT_TRUE(log.WriteEntry_At(L"Path \x65E5\x672C\x0142", L"C:\\\x65E5\\end", Sample_Time));
+    EXPECT_EQ(TestPaths::Read_File(path),
+              Stars + "14/03/07 01-02-2010\r\r\nPath \xE6\x97\xA5\xE6\x9C\xAC\xC5\x82\r\r\nC:\\\xE6\x97\xA5\\end\r\r\n");
+    std::wstring expected = std::wstring(64, L'*') + L"14/03/07 01-02-2010\rPath \x65E5\x672C\x0142\rC:\\\x65E5\\end\r";
+    EXPECT_STREQ(log.ReadAll().c_str(), expected.c_str());
+}
+
+TEST_F(ProgramLog, ReadingBackGoesPastACtrlZ)
+{
+    CProgramLog log(path.c_str());
+    ASSERT_TRUE(log.WriteLine(L"before\x1A after"));
+    ASSERT_TRUE(log.WriteLine(L"next line"));
+    EXPECT_STREQ(log.ReadAll().c_str(), L"before\x1A after\rnext line\r");
+}
+
 TEST_F(ProgramLog, OverFiveMegabytesIsEmptiedAtStart)
 {
     struct Case { size_t size; bool emptied; } cases[] = {{5242880, false}, {5242881, true}};

@@ -223,12 +223,13 @@ TEST_F(Shell_Records_Test, MruListLosesExactlyTheEntriesNamingMissingFiles)
     EXPECT_FALSE(Read_Mru_Order(no_order));
 }
 
-TEST_F(Shell_Records_Test, MruFixFailsWhenItsKeyDoesNotOpen)
+TEST_F(Shell_Records_Test, MruFixOfAKeyThatHasGoneSucceeds)
 {
+    // what had to go is gone already
     AKey_Mru_List record(HKEY_CURRENT_USER, AString(Key(L"OpenSaveMRU\\gone").c_str()), L"gone", AString(L"a"), REG_SZ,
                          0);
     record.bad_letters = L"a";
-    EXPECT_FALSE(record.Fix());
+    EXPECT_TRUE(record.Fix());
 }
 
 TEST_F(Shell_Records_Test, EveryTypedAddressIsReportedAndItsRemovalIsReported)

@@ -138,7 +138,13 @@ TEST_F(Uninstall_Test, EntriesThatCanStillBeUninstalledAreValid)
 {
     std::wstring installed = New_Guid();
     Register_Product(installed);
-    std::wstring commands[] = {L"", notepad + L" /remove", L"MsiExec.exe /X " + installed};
+    // the installer's own uninstall form: rundll32 with a DLL path that holds blanks
+    std::wstring engine_folder = Scratch_Folder() + L"\\Install Engine (x86)";
+    Plant_Folder(engine_folder);
+    std::wstring engine_dll = engine_folder + L"\\Ctor.dll";
+    Plant_File(engine_dll);
+    std::wstring installer_form = L"RunDll32 " + engine_dll + L",LaunchSetup \"" + notepad + L"\" -l0x9 -removeonly";
+    std::wstring commands[] = {L"", notepad + L" /remove", L"MsiExec.exe /X " + installed, installer_form};
     for (const std::wstring &command : commands) {
         std::wstring name = L"HivekeeperTest_" + New_Guid();
         std::wstring path = UNINSTALL + L"\\" + name;

@@ -458,6 +458,32 @@ TEST_F(Registry, RoundTripThroughTheRegistryEditor)
     EXPECT_EQ(after.keys.size(), before.keys.size());
 }
 
+TEST_F(Registry, ValueNamesWithLineBreaksComeBackUnchanged)
+{
+    // each on a line of its own: a raw break would split the value's line
+    EXPECT_EQ(ARegistry::Format_Value_Line(L"a\nb\rc", 5, REG_DWORD,
+                                           reinterpret_cast<const BYTE *>("\1\0\0\0"), 4),
+              L"\"a\\nb\\rc\"=dword:00000001\r\n");
+    const wchar_t *names[] = {L"line\nbreak", L"carriage\r\nreturn", L"\nleading", L"quote\"and\\back\n"};
+    for (const wchar_t *name : names)
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_SZ,
+                                                 reinterpret_cast<const BYTE *>(L"kept"), 10));
+    std::wstring file = folder + L"\\names.reg";
+    auto registry = std::make_unique<ARegistry>(nullptr);
+    registry->Create_Reg_File(file.c_str());
+    ASSERT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, path.c_str(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(registry->Close_Reg_File());
+
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(after.exists);
+    const auto &values = after.keys.at(L"");
+    for (const wchar_t *name : names)
+        EXPECT_TRUE(values.count(name)) << testing::PrintToString(std::wstring(name));
+    EXPECT_EQ(std::size(names), values.size());
+}
+
 // Our file against what the registry editor writes for the same key.
 TEST_F(Registry, SameTextAsTheRegistryEditor)
 {
@@ -703,9 +729,28 @@ TEST(RegistryFunctions, FreeDiskSpaceAndRegistrySize)
     EXPECT_GT(free_bytes, 0u);
     EXPECT_NE(free_bytes, 4294967295ULL);
     EXPECT_EQ(GetFreeDiskSpace("Q:\\no\\such"), 4294967295ULL);
-    DWORD in_use = 7, quota = 9;
-    EXPECT_EQ(GetRegistrySize(nullptr, &in_use, &quota), 0);
-    EXPECT_EQ(GetRegistrySize(nullptr, nullptr, nullptr), 0);
+}
+
+TEST(RegistryFunctions, CountersAreReadByTheirEnglishNamesAndAMissingOneFails)
+{
+    // a counter that every system has
+    DWORD first = 0xDEADBEEF, second = 0xDEADBEEF;
+    ASSERT_EQ(0, Read_Raw_Counter(nullptr, L"System", L"System Up Time", &first, &second));
+    EXPECT_NE(0xDEADBEEFu, first);
+    // one that does not exist: a failure, and nothing written
+    first = second = 7;
+    EXPECT_NE(0, Read_Raw_Counter(nullptr, L"System", L"Hk No Such Counter", &first, &second));
+    EXPECT_EQ(7u, first);
+    EXPECT_EQ(7u, second);
+    // the registry quota: read where the counter exists (Windows), a failure where not (Wine)
+    DWORD in_use = 7, quota = 7;
+    if (GetRegistrySize(nullptr, &in_use, &quota) == 0) {
+        EXPECT_GT(quota, 0u);
+        EXPECT_NE(7u, quota);
+    } else {
+        EXPECT_EQ(7u, in_use);
+        EXPECT_EQ(7u, quota);
+    }
 }
 
 TEST(RegistryFunctions, FileExistsAndDeleteFile)

@@ -3,6 +3,7 @@
 #include "AKey_Descr_Common.h"
 #include "TestPaths.h"
 
+#include <shlobj.h>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,38 @@ protected:
         TestPaths::Write_File(windows_dll, "MZ");
         TestPaths::Write_File(system_dll, "MZ");
         SetEnvironmentVariableW(L"HKTESTDIR", folder.c_str());
+        CreateDirectoryW((folder + L"\\Install Co (x86)").c_str(), nullptr);
+        TestPaths::Write_File(folder + L"\\Install Co (x86)\\Ctor.dll", "MZ");
+        TestPaths::Write_File(folder + L"\\dir with space\\run me.dll", "MZ");
+        // what only a 32-bit program sees
+        x86_folder = Expanded(L"%ProgramFiles(x86)%\\HkCmdTest");
+        x86_common = Expanded(L"%CommonProgramFiles(x86)%\\HkCmdTest");
+        SHCreateDirectoryExW(nullptr, x86_folder.c_str(), nullptr);
+        SHCreateDirectoryExW(nullptr, x86_common.c_str(), nullptr);
+        TestPaths::Write_File(x86_folder + L"\\tool32.exe", "MZ");
+        TestPaths::Write_File(x86_common + L"\\common32.dll", "MZ");
+        wow_dll = Windows_Folder() + L"\\SysWOW64\\hkwow32.dll";
+        TestPaths::Write_File(wow_dll, "MZ");
+    }
+    static std::wstring Expanded(const wchar_t *text)
+    {
+        wchar_t buffer[MAX_PATH];
+        ExpandEnvironmentStringsW(text, buffer, MAX_PATH);
+        return buffer;
+    }
+    static bool Exists_In(const wchar_t *key_path, const std::wstring &text)
+    {
+        AKey_Descr_Common record(HKEY_LOCAL_MACHINE, AString(key_path), L"n", AString(), 0, 0);
+        return record.Command_File_Exists(AString(text.c_str()));
     }
     static void TearDownTestSuite()
     {
         DeleteFileW(windows_dll.c_str());
         DeleteFileW(system_dll.c_str());
         TestPaths::Remove_Tree(folder);
+        TestPaths::Remove_Tree(x86_folder);
+        TestPaths::Remove_Tree(x86_common);
+        DeleteFileW(wow_dll.c_str());
         SetEnvironmentVariableW(L"HKTESTDIR", nullptr);
     }
     static bool Exists(const std::wstring &text)
@@ -45,9 +72,10 @@ protected:
         AKey_Descr_Common record(HKEY_CURRENT_USER, AString(L"k"), L"n", AString(), 0, 0);
         return record.Command_File_Exists(AString(text.c_str()));
     }
-    static std::wstring folder, windows_dll, system_dll;
+    static std::wstring folder, windows_dll, system_dll, x86_folder, x86_common, wow_dll;
 };
-std::wstring CommandLine::folder, CommandLine::windows_dll, CommandLine::system_dll;
+std::wstring CommandLine::folder, CommandLine::windows_dll, CommandLine::system_dll, CommandLine::x86_folder,
+    CommandLine::x86_common, CommandLine::wow_dll;
 
 struct Row {
     std::wstring text;
@@ -102,6 +130,68 @@ TEST_F(CommandLine, CommandFileExistsTable)
     };
     for (const Row &row : table)
         EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << testing::PrintToString(row.text);
+}
+
+TEST_F(CommandLine, Rundll32IsJudgedByItsDllInEveryForm)
+{
+    // the working folder must not decide: run from the DLL's own folder, a relative
+    // leftover would be found there
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW((folder + L"\\dir with space").c_str()));
+    const std::wstring f = folder;
+    std::vector<Row> table = {
+        {L"rundll32.exe \"" + f + L"\\dir with space\\run me.dll\",Start", true, "quoted DLL path with blanks"},
+        {L"rundll32.exe \"" + f + L"\\dir with space\\gone.dll\",Start", false, "quoted DLL path, missing"},
+        {L"rundll32.exe " + f + L"\\dir with space\\run me.dll,Start", true, "unquoted DLL path with blanks"},
+        {L"RunDll32 " + f + L"\\Install Co (x86)\\Ctor.dll,LaunchSetup \"C:\\Program Files\\Install Co\\setup.exe\" "
+         L"-l0x9 -removeonly",
+         true, "the installer's uninstall form"},
+        {L"RunDll32 " + f + L"\\Install Co (x86)\\Gone.dll,LaunchSetup \"" + f + L"\\app.exe\" -l0x9 -removeonly", false,
+         "the installer's uninstall form, DLL missing"},
+        {L"Rundll32.exe hkmissing.dll,Entry", false, "mixed case, missing"},
+        {L"rUnDlL32.ExE hkfixture32.dll,Entry", true, "mixed case, in system32"},
+        {L"Rundll32 hkfixture32,Entry", true, "no extension on the DLL: the loader adds it"},
+        {L"rundll32.exe run me.dll,Start", false, "a relative DLL is not looked for in the working folder"},
+        {L"\"" + Windows_Folder() + L"\\System32\\rundll32.exe\" \"" + f + L"\\dir with space\\run me.dll\",Start", true,
+         "full rundll32 path, quoted"},
+        {Windows_Folder() + L"\\System32\\RUNDLL32.EXE hkmissing.dll,Entry", false, "full rundll32 path, missing DLL"},
+        {L"run me.dll", false, "a relative file is not looked for in the working folder"},
+        {L"EXPLORER.EXE anything", true, "explorer in any case"},
+    };
+    for (const Row &row : table)
+        EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << testing::PrintToString(row.text);
+    SetCurrentDirectoryW(previous);
+}
+
+TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
+{
+    const wchar_t *run32 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const wchar_t *run64 = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    struct View_Row {
+        std::wstring text;
+        bool in_32_bit_view;
+        bool in_64_bit_view;
+        const char *why;
+    } table[] = {
+        {L"%ProgramFiles%\\HkCmdTest\\tool32.exe", true, false, "program folder"},
+        {L"\"%ProgramFiles%\\HkCmdTest\\tool32.exe\" /background", true, false, "program folder, quoted"},
+        {Expanded(L"%ProgramFiles%") + L"\\HkCmdTest\\tool32.exe -x", true, false, "program folder, expanded"},
+        {L"%CommonProgramFiles%\\HkCmdTest\\common32.dll", true, false, "common files"},
+        {L"%SystemRoot%\\System32\\hkwow32.dll", true, false, "system folder"},
+        {L"rundll32.exe hkwow32.dll,Entry", true, false, "rundll32 of a DLL in the 32-bit system folder"},
+        {L"rundll32.exe %SystemRoot%\\system32\\hkwow32.dll,Entry", true, false, "rundll32, full system path"},
+        {L"%ProgramFiles%\\HkCmdTest\\gone.exe", false, false, "missing in both"},
+        {L"%SystemRoot%\\notepad.exe", true, true, "in both"},
+    };
+    for (const View_Row &row : table) {
+        EXPECT_EQ(Exists_In(run32, row.text), row.in_32_bit_view) << row.why << ": " << testing::PrintToString(row.text);
+        EXPECT_EQ(Exists_In(run64, row.text), row.in_64_bit_view) << row.why << ": " << testing::PrintToString(row.text);
+    }
+    AKey_Descr_Common clsid(HKEY_CLASSES_ROOT, AString(L"Wow6432Node\\CLSID\\{x}"), L"", AString(), 0, 0);
+    EXPECT_TRUE(clsid.Is_32_Bit_View());
+    AKey_Descr_Common plain(HKEY_CLASSES_ROOT, AString(L"CLSID\\{x}"), L"", AString(), 0, 0);
+    EXPECT_FALSE(plain.Is_32_Bit_View());
 }
 
 TEST(FileReference, Table)

@@ -45,6 +45,13 @@ void Make_Key(HKEY root, const std::wstring &path)
     RegCloseKey(key);
 }
 
+// what a page does: a copy of the record it shows, removed by what it names
+bool Remove_At(APlugin_List &plugins, int index)
+{
+    APluginDescr copy(L"", L"", -1);
+    return plugins.Get_Plugin(index, copy) && plugins.Remove_Plugin(copy);
+}
+
 bool Key_Exists(HKEY root, const std::wstring &path)
 {
     HKEY key;
@@ -278,7 +285,7 @@ TEST_F(Plugins, RemovingKeyedKindsDeletesTheirKeyOnly)
         SCOPED_TRACE(testing::Message() << "index " << removal.index);
         ASSERT_GE(removal.index, 0);
         ASSERT_TRUE(Key_Exists(removal.root, removal.key));
-        EXPECT_TRUE(plugins.Remove_Plugin(removal.index));
+        EXPECT_TRUE(Remove_At(plugins, removal.index));
         EXPECT_FALSE(Key_Exists(removal.root, removal.key));
     }
     // the list keeps its records, and the bar's class is not the bar's to delete
@@ -303,7 +310,7 @@ TEST_F(Plugins, RemovingAHelperSwitchesItOffUnregistersItAndDeletesItsKeys)
     APlugin_List plugins;
     int index = Find(plugins.Get_Plugins(), L"HK Removable Helper", dll);
     ASSERT_GE(index, 0);
-    EXPECT_TRUE(plugins.Remove_Plugin(index));
+    EXPECT_TRUE(Remove_At(plugins, index));
 
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (Settings + L"\\" + id).c_str(), 0, KEY_READ, &key));
@@ -340,19 +347,19 @@ TEST_F(Plugins, AHelperInTheWindowsFolderIsOnlySwitchedOff)
     APlugin_List plugins;
     int index = Find(plugins.Get_Plugins(), L"HK System Helper", dll);
     ASSERT_GE(index, 0);
-    EXPECT_FALSE(plugins.Remove_Plugin(index));
+    EXPECT_FALSE(Remove_At(plugins, index));
     EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
     EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
     EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
     EXPECT_EQ(-1, Find(plugins.Get_Plugins(), L"HK System Helper", dll));
 }
 
-TEST_F(Plugins, AnIndexOutsideTheListDoesNothing)
+TEST_F(Plugins, ARecordOfNoKnownKindRemovesNothing)
 {
     APlugin_List plugins;
     int count = plugins.Get_Plugins().count;
-    EXPECT_FALSE(plugins.Remove_Plugin(-1));
-    EXPECT_FALSE(plugins.Remove_Plugin(count));
+    EXPECT_FALSE(plugins.Remove_Plugin(APluginDescr(L"x", L"y", -1)));
+    EXPECT_FALSE(plugins.Remove_Plugin(APluginDescr(L"x", L"y", AString(L"CLSID\\"), APluginDescr::KIND_BROWSER_HELPER)));
     EXPECT_EQ(count, plugins.Get_Plugins().count);
     APluginDescr copy(L"", L"", -1);
     EXPECT_FALSE(plugins.Get_Plugin(count, copy));
@@ -410,7 +417,7 @@ TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedLocalPathsOutsideWind
     }
 }
 
-TEST_F(Plugins, TheListCanBeReadWhileAnotherThreadRemoves)
+TEST_F(Plugins, RemovalByTheRecordHitsOnlyThatAddOnWhileAnotherThreadRefills)
 {
     std::vector<std::wstring> names;
     for (int i = 0; i < 8; ++i) {
@@ -418,28 +425,64 @@ TEST_F(Plugins, TheListCanBeReadWhileAnotherThreadRemoves)
         Plant(HKEY_CURRENT_USER, Menu_Ext + L"\\" + names.back());
         Put_Text(HKEY_CURRENT_USER, Menu_Ext + L"\\" + names.back(), nullptr, L"res://x.dll/1");
     }
+    std::wstring kept = L"HK Kept " + New_Id();
+    Plant(HKEY_CURRENT_USER, Menu_Ext + L"\\" + kept);
+    Put_Text(HKEY_CURRENT_USER, Menu_Ext + L"\\" + kept, nullptr, L"res://x.dll/2");
     APlugin_List plugins;
-    int count = plugins.Get_Plugins().count;
-    std::thread remover([&] {
-        for (int i = count - 1; i >= 0; --i) {
-            APluginDescr copy(L"", L"", -1);
-            if (plugins.Get_Plugin(i, copy) && copy.kind == APluginDescr::KIND_MENU_EXTENSION
-                && copy.name.length > 8 && wcsncmp(copy.name.c_str(), L"HK Menu ", 8) == 0)
-                plugins.Remove_Plugin(i);
-        }
-    });
-    for (int round = 0; round < 10; ++round) {
-        AList<APluginDescr *> &list = plugins.Get_Plugins();
-        for (int i = 0; i < list.count; ++i)
-            EXPECT_GE(list.items[i]->kind, 0);
+    plugins.Get_Plugins();
+    std::vector<APluginDescr> chosen;
+    for (int i = 0; i < plugins.Get_Count(); ++i) {
+        APluginDescr copy(L"", L"", -1);
+        if (plugins.Get_Plugin(i, copy) && copy.kind == APluginDescr::KIND_MENU_EXTENSION
+            && wcsncmp(copy.name.c_str(), L"HK Menu ", 8) == 0)
+            chosen.push_back(copy);
     }
+    ASSERT_EQ(names.size(), chosen.size());
+    std::thread remover([&] {
+        for (const APluginDescr &plugin : chosen)
+            EXPECT_TRUE(plugins.Remove_Plugin(plugin));
+    });
+    for (int round = 0; round < 10; ++round)
+        plugins.Get_Plugins();
     remover.join();
-    // a refill may have moved entries under the remover's indexes: finish what it missed
-    AList<APluginDescr *> &left = plugins.Get_Plugins();
-    for (int i = 0; i < left.count; ++i)
-        if (left.items[i]->kind == APluginDescr::KIND_MENU_EXTENSION
-            && wcsncmp(left.items[i]->name.c_str(), L"HK Menu ", 8) == 0)
-            plugins.Remove_Plugin(i);
     for (const std::wstring &name : names)
         EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name));
+    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + kept));
+}
+
+TEST_F(Plugins, AddOnsOfThe32BitViewAreListedAndRemovedThere)
+{
+    // 32-bit Internet Explorer's helper and toolbar button live under Wow6432Node
+    std::wstring dll = folder + L"\\hk helper32.dll";
+    ASSERT_TRUE(TestPaths::Write_File(dll, "not a library"));
+    std::wstring id = New_Id();
+    Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    std::wstring class_key = L"Wow6432Node\\CLSID\\" + id;
+    Plant(HKEY_CLASSES_ROOT, class_key);
+    Put_Text(HKEY_CLASSES_ROOT, class_key, nullptr, L"HK Helper 32");
+    Put_Text(HKEY_CLASSES_ROOT, class_key + L"\\InprocServer32", nullptr, dll.c_str());
+    Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+    std::wstring button = New_Id();
+    std::wstring extensions32 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Internet Explorer\\Extensions\\" + button;
+    Plant(HKEY_LOCAL_MACHINE, extensions32);
+    Put_Text(HKEY_LOCAL_MACHINE, extensions32, L"ButtonText", L"HK Button 32");
+    Put_Text(HKEY_LOCAL_MACHINE, extensions32, L"Exec", L"C:\\tools\\button32.exe");
+
+    APlugin_List plugins;
+    AList<APluginDescr *> &list = plugins.Get_Plugins();
+    int helper = Find(list, L"HK Helper 32", dll), toolbar = Find(list, L"HK Button 32", L"C:\\tools\\button32.exe");
+    ASSERT_GE(helper, 0);
+    ASSERT_GE(toolbar, 0);
+    APluginDescr helper_copy(L"", L"", -1), toolbar_copy(L"", L"", -1);
+    ASSERT_TRUE(plugins.Get_Plugin(helper, helper_copy));
+    ASSERT_TRUE(plugins.Get_Plugin(toolbar, toolbar_copy));
+    EXPECT_TRUE(helper_copy.Is_32_Bit_View());
+    EXPECT_TRUE(toolbar_copy.Is_32_Bit_View());
+
+    EXPECT_TRUE(plugins.Remove_Plugin(toolbar_copy));
+    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, extensions32));
+    EXPECT_TRUE(plugins.Remove_Plugin(helper_copy));
+    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, class_key));
+    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
 }

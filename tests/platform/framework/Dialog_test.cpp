@@ -113,16 +113,77 @@ TEST(Application, InitialisationRunsTheMainDialogAndEnds)
     application.runDialog = false;
 }
 
+// Puts a recording display in place of the error box for one test.
+class Recorded_Error_Boxes {
+public:
+    std::vector<std::wstring> texts;
+    Recorded_Error_Boxes()
+    {
+        ErrorBox::Set_Display([this](HWND, const wchar_t *text) { texts.push_back(text); });
+    }
+    ~Recorded_Error_Boxes() { ErrorBox::Set_Display(nullptr); }
+};
+
 TEST(Dialog, BindingAMissingControlFailsClearly)
 {
+    Recorded_Error_Boxes boxes;
     Missing_Control_Dialog dialog;
-    try {
-        dialog.DoModal();
-        ADD_FAILURE() << "no exception";
-    } catch (const CInvalidArgException &error) {
-        EXPECT_STREQ(error.GetErrorMessage(), L"The dialog has no control 4711");
-    }
+    EXPECT_EQ(dialog.DoModal(), -1) << "a dialog that could not set itself up is not shown";
+    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"The dialog has no control 4711"});
     EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(Dialog, TheFrameworksErrorInAHandlerShowsTheErrorBoxAndTheLoopGoesOn)
+{
+    class Failing_Dialog : public AutoDialog {
+    public:
+        void OnTimer(UINT_PTR id) override
+        {
+            if (id == 1) {
+                KillTimer(id);
+                // pressed after the failure: the dialog must still be running then
+                SetTimer(2, 10);
+                throw CInvalidArgException(L"The value is not a date");
+            }
+            AutoDialog::OnTimer(id);
+        }
+    };
+    Recorded_Error_Boxes boxes;
+    Failing_Dialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(boxes.texts, std::vector<std::wstring>{L"The value is not a date"});
+    EXPECT_EQ(dialog.text, CString(L"typed"));
+}
+
+namespace {
+std::wstring seen_box_text;
+
+// closes the thread's message box once it is there, keeping its text
+void CALLBACK Close_Box(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND box = ::FindWindowW(L"#32770", nullptr);
+    if (box && ::GetDlgItem(box, IDOK)) {
+        wchar_t text[200] = {};
+        ::GetDlgItemTextW(box, 0xFFFF, text, 200);
+        seen_box_text = text;
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ::KillTimer(nullptr, id);
+    }
+}
+}
+
+TEST(Dialog, TheErrorBoxIsAMessageBox)
+{
+    seen_box_text.clear();
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &Close_Box);
+    CInvalidArgException(L"Nothing to remove").ReportError();
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(seen_box_text, L"Nothing to remove");
+
+    wchar_t buffer[8];
+    EXPECT_TRUE(CException(L"Unknown Exception").GetErrorMessage(buffer, 8));
+    EXPECT_STREQ(buffer, L"Unknown") << "cut to the buffer";
+    EXPECT_FALSE(CException().GetErrorMessage(buffer, 8));
 }
 
 TEST(Dialog, ModalDialogReturnsTheEndCodeOfItsButtons)

@@ -7,7 +7,10 @@
 #include "TestResources.h"
 #include "resource.h"
 
+#include "WindowHandleMap.h"
+
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -236,4 +239,148 @@ TEST(MessageMap, ParentMessagesAboutAControlAreAnsweredByTheControl)
     EXPECT_NE(dialog.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(editDc), reinterpret_cast<LPARAM>(edit)), 0);
     ::ReleaseDC(edit, editDc);
     dialog.DestroyWindow();
+}
+
+namespace {
+class CommandWindow : public CWnd {
+public:
+    int commands = 0;
+    int selections = 0;
+    void On_Command() { ++commands; }
+    void On_Selection() { ++selections; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CommandWindow, CWnd)
+    ON_COMMAND(601, On_Command)
+    ON_CONTROL(LBN_SELCHANGE, 602, On_Selection)
+END_MESSAGE_MAP()
+}
+
+TEST(MessageMap, OnCommandRunsForMenusAcceleratorsAndClicksOnly)
+{
+    CommandWindow window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"commands", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    LPARAM control = reinterpret_cast<LPARAM>(window.m_hWnd);
+    struct Case {
+        const char *name;
+        UINT id;
+        UINT code;
+        LPARAM from;
+        int commands;
+        int selections;
+    } cases[] = {
+        {"menu item", 601, 0, 0, 1, 0},
+        {"accelerator", 601, 1, 0, 1, 0},
+        {"button click", 601, BN_CLICKED, control, 1, 0},
+        {"LBN_SELCHANGE, STN_DBLCLK and CBN_SELCHANGE carry code 1", 601, 1, control, 0, 0},
+        {"another notification", 601, EN_CHANGE, control, 0, 0},
+        {"ON_CONTROL with code 1", 602, LBN_SELCHANGE, control, 0, 1},
+        {"ON_CONTROL never for a menu item", 602, 1, 0, 0, 0},
+    };
+    for (const Case &test : cases) {
+        window.commands = window.selections = 0;
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(test.id, test.code), test.from);
+        EXPECT_EQ(window.commands, test.commands) << test.name;
+        EXPECT_EQ(window.selections, test.selections) << test.name;
+    }
+    window.DestroyWindow();
+}
+
+TEST(HandleMap, AControlBindsToOneObjectAndKeepsItsOwnProcedure)
+{
+    class Counting_Edit : public CEdit {
+    public:
+        int characters = 0;
+        void OnChar(UINT character, UINT repeat, UINT flags) override
+        {
+            ++characters;
+            CEdit::OnChar(character, repeat, flags);
+        }
+    };
+    class Dialog : public CDialog {
+    public:
+        Dialog() : CDialog(IDD_FRAMEWORK_TEST) {}
+    } dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FRAMEWORK_TEST));
+    HWND edit = ::GetDlgItem(dialog.m_hWnd, IDC_TEST_EDIT);
+    Counting_Edit first, second;
+    ASSERT_TRUE(first.SubclassWindow(edit));
+    EXPECT_FALSE(second.SubclassWindow(edit)) << "the window has an object already";
+    EXPECT_EQ(second.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(edit), &first);
+    CDataExchange exchange(&dialog, false);
+    try {
+        DDX_Control(&exchange, IDC_TEST_EDIT, second);
+        ADD_FAILURE() << "no exception";
+    } catch (const CInvalidArgException &error) {
+        EXPECT_STREQ(error.GetErrorMessage(), L"Control 9010 is already bound to another object");
+    }
+
+    // the edit class still answers what only it knows, and the first object still hears it
+    ::SendMessageW(edit, EM_SETLIMITTEXT, 17, 0);
+    EXPECT_EQ(::SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 17);
+    ::SendMessageW(edit, WM_CHAR, 'a', 0);
+    EXPECT_EQ(first.characters, 1);
+    EXPECT_EQ(first.GetWindowText(), CString(L"a"));
+
+    // detached, the edit goes on with its own procedure and without the object
+    EXPECT_EQ(first.Detach(), edit);
+    ::SendMessageW(edit, WM_CHAR, 'b', 0);
+    EXPECT_EQ(first.characters, 1);
+    EXPECT_EQ(::SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 17);
+    wchar_t text[8] = {};
+    ::GetWindowTextW(edit, text, 8);
+    EXPECT_STREQ(text, L"ab");
+    EXPECT_TRUE(second.SubclassWindow(edit)) << "free again";
+    second.UnsubclassWindow();
+    dialog.DestroyWindow();
+}
+
+TEST(HandleMap, AnObjectWhoseWindowCannotBeDestroyedLeavesNoEntry)
+{
+    // a window of another thread cannot be destroyed from this one
+    CWnd *object = new CWnd;
+    HWND window = nullptr;
+    HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    LRESULT answerAfter = -1;
+    std::thread owner([&] {
+        object->CreateEx(0, nullptr, L"other thread", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+        window = object->m_hWnd;
+        ::SetEvent(made);
+        ::WaitForSingleObject(done, INFINITE);
+        // the object is gone: the window must not reach it
+        answerAfter = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+        ::DestroyWindow(window);
+    });
+    ::WaitForSingleObject(made, INFINITE);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(window), object);
+    delete object;
+    EXPECT_TRUE(::IsWindow(window)) << "the destruction failed, as it must";
+    EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
+    ::SetEvent(done);
+    owner.join();
+    EXPECT_EQ(answerAfter, static_cast<LRESULT>(wcslen(L"other thread")));
+    ::CloseHandle(made);
+    ::CloseHandle(done);
+}
+
+TEST(HandleMap, TemporaryWrappersFollowTheirHandlesAndGoWithThem)
+{
+    // a temporary detached through stays a wrapper of its handle
+    HBRUSH brush = ::CreateSolidBrush(RGB(1, 2, 3));
+    CGdiObject::FromHandle(brush)->Detach();
+    EXPECT_EQ(CGdiObject::FromHandle(brush)->m_hObject, brush);
+    ::DeleteObject(brush);
+
+    // windows that come and go leave no wrappers behind
+    size_t before = WindowHandleMap::Temporaries().Count();
+    for (int round = 0; round < 40; ++round) {
+        HWND foreign = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(CWnd::FromHandle(foreign)->m_hWnd, foreign);
+        ::DestroyWindow(foreign);
+    }
+    EXPECT_LE(WindowHandleMap::Temporaries().Count(), before + 1);
 }

@@ -1,0 +1,507 @@
+#include "CDialogScanInProcess.h"
+
+#include "AException.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CDialogScanStepSelectOptions.h"
+#include "Scan_Categories.h"
+#include "Scan_Page_Messages.h"
+#include "scan_pages_ids.h"
+
+namespace {
+enum {
+    ID_FIX = 363, ID_PROGRESS = 364, ID_PAUSE = 379, ID_CURRENT_ITEM = 498, ID_SCANNING = 513, ID_PROMPT = 522,
+    ID_CLEANING = 532, ID_CLEAN_MESSAGE = 534, ID_ADVICE = 536, ID_CLEANING_CUSTOM = 751, ID_SHOW_REPORT = 1026,
+    ID_QUICK_TITLE = 1364, ID_TITLE = 1365, ID_SCAN_AGAIN = 1539, ID_RESULTS_NOTE = 1606, ID_VIEW_DETAILS = 1613,
+    ID_SETTINGS = 1648, ID_SUMMARY = 9999, ID_OUTCOME = 1700
+};
+const int Text_Ids[] = {379, 513, 522, 532, 534, 536, 751, 1026, 1539, 1606, 1613, 1648};
+const int Every_Id[] = {ID_FIX, ID_PROGRESS, ID_PAUSE, ID_CURRENT_ITEM, ID_SCANNING, ID_PROMPT, ID_CLEANING,
+                        ID_CLEAN_MESSAGE, ID_ADVICE, ID_CLEANING_CUSTOM, ID_SHOW_REPORT, ID_QUICK_TITLE, ID_TITLE,
+                        ID_SCAN_AGAIN, ID_RESULTS_NOTE, ID_VIEW_DETAILS, ID_SETTINGS, ID_SUMMARY, ID_OUTCOME};
+const RECT Heading_Rect = {280, 220, 480, 240};
+
+struct Place {
+    int id, x, y, width, height;
+};
+const Place Places[] = {
+    {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 30},
+    {ID_CLEANING, 24, 247, 557, 30},      {ID_CLEANING_CUSTOM, 24, 252, 435, 30}, {ID_CLEAN_MESSAGE, 295, 115, 236, 23},
+    {ID_ADVICE, 120, 160, 515, 50},       {ID_FIX, 510, 255, 166, 50},         {ID_PAUSE, 572, 301, 111, 28},
+    {ID_QUICK_TITLE, 20, 8, 218, 23},     {ID_TITLE, 20, 8, 200, 23},          {ID_RESULTS_NOTE, 65, 255, 430, 40},
+    {ID_PROMPT, 65, 295, 430, 30},        {ID_VIEW_DETAILS, 560, 215, 120, 20}, {ID_SCAN_AGAIN, 560, 320, 120, 20},
+    {ID_SETTINGS, 400, 210, 100, 20},     {ID_SHOW_REPORT, 290, 260, 140, 30}, {ID_SUMMARY, 10, 40, 470, 173},
+    {ID_OUTCOME, 65, 255, 430, 40},
+};
+}
+
+BEGIN_MESSAGE_MAP(CDialogScanInProcess, CDialog)
+ON_BN_CLICKED(ID_FIX, On_Fix)
+ON_BN_CLICKED(ID_PAUSE, On_Pause)
+ON_BN_CLICKED(ID_SCAN_AGAIN, On_Scan_Again)
+ON_BN_CLICKED(ID_VIEW_DETAILS, On_View_Details)
+ON_BN_CLICKED(ID_SETTINGS, On_Settings_Link)
+ON_BN_CLICKED(ID_SHOW_REPORT, On_Show_Report)
+END_MESSAGE_MAP()
+
+CDialogScanInProcess::CDialogScanInProcess(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
+    : CDialog(IDD_SCAN_PROGRESS, parent), language(language), engine(engine), details(language, engine, this)
+{
+    for (int &status : statuses)
+        status = Scan_Categories::STATUS_WAITING;
+    if (language)
+        language->Add_Listener(this);
+}
+
+CDialogScanInProcess::~CDialogScanInProcess()
+{
+    if (language)
+        language->Remove_Listener(this);
+    if (details.m_hWnd)
+        details.DestroyWindow();
+}
+
+const wchar_t *CDialogScanInProcess::Text(int id) const
+{
+    return language ? language->Get_String(id) : L"";
+}
+
+BOOL CDialogScanInProcess::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    progress.SubclassDlgItem(ID_PROGRESS, this);
+    progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    for (const Place &place : Places)
+        if (CWnd *control = GetDlgItem(place.id))
+            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    for (int id : Every_Id)
+        if (CWnd *control = GetDlgItem(id))
+            control->ShowWindow(SW_HIDE);
+    Set_Language(language ? language->Get_Current_Language() : 1);
+    // a pop-up owned by the main window: shown, it disables the whole window
+    details.Create(IDD_SCAN_DETAILS, this);
+    return TRUE;
+}
+
+void CDialogScanInProcess::Set_Language(int number)
+{
+    if (!language || !m_hWnd)
+        return;
+    language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
+    SetDlgItemText(ID_QUICK_TITLE, language->Get_String(44, number));
+    SetDlgItemText(ID_TITLE, language->Get_String(20, number));
+    SetDlgItemText(ID_FIX, language->Get_String(1534, number)[0] ? language->Get_String(1534, number) : L"Fix");
+    SetDlgItemText(ID_PAUSE, language->Get_String(paused ? 18 : (state == SCAN_PAGE_REPAIRING ? 132 : 17), number));
+    Show_Last_Scan();
+    Refresh_Summary();
+}
+
+void CDialogScanInProcess::Show(std::initializer_list<int> ids, bool show)
+{
+    for (int id : ids)
+        if (CWnd *control = GetDlgItem(id))
+            control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CDialogScanInProcess::Post_Parent(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (CWnd *parent = GetParent())
+        parent->PostMessage(message, wparam, lparam);
+}
+
+bool CDialogScanInProcess::Is_Own_Job() const
+{
+    return engine && engine->Get_Job_Owner() == CDialogScanStepSelectOptions::Job_Owner();
+}
+
+void CDialogScanInProcess::Check_Job_Owner()
+{
+    if (holds_records && !Is_Own_Job())
+        Reset_To_Start();
+}
+
+void CDialogScanInProcess::Reset_To_Start()
+{
+    // every row goes before the engine frees the records they point to
+    if (details.m_hWnd && details.IsWindowVisible())
+        details.ShowWindow(SW_HIDE);
+    details.Fill_Categories();
+    holds_records = false;
+    state = SCAN_PAGE_IDLE;
+    for (int index = 0; index < 16; ++index) {
+        counts[index] = 0;
+        statuses[index] = Scan_Categories::STATUS_WAITING;
+    }
+    total = 0;
+    Update_Status_Bars();
+    for (int id : Every_Id)
+        Show({id}, false);
+    Show_Last_Scan();
+    Invalidate();
+}
+
+void CDialogScanInProcess::Begin_Scan(bool quick)
+{
+    progress.SendMessage(PBM_SETPOS, 0);
+    Show({ID_PROGRESS}, true);
+    // a pause left from an earlier job never holds the new one
+    paused = false;
+    if (engine)
+        engine->Pause(false);
+    SetDlgItemText(ID_PAUSE, Text(17));
+    outcome_text.clear();
+    details.Fill_Categories();
+    holds_records = true;
+    last_refresh = GetTickCount();
+    Show({ID_SUMMARY, ID_VIEW_DETAILS, ID_CURRENT_ITEM, ID_PAUSE}, true);
+    SetDlgItemText(ID_CURRENT_ITEM, L"");
+    if (CWnd *pause = GetDlgItem(ID_PAUSE))
+        pause->EnableWindow(true);
+    if (CWnd *fix = GetDlgItem(ID_FIX))
+        fix->EnableWindow(false);
+    Post_Parent(Scan_Page_Messages::Disable_Navigation, 0, 0);
+    state = SCAN_PAGE_CUSTOM_SCAN;
+    Show({ID_SCANNING}, true);
+    Show({ID_PROMPT, ID_CLEAN_MESSAGE, ID_ADVICE, ID_SETTINGS, ID_SCAN_AGAIN, ID_FIX, ID_SHOW_REPORT, ID_RESULTS_NOTE,
+          ID_CLEANING_CUSTOM, ID_CLEANING, ID_OUTCOME},
+         false);
+    Show({ID_QUICK_TITLE}, quick);
+    Show({ID_TITLE}, !quick);
+    if (quick)
+        state = SCAN_PAGE_QUICK_SCAN;
+    Refresh_Summary();
+    Invalidate();
+}
+
+LRESULT CDialogScanInProcess::Set_Progress(int percent)
+{
+    Check_Job_Owner();
+    if (!Is_Own_Job())
+        return 0;
+    progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(percent));
+    Update_Status_Bars();
+    return 0;
+}
+
+LRESULT CDialogScanInProcess::Add_Report_Item(AKey_Descr *record)
+{
+    Check_Job_Owner();
+    if (record && Is_Own_Job())
+        SetDlgItemText(ID_CURRENT_ITEM, record->Get_Full_Path().c_str());
+    return 0;
+}
+
+LRESULT CDialogScanInProcess::Set_Category_Step(int index, int count)
+{
+    Check_Job_Owner();
+    if (!Is_Own_Job())
+        return 0;
+    if (index >= 0 && index < 16)
+        counts[index] = count;
+    total = 0;
+    for (int value : counts)
+        total += value;
+    return 0;
+}
+
+LRESULT CDialogScanInProcess::Set_Animation_State(int index, unsigned engine_state)
+{
+    int status = Scan_Categories::Status_Of_Engine_State(engine_state);
+    if (status < 0)
+        throw AException(31, L"Unknown: CDialogScanInProcess::Set_Animation_State");
+    Check_Job_Owner();
+    if (!Is_Own_Job())
+        return 0;
+    if (index >= 0 && index < 16)
+        statuses[index] = status;
+    Update_Status_Bars();
+    return 0;
+}
+
+void CDialogScanInProcess::Update_Status_Bars()
+{
+    bars[0] = bars[1] = bars[2] = 0;
+    for (int status : statuses) {
+        if (status == Scan_Categories::STATUS_SERIOUS)
+            ++bars[0];
+        else if (status == Scan_Categories::STATUS_CLEAN)
+            ++bars[1];
+        else if (status == Scan_Categories::STATUS_MINOR)
+            ++bars[2];
+    }
+}
+
+LRESULT CDialogScanInProcess::Add_Found_Item(AKey_Descr *record)
+{
+    Check_Job_Owner();
+    if (!record || !Is_Own_Job() || !holds_records)
+        return 0;
+    details.Add_Found_Item(record);
+    if (GetTickCount() - last_refresh > 500) {
+        Refresh_Summary();
+        Show_Last_Scan();
+        last_refresh = GetTickCount();
+    }
+    return 0;
+}
+
+std::wstring CDialogScanInProcess::Summary_Text() const
+{
+    std::wstring text;
+    const unsigned mask = engine ? engine->scan_mask : 0;
+    for (int section : {2, 1, 3})
+        for (const Scan_Categories::Summary_Line &line : Scan_Categories::Summary_Lines()) {
+            if (line.section != section || !(line.mask & mask))
+                continue;
+            int count = 0;
+            for (int index : line.indexes)
+                count += counts[index];
+            text += Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(22), Text(23)) + L"\r\n";
+        }
+    return text;
+}
+
+void CDialogScanInProcess::Refresh_Summary()
+{
+    if (!m_hWnd)
+        return;
+    // the lines as the summary panel takes them, one per category of the scan
+    std::wstring shown;
+    std::wstring lines = Summary_Text();
+    for (size_t start = 0; start < lines.size();) {
+        size_t end = lines.find(L"\r\n", start);
+        std::wstring line = lines.substr(start, end - start);
+        size_t first = line.find(L'#'), second = line.find(L'#', first + 1);
+        shown += line.substr(0, first) + L": " + line.substr(second + 1) + L"\r\n";
+        start = end + 2;
+    }
+    SetDlgItemText(ID_SUMMARY, shown.c_str());
+}
+
+void CDialogScanInProcess::Show_Last_Scan()
+{
+    heading = std::wstring(Text(134)) + L" " + std::to_wstring(total) + L" " + Text(135);
+    if (m_hWnd) {
+        RECT wider = Heading_Rect;
+        wider.left -= 100;
+        InvalidateRect(&wider, true);
+    }
+}
+
+void CDialogScanInProcess::On_Job_Done(int job, LPARAM)
+{
+    if (!Is_Own_Job())
+        return;
+    if (job == ENGINE_OP_SCAN && (state == SCAN_PAGE_QUICK_SCAN || state == SCAN_PAGE_CUSTOM_SCAN)) {
+        const bool quick = state == SCAN_PAGE_QUICK_SCAN;
+        Show_Scan_Results();
+        if (quick && state != SCAN_PAGE_CLEAN)
+            state = SCAN_PAGE_QUICK_DONE;
+    } else if (job == ENGINE_OP_CLEAN && state == SCAN_PAGE_REPAIRING) {
+        Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
+        // the engine freed the records with the repair's end
+        details.Fill_Categories();
+        holds_records = false;
+        On_Scan_Complete();
+    }
+}
+
+void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
+{
+    if (!Is_Own_Job())
+        return;
+    if (job != ENGINE_OP_SCAN && job != ENGINE_OP_CLEAN)
+        return;
+    const bool stopped = Job_Outcome(outcome) == JOB_OUTCOME_STOPPED;
+    std::wstring text;
+    if (job == ENGINE_OP_SCAN)
+        text = stopped ? L"The scan was stopped." : L"The scan failed.";
+    else if (Job_Step(outcome) == JOB_STEP_AUTOMATIC_BACKUP)
+        text = L"The automatic backup could not be written, so nothing was repaired.";
+    else
+        text = stopped ? L"The repair was stopped." : L"The repair failed.";
+    Show_Ended(text);
+}
+
+void CDialogScanInProcess::Show_Ended(const std::wstring &text)
+{
+    details.Fill_Categories();
+    holds_records = false;
+    state = SCAN_PAGE_ENDED;
+    outcome_text = text;
+    for (int id : Every_Id)
+        Show({id}, false);
+    SetDlgItemText(ID_OUTCOME, text.c_str());
+    Show({ID_TITLE, ID_OUTCOME, ID_SCAN_AGAIN}, true);
+    Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
+    Invalidate();
+}
+
+void CDialogScanInProcess::Show_Scan_Results()
+{
+    state = SCAN_PAGE_CUSTOM_DONE;
+    SetDlgItemText(ID_PAUSE, Text(132));
+    Show({ID_RESULTS_NOTE, ID_PROMPT}, true);
+    bool all_zero = true;
+    for (int count : counts)
+        all_zero = all_zero && count == 0;
+    if (all_zero) {
+        Show({ID_PROMPT, ID_FIX, ID_SCANNING, ID_CLEANING, ID_CURRENT_ITEM}, false);
+        On_Scan_Complete();
+        Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
+        return;
+    }
+    Show({ID_PAUSE, ID_PROGRESS}, false);
+    Show({ID_FIX, ID_SCAN_AGAIN}, true);
+    Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
+    if (CWnd *fix = GetDlgItem(ID_FIX))
+        fix->EnableWindow(true);
+    if (CWnd *pause = GetDlgItem(ID_PAUSE))
+        pause->EnableWindow(false);
+    Show({ID_CURRENT_ITEM, ID_SCANNING, ID_CLEANING}, false);
+    Show_Last_Scan();
+    Refresh_Summary();
+    Invalidate();
+}
+
+void CDialogScanInProcess::On_Scan_Complete()
+{
+    state = SCAN_PAGE_CLEAN;
+    Show({ID_PROGRESS, ID_CLEANING_CUSTOM, ID_CLEANING, ID_RESULTS_NOTE, ID_SUMMARY, ID_PAUSE, ID_VIEW_DETAILS,
+          ID_SCAN_AGAIN, ID_PROMPT},
+         false);
+    if (CWnd *fix = GetDlgItem(ID_FIX))
+        fix->EnableWindow(false);
+    Show({ID_FIX}, false);
+    Show({ID_SHOW_REPORT, ID_CLEAN_MESSAGE, ID_ADVICE, ID_SETTINGS}, true);
+    Post_Parent(Scan_Page_Messages::Save_History, 0, 0);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CDialogScanInProcess::On_Fix()
+{
+    // records are only ever the page's own scan's
+    Check_Job_Owner();
+    if ((state != SCAN_PAGE_QUICK_DONE && state != SCAN_PAGE_CUSTOM_DONE) || !holds_records || !engine)
+        return;
+    details.Sync_Checks();
+    std::vector<AKey_Descr *> chosen = details.Checked_Records();
+    auto *list = new AList<AKey_Descr *>(4096);
+    for (AKey_Descr *record : chosen)
+        list->Append(record);
+    if (!engine->Start_Clean(list, CDialogScanStepSelectOptions::Job_Owner())) {
+        // refused: the list stays ours and the page as it was
+        delete list;
+        MessageBox(L"Another task of Quillmark Hivekeeper is running. Please wait until it has ended.",
+                   L"Quillmark Hivekeeper", MB_OK);
+        return;
+    }
+    Show({state == SCAN_PAGE_CUSTOM_DONE ? ID_CLEANING_CUSTOM : ID_CLEANING}, true);
+    Show({ID_RESULTS_NOTE, ID_PROMPT}, false);
+    Show({ID_PROGRESS}, true);
+    progress.SendMessage(PBM_SETPOS, 0);
+    // a repair cannot be paused: its button stops it
+    SetDlgItemText(ID_PAUSE, Text(132));
+    Show({ID_PAUSE}, true);
+    if (CWnd *pause = GetDlgItem(ID_PAUSE))
+        pause->EnableWindow(true);
+    Show({ID_FIX, ID_SCAN_AGAIN}, false);
+    state = SCAN_PAGE_REPAIRING;
+    Invalidate();
+}
+
+void CDialogScanInProcess::On_Pause()
+{
+    if (!engine)
+        return;
+    if (state == SCAN_PAGE_REPAIRING) {
+        engine->Stop();
+        return;
+    }
+    paused = !paused;
+    engine->Pause(paused);
+    SetDlgItemText(ID_PAUSE, Text(paused ? 18 : 17));
+}
+
+void CDialogScanInProcess::On_Scan_Again()
+{
+    state = SCAN_PAGE_IDLE;
+    Post_Parent(Scan_Page_Messages::Go_To_Page, 0, 0);
+}
+
+void CDialogScanInProcess::On_View_Details()
+{
+    // while a job runs the rows may still change or go
+    if (!details.m_hWnd || !holds_records || state == SCAN_PAGE_REPAIRING)
+        return;
+    Check_Job_Owner();
+    if (holds_records)
+        details.ShowWindow(SW_SHOW);
+}
+
+void CDialogScanInProcess::On_Settings_Link()
+{
+    if (CWnd *parent = GetParent())
+        parent->SendMessage(Scan_Page_Messages::Go_To_Page, 5, 0);
+}
+
+void CDialogScanInProcess::On_Show_Report()
+{
+    Post_Parent(Scan_Page_Messages::Go_To_Page, 4, 0);
+    Post_Parent(Scan_Page_Messages::Show_Current_Results, 4, 0);
+}
+
+BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    HDC hdc = dc->m_hDC;
+    ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    RECT panel = {0, 0, 704, 265};
+    HBRUSH fill = ::CreateSolidBrush(RGB(0xF4, 0xF4, 0xF4));
+    ::FillRect(hdc, &panel, fill);
+    ::DeleteObject(fill);
+    if (state == SCAN_PAGE_CLEAN) {
+        // the green check mark
+        HPEN pen = ::CreatePen(PS_SOLID, 6, RGB(0x1A, 0x7C, 0x2F));
+        HGDIOBJ old = ::SelectObject(hdc, pen);
+        POINT tick[] = {{252, 126}, {266, 140}, {290, 112}};
+        ::Polyline(hdc, tick, 3);
+        ::SelectObject(hdc, old);
+        ::DeleteObject(pen);
+        return TRUE;
+    }
+    HBRUSH frame = ::CreateSolidBrush(RGB(0xB5, 0xB5, 0xB6));
+    RECT box = {10, 240, 695, 335};
+    ::FrameRect(hdc, &box, frame);
+    ::DeleteObject(frame);
+    if (state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE) {
+        HPEN pen = ::CreatePen(PS_SOLID, 5, RGB(0xD0, 0x20, 0x20));
+        HGDIOBJ old = ::SelectObject(hdc, pen);
+        ::MoveToEx(hdc, 22, 262, nullptr);
+        ::LineTo(hdc, 50, 285);
+        ::MoveToEx(hdc, 50, 262, nullptr);
+        ::LineTo(hdc, 22, 285);
+        ::SelectObject(hdc, old);
+        ::DeleteObject(pen);
+    }
+    if (state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED) {
+        ::SetBkMode(hdc, TRANSPARENT);
+        ::SetTextColor(hdc, RGB(0xFF, 0x55, 0x00));
+        RECT rect = Heading_Rect;
+        ::DrawTextW(hdc, heading.c_str(), -1, &rect, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
+    }
+    return TRUE;
+}
+
+HBRUSH CDialogScanInProcess::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    if (controlType == CTLCOLOR_STATIC) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        int id = window ? window->GetDlgCtrlID() : 0;
+        if (id == ID_CLEAN_MESSAGE)
+            ::SetTextColor(dc->m_hDC, RGB(0x1A, 0x7C, 0x2F));
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, window, controlType);
+}

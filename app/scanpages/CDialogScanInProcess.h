@@ -1,0 +1,109 @@
+#pragma once
+// The page of a running registry scan, its result and the repair of the chosen problems:
+// progress, the item being checked, counts and states per category, the summary, the
+// details view with every found problem, Fix, and the clean result.
+//
+// Only the jobs of the scan pages concern it: a job started by another page resets it to
+// its start state (its records are about to go), and that job's end is never its own.
+
+#include <string>
+#include "CButton.h"
+#include "CDialog.h"
+#include "CProgressCtrl.h"
+#include "DialogViewScanDetails.h"
+#include "IMultilanguage.h"
+
+class AKey_Descr;
+class AsCore;
+class AsLanguage_Manager;
+
+enum Scan_Page_State {
+    SCAN_PAGE_IDLE = 0,
+    SCAN_PAGE_QUICK_SCAN = 1,
+    SCAN_PAGE_QUICK_DONE = 2,
+    SCAN_PAGE_CUSTOM_SCAN = 3,
+    SCAN_PAGE_CUSTOM_DONE = 4,
+    SCAN_PAGE_REPAIRING = 5,
+    SCAN_PAGE_CLEAN = 7,
+    // a job of the page that was stopped or failed: its outcome shows until a new scan
+    SCAN_PAGE_ENDED = 8
+};
+
+class CDialogScanInProcess : public CDialog, public IMultilanguage {
+public:
+    CDialogScanInProcess(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
+    ~CDialogScanInProcess() override;
+
+    void Set_Language(int language) override;
+
+    // the main window's calls (see the routing in the header's comment)
+    void Begin_Scan(bool quick);
+    // Every engine message passes here first: a job of another owner resets the page
+    // before the engine frees the records the page holds.
+    void Check_Job_Owner();
+    LRESULT Set_Progress(int percent);
+    LRESULT Add_Report_Item(AKey_Descr *record);
+    LRESULT Set_Category_Step(int index, int count);
+    LRESULT Set_Animation_State(int index, unsigned engine_state);
+    LRESULT Add_Found_Item(AKey_Descr *record);
+    // WM_ENGINE_JOB_DONE and WM_ENGINE_JOB_ABORTED: the page's own jobs only
+    void On_Job_Done(int job, LPARAM outcome);
+    void On_Job_Aborted(int job, LPARAM outcome);
+    void Show_Last_Scan();
+
+    void On_Fix();
+    void On_Pause();
+    void On_Scan_Again();
+    void On_View_Details();
+    void On_Settings_Link();
+    void On_Show_Report();
+
+    int Get_State() const { return state; }
+    int Get_Total() const { return total; }
+    void Set_Total(int value) { total = value; }
+    int Get_Count(int index) const { return index >= 0 && index < 16 ? counts[index] : 0; }
+    int Get_Status(int index) const { return index >= 0 && index < 16 ? statuses[index] : 0; }
+    // the three bars: categories with serious problems, clean ones, minor problems
+    int Red_Bar() const { return bars[0]; }
+    int Green_Bar() const { return bars[1]; }
+    int Amber_Bar() const { return bars[2]; }
+    const std::wstring &Get_Heading() const { return heading; }
+    const std::wstring &Get_Outcome_Text() const { return outcome_text; }
+    std::wstring Summary_Text() const;
+    DialogViewScanDetails &Details() { return details; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Show(std::initializer_list<int> ids, bool show);
+    void Show_Scan_Results();
+    void On_Scan_Complete();
+    void Show_Ended(const std::wstring &text);
+    void Reset_To_Start();
+    void Refresh_Summary();
+    void Update_Status_Bars();
+    void Post_Parent(UINT message, WPARAM wparam, LPARAM lparam);
+    bool Is_Own_Job() const;
+    const wchar_t *Text(int id) const;
+
+    AsLanguage_Manager *language;
+    AsCore *engine;
+    DialogViewScanDetails details;
+    CProgressCtrl progress;
+    int state = SCAN_PAGE_IDLE;
+    int total = 0;
+    int counts[16] = {};
+    int statuses[16] = {};
+    int bars[3] = {};
+    bool paused = false;
+    bool holds_records = false;
+    DWORD last_refresh = 0;
+    std::wstring heading;
+    std::wstring outcome_text;
+};

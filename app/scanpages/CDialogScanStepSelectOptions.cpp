@@ -1,0 +1,164 @@
+#include "CDialogScanStepSelectOptions.h"
+
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "Scan_Categories.h"
+#include "Scan_Page_Messages.h"
+#include "scan_pages_ids.h"
+
+namespace {
+// the scan pages' jobs are theirs, whichever of them started one
+const char Owner_Tag = 0;
+const int Text_Ids[] = {319, 321, 323, 325, 327, 331, 1762, 336, 333, 504, 510, 972, 975, 977, 1130, 765};
+const int Hidden_Ids[] = {874, 982, 868, 973, 872, 979, 382, 755, 510};
+const int Description_Area = 765;
+
+struct Place {
+    int id, x, y, width, height;
+};
+const Place Places[] = {
+    {754, 20, 7, 542, 23},    {504, 20, 42, 650, 52},   {1131, 21, 106, 14, 13},  {1130, 36, 106, 160, 20},
+    {870, 206, 106, 14, 13},  {975, 222, 106, 137, 18}, {322, 21, 127, 14, 13},   {323, 36, 127, 140, 20},
+    {318, 206, 127, 14, 13},  {319, 222, 127, 150, 20}, {326, 21, 147, 14, 13},   {327, 36, 147, 160, 20},
+    {1763, 206, 147, 14, 13}, {1762, 222, 147, 140, 20}, {866, 21, 167, 14, 13},  {972, 36, 167, 149, 20},
+    {330, 206, 167, 14, 13},  {331, 222, 167, 138, 20}, {332, 374, 106, 14, 13},  {333, 390, 106, 147, 20},
+    {324, 556, 106, 14, 13},  {325, 572, 106, 146, 20}, {334, 374, 127, 14, 13},  {336, 390, 127, 170, 20},
+    {765, 16, 198, 368, 86},  {876, 374, 147, 14, 13},  {977, 390, 147, 144, 18}, {335, 521, 283, 173, 50},
+    {320, 374, 167, 14, 13},  {321, 390, 167, 144, 20}, {755, 20, 117, 509, 24},  {382, 521, 46, 173, 50},
+    {510, 20, 146, 663, 55},
+};
+}
+
+BEGIN_MESSAGE_MAP(CDialogScanStepSelectOptions, CDialog)
+ON_MESSAGE(Scan_Page_Messages::Label_Hover, On_Label_Hover)
+ON_BN_CLICKED(335, On_Scan)
+END_MESSAGE_MAP()
+
+CDialogScanStepSelectOptions::CDialogScanStepSelectOptions(AsLanguage_Manager *language, AsCore *engine,
+                                                           CWnd *parent)
+    : CDialog(IDD_SCAN_OPTIONS, parent), language(language), engine(engine)
+{
+    if (language)
+        language->Add_Listener(this);
+}
+
+CDialogScanStepSelectOptions::~CDialogScanStepSelectOptions()
+{
+    if (language)
+        language->Remove_Listener(this);
+}
+
+const void *CDialogScanStepSelectOptions::Job_Owner()
+{
+    return &Owner_Tag;
+}
+
+BOOL CDialogScanStepSelectOptions::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int id : Hidden_Ids)
+        if (CWnd *control = GetDlgItem(id))
+            control->ShowWindow(SW_HIDE);
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices())
+        CheckDlgButton(choice.check_box, BST_CHECKED);
+    Set_Language(language ? language->Get_Current_Language() : 1);
+    Layout();
+    return TRUE;
+}
+
+void CDialogScanStepSelectOptions::Layout()
+{
+    for (const Place &place : Places)
+        if (CWnd *control = GetDlgItem(place.id))
+            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    for (int id : {382, 755, 510})
+        if (CWnd *control = GetDlgItem(id))
+            control->ShowWindow(SW_HIDE);
+    Invalidate();
+}
+
+void CDialogScanStepSelectOptions::Set_Language(int number)
+{
+    if (!language || !m_hWnd)
+        return;
+    language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
+    SetDlgItemText(754, language->Get_String(19, number));
+    SetDlgItemText(755, language->Get_String(45, number));
+    SetDlgItemText(335, language->Get_String(19, number));
+}
+
+unsigned CDialogScanStepSelectOptions::Get_Mask() const
+{
+    std::vector<int> checked;
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices())
+        if (IsDlgButtonChecked(choice.check_box) == BST_CHECKED)
+            checked.push_back(choice.check_box);
+    return Scan_Categories::Mask_Of(checked);
+}
+
+void CDialogScanStepSelectOptions::On_Scan()
+{
+    unsigned mask = Get_Mask();
+    if (mask == 0) {
+        Show_Message(language ? language->Get_String(128) : L"Select at least one option", L"Quillmark Hivekeeper");
+        return;
+    }
+    if (!engine)
+        return;
+    // started first, so a refused start (another job runs) leaves every page as it was
+    if (!engine->Start_Scan(mask, Job_Owner())) {
+        Show_Message(L"Another task of Quillmark Hivekeeper is running. Please wait until it has ended.",
+                     L"Quillmark Hivekeeper");
+        return;
+    }
+    if (CWnd *parent = GetParent())
+        parent->PostMessage(Scan_Page_Messages::Start_Scan, 0, 0);
+}
+
+void CDialogScanStepSelectOptions::Show_Message(const wchar_t *text, const wchar_t *caption)
+{
+    MessageBox(text, caption, MB_OK);
+}
+
+LRESULT CDialogScanStepSelectOptions::On_Label_Hover(WPARAM label, LPARAM)
+{
+    int description = Scan_Categories::Description_Of(static_cast<int>(label));
+    const wchar_t *text = description && language ? language->Get_String(description) : L"";
+    CWnd *area = GetDlgItem(Description_Area);
+    if (!area || area->GetWindowText() == text)
+        return 0;
+    area->SetWindowText(text);
+    CRect rect;
+    area->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    RedrawWindow(&rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return 0;
+}
+
+BOOL CDialogScanStepSelectOptions::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    // the panel: a light frame 709 x 265
+    RECT panel = {0, 0, 709, 265};
+    HBRUSH fill = ::CreateSolidBrush(RGB(0xF4, 0xF4, 0xF4));
+    ::FillRect(dc->m_hDC, &panel, fill);
+    ::DeleteObject(fill);
+    HBRUSH frame = ::CreateSolidBrush(RGB(0xB6, 0xB5, 0xB5));
+    ::FrameRect(dc->m_hDC, &panel, frame);
+    ::DeleteObject(frame);
+    return TRUE;
+}
+
+HBRUSH CDialogScanStepSelectOptions::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    if (controlType == CTLCOLOR_STATIC) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        int id = window ? window->GetDlgCtrlID() : 0;
+        if (id == Description_Area)
+            ::SetTextColor(dc->m_hDC, RGB(0x62, 0x7E, 0x96));
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, window, controlType);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The "DETAILED RESULTS" window of a registry scan: a tree with one row per category and
+// the found problems under it, each with a box whose clearing puts the problem on the
+// ignore list; a double click opens the registry editor at the problem's key. A pop-up
+// owned by the main window, which it disables while it is shown.
+
+#include <map>
+#include <vector>
+#include "CDialog.h"
+#include "CXTPReportControl.h"
+#include "CXTPReportRecordItemText.h"
+#include "IMultilanguage.h"
+
+class AKey_Descr;
+class AsCore;
+class AsLanguage_Manager;
+
+class DialogViewScanDetails : public CDialog, public IMultilanguage {
+public:
+    DialogViewScanDetails(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
+    ~DialogViewScanDetails() override;
+
+    // empties the report (every problem row goes) and makes the thirteen category rows
+    void Fill_Categories();
+    void Set_Language(int language) override;
+    // every problem's box from the ignore list: cleared when the problem is ignored
+    void Sync_Checks();
+    // a problem row under its category; false when the record's category has no row
+    bool Add_Found_Item(AKey_Descr *record);
+    // the records of the ticked problem rows, category by category in row order
+    std::vector<AKey_Descr *> Checked_Records() const;
+    int Problem_Count(int category_text_id) const;
+    // the box of a problem row: ignore or unignore its record, only when the box and the
+    // ignore list disagree
+    void Toggle_Ignore(CXTPReportRecordItem *item);
+    // false when the registry editor did not start or its tree did not show in time
+    bool Open_In_Regedit(AKey_Descr *record);
+
+    CXTPReportControl &Report() { return report; }
+    CXTPReportRecord *Category_Row(int text_id) const;
+
+    // the registry editor's start and its wait, replaceable by tests
+    HINSTANCE (*shell_execute)(const wchar_t *file) = nullptr;
+    DWORD tree_wait_ms = 5000;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange *exchange) override;
+    void OnShowWindow(BOOL show, UINT status) override;
+    void OnOK() override {}
+    // the close button and Escape hide it; the owner comes back with the hide
+    void OnCancel() override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    void On_Report_Click(NMHDR *header, LRESULT *result);
+    void On_Report_Double_Click(NMHDR *header, LRESULT *result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Update_Counter(int text_id, bool serious);
+
+    AsLanguage_Manager *language;
+    AsCore *engine;
+    CXTPReportControl report;
+    std::map<int, CXTPReportRecord *> category_rows;
+    std::map<int, CXTPReportRecordItemText *> counters;
+    bool initialised = false;
+};

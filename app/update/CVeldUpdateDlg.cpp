@@ -1,0 +1,195 @@
+#include "CVeldUpdateDlg.h"
+
+#include <shellapi.h>
+#include "CProgramLog.h"
+#include "CWinApp.h"
+#include "UpdateSettings.h"
+#include "resource.h"
+
+namespace {
+// the worker's requests to the dialog's thread; it never sends, so it never waits on it
+enum {
+    WM_UPDATE_STATUS = WM_APP + 40, // lparam: a text of static lifetime
+    WM_UPDATE_RANGE,                // lparam: the length in KiB steps, see Bar_Units
+    WM_UPDATE_POSITION,
+    WM_UPDATE_MARQUEE,
+    WM_UPDATE_FINISHED
+};
+
+// The bar counts in 32 bits; a package longer than that moves it in kibibytes.
+LPARAM Bar_Units(unsigned long long bytes, unsigned long long total)
+{
+    return static_cast<LPARAM>(total > 0x7FFFFFFF ? bytes / 1024 : bytes);
+}
+}
+
+class CVeldUpdateDlg::Ui : public UpdateWorkerUi {
+public:
+    explicit Ui(CVeldUpdateDlg &dialog) : dialog(dialog.m_hWnd), owner(dialog) {}
+    void Set_Status(const wchar_t *text) override { ::PostMessageW(dialog, WM_UPDATE_STATUS, 0, reinterpret_cast<LPARAM>(text)); }
+    void Set_Progress_Range(unsigned long long value) override
+    {
+        total = value;
+        ::PostMessageW(dialog, WM_UPDATE_RANGE, 0, Bar_Units(value, value));
+    }
+    void Set_Progress(unsigned long long value) override
+    {
+        ::PostMessageW(dialog, WM_UPDATE_POSITION, 0, Bar_Units(value, total));
+    }
+    void Start_Marquee() override { ::PostMessageW(dialog, WM_UPDATE_MARQUEE, 0, 0); }
+    void Finish_Progress() override { ::PostMessageW(dialog, WM_UPDATE_FINISHED, 0, 0); }
+    void Show_Warning(const std::wstring &text, const std::wstring &caption) override
+    {
+        GetProgramLog()->WriteEntry(L"Update", text.c_str());
+        if (owner.warning_sink)
+            owner.warning_sink(text, caption);
+        else
+            ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    }
+    void Close_Dialog() override { ::PostMessageW(dialog, WM_CLOSE, 0, 0); }
+    void Start_Program(const std::wstring &path) override
+    {
+        SHELLEXECUTEINFOW execute = {};
+        execute.cbSize = sizeof(execute);
+        execute.fMask = SEE_MASK_FLAG_NO_UI;
+        execute.lpVerb = L"open";
+        execute.lpFile = path.c_str();
+        execute.nShow = SW_SHOW;
+        if (!ShellExecuteExW(&execute))
+            GetProgramLog()->WriteEntry(L"Update", (L"The new program did not start: " + path).c_str());
+    }
+
+private:
+    HWND dialog;
+    CVeldUpdateDlg &owner;
+    unsigned long long total = 0;
+};
+
+CVeldUpdateDlg::CVeldUpdateDlg(const wchar_t *address, const wchar_t *install_folder, CWnd *parent,
+                               PackageVerifier *verifier)
+    : CDialog(IDD_UPDATE_DIALOG, parent), m_address(address), m_folder(install_folder), verifier(verifier)
+{
+    m_icon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0,
+                                             LR_DEFAULTSIZE));
+}
+
+CVeldUpdateDlg::~CVeldUpdateDlg()
+{
+    Stop_Worker();
+    if (m_icon)
+        ::DestroyIcon(m_icon);
+}
+
+void CVeldUpdateDlg::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, IDC_UPDATE_PROGRESS, m_progress);
+    DDX_Control(exchange, IDC_UPDATE_STATUS, m_status);
+    DDX_Control(exchange, IDCANCEL, m_cancel);
+    DDX_Control(exchange, IDC_UPDATE_WAIT, m_wait);
+}
+
+BOOL CVeldUpdateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    if (m_background.LoadFromResource(IDB_UPDATE_BACKGROUND, L"PNG", AfxGetResourceHandle()))
+        SetWindowPos(nullptr, 0, 0, m_background.GetWidth(), m_background.GetHeight(), SWP_NOMOVE | SWP_NOZORDER);
+    m_status.SetTransparent(TRUE).SetTextColor(0x444444).SetFontSize(10).SetFontBold(TRUE);
+    m_wait.SetTransparent(TRUE).SetTextColor(0x444444).SetFontSize(10);
+    m_cancel.SetImages(IDB_UPDATE_BUTTON_NORMAL, IDB_UPDATE_BUTTON_HOVER, IDB_UPDATE_BUTTON_PRESSED);
+    m_cancel.SetFontHeight(20);
+    m_cancel.SetTextOffset(CPoint(-10, -3));
+    m_cancel.SetTextColor(0xFFFFFF);
+    m_cancel.SetFontBold();
+
+    if (!verifier) {
+        own_verifier = std::make_unique<AuthenticodeVerifier>(UpdateSettings::Load().publisher);
+        verifier = own_verifier.get();
+    }
+    ui = std::make_unique<Ui>(*this);
+    worker = std::make_unique<UpdateWorker>(m_address.GetString(), m_folder.GetString(),
+                                            UpdateSettings::Load().download_host, *verifier, *ui);
+    thread = std::thread([this] { result = worker->Run(); });
+    return TRUE;
+}
+
+void CVeldUpdateDlg::Stop_Worker()
+{
+    // the worker uses this dialog's members: it must be gone before they are
+    if (worker)
+        worker->Cancel();
+    if (thread.joinable())
+        thread.join();
+}
+
+void CVeldUpdateDlg::OnCancel()
+{
+    if (worker)
+        worker->Cancel();
+    CDialog::OnCancel();
+}
+
+void CVeldUpdateDlg::OnDestroy()
+{
+    Stop_Worker();
+    CDialog::OnDestroy();
+}
+
+LRESULT CVeldUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_UPDATE_STATUS:
+        m_status.SetText(reinterpret_cast<const wchar_t *>(lParam));
+        return 0;
+    case WM_UPDATE_RANGE:
+        m_progress.SendMessage(PBM_SETRANGE32, 0, lParam);
+        m_progress.SendMessage(PBM_SETPOS, 0, 0);
+        return 0;
+    case WM_UPDATE_POSITION:
+        if (m_progress.SendMessage(PBM_GETPOS, 0, 0) < lParam)
+            m_progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
+        return 0;
+    case WM_UPDATE_MARQUEE:
+        m_progress.SendMessage(TPCM_SETOVERSHOOT, 120, 0);
+        m_progress.SendMessage(PBM_SETPOS, 0, 0);
+        m_progress.SendMessage(PBM_SETRANGE32, 0, 100);
+        m_progress.ModifyStyle(0, PBS_MARQUEE);
+        m_progress.SendMessage(PBM_SETMARQUEE, TRUE, 10);
+        return 0;
+    case WM_UPDATE_FINISHED:
+        m_progress.SendMessage(PBM_SETMARQUEE, FALSE, 0);
+        m_progress.ModifyStyle(PBS_MARQUEE, 0);
+        m_progress.SendMessage(PBM_SETRANGE32, 0, 100);
+        m_progress.SendMessage(PBM_SETPOS, 100, 0);
+        return 0;
+    case WM_CLOSE:
+        OnCancel();
+        return 0;
+    default:
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CVeldUpdateDlg::DrawBackGround(Gdiplus::Graphics &graphics, unsigned, unsigned)
+{
+    if (Gdiplus::Bitmap *picture = m_background.GetBitmap())
+        graphics.DrawImage(picture, 0, 0, picture->GetWidth(), picture->GetHeight());
+    Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1.0f);
+    graphics.DrawRectangle(&frame, 30, 230, 480, 100);
+}
+
+BOOL CVeldUpdateDlg::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    PaintBackGround(graphics, client.Width() + 1, client.Height() + 1);
+    return TRUE;
+}
+
+LRESULT CVeldUpdateDlg::OnNcHitTest(CPoint point)
+{
+    LRESULT hit = CDialog::OnNcHitTest(point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
+}

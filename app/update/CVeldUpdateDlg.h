@@ -1,0 +1,58 @@
+#pragma once
+// The "-update" dialog: a status line, a progress bar and Cancel over the worker that
+// downloads, verifies and installs the new version. Its texts are fixed English texts.
+
+#include <memory>
+#include <thread>
+#include "CBackGroundDraw.h"
+#include "CDialog.h"
+#include "CLabel.h"
+#include "CTextProgressCtrl.h"
+#include "PngButton.h"
+#include "SmartBitmap.h"
+#include "UpdateWorker.h"
+
+class CVeldUpdateDlg : public CDialog, public CBackGroundDraw {
+public:
+    // verifier: the signature check (null: Authenticode with the configured publisher).
+    CVeldUpdateDlg(const wchar_t *address, const wchar_t *install_folder, CWnd *parent = nullptr,
+                   PackageVerifier *verifier = nullptr);
+    ~CVeldUpdateDlg() override;
+
+    void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
+    // What the worker ended with, once the dialog has ended.
+    Update_Result Result() const { return result; }
+    // The warning boxes go through here; tests answer them without a window.
+    void Set_Warning_Sink(void (*sink)(const std::wstring &text, const std::wstring &caption)) { warning_sink = sink; }
+
+protected:
+    void DoDataExchange(CDataExchange *exchange) override;
+    BOOL OnInitDialog() override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    LRESULT OnNcHitTest(CPoint point) override;
+    void OnOK() override {}
+    void OnCancel() override;
+    void OnDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    class Ui;
+    void Stop_Worker();
+
+    HICON m_icon;
+    CString m_address;
+    CString m_folder;
+    CTextProgressCtrl m_progress;
+    CLabel m_status;
+    PngButton m_cancel;
+    CLabel m_wait;
+    SmartBitmap m_background;
+
+    PackageVerifier *verifier;
+    std::unique_ptr<PackageVerifier> own_verifier;
+    std::unique_ptr<Ui> ui;
+    std::unique_ptr<UpdateWorker> worker;
+    std::thread thread;
+    Update_Result result = UPDATE_CANCELLED;
+    void (*warning_sink)(const std::wstring &, const std::wstring &) = nullptr;
+};

@@ -1,0 +1,123 @@
+#include "UpdatePackage.h"
+
+#include <windows.h>
+#include <vector>
+
+Package_Kind Detect_Package_Kind(const std::wstring &package_path)
+{
+    Package_Kind kind = PACKAGE_NSIS;
+    HANDLE file = CreateFileW(package_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        unsigned char start[2] = {0, 0};
+        DWORD read = 0;
+        if (ReadFile(file, start, 2, &read, nullptr) && read == 2 && start[0] == 0xD0 && start[1] == 0xCF)
+            kind = PACKAGE_MSI;
+        CloseHandle(file);
+    }
+    HMODULE module = LoadLibraryExW(package_path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module) {
+        if (FindResourceW(module, MAKEINTRESOURCEW(129), L"MSI"))
+            kind = PACKAGE_MSI_WRAPPER;
+        FreeLibrary(module);
+    }
+    return kind;
+}
+
+std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package_path,
+                                  const std::wstring &install_folder)
+{
+    const std::wstring quoted = L"\"" + package_path + L"\"";
+    switch (kind) {
+    case PACKAGE_MSI:
+        return L"msiexec /package " + quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
+    case PACKAGE_MSI_WRAPPER:
+        return quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
+    case PACKAGE_NSIS:
+    default:
+        // the installer takes the rest of its line as the folder, blanks included
+        return quoted + L" /S /D=" + install_folder;
+    }
+}
+
+std::wstring Quote_Uninstall_Program(const std::wstring &uninstall_string)
+{
+    size_t start = uninstall_string.find_first_not_of(L" \t");
+    if (start == std::wstring::npos || uninstall_string[start] == L'"')
+        return uninstall_string;
+    // the longest prefix ending at a blank (or the end) that is an existing file
+    for (size_t end = uninstall_string.size(); end > start; --end) {
+        if (end != uninstall_string.size() && uninstall_string[end] != L' ')
+            continue;
+        std::wstring program = uninstall_string.substr(start, end - start);
+        DWORD attributes = GetFileAttributesW(program.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (program.find(L' ') == std::wstring::npos)
+                return uninstall_string;
+            return L"\"" + program + L"\"" + uninstall_string.substr(end);
+        }
+    }
+    // a bare program name such as MsiExec.exe is found on the search path as it stands
+    return uninstall_string;
+}
+
+namespace {
+bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
+{
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size > 4096)
+        return false;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &size) != ERROR_SUCCESS)
+        return false;
+    text.assign(buffer.data(), wcsnlen(buffer.data(), size / sizeof(wchar_t)));
+    if (type == REG_EXPAND_SZ) {
+        wchar_t expanded[4096];
+        DWORD length = ExpandEnvironmentStringsW(text.c_str(), expanded, 4096);
+        if (length == 0 || length > 4096)
+            return false;
+        text = expanded;
+    }
+    return true;
+}
+
+bool Find_In_View(REGSAM view, std::wstring &uninstall_string)
+{
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                      KEY_READ | view, &list) != ERROR_SUCCESS)
+        return false;
+    DWORD count = 0;
+    RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    bool found = false;
+    for (DWORD index = 0; index < count && !found; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY entry = nullptr;
+        if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS)
+            continue;
+        std::wstring display_name, command;
+        if (Read_Text(entry, L"DisplayName", display_name) && display_name == L"Quillmark Hivekeeper" &&
+            Read_Text(entry, L"UninstallString", command) && !command.empty()) {
+            uninstall_string = command;
+            found = true;
+        }
+        RegCloseKey(entry);
+    }
+    RegCloseKey(list);
+    return found;
+}
+}
+
+bool Find_Installed_Uninstall_Command(std::wstring &command)
+{
+    std::wstring uninstall_string;
+    if (!Find_In_View(KEY_WOW64_64KEY, uninstall_string) && !Find_In_View(KEY_WOW64_32KEY, uninstall_string))
+        return false;
+    command = Quote_Uninstall_Program(uninstall_string) + L" SHOWSURV=NO /quiet /norestart";
+    return true;
+}

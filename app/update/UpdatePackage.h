@@ -1,0 +1,26 @@
+#pragma once
+// A downloaded update package: what kind of installer it is, the command line that runs it
+// silently into the install folder, and the installed copy's uninstall command.
+
+#include <string>
+
+enum Package_Kind {
+    PACKAGE_NSIS = 1,
+    PACKAGE_MSI = 2,
+    PACKAGE_MSI_WRAPPER = 3
+};
+
+// D0 CF at the start is a Windows Installer package; a module with an "MSI" resource 129
+// wraps one (no code of the file runs to find out); anything else is a plain installer.
+Package_Kind Detect_Package_Kind(const std::wstring &package_path);
+// The package path is always quoted, so a temporary folder with blanks names the right file.
+std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package_path,
+                                  const std::wstring &install_folder);
+
+// The uninstall command of the entry whose DisplayName is exactly "Quillmark Hivekeeper",
+// in the 64-bit or the 32-bit Uninstall list, with its program quoted and the silent
+// switches appended; false when there is none.
+bool Find_Installed_Uninstall_Command(std::wstring &command);
+// An uninstall string's program quoted when it is not yet: the longest leading part that
+// names an existing file (so blanks in an unquoted path are taken as the path's own).
+std::wstring Quote_Uninstall_Program(const std::wstring &uninstall_string);

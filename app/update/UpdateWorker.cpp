@@ -1,0 +1,211 @@
+#include "UpdateWorker.h"
+
+#include <vector>
+#include "ARegistry.h"
+#include "AString.h"
+#include "InternetExchange.h"
+#include "ProgramIdentity.h"
+#include "ServiceAddress.h"
+#include "UpdateCheck.h"
+
+UpdateWorker::UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
+                           PackageVerifier &verifier, UpdateWorkerUi &ui)
+    : address(std::move(address)), install_folder(std::move(install_folder)), download_host(std::move(download_host)),
+      verifier(verifier), ui(ui)
+{
+}
+
+UpdateWorker::~UpdateWorker()
+{
+    if (package != INVALID_HANDLE_VALUE)
+        CloseHandle(package);
+}
+
+bool UpdateWorker::Make_Temp_File_Name()
+{
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"WBTX", 0, name) == 0)
+        return false;
+    package_path = name;
+    return true;
+}
+
+Update_Result UpdateWorker::Fail_Connection(const std::wstring &text)
+{
+    ui.Show_Warning(text.substr(0, 260), Connection_Caption);
+    ui.Close_Dialog();
+    return UPDATE_CONNECTION_FAILED;
+}
+
+Update_Result UpdateWorker::Download()
+{
+    ServiceAddress parsed;
+    ServiceAddress::Parse(address, parsed);
+    InternetTimeouts timeouts;
+    InternetExchange exchange(L"Quillmark Hivekeeper", timeouts);
+    ui.Set_Status(L"Connecting to the update server...");
+    if (!exchange.Send(parsed, L"GET", std::wstring(), std::string(),
+                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE))
+        return Fail_Connection(System_Error_Text(exchange.Last_Error()));
+    // an error page is no package: it never reaches the signature check
+    if (exchange.Status() != 200) {
+        wchar_t text[96];
+        swprintf(text, 96, L"The update server answered with HTTP status %lu.", static_cast<unsigned long>(exchange.Status()));
+        return Fail_Connection(text);
+    }
+    unsigned long long length = 0;
+    exchange.Content_Length(length);
+    ui.Set_Progress_Range(length);
+    ui.Set_Progress(0);
+
+    if (!Make_Temp_File_Name()) {
+        ui.Show_Warning(L"The update could not be saved: no temporary file could be made.", Connection_Caption);
+        ui.Close_Dialog();
+        return UPDATE_TEMP_FILE_FAILED;
+    }
+    HANDLE file = CreateFileW(package_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        // nothing downloaded means nothing to install: the installed copy stays
+        ui.Show_Warning(L"The update could not be saved: " + System_Error_Text(GetLastError()), Connection_Caption);
+        ui.Close_Dialog();
+        return UPDATE_TEMP_FILE_FAILED;
+    }
+    ui.Set_Status(L"Downloading updates. Please, wait...");
+    std::vector<unsigned char> chunk(Chunk_Bytes);
+    unsigned long long total = 0;
+    Update_Result result = UPDATE_DONE;
+    for (;;) {
+        DWORD read = 0;
+        if (!exchange.Read_Some(chunk.data(), Chunk_Bytes, read)) {
+            CloseHandle(file);
+            return Fail_Connection(System_Error_Text(exchange.Last_Error()));
+        }
+        if (read == 0)
+            break;
+        total += read;
+        ui.Set_Progress(total);
+        if (Cancelled()) {
+            result = UPDATE_CANCELLED;
+            break;
+        }
+        DWORD written = 0;
+        if (!WriteFile(file, chunk.data(), read, &written, nullptr) || written != read) {
+            DWORD error = GetLastError();
+            CloseHandle(file);
+            DeleteFileW(package_path.c_str());
+            ui.Show_Warning(L"The update could not be saved: " + System_Error_Text(error), Connection_Caption);
+            ui.Close_Dialog();
+            return UPDATE_TEMP_FILE_FAILED;
+        }
+    }
+    CloseHandle(file);
+    if (result == UPDATE_DONE && length != 0 && total != length)
+        return Fail_Connection(L"The download ended before the whole update arrived.");
+    return result;
+}
+
+bool UpdateWorker::Uninstall_Installed_Copy()
+{
+    std::wstring command;
+    if (!Find_Installed_Uninstall_Command(command))
+        return false;
+    Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL);
+    return true;
+}
+
+Update_Result UpdateWorker::Install(Package_Kind kind)
+{
+    ui.Set_Status(L"Applying updates. Please, wait...");
+    if (kind == PACKAGE_NSIS) {
+        HKEY key = nullptr;
+        if (OpenOrCreateKey(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, key, true)) {
+            RegSetValueExW(key, L"installfolder", 0, REG_SZ, reinterpret_cast<const BYTE *>(install_folder.c_str()),
+                           static_cast<DWORD>((install_folder.size() + 1) * sizeof(wchar_t)));
+            CloseKey(key);
+        }
+    }
+    std::wstring command = Package_Command_Line(kind, package_path, install_folder);
+    bool started = Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE);
+    if (package != INVALID_HANDLE_VALUE) {
+        CloseHandle(package);
+        package = INVALID_HANDLE_VALUE;
+    }
+    if (!started) {
+        ui.Show_Warning(L"The update could not be installed: its installer did not start (" +
+                            System_Error_Text(GetLastError()) + L").",
+                        L"Quillmark Hivekeeper");
+        return UPDATE_INSTALLER_NOT_STARTED;
+    }
+    if (Cancelled())
+        return UPDATE_CANCELLED;
+    ui.Finish_Progress();
+    ui.Set_Status(L"All operation completed.");
+    ui.Start_Program(install_folder + L"\\Quillmark Hivekeeper.exe");
+    ui.Close_Dialog();
+    return UPDATE_DONE;
+}
+
+Update_Result UpdateWorker::Run()
+{
+    if (!Is_Allowed_Download_Address(address, download_host)) {
+        ui.Show_Warning(L"The update address is not one of the update server's: " + address, Connection_Caption);
+        ui.Close_Dialog();
+        return UPDATE_ADDRESS_REFUSED;
+    }
+    Update_Result downloaded = Download();
+    if (downloaded != UPDATE_DONE)
+        return downloaded;
+
+    // from here to the installer's start nobody may change or replace the package
+    package = CreateFileW(package_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring failure;
+    if (package == INVALID_HANDLE_VALUE)
+        failure = System_Error_Text(GetLastError());
+    if (package == INVALID_HANDLE_VALUE || !verifier.Verify(package, package_path, failure)) {
+        if (package != INVALID_HANDLE_VALUE) {
+            CloseHandle(package);
+            package = INVALID_HANDLE_VALUE;
+        }
+        DeleteFileW(package_path.c_str());
+        ui.Show_Warning(failure, Connection_Caption);
+        ui.Close_Dialog();
+        return UPDATE_SIGNATURE_FAILED;
+    }
+    if (Cancelled())
+        return UPDATE_CANCELLED;
+    ui.Start_Marquee();
+    Package_Kind kind = Detect_Package_Kind(package_path);
+    Uninstall_Installed_Copy();
+    if (Cancelled())
+        return UPDATE_CANCELLED;
+    return Install(kind);
+}
+
+bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
+                  DWORD *exit_code)
+{
+    std::vector<wchar_t> line(command_line.begin(), command_line.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    SetThreadPriority(process.hThread, thread_priority);
+    while (WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT) {
+        if (cancelled && cancelled->load()) {
+            TerminateProcess(process.hProcess, 0);
+            WaitForSingleObject(process.hProcess, 5000);
+            break;
+        }
+    }
+    if (exit_code)
+        GetExitCodeProcess(process.hProcess, exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The work of "-update", apart from its dialog: download the package into a temporary
+// file, verify it, uninstall the installed copy, run the package silently into the install
+// folder and start the new program. Runs on its own thread; the dialog sees it through
+// UpdateWorkerUi and cancels it with Cancel().
+
+#include <windows.h>
+#include <atomic>
+#include <string>
+#include "PackageVerifier.h"
+#include "UpdatePackage.h"
+
+class UpdateWorkerUi {
+public:
+    virtual ~UpdateWorkerUi() = default;
+    virtual void Set_Status(const wchar_t *text) = 0;
+    virtual void Set_Progress_Range(unsigned long long total) = 0;
+    // Only ever forward.
+    virtual void Set_Progress(unsigned long long position) = 0;
+    virtual void Start_Marquee() = 0;
+    virtual void Finish_Progress() = 0;
+    // A warning box without owner.
+    virtual void Show_Warning(const std::wstring &text, const std::wstring &caption) = 0;
+    virtual void Close_Dialog() = 0;
+    virtual void Start_Program(const std::wstring &path) = 0;
+};
+
+enum Update_Result {
+    UPDATE_DONE,
+    UPDATE_CANCELLED,
+    UPDATE_ADDRESS_REFUSED,
+    UPDATE_CONNECTION_FAILED, // also an HTTP status other than 200
+    UPDATE_TEMP_FILE_FAILED,
+    UPDATE_SIGNATURE_FAILED,
+    UPDATE_INSTALLER_NOT_STARTED
+};
+
+class UpdateWorker {
+public:
+    UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
+                 PackageVerifier &verifier, UpdateWorkerUi &ui);
+    ~UpdateWorker();
+    UpdateWorker(const UpdateWorker &) = delete;
+    UpdateWorker &operator=(const UpdateWorker &) = delete;
+
+    Update_Result Run();
+    void Cancel() { cancelled.store(true); }
+    bool Cancelled() const { return cancelled.load(); }
+    // The temporary file of the download, once made.
+    const std::wstring &Package_Path() const { return package_path; }
+
+    static constexpr DWORD Chunk_Bytes = 0x80000;
+    static constexpr const wchar_t *Connection_Caption = L"Please verify your connection to the Internet and try again";
+
+private:
+    Update_Result Fail_Connection(const std::wstring &text);
+    Update_Result Download();
+    bool Make_Temp_File_Name();
+    bool Uninstall_Installed_Copy();
+    Update_Result Install(Package_Kind kind);
+
+    std::wstring address;
+    std::wstring install_folder;
+    std::wstring download_host;
+    PackageVerifier &verifier;
+    UpdateWorkerUi &ui;
+    std::atomic<bool> cancelled{false};
+    std::wstring package_path;
+    // the verified package, open without write or delete sharing until its installer runs
+    HANDLE package = INVALID_HANDLE_VALUE;
+};
+
+// Runs a command line and waits for it in steps of a second, ending it when the worker is
+// cancelled; false when it could not start.
+bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
+                  DWORD *exit_code = nullptr);

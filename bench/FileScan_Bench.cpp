@@ -1,0 +1,278 @@
+// Times the disk scanner with 1, 2, 4 and 8 workers against a bare single-threaded
+// FindFirstFileExW walk of the same tree, over 200,000 generated files in 20,200 folders
+// below C:\hk-bench-files, a tenth of them matching the masks. Run it inside the sandbox:
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_file_scan.exe [--keep]
+// The tree is removed at the end unless --keep is given (a kept tree is used again).
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <cstdio>
+#include <cwchar>
+#include <algorithm>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FolderReader.h"
+#include "Scanner.h"
+
+namespace {
+
+const wchar_t Root[] = L"C:\\hk-bench-files";
+const wchar_t Marker[] = L"C:\\hk-bench-files\\complete.marker";
+const int Top_Folders = 200;
+const int Sub_Folders = 100;
+const int Files_Each = 10;
+const wchar_t *const Other_Extensions[] = {L".txt", L".dat", L".cpp", L".h", L".png", L".dll", L".xml", L".ini", L".js"};
+// a tenth of the files end in .tmp; the other masks match nothing in the tree
+const std::list<std::wstring> Masks = {L"*.tmp", L"*.log", L"*.old", L"*.bak", L"*.chk", L"~*.*", L"*.$$$", L"*._mp"};
+
+double Seconds_Since(const LARGE_INTEGER &start)
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::wstring File_Name(int index)
+{
+    return L"file" + std::to_wstring(index) + (index % 10 == 0 ? L".tmp" : Other_Extensions[index % 9]);
+}
+
+bool Make_Tree()
+{
+    CreateDirectoryW(Root, nullptr);
+    int index = 0;
+    for (int top = 0; top < Top_Folders; ++top) {
+        std::wstring top_folder = std::wstring(Root) + L"\\dir" + std::to_wstring(top);
+        CreateDirectoryW(top_folder.c_str(), nullptr);
+        for (int sub = 0; sub < Sub_Folders; ++sub) {
+            std::wstring folder = top_folder + L"\\sub" + std::to_wstring(sub);
+            CreateDirectoryW(folder.c_str(), nullptr);
+            for (int file = 0; file < Files_Each; ++file, ++index) {
+                std::wstring path = folder + L"\\" + File_Name(index);
+                HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                if (handle == INVALID_HANDLE_VALUE)
+                    return false;
+                CloseHandle(handle);
+            }
+        }
+    }
+    HANDLE marker = CreateFileW(Marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(marker);
+    return true;
+}
+
+void Remove_Tree(const std::wstring &folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!wcscmp(data.cFileName, L".") || !wcscmp(data.cFileName, L".."))
+                continue;
+            std::wstring path = folder + L"\\" + data.cFileName;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                Remove_Tree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// the same test as the masks above, written out plainly
+bool Bare_Match(const wchar_t *name)
+{
+    if (name[0] == L'~' && wcschr(name, L'.'))
+        return true;
+    const wchar_t *dot = wcsrchr(name, L'.');
+    if (!dot)
+        return false;
+    for (const wchar_t *extension : {L".tmp", L".log", L".old", L".bak", L".chk", L".$$$", L"._mp"})
+        if (!_wcsicmp(dot, extension))
+            return true;
+    return false;
+}
+
+// Single-threaded, depth first, an explicit stack of folders; links are not entered.
+long long Bare_Walk(long long &files)
+{
+    long long matching = 0;
+    files = 0;
+    std::vector<std::wstring> stack = {Root};
+    WIN32_FIND_DATAW data;
+    while (!stack.empty()) {
+        std::wstring folder = stack.back();
+        stack.pop_back();
+        HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..") &&
+                    !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                    stack.push_back(folder + L"\\" + data.cFileName);
+            } else {
+                ++files;
+                if (Bare_Match(data.cFileName))
+                    ++matching;
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    return matching;
+}
+
+// The scanner's own way of reading folders, with nothing else: where the walk's time goes.
+long long Handle_Walk(std::vector<std::wstring> stack)
+{
+    long long files = 0;
+    FileSystem::FolderReader reader;
+    FileSystem::FolderReader::Entry entry;
+    while (!stack.empty()) {
+        std::wstring folder = stack.back();
+        stack.pop_back();
+        if (!reader.Open(folder, false))
+            continue;
+        while (reader.Next(entry)) {
+            if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+                stack.push_back(folder + L"/" + std::wstring(entry.name, entry.length));
+            else
+                ++files;
+        }
+        reader.Close();
+    }
+    return files;
+}
+
+// The same reads on several threads, each over its own share of the top folders: what
+// the system gives to more threads at all.
+double Parallel_Handle_Walk(int threads)
+{
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    std::vector<std::thread> walkers;
+    for (int t = 0; t < threads; ++t)
+        walkers.emplace_back([t, threads] {
+            std::vector<std::wstring> share;
+            for (int top = t; top < Top_Folders; top += threads)
+                share.push_back(L"C:/hk-bench-files/dir" + std::to_wstring(top));
+            Handle_Walk(share);
+        });
+    for (std::thread &walker : walkers)
+        walker.join();
+    return Seconds_Since(start);
+}
+
+struct Timed_Scan {
+    double seconds;
+    std::list<std::wstring> found;
+};
+
+Timed_Scan Scan(std::size_t workers)
+{
+    FileSystem::Scanner scanner;
+    scanner.SetThreadCount(workers);
+    std::mutex lock;
+    std::condition_variable idle;
+    bool done = false;
+    scanner.ConnectStateChanged([&](FileSystem::Scanner::State::Enumeration state) {
+        if (state != FileSystem::Scanner::State::Done)
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        idle.notify_all();
+    });
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    scanner.Start({Root}, {}, Masks);
+    std::unique_lock<std::mutex> guard(lock);
+    idle.wait(guard, [&] { return done; });
+    Timed_Scan result{Seconds_Since(start), scanner.GetFoundFiles()};
+    return result;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    bool keep = argc > 1 && !strcmp(argv[1], "--keep");
+    // the scanner's own progress lines would drown the figures
+    std::wcout.rdbuf(nullptr);
+    if (GetFileAttributesW(Marker) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("generating %d files in %d folders below C:\\hk-bench-files...\n",
+                    Top_Folders * Sub_Folders * Files_Each, Top_Folders * (Sub_Folders + 1));
+        std::fflush(stdout);
+        Remove_Tree(Root);
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        if (!Make_Tree()) {
+            std::printf("could not make the tree\n");
+            Remove_Tree(Root);
+            return 1;
+        }
+        std::printf("generated in %.1f s\n", Seconds_Since(start));
+    }
+
+    // The machine is shared: each figure is the best of three rounds, and every round
+    // times the bare walk next to the scanner.
+    const int Rounds = 3;
+    const std::size_t Worker_Counts[] = {1, 2, 4, 8};
+    const int Read_Threads[] = {2, 4, 8};
+    double bare_seconds = 1e9, read_seconds = 1e9;
+    std::vector<double> scan_seconds(4, 1e9), parallel_seconds(3, 1e9);
+    long long files = 0, matching = 0, handle_files = 0;
+    bool all_equal = true;
+    std::list<std::wstring> found;
+    Bare_Walk(files); // warms the caches for every walk that follows
+    LARGE_INTEGER start;
+    for (int round = 0; round < Rounds; ++round) {
+        QueryPerformanceCounter(&start);
+        matching = Bare_Walk(files);
+        bare_seconds = std::min(bare_seconds, Seconds_Since(start));
+
+        QueryPerformanceCounter(&start);
+        handle_files = Handle_Walk({L"C:/hk-bench-files"});
+        read_seconds = std::min(read_seconds, Seconds_Since(start));
+        for (int i = 0; i < 3; ++i)
+            parallel_seconds[i] = std::min(parallel_seconds[i], Parallel_Handle_Walk(Read_Threads[i]));
+
+        for (int i = 0; i < 4; ++i) {
+            Timed_Scan scan = Scan(Worker_Counts[i]);
+            scan_seconds[i] = std::min(scan_seconds[i], scan.seconds);
+            all_equal = all_equal && static_cast<long long>(scan.found.size()) == matching;
+            found.swap(scan.found);
+        }
+        std::printf("round %d of %d done\n", round + 1, Rounds);
+        std::fflush(stdout);
+    }
+
+    std::printf("bare walk: %.3f s, %lld files, %lld matching\n", bare_seconds, files, matching);
+    std::printf("folder reads alone (the scanner's way): %.3f s, %lld files\n", read_seconds, handle_files);
+    for (int i = 0; i < 3; ++i)
+        std::printf("folder reads alone on %d threads, the tree split between them: %.3f s\n", Read_Threads[i],
+                    parallel_seconds[i]);
+    for (int i = 0; i < 4; ++i)
+        std::printf("scanner, %zu worker%s: %.3f s, ratio scanner / bare walk %.2f\n", Worker_Counts[i],
+                    Worker_Counts[i] == 1 ? " " : "s", scan_seconds[i], scan_seconds[i] / bare_seconds);
+    std::printf("found %zu files%s; the bare walk counted %lld\n", found.size(),
+                all_equal ? " in every run" : " (NOT in every run)", matching);
+
+    // the one check on each match that the walk does not make
+    QueryPerformanceCounter(&start);
+    for (const std::wstring &path : found)
+        PathFileExistsW(path.c_str());
+    std::printf("existence checks of the %zu matches alone: %.3f s\n", found.size(), Seconds_Since(start));
+
+    if (!keep)
+        Remove_Tree(Root);
+    return all_equal ? 0 : 1;
+}

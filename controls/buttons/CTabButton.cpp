@@ -1,0 +1,109 @@
+#include "CTabButton.h"
+
+#include "CPaintDC.h"
+#include "CWinApp.h"
+#include "ControlMessages.h"
+
+int CTabButton::Page_Of(int control_id)
+{
+    switch (control_id) {
+    case 766:
+        return 0;
+    case 348:
+        return 1;
+    case 312:
+        return 2;
+    case 315:
+        return 3;
+    case 316:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+void CTabButton::SetImages(int control_id, CSize, UINT normal, UINT pressed, UINT hover, UINT selected)
+{
+    m_normal.Release();
+    m_pressed.Release();
+    m_hover.Release();
+    m_selected.Release();
+    m_track.cbSize = sizeof(m_track);
+    m_track.dwFlags = TME_HOVER | TME_LEAVE;
+    m_track.hwndTrack = m_hWnd;
+    m_track.dwHoverTime = HOVER_DEFAULT;
+    m_id = control_id;
+    HMODULE module = AfxGetResourceHandle();
+    m_normal.LoadFromResource(normal, L"PNG", module);
+    m_pressed.LoadFromResource(pressed, L"PNG", module);
+    m_hover.LoadFromResource(hover, L"PNG", module);
+    m_selected.LoadFromResource(selected, L"PNG", module);
+    if (IsWindow())
+        Invalidate(true);
+}
+
+void CTabButton::SetGroup(CTabButton *first, CTabButton *second, CTabButton *third, CTabButton *fourth, CTabButton *fifth)
+{
+    m_group[0] = first;
+    m_group[1] = second;
+    m_group[2] = third;
+    m_group[3] = fourth;
+    m_group[4] = fifth;
+}
+
+void CTabButton::Select()
+{
+    m_state = SELECTED;
+    Invalidate(true);
+}
+
+void CTabButton::Deselect()
+{
+    m_state = NORMAL;
+    Invalidate(true);
+}
+
+void CTabButton::OnMouseMove(UINT, CPoint)
+{
+    if (m_track.cbSize)
+        ::TrackMouseEvent(&m_track);
+    if (m_state == HOVER || m_state == SELECTED)
+        return;
+    m_state = HOVER;
+    Invalidate(false);
+}
+
+void CTabButton::OnMouseLeave()
+{
+    if (m_state == SELECTED)
+        return;
+    m_state = NORMAL;
+    Invalidate(false);
+}
+
+void CTabButton::OnLButtonDown(UINT, CPoint) {}
+
+void CTabButton::OnLButtonUp(UINT, CPoint)
+{
+    int page = Page_Of(m_id);
+    if (page < 0)
+        return;
+    if (CWnd *parent = GetParent())
+        parent->PostMessage(WM_GO_TO_PAGE, static_cast<WPARAM>(page), 0);
+    for (int i = 0; i < 5; ++i) {
+        // a group not set yet holds no mates to change
+        if (!m_group[i] || !m_group[i]->IsWindow())
+            continue;
+        m_group[i]->m_state = i == page ? SELECTED : NORMAL;
+        m_group[i]->Invalidate(true);
+    }
+}
+
+BOOL CTabButton::OnEraseBkgnd(CDC *) { return TRUE; }
+
+void CTabButton::OnPaint()
+{
+    CPaintDC dc(this);
+    SmartBitmap *images[] = {&m_normal, &m_pressed, &m_hover, &m_selected};
+    images[m_state]->Draw(0, 0, &dc);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The tab-like buttons inside a page that switch it between its views: a subclassed
+// button painted from four PNG images, grouped with up to three mates; a click selects
+// it, deselects its mates and sends the page the ordinary button command.
+
+#include "CButton.h"
+#include "SmartBitmap.h"
+
+class CTabButtonEx : public CButton {
+public:
+    enum { NORMAL = 0, PRESSED = 1, HOVER = 2, SELECTED = 3 };
+
+    // the result is that of the selected image only; any failure stops the painting
+    bool SetImages(int control_id, UINT normal, UINT pressed, UINT hover, UINT selected);
+    void SetGroup(CTabButtonEx *first, CTabButtonEx *second, CTabButtonEx *third = nullptr, CTabButtonEx *fourth = nullptr);
+    void Select();
+    void Deselect();
+    int Get_State() const { return m_state; }
+    bool Images_Loaded() const { return m_imagesLoaded != 0; }
+
+protected:
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+
+private:
+    TRACKMOUSEEVENT m_track = {};
+    int m_id = 0;
+    CTabButtonEx *m_group[4] = {};
+    SmartBitmap m_normal, m_pressed, m_hover, m_selected;
+    int m_state = NORMAL;
+    BYTE m_imagesLoaded = 1;
+};

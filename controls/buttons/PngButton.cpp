@@ -1,0 +1,181 @@
+#include "PngButton.h"
+
+#include "CWinApp.h"
+
+PngButton::PngButton()
+{
+    m_logFont.lfHeight = 15;
+    m_logFont.lfWeight = FW_NORMAL;
+    m_logFont.lfQuality = ANTIALIASED_QUALITY;
+    lstrcpynW(m_logFont.lfFaceName, L"Trebuchet MS", LF_FACESIZE);
+    m_font.CreateFontIndirect(&m_logFont);
+}
+
+PngButton::~PngButton() = default;
+
+void PngButton::PreSubclassWindow()
+{
+    CButton::PreSubclassWindow();
+    // only the button type changes: a radio or three-state template button must not turn
+    // into a type that is not owner-drawn
+    UINT style = (GetButtonStyle() & ~static_cast<UINT>(BS_TYPEMASK)) | BS_OWNERDRAW | BS_NOTIFY;
+    SetButtonStyle(style, true);
+}
+
+bool PngButton::SetImages(UINT normal, UINT hover, UINT pressed)
+{
+    HMODULE module = AfxGetResourceHandle();
+    bool loaded = m_normal.LoadFromResource(normal, L"PNG", module);
+    loaded = m_hover.LoadFromResource(hover, L"PNG", module) && loaded;
+    loaded = m_pressed.LoadFromResource(pressed, L"PNG", module) && loaded;
+    m_current = &m_normal;
+    return loaded;
+}
+
+PngButton::Face PngButton::Current_Face() const
+{
+    if (m_current == &m_normal)
+        return Face::Normal;
+    if (m_current == &m_hover)
+        return Face::Hover;
+    if (m_current == &m_pressed)
+        return Face::Pressed;
+    return Face::None;
+}
+
+void PngButton::SetText(const wchar_t *text)
+{
+    SetWindowText(text);
+    CWnd *parent = GetParent();
+    if (parent && m_transparent) {
+        CRect rect;
+        GetClientRect(&rect);
+        MapWindowPoints(parent, &rect);
+        parent->InvalidateRect(&rect, true);
+    }
+}
+
+void PngButton::Remake_Font()
+{
+    // the caption font is never left selected in a device context, so it can go at once
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&m_logFont);
+}
+
+void PngButton::SetFontHeight(int height)
+{
+    m_logFont.lfHeight = height;
+    Remake_Font();
+}
+
+void PngButton::SetFontBold()
+{
+    m_logFont.lfWeight = FW_BOLD;
+    Remake_Font();
+}
+
+void PngButton::Changed_Face(bool erase)
+{
+    Invalidate(erase);
+    CWnd *parent = GetParent();
+    if (m_transparent && parent) {
+        CRect rect;
+        GetClientRect(&rect);
+        MapWindowPoints(parent, &rect);
+        parent->InvalidateRect(&rect, true);
+    }
+}
+
+BOOL PngButton::OnEraseBkgnd(CDC *) { return TRUE; }
+
+void PngButton::OnMouseMove(UINT, CPoint)
+{
+    if (m_tracking)
+        return;
+    m_tracking = 1;
+    m_current = &m_hover;
+    Default();
+    TRACKMOUSEEVENT track = {};
+    track.cbSize = sizeof(track);
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = m_hWnd;
+    ::TrackMouseEvent(&track);
+    Changed_Face(false);
+}
+
+void PngButton::OnMouseLeave()
+{
+    m_tracking = 0;
+    m_current = &m_normal;
+    Changed_Face(false);
+}
+
+void PngButton::OnLButtonDown(UINT, CPoint)
+{
+    m_current = &m_pressed;
+    Changed_Face(true);
+    Default();
+}
+
+void PngButton::OnLButtonUp(UINT, CPoint)
+{
+    m_current = &m_pressed;
+    Changed_Face(true);
+    Default();
+}
+
+void PngButton::OnKeyDown(UINT, UINT, UINT) {}
+
+void PngButton::OnKeyUp(UINT, UINT, UINT) {}
+
+LRESULT PngButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // the keyboard never presses the button: its space bar goes nowhere
+    if (message == WM_KEYDOWN || message == WM_KEYUP)
+        return 0;
+    return CButton::WindowProc(message, wParam, lParam);
+}
+
+void PngButton::DrawItem(LPDRAWITEMSTRUCT draw)
+{
+    CDC *dc = CDC::FromHandle(draw->hDC);
+    CRect rect(draw->rcItem);
+    if (m_layoutMode == 0) {
+        DrawImage(dc, rect, draw->itemState);
+        DrawCaption(dc, rect, draw->itemState);
+    } else if (m_layoutMode == 1) {
+        DrawImage(dc, rect, draw->itemState);
+        CRect lower = rect;
+        lower.bottom += 35;
+        DrawCaption(dc, lower, draw->itemState);
+    }
+}
+
+void PngButton::DrawImage(CDC *dc, CRect rect, UINT)
+{
+    if (m_current)
+        m_current->Draw((rect.right - rect.left - m_current->GetWidth()) / 2, 0, dc);
+}
+
+CRect PngButton::Caption_Rect(CRect rect, int cy, CPoint offset)
+{
+    rect.top = (rect.bottom - cy / 2 - cy - rect.top) / 2;
+    rect.left += offset.x;
+    rect.top += offset.y;
+    return rect;
+}
+
+void PngButton::DrawCaption(CDC *dc, CRect rect, UINT state)
+{
+    CString text = GetWindowText();
+    // measured with the font the context holds before the caption font
+    CSize size = dc->GetTextExtent(text);
+    int oldMode = dc->SetBkMode(TRANSPARENT);
+    HGDIOBJ oldFont = dc->SelectObject(m_font.m_hObject);
+    COLORREF oldColour = dc->SetTextColor((state & ODS_DISABLED) ? m_disabledColour : m_textColour);
+    CRect box = Caption_Rect(rect, size.cy, m_offset);
+    dc->DrawText(text, &box, static_cast<UINT>(m_captionFormat));
+    dc->SetTextColor(oldColour);
+    dc->SelectObject(oldFont);
+    dc->SetBkMode(oldMode);
+}

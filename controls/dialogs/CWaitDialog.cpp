@@ -1,0 +1,100 @@
+#include "CWaitDialog.h"
+
+#include "AsFonts_Manager.h"
+#include "CWinApp.h"
+#include "resource.h"
+
+CWaitDialog::CWaitDialog(CWnd *parent) : CDialog(IDD_WAIT_BOX, parent) {}
+
+CWaitDialog::~CWaitDialog()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CWaitDialog::Create(CWnd *parent)
+{
+    if (parent)
+        m_pParentWnd = parent;
+    return CDialog::Create(IDD_WAIT_BOX, m_pParentWnd);
+}
+
+void CWaitDialog::SetText(const wchar_t *caption, const wchar_t *message)
+{
+    m_caption = caption;
+    m_message = message;
+    if (IsWindow())
+        Invalidate(true);
+}
+
+CWnd *CWaitDialog::Parent_Window() const
+{
+    return m_pParentWnd && m_pParentWnd->IsWindow() ? m_pParentWnd : nullptr;
+}
+
+BOOL CWaitDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_background.LoadFromResource(IDB_BOX_BACKGROUND, L"PNG", AfxGetResourceHandle()))
+        SetWindowPos(nullptr, 0, 0, m_background.GetWidth(), m_background.GetHeight(), SWP_NOMOVE | SWP_NOZORDER);
+    return TRUE;
+}
+
+void CWaitDialog::OnShowWindow(BOOL show, UINT status)
+{
+    CDialog::OnShowWindow(show, status);
+    CWnd *parent = Parent_Window();
+    if (!parent)
+        return;
+    if (show) {
+        CRect place;
+        parent->GetWindowRect(&place);
+        if (GetStyle() & WS_CHILD)
+            parent->ScreenToClient(&place);
+        SetWindowPos(nullptr, place.left + 250, place.top + 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        parent->EnableWindow(false);
+        m_disabledParent = true;
+    } else {
+        parent->EnableWindow(true);
+        m_disabledParent = false;
+    }
+}
+
+void CWaitDialog::OnDestroy()
+{
+    // a box destroyed while shown never leaves its parent disabled
+    if (m_disabledParent) {
+        if (CWnd *parent = Parent_Window())
+            parent->EnableWindow(true);
+        m_disabledParent = false;
+    }
+    CDialog::OnDestroy();
+}
+
+BOOL CWaitDialog::OnEraseBkgnd(CDC *dc)
+{
+    m_background.Draw(0, 0, dc);
+    HMODULE module = AfxGetResourceHandle();
+    if (HICON icon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 16, 16, 0))) {
+        ::DrawIconEx(dc->m_hDC, 15, 8, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        ::DestroyIcon(icon);
+    }
+    int oldMode = dc->SetBkMode(TRANSPARENT);
+    HGDIOBJ oldFont = dc->SelectObject(AsFonts_Manager::Get_Instance()->Caption_Font);
+    COLORREF oldColour = dc->SetTextColor(0xC8C8C8);
+    CRect caption(38, 10, 220, 25);
+    dc->DrawText(m_caption, &caption, DT_LEFT | DT_TOP);
+    dc->SetTextColor(0x323232);
+    CRect message(30, 90, 250, 150);
+    dc->DrawText(m_message, &message, DT_VCENTER);
+    dc->SetTextColor(oldColour);
+    dc->SelectObject(oldFont);
+    dc->SetBkMode(oldMode);
+    return TRUE;
+}
+
+LRESULT CWaitDialog::OnNcHitTest(CPoint point)
+{
+    LRESULT hit = CDialog::OnNcHitTest(point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Where the update dialogs go: the main window's top-left + (128, 117), also while the
+// main window is still hidden; the screen's middle when there is none.
+
+#include "CWnd.h"
+
+void Place_Over_Main_Window(CWnd &dialog);
+// the back-buffer paint of the update dialogs, then the program icon
+void Paint_Update_Background(CWnd &dialog, class CBackGroundDraw &background, CDC *dc);

@@ -1,0 +1,44 @@
+#pragma once
+// A caption that reacts to the mouse: it tells its parent which caption is under the
+// mouse (WM_LABEL_HOVER) and toggles the parent's check box beside it on a click. The
+// hyperlink's own opening, underline and tool tip are off.
+
+#include "CXTHyperLink.h"
+
+class CLabelEx : public CXTHyperLink {
+public:
+    CLabelEx();
+    ~CLabelEx() override;
+
+    void SetTextColor(COLORREF colour);
+    void SetFontSize(int size);
+    void SetFontName(const wchar_t *face);
+    void SetBold(bool bold);
+    void SetUnderline(bool underline);
+    void ClearLinkCursor() { SetLinkCursor(nullptr); }
+    void InitHoverTracking();
+    void SetCheckBoxId(int id) { m_checkBoxId = id; }
+    void DisableHoverNotify() { m_hoverNotify = 0; }
+
+    int Get_Check_Box_Id() const { return m_checkBoxId; }
+    bool Get_Hover_Notify() const { return m_hoverNotify != 0; }
+    const LOGFONTW &Get_Log_Font() const { return m_logFont; }
+    COLORREF Get_Text_Color() const { return m_textColour; }
+
+protected:
+    void PreSubclassWindow() override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    HBRUSH CtlColor(CDC *dc, UINT controlType) override;
+
+private:
+    void Remake_Font();
+
+    int m_checkBoxId = 0;
+    BYTE m_hoverNotify = 1;
+    TRACKMOUSEEVENT m_track = {};
+    CFont m_font;
+    LOGFONTW m_logFont = {};
+    COLORREF m_textColour;
+};

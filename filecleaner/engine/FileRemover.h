@@ -1,0 +1,43 @@
+#pragma once
+// Deletes a list of files on a thread of its own and reports each file as removed or not
+// removed. A read-only file is made writable first; folders and links are never removed.
+
+#include <boost/signals2/signal.hpp>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace FileSystem {
+
+class FileRemoverImpl;
+
+class FileRemover {
+public:
+    struct State {
+        enum Enumeration { Stopped = 0, Working = 1, Done = 2 };
+    };
+    typedef boost::signals2::signal<void(State::Enumeration)> StateSignal;
+    // (current from 1, total, path in the path form)
+    typedef boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::wstring)> FileSignal;
+
+    // Fails with std::system_error when the stop event can't be made.
+    FileRemover();
+    // Stops a run that is still going and waits for it.
+    ~FileRemover();
+    FileRemover(const FileRemover &) = delete;
+    FileRemover &operator=(const FileRemover &) = delete;
+
+    // An empty list fails with std::invalid_argument "Paths < 1"; returns at once.
+    void Start(std::list<std::wstring> paths);
+    // Returns once the run has ended, at most one file's work after the request.
+    void Stop();
+    boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type &slot);
+    boost::signals2::connection ConnectFileNotRemoved(const FileSignal::slot_type &slot);
+    boost::signals2::connection ConnectFileRemoved(const FileSignal::slot_type &slot);
+
+private:
+    std::shared_ptr<FileRemoverImpl> impl;
+};
+
+}

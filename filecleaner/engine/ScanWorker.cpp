@@ -1,0 +1,191 @@
+#include "ScanWorker.h"
+#include "FolderReader.h"
+#include "ScanPath.h"
+
+#include <shlwapi.h>
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+HANDLE Make_Event(bool manual_reset)
+{
+    HANDLE event = CreateEventW(nullptr, manual_reset ? TRUE : FALSE, FALSE, nullptr);
+    if (!event)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateEvent");
+    return event;
+}
+
+bool Is_Signalled(HANDLE event)
+{
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+}
+
+ScanWorker::ScanWorker(std::shared_ptr<const std::vector<FileSystem::FileIdentity>> exclusions,
+                       std::shared_ptr<const MaskExpression> masks, CanHandOverCallback can_hand_over,
+                       HandToIdleWorkerCallback hand_to_idle_worker, JobStartedCallback job_started,
+                       JobFinishedCallback job_finished, SetCurrentFolderCallback set_current_folder)
+    : exclusions(std::move(exclusions)), masks(std::move(masks)), can_hand_over(std::move(can_hand_over)),
+      hand_to_idle_worker(std::move(hand_to_idle_worker)), job_started(std::move(job_started)),
+      job_finished(std::move(job_finished)), set_current_folder(std::move(set_current_folder)),
+      quit_event(nullptr), work_event(nullptr), busy_event(nullptr), quitting(false)
+{
+    try {
+        quit_event = Make_Event(true);
+        work_event = Make_Event(false);
+        busy_event = Make_Event(true);
+        thread = std::thread(&ScanWorker::ThreadProc, this);
+    } catch (...) {
+        for (HANDLE event : {quit_event, work_event, busy_event})
+            if (event)
+                CloseHandle(event);
+        throw;
+    }
+}
+
+ScanWorker::~ScanWorker()
+{
+    Quit();
+    CloseHandle(busy_event);
+    CloseHandle(work_event);
+    CloseHandle(quit_event);
+}
+
+void ScanWorker::Quit()
+{
+    quitting = true;
+    SetEvent(quit_event);
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+        thread.join();
+}
+
+bool ScanWorker::Is_Idle() const
+{
+    return !Is_Signalled(quit_event) && !Is_Signalled(busy_event);
+}
+
+bool ScanWorker::Is_Finished() const
+{
+    return Is_Signalled(quit_event);
+}
+
+bool ScanWorker::Take_Job(const std::wstring &job_folder)
+{
+    folder = job_folder;
+    SetEvent(work_event);
+    HANDLE events[2] = {busy_event, quit_event};
+    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+        return false;
+    job_started();
+    return true;
+}
+
+void ScanWorker::ThreadProc()
+{
+    // THREAD_PRIORITY_LOWEST rather than IDLE: a busy machine slows the scan, but never
+    // starves it completely
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+    for (;;) {
+        // the quit event first, so that it wins when both are signalled
+        HANDLE events[2] = {quit_event, work_event};
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+            break;
+        SetEvent(busy_event);
+        ScanFolder();
+        ResetEvent(busy_event);
+    }
+    // finished for good, whatever ended the loop: a hand-over that waits on this worker
+    // must not wait forever
+    quitting = true;
+    SetEvent(quit_event);
+}
+
+bool ScanWorker::IsExcluded(std::uint32_t volume, std::uint64_t index) const
+{
+    for (const FileSystem::FileIdentity &exclusion : *exclusions)
+        if (exclusion.index == index && exclusion.volume == volume)
+            return true;
+    return false;
+}
+
+bool ScanWorker::OfferFolder(const std::wstring &path, const FileSystem::FolderReader &opened)
+{
+    // An empty folder is never offered: its owner keeps it and finds nothing in it. Nor is
+    // one without subfolders: its few entries cost less here than a hand-over, and idle
+    // workers then take the folders that hold whole trees.
+    return can_hand_over() && opened.Has_Subfolders_Ahead() && hand_to_idle_worker(path);
+}
+
+void ScanWorker::ScanFolder()
+{
+    std::list<std::wstring> matches;
+    try {
+        struct Level {
+            std::unique_ptr<FileSystem::FolderReader> reader;
+            std::wstring path;
+        };
+        // one open folder a level, deepest last: a folder's entries come right after it
+        std::vector<Level> levels;
+        std::size_t depth = 0;
+        auto enter = [&](const std::wstring &path, bool follow_link) {
+            if (levels.size() <= depth)
+                levels.push_back({std::make_unique<FileSystem::FolderReader>(), std::wstring()});
+            if (!levels[depth].reader->Open(path, follow_link))
+                return false;
+            levels[depth].path = path;
+            ++depth;
+            return true;
+        };
+
+        // the job's own folder is taken as given: a start folder may be a link itself
+        if (enter(FileSystem::To_Path_Form(folder), true)) {
+            bool check_exclusions = !exclusions->empty();
+            std::uint32_t volume = 0;
+            // links are never entered, so the whole job stays on the volume of its folder
+            if (check_exclusions && !levels[0].reader->Volume(volume))
+                check_exclusions = false;
+            FileSystem::FolderReader::Entry entry;
+            while (depth > 0 && !quitting) {
+                Level &level = levels[depth - 1];
+                if (!level.reader->Next(entry)) {
+                    level.reader->Close();
+                    --depth;
+                    continue;
+                }
+                if (check_exclusions && IsExcluded(volume, entry.index))
+                    continue;
+                if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    // any reparse point counts as a link: junctions, symbolic links, and
+                    // the links of other file systems that report no tag at all
+                    if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                        continue;
+                    std::wstring path = FileSystem::Child_Path(level.path, entry.name, entry.length);
+                    // opened once, whether it is offered or walked here; `level` is not
+                    // used after this, as the list of levels may grow
+                    if (levels.size() <= depth)
+                        levels.push_back({std::make_unique<FileSystem::FolderReader>(), std::wstring()});
+                    Level &next = levels[depth];
+                    // a folder that can't be opened is skipped
+                    if (!next.reader->Open(path, false))
+                        continue;
+                    if (OfferFolder(path, *next.reader)) {
+                        next.reader->Close();
+                        continue;
+                    }
+                    set_current_folder(path);
+                    next.path = std::move(path);
+                    ++depth;
+                } else if (masks->Matches(entry.name, entry.length)) {
+                    std::wstring path = FileSystem::Child_Path(level.path, entry.name, entry.length);
+                    if (PathFileExistsW(FileSystem::Win32_Path(path).c_str()))
+                        matches.push_back(std::move(path));
+                }
+            }
+        }
+    } catch (...) {
+        // a failure ends the walk, never the job: what was found so far still goes back
+    }
+    job_finished(matches);
+}

@@ -1,0 +1,100 @@
+#include "InstallerRegistry.h"
+
+#include <vector>
+#include "ProgramIdentity.h"
+
+namespace InstallerRegistry {
+
+bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
+{
+    std::vector<wchar_t> buffer(Text_Buffer_Bytes / sizeof(wchar_t), L'\0');
+    // two bytes short of the buffer, so a value that fills it still ends in a zero
+    DWORD size = Text_Buffer_Bytes - sizeof(wchar_t);
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer.data()), &size) != ERROR_SUCCESS)
+        return false;
+    text = buffer.data();
+    return true;
+}
+
+bool Read_Dword(HKEY key, const wchar_t *name, DWORD &value)
+{
+    DWORD type = 0, data = 0, size = sizeof(data);
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(&data), &size) != ERROR_SUCCESS)
+        return false;
+    if (type != REG_DWORD || size != sizeof(data))
+        return false;
+    value = data;
+    return true;
+}
+
+LSTATUS Open_Or_Create(const wchar_t *subkey, HKEY &key)
+{
+    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_WRITE, &key);
+    if (result != ERROR_SUCCESS)
+        result = RegCreateKeyExW(HKEY_CURRENT_USER, subkey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    return result;
+}
+
+bool WriteProductString(const wchar_t *name, const wchar_t *text, size_t characters)
+{
+    HKEY key = nullptr;
+    if (Open_Or_Create(ProgramIdentity::Product_Key, key) != ERROR_SUCCESS)
+        return false;
+    LSTATUS result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                                    static_cast<DWORD>(characters * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+bool ReadInstallGuid(std::wstring &guid)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    std::vector<BYTE> buffer(256);
+    DWORD size = static_cast<DWORD>(buffer.size());
+    LSTATUS result = RegQueryValueExW(key, L"GUID", nullptr, nullptr, buffer.data(), &size);
+    if (result == ERROR_MORE_DATA) {
+        buffer.resize(size);
+        result = RegQueryValueExW(key, L"GUID", nullptr, nullptr, buffer.data(), &size);
+    }
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return false;
+    size_t characters = size / sizeof(wchar_t);
+    const wchar_t *text = reinterpret_cast<const wchar_t *>(buffer.data());
+    size_t length = 0;
+    while (length < characters && text[length] != L'\0')
+        ++length;
+    guid.assign(text, length);
+    return true;
+}
+
+LSTATUS DeleteRegistryTree(HKEY root, const wchar_t *path)
+{
+    if (!path || !*path)
+        return ERROR_BADKEY;
+    HKEY key = nullptr;
+    LSTATUS result = RegOpenKeyExW(root, path, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    for (;;) {
+        wchar_t name[256];
+        DWORD length = 256;
+        result = RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS) {
+            result = RegDeleteKeyW(root, path);
+            break;
+        }
+        if (result != ERROR_SUCCESS)
+            break;
+        // a subkey that stays would come back at index 0 for ever
+        result = DeleteRegistryTree(key, name);
+        if (result != ERROR_SUCCESS)
+            break;
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The main window's part in the scan pages' tests: a top-level window that the engine
+// reports to, that records what the pages post to it and forwards the engine's messages
+// to the pages as the main window's routing does; and a PNG of a window's client area.
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "CWnd.h"
+#include "TestMessages.h"
+
+class Page_Host {
+public:
+    Page_Host()
+    {
+        WNDCLASSW window_class{};
+        window_class.lpfnWndProc = Procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        window_class.lpszClassName = L"HkScanPagesTestHost";
+        RegisterClassW(&window_class);
+        window = CreateWindowExW(0, window_class.lpszClassName, L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 760, 400, nullptr, nullptr, window_class.hInstance, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        host.Attach(window);
+    }
+    ~Page_Host()
+    {
+        host.Detach();
+        DestroyWindow(window);
+    }
+    Page_Host(const Page_Host &) = delete;
+    Page_Host &operator=(const Page_Host &) = delete;
+
+    struct Posted {
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+    };
+    size_t Count(UINT message) const
+    {
+        size_t count = 0;
+        for (const Posted &posted : received)
+            count += posted.message == message;
+        return count;
+    }
+    // pumps until one more engine job has ended than at the last wait (true), or the bound
+    // passes
+    bool Wait_For_Job_End(DWORD bound_ms = 300000)
+    {
+        DWORD start = GetTickCount();
+        while (job_ends <= ends_waited_for && GetTickCount() - start < bound_ms) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        TestMessages::Pump();
+        bool ended = job_ends > ends_waited_for;
+        ends_waited_for = job_ends;
+        return ended;
+    }
+
+    HWND window = nullptr;
+    CWnd host;
+    std::vector<Posted> received;
+    // the main window's routing of a message; answers true when it handled it
+    std::function<bool(UINT, WPARAM, LPARAM, LRESULT &)> route;
+    size_t job_ends = 0;
+    size_t ends_waited_for = 0;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        auto *self = reinterpret_cast<Page_Host *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && message >= WM_USER) {
+            self->received.push_back({message, wparam, lparam});
+            if (message == WM_USER + 3 || message == WM_USER + 4)
+                ++self->job_ends;
+            LRESULT result = 0;
+            if (self->route && self->route(message, wparam, lparam, result))
+                return result;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+};
+
+inline bool Save_Png(HWND window, const std::wstring &path)
+{
+    ULONG_PTR token;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    RECT client;
+    ::GetClientRect(window, &client);
+    HDC screen = ::GetDC(window);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    bool saved = false;
+    {
+        Gdiplus::Bitmap image(bitmap, nullptr);
+        UINT count = 0, size = 0;
+        Gdiplus::GetImageEncodersSize(&count, &size);
+        std::vector<BYTE> buffer(size);
+        auto *encoders = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buffer.data());
+        Gdiplus::GetImageEncoders(count, size, encoders);
+        for (UINT index = 0; index < count; ++index)
+            if (std::wstring(encoders[index].MimeType) == L"image/png")
+                saved = image.Save(path.c_str(), &encoders[index].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(window, screen);
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}

@@ -1,0 +1,146 @@
+// The scan choice page over the real engine: the mask of its boxes, the scan it starts and
+// posts, nothing started when no box is ticked or the engine is busy, the description of
+// the label under the mouse, and a picture of the page.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <memory>
+#include <string>
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CDialogScanStepSelectOptions.h"
+#include "Page_Host.h"
+#include "Scan_Categories.h"
+#include "TestPaths.h"
+
+namespace {
+void Press(CWnd &page, int id)
+{
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
+}
+
+class Watched_Choice : public CDialogScanStepSelectOptions {
+public:
+    using CDialogScanStepSelectOptions::CDialogScanStepSelectOptions;
+    std::vector<std::wstring> messages;
+
+protected:
+    void Show_Message(const wchar_t *text, const wchar_t *) override { messages.push_back(text); }
+};
+
+class Scan_Choice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = TestPaths::Make_Scratch_Folder(L"hk_scan_choice");
+        engine.reset(new AsCore(&language));
+        engine->Set_App_Data_Folder(data.c_str());
+        engine->Set_Window(host.window);
+        ASSERT_TRUE(page.Create(IDD_SCAN_OPTIONS_TEMPLATE, &host.host));
+        page.MoveWindow(0, 0, 710, 345);
+        page.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        page.DestroyWindow();
+        engine.reset();
+        TestPaths::Remove_Tree(data);
+    }
+    void Tick_Only(const std::vector<int> &boxes)
+    {
+        for (const Scan_Categories::Choice &choice : Scan_Categories::Choices())
+            page.CheckDlgButton(choice.check_box, BST_UNCHECKED);
+        for (int box : boxes)
+            page.CheckDlgButton(box, BST_CHECKED);
+    }
+    void Press_Scan() { page.SendMessage(WM_COMMAND, MAKEWPARAM(335, BN_CLICKED), 0); }
+
+    static const UINT IDD_SCAN_OPTIONS_TEMPLATE = 114;
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    std::wstring data;
+    Page_Host host;
+    std::unique_ptr<AsCore> engine;
+    Watched_Choice page{&language, nullptr, nullptr};
+};
+}
+
+TEST_F(Scan_Choice, EveryBoxIsTickedAtFirstAndTheTickedBoxesGiveTheMask)
+{
+    EXPECT_EQ(0xDFFFu, page.Get_Mask());
+    EXPECT_TRUE(Save_Png(page.m_hWnd, TestPaths::Executable_Folder() + L"\\scan_choice.png"));
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices()) {
+        Tick_Only({choice.check_box});
+        EXPECT_EQ(choice.mask, page.Get_Mask()) << choice.check_box;
+    }
+    for (int hidden : {868, 872, 874, 973, 979, 982, 382, 755, 510})
+        EXPECT_FALSE(page.GetDlgItem(hidden)->IsWindowVisible()) << hidden;
+}
+
+TEST_F(Scan_Choice, NoBoxTickedTellsTheUserAndStartsNothing)
+{
+    Watched_Choice started(&language, engine.get(), nullptr);
+    ASSERT_TRUE(started.Create(IDD_SCAN_OPTIONS_TEMPLATE, &host.host));
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices())
+        started.CheckDlgButton(choice.check_box, BST_UNCHECKED);
+    Press(started, 335);
+    TestMessages::Pump();
+    ASSERT_EQ(1u, started.messages.size());
+    EXPECT_EQ(std::wstring(L"Select at least one option"), started.messages[0]);
+    EXPECT_EQ(0u, host.Count(1525));
+    EXPECT_EQ(0, engine->job.load());
+    started.DestroyWindow();
+}
+
+TEST_F(Scan_Choice, TheScanOfTheTickedCategoriesStartsAndIsPosted)
+{
+    Watched_Choice started(&language, engine.get(), nullptr);
+    ASSERT_TRUE(started.Create(IDD_SCAN_OPTIONS_TEMPLATE, &host.host));
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices())
+        started.CheckDlgButton(choice.check_box, BST_UNCHECKED);
+    started.CheckDlgButton(320, BST_CHECKED);
+    Press(started, 335);
+    EXPECT_EQ(static_cast<unsigned>(SCAN_FONTS), engine->scan_mask);
+    EXPECT_EQ(CDialogScanStepSelectOptions::Job_Owner(), engine->Get_Job_Owner());
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    EXPECT_EQ(1u, host.Count(1525));
+    EXPECT_TRUE(started.messages.empty());
+    started.DestroyWindow();
+}
+
+TEST_F(Scan_Choice, AScanRefusedWhileAnotherJobRunsIsToldAndPostsNothing)
+{
+    Watched_Choice started(&language, engine.get(), nullptr);
+    ASSERT_TRUE(started.Create(IDD_SCAN_OPTIONS_TEMPLATE, &host.host));
+    static const char other_page = 0;
+    // a scan of the file cleaner, paused before its first batch so that it is still running
+    engine->Pause(true);
+    ASSERT_TRUE(engine->Start_Scan(SCAN_IE_URL_HISTORY, &other_page));
+    Press(started, 335);
+    ASSERT_EQ(1u, started.messages.size());
+    EXPECT_EQ(0u, host.Count(1525));
+    EXPECT_EQ(&other_page, engine->Get_Job_Owner());
+    engine->Pause(false);
+    engine->Stop();
+    host.Wait_For_Job_End(120000);
+    started.DestroyWindow();
+}
+
+TEST_F(Scan_Choice, TheLabelUnderTheMouseIsDescribedAndLeavingItEmptiesTheArea)
+{
+    page.SendMessage(1524, 321, 0);
+    EXPECT_EQ(std::wstring(language.Get_String(113)), page.GetDlgItemText(765).GetString());
+    EXPECT_TRUE(Save_Png(page.m_hWnd, TestPaths::Executable_Folder() + L"\\scan_choice_hover.png"));
+    page.SendMessage(1524, 0, 0);
+    EXPECT_EQ(std::wstring(), page.GetDlgItemText(765).GetString());
+    page.SendMessage(1524, 1130, 0);
+    EXPECT_EQ(std::wstring(language.Get_String(127)), page.GetDlgItemText(765).GetString());
+}
+
+TEST_F(Scan_Choice, EnterAndEscapeNeverHideThePage)
+{
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    Press(page, 335);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    TestMessages::Pump();
+    EXPECT_TRUE(page.IsWindowVisible());
+}

@@ -1,0 +1,344 @@
+// The registry road over the real engine and planted problems: a scan shown on the
+// progress page with its counts and found rows, the repair of the ticked rows only after
+// the automatic backup, the clean result, the results page's counts and the history file.
+// And the jobs of other pages: they reset the page and their ends are never its own.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <memory>
+#include <string>
+#include "AException.h"
+#include "ARegistry.h"
+#include "AReport_History.h"
+#include "Scan_Categories.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CDialogScanInProcess.h"
+#include "CDialogScanStepSelectOptions.h"
+#include "IgnoreList.h"
+#include "Page_Host.h"
+#include "Planted_Registry.h"
+#include "RegistryFixture.h"
+#include "Scan_Report.h"
+#include "TestPaths.h"
+
+namespace {
+const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
+const std::wstring Missing = L"C:\\hk_road_missing\\";
+const wchar_t *const Planted_Names[] = {L"hkroadone.hlp", L"hkroadtwo.hlp", L"hkroadthree.hlp"};
+const char Other_Page = 0;
+
+class Scan_Road : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = TestPaths::Make_Scratch_Folder(L"hk_scan_road");
+        engine.reset(new AsCore(&language));
+        engine->Set_App_Data_Folder(data.c_str());
+        engine->Set_Window(host.window);
+        host.route = [this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
+            return Route(message, wparam, lparam, result);
+        };
+        page.reset(new CDialogScanInProcess(&language, engine.get()));
+        ASSERT_TRUE(page->Create(115, &host.host));
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        ignored_before = engine->Get_Ignore_List()->Count();
+        for (const wchar_t *name : Planted_Names)
+            ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Help, name, Missing + name));
+    }
+    void TearDown() override
+    {
+        // the entries a test put on the ignore list
+        IgnoreList *list = engine->Get_Ignore_List();
+        while (list->Count() > ignored_before) {
+            AKey_Descr *last = list->Get_Records().items[list->Count() - 1];
+            list->Remove(last);
+        }
+        page->DestroyWindow();
+        page.reset();
+        engine.reset();
+        planted.Remove_All();
+        TestPaths::Remove_Tree(data);
+    }
+
+    // the main window's routing, with every engine message shown to the page first
+    bool Route(UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result)
+    {
+        result = 0;
+        if (message >= WM_ENGINE_PROGRESS && message <= WM_ENGINE_CLEAR_RESULTS)
+            page->Check_Job_Owner();
+        switch (message) {
+        case WM_ENGINE_PROGRESS: page->Set_Progress(static_cast<int>(wparam)); return true;
+        case WM_ENGINE_CATEGORY_COUNT: page->Set_Category_Step(static_cast<int>(wparam), static_cast<int>(lparam)); return true;
+        case WM_ENGINE_ANIMATION_STATE: page->Set_Animation_State(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
+        case WM_ENGINE_ITEM_FOUND: page->Add_Found_Item(reinterpret_cast<AKey_Descr *>(wparam)); return true;
+        case WM_ENGINE_CURRENT_ITEM: page->Add_Report_Item(reinterpret_cast<AKey_Descr *>(wparam)); return true;
+        case WM_ENGINE_JOB_DONE: page->On_Job_Done(static_cast<int>(wparam), lparam); return true;
+        case WM_ENGINE_JOB_ABORTED: page->On_Job_Aborted(static_cast<int>(wparam), lparam); return true;
+        case WM_ENGINE_TYPE_COUNT: report.Set_Type_Count(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
+        case WM_ENGINE_TYPE_REMOVED: report.Add_Type_Removed(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
+        case WM_ENGINE_TYPE_IGNORED: report.Add_Type_Ignored(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
+        case WM_ENGINE_CLEAR_RESULTS: report.Clear_Counts(); return true;
+        case 1525: page->Begin_Scan(wparam != 0); return true;
+        case 1546:
+            report.Save_History(static_cast<unsigned>(wparam), lparam != 0, engine->Get_Ignore_List(),
+                                AReport_History::Folder_In(data + L"\\Quillmark\\Quillmark Hivekeeper"));
+            return true;
+        default: return false;
+        }
+    }
+    void Scan_Help_Files()
+    {
+        ASSERT_TRUE(engine->Start_Scan(SCAN_HELP_FILES, CDialogScanStepSelectOptions::Job_Owner()));
+        host.host.PostMessage(1525, 0, 0);
+        ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    }
+    // the row item of a planted value, null when it is not listed
+    CXTPReportRecordItem *Row_Of(const wchar_t *name)
+    {
+        CXTPReportRecord *category = page->Details().Category_Row(325);
+        if (!category || !category->HasChildren())
+            return nullptr;
+        for (int i = 0; i < category->GetChilds()->GetCount(); ++i) {
+            CXTPReportRecordItem *item = category->GetChilds()->GetAt(i)->GetItem(0);
+            auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+            if (record && record->name == name)
+                return item;
+        }
+        return nullptr;
+    }
+    static bool Value_Exists(const wchar_t *name)
+    {
+        return RegGetValueW(HKEY_LOCAL_MACHINE, Help.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    }
+    std::wstring Png(const wchar_t *name) const { return TestPaths::Executable_Folder() + L"\\" + name; }
+
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, PRODUCT_KEY_PATH};
+    std::wstring data;
+    Page_Host host;
+    std::unique_ptr<AsCore> engine;
+    std::unique_ptr<CDialogScanInProcess> page;
+    Scan_Report report;
+    Planted_Registry planted;
+    int ignored_before = 0;
+};
+}
+
+TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
+{
+    EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_idle.png")));
+    Scan_Help_Files();
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
+    for (const wchar_t *name : Planted_Names)
+        ASSERT_NE(nullptr, Row_Of(name)) << name;
+    const int found = page->Get_Count(SCAN_INDEX_HELP_FILES);
+    EXPECT_GE(found, 3);
+    EXPECT_EQ(found, page->Details().Problem_Count(325));
+    EXPECT_EQ(found, page->Get_Total());
+    EXPECT_EQ(Scan_Categories::STATUS_MINOR, page->Get_Status(SCAN_INDEX_HELP_FILES));
+    EXPECT_EQ(1, page->Amber_Bar());
+    EXPECT_EQ(L"Total problems: " + std::to_wstring(found) + L" ", page->Get_Heading());
+    EXPECT_NE(std::wstring::npos, page->Summary_Text().find(L"Help Files#Y#" + std::to_wstring(found)));
+    EXPECT_EQ(static_cast<unsigned>(found), report.counts.found[AScan_Counts::Slot_Of(4)]);
+    EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_found.png")));
+    EXPECT_TRUE(host.Count(1275) >= 1 && host.Count(1276) >= 1);
+
+    // every other row of the category is left alone as well: only two planted rows go
+    page->Details().ShowWindow(SW_SHOW);
+    EXPECT_FALSE(host.host.IsWindowEnabled());
+    EXPECT_TRUE(Save_Png(page->Details().m_hWnd, Png(L"scan_details.png")));
+    CXTPReportRecord *category = page->Details().Category_Row(325);
+    for (int i = 0; i < category->GetChilds()->GetCount(); ++i) {
+        CXTPReportRecordItem *item = category->GetChilds()->GetAt(i)->GetItem(0);
+        auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+        if (record->name != Planted_Names[0] && record->name != Planted_Names[1]) {
+            item->SetChecked(false);
+            page->Details().Toggle_Ignore(item);
+        }
+    }
+    page->Details().ShowWindow(SW_HIDE);
+    EXPECT_TRUE(host.host.IsWindowEnabled());
+
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(page->GetDlgItem(363)->m_hWnd));
+    EXPECT_EQ(SCAN_PAGE_REPAIRING, page->Get_State());
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_EQ(SCAN_PAGE_CLEAN, page->Get_State());
+    EXPECT_FALSE(Value_Exists(Planted_Names[0]));
+    EXPECT_FALSE(Value_Exists(Planted_Names[1]));
+    EXPECT_TRUE(Value_Exists(Planted_Names[2]));
+    EXPECT_EQ(0, page->Details().Problem_Count(325)); // the rows went with the records
+    EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_clean.png")));
+
+    // the automatic backup holds the repaired values
+    std::wstring backup;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((data + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\*").c_str(), &entry);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        if (entry.cFileName[0] != L'.')
+            backup = data + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\" + entry.cFileName + L"\\Automatic.reg";
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::string bytes = TestPaths::Read_File(backup);
+    std::wstring text(reinterpret_cast<const wchar_t *>(bytes.data()), bytes.size() / 2);
+    EXPECT_NE(std::wstring::npos, text.find(Planted_Names[0]));
+    EXPECT_NE(std::wstring::npos, text.find(Planted_Names[1]));
+
+    // the results page's counts and the history written after the repair
+    EXPECT_EQ(1u, host.Count(1546));
+    EXPECT_EQ(2u, report.counts.removed[AScan_Counts::Slot_Of(4)]);
+    std::wstring history = AReport_History::Folder_In(data + L"\\Quillmark\\Quillmark Hivekeeper");
+    std::vector<History_Item> listed = AReport_History::List(history);
+    ASSERT_EQ(1u, listed.size());
+    AScan_Counts stored;
+    ASSERT_TRUE(AReport_History::Load_Registry_Report(AReport_History::Path_Of(history, listed[0]), stored));
+    EXPECT_EQ(static_cast<unsigned>(found), stored.found[AScan_Counts::Slot_Of(4)]);
+    EXPECT_EQ(2u, stored.removed[AScan_Counts::Slot_Of(4)]);
+    DWORD last_scan = 0, size = sizeof last_scan;
+    RegGetValueW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, L"LastScan", RRF_RT_REG_DWORD, nullptr, &last_scan, &size);
+    EXPECT_EQ(static_cast<DWORD>(found), last_scan);
+}
+
+TEST_F(Scan_Road, ACleanOfAnotherPageNeverMarksThePageRepairedNorWritesHistory)
+{
+    Scan_Help_Files();
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
+    ASSERT_GE(page->Details().Problem_Count(325), 3);
+    // the file cleaner's repair of its own rows (none here)
+    ASSERT_TRUE(engine->Start_Clean(new AList<AKey_Descr *>(4), &Other_Page));
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
+    EXPECT_EQ(0, page->Details().Problem_Count(325));
+    EXPECT_EQ(0u, host.Count(1546));
+    EXPECT_TRUE(AReport_History::List(AReport_History::Folder_In(data + L"\\Quillmark\\Quillmark Hivekeeper")).empty());
+    for (const wchar_t *name : Planted_Names)
+        EXPECT_TRUE(Value_Exists(name));
+    // Fix now has nothing to repair
+    page->On_Fix();
+    EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
+    EXPECT_EQ(0, engine->job.load());
+}
+
+TEST_F(Scan_Road, AScanOfAnotherPageDropsThePagesRowsBeforeItsRecordsGo)
+{
+    Scan_Help_Files();
+    ASSERT_GE(page->Details().Problem_Count(325), 3);
+    size_t found_before = host.Count(WM_ENGINE_ITEM_FOUND);
+    // the file cleaner's scan of typed addresses
+    bool reset_before_clear = false;
+    auto routed = host.route;
+    host.route = [&](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
+        bool handled = routed(message, wparam, lparam, result);
+        if (message == WM_ENGINE_PROGRESS && wparam == 0)
+            reset_before_clear = page->Details().Problem_Count(325) == 0;
+        return handled;
+    };
+    ASSERT_TRUE(engine->Start_Scan(SCAN_IE_URL_HISTORY, &Other_Page));
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_TRUE(reset_before_clear); // the sent first progress comes before the engine frees its records
+    EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
+    EXPECT_EQ(0, page->Get_Count(SCAN_INDEX_HELP_FILES));
+    EXPECT_GE(host.Count(WM_ENGINE_ITEM_FOUND), found_before);
+    EXPECT_EQ(0u, host.Count(1546));
+}
+
+TEST_F(Scan_Road, AStoppedScanShowsThatItStopped)
+{
+    // a whole scan, held before its next batch of records
+    ASSERT_TRUE(engine->Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner()));
+    engine->Pause(true);
+    page->Begin_Scan(false);
+    EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_running.png")));
+    engine->Stop();
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_EQ(SCAN_PAGE_ENDED, page->Get_State());
+    EXPECT_EQ(std::wstring(L"The scan was stopped."), page->Get_Outcome_Text());
+    EXPECT_TRUE(page->GetDlgItem(1539)->IsWindowVisible());
+    EXPECT_GE(host.Count(1276), 1u);
+    EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_stopped.png")));
+}
+
+TEST_F(Scan_Road, RepeatedClicksOnARowNeverWriteTheIgnoreListTwice)
+{
+    Scan_Help_Files();
+    CXTPReportRecordItem *item = Row_Of(Planted_Names[0]);
+    ASSERT_NE(nullptr, item);
+    auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+    item->SetChecked(false);
+    page->Details().Toggle_Ignore(item);
+    page->Details().Toggle_Ignore(item); // a click on the text: the box stays cleared
+    EXPECT_EQ(ignored_before + 1, engine->Get_Ignore_List()->Count());
+    EXPECT_TRUE(engine->Is_Ignored(record));
+    CXTPReportRecordItem *other = Row_Of(Planted_Names[1]);
+    page->Details().Toggle_Ignore(other); // ticked and not ignored: nothing to remove
+    EXPECT_EQ(ignored_before + 1, engine->Get_Ignore_List()->Count());
+    item->SetChecked(true);
+    page->Details().Toggle_Ignore(item);
+    EXPECT_EQ(ignored_before, engine->Get_Ignore_List()->Count());
+    EXPECT_FALSE(engine->Is_Ignored(record));
+}
+
+TEST_F(Scan_Road, AnUnknownEngineStateRaisesAndEnterNeverHidesThePage)
+{
+    EXPECT_THROW(page->Set_Animation_State(0, 7), AException);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(page->IsWindowVisible());
+}
+
+namespace {
+int editor_starts = 0;
+HINSTANCE Started_Above_32(const wchar_t *file)
+{
+    ++editor_starts;
+    // the Windows folder's own editor, by its full path
+    EXPECT_NE(nullptr, wcschr(file, L'\\'));
+    return reinterpret_cast<HINSTANCE>(33);
+}
+HINSTANCE Not_Started(const wchar_t *)
+{
+    ++editor_starts;
+    return reinterpret_cast<HINSTANCE>(2);
+}
+}
+
+TEST_F(Scan_Road, TheRegistryEditorCountsAsStartedAbove32AndItsWaitEnds)
+{
+    Scan_Help_Files();
+    CXTPReportRecordItem *item = Row_Of(Planted_Names[0]);
+    ASSERT_NE(nullptr, item);
+    auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+    DialogViewScanDetails &details = page->Details();
+    details.tree_wait_ms = 300;
+    details.shell_execute = Not_Started;
+    editor_starts = 0;
+    EXPECT_FALSE(details.Open_In_Regedit(record));
+    details.shell_execute = Started_Above_32;
+    DWORD start = GetTickCount();
+    // no editor window ever shows here: the wait gives up after its bound
+    EXPECT_FALSE(details.Open_In_Regedit(record));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(2, editor_starts);
+    EXPECT_FALSE(details.Open_In_Regedit(nullptr));
+}
+
+TEST_F(Scan_Road, CountersFollowTheLanguage)
+{
+    Scan_Help_Files();
+    const int found = page->Details().Problem_Count(325);
+    CXTPReportRecord *row = page->Details().Category_Row(325);
+    auto *counter = static_cast<CXTPReportRecordItemText *>(row->GetItem(2));
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    EXPECT_EQ(std::to_wstring(found) + L" " + language.Get_String(23, 2), counter->GetValue().GetString());
+    auto *empty = static_cast<CXTPReportRecordItemText *>(page->Details().Category_Row(321)->GetItem(2));
+    EXPECT_EQ(std::wstring(L"0 ") + language.Get_String(22, 2), empty->GetValue().GetString());
+    EXPECT_EQ(std::wstring(language.Get_String(325, 2)),
+              static_cast<CXTPReportRecordItemText *>(row->GetItem(0))->GetValue().GetString());
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}

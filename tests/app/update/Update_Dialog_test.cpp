@@ -1,0 +1,163 @@
+// The "-update" dialog run modally over its worker: it closes itself after a good update
+// and starts the new program, and closes after a warning when the server refuses.
+// Writes update_dialog.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "CVeldUpdateDlg.h"
+#include "ControlHost.h"
+#include "LoopbackHttpServer.h"
+#include "TestPaths.h"
+
+namespace {
+std::vector<std::wstring> warnings;
+void Record_Warning(const std::wstring &text, const std::wstring &) { warnings.push_back(text); }
+
+struct PassingVerifier : PackageVerifier {
+    bool Verify(HANDLE, const std::wstring &, std::wstring &) override { return true; }
+};
+
+// the dialog of this thread once it is up
+HWND Find_Dialog()
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            if (std::wstring(name) == L"#32770") {
+                *reinterpret_cast<HWND *>(out) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND shown = nullptr;
+bool saved = false;
+void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (HWND dialog = Find_Dialog()) {
+        shown = dialog;
+        if (!saved && ::IsWindowVisible(dialog)) {
+            ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ControlHost::Picture shot(dialog);
+            saved = shot.Save(L"update_dialog.png");
+        }
+    }
+}
+
+// a dialog that never closes itself is closed after a while, and the test fails
+void CALLBACK Give_Up(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (HWND dialog = Find_Dialog())
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+Update_Result Run_Dialog(CVeldUpdateDlg &dialog, DWORD &elapsed)
+{
+    dialog.Set_Warning_Sink(Record_Warning);
+    UINT_PTR watch = ::SetTimer(nullptr, 0, 50, Watch);
+    UINT_PTR give_up = ::SetTimer(nullptr, 0, 20000, Give_Up);
+    DWORD start = ::GetTickCount();
+    dialog.DoModal();
+    elapsed = ::GetTickCount() - start;
+    ::KillTimer(nullptr, watch);
+    ::KillTimer(nullptr, give_up);
+    return dialog.Result();
+}
+
+class UpdateDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        warnings.clear();
+        folder = TestPaths::Make_Scratch_Folder(L"update dialog");
+        install = folder + L"\\New Copy";
+        CreateDirectoryW(install.c_str(), nullptr);
+        record = folder + L"\\record.txt";
+        SetEnvironmentVariableW(L"HK_UPDATE_RECORD", record.c_str());
+        recorder = TestPaths::Executable_Folder() + L"\\update_recorder.exe";
+        // the "new program" the update starts at its end
+        ASSERT_TRUE(CopyFileW(recorder.c_str(), (install + L"\\Quillmark Hivekeeper.exe").c_str(), FALSE));
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const wchar_t host[] = L"127.0.0.1";
+            RegSetValueExW(key, L"update_download_host", 0, REG_SZ, reinterpret_cast<const BYTE *>(host), sizeof(host));
+            RegCloseKey(key);
+        }
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"HK_UPDATE_RECORD", nullptr);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper", 0, KEY_ALL_ACCESS, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"update_download_host");
+            RegDeleteValueW(key, L"installfolder");
+            RegCloseKey(key);
+        }
+        TestPaths::Remove_Tree(folder);
+    }
+    std::vector<std::wstring> Recorded()
+    {
+        std::string bytes = TestPaths::Read_File(record);
+        std::wstring text(reinterpret_cast<const wchar_t *>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        std::vector<std::wstring> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+    std::wstring folder, install, record, recorder;
+};
+}
+
+TEST_F(UpdateDialogTest, AGoodUpdateInstallsStartsTheNewProgramAndCloses)
+{
+    std::string package = TestPaths::Read_File(recorder);
+    LoopbackHttpServer server([package](const LoopbackRequest &) {
+        LoopbackReply reply;
+        reply.body = package;
+        reply.content_type = "application/octet-stream";
+        return reply;
+    });
+    PassingVerifier verifier;
+    CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), install.c_str(), nullptr, &verifier);
+    DWORD elapsed = 0;
+    EXPECT_EQ(UPDATE_DONE, Run_Dialog(dialog, elapsed));
+    EXPECT_LT(elapsed, 20000u) << "the dialog closed itself";
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE(saved);
+    // the package ran silently into the folder, then the new program started
+    for (int i = 0; i < 100 && Recorded().size() < 2; ++i)
+        Sleep(50);
+    std::vector<std::wstring> lines = Recorded();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::wstring::npos, lines[0].find(L" /S /D=" + install));
+    EXPECT_NE(std::wstring::npos, lines[1].find(L"Quillmark Hivekeeper.exe"));
+}
+
+TEST_F(UpdateDialogTest, ARefusedDownloadWarnsAndCloses)
+{
+    LoopbackHttpServer server([](const LoopbackRequest &) {
+        LoopbackReply reply;
+        reply.status = 404;
+        reply.body = "<html>gone</html>";
+        return reply;
+    });
+    PassingVerifier verifier;
+    CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), install.c_str(), nullptr, &verifier);
+    DWORD elapsed = 0;
+    EXPECT_EQ(UPDATE_CONNECTION_FAILED, Run_Dialog(dialog, elapsed));
+    EXPECT_LT(elapsed, 20000u);
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::wstring::npos, warnings[0].find(L"404"));
+    EXPECT_TRUE(Recorded().empty()) << "nothing ran";
+}

@@ -1,0 +1,445 @@
+// The question box run modally and ended by each of its buttons, in every language, and
+// the wait box that keeps its parent disabled while shown. Writes message_box.png and
+// wait_box.png.
+#include <gtest/gtest.h>
+
+#include "AsLanguage_Manager.h"
+#include "CAddExtention.h"
+#include "CDownloadUpdate.h"
+#include "CPromtUpdate.h"
+#include "CWinApp.h"
+#include "ControlMessages.h"
+#include "StartupFunctions.h"
+#include "CMessageBox.h"
+#include "CWaitDialog.h"
+#include "ControlHost.h"
+#include "ImageTarget.h"
+#include "ProgramIdentity.h"
+#include "resource.h"
+
+#include <functional>
+
+namespace {
+using TestMessages::Pump;
+
+// runs once the modal box of this thread is up, from inside its loop
+std::function<void(HWND)> pending;
+
+BOOL CALLBACK Find_Dialog(HWND window, LPARAM found)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring(name) == L"#32770" && ::IsWindowVisible(window)) {
+        *reinterpret_cast<HWND *>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK When_Up(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), Find_Dialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog || !pending)
+        return;
+    ::KillTimer(nullptr, timer);
+    auto action = std::move(pending);
+    pending = nullptr;
+    action(dialog);
+}
+
+INT_PTR Run_Modal(CDialog &dialog, std::function<void(HWND)> action)
+{
+    pending = std::move(action);
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 30, When_Up);
+    INT_PTR result = dialog.DoModal();
+    ::KillTimer(nullptr, timer);
+    pending = nullptr;
+    return result;
+}
+
+CString Text_Of(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+// the screen shows a new box with its controls only once the display has mapped it: wait
+// until it shows what the box draws at (x, y), then save it
+void Save_When_Shown(HWND dialog, const wchar_t *name, int x, int y)
+{
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    COLORREF drawn = ControlHost::Picture(dialog, true).At(x, y);
+    for (DWORD end = ::GetTickCount() + 4000; ::GetTickCount() < end;) {
+        TestMessages::Pump();
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture screen(dialog);
+        if (screen.At(x, y) == drawn) {
+            EXPECT_TRUE(screen.Save(name));
+            return;
+        }
+        ::Sleep(50);
+    }
+    ADD_FAILURE() << "never shown";
+}
+
+void Press(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// the stored language goes back as it was
+class StoredLanguage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DWORD size = sizeof(m_value);
+        m_had = ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"Language", RRF_RT_REG_DWORD, nullptr, &m_value, &size) ==
+                ERROR_SUCCESS;
+    }
+    void TearDown() override
+    {
+        HKEY key;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return;
+        if (m_had)
+            ::RegSetValueExW(key, L"Language", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&m_value), sizeof(m_value));
+        else
+            ::RegDeleteValueW(key, L"Language");
+        ::RegCloseKey(key);
+    }
+    bool m_had = false;
+    DWORD m_value = 0;
+};
+}
+
+TEST_F(StoredLanguage, MessageBoxEndsWithEachButtonInEveryLanguage)
+{
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    struct Case {
+        const char *how;
+        std::function<void(HWND)> end;
+        INT_PTR result;
+    } cases[] = {
+        {"yes", [](HWND box) { Press(box, IDC_BOX_YES); }, 1},
+        {"no", [](HWND box) { Press(box, IDC_BOX_NO); }, 0},
+        {"close", [](HWND box) { Press(box, IDC_BOX_CLOSE); }, 0},
+        {"escape", [](HWND box) { ::SendMessageW(box, WM_COMMAND, IDCANCEL, 0); }, 0},
+        {"enter, then no",
+         [](HWND box) {
+             ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+             EXPECT_TRUE(::IsWindowVisible(box)) << "Enter answers nothing";
+             Press(box, IDC_BOX_NO);
+         },
+         0},
+    };
+    // each button once, the languages in turn
+    int lang = 0;
+    for (const Case &one : cases) {
+        lang = lang % 4 + 1;
+        language.Set_Language(lang);
+        {
+            CMessageBox box(&language, L"Hidden caption", L"Do you want to exit?", 1);
+            CString yes, no, title, caption;
+            INT_PTR result = Run_Modal(box, [&](HWND dialog) {
+                yes = Text_Of(dialog, IDC_BOX_YES);
+                no = Text_Of(dialog, IDC_BOX_NO);
+                title = Text_Of(dialog, IDC_BOX_TITLE);
+                wchar_t text[64] = {};
+                ::GetWindowTextW(dialog, text, 64);
+                caption = text;
+                one.end(dialog);
+            });
+            EXPECT_EQ(result, one.result) << one.how << " in language " << lang;
+            EXPECT_EQ(yes, language.Get_String(15, lang));
+            EXPECT_EQ(no, language.Get_String(16, lang));
+            EXPECT_EQ(title, L"Quillmark Hivekeeper 2013");
+            EXPECT_NE(caption, L"Hidden caption");
+        }
+    }
+}
+
+TEST(QuestionBox, DrawsThePictureOnlyInModeOne)
+{
+    for (int mode : {1, 0}) {
+        CMessageBox box(nullptr, L"", L"A question that is far too long to fit on the one line the box has for it", mode);
+        COLORREF picture = 0, text_band = 0;
+        int grey = 0;
+        CRect size;
+        Run_Modal(box, [&](HWND dialog) {
+            ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ::GetWindowRect(dialog, &size);
+            ControlHost::Picture shot(dialog, true);
+            picture = shot.At(127, 73);
+            text_band = shot.At(141, 140);
+            grey = shot.Count(CRect(20, 95, 262, 120), RGB(0x64, 0x64, 0x64)) +
+                   shot.Count(CRect(0, 121, 282, 129), RGB(0x64, 0x64, 0x64));
+            if (mode == 1) {
+                // the screen shows the box with its buttons once the display has mapped it
+                for (DWORD end = ::GetTickCount() + 4000; ::GetTickCount() < end;) {
+                    Pump();
+                    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    ControlHost::Picture screen(dialog);
+                    if (screen.At(127, 73) == RGB(40, 110, 200)) {
+                        EXPECT_TRUE(screen.Save(L"message_box.png"));
+                        break;
+                    }
+                    ::Sleep(50);
+                }
+            }
+            Press(dialog, IDC_BOX_NO);
+        });
+        EXPECT_EQ(size.Width(), 282) << "sized to its background";
+        EXPECT_EQ(size.Height(), 187);
+        if (mode == 1)
+            EXPECT_EQ(picture, RGB(40, 110, 200));
+        else
+            EXPECT_EQ(picture, RGB(246, 246, 246));
+        EXPECT_GT(grey, 0) << "the question is drawn";
+        (void)text_band;
+    }
+}
+
+TEST(WaitDialog, KeepsItsParentDisabledOnlyWhileShown)
+{
+    ControlHost &host = ControlHost::Shared(400, 300, RGB(255, 255, 255));
+    {
+        CWaitDialog wait(&host);
+        ASSERT_TRUE(wait.Create());
+        EXPECT_FALSE(wait.IsWindowVisible()) << "made hidden";
+        EXPECT_TRUE(host.IsWindowEnabled());
+        wait.SetText(L"Please wait", L"Backing up the registry\r\nThis takes a while");
+        wait.ShowWindow(SW_SHOW);
+        Pump();
+        EXPECT_FALSE(host.IsWindowEnabled());
+        CRect place;
+        wait.GetWindowRect(&place);
+        EXPECT_EQ(place.TopLeft(), CPoint(250, 250));
+        EXPECT_EQ(place.Width(), 282);
+        wait.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        ControlHost::Picture shot(wait.m_hWnd);
+        EXPECT_GT(shot.Count(CRect(38, 10, 220, 25), RGB(200, 200, 200)), 5) << "the caption";
+        EXPECT_GT(shot.Count(CRect(30, 90, 250, 150), RGB(0x32, 0x32, 0x32)), 5) << "the message";
+        EXPECT_TRUE(shot.Save(L"wait_box.png"));
+        wait.ShowWindow(SW_HIDE);
+        EXPECT_TRUE(host.IsWindowEnabled());
+        wait.ShowWindow(SW_SHOW);
+        EXPECT_FALSE(host.IsWindowEnabled());
+    }
+    EXPECT_TRUE(host.IsWindowEnabled()) << "destroyed while shown";
+
+    CWaitDialog blank(&host);
+    ASSERT_TRUE(blank.Create());
+    blank.ShowWindow(SW_SHOW);
+    blank.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(ControlHost::Picture(blank.m_hWnd).At(100, 100), RGB(246, 246, 246)) << "only the background";
+    blank.ShowWindow(SW_HIDE);
+}
+
+TEST(AddExtention, OkTakesTheTypedTextsCancelLeavesThemEmpty)
+{
+    struct Case {
+        const wchar_t *extension, *description;
+        int button;
+        INT_PTR result;
+        const wchar_t *kept_extension, *kept_description;
+    } cases[] = {
+        {L".tmp", L"Temporary files", IDOK, IDOK, L".tmp", L"Temporary files"},
+        {L"", L"", IDOK, IDOK, L"", L""},
+        {L".bak", L"Backups", IDCANCEL, IDCANCEL, L"", L""},
+    };
+    for (const Case &one : cases) {
+        CAddExtention dialog;
+        CString title;
+        INT_PTR result = Run_Modal(dialog, [&](HWND box) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(box, text, 64);
+            title = text;
+            EXPECT_EQ(Text_Of(box, IDC_EXTENSION_EDIT), L"") << "opens empty";
+            ::SetDlgItemTextW(box, IDC_EXTENSION_EDIT, one.extension);
+            ::SetDlgItemTextW(box, IDC_DESCRIPTION_EDIT, one.description);
+            Press(box, one.button);
+        });
+        EXPECT_EQ(result, one.result);
+        EXPECT_EQ(title, L"Add new extension");
+        EXPECT_EQ(dialog.m_extension, one.kept_extension);
+        EXPECT_EQ(dialog.m_description, one.kept_description);
+    }
+}
+
+class UpdateAutoCheck : public StoredLanguage {
+protected:
+    void Put(DWORD type, const void *data, DWORD size)
+    {
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                    &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"update_auto_check", 0, type, static_cast<const BYTE *>(data), size);
+        ::RegCloseKey(key);
+    }
+    void Remove() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check"); }
+    void TearDown() override { Remove(); }
+};
+
+TEST_F(UpdateAutoCheck, ReadsOnlyADwordOfOneAndWritesWhatItReports)
+{
+    Remove();
+    EXPECT_FALSE(ReadUpdateAutoCheck()) << "no value";
+    DWORD one = 1, two = 2, zero = 0;
+    struct Case {
+        DWORD type;
+        const void *data;
+        DWORD size;
+        bool allowed;
+    } cases[] = {
+        {REG_DWORD, &one, 4, true},
+        {REG_DWORD, &two, 4, false},
+        {REG_DWORD, &zero, 4, false},
+        {REG_BINARY, &one, 4, false},
+        {REG_SZ, L"1", 4, false},
+    };
+    for (const Case &c : cases) {
+        Put(c.type, c.data, c.size);
+        EXPECT_EQ(ReadUpdateAutoCheck(), c.allowed) << c.type;
+    }
+    EXPECT_EQ(WriteUpdateAutoCheck(1), ERROR_SUCCESS);
+    EXPECT_TRUE(ReadUpdateAutoCheck());
+    EXPECT_EQ(WriteUpdateAutoCheck(0), ERROR_SUCCESS);
+    EXPECT_FALSE(ReadUpdateAutoCheck());
+    RegisterAppRestart();  // the system has it here; it must simply return
+}
+
+namespace {
+class TestApplication : public CWinApp {};
+
+// the dialogs' main window: the shared host, at a known place
+class UpdateDialogs : public UpdateAutoCheck {
+protected:
+    TestApplication application;
+    ControlHost &host = ControlHost::Shared(300, 200, RGB(255, 255, 255));
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    void SetUp() override
+    {
+        UpdateAutoCheck::SetUp();
+        application.m_pMainWnd = &host;
+        host.watched = {WM_AUTO_UPDATE_CHANGED};
+        host.SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        host.Forget();
+    }
+    void TearDown() override
+    {
+        host.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        application.m_pMainWnd = nullptr;
+        UpdateAutoCheck::TearDown();
+    }
+    DWORD Stored()
+    {
+        DWORD value = 99, size = sizeof(value);
+        ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check", RRF_RT_REG_DWORD, nullptr,
+                       &value, &size);
+        return value;
+    }
+    std::vector<WPARAM> Posted()
+    {
+        Pump();
+        std::vector<WPARAM> flags;
+        for (const HostMessage &one : host.received)
+            if (one.message == WM_AUTO_UPDATE_CHANGED)
+                flags.push_back(one.wParam);
+        return flags;
+    }
+};
+}
+
+TEST_F(UpdateDialogs, PromptStoresTheChoiceWhicheverWayItEnds)
+{
+    struct Case {
+        int lang;
+        bool tick;
+        int button;
+        INT_PTR result;
+        DWORD stored;
+        std::vector<WPARAM> posted;
+    } cases[] = {
+        {1, true, IDCANCEL, IDCANCEL, 1, {1, 1}},
+        {2, false, IDOK, IDOK, 0, {0}},
+        {3, true, IDOK, IDOK, 1, {1, 1}},
+        {4, false, IDCANCEL, IDCANCEL, 0, {0}},
+    };
+    for (const Case &one : cases) {
+        language.Set_Language(one.lang);
+        host.Forget();
+        CPromtUpdate prompt(&language);
+        CString ok, cancel, text, allow, explanation;
+        CRect place;
+        bool startsClear = false;
+        INT_PTR result = Run_Modal(prompt, [&](HWND box) {
+            ok = Text_Of(box, IDOK);
+            cancel = Text_Of(box, IDCANCEL);
+            text = Text_Of(box, IDC_PROMPT_TEXT);
+            allow = Text_Of(box, IDC_PROMPT_ALLOW);
+            explanation = Text_Of(box, IDC_PROMPT_EXPLANATION);
+            ::GetWindowRect(box, &place);
+            startsClear = ::IsDlgButtonChecked(box, IDC_PROMPT_AUTO_CHECK) == BST_UNCHECKED;
+            if (one.tick)
+                Press(box, IDC_PROMPT_AUTO_CHECK);
+            if (one.lang == 1)
+                Save_When_Shown(box, L"update_prompt.png", 72, 127);
+            Press(box, one.button);
+        });
+        EXPECT_EQ(result, one.result) << one.lang;
+        EXPECT_TRUE(startsClear);
+        EXPECT_EQ(Stored(), one.stored);
+        EXPECT_EQ(Posted(), one.posted);
+        EXPECT_EQ(ok, language.Get_String(36, one.lang));
+        EXPECT_EQ(cancel, language.Get_String(380, one.lang));
+        EXPECT_EQ(text, language.Get_String(1415, one.lang));
+        EXPECT_EQ(allow, language.Get_String(1417, one.lang));
+        EXPECT_EQ(explanation, language.Get_String(1416, one.lang));
+        EXPECT_EQ(place.TopLeft(), CPoint(20 + 128, 30 + 117));
+        EXPECT_EQ(place.Width(), 540);
+        EXPECT_EQ(place.Height(), 360);
+    }
+}
+
+TEST_F(UpdateDialogs, DownloadOrCancelInEveryLanguage)
+{
+    struct Case {
+        int lang;
+        std::function<void(HWND)> end;
+        INT_PTR result;
+    } cases[] = {
+        {1, [](HWND box) { Press(box, IDOK); }, IDOK},
+        {2, [](HWND box) { Press(box, IDCANCEL); }, IDCANCEL},
+        {3, [](HWND box) { ::SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+        {4, [](HWND box) { Press(box, IDOK); }, IDOK},
+    };
+    host.ShowWindow(SW_HIDE);
+    for (const Case &one : cases) {
+        language.Set_Language(one.lang);
+        CDownloadUpdate dialog(&language);
+        CString ok, cancel, text, note;
+        CRect place;
+        INT_PTR result = Run_Modal(dialog, [&](HWND box) {
+            ok = Text_Of(box, IDOK);
+            cancel = Text_Of(box, IDCANCEL);
+            text = Text_Of(box, IDC_DOWNLOAD_TEXT);
+            note = Text_Of(box, IDC_DOWNLOAD_NOTE);
+            ::GetWindowRect(box, &place);
+            if (one.lang == 1) {
+                ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                ControlHost::Picture shot(box, true);
+                EXPECT_EQ(shot.At(40 + 19, 135 + 5), RGB(0, 150, 60)) << "the picture at (40, 135)";
+                Save_When_Shown(box, L"download_update.png", 59, 140);
+            }
+            one.end(box);
+        });
+        EXPECT_EQ(result, one.result) << one.lang;
+        EXPECT_EQ(ok, language.Get_String(43, one.lang));
+        EXPECT_EQ(cancel, language.Get_String(380, one.lang));
+        EXPECT_EQ(text, language.Get_String(1418, one.lang));
+        EXPECT_EQ(note, language.Get_String(1419, one.lang));
+        EXPECT_EQ(place.TopLeft(), CPoint(20 + 128, 30 + 117)) << "placed by the main window while it is hidden";
+    }
+    host.ShowWindow(SW_SHOWNOACTIVATE);
+}

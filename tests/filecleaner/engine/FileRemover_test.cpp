@@ -1,0 +1,180 @@
+#include "FileRemover.h"
+#include "Scan_Tree.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <stdexcept>
+
+using FileSystem::FileRemover;
+typedef FileRemover::State::Enumeration State;
+
+namespace {
+
+struct Report {
+    bool removed;
+    std::uint64_t current, total;
+    std::wstring path;
+    std::thread::id thread;
+
+    bool operator==(const Report &other) const
+    {
+        return removed == other.removed && current == other.current && total == other.total && path == other.path;
+    }
+};
+
+// Records the remover's signals in the order they come.
+struct Remover_Log {
+    Scan_Tree::Recorder<State> states;
+    std::mutex lock;
+    std::vector<Report> reports;
+
+    void Connect(FileRemover &remover)
+    {
+        remover.ConnectStateChanged(std::ref(states));
+        remover.ConnectFileRemoved([this](std::uint64_t current, std::uint64_t total, std::wstring path) {
+            std::lock_guard<std::mutex> guard(lock);
+            reports.push_back({true, current, total, path, std::this_thread::get_id()});
+        });
+        remover.ConnectFileNotRemoved([this](std::uint64_t current, std::uint64_t total, std::wstring path) {
+            std::lock_guard<std::mutex> guard(lock);
+            reports.push_back({false, current, total, path, std::this_thread::get_id()});
+        });
+    }
+    std::vector<Report> Reports()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return reports;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        reports.clear();
+    }
+};
+
+DWORD Attributes(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str());
+}
+
+}
+
+TEST(FileRemover, AnEmptyListIsRefused)
+{
+    FileRemover remover;
+    try {
+        remover.Start({});
+        ADD_FAILURE();
+    } catch (const std::invalid_argument &failure) {
+        EXPECT_STREQ(failure.what(), "Paths < 1");
+    }
+}
+
+TEST(FileRemover, RemovesWhatItCanAndReportsEveryPath)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-files");
+    std::wstring read_only = root + L"/read only.tmp", locked = root + L"/locked.tmp", folder = root + L"/folder.tmp",
+                 missing = root + L"/missing.tmp", plain = root + L"/plain.tmp";
+    for (const std::wstring &file : {read_only, locked, plain})
+        Scan_Tree::Make_File(file);
+    Scan_Tree::Make_Folder(folder);
+    SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    // held by someone else with no sharing at all
+    HANDLE holder = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    std::wstring backslashed = plain;
+    std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.Start({read_only, locked, folder, missing, backslashed});
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    CloseHandle(holder);
+
+    EXPECT_EQ(log.states.States(), std::vector<State>({FileRemover::State::Working, FileRemover::State::Done}));
+    std::vector<Report> expected = {{true, 1, 5, read_only, {}},  {false, 2, 5, locked, {}}, {false, 3, 5, folder, {}},
+                                    {true, 4, 5, missing, {}},    {true, 5, 5, plain, {}}};
+    EXPECT_EQ(log.Reports(), expected);
+    for (const Report &report : log.Reports())
+        EXPECT_NE(report.thread, std::this_thread::get_id());
+    EXPECT_EQ(Attributes(read_only), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Attributes(plain), INVALID_FILE_ATTRIBUTES);
+    // the file that stayed keeps its read-only bit
+    ASSERT_NE(Attributes(locked), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(Attributes(locked) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(Attributes(folder) & FILE_ATTRIBUTE_DIRECTORY);
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileRemover, NeverDeletesThroughALink)
+{
+    // link_tree: real/a.tmp, through -> real, file_link.tmp -> real/a.tmp
+    std::wstring root = Scan_Tree::Program_Folder() + L"/link_tree";
+    std::wstring target = root + L"/real/a.tmp";
+    Scan_Tree::Make_File(target);
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.Start({root + L"/through/a.tmp", root + L"/file_link.tmp"});
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    std::vector<Report> expected = {{false, 1, 2, root + L"/through/a.tmp", {}},
+                                    {false, 2, 2, root + L"/file_link.tmp", {}}};
+    EXPECT_EQ(log.Reports(), expected);
+    EXPECT_NE(Attributes(target), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileRemover, AStopRightAfterStartEndsTheRunAfterItsFirstFile)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-stop");
+    std::list<std::wstring> paths;
+    for (int i = 0; i < 200; ++i) {
+        paths.push_back(root + L"/f" + std::to_wstring(i) + L".tmp");
+        Scan_Tree::Make_File(paths.back());
+    }
+    Remover_Log log;
+    FileRemover remover;
+    log.Connect(remover);
+    remover.Start(paths);
+    remover.Stop();
+    // Stop returned: the run is over
+    std::vector<State> states = log.states.States();
+    EXPECT_EQ(states, std::vector<State>({FileRemover::State::Working, FileRemover::State::Stopped,
+                                          FileRemover::State::Done}));
+    std::size_t handled = log.Reports().size();
+    EXPECT_GE(handled, 1u);
+    EXPECT_LT(handled, 200u);
+    // a Stop between runs changes nothing for the next
+    remover.Stop();
+    std::list<std::wstring> rest(std::next(paths.begin(), static_cast<long>(handled)), paths.end());
+    log.Clear();
+    remover.Start(rest);
+    ASSERT_TRUE(log.states.Wait_For(5));
+    EXPECT_EQ(log.Reports().size(), rest.size());
+}
+
+TEST(FileRemover, DestroyedWhileRunningStopsAndWaits)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-destroy");
+    std::list<std::wstring> paths;
+    for (int i = 0; i < 100; ++i) {
+        paths.push_back(root + L"/f" + std::to_wstring(i) + L".tmp");
+        Scan_Tree::Make_File(paths.back());
+    }
+    auto states = std::make_shared<Scan_Tree::Recorder<State>>();
+    {
+        FileRemover remover;
+        remover.ConnectStateChanged([states](State state) { (*states)(state); });
+        remover.Start(paths);
+    }
+    // nothing more comes once the remover is gone
+    std::size_t seen = states->Events().size();
+    Sleep(100);
+    EXPECT_EQ(states->Events().size(), seen);
+}

@@ -1,0 +1,75 @@
+#include "ScanWorker.h"
+#include "Scan_Tree.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
+#include <future>
+
+namespace {
+
+// One worker driven through callbacks of the test's own: it never hands a folder over.
+struct Lone_Worker {
+    std::promise<std::list<std::wstring>> finished;
+    std::atomic<int> started{0};
+    std::function<void(const std::wstring &)> on_folder = [](const std::wstring &) {};
+    std::unique_ptr<ScanWorker> worker;
+
+    explicit Lone_Worker(std::list<std::wstring> masks)
+    {
+        worker = std::make_unique<ScanWorker>(
+            std::make_shared<const std::vector<FileSystem::FileIdentity>>(),
+            std::make_shared<const MaskExpression>(masks), [] { return false; },
+            [](const std::wstring &) { return false; }, [this] { ++started; },
+            [this](std::list<std::wstring> &matches) { finished.set_value(matches); },
+            [this](const std::wstring &folder) { on_folder(folder); });
+    }
+};
+
+}
+
+TEST(ScanWorker, AJobOnAMissingFolderEndsAtOnceWithNoMatches)
+{
+    Lone_Worker lone({L"*"});
+    std::future<std::list<std::wstring>> result = lone.finished.get_future();
+    ASSERT_TRUE(lone.worker->Is_Idle());
+    ASSERT_TRUE(lone.worker->Take_Job(L"C:/hk-no-such-folder/below"));
+    EXPECT_EQ(lone.started, 1);
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(result.get().empty());
+}
+
+TEST(ScanWorker, QuitDuringAJobStillHandsInTheMatchesSoFar)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"worker-quit");
+    for (int i = 0; i < 5; ++i) {
+        std::wstring folder = root + L"/sub" + std::to_wstring(i);
+        Scan_Tree::Make_Folder(folder);
+        for (int f = 0; f < 20; ++f)
+            Scan_Tree::Make_File(folder + L"/x" + std::to_wstring(f) + L".tmp");
+    }
+    Lone_Worker lone({L"*.tmp"});
+    std::future<std::list<std::wstring>> result = lone.finished.get_future();
+    // the first folder the walk goes into holds it until the quit is under way
+    std::promise<void> entered, quitting;
+    std::shared_future<void> quit_started = quitting.get_future().share();
+    std::atomic<bool> first{true};
+    lone.on_folder = [&](const std::wstring &) {
+        if (first.exchange(false)) {
+            entered.set_value();
+            quit_started.wait();
+            Sleep(100);
+        }
+    };
+    ASSERT_TRUE(lone.worker->Take_Job(root));
+    entered.get_future().wait();
+    std::thread quitter([&] { lone.worker->Quit(); });
+    quitting.set_value();
+    quitter.join();
+
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    std::list<std::wstring> matches = result.get();
+    // the walk stopped before the next entry: it never went into the folder
+    EXPECT_TRUE(matches.empty());
+    EXPECT_TRUE(lone.worker->Is_Finished());
+}

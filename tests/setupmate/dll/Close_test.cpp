@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <chrono>
+#include <string>
+
+#include "ProgramIdentity.h"
+#include "SetupmateDll.h"
+#include "TestPaths.h"
+
+using namespace SetupmateDll;
+
+namespace {
+const wchar_t *const Product = ProgramIdentity::Product_Key;
+
+// The stand-in program in its own process, told when to end.
+class StandIn {
+public:
+    explicit StandIn(const wchar_t *mode)
+    {
+        ready = CreateEventW(nullptr, TRUE, FALSE, L"hk-setupmate-standin-ready");
+        stop = CreateEventW(nullptr, TRUE, FALSE, L"hk-setupmate-standin-stop");
+        std::wstring image = TestPaths::Executable_Folder() + L"\\Quillmark Hivekeeper.exe";
+        std::wstring command = L"\"" + image + L"\" " + mode + L" hk-setupmate-standin-ready hk-setupmate-standin-stop";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        if (CreateProcessW(image.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            CloseHandle(process.hThread);
+        else
+            process.hProcess = nullptr;
+    }
+    ~StandIn()
+    {
+        if (process.hProcess) {
+            SetEvent(stop);
+            if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+                TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hProcess);
+        }
+        CloseHandle(ready);
+        CloseHandle(stop);
+    }
+    bool Wait_Ready() { return process.hProcess && WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0; }
+    // Ends it; its exit code tells whether the exit message arrived (7) or not (0).
+    DWORD Finish()
+    {
+        SetEvent(stop);
+        DWORD code = 1;
+        if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        return code;
+    }
+
+private:
+    HANDLE ready = nullptr;
+    HANDLE stop = nullptr;
+    PROCESS_INFORMATION process = {};
+};
+
+int messages_seen = 0;
+LRESULT CALLBACK Count_Exit_Messages(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == 1234) {
+        ++messages_seen;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class SetupmateClose : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Module(), nullptr);
+        Remove_Maker_Key();
+        messages_seen = 0;
+    }
+    void TearDown() override { Remove_Maker_Key(); }
+};
+}
+
+TEST_F(SetupmateClose, AsksTheRunningProgramToExit)
+{
+    StandIn program(L"ours");
+    ASSERT_TRUE(program.Wait_Ready());
+    EXPECT_EQ(Call(CLOSERC), 0u);
+    EXPECT_EQ(program.Finish(), 7u);
+}
+
+TEST_F(SetupmateClose, LeavesAWindowOfAnotherClassInTheProgramsImageAlone)
+{
+    StandIn program(L"foreign");
+    ASSERT_TRUE(program.Wait_Ready());
+    EXPECT_EQ(Call(CLOSERC), 0u);
+    EXPECT_EQ(program.Finish(), 0u);
+}
+
+TEST_F(SetupmateClose, LeavesAWindowOfTheProgramsClassInAnotherProcessAlone)
+{
+    WNDCLASSW window_class = {};
+    window_class.lpfnWndProc = Count_Exit_Messages;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = ProgramIdentity::Main_Window_Class;
+    RegisterClassW(&window_class);
+    HWND window = CreateWindowExW(0, ProgramIdentity::Main_Window_Class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  window_class.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    Write_Dword(Product, L"hwnd", static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window)));
+    EXPECT_EQ(Call(CLOSERC), 0u);
+    EXPECT_EQ(messages_seen, 0);
+
+    // a handle left behind by a program that has ended
+    DestroyWindow(window);
+    EXPECT_EQ(Call(CLOSERC), 0u);
+    UnregisterClassW(ProgramIdentity::Main_Window_Class, window_class.hInstance);
+}
+
+TEST_F(SetupmateClose, WithoutTheProductKeyOrAStoredWindowNothingIsSent)
+{
+    EXPECT_EQ(Call(CLOSERC), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+    Write_Dword(Product, L"Language", 1);
+    EXPECT_EQ(Call(CLOSERC), 0u);
+}
+
+TEST_F(SetupmateClose, AProgramThatDoesNotAnswerDoesNotHoldTheInstallerForEver)
+{
+    StandIn program(L"hang");
+    ASSERT_TRUE(program.Wait_Ready());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call(CLOSERC), static_cast<UINT>(ERROR_TIMEOUT));
+    // the program's handler sleeps for 20 seconds; the call gives up after its own 15
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(19));
+    EXPECT_EQ(program.Finish(), 7u);
+}

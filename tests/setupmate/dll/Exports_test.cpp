@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+#include <map>
+#include <string>
+
+#include "InstallerRegistry.h"
+#include "ProgramIdentity.h"
+#include "SetupmateDll.h"
+#include "TestPackage.h"
+#include "TestPaths.h"
+
+using namespace SetupmateDll;
+
+namespace {
+const wchar_t *const Product = ProgramIdentity::Product_Key;
+const wchar_t *const Maker = L"Software\\Quillmark";
+
+class SetupmateExports : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Module(), nullptr) << "cannot load " << std::string(Path().begin(), Path().end());
+        Remove_Maker_Key();
+    }
+    void TearDown() override { Remove_Maker_Key(); }
+};
+
+// The export directory as the file's headers hold it: ordinal to name.
+std::map<unsigned, std::string> Export_Table(HMODULE module)
+{
+    std::map<unsigned, std::string> table;
+    const BYTE *base = reinterpret_cast<const BYTE *>(module);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS64 *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(base + entry.VirtualAddress);
+    auto names = reinterpret_cast<const DWORD *>(base + exports->AddressOfNames);
+    auto ordinals = reinterpret_cast<const WORD *>(base + exports->AddressOfNameOrdinals);
+    auto functions = reinterpret_cast<const DWORD *>(base + exports->AddressOfFunctions);
+    for (DWORD i = 0; i < exports->NumberOfFunctions; ++i)
+        if (functions[i] != 0)
+            table[exports->Base + i] = "";
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        table[exports->Base + ordinals[i]] = reinterpret_cast<const char *>(base + names[i]);
+    return table;
+}
+}
+
+TEST_F(SetupmateExports, ExportsTheFifteenEntryPointsByOrdinalAndName)
+{
+    std::map<unsigned, std::string> expected = {
+        {1, "CLOSERC"},        {2, "CleanKeys"},        {3, "ETP"},       {4, "EndInstallation"},
+        {5, "TVK"},            {6, "LoadKeys"},         {7, "RHWND"},     {8, "RIK"},
+        {9, "RMREGKEY"},       {10, "RmTask"},          {11, "SaveKeys"}, {12, "SetCounrtyIso2"},
+        {13, "SetDownloaderParams"}, {14, "StartInstallation"}, {15, "UninstallSatats"}};
+    EXPECT_EQ(Export_Table(Module()), expected);
+    for (const auto &entry : expected)
+        EXPECT_EQ(By_Ordinal(entry.first), reinterpret_cast<Export>(GetProcAddress(Module(), entry.second.c_str())))
+            << entry.second;
+}
+
+TEST_F(SetupmateExports, TheEmptyEntryPointsAreOneFunctionThatChangesNothing)
+{
+    for (unsigned ordinal : {ETP, EndInstallation, TVK, RmTask, StartInstallation}) {
+        EXPECT_EQ(By_Ordinal(ordinal), By_Ordinal(ETP));
+        EXPECT_EQ(Call(ordinal), 0u);
+    }
+    EXPECT_FALSE(Key_Exists(Maker));
+}
+
+TEST_F(SetupmateExports, SaveLoadAndCleanCarryTheSettingsOverAReinstall)
+{
+    Write_Text(Product, L"JOIN_LINK", L"https://join.example/x");
+    Write_Text(Product, L"SUPPORT_LINK", L"");
+    Write_Dword(Product, L"Language", 3);
+    Write_Dword(Product, L"update_auto_check", 0);
+    Create_Key(Maker);
+    EXPECT_EQ(Call(SaveKeys), 0u);
+
+    std::wstring text;
+    DWORD type = 0, size = 0, value = 99;
+    ASSERT_TRUE(Read_Raw(Maker, L"JOIN_LINK_", text, type, size));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(size, (22u + 1) * 2);
+    EXPECT_FALSE(Value_Exists(Maker, L"SUPPORT_LINK_")) << "an empty text is not kept";
+    ASSERT_TRUE(Read_Dword(Maker, L"Language_", value));
+    EXPECT_EQ(value, 3u);
+    ASSERT_TRUE(Read_Dword(Maker, L"update_auto_check_", value));
+    EXPECT_EQ(value, 0u);
+
+    // the uninstallation removes the product key; the new installation finds the copies
+    RegDeleteTreeW(HKEY_CURRENT_USER, Product);
+    RegDeleteKeyW(HKEY_CURRENT_USER, Product);
+    EXPECT_EQ(Call(LoadKeys), 0u);
+    ASSERT_TRUE(Read_Raw(Product, L"JOIN_LINK", text, type, size));
+    EXPECT_EQ(text, std::wstring(L"https://join.example/x") + L'\0');
+    EXPECT_FALSE(Value_Exists(Product, L"SUPPORT_LINK"));
+    ASSERT_TRUE(Read_Dword(Product, L"Language", value));
+    EXPECT_EQ(value, 3u);
+    ASSERT_TRUE(Read_Dword(Product, L"update_auto_check", value));
+    EXPECT_EQ(value, 0u);
+
+    Write_Text(L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", L"Quillmark Hivekeeper Windows service", L"x");
+    Write_Text(Maker, L"Language", L"left by an old version");
+    EXPECT_EQ(Call(CleanKeys), 0u);
+    for (const wchar_t *name : {L"JOIN_LINK_", L"Language_", L"update_auto_check_", L"Language"})
+        EXPECT_FALSE(Value_Exists(Maker, name)) << name;
+    EXPECT_FALSE(Value_Exists(L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                              L"Quillmark Hivekeeper Windows service"));
+    // the product key itself is the program's
+    EXPECT_TRUE(Value_Exists(Product, L"JOIN_LINK"));
+}
+
+TEST_F(SetupmateExports, LoadKeysLeavesValuesAloneWhoseCopyIsEmptyAndSaveKeysFailsWithoutTheProductKey)
+{
+    Write_Text(Maker, L"JOIN_LINK_", L"");
+    Write_Text(Product, L"JOIN_LINK", L"kept");
+    EXPECT_EQ(Call(LoadKeys), 0u);
+    std::wstring text;
+    DWORD type = 0, size = 0;
+    ASSERT_TRUE(Read_Raw(Product, L"JOIN_LINK", text, type, size));
+    EXPECT_EQ(text, std::wstring(L"kept") + L'\0');
+
+    Remove_Maker_Key();
+    EXPECT_EQ(Call(SaveKeys), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Call(LoadKeys), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(SetupmateExports, ATextThatFillsTheWholeBufferIsReadWithItsEnd)
+{
+    // 5000 characters with no terminator of their own: the read must stop inside the buffer
+    std::wstring full(5000, L'a');
+    RegSetKeyValueW(HKEY_CURRENT_USER, Product, L"JOIN_LINK", REG_BINARY, full.data(),
+                    static_cast<DWORD>(full.size() * 2));
+    Create_Key(Maker);
+    EXPECT_EQ(Call(SaveKeys), 0u);
+    EXPECT_FALSE(Value_Exists(Maker, L"JOIN_LINK_")) << "a value beyond the buffer is not read at all";
+
+    std::wstring fits(4999, L'b');
+    RegSetKeyValueW(HKEY_CURRENT_USER, Product, L"JOIN_LINK", REG_BINARY, fits.data(), static_cast<DWORD>(fits.size() * 2));
+    EXPECT_EQ(Call(SaveKeys), 0u);
+    std::wstring text;
+    DWORD type = 0, size = 0;
+    ASSERT_TRUE(Read_Raw(Maker, L"JOIN_LINK_", text, type, size));
+    EXPECT_EQ(text, fits + L'\0');
+}
+
+TEST_F(SetupmateExports, RhwndAndRikWorkOnTheProductKeyOnly)
+{
+    EXPECT_EQ(Call(RHWND), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Call(RIK), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(Key_Exists(Product));
+
+    Write_Dword(Product, L"hwnd", 0x1234);
+    Write_Dword(Product, L"MainDlgMode", 2);
+    Write_Dword(Product, L"installed", 1);
+    Write_Dword(Product, L"Language", 4);
+    EXPECT_EQ(Call(RHWND), 0u);
+    EXPECT_FALSE(Value_Exists(Product, L"hwnd"));
+    EXPECT_FALSE(Value_Exists(Product, L"MainDlgMode"));
+    EXPECT_EQ(Call(RIK), 0u);
+    DWORD value = 99;
+    ASSERT_TRUE(Read_Dword(Product, L"installed", value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(Read_Dword(Product, L"Language", value));
+    EXPECT_EQ(value, 4u);
+}
+
+TEST_F(SetupmateExports, RmregkeyRemovesTheBackupsTreeAndTheDataFolderButWhatCannotGo)
+{
+    std::wstring backups = std::wstring(Product) + L"\\Backups";
+    Write_Text((backups + L"\\2026-12-15\\hives\\deep").c_str(), L"file", L"x");
+    Write_Text((backups + L"\\other").c_str(), L"file", L"y");
+    Write_Dword(Product, L"Language", 1);
+
+    wchar_t app_data[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, app_data)));
+    std::wstring maker_folder = std::wstring(app_data) + L"\\Quillmark";
+    std::wstring data = maker_folder + L"\\Quillmark Hivekeeper";
+    TestPaths::Remove_Tree(maker_folder);
+    ASSERT_TRUE(CreateDirectoryW(maker_folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((data + L"\\Backups").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((data + L"\\Backups\\one").c_str(), nullptr));
+    ASSERT_TRUE(TestPaths::Write_File(data + L"\\Backups\\one\\system.hiv", "hive"));
+    ASSERT_TRUE(TestPaths::Write_File(data + L"\\ScanResults.xml", "<x/>"));
+    ASSERT_TRUE(CreateDirectoryW((data + L"\\locked").c_str(), nullptr));
+    ASSERT_TRUE(TestPaths::Write_File(data + L"\\locked\\readonly.txt", "stay"));
+    SetFileAttributesW((data + L"\\locked\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(Call(RMREGKEY), 0u);
+    EXPECT_FALSE(Key_Exists(backups.c_str()));
+    EXPECT_TRUE(Value_Exists(Product, L"Language"));
+    EXPECT_EQ(GetFileAttributesW((data + L"\\Backups").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((data + L"\\ScanResults.xml").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((data + L"\\locked\\readonly.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(maker_folder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // once the file can go, a second run removes the data folder and the empty maker folder
+    SetFileAttributesW((data + L"\\locked\\readonly.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Call(RMREGKEY), 0u);
+    EXPECT_EQ(GetFileAttributesW(maker_folder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // the maker's folder stays when another product of the maker lives in it
+    ASSERT_TRUE(CreateDirectoryW(maker_folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((maker_folder + L"\\Another Product").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    EXPECT_EQ(Call(RMREGKEY), 0u);
+    EXPECT_EQ(GetFileAttributesW(data.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((maker_folder + L"\\Another Product").c_str()), INVALID_FILE_ATTRIBUTES);
+    TestPaths::Remove_Tree(maker_folder);
+}
+
+TEST_F(SetupmateExports, DeleteRegistryTreeRefusesAnEmptyPath)
+{
+    Write_Dword(Product, L"Language", 1);
+    EXPECT_EQ(InstallerRegistry::DeleteRegistryTree(HKEY_CURRENT_USER, L""), ERROR_BADKEY);
+    EXPECT_EQ(InstallerRegistry::DeleteRegistryTree(HKEY_CURRENT_USER, nullptr), ERROR_BADKEY);
+    EXPECT_TRUE(Value_Exists(Product, L"Language"));
+}
+
+TEST_F(SetupmateExports, SetDownloaderParamsStoresTheInstallationsPropertiesThatAreSet)
+{
+    std::wstring folder = TestPaths::Make_Scratch_Folder(L"setupmate-package");
+    Write_Text(Product, L"WID", L"earlier");
+    {
+        TestPackage package(folder, {{L"ProductCode", L"{6A3E5C7B-0C1D-4E2F-8A9B-1C2D3E4F5A6B}"},
+                                     {L"JOIN_LINK", L"x"},
+                                     {L"THANKYOU_LINK", L"https://thanks.example/\u00E9"},
+                                     {L"COUNTRY_ISO2", L"DE"}});
+        ASSERT_NE(package.Handle(), 0u);
+        EXPECT_EQ(Call(SetDownloaderParams, package.Handle()), 0u);
+    }
+    struct Case {
+        const wchar_t *name;
+        bool stored;
+        std::wstring raw;
+    } cases[] = {
+        {L"JOIN_LINK", true, std::wstring(L"x") + L'\0' + L'\0'},
+        {L"THANKYOU_LINK", true, std::wstring(L"https://thanks.example/\u00E9") + L'\0' + L'\0'},
+        {L"COUNTRY_ISO2", true, std::wstring(L"DE") + L'\0' + L'\0'},
+        {L"WID", true, std::wstring(L"earlier") + L'\0'},
+        {L"UNINSTALL_LINK", false, L""},
+        {L"SUPPORT_LINK", false, L""},
+    };
+    for (const Case &c : cases) {
+        std::wstring raw;
+        DWORD type = 0, size = 0;
+        ASSERT_EQ(Read_Raw(Product, c.name, raw, type, size), c.stored) << c.name;
+        if (c.stored) {
+            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(raw, c.raw);
+        }
+    }
+    TestPaths::Remove_Tree(folder);
+}

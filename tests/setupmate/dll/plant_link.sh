@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Plants a folder link inside Setupmate's data folder of the sandbox prefix, leading to a
+# folder elsewhere in the same prefix, for the test that the uninstall removal leaves what a
+# link leads to alone. Wine cannot make such a link itself; a Unix link is what it shows as one.
+set -euo pipefail
+drive_c="$1/wine/prefix/drive_c"
+user_dir=$(find "$drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+data="$user_dir/AppData/Roaming/Quillmark/Quillmark Hivekeeper"
+rm -rf "$drive_c/hk-link-target"
+mkdir -p "$drive_c/hk-link-target" "$data"
+echo keep >"$drive_c/hk-link-target/keep.txt"
+rm -rf "$data/linked"
+# relative, so the link never names a place outside the prefix
+rel=$(realpath --relative-to="$data" "$drive_c/hk-link-target")
+ln -s "$rel" "$data/linked"

@@ -1,0 +1,247 @@
+// The application manager page hosted in a test window: the programs report with its
+// detail rows and hidden updates, the leftovers flow after an uninstall (nothing removed
+// that was not ticked), and the add-on view's guard. Each view is saved as a picture.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include "AsLanguage_Manager.h"
+#include "CDialog_App_Manager.h"
+#include "ControlHost.h"
+#include "CXTPReportRecord.h"
+#include "CXTPReportRecordItemCustomButton.h"
+#include "CXTPReportRecordItemText.h"
+#include "TestMessages.h"
+#include "TestPaths.h"
+#include "Uninstall_Fixture.h"
+#include "resource.h"
+
+namespace {
+const wchar_t FIXTURE_KEY[] = L"Software\\HkPageFixture";
+
+// The page with its message boxes answered by the test.
+class Test_Page : public CDialog_App_Manager {
+public:
+    using CDialog_App_Manager::CDialog_App_Manager;
+    std::vector<std::wstring> boxes;
+
+protected:
+    int Show_Box(const std::wstring &text, const std::wstring &caption, UINT) override
+    {
+        boxes.push_back(caption + L"|" + text);
+        return IDOK;
+    }
+};
+
+bool Pump_Until(const std::function<bool()> &done, DWORD milliseconds = 60000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > milliseconds)
+            return false;
+        TestMessages::Pump();
+        Sleep(10);
+    }
+    TestMessages::Pump();
+    return true;
+}
+
+class App_Manager_Page : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = &ControlHost::Shared(800, 340, RGB(255, 255, 255));
+        page = std::make_unique<Test_Page>(&language, nullptr, host);
+        ASSERT_TRUE(page->Create(host));
+        page->SetWindowPos(nullptr, 0, 0, 800, 340, SWP_NOZORDER | SWP_NOACTIVATE);
+        page->ShowWindow(SW_SHOWNA);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, FIXTURE_KEY);
+        RegDeleteKeyW(HKEY_CURRENT_USER, FIXTURE_KEY);
+    }
+    bool Shown(int id) { return IsWindowVisible(GetDlgItem(page->m_hWnd, id)) != FALSE; }
+    void Read_Programs()
+    {
+        page->Show_Loading(true);
+        ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
+    }
+    CXTPReportRecord *Record_Of(const std::wstring &name)
+    {
+        CXTPReportRecords *records = page->Report().GetRecords();
+        for (int i = 0; i < records->GetCount(); ++i) {
+            auto *text = dynamic_cast<CXTPReportRecordItemText *>(records->GetAt(i)->GetItem(1));
+            if (text && std::wstring(text->GetValue().GetString()) == name)
+                return records->GetAt(i);
+        }
+        return nullptr;
+    }
+    void Save(const wchar_t *name)
+    {
+        page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        TestMessages::Pump();
+        EXPECT_TRUE(ControlHost::Picture(page->m_hWnd).Save(name));
+    }
+
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    ControlHost *host = nullptr;
+    std::unique_ptr<Test_Page> page;
+};
+}
+
+TEST_F(App_Manager_Page, ProgramsShowWithDetailRowsAndUpdatesOnlyWhenAsked)
+{
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_NOT_SHOWN);
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageApp", L"DisplayName", L"HkPage App");
+    programs.Text(L"HkPageApp", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    programs.Text(L"HkPageApp", L"Publisher", L"Hive Tests");
+    programs.Text(L"HkPageApp", L"DisplayVersion", L"1.5");
+    programs.Text(L"HkPageBare", L"DisplayName", L"HkPage Bare");
+    programs.Text(L"HkPageBare", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    programs.Text(L"KBHkPage", L"DisplayName", L"HkPage update");
+    programs.Text(L"KBHkPage", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    Read_Programs();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
+    EXPECT_TRUE(Shown(IDC_AM_REPORT));
+    EXPECT_FALSE(Shown(IDC_AM_LOADING));
+    EXPECT_FALSE(Shown(IDC_AM_PLUGIN_LIST));
+    EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_AM_TAB_UNINSTALL).GetString()),
+              language.Get_String(IDC_AM_TAB_UNINSTALL));
+
+    CXTPReportRecord *app = Record_Of(L"HkPage App");
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(app->GetChilds()->GetCount(), 1);
+    auto *details = dynamic_cast<CXTPReportRecordItemText *>(app->GetChilds()->GetAt(0)->GetItem(1));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(std::wstring(details->GetValue().GetString()), L"Publisher: Hive Tests\nVersion: 1.5");
+    auto *link = dynamic_cast<CXTPReportRecordItemCustomButton *>(app->GetItem(2));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(std::wstring(link->GetCaption(nullptr).GetString()), language.Get_String(178));
+    ASSERT_NE(Record_Of(L"HkPage Bare"), nullptr);
+    EXPECT_EQ(Record_Of(L"HkPage Bare")->GetChilds()->GetCount(), 0);
+
+    CXTPReportRecord *update = Record_Of(L"HkPage update");
+    ASSERT_NE(update, nullptr);
+    EXPECT_FALSE(update->IsVisible());
+    CheckDlgButton(page->m_hWnd, IDC_AM_SHOW_UPDATES, BST_CHECKED);
+    page->On_Show_Updates();
+    EXPECT_TRUE(update->IsVisible());
+    CheckDlgButton(page->m_hWnd, IDC_AM_SHOW_UPDATES, BST_UNCHECKED);
+    page->On_Show_Updates();
+    EXPECT_FALSE(update->IsVisible());
+    Save(L"app_manager_programs.png");
+
+    // coming back without force keeps the list; a failed uninstall changes nothing
+    page->Show_Plugins();
+    page->Show_Loading(false);
+    EXPECT_EQ(Record_Of(L"HkPage App"), app);
+    page->On_Uninstall_Done(reinterpret_cast<WPARAM>(link->Get_Target()), 1603);
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
+}
+
+TEST_F(App_Manager_Page, LeftoversStartUntickedAndOnlyTheTickedGo)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page");
+    std::wstring folder = scratch + L"\\HkPageLeft";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\a.txt", "a"));
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\b.txt", "b"));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(FIXTURE_KEY) + L"\\HkPageLeft").c_str(), 0, nullptr,
+                              0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageLeft", L"DisplayName", L"HkPage Left");
+    programs.Text(L"HkPageLeft", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    programs.Text(L"HkPageLeft", L"InstallLocation", folder);
+    Read_Programs();
+    CXTPReportRecord *record = Record_Of(L"HkPage Left");
+    ASSERT_NE(record, nullptr);
+    AUninstall_Entry *entry = dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target();
+    page->Get_Leftovers_Worker()->Set_Search_Setup([](ALeftovers_Search &search) {
+        search.Set_Registry_Places({{HKEY_CURRENT_USER, FIXTURE_KEY}});
+        search.Set_Shortcut_Folders({});
+    });
+
+    // the uninstaller's success brings the prompt
+    page->On_Uninstall_Done(reinterpret_cast<WPARAM>(entry), 0);
+    EXPECT_EQ(page->Get_Uninstalled(), entry);
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_LEFTOVERS_PROMPT);
+    EXPECT_TRUE(Shown(IDC_AM_NEXT));
+    EXPECT_TRUE(Shown(IDC_AM_WARNING));
+    Save(L"app_manager_leftovers_prompt.png");
+
+    page->On_Next();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_LEFTOVERS_FOUND; }));
+    CListCtrl &list = page->Leftovers_List();
+    ASSERT_EQ(list.GetItemCount(), 3); // the key and the two files
+    int file_a = -1, key_row = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        EXPECT_FALSE(list.GetCheck(i)) << i;
+        std::wstring text = list.GetItemText(i, 0).GetString();
+        if (text == folder + L"\\a.txt")
+            file_a = i;
+        if (text.find(L"HKEY_CURRENT_USER\\") == 0)
+            key_row = i;
+    }
+    EXPECT_EQ(key_row, 0); // keys come first
+    ASSERT_NE(file_a, -1);
+    EXPECT_TRUE(Shown(IDC_AM_REMOVE));
+    list.SetCheck(file_a, true);
+    Save(L"app_manager_leftovers_found.png");
+
+    page->On_Remove_Leftovers();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_UNINSTALLED; }));
+    EXPECT_TRUE(page->boxes.empty());
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder + L"\\b.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(FIXTURE_KEY) + L"\\HkPageLeft").c_str(), 0, KEY_READ,
+                            &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_AM_DONE_TEXT).GetString()), language.Get_String(179));
+    EXPECT_TRUE(Shown(IDC_AM_DONE_TITLE));
+    Save(L"app_manager_uninstalled.png");
+
+    // nothing ticked: nothing goes, and the flow ends in the same view
+    Read_Programs();
+    record = Record_Of(L"HkPage Left");
+    ASSERT_NE(record, nullptr);
+    entry = dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target();
+    page->On_Uninstall_Done(reinterpret_cast<WPARAM>(entry), 0);
+    page->On_Next();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_LEFTOVERS_FOUND; }));
+    EXPECT_EQ(page->Leftovers_List().GetItemCount(), 2);
+    page->On_Remove_Leftovers();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_UNINSTALLED; }));
+    EXPECT_NE(GetFileAttributesW((folder + L"\\b.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // "Cancel" during the search goes back to a freshly read list
+    Read_Programs();
+    record = Record_Of(L"HkPage Left");
+    ASSERT_NE(record, nullptr);
+    entry = dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target();
+    page->On_Uninstall_Done(reinterpret_cast<WPARAM>(entry), 0);
+    page->On_Next();
+    page->On_Cancel_Leftovers();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
+    ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
+    TestPaths::Remove_Tree(scratch);
+}
+
+TEST_F(App_Manager_Page, AddOnViewAsksForATickBeforeRemoving)
+{
+    page->Show_Plugins();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGINS);
+    EXPECT_TRUE(Shown(IDC_AM_PLUGIN_LIST));
+    EXPECT_TRUE(Shown(IDC_AM_PLUGIN_UNINSTALL));
+    EXPECT_FALSE(Shown(IDC_AM_REPORT));
+    Save(L"app_manager_addons.png");
+}

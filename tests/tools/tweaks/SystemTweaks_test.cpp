@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cstring>
+#include <map>
+#include <vector>
+#include "SystemTweaks.h"
+#include "TestPaths.h"
+#include "Restart_Request.h"
+#include "Tweak_Table.h"
+
+namespace {
+struct Value {
+    bool exists = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    bool operator==(const Value &other) const
+    {
+        return exists == other.exists && (!exists || (type == other.type && data == other.data));
+    }
+};
+
+Value Read(int row)
+{
+    Value value;
+    HKEY key;
+    if (RegOpenKeyExW(TWEAK_TABLE[row].root, TWEAK_TABLE[row].key_path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, TWEAK_TABLE[row].value_name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        value.data.resize(size);
+        value.exists = RegQueryValueExW(key, TWEAK_TABLE[row].value_name, nullptr, &value.type, value.data.data(),
+                                        &size) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+void Write(int row, const Value &value)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(TWEAK_TABLE[row].root, TWEAK_TABLE[row].key_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    if (value.exists)
+        RegSetValueExW(key, TWEAK_TABLE[row].value_name, 0, value.type, value.data.data(),
+                       static_cast<DWORD>(value.data.size()));
+    else
+        RegDeleteValueW(key, TWEAK_TABLE[row].value_name);
+    RegCloseKey(key);
+}
+
+Value Text(const std::wstring &text)
+{
+    Value value{true, REG_SZ, {}};
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(text.c_str());
+    value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+    return value;
+}
+
+Value Number(DWORD number)
+{
+    Value value{true, REG_DWORD, {}};
+    const BYTE *bytes = reinterpret_cast<const BYTE *>(&number);
+    value.data.assign(bytes, bytes + sizeof(number));
+    return value;
+}
+
+Value Absent()
+{
+    return Value{};
+}
+
+// The fifteen values as the sandbox had them, and the keys it lacked, put back afterwards.
+class Tweaks_Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int row = 0; row < TWEAK_ROW_COUNT; ++row) {
+            HKEY key;
+            bool existed = RegOpenKeyExW(TWEAK_TABLE[row].root, TWEAK_TABLE[row].key_path, 0, KEY_READ, &key) ==
+                           ERROR_SUCCESS;
+            if (existed)
+                RegCloseKey(key);
+            else
+                created.push_back(row);
+            saved.push_back(Read(row));
+        }
+        folder = TestPaths::Make_Scratch_Folder(L"tweaks");
+        file = folder + L"\\optimize.bin";
+        // a known state: some values present, some not
+        start = {Number(1), Absent(), Text(L"1"), Text(L"1"), Text(L"20000"), Absent(), Text(L"400"),
+                 Number(0), Number(1), Absent(), Number(0), Absent(), Text(L"20000"), Number(3), Text(L"N")};
+        for (int row = 0; row < TWEAK_ROW_COUNT; ++row)
+            Write(row, start[row]);
+    }
+    void TearDown() override
+    {
+        for (int row = 0; row < TWEAK_ROW_COUNT; ++row)
+            Write(row, saved[row]);
+        for (auto row = created.rbegin(); row != created.rend(); ++row)
+            RegDeleteKeyW(TWEAK_TABLE[*row].root, TWEAK_TABLE[*row].key_path);
+        TestPaths::Remove_Tree(folder);
+    }
+    std::vector<Value> Now()
+    {
+        std::vector<Value> values;
+        for (int row = 0; row < TWEAK_ROW_COUNT; ++row)
+            values.push_back(Read(row));
+        return values;
+    }
+    static unsigned long long Eight_Gigabytes() { return 8ull << 30; }
+
+    std::vector<Value> saved;
+    std::vector<int> created;
+    std::vector<Value> start;
+    std::wstring folder;
+    std::wstring file;
+};
+}
+
+TEST(Tweak_Figures, MemoryThresholdsAndClamp)
+{
+    EXPECT_EQ(SystemTweaks::Paging_Executive(256ull << 20), 0u);
+    EXPECT_EQ(SystemTweaks::Paging_Executive(257ull << 20), 1u);
+    EXPECT_EQ(SystemTweaks::Page_Lock_Limit(8ull << 30), 0x80000000u);
+    EXPECT_EQ(SystemTweaks::Page_Lock_Limit(16ull << 30), 0xFFFFFFFFu);
+    EXPECT_EQ(SystemTweaks::Page_Lock_Limit(25274494976ull), 0xFFFFFFFFu);
+    EXPECT_EQ(SystemTweaks::Page_Lock_Limit(1ull << 30), 0x10000000u);
+}
+
+TEST_F(Tweaks_Test, TheUndoFileHoldsAllFifteenInReverse)
+{
+    SystemTweaks tweaks(file, &Eight_Gigabytes);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_PROGRAM_STARTUP));
+    std::string bytes = TestPaths::Read_File(file);
+    ASSERT_EQ(bytes.size(), 19924u);
+    uint32_t set = 0;
+    std::memcpy(&set, bytes.data() + 19920, 4);
+    EXPECT_EQ(set, 4u);
+    for (int i = 0; i < TWEAK_ROW_COUNT; ++i) {
+        OpimizeHKeyRecord record;
+        std::memcpy(&record, bytes.data() + i * 1328, 1328);
+        const Tweak_Row &row = TWEAK_TABLE[TWEAK_ROW_COUNT - 1 - i];
+        SCOPED_TRACE(row.value_name);
+        EXPECT_STREQ(record.value_name, row.value_name);
+        EXPECT_STREQ(record.key_path, row.key_path);
+        EXPECT_EQ(record.group, static_cast<uint32_t>(row.group));
+        EXPECT_EQ(record.root, row.root == HKEY_LOCAL_MACHINE ? 0xFFFFFFFF80000002ull : 0xFFFFFFFF80000001ull);
+    }
+    OpimizeHKeyRecord menu;
+    std::memcpy(&menu, bytes.data() + (TWEAK_ROW_COUNT - 1 - 6) * 1328, 1328);
+    EXPECT_EQ(menu.existed, 1);
+    EXPECT_EQ(menu.type, static_cast<uint32_t>(REG_SZ));
+    EXPECT_STREQ(reinterpret_cast<const wchar_t *>(menu.data), L"400");
+    OpimizeHKeyRecord hung;
+    std::memcpy(&hung, bytes.data() + (TWEAK_ROW_COUNT - 1 - 5) * 1328, 1328);
+    EXPECT_EQ(hung.existed, 0);
+    // only the one group changed
+    std::vector<Value> now = Now();
+    EXPECT_EQ(now[6], Text(L"100"));
+    for (int row = 0; row < TWEAK_ROW_COUNT; ++row)
+        if (row != 6)
+            EXPECT_EQ(now[row], start[row]) << row;
+}
+
+// Applied, applied again, restored: the values are exactly those before the first apply.
+TEST_F(Tweaks_Test, RestoreBringsBackTheValuesBeforeTheFirstApply)
+{
+    SystemTweaks tweaks(file, &Eight_Gigabytes);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_ALL));
+    std::vector<Value> applied = Now();
+    EXPECT_EQ(applied[0], Number(0));
+    EXPECT_EQ(applied[4], Text(L"5000"));
+    EXPECT_EQ(applied[5], Text(L"2500"));
+    EXPECT_EQ(applied[7], Number(1));
+    EXPECT_EQ(applied[11], Number(0x80000000u));
+    EXPECT_EQ(applied[14], Text(L"Y"));
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL | TWEAK_DISK));
+    EXPECT_EQ(Now(), applied);
+
+    // one group back: the others stay optimized, and the file says so
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL, 0));
+    std::vector<Value> partly = Now();
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(partly[row], start[row]) << row;
+    for (int row = 4; row < TWEAK_ROW_COUNT; ++row)
+        EXPECT_EQ(partly[row], applied[row]) << row;
+    std::string bytes = TestPaths::Read_File(file);
+    uint32_t set = 0;
+    std::memcpy(&set, bytes.data() + 19920, 4);
+    EXPECT_EQ(set, static_cast<uint32_t>(TWEAK_ALL & ~TWEAK_GENERAL));
+
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
+    EXPECT_EQ(Now(), start);
+    std::memcpy(&set, TestPaths::Read_File(file).data() + 19920, 4);
+    EXPECT_EQ(set, 0u);
+}
+
+TEST_F(Tweaks_Test, NothingChangesWithoutAnUndoFile)
+{
+    SystemTweaks tweaks(folder + L"\\missing\\optimize.bin", &Eight_Gigabytes);
+    EXPECT_FALSE(tweaks.ApplySystemTweaks(TWEAK_ALL));
+    EXPECT_EQ(Now(), start);
+    // no file: a restore has nothing to do
+    EXPECT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
+    EXPECT_EQ(Now(), start);
+}
+
+// A value the record cannot hold is left alone by both directions, never deleted.
+TEST_F(Tweaks_Test, AValueTooLongOrOfAnotherTypeIsKept)
+{
+    Value long_text = Text(std::wstring(40, L'7'));
+    Write(6, long_text);
+    Value text_number = Text(L"1");
+    Write(0, text_number);
+    SystemTweaks tweaks(file, &Eight_Gigabytes);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_ALL));
+    EXPECT_EQ(Read(6), long_text);
+    EXPECT_EQ(Read(0), text_number);
+    EXPECT_EQ(Read(1), Number(0));
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
+    EXPECT_EQ(Read(6), long_text);
+    EXPECT_EQ(Read(0), text_number);
+    EXPECT_EQ(Read(1), Absent());
+}
+
+// Only records of table rows are written back, with the table's types; whole records only.
+TEST_F(Tweaks_Test, RestoreTrustsOnlyTableRows)
+{
+    SystemTweaks tweaks(file, &Eight_Gigabytes);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_ALL));
+    std::string bytes = TestPaths::Read_File(file);
+    // record 0 (row 15) now names a value elsewhere; record 8 (row 7) claims another type
+    OpimizeHKeyRecord foreign;
+    std::memcpy(&foreign, bytes.data(), 1328);
+    wcscpy(foreign.key_path, L"Software\\HkTweakTarget");
+    foreign.root = 0xFFFFFFFF80000001ull;
+    std::memcpy(&bytes[0], &foreign, 1328);
+    OpimizeHKeyRecord retyped;
+    std::memcpy(&retyped, bytes.data() + 8 * 1328, 1328);
+    ASSERT_STREQ(retyped.value_name, L"MenuShowDelay");
+    retyped.type = REG_BINARY;
+    std::memcpy(&bytes[8 * 1328], &retyped, 1328);
+    // and the file lost part of its last record
+    bytes.resize(19924 - 100);
+    ASSERT_TRUE(TestPaths::Write_File(file, bytes));
+    HKEY target;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\HkTweakTarget", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &target, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
+    DWORD type = 0;
+    EXPECT_NE(RegQueryValueExW(target, L"Enable", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(target);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HkTweakTarget");
+    EXPECT_EQ(Read(6), Text(L"100")); // not written back with a foreign type
+    EXPECT_EQ(Read(14), Text(L"Y")); // its record was the foreign one
+    for (int row = 1; row < 14; ++row)
+        if (row != 6)
+            EXPECT_EQ(Read(row), start[row]) << row;
+    // row 1 sat in the cut record: it stays applied
+    EXPECT_EQ(Read(0), Number(0));
+    // the group set goes right after the last whole record
+    std::string after = TestPaths::Read_File(file);
+    ASSERT_EQ(after.size(), 19924u - 100);
+    uint32_t set = 1;
+    std::memcpy(&set, after.data() + 14 * 1328, 4);
+    EXPECT_EQ(set, 0u);
+}
+
+// The restart is a plain reboot, never forced; the real call is never made here.
+TEST(Restart_Request, AsksForAPlainReboot)
+{
+    UINT flags = 0xFFFF;
+    DWORD reason = 0;
+    auto recorded = [&](UINT given_flags, DWORD given_reason) {
+        flags = given_flags;
+        reason = given_reason;
+        return true;
+    };
+    ASSERT_EQ(Restart_Request::Restart_Computer(recorded), Restart_Request::RESTART_STARTED);
+    EXPECT_EQ(flags, static_cast<UINT>(EWX_REBOOT));
+    EXPECT_EQ(flags & EWX_FORCE, 0u);
+    EXPECT_NE(reason & SHTDN_REASON_FLAG_PLANNED, 0u);
+    EXPECT_EQ(Restart_Request::Restart_Computer([](UINT, DWORD) { return false; }), Restart_Request::RESTART_FAILED);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The texts the application manager page composes: a program's detail lines, the
+// questions before optimizing and restoring tweak groups, the removal progress and the
+// list of leftovers that could not be deleted.
+
+#include <string>
+#include <vector>
+
+class AUninstall_Entry;
+
+namespace App_Manager_Texts {
+// "Publisher: ", "Install Source: ", "Install Location: ", "Help Link: ", "Version: ",
+// "Contact: ", "Comments: " lines of the fields that are not empty, trailing white space
+// stripped; empty when every field is.
+std::wstring Program_Details(const AUninstall_Entry &entry);
+
+// The tweak boxes in the order they are walked, with their group bits (box 1116 has none).
+struct Tweak_Box {
+    int control_id;
+    int group;
+};
+extern const Tweak_Box TWEAK_BOXES[10];
+// The optimized mark a box's caption carries: " (" + the "Optimized" text + ")".
+std::wstring Optimized_Caption(const std::wstring &plain, const std::wstring &optimized_text);
+
+// The names joined by ", " and directly followed by text 176; empty when no name.
+std::wstring Optimize_Question(const std::vector<std::wstring> &marked_names, const std::wstring &text_176);
+// The names joined by ", ", then " is " for one and " are " for more, then text 177.
+std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, const std::wstring &text_177);
+
+// (i + 1) / n x 100 in single precision, truncated: three removals give 33, 66, 100.
+int Removal_Percent(int i, int n);
+// Each text followed by "\r\n".
+std::wstring Failed_List_Text(const std::vector<std::wstring> &failed);
+}

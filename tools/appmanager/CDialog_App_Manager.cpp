@@ -1,0 +1,509 @@
+#include <algorithm>
+#include "CDialog_App_Manager.h"
+#include <commctrl.h>
+#include "App_Manager_Messages.h"
+#include "App_Manager_Texts.h"
+#include "CXTPReportColumn.h"
+#include "CXTPReportRecord.h"
+#include "CXTPReportRecordItemCustomButton.h"
+#include "CXTPReportRecordItemIconText.h"
+#include "CXTPReportRecordItemText.h"
+#include "resource.h"
+
+namespace {
+const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
+const wchar_t NOT_DELETED_CAPTION[] = L"The following files/keys have not been deleted:";
+
+// every control a view may show or hide; the tabs stay
+const int VIEW_CONTROLS[] = {IDC_AM_PLUGIN_LIST,      IDC_AM_PROGRESS,        IDC_AM_REPORT,
+                             IDC_AM_PLUGIN_UNINSTALL, IDC_AM_PLUGIN_CANCEL,   IDC_AM_SHOW_UPDATES,
+                             IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_LOADING,       IDC_AM_LEFTOVERS_LIST,
+                             IDC_AM_NEXT,             IDC_AM_REMOVE,          IDC_AM_LEFTOVERS_CANCEL,
+                             IDC_AM_WARNING,          IDC_AM_NOTE,            IDC_AM_TO_REMOVE,
+                             IDC_AM_SCANNING,         IDC_AM_CLEANING,        IDC_AM_DONE_TEXT,
+                             IDC_AM_DONE_TITLE,       IDC_AM_TITLE_PROGRAMS,  IDC_AM_TEXT_PROGRAMS,
+                             IDC_AM_TITLE_PLUGINS,    IDC_AM_TEXT_PLUGINS};
+
+// the texts the language sets, each on the control of its own id
+const int PAGE_TEXTS[] = {IDC_AM_TAB_UNINSTALL, IDC_AM_TAB_PLUGINS,  IDC_AM_PLUGIN_UNINSTALL, IDC_AM_PLUGIN_CANCEL,
+                          IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_WARNING, IDC_AM_NOTE,             IDC_AM_NEXT,
+                          IDC_AM_SCANNING,      IDC_AM_TO_REMOVE,    IDC_AM_REMOVE,           IDC_AM_CLEANING,
+                          IDC_AM_LOADING,       IDC_AM_TEXT_PROGRAMS, IDC_AM_TEXT_PLUGINS,    IDC_AM_TITLE_PROGRAMS,
+                          IDC_AM_TITLE_PLUGINS};
+
+struct Place {
+    int id, left, top, width, height;
+};
+const Place PLACES[] = {
+    {IDC_AM_TAB_UNINSTALL, 2, 3, 147, 68},     {IDC_AM_TAB_PLUGINS, 2, 70, 147, 68},
+    {IDC_AM_PLUGIN_LIST, 167, 88, 520, 185},    {IDC_AM_REPORT, 166, 125, 522, 198},
+    {IDC_AM_LEFTOVERS_LIST, 167, 87, 521, 165}, {IDC_AM_PROGRESS, 176, 291, 399, 26},
+    {IDC_AM_PLUGIN_UNINSTALL, 593, 291, 98, 26}, {IDC_AM_PLUGIN_CANCEL, 593, 291, 98, 26},
+    {IDC_AM_LEFTOVERS_CANCEL, 584, 288, 98, 29}, {IDC_AM_NEXT, 585, 288, 96, 29},
+    {IDC_AM_REMOVE, 587, 288, 95, 29},          {IDC_AM_SHOW_UPDATES, 167, 57, 14, 13},
+    {IDC_AM_SHOW_UPDATES_LABEL, 186, 56, 176, 15}, {IDC_AM_LOADING, 168, 57, 236, 15},
+    {IDC_AM_TO_REMOVE, 167, 57, 503, 20},       {IDC_AM_SCANNING, 179, 260, 500, 20},
+    {IDC_AM_CLEANING, 179, 260, 500, 20},       {IDC_AM_WARNING, 383, 98, 138, 29},
+    {IDC_AM_NOTE, 225, 146, 374, 96},           {IDC_AM_DONE_TITLE, 387, 138, 194, 29},
+    {IDC_AM_DONE_TEXT, 225, 177, 377, 80},      {IDC_AM_TITLE_PROGRAMS, 168, 20, 426, 21},
+    {IDC_AM_TITLE_PLUGINS, 168, 20, 446, 21},   {IDC_AM_TEXT_PROGRAMS, 167, 75, 521, 50},
+    {IDC_AM_TEXT_PLUGINS, 170, 49, 521, 40}};
+
+const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
+          TEXT_UNINSTALLED = 179, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140;
+}
+
+BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
+    ON_BN_CLICKED(IDC_AM_TAB_UNINSTALL, On_Tab_Uninstall)
+    ON_BN_CLICKED(IDC_AM_TAB_PLUGINS, On_Tab_Plugins)
+    ON_BN_CLICKED(IDC_AM_PLUGIN_UNINSTALL, On_Plugin_Uninstall)
+    ON_BN_CLICKED(IDC_AM_PLUGIN_CANCEL, On_Plugin_Cancel)
+    ON_BN_CLICKED(IDC_AM_SHOW_UPDATES, On_Show_Updates)
+    ON_BN_CLICKED(IDC_AM_NEXT, On_Next)
+    ON_BN_CLICKED(IDC_AM_REMOVE, On_Remove_Leftovers)
+    ON_BN_CLICKED(IDC_AM_LEFTOVERS_CANCEL, On_Cancel_Leftovers)
+    ON_NOTIFY(NM_CLICK, IDC_AM_PLUGIN_LIST, On_Plugin_List_Click)
+    ON_MESSAGE(WM_APP_PROGRAMS_READ, On_Programs_Read)
+    ON_MESSAGE(WM_APP_LEFTOVERS_PROGRESS, On_Leftovers_Progress)
+    ON_MESSAGE(WM_APP_LEFTOVERS_FOUND, On_Leftovers_Found)
+    ON_MESSAGE(WM_APP_LEFTOVERS_REMOVED, On_Leftovers_Removed)
+    ON_MESSAGE(WM_APP_LIST_REFRESH, On_List_Refresh)
+    ON_MESSAGE(WM_APP_LIST_LOADED, On_List_Loaded)
+    ON_MESSAGE(WM_PLUGIN_REMOVAL_PROGRESS, On_Plugin_Progress)
+END_MESSAGE_MAP()
+
+CDialog_App_Manager::CDialog_App_Manager(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
+    : CDialog(IDD_APP_MANAGER, parent), language(language), engine(engine)
+{
+    if (language)
+        language->Add_Listener(this);
+}
+
+CDialog_App_Manager::~CDialog_App_Manager()
+{
+    if (language)
+        language->Remove_Listener(this);
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+bool CDialog_App_Manager::Create(CWnd *parent)
+{
+    return CDialog::Create(IDD_APP_MANAGER, parent);
+}
+
+void CDialog_App_Manager::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, IDC_AM_PLUGIN_LIST, plugin_list);
+    DDX_Control(exchange, IDC_AM_PROGRESS, progress);
+    DDX_Control(exchange, IDC_AM_REPORT, report);
+    DDX_Control(exchange, IDC_AM_LEFTOVERS_LIST, leftovers_list);
+}
+
+BOOL CDialog_App_Manager::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    leftovers_list.InsertColumn(0, Text(TEXT_KEY_PATH).c_str(), LVCFMT_LEFT, 500);
+    leftovers_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    // the list's owner is the main window: its uninstallers report there
+    programs = std::make_unique<AUninstall_List>(GetParent() ? GetParent()->m_hWnd : m_hWnd);
+    reader = std::make_unique<Program_List_Reader>(*programs, m_hWnd);
+    leftovers = std::make_unique<Leftovers_Worker>(m_hWnd);
+    if (engine)
+        plugin_remover = std::make_unique<Plugin_Remover<AsCore>>(
+            *engine, GetParent() ? GetParent()->m_hWnd : m_hWnd, m_hWnd);
+    plugin_list.InsertColumn(0, Text(TEXT_NAME).c_str(), LVCFMT_LEFT, 140);
+    plugin_list.InsertColumn(1, Text(TEXT_PATH).c_str(), LVCFMT_LEFT, 360);
+    plugin_list.SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
+    progress.SetStep(1);
+    progress.SetRange32(0, 100);
+    progress.SetPos(0);
+
+    CXTPReportColumn *tree = report.AddColumn(new CXTPReportColumn(0, L"", 18, false));
+    tree->SetTreeColumn(true);
+    report.AddColumn(new CXTPReportColumn(1, L"", 330, false));
+    report.AddColumn(new CXTPReportColumn(2, L"", 70, false));
+    report.ShowHeader(false);
+
+    if (language)
+        Set_Language(language->Get_Current_Language());
+    Place_Controls();
+    return TRUE;
+}
+
+void CDialog_App_Manager::Place_Controls()
+{
+    for (const Place &place : PLACES)
+        if (HWND control = ::GetDlgItem(m_hWnd, place.id))
+            ::MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+}
+
+std::wstring CDialog_App_Manager::Text(int id) const
+{
+    return language ? language->Get_String(id) : std::wstring();
+}
+
+void CDialog_App_Manager::Set_Language(int language_number)
+{
+    if (!m_hWnd || !language)
+        return;
+    language->Set_Texts(this, language_number, static_cast<int>(sizeof PAGE_TEXTS / sizeof PAGE_TEXTS[0]),
+                        PAGE_TEXTS, true);
+    ::SetDlgItemTextW(m_hWnd, IDC_AM_LEFTOVERS_CANCEL, language->Get_String(IDC_AM_PLUGIN_CANCEL, language_number));
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    std::wstring name = language->Get_String(TEXT_NAME, language_number);
+    std::wstring path = language->Get_String(TEXT_PATH, language_number);
+    std::wstring key_path = language->Get_String(TEXT_KEY_PATH, language_number);
+    column.pszText = &name[0];
+    plugin_list.SendMessage(LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    column.pszText = &path[0];
+    plugin_list.SendMessage(LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    column.pszText = &key_path[0];
+    leftovers_list.SendMessage(LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    // a view whose texts came from the old language is shown again from its start
+    if (view_mode >= VIEW_PROGRAMS && view_mode <= VIEW_LEFTOVERS_FOUND)
+        Show_Loading(true);
+    else if (view_mode == VIEW_PLUGINS)
+        Show_Plugins();
+}
+
+void CDialog_App_Manager::Show_Only(std::initializer_list<int> ids)
+{
+    for (int id : VIEW_CONTROLS) {
+        bool shown = std::find(ids.begin(), ids.end(), id) != ids.end();
+        if (HWND control = ::GetDlgItem(m_hWnd, id))
+            ::ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+void CDialog_App_Manager::Repaint()
+{
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+int CDialog_App_Manager::Show_Box(const std::wstring &text, const std::wstring &caption, UINT type)
+{
+    return ::MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), type);
+}
+
+// ---- programs view
+
+void CDialog_App_Manager::Show_Loading(bool force)
+{
+    if (leftovers)
+        leftovers->Cancel();
+    view_mode = VIEW_PROGRAMS;
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_LOADING, IDC_AM_REPORT});
+    if (!force && report.GetRecords()->GetCount() > 0 && !reading) {
+        Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_REPORT, IDC_AM_SHOW_UPDATES,
+                   IDC_AM_SHOW_UPDATES_LABEL});
+        Repaint();
+        return;
+    }
+    // a reading still on its way fills the report itself
+    if (reading || (reader && reader->Is_Running())) {
+        Repaint();
+        return;
+    }
+    // the report's rows point at the list's entries, which the reading frees
+    report.ResetContent();
+    report.Populate();
+    uninstalled = nullptr;
+    reading = reader->Start();
+    Repaint();
+}
+
+LRESULT CDialog_App_Manager::On_Programs_Read(WPARAM, LPARAM lparam)
+{
+    std::unique_ptr<Program_Rows> rows = Program_List_Reader::Take(lparam);
+    reading = false;
+    if (rows)
+        Fill_Report(*rows);
+    if (view_mode == VIEW_PROGRAMS) {
+        report.Populate();
+        Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_REPORT, IDC_AM_SHOW_UPDATES,
+                   IDC_AM_SHOW_UPDATES_LABEL});
+        Repaint();
+    }
+    return 0;
+}
+
+void CDialog_App_Manager::Fill_Report(const Program_Rows &rows)
+{
+    report.ResetContent();
+    bool show_updates = ::IsDlgButtonChecked(m_hWnd, IDC_AM_SHOW_UPDATES) == BST_CHECKED;
+    std::wstring link = Text(TEXT_UNINSTALL_LINK);
+    for (const Program_Row &row : rows) {
+        auto *record = new CXTPReportRecord();
+        record->AddItem(new CXTPReportRecordItem());
+        record->AddItem(new CXTPReportRecordItemIconText(row.name.c_str(), row.icon));
+        record->AddItem(new CXTPReportRecordItemCustomButton(link.c_str(), row.entry));
+        if (row.update_or_system && !show_updates)
+            record->SetVisible(false);
+        if (!row.details.empty()) {
+            auto *child = new CXTPReportRecord();
+            child->AddItem(new CXTPReportRecordItemText(L""));
+            child->AddItem(new CXTPReportRecordItemText(row.details.c_str()));
+            record->GetChilds()->Add(child);
+        }
+        report.AddRecord(record);
+    }
+}
+
+void CDialog_App_Manager::On_Show_Updates()
+{
+    bool shown = ::IsDlgButtonChecked(m_hWnd, IDC_AM_SHOW_UPDATES) == BST_CHECKED;
+    CXTPReportRecords *records = report.GetRecords();
+    for (int i = 0; i < records->GetCount(); ++i) {
+        CXTPReportRecord *record = records->GetAt(i);
+        auto *button = dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2));
+        if (button && button->Get_Target() && button->Get_Target()->update_or_system)
+            record->SetVisible(shown);
+    }
+    report.Populate();
+}
+
+void CDialog_App_Manager::On_Uninstall_Done(WPARAM entry, LPARAM result)
+{
+    if (result != 0 || !entry)
+        return;
+    CXTPReportRecords *records = report.GetRecords();
+    for (int i = 0; i < records->GetCount(); ++i) {
+        auto *button = dynamic_cast<CXTPReportRecordItemCustomButton *>(records->GetAt(i)->GetItem(2));
+        if (button && button->Get_Target() == reinterpret_cast<AUninstall_Entry *>(entry)) {
+            uninstalled = button->Get_Target();
+            Show_Leftovers_Prompt();
+            return;
+        }
+    }
+}
+
+// ---- leftovers flow
+
+void CDialog_App_Manager::Show_Leftovers_Prompt()
+{
+    view_mode = VIEW_LEFTOVERS_PROMPT;
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_NEXT, IDC_AM_WARNING, IDC_AM_NOTE});
+    Repaint();
+}
+
+void CDialog_App_Manager::On_Next()
+{
+    if (view_mode != VIEW_LEFTOVERS_PROMPT)
+        return;
+    leftovers_list.DeleteAllItems();
+    if (!uninstalled) {
+        Show_Uninstalled();
+        return;
+    }
+    view_mode = VIEW_LEFTOVERS_SEARCH;
+    Set_Progress_Bar(0);
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_WARNING, IDC_AM_NOTE, IDC_AM_LEFTOVERS_CANCEL, IDC_AM_SCANNING,
+               IDC_AM_PROGRESS});
+    Repaint();
+    if (!leftovers->Start_Search(*uninstalled))
+        Show_Loading(true);
+}
+
+LRESULT CDialog_App_Manager::On_Leftovers_Progress(WPARAM percent, LPARAM)
+{
+    if (view_mode == VIEW_LEFTOVERS_SEARCH || view_mode == VIEW_LEFTOVERS_REMOVAL)
+        Set_Progress_Bar(static_cast<int>(percent));
+    return 0;
+}
+
+LRESULT CDialog_App_Manager::On_Leftovers_Found(WPARAM, LPARAM)
+{
+    if (view_mode != VIEW_LEFTOVERS_SEARCH)
+        return 0;
+    const std::vector<std::wstring> &keys = leftovers->Get_Keys();
+    const std::vector<std::wstring> &files = leftovers->Get_Files();
+    if (keys.empty() && files.empty()) {
+        Show_Uninstalled();
+        return 0;
+    }
+    view_mode = VIEW_LEFTOVERS_FOUND;
+    leftovers_list.DeleteAllItems();
+    // nothing is removed that the user has not ticked
+    int row = 0;
+    for (int kind = 0; kind < 2; ++kind)
+        for (const std::wstring &text : kind == 0 ? keys : files) {
+            int index = leftovers_list.InsertItem(row++, text.c_str());
+            leftovers_list.SetItemData(index, static_cast<DWORD_PTR>(kind));
+            leftovers_list.SetCheck(index, false);
+        }
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_LEFTOVERS_LIST, IDC_AM_REMOVE, IDC_AM_TO_REMOVE});
+    ::PostMessageW(m_hWnd, WM_APP_LIST_LOADED, 0, 0);
+    return 0;
+}
+
+LRESULT CDialog_App_Manager::On_List_Loaded(WPARAM, LPARAM)
+{
+    Repaint();
+    return 0;
+}
+
+void CDialog_App_Manager::On_Remove_Leftovers()
+{
+    if (view_mode != VIEW_LEFTOVERS_FOUND)
+        return;
+    std::vector<std::wstring> ticked;
+    for (int i = 0; i < leftovers_list.GetItemCount(); ++i)
+        if (leftovers_list.GetCheck(i))
+            ticked.push_back(leftovers_list.GetItemText(i, 0).GetString());
+    view_mode = VIEW_LEFTOVERS_REMOVAL;
+    Set_Progress_Bar(0);
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_LEFTOVERS_CANCEL, IDC_AM_CLEANING, IDC_AM_PROGRESS});
+    Repaint();
+    if (!leftovers->Start_Removal(ticked))
+        Show_Loading(true);
+}
+
+LRESULT CDialog_App_Manager::On_Leftovers_Removed(WPARAM, LPARAM)
+{
+    std::vector<std::wstring> failed = leftovers->Take_Failed();
+    Set_Progress_Bar(100);
+    if (failed.empty()) {
+        // a "Cancel" pressed meanwhile already went back to the programs
+        if (view_mode == VIEW_LEFTOVERS_REMOVAL)
+            Show_Uninstalled();
+        return 0;
+    }
+    Show_Box(App_Manager_Texts::Failed_List_Text(failed), NOT_DELETED_CAPTION, MB_ICONWARNING | MB_OK);
+    Show_Loading(true);
+    return 0;
+}
+
+void CDialog_App_Manager::Show_Uninstalled()
+{
+    view_mode = VIEW_UNINSTALLED;
+    ::SetDlgItemTextW(m_hWnd, IDC_AM_DONE_TEXT, Text(TEXT_UNINSTALLED).c_str());
+    ::SetDlgItemTextW(m_hWnd, IDC_AM_DONE_TITLE, Text(TEXT_CONGRATULATIONS).c_str());
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_DONE_TEXT, IDC_AM_DONE_TITLE});
+    Repaint();
+}
+
+void CDialog_App_Manager::On_Cancel_Leftovers()
+{
+    // a removal goes on to its end; only a search stops
+    Show_Loading(true);
+}
+
+void CDialog_App_Manager::Set_Progress_Bar(int percent)
+{
+    progress.SetPos(percent);
+}
+
+void CDialog_App_Manager::Set_Progress(int percent)
+{
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_PLUGIN_CANCEL), SW_SHOWNA);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_PROGRESS), SW_SHOWNA);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_PLUGIN_UNINSTALL), SW_HIDE);
+    Set_Progress_Bar(percent);
+}
+
+// ---- add-on view
+
+void CDialog_App_Manager::Show_Plugins()
+{
+    if (leftovers)
+        leftovers->Cancel();
+    plugin_list.ShowWindow(SW_HIDE);
+    plugin_list.DeleteAllItems();
+    if (engine) {
+        AList<APluginDescr *> &plugins = engine->Get_Plugins();
+        for (int i = 0; i < plugins.count; ++i) {
+            int row = plugin_list.InsertItem(i, plugins.items[i]->Get_Name().c_str());
+            plugin_list.SetCheck(row, false);
+            plugin_list.SetItemText(row, 1, plugins.items[i]->Get_Type().c_str());
+        }
+    }
+    view_mode = VIEW_PLUGINS;
+    Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_PLUGIN_UNINSTALL, IDC_AM_TITLE_PLUGINS, IDC_AM_TEXT_PLUGINS});
+    Repaint();
+}
+
+void CDialog_App_Manager::Toggle_Plugin_Row(int row)
+{
+    if (row < 0 || row >= plugin_list.GetItemCount())
+        return;
+    plugin_list.SetCheck(row, !plugin_list.GetCheck(row));
+}
+
+void CDialog_App_Manager::On_Plugin_List_Click(NMHDR *header, LRESULT *result)
+{
+    auto *activate = reinterpret_cast<NMITEMACTIVATE *>(header);
+    LVHITTESTINFO hit{};
+    hit.pt = activate->ptAction;
+    int row = static_cast<int>(plugin_list.SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    // the box itself toggles on its own
+    if (row >= 0 && !(hit.flags & LVHT_ONITEMSTATEICON))
+        Toggle_Plugin_Row(row);
+    *result = 0;
+}
+
+void CDialog_App_Manager::On_Plugin_Uninstall()
+{
+    if (view_mode == VIEW_PLUGINS)
+        Remove_Ticked_Plugins();
+}
+
+void CDialog_App_Manager::Remove_Ticked_Plugins()
+{
+    ticked_rows.clear();
+    if (!engine || !plugin_remover)
+        return;
+    std::vector<std::pair<std::wstring, std::wstring>> shown;
+    for (int i = 0; i < plugin_list.GetItemCount(); ++i) {
+        shown.emplace_back(plugin_list.GetItemText(i, 0).GetString(), plugin_list.GetItemText(i, 1).GetString());
+        if (plugin_list.GetCheck(i))
+            ticked_rows.push_back(i);
+    }
+    if (ticked_rows.empty()) {
+        Show_Box(Text(TEXT_SELECT_ONE), PRODUCT_CAPTION, MB_OK);
+        return;
+    }
+    view_mode = VIEW_PLUGIN_REMOVAL;
+    Set_Progress_Bar(0);
+    Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_PLUGIN_CANCEL, IDC_AM_PROGRESS, IDC_AM_TITLE_PLUGINS,
+               IDC_AM_TEXT_PLUGINS});
+    // a list that no longer matches the engine's add-ons is shown afresh, nothing removed
+    if (!plugin_remover->Start(ticked_rows, shown))
+        Show_Plugins();
+}
+
+void CDialog_App_Manager::On_Plugin_Cancel()
+{
+    if (view_mode != VIEW_PLUGIN_REMOVAL || !plugin_remover)
+        return;
+    plugin_remover->Cancel();
+    plugin_remover->Wait_Pumping(INFINITE);
+    Show_Plugins();
+}
+
+LRESULT CDialog_App_Manager::On_List_Refresh(WPARAM, LPARAM)
+{
+    if (view_mode == VIEW_PLUGIN_REMOVAL || view_mode == VIEW_PLUGINS)
+        Show_Plugins();
+    return 0;
+}
+
+LRESULT CDialog_App_Manager::On_Plugin_Progress(WPARAM percent, LPARAM)
+{
+    Set_Progress(static_cast<int>(percent));
+    return 0;
+}
+
+void CDialog_App_Manager::OnDestroy()
+{
+    if (plugin_remover)
+        plugin_remover->Wait_Pumping(INFINITE);
+    leftovers.reset();
+    if (reader)
+        reader->Stop_And_Wait(INFINITE);
+    report.ResetContent();
+    if (programs)
+        programs->Clear();
+    CDialog::OnDestroy();
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The application manager page of the main window: the installed programs with their
+// uninstallers and, after an uninstall, the search and removal of what the program left
+// behind; and the Internet Explorer add-ons, ticked and removed. A hidden modeless child
+// the main dialog creates and shows; its workers hand their results back by message.
+
+#include <memory>
+#include <string>
+#include <vector>
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "AUninstall_List.h"
+#include "CDialog.h"
+#include "CListCtrl.h"
+#include "CProgressCtrl.h"
+#include "CXTPReportControl.h"
+#include "IMultilanguage.h"
+#include "Leftovers_Worker.h"
+#include "Plugin_Remover.h"
+#include "Program_List_Reader.h"
+
+class CDialog_App_Manager : public CDialog, public IMultilanguage {
+public:
+    enum View {
+        VIEW_STARTUP = 0,
+        VIEW_PROGRAMS = 1,
+        VIEW_LEFTOVERS_PROMPT = 2,
+        VIEW_LEFTOVERS_SEARCH = 3,
+        VIEW_LEFTOVERS_FOUND = 4,
+        VIEW_LEFTOVERS_REMOVAL = 5,
+        VIEW_UNINSTALLED = 6,
+        VIEW_PLUGINS = 7,
+        VIEW_PLUGIN_REMOVAL = 8,
+        VIEW_NOT_SHOWN = 10
+    };
+
+    // engine may be null: the add-on view then lists nothing
+    CDialog_App_Manager(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
+    ~CDialog_App_Manager() override;
+
+    // Creates the page hidden in parent.
+    bool Create(CWnd *parent);
+    void Set_Language(int language) override;
+
+    // The programs view; force reads the list again even when the report holds rows.
+    void Show_Loading(bool force);
+    // The add-on view, read afresh from the engine.
+    void Show_Plugins();
+    // The engine's progress while the page is the current page.
+    void Set_Progress(int percent);
+    // WM_UNINSTALL_DONE: on success (result 0) the entry of a report row becomes the
+    // uninstalled program and the leftovers prompt shows; a failure changes nothing.
+    void On_Uninstall_Done(WPARAM entry, LPARAM result);
+    void Show_Leftovers_Prompt();
+    // The reader thread, waited for by the main dialog before it closes (null: none yet).
+    HANDLE Get_Reader_Handle() const { return reader ? reader->Get_Handle() : nullptr; }
+
+    int Get_View_Mode() const { return view_mode; }
+    AUninstall_Entry *Get_Uninstalled() const { return uninstalled; }
+    CXTPReportControl &Report() { return report; }
+    CListCtrl &Leftovers_List() { return leftovers_list; }
+    CListCtrl &Plugin_List() { return plugin_list; }
+    Leftovers_Worker *Get_Leftovers_Worker() { return leftovers.get(); }
+
+    // the command handlers, also driven by tests
+    void On_Show_Updates();
+    void On_Next();
+    void On_Remove_Leftovers();
+    void On_Cancel_Leftovers();
+    void Remove_Ticked_Plugins();
+    void On_Plugin_Cancel();
+    // toggles the tick of a row of the add-on list
+    void Toggle_Plugin_Row(int row);
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange *exchange) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnDestroy() override;
+    // A message box owned by the page; tests answer it themselves.
+    virtual int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type);
+
+    void On_Tab_Uninstall() { Show_Loading(true); }
+    void On_Tab_Plugins() { Show_Plugins(); }
+    void On_Plugin_Uninstall();
+    void On_Plugin_List_Click(NMHDR *header, LRESULT *result);
+    LRESULT On_Programs_Read(WPARAM, LPARAM rows);
+    LRESULT On_Leftovers_Progress(WPARAM percent, LPARAM);
+    LRESULT On_Leftovers_Found(WPARAM, LPARAM);
+    LRESULT On_Leftovers_Removed(WPARAM, LPARAM);
+    LRESULT On_List_Refresh(WPARAM, LPARAM);
+    LRESULT On_List_Loaded(WPARAM, LPARAM);
+    LRESULT On_Plugin_Progress(WPARAM percent, LPARAM);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // shows exactly the controls of ids; the tabs are always shown
+    void Show_Only(std::initializer_list<int> ids);
+    void Place_Controls();
+    void Fill_Report(const Program_Rows &rows);
+    void Show_Uninstalled();
+    void Set_Progress_Bar(int percent);
+    std::wstring Text(int id) const;
+    void Repaint();
+
+    AsLanguage_Manager *language;
+    AsCore *engine;
+    CListCtrl plugin_list;
+    CProgressCtrl progress;
+    CXTPReportControl report;
+    CListCtrl leftovers_list;
+    std::unique_ptr<AUninstall_List> programs;
+    std::unique_ptr<Program_List_Reader> reader;
+    std::unique_ptr<Leftovers_Worker> leftovers;
+    std::unique_ptr<Plugin_Remover<AsCore>> plugin_remover;
+    std::vector<int> ticked_rows;
+    AUninstall_Entry *uninstalled = nullptr;
+    int view_mode = VIEW_NOT_SHOWN;
+    bool reading = false; // a reader runs whose rows have not arrived
+};

@@ -1,0 +1,87 @@
+#include "Leftovers_Worker.h"
+
+#include "App_Manager_Messages.h"
+#include "Leftovers_Folder.h"
+
+Leftovers_Worker::Leftovers_Worker(HWND page) : page(page) {}
+
+Leftovers_Worker::~Leftovers_Worker()
+{
+    Cancel();
+    thread.Wait_Pumping(INFINITE);
+}
+
+bool Leftovers_Worker::Start_Search(const AUninstall_Entry &entry)
+{
+    Cancel();
+    thread.Wait_Pumping(INFINITE);
+    // the earlier search's thread has ended with the worker's, so it may go
+    search.reset();
+    found = false;
+    keys.clear();
+    files.clear();
+    failed.clear();
+    key_name = entry.key_name;
+    folder = Leftovers_Folder::Choose(entry.install_location, entry.registered_command,
+                                      Leftovers_Folder::Protected_Folders());
+    search = std::make_unique<ALeftovers_Search>(key_name, folder);
+    if (setup)
+        setup(*search);
+    return thread.Start([this] { Search(); });
+}
+
+void Leftovers_Worker::Cancel()
+{
+    thread.Request_Stop();
+}
+
+void Leftovers_Worker::Search()
+{
+    search->Start();
+    for (;;) {
+        int progress = search->Get_Progress();
+        PostMessageW(page, WM_APP_LEFTOVERS_PROGRESS, static_cast<WPARAM>(progress), 0);
+        if (thread.Stop_Requested()) {
+            search->Stop();
+            return;
+        }
+        if (progress >= 100)
+            break;
+        Sleep(100);
+    }
+    search->Wait();
+    keys = search->Get_Keys();
+    files = search->Get_Files();
+    found = true;
+    PostMessageW(page, WM_APP_LEFTOVERS_FOUND, 0, 0);
+}
+
+bool Leftovers_Worker::Start_Removal(const std::vector<std::wstring> &ticked)
+{
+    if (!search || !found)
+        return false;
+    // the search thread is past its last message
+    thread.Wait_Pumping(INFINITE);
+    found = false;
+    return thread.Start([this, ticked] { Remove(ticked); });
+}
+
+void Leftovers_Worker::Remove(std::vector<std::wstring> ticked)
+{
+    search->Keep_Only(ticked);
+    search->Remove_Keys();
+    search->Remove_Files();
+    failed = search->Take_Failed();
+    for (int percent = 0; percent <= 100; percent += 2) {
+        PostMessageW(page, WM_APP_LEFTOVERS_PROGRESS, static_cast<WPARAM>(percent), 0);
+        Sleep(10);
+    }
+    PostMessageW(page, WM_APP_LEFTOVERS_REMOVED, static_cast<WPARAM>(failed.size()), 0);
+}
+
+std::vector<std::wstring> Leftovers_Worker::Take_Failed()
+{
+    std::vector<std::wstring> taken;
+    taken.swap(failed);
+    return taken;
+}

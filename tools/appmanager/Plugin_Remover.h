@@ -1,0 +1,69 @@
+#pragma once
+// The add-on remover of the application manager: removes the ticked add-ons one after the
+// other on a worker thread, posting the progress to the main window and a refresh to the
+// page at the end. Source is the engine (AsCore) or its add-on list: anything with
+// Get_Plugins() and Remove_Plugin(index).
+
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "APluginDescr.h"
+#include "AList.h"
+#include "App_Manager_Messages.h"
+#include "App_Manager_Texts.h"
+#include "Worker_Thread.h"
+
+// WM_ENGINE_PROGRESS of the engine's messages: wparam the percent
+const UINT WM_PLUGIN_REMOVAL_PROGRESS = WM_USER + 2;
+
+template <class Source>
+class Plugin_Remover {
+public:
+    Plugin_Remover(Source &source, HWND progress_window, HWND page)
+        : source(source), progress_window(progress_window), page(page)
+    {
+    }
+
+    // rows: the ticked row indexes; shown: the name and path of every row as the page
+    // shows them. Reads the add-ons afresh first: when any ticked row no longer names the
+    // same add-on, nothing is removed and false comes back (the page shows the list again).
+    bool Start(const std::vector<int> &rows, const std::vector<std::pair<std::wstring, std::wstring>> &shown)
+    {
+        if (thread.Is_Running())
+            return false;
+        AList<APluginDescr *> &now = source.Get_Plugins();
+        if (now.count != static_cast<int>(shown.size()))
+            return false;
+        for (int row : rows)
+            if (row < 0 || row >= now.count || std::wstring(now.items[row]->name.c_str()) != shown[row].first ||
+                std::wstring(now.items[row]->target.c_str()) != shown[row].second)
+                return false;
+        // a stop asked of an earlier removal that had already ended stops nothing now
+        return thread.Start([this, rows] { Remove(rows); });
+    }
+
+    // "Cancel": the removal ends before its next add-on; the caller waits, then refreshes.
+    void Cancel() { thread.Request_Stop(); }
+    bool Is_Running() const { return thread.Is_Running(); }
+    bool Wait_Pumping(DWORD milliseconds) { return thread.Wait_Pumping(milliseconds); }
+
+private:
+    void Remove(std::vector<int> rows)
+    {
+        int count = static_cast<int>(rows.size());
+        for (int i = 0; i < count; ++i) {
+            if (thread.Stop_Requested())
+                return;
+            PostMessageW(progress_window, WM_PLUGIN_REMOVAL_PROGRESS,
+                         static_cast<WPARAM>(App_Manager_Texts::Removal_Percent(i, count)), 0);
+            source.Remove_Plugin(rows[i]);
+        }
+        thread.Mark_Ending();
+        PostMessageW(page, WM_APP_LIST_REFRESH, 0, 0);
+    }
+
+    Source &source;
+    HWND progress_window;
+    HWND page;
+    Worker_Thread thread;
+};

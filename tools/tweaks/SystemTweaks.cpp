@@ -1,0 +1,217 @@
+#include "SystemTweaks.h"
+
+#include <cstring>
+#include <cwchar>
+#include "Tweak_Table.h"
+
+namespace {
+const DWORD RECORD_SIZE = sizeof(OpimizeHKeyRecord);
+
+unsigned long long Physical_Memory()
+{
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
+std::wstring Default_Path()
+{
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path = module;
+    size_t slash = path.rfind(L'\\');
+    return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash)) + L"\\optimize.bin";
+}
+
+uint64_t Root_Value(HKEY root)
+{
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<LONG>(reinterpret_cast<LONG_PTR>(root))));
+}
+
+bool Write_All(HANDLE file, const void *bytes, DWORD count)
+{
+    DWORD written = 0;
+    return WriteFile(file, bytes, count, &written, nullptr) && written == count;
+}
+}
+
+SystemTweaks::SystemTweaks(const std::wstring &path, std::function<unsigned long long()> memory)
+    : path(path.empty() ? Default_Path() : path), memory(memory ? memory : Physical_Memory)
+{
+}
+
+SystemTweaks::~SystemTweaks()
+{
+    Clear();
+}
+
+void SystemTweaks::Clear()
+{
+    for (OpimizeHKeyDescriptor *descriptor : list)
+        delete descriptor;
+    list.clear();
+}
+
+DWORD SystemTweaks::Paging_Executive(unsigned long long bytes)
+{
+    return (bytes >> 20) > 256 ? 1 : 0;
+}
+
+DWORD SystemTweaks::Page_Lock_Limit(unsigned long long bytes)
+{
+    // a quarter of the memory, held at the largest figure a DWORD holds rather than cut
+    unsigned long long quarter = bytes / 4;
+    return quarter > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(quarter);
+}
+
+int SystemTweaks::Table_Row(const OpimizeHKeyRecord &record)
+{
+    wchar_t key_path[500], value_name[100];
+    std::memcpy(key_path, record.key_path, sizeof(key_path));
+    std::memcpy(value_name, record.value_name, sizeof(value_name));
+    key_path[499] = 0;
+    value_name[99] = 0;
+    for (int row = 0; row < TWEAK_ROW_COUNT; ++row) {
+        const Tweak_Row &tweak = TWEAK_TABLE[row];
+        if (Root_Value(tweak.root) == record.root && static_cast<uint32_t>(tweak.group) == record.group &&
+            wcscmp(tweak.key_path, key_path) == 0 && wcscmp(tweak.value_name, value_name) == 0)
+            return row;
+    }
+    return -1;
+}
+
+bool SystemTweaks::Read_File(std::vector<OpimizeHKeyRecord> &records, int &groups) const
+{
+    records.clear();
+    groups = 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(file, &size);
+    long long count = size.QuadPart / RECORD_SIZE;
+    bool read = true;
+    for (long long i = 0; i < count && read; ++i) {
+        OpimizeHKeyRecord record;
+        DWORD got = 0;
+        read = ReadFile(file, &record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
+        if (read)
+            records.push_back(record);
+    }
+    DWORD got = 0;
+    uint32_t set = 0;
+    if (read && ReadFile(file, &set, sizeof(set), &got, nullptr) && got == sizeof(set))
+        groups = static_cast<int>(set);
+    CloseHandle(file);
+    return read;
+}
+
+bool SystemTweaks::Save(int groups)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool written = true;
+    for (const OpimizeHKeyDescriptor *descriptor : list)
+        written = written && Write_All(file, &descriptor->record, RECORD_SIZE);
+    uint32_t set = static_cast<uint32_t>(groups);
+    written = written && Write_All(file, &set, sizeof(set));
+    written = FlushFileBuffers(file) && written;
+    return CloseHandle(file) && written;
+}
+
+bool SystemTweaks::ApplySystemTweaks(int groups)
+{
+    // A group still optimized keeps the value from before its first change: recording it
+    // again would store the optimized value as the one to go back to.
+    std::vector<OpimizeHKeyRecord> old_records;
+    int optimized = 0;
+    if (!Read_File(old_records, optimized))
+        optimized = 0;
+    Clear();
+    for (int row = 0; row < TWEAK_ROW_COUNT; ++row) {
+        const Tweak_Row &tweak = TWEAK_TABLE[row];
+        OpimizeHKeyDescriptor *descriptor = nullptr;
+        if (optimized & tweak.group)
+            for (const OpimizeHKeyRecord &old : old_records)
+                if (Table_Row(old) == row) {
+                    descriptor = new OpimizeHKeyDescriptor();
+                    descriptor->record = old;
+                }
+        if (!descriptor)
+            descriptor = new OpimizeHKeyDescriptor(tweak.root, tweak.key_path, tweak.value_name, tweak.group,
+                                                   tweak.type);
+        list.insert(list.begin(), descriptor);
+    }
+    // without the undo record nothing changes
+    if (!Save(optimized | groups)) {
+        Clear();
+        return false;
+    }
+    std::vector<bool> recordable;
+    for (int row = 0; row < TWEAK_ROW_COUNT; ++row)
+        recordable.push_back(list[TWEAK_ROW_COUNT - 1 - row]->record.existed != OpimizeHKeyDescriptor::NOT_RECORDABLE);
+    Clear();
+    unsigned long long bytes = memory();
+    for (int row = 0; row < TWEAK_ROW_COUNT; ++row) {
+        const Tweak_Row &tweak = TWEAK_TABLE[row];
+        if (!(groups & tweak.group) || !recordable[row])
+            continue;
+        HKEY key;
+        if (RegOpenKeyExW(tweak.root, tweak.key_path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            continue;
+        if (tweak.type == REG_DWORD) {
+            DWORD number = tweak.write == WRITE_PAGING_EXECUTIVE  ? Paging_Executive(bytes)
+                           : tweak.write == WRITE_PAGE_LOCK_LIMIT ? Page_Lock_Limit(bytes)
+                                                                  : tweak.number;
+            RegSetValueExW(key, tweak.value_name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
+                           sizeof(number));
+        } else {
+            RegSetValueExW(key, tweak.value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(tweak.text),
+                           static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(key);
+    }
+    return true;
+}
+
+bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
+{
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return false;
+    }
+    long long count = size.QuadPart / RECORD_SIZE;
+    bool ok = true;
+    OpimizeHKeyDescriptor buffer;
+    for (long long i = 0; i < count && ok; ++i) {
+        DWORD got = 0;
+        ok = ReadFile(file, &buffer.record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
+        if (!ok || !(buffer.record.group & static_cast<uint32_t>(restore)))
+            continue;
+        int row = Table_Row(buffer.record);
+        if (row < 0)
+            continue;
+        // the table's type, and only a recorded value of that type
+        if (buffer.record.existed == OpimizeHKeyDescriptor::RECORDED && buffer.record.type != TWEAK_TABLE[row].type)
+            continue;
+        buffer.Restore(TWEAK_TABLE[row].type);
+    }
+    uint32_t old_set = 0;
+    DWORD got = 0;
+    if (ok && size.QuadPart >= count * RECORD_SIZE + 4)
+        ReadFile(file, &old_set, sizeof(old_set), &got, nullptr);
+    if (ok) {
+        uint32_t set = (old_set & ~static_cast<uint32_t>(restore)) | static_cast<uint32_t>(still_optimized);
+        LARGE_INTEGER at;
+        at.QuadPart = count * RECORD_SIZE;
+        ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && Write_All(file, &set, sizeof(set));
+    }
+    return CloseHandle(file) && ok;
+}

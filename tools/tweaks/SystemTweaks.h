@@ -1,0 +1,46 @@
+#pragma once
+// Changes the fifteen registry values of the tweak table in groups and undoes the change.
+// Before the values change, their state is written to the undo file; the value before the
+// first change of a group is kept there until that group is restored.
+
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "OpimizeHKeyDescriptor.h"
+
+class SystemTweaks {
+public:
+    // path empty: "optimize.bin" beside the program; memory: total physical bytes.
+    explicit SystemTweaks(const std::wstring &path = std::wstring(),
+                          std::function<unsigned long long()> memory = std::function<unsigned long long()>());
+    ~SystemTweaks();
+    SystemTweaks(const SystemTweaks &) = delete;
+    SystemTweaks &operator=(const SystemTweaks &) = delete;
+
+    // Records the values, writes the undo file, then sets the values of the groups. False,
+    // with nothing changed, when the undo file could not be written.
+    bool ApplySystemTweaks(int groups);
+    // Restores the recorded values of the groups in restore; the file's group set becomes
+    // its groups not restored together with still_optimized. True when there was no file
+    // or it was processed.
+    bool RestoreSystemTweaks(int restore, int still_optimized);
+    // Writes every record of the list and the group set; true on success.
+    bool Save(int groups);
+    void Clear();
+
+    const std::wstring &Get_Path() const { return path; }
+    // The values the memory-dependent rows write for a total of physical bytes.
+    static DWORD Paging_Executive(unsigned long long bytes);
+    static DWORD Page_Lock_Limit(unsigned long long bytes);
+    // The table row a record stands for, or -1: a record that names another value is never
+    // written back.
+    static int Table_Row(const OpimizeHKeyRecord &record);
+
+private:
+    bool Read_File(std::vector<OpimizeHKeyRecord> &records, int &groups) const;
+
+    std::vector<OpimizeHKeyDescriptor *> list;
+    std::wstring path;
+    std::function<unsigned long long()> memory;
+};
