@@ -5,6 +5,7 @@
 #   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [REGISTRY] [TIMEOUT seconds])
 # REGISTRY: the test writes the registry, so it never runs beside another such test.
 # HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
+# HK_FOLDER_REGISTRY, set ON in a test folder, makes every test below it a REGISTRY test.
 
 function(hk_add_test)
   cmake_parse_arguments(T "REGISTRY" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -16,7 +17,7 @@ function(hk_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
   set(_locks ${HK_FOLDER_LOCKS})
-  if(T_REGISTRY)
+  if(T_REGISTRY OR HK_FOLDER_REGISTRY)
     list(APPEND _locks registry)
   endif()
   if(_locks)

@@ -194,6 +194,48 @@ CONTROLS_IMAGES.update({
 })
 
 
+def header_bar(hover, language, section):
+    # the grey (or, hovered, bluish) bar of a summary section; its left marks carry the
+    # section and language, in place of a title
+    def pixel(x, y):
+        if y in (0, 27) or x in (0, 465):
+            return (170, 170, 176, 255)
+        if 24 <= x < 24 + section * 8 and 10 <= y < 18 and (x - 24) % 8 < 6:
+            return (80, 80, 80, 255)
+        if 60 <= x < 60 + language * 8 and 10 <= y < 18 and (x - 60) % 8 < 6:
+            return (40, 110, 200, 255)
+        shade = 226 - y
+        return (shade - 20, shade - 5, shade + 20, 255) if hover else (shade, shade, shade, 255)
+    return pixel
+
+
+def arrow(open_):
+    def pixel(x, y):
+        inside = (y >= 3 and y <= 8 and abs(x - 5.5) <= (y - 2)) if open_ else (x >= 3 and x <= 8 and abs(y - 5.5) <= (x - 2))
+        return (70, 70, 70, 255) if inside else (0, 0, 0, 0)
+    return pixel
+
+
+SUMMARY_BACKGROUNDS = {
+    1: (1626, 1625, 1624, 1623, 1622, 1621),
+    2: (1647, 1646, 1645, 1644, 1643, 1642),
+    3: (1674, 1673, 1672, 1671, 1670, 1669),
+    4: (1680, 1679, 1678, 1677, 1676, 1675),
+}
+for _language, _ids in SUMMARY_BACKGROUNDS.items():
+    for _section in range(3):
+        CONTROLS_IMAGES["summary_%d.png" % _ids[_section * 2]] = (466, 28, header_bar(False, _language, _section + 1))
+        CONTROLS_IMAGES["summary_%d.png" % _ids[_section * 2 + 1]] = (466, 28, header_bar(True, _language, _section + 1))
+CONTROLS_IMAGES.update({
+    "summary_1627.png": (12, 12, arrow(True)),
+    "summary_1628.png": (12, 12, arrow(False)),
+    "summary_1632.png": (34, 18, lambda x, y: (255, 236, 220, 255) if 0 < x < 33 and 0 < y < 17 else (255, 150, 90, 255)),
+    "summary_1630.png": (7, 7, lambda x, y: (0, 160, 0, 255)),
+    "summary_1631.png": (7, 7, lambda x, y: (220, 40, 20, 255)),
+    "summary_598.png": (7, 7, lambda x, y: (240, 170, 0, 255)),
+})
+
+
 def draw_controls_images(out):
     for name, (width, height, pixel) in CONTROLS_IMAGES.items():
         (out / name).write_bytes(png(width, height, pixel))

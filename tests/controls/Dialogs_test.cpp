@@ -86,6 +86,28 @@ void Save_When_Shown(HWND dialog, const wchar_t *name, int x, int y)
 
 void Press(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+// The language and update settings these tests store go to a private key of this
+// process, never to the key that other tests read while these run.
+class PrivateUserKey : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, Key_Path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+        ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, m_key), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        ::RegCloseKey(m_key);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Quillmark Tests");
+    }
+
+private:
+    static constexpr const wchar_t *Key_Path = L"SOFTWARE\\Quillmark Tests\\controls_dialogs";
+    HKEY m_key = nullptr;
+};
+const testing::Environment *private_user_key = testing::AddGlobalTestEnvironment(new PrivateUserKey);
+
 // the stored language goes back as it was
 class StoredLanguage : public testing::Test {
 protected:
@@ -277,7 +299,11 @@ protected:
         ::RegCloseKey(key);
     }
     void Remove() { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"update_auto_check"); }
-    void TearDown() override { Remove(); }
+    void TearDown() override
+    {
+        Remove();
+        StoredLanguage::TearDown();
+    }
 };
 
 TEST_F(UpdateAutoCheck, ReadsOnlyADwordOfOneAndWritesWhatItReports)

@@ -3,19 +3,29 @@
 // Writes update_dialog.png.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
 #include <string>
 #include <vector>
 #include "CVeldUpdateDlg.h"
 #include "ControlHost.h"
 #include "LoopbackHttpServer.h"
+#include "Recorded_Lines.h"
 #include "TestPaths.h"
 
 namespace {
 std::vector<std::wstring> warnings;
 void Record_Warning(const std::wstring &text, const std::wstring &) { warnings.push_back(text); }
 
+// the dialog's picture is taken while the worker waits here, so the dialog is surely up
+std::atomic<bool> saved{false};
+
 struct PassingVerifier : PackageVerifier {
-    bool Verify(HANDLE, const std::wstring &, std::wstring &) override { return true; }
+    bool Verify(HANDLE, const std::wstring &, std::wstring &) override
+    {
+        for (int i = 0; i < 200 && !saved.load(); ++i)
+            Sleep(50);
+        return true;
+    }
 };
 
 // the dialog of this thread once it is up
@@ -37,17 +47,13 @@ HWND Find_Dialog()
     return found;
 }
 
-HWND shown = nullptr;
-bool saved = false;
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (HWND dialog = Find_Dialog()) {
-        shown = dialog;
-        if (!saved && ::IsWindowVisible(dialog)) {
-            ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            ControlHost::Picture shot(dialog);
-            saved = shot.Save(L"update_dialog.png");
-        }
+    HWND dialog = Find_Dialog();
+    if (dialog && !saved.load() && ::IsWindowVisible(dialog)) {
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture shot(dialog);
+        saved = shot.Save(L"update_dialog.png");
     }
 }
 
@@ -76,6 +82,7 @@ protected:
     void SetUp() override
     {
         warnings.clear();
+        saved = false;
         folder = TestPaths::Make_Scratch_Folder(L"update dialog");
         install = folder + L"\\New Copy";
         CreateDirectoryW(install.c_str(), nullptr);
@@ -104,16 +111,7 @@ protected:
         }
         TestPaths::Remove_Tree(folder);
     }
-    std::vector<std::wstring> Recorded()
-    {
-        std::string bytes = TestPaths::Read_File(record);
-        std::wstring text(reinterpret_cast<const wchar_t *>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        std::vector<std::wstring> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
+    std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }
     std::wstring folder, install, record, recorder;
 };
 }
@@ -133,8 +131,7 @@ TEST_F(UpdateDialogTest, AGoodUpdateInstallsStartsTheNewProgramAndCloses)
     EXPECT_EQ(UPDATE_DONE, Run_Dialog(dialog, elapsed));
     EXPECT_LT(elapsed, 20000u) << "the dialog closed itself";
     EXPECT_TRUE(warnings.empty());
-    ASSERT_NE(nullptr, shown);
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saved.load()) << "the dialog was shown while it worked";
     // the package ran silently into the folder, then the new program started
     for (int i = 0; i < 100 && Recorded().size() < 2; ++i)
         Sleep(50);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "LoopbackHttpServer.h"
+#include "Recorded_Lines.h"
 #include "TestPaths.h"
 #include "UpdatePackage.h"
 #include "UpdateWorker.h"
@@ -128,17 +129,7 @@ protected:
             return L"";
         return text;
     }
-    // Every command line the recorder was started with, in order.
-    std::vector<std::wstring> Recorded()
-    {
-        std::string bytes = TestPaths::Read_File(record);
-        std::wstring text(reinterpret_cast<const wchar_t *>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        std::vector<std::wstring> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
+    std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }
     std::unique_ptr<LoopbackHttpServer> Serve(int status, bool content_length = true)
     {
         std::string body = status == 200 ? package_bytes : std::string("<html>not found</html>");

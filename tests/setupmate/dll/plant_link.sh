@@ -4,7 +4,11 @@
 # link leads to alone. Wine cannot make such a link itself; a Unix link is what it shows as one.
 set -euo pipefail
 drive_c="$1/wine/prefix/drive_c"
-user_dir=$(find "$drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+user_dir=
+for dir in "$drive_c"/users/*/; do
+  case "$(basename "$dir")" in Public) ;; *) user_dir=${dir%/}; break ;; esac
+done
+[ -n "$user_dir" ]
 data="$user_dir/AppData/Roaming/Quillmark/Quillmark Hivekeeper"
 rm -rf "$drive_c/hk-link-target"
 mkdir -p "$drive_c/hk-link-target" "$data"

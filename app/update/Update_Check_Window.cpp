@@ -1,0 +1,91 @@
+#include "Update_Check_Window.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include "AsLanguage_Manager.h"
+#include "CDownloadUpdate.h"
+#include "CPromtUpdate.h"
+#include "StartupFunctions.h"
+#include "UpdateVersion.h"
+
+namespace {
+class Service_Source : public UpdateInfoSource {
+public:
+    explicit Service_Source(const UpdateSettings &settings) : settings(settings) {}
+    Update_Info_Result Load(UpdateInfo &info) override
+    {
+        return Load_Update_Info(info, settings, Update_Check_Window::Check_Timeouts());
+    }
+
+private:
+    const UpdateSettings &settings;
+};
+
+const wchar_t Box_Caption[] = L"Quillmark Hivekeeper 2013 x64";
+}
+
+Update_Check_Window::Update_Check_Window(AsLanguage_Manager *language, std::function<bool()> stop_job_and_wait,
+                                         std::function<void()> end_program)
+    : language(language), stop_job_and_wait(std::move(stop_job_and_wait)), end_program(std::move(end_program))
+{
+}
+
+InternetTimeouts Update_Check_Window::Check_Timeouts()
+{
+    InternetTimeouts timeouts;
+    timeouts.connect_ms = 5000;
+    timeouts.connect_retries = 0;
+    timeouts.send_ms = 10000;
+    timeouts.receive_ms = 10000;
+    return timeouts;
+}
+
+Update_Check_Outcome Update_Check_Window::Run(bool automatic)
+{
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Update_Check_Outcome outcome = UPDATE_CHECK_NOT_CHECKED;
+    try {
+        UpdateSettings settings = UpdateSettings::Load();
+        Service_Source source(settings);
+        outcome = Check_For_Update(automatic, Get_Own_Version(), settings, source, *this);
+    } catch (...) {
+        // nothing of a failed check may reach the window it runs in
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return outcome;
+}
+
+bool Update_Check_Window::Run_From_Button()
+{
+    if (!ReadUpdateAutoCheck()) {
+        CPromtUpdate prompt(language, nullptr);
+        if (prompt.DoModal() != IDOK)
+            return false;
+    }
+    Run(false);
+    return true;
+}
+
+bool Update_Check_Window::Offer_Download()
+{
+    CDownloadUpdate offer(language, nullptr);
+    return offer.DoModal() == IDOK;
+}
+
+void Update_Check_Window::Show_Latest_Version()
+{
+    ::MessageBoxW(nullptr, language ? static_cast<const wchar_t *>(language->Get_String(108)) : L"", Box_Caption, MB_OK);
+}
+
+void Update_Check_Window::Show_Could_Not_Check()
+{
+    ::MessageBoxW(nullptr, language ? static_cast<const wchar_t *>(language->Get_String(93)) : L"", Box_Caption,
+                  MB_OK | MB_ICONWARNING);
+}
+
+void Update_Check_Window::Open_Download_Address(const std::wstring &address)
+{
+    // only an address of the download host ever comes here
+    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
