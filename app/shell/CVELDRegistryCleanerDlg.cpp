@@ -8,6 +8,8 @@
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
+#include "StartupFunctions.h"
+#include "Update_Check_Window.h"
 #include "Web_Link.h"
 #include "resource.h"
 
@@ -87,6 +89,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_BN_CLICKED(IDC_MAIN_CLOSE, On_Close_Button)
     ON_BN_CLICKED(IDC_MAIN_MINIMIZE, On_Minimize_Button)
     ON_BN_CLICKED(IDC_MAIN_SETTINGS, On_Settings_Button)
+    ON_BN_CLICKED(IDC_MAIN_UPDATE, On_Update_Button)
     ON_BN_CLICKED(IDC_TAB_SCAN, On_Tab_Scan)
     ON_BN_CLICKED(IDC_TAB_BACKUP, On_Tab_Backup)
     ON_BN_CLICKED(IDC_TAB_APP_MANAGER, On_Tab_App_Manager)
@@ -108,6 +111,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_LANGUAGE_CHANGED, On_Language_Changed)
     ON_MESSAGE(WM_OPEN_LINK_AND_EXIT, On_Open_Link_And_Exit)
     ON_MESSAGE(WM_CLOSE_MODE_CHANGED, On_Close_Mode_Changed)
+    ON_MESSAGE(WM_AUTO_UPDATE_CHANGED, On_Auto_Update_Changed)
     ON_MESSAGE(WM_TRAY_NOTIFY, On_Tray_Notify)
     ON_MESSAGE(WM_ENGINE_PROGRESS, On_Engine_Progress)
     ON_MESSAGE(WM_ENGINE_ANIMATION_STATE, On_Engine_Animation_State)
@@ -216,6 +220,13 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
             tab->SetWindowPos(nullptr, Tab_X[i], 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Set_Language(language ? language->Get_Current_Language() : 1);
+    // before the window is first shown and before the engine is bound to it; an accepted
+    // download ends the start here
+    if (ReadUpdateAutoCheck()) {
+        Check_For_Update(true);
+        if (ending)
+            return TRUE;
+    }
     if (engine)
         engine->Set_Window(m_hWnd);
     Set_Title(Caption);
@@ -238,9 +249,6 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     background.LoadFromResource(IDB_MAIN_BACKGROUND, L"PNG", AfxGetResourceHandle());
 
     Enable_Navigation(true);
-    // no update check in this build: the update button has nothing to do
-    if (CWnd *update = GetDlgItem(IDC_MAIN_UPDATE))
-        update->EnableWindow(false);
 
     if (mode != MODE_SCHEDULED_SCAN)
         Show_Scan_Page();
@@ -748,6 +756,36 @@ void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)
 LRESULT CVELDRegistryCleanerDlg::On_Open_Link_And_Exit(WPARAM, LPARAM)
 {
     // no part of the program sends it, and its pointer could come from any program
+    return 0;
+}
+
+// ---- the update check ----
+
+void CVELDRegistryCleanerDlg::End_For_Update()
+{
+    Log(L"Exit", L"Update download");
+    End_Main_Dialog();
+    ending = true;
+}
+
+void CVELDRegistryCleanerDlg::Check_For_Update(bool automatic)
+{
+    // a running repair or backup is stopped at its next check and waited for, never killed
+    Update_Check_Window check(language, [this] { return Stop_Engine(); }, [this] { End_For_Update(); });
+    check.Run(automatic);
+}
+
+void CVELDRegistryCleanerDlg::Run_Update_Button()
+{
+    if (ending)
+        return;
+    Update_Check_Window check(language, [this] { return Stop_Engine(); }, [this] { End_For_Update(); });
+    check.Run_From_Button();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM, LPARAM)
+{
+    // the settings page's box follows the flag once that page is part of this build
     return 0;
 }
 

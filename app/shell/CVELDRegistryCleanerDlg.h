@@ -59,6 +59,13 @@ protected:
     virtual int Ask_Exit(bool standard_box);
     // The last step of every ending path.
     virtual void End_Main_Dialog();
+    // The update check: automatic at start, or manual from the update button. An accepted
+    // download ends the main dialog. Tests stand in for the service and its dialogs.
+    virtual void Check_For_Update(bool automatic);
+    // The update button: the prompt (unless automatic checks are allowed), then the check.
+    virtual void Run_Update_Button();
+    // An accepted download: the program ends so that the new version can be installed.
+    void End_For_Update();
 
     LRESULT On_External_Exit(WPARAM, LPARAM);
     LRESULT On_Show_Running_Copy(WPARAM, LPARAM);
@@ -75,10 +82,12 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
 
     void On_Close_Button();
     void On_Minimize_Button();
     void On_Settings_Button();
+    void On_Update_Button() { Run_Update_Button(); }
     void On_Menu_Button();
     void On_Help();
     void On_Support();

@@ -10,6 +10,7 @@
 #include "resource.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 class Test_Main_Dialog : public CVELDRegistryCleanerDlg {
@@ -19,8 +20,30 @@ public:
     int questions = 0;
     bool last_standard = false;
     bool ended = false;
+    // the update service and its dialogs stood in for: -1 the button, 0 or 1 a check
+    bool stand_in_update = true;
+    bool accept_download = false;
+    std::vector<int> update_calls;
 
 protected:
+    void Check_For_Update(bool automatic) override
+    {
+        if (!stand_in_update) {
+            CVELDRegistryCleanerDlg::Check_For_Update(automatic);
+            return;
+        }
+        update_calls.push_back(automatic ? 1 : 0);
+        if (accept_download)
+            End_For_Update();
+    }
+    void Run_Update_Button() override
+    {
+        if (!stand_in_update) {
+            CVELDRegistryCleanerDlg::Run_Update_Button();
+            return;
+        }
+        update_calls.push_back(-1);
+    }
     int Ask_Exit(bool standard_box) override
     {
         ++questions;
@@ -39,6 +62,16 @@ void Set_Dword(const wchar_t *name, DWORD value)
     ::RegCloseKey(key);
 }
 
+void Set_Text(const wchar_t *name, const wchar_t *value)
+{
+    HKEY key = nullptr;
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr);
+    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+}
+
 void Delete_Value(const wchar_t *name)
 {
     HKEY key = nullptr;
@@ -52,7 +85,8 @@ class MainDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const wchar_t *name : {L"closeMode", L"minimzeMode", L"Tray"})
+        for (const wchar_t *name :
+             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service"})
             Delete_Value(name);
     }
     void TearDown() override
@@ -60,12 +94,15 @@ protected:
         if (dialog && dialog->m_hWnd)
             dialog->DestroyWindow();
         dialog.reset();
-        for (const wchar_t *name : {L"closeMode", L"minimzeMode", L"Tray", L"hwnd"})
+        for (const wchar_t *name :
+             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service"})
             Delete_Value(name);
     }
-    void Open()
+    void Open(bool stand_in_update = true, bool accept_download = false)
     {
         dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+        dialog->stand_in_update = stand_in_update;
+        dialog->accept_download = accept_download;
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
         dialog->ShowWindow(SW_SHOW);
         TestMessages::Pump();
@@ -233,5 +270,50 @@ TEST_F(MainDialog, HiddenStartNeverShowsNorMakesATrayIcon)
     EXPECT_EQ(nullptr, dialog->Get_Tray_Icon());
     EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
     Delete_Value(L"silent");
+}
+
+TEST_F(MainDialog, UpdateButtonIsOnAndRunsTheButtonPath)
+{
+    Open();
+    HWND button = ::GetDlgItem(dialog->m_hWnd, IDC_MAIN_UPDATE);
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(::IsWindowEnabled(button));
+    // no automatic check without "update_auto_check"
+    EXPECT_TRUE(dialog->update_calls.empty());
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_UPDATE, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(std::vector<int>{-1}, dialog->update_calls);
+    EXPECT_FALSE(dialog->ended);
+    // the flag's change has no page to go to yet, and is answered
+    EXPECT_EQ(0, ::SendMessageW(dialog->m_hWnd, WM_AUTO_UPDATE_CHANGED, 1, 0));
+}
+
+TEST_F(MainDialog, AcceptedDownloadAtStartEndsBeforeTheWindowIsShown)
+{
+    Set_Dword(L"update_auto_check", 1);
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    dialog->accept_download = true;
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    EXPECT_EQ(std::vector<int>{1}, dialog->update_calls);
+    EXPECT_TRUE(dialog->ended);
+    // the start stopped there: no page chosen: no handle for a later copy to find
+    DWORD size = 0;
+    EXPECT_NE(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"hwnd",
+                                            RRF_RT_REG_DWORD, nullptr, nullptr, &size));
+}
+
+TEST_F(MainDialog, DeclinedOrUnreachableCheckAtStartLetsTheWindowOpen)
+{
+    Set_Dword(L"update_auto_check", 1);
+    Open();
+    EXPECT_EQ(std::vector<int>{1}, dialog->update_calls);
+    EXPECT_FALSE(dialog->ended);
+    dialog->DestroyWindow();
+
+    // the real check, with a service that refuses the connection: an automatic check shows
+    // nothing and the start goes on
+    Set_Text(L"update_service", L"http://127.0.0.1:9/updateservice.asmx");
+    Open(false);
+    EXPECT_FALSE(dialog->ended);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
 }
 }
