@@ -85,7 +85,7 @@ TEST_F(Scan_Choice, NoBoxTickedTellsTheUserAndStartsNothing)
     Press(started, 335);
     TestMessages::Pump();
     ASSERT_EQ(1u, started.messages.size());
-    EXPECT_EQ(std::wstring(L"Select at least one option"), started.messages[0]);
+    EXPECT_EQ(std::wstring(language.Get_String(128)), started.messages[0]);
     EXPECT_EQ(0u, host.Count(1525));
     EXPECT_EQ(0, engine->job.load());
     started.DestroyWindow();

@@ -14,6 +14,7 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialogScanInProcess.h"
+#include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "IgnoreList.h"
 #include "Page_Host.h"
@@ -140,8 +141,9 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     EXPECT_EQ(found, page->Get_Total());
     EXPECT_EQ(Scan_Categories::STATUS_MINOR, page->Get_Status(SCAN_INDEX_HELP_FILES));
     EXPECT_EQ(1, page->Amber_Bar());
-    EXPECT_EQ(L"Total problems: " + std::to_wstring(found) + L" ", page->Get_Heading());
-    EXPECT_NE(std::wstring::npos, page->Summary_Text().find(L"Help Files#Y#" + std::to_wstring(found)));
+    EXPECT_EQ(std::wstring(language.Get_String(134)) + L" " + std::to_wstring(found) + L" " + language.Get_String(135),
+              page->Get_Heading());
+    EXPECT_NE(std::wstring::npos, page->Summary_Text().find(std::wstring(language.Get_String(582)) + L"#Y#" + std::to_wstring(found)));
     EXPECT_EQ(static_cast<unsigned>(found), report.counts.found[AScan_Counts::Slot_Of(4)]);
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_found.png")));
     EXPECT_TRUE(host.Count(1275) >= 1 && host.Count(1276) >= 1);
@@ -341,4 +343,59 @@ TEST_F(Scan_Road, CountersFollowTheLanguage)
     EXPECT_EQ(std::wstring(language.Get_String(325, 2)),
               static_cast<CXTPReportRecordItemText *>(row->GetItem(0))->GetValue().GetString());
     language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
+TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
+{
+    CDialogScanResults results(&language, engine.get());
+    ASSERT_TRUE(results.Create(116, &host.host));
+    page->ShowWindow(SW_HIDE);
+    results.MoveWindow(0, 0, 710, 345);
+    results.ShowWindow(SW_SHOW);
+    EXPECT_EQ(1, results.Get_View());
+    results.Set_Type_Count(1, 2);
+    results.Set_Type_Count(12, 1);
+    results.Set_Type_Count(11, 4);
+    results.Set_Type_Count(4, 3);
+    results.Add_Type_Removed(4, 2);
+    EXPECT_EQ(std::wstring(L"7"), results.GetDlgItemText(560).GetString());
+    EXPECT_EQ(std::wstring(L"3"), results.GetDlgItemText(584).GetString());
+    EXPECT_EQ(std::wstring(L"2"), results.GetDlgItemText(586).GetString());
+    EXPECT_EQ(std::wstring(L"10"), results.GetDlgItemText(623).GetString());
+    EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_registry.png")));
+
+    results.Save_History(0, false);
+    results.Clear_Counts();
+    results.Show_Counts();
+    EXPECT_EQ(std::wstring(L"0"), results.GetDlgItemText(623).GetString());
+    results.Show_History();
+    EXPECT_EQ(2, results.Get_View());
+    ASSERT_EQ(1, results.History_List().GetItemCount());
+    EXPECT_EQ(std::wstring(language.Get_String(32)), results.History_List().GetItemText(0, 2).GetString());
+    EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_history.png")));
+    // a second click on the tab keeps the list as it is
+    results.History_List().DeleteAllItems();
+    results.Show_History();
+    EXPECT_EQ(0, results.History_List().GetItemCount());
+    results.Show_Current();
+    results.Show_History();
+    ASSERT_EQ(1, results.History_List().GetItemCount());
+    results.Open_History_File(-1);
+    EXPECT_EQ(2, results.Get_View());
+    results.Open_History_File(0);
+    EXPECT_EQ(1, results.Get_View());
+    EXPECT_EQ(std::wstring(L"7"), results.GetDlgItemText(560).GetString());
+    EXPECT_EQ(std::wstring(L"10"), results.GetDlgItemText(623).GetString());
+
+    results.File_Report().c0 = 12;
+    results.File_Report().c1 = 4096;
+    results.Show_File_Report();
+    EXPECT_EQ(3, results.Get_View());
+    EXPECT_EQ(std::wstring(L"12"), results.GetDlgItemText(664).GetString());
+    EXPECT_EQ(std::wstring(L"4"), results.GetDlgItemText(667).GetString());
+    EXPECT_EQ(std::wstring(L"-"), results.GetDlgItemText(676).GetString());
+    EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_drives.png")));
+    results.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(results.IsWindowVisible());
+    results.DestroyWindow();
 }

@@ -1,0 +1,317 @@
+#include "CDialogScanResults.h"
+
+#include "ARegistry.h"
+#include "AReport_History.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "scan_pages_ids.h"
+
+namespace {
+const int List_Id = 1381;
+const int Date_Label = 753;
+const int Text_Ids[] = {552, 554, 556, 558, 550, 566, 574, 582, 590, 598, 859, 629, 606, 614, 621, 998, 1002,
+                        1006, 1331, 1372, 1373, 1376, 715, 701, 708, 712, 633, 638, 643, 646};
+const int Registry_Group[] = {1372, 552, 554, 556, 558, 1006, 1012, 1015, 986, 574, 576, 578, 580, 590, 1657, 1656,
+                              1658, 606, 608, 610, 612, 614, 615, 617, 619, 566, 568, 570, 572, 582, 584, 586, 588,
+                              859, 860, 861, 862, 598, 600, 602, 604, 629, 634, 639, 647, 550, 560, 562, 564, 1002,
+                              1007, 1010, 983, 998, 999, 1000, 981, 621, 623, 625, 627};
+const int Url_Group[] = {1009, 1004, 1008, 1003};
+const int Drives_Group[] = {1376, 715, 701, 708, 712, 633, 638, 643, 646, 651, 664, 667, 670, 673, 676, 679,
+                            682, 685, 688, 691, 695, 698, 655, 658, 661};
+const int History_Group[] = {1373, 1331, List_Id};
+const int Row_Y[] = {75, 88, 102, 117, 130, 143, 158, 172, 187, 200, 215, 229, 244, 301};
+}
+
+BEGIN_MESSAGE_MAP(CDialogScanResults, CDialog)
+ON_BN_CLICKED(1329, On_Current)
+ON_BN_CLICKED(1330, On_History)
+ON_BN_CLICKED(1333, On_Files)
+ON_NOTIFY(NM_DBLCLK, List_Id, On_List_Double_Click)
+END_MESSAGE_MAP()
+
+CDialogScanResults::CDialogScanResults(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
+    : CDialog(IDD_SCAN_RESULTS, parent), language(language), engine(engine)
+{
+    if (language)
+        language->Add_Listener(this);
+}
+
+CDialogScanResults::~CDialogScanResults()
+{
+    if (language)
+        language->Remove_Listener(this);
+}
+
+void CDialogScanResults::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, List_Id, list);
+}
+
+std::wstring CDialogScanResults::History_Folder() const
+{
+    return engine ? AReport_History::Folder_In(engine->Get_Data_Folder().c_str()) : AReport_History::Default_Folder();
+}
+
+BOOL CDialogScanResults::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int column = 0; column < 3; ++column)
+        list.InsertColumn(column, L"", LVCFMT_LEFT, 100);
+    // the registry report's rows and cells
+    int count = 0;
+    const Scan_Report::Row *rows = Scan_Report::Rows(count);
+    for (int i = 0; i < count; ++i) {
+        if (CWnd *label = GetDlgItem(rows[i].label))
+            label->MoveWindow(171, Row_Y[i], 250, 18, false);
+        const int x[] = {431, 521, 606};
+        for (int column = 0; column < 3; ++column)
+            if (CWnd *cell = GetDlgItem(rows[i].cells[column]))
+                cell->MoveWindow(x[column], Row_Y[i], 66, 18, false);
+    }
+    const struct {
+        int id, x, y, width, height;
+    } places[] = {{621, 171, 301, 110, 18}, {623, 431, 301, 66, 18}, {625, 521, 301, 66, 18}, {627, 606, 301, 66, 18},
+                  {552, 171, 49, 161, 18},  {554, 428, 49, 72, 18},  {556, 516, 49, 74, 18},  {558, 608, 49, 66, 18},
+                  {1009, 171, 130, 237, 18}, {1004, 435, 130, 39, 18}, {1008, 525, 130, 39, 18}, {1003, 623, 130, 39, 18},
+                  {715, 171, 49, 119, 18},  {701, 437, 49, 68, 18},  {708, 525, 49, 78, 18},  {712, 603, 49, 86, 18},
+                  {633, 171, 75, 222, 18},  {638, 171, 88, 222, 18}, {643, 171, 102, 222, 18}, {646, 171, 117, 222, 18},
+                  {651, 171, 301, 170, 18}, {753, 399, 18, 272, 29}, {1376, 167, 19, 330, 18}, {1372, 167, 19, 330, 18},
+                  {1373, 167, 20, 387, 18}, {1331, 170, 50, 500, 16}, {List_Id, 172, 77, 511, 238},
+                  {1329, 2, 3, 147, 68},    {1333, 2, 70, 147, 68},  {1330, 2, 137, 147, 68}};
+    for (const auto &place : places)
+        if (CWnd *control = GetDlgItem(place.id))
+            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    const int drive_cells[5][3] = {{664, 667, 670}, {673, 676, 679}, {682, 685, 688}, {691, 695, 698}, {655, 658, 661}};
+    const int drive_y[5] = {75, 88, 102, 117, 301};
+    const int drive_x[3] = {435, 525, 623};
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (CWnd *cell = GetDlgItem(drive_cells[row][column]))
+                cell->MoveWindow(drive_x[column], drive_y[row], 39, 18, false);
+    SetDlgItemText(676, L"-");
+    SetDlgItemText(1008, L"-");
+    SetDlgItemText(1009, L"Ie url History");
+    Set_Language(language ? language->Get_Current_Language() : 1);
+    report.Clear_Counts();
+    Show_Current();
+    return TRUE;
+}
+
+void CDialogScanResults::Set_Language(int number)
+{
+    if (!language || !m_hWnd)
+        return;
+    language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
+    report_date = Scan_Report::Format_Report_Date(L"", *language);
+    SetDlgItemText(Date_Label, report_date.c_str());
+    SetDlgItemText(651, language->Get_String(621, number));
+    CRect client;
+    list.GetClientRect(&client);
+    const int captions[] = {156, 157, 158};
+    for (int column = 0; column < 3; ++column) {
+        LVCOLUMNW item{};
+        item.mask = LVCF_TEXT | LVCF_WIDTH;
+        item.pszText = const_cast<wchar_t *>(language->Get_String(captions[column], number));
+        item.cx = client.Width() / 3 - 10;
+        list.SendMessage(LVM_SETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    }
+    list.SetExtendedStyle(0x121);
+}
+
+void CDialogScanResults::Set_Number(int id, unsigned value)
+{
+    if (m_hWnd)
+        SetDlgItemText(id, std::to_wstring(value).c_str());
+}
+
+void CDialogScanResults::Show_Cells(const AScan_Counts &counts)
+{
+    int count = 0;
+    const Scan_Report::Row *rows = Scan_Report::Rows(count);
+    for (int i = 0; i < count; ++i)
+        for (int column = 0; column < 3; ++column)
+            Set_Number(rows[i].cells[column], Scan_Report::Cell(counts, rows[i], column));
+    Set_Number(1004, counts.found[AScan_Counts::URL_SLOT]);
+    SetDlgItemText(1008, L"-");
+    Set_Number(1003, counts.ignored[AScan_Counts::URL_SLOT]);
+    Set_Number(623, Scan_Report::Total(counts, 0));
+    Set_Number(625, Scan_Report::Total(counts, 1));
+    Set_Number(627, Scan_Report::Total(counts, 2));
+}
+
+void CDialogScanResults::Show_Counts()
+{
+    Show_Cells(report.counts);
+}
+
+void CDialogScanResults::Set_Type_Count(int descr_type, unsigned count)
+{
+    report.Set_Type_Count(descr_type, count);
+    Show_Counts();
+}
+
+void CDialogScanResults::Add_Type_Removed(int descr_type, unsigned count)
+{
+    report.Add_Type_Removed(descr_type, count);
+    Show_Counts();
+}
+
+void CDialogScanResults::Add_Type_Ignored(int descr_type, unsigned count)
+{
+    report.Add_Type_Ignored(descr_type, count);
+    Show_Counts();
+}
+
+void CDialogScanResults::Recount_Ignored()
+{
+    report.Recount_Ignored(engine ? engine->Get_Ignore_List() : nullptr);
+    Show_Counts();
+}
+
+void CDialogScanResults::Open_History_Entry(AHistory_Counts *record)
+{
+    report.Open_History_Entry(record);
+    Show_Counts();
+}
+
+void CDialogScanResults::Save_History(unsigned count, bool no_file)
+{
+    report.Save_History(count, no_file, engine ? engine->Get_Ignore_List() : nullptr, History_Folder());
+    Show_Counts();
+}
+
+bool CDialogScanResults::LoadRegHistory(const std::wstring &path)
+{
+    AScan_Counts stored;
+    bool read = AReport_History::Load_Registry_Report(path, stored);
+    // a damaged file shows the zeros behind what could be read
+    Show_Cells(stored);
+    return read;
+}
+
+void CDialogScanResults::Show_View(int new_view)
+{
+    view = new_view;
+    auto show = [this](const int *ids, size_t count, bool on) {
+        for (size_t i = 0; i < count; ++i)
+            if (CWnd *control = GetDlgItem(ids[i]))
+                control->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    };
+    show(Registry_Group, sizeof Registry_Group / sizeof *Registry_Group, view == 1);
+    show(Url_Group, sizeof Url_Group / sizeof *Url_Group, view == 3);
+    show(Drives_Group, sizeof Drives_Group / sizeof *Drives_Group, view == 3);
+    show(History_Group, sizeof History_Group / sizeof *History_Group, view == 2);
+    if (CWnd *date = GetDlgItem(Date_Label))
+        date->ShowWindow(view == 2 ? SW_HIDE : SW_SHOW);
+    Invalidate();
+}
+
+void CDialogScanResults::Show_Current()
+{
+    if (view != 1)
+        Show_View(1);
+}
+
+void CDialogScanResults::Show_History()
+{
+    if (view == 2)
+        return;
+    Fill_History_List();
+    Show_View(2);
+}
+
+void CDialogScanResults::Show_File_Report()
+{
+    const CFileReportData &r = file_report;
+    const unsigned values[] = {r.c0, r.c1 / 1024, r.c2, r.c3, 0, r.c5, r.c6, r.c7 / 1024, r.c8, r.c9, r.c10 / 1024, r.c11};
+    const int cells[] = {664, 667, 670, 673, 676, 679, 682, 685, 688, 691, 695, 698};
+    for (int i = 0; i < 12; ++i)
+        if (cells[i] != 676)
+            Set_Number(cells[i], values[i]);
+    Set_Number(655, r.Get_Item_Count() + report.counts.found[AScan_Counts::URL_SLOT]);
+    Set_Number(658, (r.c1 + r.c4 + r.c7 + r.c10) / 1024);
+    Set_Number(661, r.Get_Not_Removed_Count() + report.counts.ignored[AScan_Counts::URL_SLOT]);
+    Show_View(3);
+}
+
+void CDialogScanResults::Fill_History_List()
+{
+    list.DeleteAllItems();
+    int row = 0;
+    for (const History_Item &item : AReport_History::List(History_Folder())) {
+        list.InsertItem(row, item.date.c_str());
+        list.SetItemText(row, 1, item.time.c_str());
+        list.SetItemText(row, 2, language ? language->Get_String(item.kind == HISTORY_KIND_REGISTRY ? 32 : 33) : L"");
+        list.SetItemData(row, static_cast<DWORD_PTR>(item.kind));
+        ++row;
+    }
+}
+
+void CDialogScanResults::Open_History_File(int index)
+{
+    if (index < 0 || index >= list.GetItemCount())
+        return;
+    History_Item item;
+    item.date = list.GetItemText(index, 0).GetString();
+    item.time = list.GetItemText(index, 1).GetString();
+    item.kind = static_cast<int>(list.GetItemData(index));
+    const std::wstring path = AReport_History::Path_Of(History_Folder(), item);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    std::wstring base = path.substr(path.rfind(L'\\') + 1, 19);
+    if (item.kind == HISTORY_KIND_FILES) {
+        file_report.Clear();
+        file_report.Load(path);
+        if (language)
+            SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
+        Show_File_Report();
+    } else if (item.kind == HISTORY_KIND_REGISTRY) {
+        LoadRegHistory(path);
+        if (language)
+            SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
+        Show_Current();
+    }
+}
+
+void CDialogScanResults::On_List_Double_Click(NMHDR *header, LRESULT *result)
+{
+    Open_History_File(reinterpret_cast<NMITEMACTIVATE *>(header)->iItem);
+    *result = 0;
+}
+
+void CDialogScanResults::OnShowWindow(BOOL show, UINT status)
+{
+    CDialog::OnShowWindow(show, status);
+    if (!show)
+        return;
+    if (language)
+        SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(L"", *language).c_str());
+    Recount_Ignored();
+}
+
+BOOL CDialogScanResults::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    if (view == 1 || view == 3) {
+        RECT frame = {147, 3, 147 + 561, 3 + 332};
+        HBRUSH band = ::CreateSolidBrush(RGB(0xE8, 0xEC, 0xF0));
+        RECT header = {147, 44, 708, 70};
+        ::FillRect(dc->m_hDC, &header, band);
+        ::DeleteObject(band);
+        HBRUSH border = ::CreateSolidBrush(RGB(0xB6, 0xB5, 0xB5));
+        ::FrameRect(dc->m_hDC, &frame, border);
+        ::DeleteObject(border);
+    }
+    return TRUE;
+}
+
+HBRUSH CDialogScanResults::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    if (controlType == CTLCOLOR_STATIC) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, window, controlType);
+}

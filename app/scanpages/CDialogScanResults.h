@@ -1,0 +1,77 @@
+#pragma once
+// The "Report" page: the registry report (found, cleaned and ignored problems per
+// category), the file cleaner's drives report, and the history of stored reports, which
+// it writes after a registry repair and opens again.
+
+#include <string>
+#include "CDialog.h"
+#include "CFileReportData.h"
+#include "CListCtrl.h"
+#include "IMultilanguage.h"
+#include "Scan_Report.h"
+
+class AHistory_Counts;
+class AsCore;
+class AsLanguage_Manager;
+
+class CDialogScanResults : public CDialog, public IMultilanguage {
+public:
+    CDialogScanResults(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
+    ~CDialogScanResults() override;
+
+    void Set_Language(int language) override;
+
+    // the engine's per-type messages and the main window's
+    void Set_Type_Count(int descr_type, unsigned count);
+    void Add_Type_Removed(int descr_type, unsigned count);
+    void Add_Type_Ignored(int descr_type, unsigned count);
+    void Clear_Counts() { report.Clear_Counts(); }
+    void Open_History_Entry(AHistory_Counts *record);
+    void Save_History(unsigned count, bool no_file);
+
+    // the three views: 1 registry report, 2 report history, 3 drives report
+    void Show_Current();
+    void Show_History();
+    void Show_File_Report();
+    void Fill_History_List();
+    // a row of the history list: its stored report in its view; nothing for no row
+    void Open_History_File(int index);
+    void Recount_Ignored();
+    void Show_Counts();
+    // a stored registry report's counts in the cells; the page's own counts stay
+    bool LoadRegHistory(const std::wstring &path);
+
+    int Get_View() const { return view; }
+    CFileReportData &File_Report() { return file_report; }
+    Scan_Report &Report() { return report; }
+    CListCtrl &History_List() { return list; }
+    // the History folder of the engine's data folder
+    std::wstring History_Folder() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnShowWindow(BOOL show, UINT status) override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    void DoDataExchange(CDataExchange *exchange) override;
+    void On_Current() { Show_Current(); }
+    void On_History() { Show_History(); }
+    void On_Files() { Show_File_Report(); }
+    void On_List_Double_Click(NMHDR *header, LRESULT *result);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Show_Cells(const AScan_Counts &counts);
+    void Set_Number(int id, unsigned value);
+    void Show_View(int new_view);
+
+    AsLanguage_Manager *language;
+    AsCore *engine;
+    Scan_Report report;
+    CFileReportData file_report;
+    CListCtrl list;
+    int view = 0;
+    std::wstring report_date;
+};
