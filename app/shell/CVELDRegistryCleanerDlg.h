@@ -7,6 +7,10 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialog.h"
+#include "CDialogHistory.h"
+#include "CDialogScanInProcess.h"
+#include "CDialogScanResults.h"
+#include "CDialogScanStepSelectOptions.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -25,6 +29,7 @@ public:
 
     void Go_To_Page(int page);
     void Show_Scan_Page();
+    void Show_Report_Page();
     void Show_Settings_Page();
 
     int Get_Mode() const { return mode; }
@@ -39,6 +44,11 @@ public:
     static void Register_Window_Class();
 
     AsCore *engine;
+    // the pages, created as hidden children at the page rectangle
+    CDialogScanStepSelectOptions scan_options;
+    CDialogScanInProcess scan_progress;
+    CDialogScanResults results;
+    CDialogHistory history;
 
 protected:
     BOOL OnInitDialog() override;
@@ -82,6 +92,22 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
+    LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
+    LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
+    LRESULT On_Engine_Type_Count(WPARAM type, LPARAM count);
+    LRESULT On_Engine_Type_Removed(WPARAM type, LPARAM count);
+    LRESULT On_Engine_Type_Ignored(WPARAM type, LPARAM count);
+    LRESULT On_Engine_Clear_Results(WPARAM, LPARAM);
+    LRESULT On_Start_Scan(WPARAM quick, LPARAM);
+    LRESULT On_Show_Scan_Options(WPARAM, LPARAM);
+    LRESULT On_Show_Results(WPARAM, LPARAM);
+    LRESULT On_Show_Cancel_Clean(WPARAM, LPARAM);
+    LRESULT On_Reset_Scan_Page(WPARAM, LPARAM);
+    LRESULT On_Toggle_History(WPARAM how, LPARAM);
+    LRESULT On_Open_History_Entry(WPARAM record, LPARAM);
+    LRESULT On_Show_Current_Results(WPARAM, LPARAM);
+    LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
 
     void On_Close_Button();
@@ -121,6 +147,10 @@ private:
     void Enable_Navigation(bool enable);
     // a tab whose page is not in this build never comes on
     bool Has_Page(int page) const;
+    void Create_Pages();
+    // shows the one page and hides every other (the history pane stays as it is)
+    void Show_Only(CWnd *page);
+    void Hide_History();
     void Read_Flags();
     void Write_Window_Handle();
     bool Is_Own_Message(const MSG *message) const;

@@ -117,7 +117,7 @@ protected:
     std::unique_ptr<Test_Main_Dialog> dialog;
 };
 
-TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndKeepsEveryUnbuiltTabOff)
+TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreOn)
 {
     Open();
     wchar_t class_name[64] = {};
@@ -132,8 +132,11 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndKeepsEveryUnbuiltTabOff)
     ::GetWindowRect(dialog->m_hWnd, &window);
     EXPECT_EQ(800, window.right - window.left);
     EXPECT_EQ(600, window.bottom - window.top);
-    for (int id : {IDC_TAB_SCAN, IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER, IDC_TAB_FILE_CLEANER, IDC_TAB_REPORT})
+    for (int id : {IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER, IDC_TAB_FILE_CLEANER})
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
+    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT})
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
     // Enter and Escape never end it
     Send(WM_COMMAND, IDOK);
     Send(WM_COMMAND, IDCANCEL);
@@ -315,5 +318,83 @@ TEST_F(MainDialog, DeclinedOrUnreachableCheckAtStartLetsTheWindowOpen)
     Open(false);
     EXPECT_FALSE(dialog->ended);
     EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+}
+
+// which of the pages is in view: 0 scan choice, 1 scan progress, 2 results, -1 none or more
+int Page_In_View(CVELDRegistryCleanerDlg &dialog)
+{
+    CWnd *pages[] = {&dialog.scan_options, &dialog.scan_progress, &dialog.results};
+    int shown = -1;
+    for (int i = 0; i < 3; ++i)
+        if (pages[i]->IsWindowVisible()) {
+            if (shown >= 0)
+                return -1;
+            shown = i;
+        }
+    return shown;
+}
+
+TEST_F(MainDialog, PagesSitInThePageAreaAndTheTabsAndPageMessagesSwitchThem)
+{
+    Open();
+    ASSERT_NE(nullptr, dialog->scan_options.m_hWnd);
+    for (CWnd *page : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
+                       static_cast<CWnd *>(&dialog->results)}) {
+        RECT place;
+        ::GetWindowRect(page->m_hWnd, &place);
+        ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+        EXPECT_EQ(45, place.left);
+        EXPECT_EQ(206, place.top);
+        EXPECT_EQ(710, place.right - place.left);
+        EXPECT_EQ(345, place.bottom - place.top);
+    }
+    EXPECT_EQ(0, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+
+    HWND report_tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT);
+    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_REPORT, BN_CLICKED), reinterpret_cast<LPARAM>(report_tab));
+    EXPECT_EQ(2, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+    EXPECT_EQ(1, dialog->results.Get_View());
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_EQ(0, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+
+    // the messages that switch inside the scan pages, none of which changes the mode
+    struct Step {
+        UINT message;
+        int page;
+    };
+    const Step steps[] = {{WM_SHOW_RESULTS, 2}, {WM_SHOW_SCAN_OPTIONS, 0}, {WM_RESET_SCAN_PAGE, 1},
+                          {WM_SHOW_SCAN_OPTIONS, 0}, {WM_SHOW_CANCEL_CLEAN, 1}};
+    for (const Step &step : steps) {
+        Send(step.message);
+        EXPECT_EQ(step.page, Page_In_View(*dialog)) << step.message;
+        EXPECT_EQ(MODE_SCAN, dialog->Get_Mode()) << step.message;
+    }
+    EXPECT_EQ(std::wstring(language.Get_String(106)), dialog->scan_progress.GetDlgItemText(379).GetString());
+
+    // the history pane: shown beside the window by a toggle, hidden by the next
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    RECT main_window, pane;
+    ::GetWindowRect(dialog->m_hWnd, &main_window);
+    ::GetWindowRect(dialog->history.m_hWnd, &pane);
+    EXPECT_EQ(main_window.right, pane.left);
+    EXPECT_EQ(main_window.top, pane.top);
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 1);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    // the scan tab hides it again
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+
+    // a page that starts a job locks the tabs; the end of the job unlocks them
+    Send(WM_DISABLE_NAVIGATION);
+    EXPECT_FALSE(::IsWindowEnabled(report_tab));
+    Send(WM_ENABLE_NAVIGATION);
+    EXPECT_TRUE(::IsWindowEnabled(report_tab));
 }
 }
