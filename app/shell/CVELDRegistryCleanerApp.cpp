@@ -1,5 +1,7 @@
 #include "CVELDRegistryCleanerApp.h"
 
+#include "CVeldUpdateDlg.h"
+
 #include "AException.h"
 #include "Bug_Report.h"
 #include "CBugReportDialog.h"
@@ -198,11 +200,14 @@ int CVELDRegistryCleanerApp::Run_Detect()
     return 0;
 }
 
-int CVELDRegistryCleanerApp::Run_Update(const Start_Command &)
+int CVELDRegistryCleanerApp::Run_Update(const Start_Command &command)
 {
-    // the update download is not part of this build
-    GetProgramLog()->WriteEntry(L"update", L"not available");
-    return Exit_Failure;
+    CVeldUpdateDlg dialog(command.address.c_str(), command.folder.c_str(), nullptr);
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    GetProgramLog()->WriteEntry(L"update", L"done");
+    return 0;
 }
 
 int CVELDRegistryCleanerApp::Run_Main_Dialog(const Start_Command &command)

@@ -8,6 +8,8 @@
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
+#include "StartupFunctions.h"
+#include "Update_Check_Window.h"
 #include "Web_Link.h"
 #include "resource.h"
 
@@ -27,6 +29,8 @@ const int Tab_Ids[] = {IDC_TAB_SCAN, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, 
 const int Tab_Pages[] = {ID_PAGE_SCAN, ID_PAGE_FILE_SCANNER, ID_PAGE_APP_MANAGER, ID_PAGE_BACKUP_RESTORE,
                          ID_PAGE_REPORT};
 const int Tab_X[] = {25, 175, 325, 475, 625};
+// where every page sits in the client area
+const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
 
 bool Read_Product_Dword(const wchar_t *name, DWORD &value)
 {
@@ -87,6 +91,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_BN_CLICKED(IDC_MAIN_CLOSE, On_Close_Button)
     ON_BN_CLICKED(IDC_MAIN_MINIMIZE, On_Minimize_Button)
     ON_BN_CLICKED(IDC_MAIN_SETTINGS, On_Settings_Button)
+    ON_BN_CLICKED(IDC_MAIN_UPDATE, On_Update_Button)
     ON_BN_CLICKED(IDC_TAB_SCAN, On_Tab_Scan)
     ON_BN_CLICKED(IDC_TAB_BACKUP, On_Tab_Backup)
     ON_BN_CLICKED(IDC_TAB_APP_MANAGER, On_Tab_App_Manager)
@@ -108,6 +113,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_LANGUAGE_CHANGED, On_Language_Changed)
     ON_MESSAGE(WM_OPEN_LINK_AND_EXIT, On_Open_Link_And_Exit)
     ON_MESSAGE(WM_CLOSE_MODE_CHANGED, On_Close_Mode_Changed)
+    ON_MESSAGE(WM_AUTO_UPDATE_CHANGED, On_Auto_Update_Changed)
     ON_MESSAGE(WM_TRAY_NOTIFY, On_Tray_Notify)
     ON_MESSAGE(WM_ENGINE_PROGRESS, On_Engine_Progress)
     ON_MESSAGE(WM_ENGINE_ANIMATION_STATE, On_Engine_Animation_State)
@@ -115,15 +121,24 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_ENGINE_JOB_ABORTED, On_Job_Aborted)
     // the engine's messages that no page of this build receives are answered here, so
     // none reaches the system's dialog procedure (1026 would be DM_REPOSITION)
-    ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Ignored)
     ON_MESSAGE(WM_ENGINE_NOTIFY, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Ignored)
     ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_TYPE_COUNT, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_TYPE_REMOVED, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_TYPE_IGNORED, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_CLEAR_RESULTS, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Category_Count)
+    ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Item_Found)
+    ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Current_Item)
+    ON_MESSAGE(WM_ENGINE_TYPE_COUNT, On_Engine_Type_Count)
+    ON_MESSAGE(WM_ENGINE_TYPE_REMOVED, On_Engine_Type_Removed)
+    ON_MESSAGE(WM_ENGINE_TYPE_IGNORED, On_Engine_Type_Ignored)
+    ON_MESSAGE(WM_ENGINE_CLEAR_RESULTS, On_Engine_Clear_Results)
+    ON_MESSAGE(WM_START_SCAN, On_Start_Scan)
+    ON_MESSAGE(WM_SHOW_SCAN_OPTIONS, On_Show_Scan_Options)
+    ON_MESSAGE(WM_SHOW_RESULTS, On_Show_Results)
+    ON_MESSAGE(WM_SHOW_CANCEL_CLEAN, On_Show_Cancel_Clean)
+    ON_MESSAGE(WM_RESET_SCAN_PAGE, On_Reset_Scan_Page)
+    ON_MESSAGE(WM_TOGGLE_HISTORY, On_Toggle_History)
+    ON_MESSAGE(WM_OPEN_HISTORY_ENTRY, On_Open_History_Entry)
+    ON_MESSAGE(WM_SHOW_CURRENT_RESULTS, On_Show_Current_Results)
+    ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
 END_MESSAGE_MAP()
 
 void CVELDRegistryCleanerDlg::Register_Window_Class()
@@ -144,7 +159,9 @@ void CVELDRegistryCleanerDlg::Register_Window_Class()
 }
 
 CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
-    : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), language(language), mode(MODE_STARTING), tooltip(nullptr),
+    : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), scan_options(language, engine),
+      scan_progress(language, engine), results(language, engine), history(nullptr), language(language),
+      mode(MODE_STARTING), tooltip(nullptr),
       tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
       dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
 {
@@ -183,10 +200,52 @@ UINT CVELDRegistryCleanerDlg::Tray_Menu_Of(int language_number)
     }
 }
 
-bool CVELDRegistryCleanerDlg::Has_Page(int) const
+bool CVELDRegistryCleanerDlg::Has_Page(int page) const
 {
-    // the pages join this build in later steps; until then every tab stays off
-    return false;
+    // the other pages join this build in later steps; until then their tabs stay off
+    switch (page) {
+    case ID_PAGE_SCAN:
+        return scan_options.m_hWnd && scan_progress.m_hWnd;
+    case ID_PAGE_REPORT:
+        return results.m_hWnd != nullptr;
+    default:
+        return false;
+    }
+}
+
+void CVELDRegistryCleanerDlg::Create_Pages()
+{
+    struct Page {
+        CDialog *page;
+        UINT id;
+    };
+    const Page pages[] = {{&scan_options, IDD_SCAN_OPTIONS}, {&scan_progress, IDD_SCAN_PROGRESS},
+                          {&results, IDD_SCAN_RESULTS}};
+    for (const Page &page : pages) {
+        if (!page.page->Create(page.id, this))
+            continue;
+        page.page->SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                                Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        page.page->ShowWindow(SW_HIDE);
+    }
+    if (history.Create(IDD_HISTORY_PANE, this))
+        history.ShowWindow(SW_HIDE);
+}
+
+void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
+{
+    CWnd *pages[] = {&scan_options, &scan_progress, &results};
+    if (page && page->m_hWnd)
+        page->ShowWindow(SW_SHOW);
+    for (CWnd *other : pages)
+        if (other != page && other->m_hWnd)
+            other->ShowWindow(SW_HIDE);
+}
+
+void CVELDRegistryCleanerDlg::Hide_History()
+{
+    if (history.m_hWnd)
+        history.ShowWindow(SW_HIDE);
 }
 
 void CVELDRegistryCleanerDlg::Read_Flags()
@@ -216,6 +275,14 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
             tab->SetWindowPos(nullptr, Tab_X[i], 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Set_Language(language ? language->Get_Current_Language() : 1);
+    Create_Pages();
+    // before the window is first shown and before the engine is bound to it; an accepted
+    // download ends the start here
+    if (ReadUpdateAutoCheck()) {
+        Check_For_Update(true);
+        if (ending)
+            return TRUE;
+    }
     if (engine)
         engine->Set_Window(m_hWnd);
     Set_Title(Caption);
@@ -238,9 +305,6 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     background.LoadFromResource(IDB_MAIN_BACKGROUND, L"PNG", AfxGetResourceHandle());
 
     Enable_Navigation(true);
-    // no update check in this build: the update button has nothing to do
-    if (CWnd *update = GetDlgItem(IDC_MAIN_UPDATE))
-        update->EnableWindow(false);
 
     if (mode != MODE_SCHEDULED_SCAN)
         Show_Scan_Page();
@@ -254,8 +318,10 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
         if (HWND running = Running_Copy::Find_Stored())
             Running_Copy::Send(running, WM_EXTERNAL_EXIT);
         Show_Scan_Page();
+        scan_progress.Begin_Scan(false);
+        Show_Only(&scan_progress);
         if (engine)
-            engine->Start_Scan(SCAN_QUICK_MASK);
+            engine->Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner());
     } else {
         Language_Step(language ? language->Get_Current_Language() : 1);
     }
@@ -336,14 +402,37 @@ LRESULT CVELDRegistryCleanerDlg::On_Enable_Navigation(WPARAM, LPARAM)
 
 void CVELDRegistryCleanerDlg::Show_Scan_Page()
 {
+    int state = scan_progress.Get_State();
+    if (state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE) {
+        // a result waiting to be repaired stays in view
+        Show_Only(&scan_progress);
+    } else {
+        Hide_History();
+        scan_progress.Set_Total(0);
+        if (scan_progress.m_hWnd)
+            scan_progress.Show_Last_Scan();
+        Show_Only(&scan_options);
+    }
     mode = MODE_SCAN;
     Log(L"Go to state", L"Scan");
+}
+
+void CVELDRegistryCleanerDlg::Show_Report_Page()
+{
+    if (!Has_Page(ID_PAGE_REPORT))
+        return;
+    results.Show_Current();
+    Show_Only(&results);
+    mode = MODE_REPORT;
+    Log(L"Go to state", L"Report");
 }
 
 void CVELDRegistryCleanerDlg::Show_Settings_Page()
 {
     if (!Has_Page(ID_PAGE_SETTINGS))
         return;
+    Hide_History();
+    Show_Only(nullptr);
     mode = MODE_SETTINGS;
     Log(L"Go to state", L"Settings");
 }
@@ -361,6 +450,10 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
         Show_Settings_Page();
         return;
     }
+    if (page == ID_PAGE_REPORT) {
+        Show_Report_Page();
+        return;
+    }
     mode = next;
     Log(L"Go to state", Page_Routing::Log_Text_Of_Page(page));
 }
@@ -373,14 +466,150 @@ LRESULT CVELDRegistryCleanerDlg::On_Go_To_Page(WPARAM page, LPARAM)
 
 // ---- engine messages ----
 
-LRESULT CVELDRegistryCleanerDlg::On_Engine_Progress(WPARAM, LPARAM)
+// The scan progress page sees every engine message first: a job of another owner resets
+// it before the engine frees the records it shows.
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Progress(WPARAM percent, LPARAM)
 {
-    // the page of Page_Routing::Progress_Target(mode) takes it once it is in this build
+    scan_progress.Check_Job_Owner();
+    if (Page_Routing::Progress_Target(mode) == ROUTE_SCAN_PAGE)
+        scan_progress.Set_Progress(static_cast<int>(percent));
     return 0;
 }
 
-LRESULT CVELDRegistryCleanerDlg::On_Engine_Animation_State(WPARAM, LPARAM)
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Animation_State(WPARAM index, LPARAM state)
 {
+    scan_progress.Check_Job_Owner();
+    if (Page_Routing::Animation_Target(mode) == ROUTE_SCAN_PAGE)
+        scan_progress.Set_Animation_State(static_cast<int>(index), static_cast<unsigned>(state));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Category_Count(WPARAM index, LPARAM count)
+{
+    scan_progress.Set_Category_Step(static_cast<int>(index), static_cast<int>(count));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Found(WPARAM record, LPARAM)
+{
+    scan_progress.Add_Found_Item(reinterpret_cast<AKey_Descr *>(record));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Current_Item(WPARAM record, LPARAM)
+{
+    scan_progress.Add_Report_Item(reinterpret_cast<AKey_Descr *>(record));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Type_Count(WPARAM type, LPARAM count)
+{
+    scan_progress.Check_Job_Owner();
+    results.Set_Type_Count(static_cast<int>(type), static_cast<unsigned>(count));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Type_Removed(WPARAM type, LPARAM count)
+{
+    scan_progress.Check_Job_Owner();
+    results.Add_Type_Removed(static_cast<int>(type), static_cast<unsigned>(count));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Type_Ignored(WPARAM type, LPARAM count)
+{
+    scan_progress.Check_Job_Owner();
+    results.Add_Type_Ignored(static_cast<int>(type), static_cast<unsigned>(count));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Clear_Results(WPARAM, LPARAM)
+{
+    scan_progress.Check_Job_Owner();
+    results.Clear_Counts();
+    return 0;
+}
+
+// ---- the scan pages' own messages ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Start_Scan(WPARAM quick, LPARAM)
+{
+    scan_progress.Begin_Scan(quick != 0);
+    Show_Only(&scan_progress);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Show_Scan_Options(WPARAM, LPARAM)
+{
+    Show_Only(&scan_options);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Show_Results(WPARAM, LPARAM)
+{
+    Show_Only(&results);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Show_Cancel_Clean(WPARAM, LPARAM)
+{
+    if (language)
+        scan_progress.SetDlgItemText(379, language->Get_String(106));
+    Show_Only(&scan_progress);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Reset_Scan_Page(WPARAM, LPARAM)
+{
+    // nothing in the program posts it; the page resets itself whenever a job not its own
+    // begins, so showing it is all that is left to do here
+    Show_Only(&scan_progress);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Toggle_History(WPARAM how, LPARAM)
+{
+    if (!history.m_hWnd)
+        return 0;
+    if (how == 0) {
+        history.ShowWindow(SW_HIDE);
+    } else if (how == 1) {
+        history.ShowWindow(SW_SHOW);
+    } else if (how == 2) {
+        if (history.IsWindowVisible()) {
+            history.ShowWindow(SW_HIDE);
+        } else {
+            RECT window = {};
+            GetWindowRect(&window);
+            // a child is placed in client coordinates
+            POINT corner = {window.right, window.top};
+            ScreenToClient(&corner);
+            history.SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            history.ShowWindow(SW_SHOW);
+        }
+    }
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Open_History_Entry(WPARAM record, LPARAM)
+{
+    // the record is the results page's to free
+    results.Open_History_Entry(reinterpret_cast<AHistory_Counts *>(record));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
+{
+    results.Show_Current();
+    if (results.m_hWnd)
+        results.Invalidate(TRUE);
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Save_History(WPARAM count, LPARAM no_file)
+{
+    results.Save_History(static_cast<unsigned>(count), no_file != 0);
     return 0;
 }
 
@@ -389,11 +618,18 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM)
+LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
 {
+    int state = scan_progress.Get_State();
+    // the page answers only the end of a job of its own (the engine's job owner)
+    scan_progress.Check_Job_Owner();
+    scan_progress.On_Job_Done(static_cast<int>(job), outcome);
     switch (job) {
     case ENGINE_OP_SCAN:
-        Log(L"Job complete", L"Easy Scan");
+        if (state == SCAN_PAGE_QUICK_SCAN)
+            Log(L"Job complete", L"Easy Scan");
+        else if (state == SCAN_PAGE_CUSTOM_SCAN)
+            Log(L"Job complete", L"Pro Scan");
         if (hidden_start) {
             Delete_Product_Value(L"silent");
             hidden_start = false;
@@ -417,8 +653,10 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM)
     return 0;
 }
 
-LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM)
+LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
 {
+    scan_progress.Check_Job_Owner();
+    scan_progress.On_Job_Aborted(static_cast<int>(job), outcome);
     switch (job) {
     case ENGINE_OP_SCAN:
         PostMessage(WM_ENABLE_NAVIGATION);
@@ -544,7 +782,7 @@ void CVELDRegistryCleanerDlg::Language_Step(int language_number)
     Remove_Tray_Icon();
     auto icon_object = std::make_unique<CXTTrayIcon>();
     // with "Tray" 0 the icon only shows while the window is in the tray
-    bool hidden = !tray_kept && IsWindowVisible();
+    bool hidden = !tray_kept;
     if (icon_object->Create(L"Quillmark Hivekeeper", this, IDR_MAINFRAME, Tray_Menu_Of(language_number),
                             ID_TRAY_SCAN, hidden)) {
         icon_object->SetDefaultMenuItem(ID_TRAY_RESTORE, false);
@@ -748,6 +986,36 @@ void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)
 LRESULT CVELDRegistryCleanerDlg::On_Open_Link_And_Exit(WPARAM, LPARAM)
 {
     // no part of the program sends it, and its pointer could come from any program
+    return 0;
+}
+
+// ---- the update check ----
+
+void CVELDRegistryCleanerDlg::End_For_Update()
+{
+    Log(L"Exit", L"Update download");
+    End_Main_Dialog();
+    ending = true;
+}
+
+void CVELDRegistryCleanerDlg::Check_For_Update(bool automatic)
+{
+    // a running repair or backup is stopped at its next check and waited for, never killed
+    Update_Check_Window check(language, [this] { return Stop_Engine(); }, [this] { End_For_Update(); });
+    check.Run(automatic);
+}
+
+void CVELDRegistryCleanerDlg::Run_Update_Button()
+{
+    if (ending)
+        return;
+    Update_Check_Window check(language, [this] { return Stop_Engine(); }, [this] { End_For_Update(); });
+    check.Run_From_Button();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM, LPARAM)
+{
+    // the settings page's box follows the flag once that page is part of this build
     return 0;
 }
 

@@ -7,6 +7,10 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialog.h"
+#include "CDialogHistory.h"
+#include "CDialogScanInProcess.h"
+#include "CDialogScanResults.h"
+#include "CDialogScanStepSelectOptions.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -25,6 +29,7 @@ public:
 
     void Go_To_Page(int page);
     void Show_Scan_Page();
+    void Show_Report_Page();
     void Show_Settings_Page();
 
     int Get_Mode() const { return mode; }
@@ -39,6 +44,11 @@ public:
     static void Register_Window_Class();
 
     AsCore *engine;
+    // the pages, created as hidden children at the page rectangle
+    CDialogScanStepSelectOptions scan_options;
+    CDialogScanInProcess scan_progress;
+    CDialogScanResults results;
+    CDialogHistory history;
 
 protected:
     BOOL OnInitDialog() override;
@@ -59,6 +69,13 @@ protected:
     virtual int Ask_Exit(bool standard_box);
     // The last step of every ending path.
     virtual void End_Main_Dialog();
+    // The update check: automatic at start, or manual from the update button. An accepted
+    // download ends the main dialog. Tests stand in for the service and its dialogs.
+    virtual void Check_For_Update(bool automatic);
+    // The update button: the prompt (unless automatic checks are allowed), then the check.
+    virtual void Run_Update_Button();
+    // An accepted download: the program ends so that the new version can be installed.
+    void End_For_Update();
 
     LRESULT On_External_Exit(WPARAM, LPARAM);
     LRESULT On_Show_Running_Copy(WPARAM, LPARAM);
@@ -75,10 +92,28 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
+    LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
+    LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
+    LRESULT On_Engine_Type_Count(WPARAM type, LPARAM count);
+    LRESULT On_Engine_Type_Removed(WPARAM type, LPARAM count);
+    LRESULT On_Engine_Type_Ignored(WPARAM type, LPARAM count);
+    LRESULT On_Engine_Clear_Results(WPARAM, LPARAM);
+    LRESULT On_Start_Scan(WPARAM quick, LPARAM);
+    LRESULT On_Show_Scan_Options(WPARAM, LPARAM);
+    LRESULT On_Show_Results(WPARAM, LPARAM);
+    LRESULT On_Show_Cancel_Clean(WPARAM, LPARAM);
+    LRESULT On_Reset_Scan_Page(WPARAM, LPARAM);
+    LRESULT On_Toggle_History(WPARAM how, LPARAM);
+    LRESULT On_Open_History_Entry(WPARAM record, LPARAM);
+    LRESULT On_Show_Current_Results(WPARAM, LPARAM);
+    LRESULT On_Save_History(WPARAM count, LPARAM no_file);
+    LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
 
     void On_Close_Button();
     void On_Minimize_Button();
     void On_Settings_Button();
+    void On_Update_Button() { Run_Update_Button(); }
     void On_Menu_Button();
     void On_Help();
     void On_Support();
@@ -112,6 +147,10 @@ private:
     void Enable_Navigation(bool enable);
     // a tab whose page is not in this build never comes on
     bool Has_Page(int page) const;
+    void Create_Pages();
+    // shows the one page and hides every other (the history pane stays as it is)
+    void Show_Only(CWnd *page);
+    void Hide_History();
     void Read_Flags();
     void Write_Window_Handle();
     bool Is_Own_Message(const MSG *message) const;

@@ -1,0 +1,400 @@
+// The main window's close paths, tray commands and language step, on a window made from
+// its own template, with the exit question and the end of the dialog answered here.
+
+#include "AsLanguage_Manager.h"
+#include "CVELDRegistryCleanerDlg.h"
+#include "Main_Dialog_Messages.h"
+#include "ProgramIdentity.h"
+#include "Running_Copy.h"
+#include "TestMessages.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+class Test_Main_Dialog : public CVELDRegistryCleanerDlg {
+public:
+    using CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg;
+    int answer = IDNO;
+    int questions = 0;
+    bool last_standard = false;
+    bool ended = false;
+    // the update service and its dialogs stood in for: -1 the button, 0 or 1 a check
+    bool stand_in_update = true;
+    bool accept_download = false;
+    std::vector<int> update_calls;
+
+protected:
+    void Check_For_Update(bool automatic) override
+    {
+        if (!stand_in_update) {
+            CVELDRegistryCleanerDlg::Check_For_Update(automatic);
+            return;
+        }
+        update_calls.push_back(automatic ? 1 : 0);
+        if (accept_download)
+            End_For_Update();
+    }
+    void Run_Update_Button() override
+    {
+        if (!stand_in_update) {
+            CVELDRegistryCleanerDlg::Run_Update_Button();
+            return;
+        }
+        update_calls.push_back(-1);
+    }
+    int Ask_Exit(bool standard_box) override
+    {
+        ++questions;
+        last_standard = standard_box;
+        return answer;
+    }
+    void End_Main_Dialog() override { ended = true; }
+};
+
+void Set_Dword(const wchar_t *name, DWORD value)
+{
+    HKEY key = nullptr;
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr);
+    ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    ::RegCloseKey(key);
+}
+
+void Set_Text(const wchar_t *name, const wchar_t *value)
+{
+    HKEY key = nullptr;
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr);
+    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                     static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+}
+
+void Delete_Value(const wchar_t *name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(key, name);
+        ::RegCloseKey(key);
+    }
+}
+
+class MainDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const wchar_t *name :
+             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service"})
+            Delete_Value(name);
+    }
+    void TearDown() override
+    {
+        if (dialog && dialog->m_hWnd)
+            dialog->DestroyWindow();
+        dialog.reset();
+        for (const wchar_t *name :
+             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service"})
+            Delete_Value(name);
+    }
+    void Open(bool stand_in_update = true, bool accept_download = false)
+    {
+        dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+        dialog->stand_in_update = stand_in_update;
+        dialog->accept_download = accept_download;
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        dialog->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+    }
+    void Send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0)
+    {
+        ::SendMessageW(dialog->m_hWnd, message, wparam, lparam);
+        TestMessages::Pump();
+    }
+
+    AsLanguage_Manager language{1};
+    std::unique_ptr<Test_Main_Dialog> dialog;
+};
+
+TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreOn)
+{
+    Open();
+    wchar_t class_name[64] = {};
+    ::GetClassNameW(dialog->m_hWnd, class_name, 64);
+    EXPECT_STREQ(ProgramIdentity::Main_Window_Class, class_name);
+    DWORD stored = 0;
+    DWORD size = sizeof(stored);
+    ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"hwnd",
+                                            RRF_RT_REG_DWORD, nullptr, &stored, &size));
+    EXPECT_EQ(dialog->m_hWnd, Running_Copy::Dword_To_Handle(stored));
+    RECT window;
+    ::GetWindowRect(dialog->m_hWnd, &window);
+    EXPECT_EQ(800, window.right - window.left);
+    EXPECT_EQ(600, window.bottom - window.top);
+    for (int id : {IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER, IDC_TAB_FILE_CLEANER})
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
+    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT})
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
+    // Enter and Escape never end it
+    Send(WM_COMMAND, IDOK);
+    Send(WM_COMMAND, IDCANCEL);
+    EXPECT_FALSE(dialog->ended);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    // an unknown page changes nothing
+    int mode = dialog->Get_Mode();
+    Send(WM_GO_TO_PAGE, 6);
+    EXPECT_EQ(mode, dialog->Get_Mode());
+}
+
+TEST_F(MainDialog, CloseToTrayHidesWithoutAQuestionButWmCloseStillAsks)
+{
+    Set_Dword(L"closeMode", 1);
+    Open();
+    ASSERT_TRUE(dialog->Is_Close_To_Tray());
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(0, dialog->questions);
+    EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
+    EXPECT_FALSE(dialog->ended);
+
+    dialog->answer = IDNO;
+    Send(WM_CLOSE);
+    EXPECT_EQ(1, dialog->questions);
+    EXPECT_TRUE(dialog->last_standard);
+    EXPECT_FALSE(dialog->ended);
+    dialog->answer = IDYES;
+    Send(WM_CLOSE);
+    EXPECT_TRUE(dialog->ended);
+}
+
+TEST_F(MainDialog, CloseAsksAndOnlyYesEnds)
+{
+    Open();
+    dialog->answer = IDNO;
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_CLOSE)));
+    EXPECT_EQ(1, dialog->questions);
+    EXPECT_FALSE(dialog->last_standard);
+    EXPECT_FALSE(dialog->ended);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    dialog->answer = IDYES;
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(dialog->ended);
+}
+
+TEST_F(MainDialog, MinimiseFollowsMinimzeModeAndItsChange)
+{
+    Open();
+    HWND minimise = ::GetDlgItem(dialog->m_hWnd, IDC_MAIN_MINIMIZE);
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_MINIMIZE, BN_CLICKED), reinterpret_cast<LPARAM>(minimise));
+    EXPECT_TRUE(::IsIconic(dialog->m_hWnd));
+    dialog->ShowWindow(SW_RESTORE);
+    Send(WM_CLOSE_MODE_CHANGED, 1, 1);
+    EXPECT_TRUE(dialog->Is_Minimize_To_Tray());
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_MINIMIZE, BN_CLICKED), reinterpret_cast<LPARAM>(minimise));
+    EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
+    Send(WM_CLOSE_MODE_CHANGED, 0, 1);
+    EXPECT_TRUE(dialog->Is_Close_To_Tray());
+    Send(WM_CLOSE_MODE_CHANGED, 2, 0);
+    EXPECT_TRUE(dialog->Is_Close_To_Tray());
+    Send(WM_CLOSE_MODE_CHANGED, 0, 0);
+    EXPECT_FALSE(dialog->Is_Close_To_Tray());
+}
+
+TEST_F(MainDialog, TrayCommandsRestoreAndExit)
+{
+    Open();
+    Send(WM_COMMAND, ID_TRAY_RESTORE);
+    EXPECT_TRUE(::IsIconic(dialog->m_hWnd));
+    Send(WM_COMMAND, ID_TRAY_RESTORE);
+    EXPECT_FALSE(::IsIconic(dialog->m_hWnd));
+    // a double click on the icon of a hidden window brings it back
+    dialog->ShowWindow(SW_HIDE);
+    Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    // a later start asks the running copy to show itself
+    dialog->ShowWindow(SW_HIDE);
+    Send(WM_SHOW_RUNNING_COPY);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    Send(WM_COMMAND, ID_TRAY_EXIT);
+    EXPECT_EQ(0, dialog->questions);
+    EXPECT_TRUE(dialog->ended);
+}
+
+TEST_F(MainDialog, TrayZeroKeepsTheIconOnlyWhileTheWindowIsInTheTray)
+{
+    Set_Dword(L"Tray", 0);
+    Set_Dword(L"closeMode", 1);
+    Open();
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
+    Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    // moving the window keeps the icon as it is
+    CXTTrayIcon *icon = dialog->Get_Tray_Icon();
+    dialog->SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    TestMessages::Pump();
+    EXPECT_EQ(icon, dialog->Get_Tray_Icon());
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+}
+
+TEST_F(MainDialog, LanguageChangeRebuildsTheTrayOnceAndRetextsTheButtons)
+{
+    Open();
+    CXTTrayIcon *english = dialog->Get_Tray_Icon();
+    ASSERT_NE(nullptr, english);
+    EXPECT_EQ(1, dialog->Get_Tray_Language());
+    Send(WM_LANGUAGE_CHANGED, 1);
+    EXPECT_EQ(english, dialog->Get_Tray_Icon());
+    language.Set_Language(3);
+    Send(WM_LANGUAGE_CHANGED, 3);
+    EXPECT_EQ(3, dialog->Get_Tray_Language());
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(dialog->m_hWnd, IDC_MAIN_MENU, text, 64);
+    EXPECT_EQ(std::wstring(language.Get_String(226, 3)), text);
+    ::GetDlgItemTextW(dialog->m_hWnd, IDC_MAIN_SETTINGS, text, 64);
+    EXPECT_EQ(std::wstring(language.Get_String(103, 3)), text);
+    language.Set_Language(1);
+}
+
+TEST_F(MainDialog, HiddenStartNeverShowsNorMakesATrayIcon)
+{
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    dialog->Set_Scheduled_Start(true);
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    dialog->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_EQ(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+    Delete_Value(L"silent");
+}
+
+TEST_F(MainDialog, UpdateButtonIsOnAndRunsTheButtonPath)
+{
+    Open();
+    HWND button = ::GetDlgItem(dialog->m_hWnd, IDC_MAIN_UPDATE);
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(::IsWindowEnabled(button));
+    // no automatic check without "update_auto_check"
+    EXPECT_TRUE(dialog->update_calls.empty());
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_UPDATE, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(std::vector<int>{-1}, dialog->update_calls);
+    EXPECT_FALSE(dialog->ended);
+    // the flag's change has no page to go to yet, and is answered
+    EXPECT_EQ(0, ::SendMessageW(dialog->m_hWnd, WM_AUTO_UPDATE_CHANGED, 1, 0));
+}
+
+TEST_F(MainDialog, AcceptedDownloadAtStartEndsBeforeTheWindowIsShown)
+{
+    Set_Dword(L"update_auto_check", 1);
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    dialog->accept_download = true;
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    EXPECT_EQ(std::vector<int>{1}, dialog->update_calls);
+    EXPECT_TRUE(dialog->ended);
+    // the start stopped there: no page chosen: no handle for a later copy to find
+    DWORD size = 0;
+    EXPECT_NE(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"hwnd",
+                                            RRF_RT_REG_DWORD, nullptr, nullptr, &size));
+}
+
+TEST_F(MainDialog, DeclinedOrUnreachableCheckAtStartLetsTheWindowOpen)
+{
+    Set_Dword(L"update_auto_check", 1);
+    Open();
+    EXPECT_EQ(std::vector<int>{1}, dialog->update_calls);
+    EXPECT_FALSE(dialog->ended);
+    dialog->DestroyWindow();
+
+    // the real check, with a service that refuses the connection: an automatic check shows
+    // nothing and the start goes on
+    Set_Text(L"update_service", L"http://127.0.0.1:9/updateservice.asmx");
+    Open(false);
+    EXPECT_FALSE(dialog->ended);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+}
+
+// which of the pages is in view: 0 scan choice, 1 scan progress, 2 results, -1 none or more
+int Page_In_View(CVELDRegistryCleanerDlg &dialog)
+{
+    CWnd *pages[] = {&dialog.scan_options, &dialog.scan_progress, &dialog.results};
+    int shown = -1;
+    for (int i = 0; i < 3; ++i)
+        if (pages[i]->IsWindowVisible()) {
+            if (shown >= 0)
+                return -1;
+            shown = i;
+        }
+    return shown;
+}
+
+TEST_F(MainDialog, PagesSitInThePageAreaAndTheTabsAndPageMessagesSwitchThem)
+{
+    Open();
+    ASSERT_NE(nullptr, dialog->scan_options.m_hWnd);
+    for (CWnd *page : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
+                       static_cast<CWnd *>(&dialog->results)}) {
+        RECT place;
+        ::GetWindowRect(page->m_hWnd, &place);
+        ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+        EXPECT_EQ(45, place.left);
+        EXPECT_EQ(206, place.top);
+        EXPECT_EQ(710, place.right - place.left);
+        EXPECT_EQ(345, place.bottom - place.top);
+    }
+    EXPECT_EQ(0, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+
+    HWND report_tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT);
+    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_REPORT, BN_CLICKED), reinterpret_cast<LPARAM>(report_tab));
+    EXPECT_EQ(2, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+    EXPECT_EQ(1, dialog->results.Get_View());
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_EQ(0, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+
+    // the messages that switch inside the scan pages, none of which changes the mode
+    struct Step {
+        UINT message;
+        int page;
+    };
+    const Step steps[] = {{WM_SHOW_RESULTS, 2}, {WM_SHOW_SCAN_OPTIONS, 0}, {WM_RESET_SCAN_PAGE, 1},
+                          {WM_SHOW_SCAN_OPTIONS, 0}, {WM_SHOW_CANCEL_CLEAN, 1}};
+    for (const Step &step : steps) {
+        Send(step.message);
+        EXPECT_EQ(step.page, Page_In_View(*dialog)) << step.message;
+        EXPECT_EQ(MODE_SCAN, dialog->Get_Mode()) << step.message;
+    }
+    EXPECT_EQ(std::wstring(language.Get_String(106)), dialog->scan_progress.GetDlgItemText(379).GetString());
+
+    // the history pane: shown beside the window by a toggle, hidden by the next
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    RECT main_window, pane;
+    ::GetWindowRect(dialog->m_hWnd, &main_window);
+    ::GetWindowRect(dialog->history.m_hWnd, &pane);
+    EXPECT_EQ(main_window.right, pane.left);
+    EXPECT_EQ(main_window.top, pane.top);
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 1);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    // the scan tab hides it again
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+
+    // a page that starts a job locks the tabs; the end of the job unlocks them
+    Send(WM_DISABLE_NAVIGATION);
+    EXPECT_FALSE(::IsWindowEnabled(report_tab));
+    Send(WM_ENABLE_NAVIGATION);
+    EXPECT_TRUE(::IsWindowEnabled(report_tab));
+}
+}

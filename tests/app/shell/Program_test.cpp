@@ -1,0 +1,202 @@
+// The real program, started as its own processes: the command line's switches, the
+// windowless scan over planted problems and the one running copy.
+
+#include "Planted_Registry.h"
+#include "ProgramIdentity.h"
+#include "Running_Copy.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+const DWORD Wait_Ms = 120000;
+
+std::wstring Program_Path()
+{
+    return TestPaths::Executable_Folder() + L"\\..\\..\\..\\app\\program\\Quillmark Hivekeeper.exe";
+}
+
+struct Started {
+    HANDLE process = nullptr;
+    DWORD Wait(DWORD ms)
+    {
+        DWORD code = STILL_ACTIVE;
+        if (::WaitForSingleObject(process, ms) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process, &code);
+        return code;
+    }
+    ~Started()
+    {
+        if (process) {
+            if (::WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
+                ::TerminateProcess(process, 99);
+            ::CloseHandle(process);
+        }
+    }
+};
+
+void Start(Started &started, const std::wstring &arguments)
+{
+    std::wstring line = L"\"" + Program_Path() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        << ::GetLastError();
+    ::CloseHandle(process.hThread);
+    started.process = process.hProcess;
+}
+
+bool Read_Dword(const wchar_t *name, DWORD &value)
+{
+    DWORD size = sizeof(value);
+    return ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, RRF_RT_REG_DWORD, nullptr, &value,
+                          &size) == ERROR_SUCCESS;
+}
+
+void Delete_Value(const wchar_t *name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(key, name);
+        ::RegCloseKey(key);
+    }
+}
+
+HWND Wait_For_Main_Window(DWORD process_id)
+{
+    for (int i = 0; i < 600; ++i) {
+        HWND window = nullptr;
+        while ((window = ::FindWindowExW(nullptr, window, ProgramIdentity::Main_Window_Class, nullptr)) != nullptr) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == process_id)
+                return window;
+        }
+        ::Sleep(100);
+    }
+    return nullptr;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Delete_Value(L"hwnd");
+        Delete_Value(L"silent");
+    }
+};
+
+TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
+{
+    std::wstring file = TestPaths::Executable_Folder() + L"\\program_export.xls";
+    ::DeleteFileW(file.c_str());
+    {
+        Started exported;
+        Start(exported, L"-export \"" + file + L"\"");
+        EXPECT_EQ(0u, exported.Wait(Wait_Ms));
+    }
+    std::string bytes = TestPaths::Read_File(file);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string("\xD0\xCF\x11\xE0", 4), bytes.substr(0, 4));
+    ::DeleteFileW(file.c_str());
+    Started failed;
+    Start(failed, L"-export \"C:\\no such folder\\x.xls\"");
+    DWORD code = failed.Wait(Wait_Ms);
+    EXPECT_NE(0u, code);
+    EXPECT_NE(STILL_ACTIVE, code);
+}
+
+TEST_F(Program, DetectCountsThePlantedProblemsWithoutAWindow)
+{
+    DWORD before_value = 0;
+    bool had_value = Read_Dword(L"ProblemsFound", before_value);
+    DWORD baseline = 0;
+    {
+        Started detect;
+        Start(detect, L"-detect");
+        ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
+        ASSERT_TRUE(Read_Dword(L"ProblemsFound", baseline));
+    }
+    {
+        Planted_Registry planted;
+        const std::wstring missing = L"C:\\hk-program-test-missing\\";
+        ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE,
+                                 L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\HkProgramTestBad.exe",
+                                 nullptr, missing + L"bad.exe"));
+        ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                                 L"HkProgramTest Bad (TrueType)", missing + L"bad.ttf"));
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                 L"HkProgramTestBad", missing + L"run.exe"));
+        Started detect;
+        Start(detect, L"-detect");
+        ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
+        // no window was made for the scan
+        EXPECT_EQ(nullptr, ::FindWindowW(ProgramIdentity::Main_Window_Class, nullptr));
+    }
+    DWORD found = 0;
+    ASSERT_TRUE(Read_Dword(L"ProblemsFound", found));
+    EXPECT_EQ(baseline + 3, found);
+    if (had_value) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            ::RegSetValueExW(key, L"ProblemsFound", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&before_value),
+                             sizeof(before_value));
+            ::RegCloseKey(key);
+        }
+    }
+}
+
+TEST_F(Program, ASecondStartShowsTheFirstAndScanwaitEndsAtOnce)
+{
+    Started first;
+    Start(first, L"");
+    HWND window = Wait_For_Main_Window(::GetProcessId(first.process));
+    ASSERT_NE(nullptr, window);
+    DWORD stored = 0;
+    for (int i = 0; i < 100 && !(Read_Dword(L"hwnd", stored) && Running_Copy::Dword_To_Handle(stored) == window); ++i)
+        ::Sleep(100);
+    ASSERT_EQ(window, Running_Copy::Dword_To_Handle(stored));
+    EXPECT_TRUE(Running_Copy::Is_Our_Window(window));
+
+    // the first copy hides itself, and a plain second start brings it back and ends
+    ::ShowWindow(window, SW_HIDE);
+    {
+        Started second;
+        Start(second, L"");
+        EXPECT_EQ(0u, second.Wait(Wait_Ms));
+    }
+    EXPECT_TRUE(::IsWindowVisible(window));
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0));
+    {
+        Started waiting;
+        Start(waiting, L"-scanwait");
+        EXPECT_EQ(0u, waiting.Wait(Wait_Ms));
+    }
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0));
+    // the close request of Setupmate and later starts: no question, the copy ends
+    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
+    EXPECT_EQ(0u, first.Wait(Wait_Ms));
+}
+
+TEST_F(Program, AStaleHandleInTheRegistryNeverReachesAForeignWindow)
+{
+    // a window of this test process stands for whatever reused the stored handle
+    HWND foreign = ::CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, foreign);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
+                                               KEY_SET_VALUE, nullptr, &key, nullptr));
+    DWORD value = Running_Copy::Handle_To_Dword(foreign);
+    ::RegSetValueExW(key, L"hwnd", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    ::RegCloseKey(key);
+    EXPECT_EQ(nullptr, Running_Copy::Find_Stored());
+    ::DestroyWindow(foreign);
+}
+}
