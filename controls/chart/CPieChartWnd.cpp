@@ -14,11 +14,11 @@ const float Pi = 3.14159265358979f;
 
 Color Argb(ARGB value) { return Color(value); }
 
-// the default family is the generic sans-serif one, which a bare system may lack
+// an empty family means the generic sans-serif one, which a bare system may lack
 std::unique_ptr<Font> Chart_Font(Graphics &graphics, const std::wstring &family, float points, INT style)
 {
     HDC dc = graphics.GetHDC();
-    std::unique_ptr<Font> font = Make_Gdiplus_Font(dc, family.empty() ? L"Arial" : family.c_str(), points, style);
+    std::unique_ptr<Font> font = Make_Gdiplus_Font(dc, family.c_str(), points, style);
     graphics.ReleaseHDC(dc);
     return font;
 }

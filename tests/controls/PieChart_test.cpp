@@ -67,6 +67,10 @@ TEST(PieChartData, RefusesBadSegmentsAndSharesTheRest)
     EXPECT_FLOAT_EQ(chart.Segments().at(0)->share, 0.25f);
     EXPECT_FLOAT_EQ(chart.Segments().at(1)->sweep, 270.0f);
     EXPECT_EQ(chart.Segments().at(1)->index, 1);
+
+    // before the first paint nothing knows where a segment is: a click selects none
+    chart.Select_At(CPoint(105, 168));
+    EXPECT_EQ(chart.Segments().at(0)->selected + chart.Segments().at(1)->selected, 0);
 }
 
 TEST(PieChartData, SettingsClampAndRefuse)
