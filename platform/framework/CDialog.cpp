@@ -21,8 +21,12 @@ HWND CDialog::GetSafeOwner(CWnd *parent)
 {
     HWND owner = parent ? parent->m_hWnd : nullptr;
     if (!owner) {
+        // the main window of another thread (a dialog of the engine's worker) is no owner:
+        // disabling it from here, and walking its pre-translation, would race its thread
         CWnd *mainWindow = AfxGetMainWnd();
         owner = mainWindow ? mainWindow->m_hWnd : nullptr;
+        if (owner && ::GetWindowThreadProcessId(owner, nullptr) != ::GetCurrentThreadId())
+            owner = nullptr;
     }
     while (owner && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD))
         owner = ::GetParent(owner);
@@ -131,7 +135,9 @@ void CDialog::EndDialog(int result)
         // wake the loop, which is waiting for a message
         ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
     } else if (m_hWnd) {
-        ::EndDialog(m_hWnd, result);
+        // a modeless dialog is hidden as a window is, so that its WM_SHOWWINDOW handler
+        // runs (the system's EndDialog hides it without one)
+        ShowWindow(SW_HIDE);
     }
 }
 

@@ -44,8 +44,11 @@ public:
     bool EnsureVisible(int index, bool partial) { return SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partial) != 0; }
     DWORD SetExtendedStyle(DWORD style) { return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style)); }
     DWORD GetExtendedStyle() const { return static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+    // the list stays the CImageList's: the control never destroys it, so one image list
+    // may serve several lists and goes once, with its owner
     HIMAGELIST SetImageList(CImageList *list, int type)
     {
+        ModifyStyle(0, LVS_SHAREIMAGELISTS);
         return reinterpret_cast<HIMAGELIST>(
             SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(type), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr)));
     }

@@ -114,7 +114,7 @@ void CXTPReportControl::Populate()
         m_rows.clear();
         m_focusedRow = -1;
         // the paint manager's font may have changed since the last measure
-        m_rowHeight = 0;
+        m_rowHeight = m_lineHeight = 0;
         Add_Rows(&m_records, 0, nullptr);
         for (const std::unique_ptr<CXTPReportRow> &row : m_rows) {
             if (row->GetRecord() == focused)
@@ -166,7 +166,7 @@ void CXTPReportControl::SetPaintManager(CXTPReportPaintManager *manager)
         return;
     Guard guard(Model_Lock());
     m_paint.reset(manager);
-    m_rowHeight = 0;
+    m_rowHeight = m_lineHeight = 0;
     if (m_hWnd)
         Invalidate();
 }
@@ -217,6 +217,55 @@ int CXTPReportControl::Row_Height() const
         const_cast<CXTPReportControl *>(this)->m_rowHeight = height;
     }
     return m_rowHeight;
+}
+
+int CXTPReportControl::Line_Height() const
+{
+    if (m_lineHeight == 0) {
+        HDC screen = ::GetDC(m_hWnd);
+        HGDIOBJ old = ::SelectObject(screen, m_paint->GetTextFont()->m_hObject);
+        TEXTMETRICW metrics = {};
+        ::GetTextMetricsW(screen, &metrics);
+        ::SelectObject(screen, old);
+        ::ReleaseDC(m_hWnd, screen);
+        const_cast<CXTPReportControl *>(this)->m_lineHeight = std::max<int>(1, metrics.tmHeight);
+    }
+    return m_lineHeight;
+}
+
+int CXTPReportControl::Row_Height_Of(CXTPReportRow *row) const
+{
+    // a cell whose text has line breaks makes its row as tall as its lines
+    int lines = 1;
+    CXTPReportRecord *record = row->GetRecord();
+    for (const std::unique_ptr<CXTPReportColumn> &column : m_columns) {
+        CXTPReportRecordItem *item = column->IsVisible() ? record->GetItem(column->GetItemIndex()) : nullptr;
+        if (!item)
+            continue;
+        CString caption = item->GetCaption(column.get());
+        int breaks = 1;
+        for (int index = 0; index < caption.GetLength(); ++index)
+            breaks += caption[index] == L'\n';
+        lines = std::max(lines, breaks);
+    }
+    return Row_Height() + (lines - 1) * Line_Height();
+}
+
+bool CXTPReportControl::Row_Span(int index, int *top, int *height) const
+{
+    if (index < m_topRow)
+        return false;
+    int y = Rows_Top();
+    for (int shown = m_topRow; shown < static_cast<int>(m_rows.size()); ++shown) {
+        int rowHeight = Row_Height_Of(m_rows[shown].get());
+        if (shown == index) {
+            *top = y;
+            *height = rowHeight;
+            return true;
+        }
+        y += rowHeight;
+    }
+    return false;
 }
 
 int CXTPReportControl::Rows_Top() const
@@ -278,8 +327,13 @@ bool CXTPReportControl::HitTest(CPoint point, CXTPReportRow **row, CXTPReportCol
     *item = nullptr;
     if (point.y < Rows_Top())
         return false;
-    int index = m_topRow + (point.y - Rows_Top()) / Row_Height();
-    *row = GetRowAt(index);
+    for (int index = m_topRow, top = Rows_Top(); index < static_cast<int>(m_rows.size()); ++index) {
+        top += Row_Height_Of(m_rows[index].get());
+        if (point.y < top) {
+            *row = m_rows[index].get();
+            break;
+        }
+    }
     if (!*row)
         return false;
     *column = Column_At(point.x);
@@ -297,8 +351,9 @@ bool CXTPReportControl::Fill_Click(CPoint point, XTP_REPORTRECORDITEM_CLICKARGS 
     CRect cell;
     if (args.pColumn)
         Column_At(point.x, &cell);
-    int top = Rows_Top() + (args.pRow->GetIndex() - m_topRow) * Row_Height();
-    args.rcItem.SetRect(cell.left, top, cell.right, top + Row_Height());
+    int top = 0, height = 0;
+    Row_Span(args.pRow->GetIndex(), &top, &height);
+    args.rcItem.SetRect(cell.left, top, cell.right, top + height);
     return true;
 }
 
@@ -508,10 +563,10 @@ void CXTPReportControl::OnPaint()
             dc.FillSolidRect(0, header.bottom - 1, client.right, 1, m_paint->m_clrGridLine);
             dc.SelectObject(old);
         }
-        int height = Row_Height();
-        for (int index = m_topRow, top = Rows_Top(); index < static_cast<int>(m_rows.size()) && top < client.bottom;
-             ++index, top += height) {
+        for (int index = m_topRow, top = Rows_Top(), height = 0;
+             index < static_cast<int>(m_rows.size()) && top < client.bottom; ++index, top += height) {
             CXTPReportRow *row = m_rows[index].get();
+            height = Row_Height_Of(row);
             bool selected = index == m_focusedRow;
             if (selected)
                 dc.FillSolidRect(0, top, client.right, height, RGB(204, 232, 255));

@@ -73,7 +73,12 @@ private:
     void Add_Rows(CXTPReportRecords *records, int depth, CXTPReportRow *parent);
     void Refresh_View();
     void Update_Scroll();
+    // of a row of one line
     int Row_Height() const;
+    int Line_Height() const;
+    int Row_Height_Of(CXTPReportRow *row) const;
+    // the top and height of a shown row, false when it is above the first shown
+    bool Row_Span(int index, int *top, int *height) const;
     int Rows_Top() const;
     std::vector<int> Column_Widths() const;
     void Draw_Cell(CDC &dc, CXTPReportRow *row, CXTPReportColumn *column, const CRect &cell, bool selected);
@@ -90,4 +95,5 @@ private:
     int m_topRow = 0;
     int m_focusedRow = -1;
     int m_rowHeight = 0;
+    int m_lineHeight = 0;
 };

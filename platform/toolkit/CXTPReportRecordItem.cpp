@@ -30,8 +30,16 @@ void CXTPReportRecordItem::OnDrawCaption(XTP_REPORTRECORDITEM_DRAWARGS *args, XT
 {
     CRect text = args->rcItem;
     text.DeflateRect(2, 0);
-    args->pDC->DrawText(metrics->strText, &text,
-                        static_cast<UINT>(args->nTextAlign) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    UINT format = static_cast<UINT>(args->nTextAlign) | DT_END_ELLIPSIS | DT_NOPREFIX;
+    if (metrics->strText.Find(L'\n') >= 0) {
+        // one line of the text per line of the row, below the margin a single line has
+        // (the paint manager's row is the font's height and 6)
+        text.top += 3;
+        format |= DT_TOP;
+    } else {
+        format |= DT_VCENTER | DT_SINGLELINE;
+    }
+    args->pDC->DrawText(metrics->strText, &text, format);
 }
 
 bool CXTPReportRecordItem::OnLButtonDown(XTP_REPORTRECORDITEM_CLICKARGS *)

@@ -51,7 +51,7 @@
 // the update prompt and the update-available dialog
 #define IDD_PROMPT_UPDATE 730
 #define IDD_DOWNLOAD_UPDATE 737
-#define IDB_UPDATE_BACKGROUND 741
+// the background 741 is the update area's (update_ids.h)
 #define IDB_PROMPT_PICTURE 562
 #define IDB_DOWNLOAD_PICTURE 583
 #define IDC_PROMPT_AUTO_CHECK 1402

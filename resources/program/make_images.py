@@ -168,14 +168,6 @@ CONTROLS_IMAGES.update({
 })
 
 
-def update_background(x, y):
-    if x in (0, 539) or y in (0, 359):
-        return (90, 90, 90, 255)
-    if y < 30:
-        return (52, 58, 70, 255)
-    return (248, 248, 248, 255)
-
-
 def download_arrow(x, y):
     # a green arrow pointing down into a tray
     if y >= 28 and 4 <= x <= 35:
@@ -188,7 +180,6 @@ def download_arrow(x, y):
 
 
 CONTROLS_IMAGES.update({
-    "update_background.png": (540, 360, update_background),
     "prompt_picture.png": (50, 50, lambda x, y: (40, 110, 200, 255) if (x - 25) ** 2 + (y - 25) ** 2 <= 576 else (0, 0, 0, 0)),
     "download_picture.png": (40, 33, download_arrow),
 })

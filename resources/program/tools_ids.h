@@ -28,4 +28,8 @@
 #define IDC_AM_TEXT_PROGRAMS 1369
 #define IDC_AM_TITLE_PLUGINS 1370
 #define IDC_AM_TEXT_PLUGINS 1371
+#define IDC_AM_OPTIMIZE 1125
+#define IDC_AM_RESTORE 1127
+// the tweak boxes: 1113-1115, 1116 (no tweak), 1117-1121, 1123, 1124
+#define IDC_AM_TWEAK_FIRST 1113
 // <<< application manager page

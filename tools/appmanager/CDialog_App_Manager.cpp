@@ -29,7 +29,8 @@ const int PAGE_TEXTS[] = {IDC_AM_TAB_UNINSTALL, IDC_AM_TAB_PLUGINS,  IDC_AM_PLUG
                           IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_WARNING, IDC_AM_NOTE,             IDC_AM_NEXT,
                           IDC_AM_SCANNING,      IDC_AM_TO_REMOVE,    IDC_AM_REMOVE,           IDC_AM_CLEANING,
                           IDC_AM_LOADING,       IDC_AM_TEXT_PROGRAMS, IDC_AM_TEXT_PLUGINS,    IDC_AM_TITLE_PROGRAMS,
-                          IDC_AM_TITLE_PLUGINS};
+                          IDC_AM_TITLE_PLUGINS, 1113, 1114, 1115, 1116, 1117, 1118, 1119, 1120, 1121, 1123,
+                          1124, IDC_AM_RESTORE, IDC_AM_OPTIMIZE};
 
 struct Place {
     int id, left, top, width, height;
@@ -50,7 +51,8 @@ const Place PLACES[] = {
     {IDC_AM_TEXT_PLUGINS, 170, 49, 521, 40}};
 
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
-          TEXT_UNINSTALLED = 179, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140;
+          TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
+          TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
@@ -62,6 +64,8 @@ BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
     ON_BN_CLICKED(IDC_AM_NEXT, On_Next)
     ON_BN_CLICKED(IDC_AM_REMOVE, On_Remove_Leftovers)
     ON_BN_CLICKED(IDC_AM_LEFTOVERS_CANCEL, On_Cancel_Leftovers)
+    ON_BN_CLICKED(IDC_AM_OPTIMIZE, On_Optimize)
+    ON_BN_CLICKED(IDC_AM_RESTORE, On_Restore)
     ON_NOTIFY(NM_CLICK, IDC_AM_PLUGIN_LIST, On_Plugin_List_Click)
     ON_MESSAGE(WM_APP_PROGRAMS_READ, On_Programs_Read)
     ON_MESSAGE(WM_APP_LEFTOVERS_PROGRESS, On_Leftovers_Progress)
@@ -170,6 +174,9 @@ void CDialog_App_Manager::Set_Language(int language_number)
 
 void CDialog_App_Manager::Show_Only(std::initializer_list<int> ids)
 {
+    Set_Tweak_Boxes_Shown(false);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_OPTIMIZE), SW_HIDE);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_HIDE);
     for (int id : VIEW_CONTROLS) {
         bool shown = std::find(ids.begin(), ids.end(), id) != ids.end();
         if (HWND control = ::GetDlgItem(m_hWnd, id))
@@ -452,8 +459,6 @@ void CDialog_App_Manager::On_Plugin_Uninstall()
 void CDialog_App_Manager::Remove_Ticked_Plugins()
 {
     ticked_rows.clear();
-    if (!engine || !plugin_remover)
-        return;
     std::vector<std::pair<std::wstring, std::wstring>> shown;
     for (int i = 0; i < plugin_list.GetItemCount(); ++i) {
         shown.emplace_back(plugin_list.GetItemText(i, 0).GetString(), plugin_list.GetItemText(i, 1).GetString());
@@ -464,6 +469,8 @@ void CDialog_App_Manager::Remove_Ticked_Plugins()
         Show_Box(Text(TEXT_SELECT_ONE), PRODUCT_CAPTION, MB_OK);
         return;
     }
+    if (!engine || !plugin_remover)
+        return;
     view_mode = VIEW_PLUGIN_REMOVAL;
     Set_Progress_Bar(0);
     Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_PLUGIN_CANCEL, IDC_AM_PROGRESS, IDC_AM_TITLE_PLUGINS,
@@ -506,4 +513,102 @@ void CDialog_App_Manager::OnDestroy()
     if (programs)
         programs->Clear();
     CDialog::OnDestroy();
+}
+
+// ---- tweaks
+
+void CDialog_App_Manager::Set_Tweak_Boxes_Shown(bool shown)
+{
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+        ::ShowWindow(::GetDlgItem(m_hWnd, box.control_id), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+bool CDialog_App_Manager::Is_Marked(int id) const
+{
+    return std::wstring(GetDlgItemText(id).GetString()).find(L'(') != std::wstring::npos;
+}
+
+void CDialog_App_Manager::Show_Tweaks()
+{
+    Show_Only({});
+    view_mode = VIEW_NOT_SHOWN;
+    Set_Tweak_Boxes_Shown(true);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_OPTIMIZE), SW_SHOWNA);
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+        if (Is_Marked(box.control_id))
+            ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
+    Repaint();
+}
+
+void CDialog_App_Manager::On_Optimize()
+{
+    int groups = 0;
+    std::vector<std::wstring> marked;
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+        if (::IsDlgButtonChecked(m_hWnd, box.control_id) != BST_CHECKED)
+            continue;
+        groups |= box.group;
+        if (Is_Marked(box.control_id))
+            marked.push_back(Text(box.control_id));
+    }
+    if (!groups) {
+        Show_Box(Text(TEXT_SELECT_OPTION), PRODUCT_CAPTION, MB_OK);
+        return;
+    }
+    if (!marked.empty() &&
+        Show_Box(App_Manager_Texts::Optimize_Question(marked, Text(TEXT_ALREADY_OPTIMIZED)), PRODUCT_CAPTION,
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    progress.ShowWindow(SW_SHOWNA);
+    for (int i = 0; i <= 25; ++i)
+        Set_Progress_Bar(i * 4);
+    if (!tweaks)
+        tweaks = std::make_unique<SystemTweaks>();
+    // an undo file that cannot be written leaves everything as it was: nothing is marked
+    if (!tweaks->ApplySystemTweaks(groups))
+        return;
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+        if (groups & box.group)
+            ::SetDlgItemTextW(m_hWnd, box.control_id,
+                              App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+    if (Show_Box(Text(TEXT_RESTART), PRODUCT_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
+        Show_Box(L"Please, restart your computer manually.", PRODUCT_CAPTION, MB_OK);
+}
+
+void CDialog_App_Manager::On_Restore()
+{
+    int restore = 0, still_optimized = 0;
+    std::vector<std::wstring> unmarked;
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+        bool marked = Is_Marked(box.control_id);
+        if (::IsDlgButtonChecked(m_hWnd, box.control_id) == BST_CHECKED) {
+            restore |= box.group;
+            if (!marked)
+                unmarked.push_back(Text(box.control_id));
+        } else if (marked) {
+            still_optimized |= box.group;
+        }
+    }
+    if (restore) {
+        if (!unmarked.empty() &&
+            Show_Box(App_Manager_Texts::Restore_Question(unmarked, Text(TEXT_NEVER_OPTIMIZED)), PRODUCT_CAPTION,
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        progress.ShowWindow(SW_SHOWNA);
+        for (int i = 0; i <= 25; ++i)
+            Set_Progress_Bar(i * 4);
+        if (!tweaks)
+            tweaks = std::make_unique<SystemTweaks>();
+        tweaks->RestoreSystemTweaks(restore, still_optimized);
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+            if (restore & box.group)
+                ::SetDlgItemTextW(m_hWnd, box.control_id, Text(box.control_id).c_str());
+    } else {
+        Show_Box(Text(TEXT_SELECT_OPTION), PRODUCT_CAPTION, MB_OK);
+    }
+    if (!still_optimized)
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_HIDE);
 }

@@ -18,6 +18,8 @@
 #include "Leftovers_Worker.h"
 #include "Plugin_Remover.h"
 #include "Program_List_Reader.h"
+#include "Restart_Request.h"
+#include "SystemTweaks.h"
 
 class CDialog_App_Manager : public CDialog, public IMultilanguage {
 public:
@@ -69,6 +71,15 @@ public:
     void On_Cancel_Leftovers();
     void Remove_Ticked_Plugins();
     void On_Plugin_Cancel();
+    // the tweak groups: apply or restore the ticked boxes' groups
+    void On_Optimize();
+    void On_Restore();
+    // The tweaks view (no tab offers it): the boxes with "Optimize", and "Restore" while a
+    // box carries the optimized mark.
+    void Show_Tweaks();
+    // tweaks: null means the undo file beside the program
+    void Set_Tweaks(std::unique_ptr<SystemTweaks> tweaks) { this->tweaks = std::move(tweaks); }
+    void Set_Restarter(Restart_Request::Restarter restarter) { this->restarter = restarter; }
     // toggles the tick of a row of the add-on list
     void Toggle_Plugin_Row(int row);
 
@@ -104,6 +115,8 @@ private:
     void Set_Progress_Bar(int percent);
     std::wstring Text(int id) const;
     void Repaint();
+    void Set_Tweak_Boxes_Shown(bool shown);
+    bool Is_Marked(int id) const;
 
     AsLanguage_Manager *language;
     AsCore *engine;
@@ -118,5 +131,7 @@ private:
     std::vector<int> ticked_rows;
     AUninstall_Entry *uninstalled = nullptr;
     int view_mode = VIEW_NOT_SHOWN;
+    std::unique_ptr<SystemTweaks> tweaks;
+    Restart_Request::Restarter restarter;
     bool reading = false; // a reader runs whose rows have not arrived
 };

@@ -130,9 +130,10 @@ protected:
         return text;
     }
     std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }
-    std::unique_ptr<LoopbackHttpServer> Serve(int status, bool content_length = true)
+    std::unique_ptr<LoopbackHttpServer> Serve(int status, bool content_length = true, std::string body = std::string())
     {
-        std::string body = status == 200 ? package_bytes : std::string("<html>not found</html>");
+        if (body.empty())
+            body = status == 200 ? package_bytes : std::string("<html>not found</html>");
         return std::make_unique<LoopbackHttpServer>([body, status, content_length](const LoopbackRequest &) {
             LoopbackReply reply;
             reply.status = status;
@@ -300,6 +301,20 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
         if (exists)
             DeleteFileW(worker.Package_Path().c_str());
     }
+}
+
+TEST_F(UpdateWorkerTest, AnInstallerThatCannotStartIsReported)
+{
+    // verified, yet no program: the user hears of it and no new program is started
+    auto server = Serve(200, true, "these bytes are no program");
+    FakeVerifier verifier;
+    RecordingUi ui;
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+    EXPECT_EQ(UPDATE_INSTALLER_NOT_STARTED, worker.Run());
+    ASSERT_EQ(1u, ui.warnings.size());
+    EXPECT_NE(std::wstring::npos, ui.warnings[0].find(L"did not start"));
+    EXPECT_TRUE(ui.started.empty());
+    DeleteFileW(worker.Package_Path().c_str());
 }
 
 TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)

@@ -249,3 +249,22 @@ TEST(MessageWait, AWorkerThatSendsToTheWaitingThreadNeverDeadlocks)
     ::CloseHandle(never);
     window.DestroyWindow();
 }
+
+TEST(ListControl, ListsShareAnImageListThatOutlivesThem)
+{
+    Parent_Window parent;
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 2, 2));
+    images.Add(::LoadIconW(nullptr, IDI_INFORMATION));
+    images.Add(::LoadIconW(nullptr, IDI_WARNING));
+    {
+        CListCtrl first, second;
+        ASSERT_TRUE(first.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 100, 100), &parent.window, 1348));
+        ASSERT_TRUE(second.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 100, 100), &parent.window, 1358));
+        first.SetImageList(&images, LVSIL_SMALL);
+        second.SetImageList(&images, LVSIL_SMALL);
+        first.DestroyWindow();
+        EXPECT_EQ(ImageList_GetImageCount(images), 2) << "the first list left it alone";
+    }
+    EXPECT_EQ(ImageList_GetImageCount(images), 2);
+}

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -368,4 +369,39 @@ TEST(Dialog, ModalLoopWalksPreTranslateFromTheTargetUp)
     stopping.page.swallow = true;
     stopping.DoModal();
     EXPECT_EQ(walk, (std::vector<std::wstring>{L"edit", L"page", L"edit key", L"page key"}));
+}
+
+TEST(Dialog, AModelessDialogHiddenByItsCancelHearsItsHiding)
+{
+    class Modeless : public CDialog {
+    public:
+        std::vector<BOOL> shows;
+        void OnShowWindow(BOOL show, UINT status) override
+        {
+            shows.push_back(show);
+            CDialog::OnShowWindow(show, status);
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FRAMEWORK_TEST));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, IDCANCEL)));
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_EQ(dialog.shows, (std::vector<BOOL>{TRUE, FALSE}));
+    EXPECT_NE(dialog.m_hWnd, nullptr) << "hidden, not destroyed";
+    dialog.DestroyWindow();
+}
+
+TEST(Dialog, TheMainWindowOfAnotherThreadOwnsNoDialog)
+{
+    Owner mainWindow;
+    ASSERT_TRUE(mainWindow.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    application.m_pMainWnd = &mainWindow;
+    EXPECT_EQ(CDialog::GetSafeOwner(nullptr), mainWindow.m_hWnd);
+    HWND fromWorker = reinterpret_cast<HWND>(1);
+    std::thread worker([&] { fromWorker = CDialog::GetSafeOwner(nullptr); });
+    worker.join();
+    EXPECT_EQ(fromWorker, nullptr);
+    application.m_pMainWnd = nullptr;
+    mainWindow.DestroyWindow();
 }

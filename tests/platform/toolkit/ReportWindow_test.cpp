@@ -241,3 +241,71 @@ TEST(ReportWindow, WorkerFillsTheModelWhileTheWindowPaints)
     EXPECT_EQ(report.GetRowCount(), 299);
     dialog.DestroyWindow();
 }
+
+namespace {
+// the first and last client y that a row covers at x = 1
+std::pair<int, int> Row_Extent(CXTPReportControl &report, int index)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < 400; ++y) {
+        CXTPReportRow *row;
+        CXTPReportColumn *column;
+        CXTPReportRecordItem *item;
+        if (report.HitTest(CPoint(1, y), &row, &column, &item) && row->GetIndex() == index) {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+}
+
+TEST(ReportWindow, ARowIsAsTallAsTheLinesOfItsTexts)
+{
+    ReportDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FRAMEWORK_TEST));
+    CXTPReportControl &report = dialog.report;
+    report.MoveWindow(0, 0, 320, 200);
+    report.AddColumn(new CXTPReportColumn(0, L"Program", 120, false));
+    report.AddColumn(new CXTPReportColumn(1, L"Details", 180, false));
+    const wchar_t *texts[][2] = {
+        {L"Notepad", L"one line"},
+        {L"Editor", L"Publisher: Quillmark\r\nVersion: 2.0.1\r\nSize: 12 MB"},
+        {L"Viewer", L"Publisher: Quillmark\nVersion: 1.0"},
+        {L"Player", L"one line"},
+    };
+    for (const auto &row : texts) {
+        CXTPReportRecord *record = report.AddRecord(new CXTPReportRecord);
+        record->AddItem(new CXTPReportRecordItemText(row[0]));
+        record->AddItem(new CXTPReportRecordItemText(row[1]));
+    }
+    report.Populate();
+    dialog.ShowWindow(SW_SHOW);
+    report.UpdateWindow();
+    Pump();
+
+    std::pair<int, int> rows[4];
+    for (int index = 0; index < 4; ++index) {
+        rows[index] = Row_Extent(report, index);
+        ASSERT_GE(rows[index].first, 0) << index;
+        if (index > 0) {
+            EXPECT_EQ(rows[index].first, rows[index - 1].second + 1) << "rows follow each other";
+        }
+    }
+    int single = rows[0].second - rows[0].first + 1;
+    int triple = rows[1].second - rows[1].first + 1;
+    int twice = rows[2].second - rows[2].first + 1;
+    EXPECT_EQ(rows[3].second - rows[3].first + 1, single);
+    int line = triple - twice;
+    EXPECT_GT(line, 0);
+    EXPECT_EQ(twice, single + line) << "each further line adds one line's height";
+
+    // a click on the third line of the tall row is a click on that row
+    dialog.notices.clear();
+    Click(report, 200, rows[1].second - 2);
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].row, report.GetRowAt(1));
+    EXPECT_TRUE(Save_Png(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\report_lines.png"));
+    dialog.DestroyWindow();
+}

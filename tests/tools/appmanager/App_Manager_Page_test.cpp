@@ -26,12 +26,13 @@ class Test_Page : public CDialog_App_Manager {
 public:
     using CDialog_App_Manager::CDialog_App_Manager;
     std::vector<std::wstring> boxes;
+    int answer = IDOK; // to every question
 
 protected:
-    int Show_Box(const std::wstring &text, const std::wstring &caption, UINT) override
+    int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type) override
     {
         boxes.push_back(caption + L"|" + text);
-        return IDOK;
+        return (type & MB_YESNO) ? answer : IDOK;
     }
 };
 
@@ -243,5 +244,112 @@ TEST_F(App_Manager_Page, AddOnViewAsksForATickBeforeRemoving)
     EXPECT_TRUE(Shown(IDC_AM_PLUGIN_LIST));
     EXPECT_TRUE(Shown(IDC_AM_PLUGIN_UNINSTALL));
     EXPECT_FALSE(Shown(IDC_AM_REPORT));
+    page->Remove_Ticked_Plugins();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(173));
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGINS);
     Save(L"app_manager_addons.png");
+}
+
+TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgain)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_failed");
+    std::wstring folder = scratch + L"\\HkPageStuck";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring stuck = folder + L"\\held.txt";
+    ASSERT_TRUE(TestPaths::Write_File(stuck, "held"));
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageStuck", L"DisplayName", L"HkPage Stuck");
+    programs.Text(L"HkPageStuck", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    programs.Text(L"HkPageStuck", L"InstallLocation", folder);
+    Read_Programs();
+    CXTPReportRecord *record = Record_Of(L"HkPage Stuck");
+    ASSERT_NE(record, nullptr);
+    page->Get_Leftovers_Worker()->Set_Search_Setup([](ALeftovers_Search &search) {
+        search.Set_Registry_Places({});
+        search.Set_Shortcut_Folders({});
+    });
+    page->On_Uninstall_Done(
+        reinterpret_cast<WPARAM>(dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target()), 0);
+    page->On_Next();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_LEFTOVERS_FOUND; }));
+    ASSERT_EQ(page->Leftovers_List().GetItemCount(), 1);
+    page->Leftovers_List().SetCheck(0, true);
+    // held open without delete sharing: its deletion fails
+    HANDLE held = CreateFileW(stuck.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    page->On_Remove_Leftovers();
+    ASSERT_TRUE(Pump_Until([&] { return !page->boxes.empty(); }));
+    CloseHandle(held);
+    EXPECT_EQ(page->boxes[0], L"The following files/keys have not been deleted:|" + stuck + L"\r\n");
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
+    ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
+    EXPECT_NE(Record_Of(L"HkPage Stuck"), nullptr);
+    TestPaths::Remove_Tree(scratch);
+}
+
+TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrRestoring)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks");
+    page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin"));
+    int restarts = 0;
+    page->Set_Restarter([&](UINT, DWORD) {
+        ++restarts;
+        return true;
+    });
+    page->Show_Tweaks();
+    EXPECT_TRUE(Shown(1125));
+    EXPECT_FALSE(Shown(1127));
+    auto caption = [&](int id) { return std::wstring(page->GetDlgItemText(id).GetString()); };
+    auto tick = [&](int id, bool on) { CheckDlgButton(page->m_hWnd, id, on ? BST_CHECKED : BST_UNCHECKED); };
+    const std::wstring general = language.Get_String(1113), disk = language.Get_String(1121),
+                       kernel = language.Get_String(1117), marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+
+    page->On_Optimize(); // nothing ticked
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(160));
+
+    // unmarked boxes: no question before, the restart question after (answered No)
+    page->boxes.clear();
+    page->answer = IDNO;
+    tick(1113, true);
+    tick(1121, true);
+    page->On_Optimize();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
+    EXPECT_EQ(caption(1113), general + marked);
+    EXPECT_EQ(caption(1121), disk + marked);
+    EXPECT_EQ(caption(1117), kernel);
+    EXPECT_TRUE(Shown(1127));
+    EXPECT_EQ(restarts, 0);
+    Save(L"app_manager_tweaks.png");
+
+    // both again: asked first, No leaves everything
+    page->boxes.clear();
+    page->On_Optimize();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" + general + L", " + disk + language.Get_String(176));
+
+    // restore one marked box with a never-optimized one: asked with " is "
+    page->boxes.clear();
+    page->answer = IDYES;
+    tick(1121, false);
+    tick(1117, true);
+    page->On_Restore();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" + kernel + L" is " + language.Get_String(177));
+    EXPECT_EQ(caption(1113), general);
+    EXPECT_EQ(caption(1121), disk + marked);
+    EXPECT_TRUE(Shown(1127));
+
+    // the last marked box restored: "Restore" goes
+    page->boxes.clear();
+    tick(1113, false);
+    tick(1117, false);
+    tick(1121, true);
+    page->On_Restore();
+    EXPECT_TRUE(page->boxes.empty());
+    EXPECT_EQ(caption(1121), disk);
+    EXPECT_FALSE(Shown(1127));
+    TestPaths::Remove_Tree(scratch);
 }

@@ -1,0 +1,75 @@
+#include "CFileCleanJob.h"
+
+#include "CProgramLog.h"
+
+CFileCleanJob::CFileCleanJob(CFileScanResults &results_, Events events_)
+    : results(results_), events(std::move(events_))
+{
+    file_remover.ConnectStateChanged([this](FileSystem::FileRemover::State::Enumeration state) {
+        if (state == FileSystem::FileRemover::State::Done)
+            On_Remover_Done();
+    });
+    file_remover.ConnectFileNotRemoved(
+        [this](std::uint64_t, std::uint64_t, std::wstring path) { results.Add_Kept_File(path); });
+    file_remover.ConnectFileRemoved([this](std::uint64_t number, std::uint64_t, std::wstring) {
+        if (progress_ready.exchange(0) && events.progress)
+            events.progress(number);
+    });
+    cookie_remover.ConnectStateChanged([this](FileSystem::IECacheRemover::State::Enumeration state) {
+        if (state == FileSystem::IECacheRemover::State::Done)
+            On_Remover_Done();
+    });
+    cookie_remover.ConnectEntryNotRemoved(
+        [this](std::uint64_t, std::uint64_t, const IECache &entry) { results.Add_Kept_Cookie(entry.SourceUrlName); });
+}
+
+CFileCleanJob::~CFileCleanJob()
+{
+    file_remover.Stop();
+}
+
+void CFileCleanJob::Remove_Unticked(const std::set<std::wstring> &unticked, std::list<std::wstring> &files,
+                                    std::list<IECache> &cookies)
+{
+    files.remove_if([&unticked](const std::wstring &path) { return unticked.count(path) != 0; });
+    cookies.remove_if([&unticked](const IECache &entry) {
+        return unticked.count(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName)) != 0;
+    });
+}
+
+int CFileCleanJob::Start(const std::list<std::wstring> &files, const std::list<IECache> &cookies)
+{
+    CProgramLog *log = GetProgramLog();
+    const int count = (files.empty() ? 0 : 1) + (cookies.empty() ? 0 : 1);
+    // counted before either starts: a quick remover must not end the clean alone
+    removers_left = count;
+    progress_ready = 1;
+    if (!files.empty()) {
+        file_remover.Start(files);
+        if (log) {
+            log->WriteEntry(L"Remove File", L"List to remove:");
+            for (const std::wstring &path : files)
+                log->WriteLine(path.c_str());
+        }
+    }
+    if (!cookies.empty()) {
+        cookie_remover.Start(cookies);
+        if (log) {
+            log->WriteEntry(L"Remove Cookies", L"List to remove:");
+            for (const IECache &entry : cookies)
+                log->WriteLine(entry.LocalFileName.c_str());
+        }
+    }
+    return count;
+}
+
+void CFileCleanJob::Stop()
+{
+    file_remover.Stop();
+}
+
+void CFileCleanJob::On_Remover_Done()
+{
+    if (removers_left.fetch_sub(1) == 1 && events.clean_done)
+        events.clean_done();
+}

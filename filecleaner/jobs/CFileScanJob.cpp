@@ -1,0 +1,275 @@
+#include "CFileScanJob.h"
+
+#include "CCleanerPaths.h"
+#include "CProgramLog.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+void Log(const wchar_t *text)
+{
+    if (CProgramLog *log = GetProgramLog())
+        log->WriteEntry(L"File Scanner", text);
+}
+
+std::wstring Widen(const char *text)
+{
+    std::wstring wide;
+    for (const char *c = text; *c; ++c)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return wide;
+}
+
+} // namespace
+
+CFileScanJob::CFileScanJob(Events events_) : events(std::move(events_))
+{
+    manager.ConnectStateChanged([this](FileSystem::Scanner::State::Enumeration state) { On_Scanner_State(state); });
+    manager.SetThreadCount(2);
+}
+
+CFileScanJob::~CFileScanJob()
+{
+    if (thread.joinable())
+        thread.join();
+    manager.Stop();
+}
+
+std::wstring CFileScanJob::Get_Environment_Variable(const wchar_t *name)
+{
+    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0)
+        return std::wstring();
+    std::vector<wchar_t> value(needed + 1, 0);
+    DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 || length >= value.size())
+        throw std::runtime_error("_wdupenv_s fail");
+    return std::wstring(value.data(), length);
+}
+
+std::list<std::wstring> CFileScanJob::Get_Temp_Folders()
+{
+    std::wstring temp = Get_Environment_Variable(L"TEMP");
+    if (!temp.empty())
+        temp = CCleanerPaths::Get_Long_Path(temp);
+    std::wstring tmp = Get_Environment_Variable(L"TMP");
+    if (!tmp.empty())
+        tmp = CCleanerPaths::Get_Long_Path(tmp);
+    if (temp.empty() && tmp.empty())
+        throw std::runtime_error("Temporary path not found");
+    std::list<std::wstring> folders;
+    if (!temp.empty())
+        folders.push_back(temp);
+    if (!tmp.empty() && tmp != temp)
+        folders.push_back(tmp);
+    return folders;
+}
+
+void CFileScanJob::Init_Fixed_Tasks()
+{
+    temp_paths.clear();
+    internet_paths.clear();
+    try {
+        temp_paths = Get_Temp_Folders();
+    } catch (const std::exception &error) {
+        if (events.error)
+            events.error(Widen(error.what()));
+    }
+    // a fresh profile may have no cache folder yet: the page must open all the same
+    try {
+        internet_paths.push_back(
+            CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_INTERNET_CACHE)));
+    } catch (const std::exception &) {
+        Log(L"Internet cache folder not found");
+    }
+}
+
+void CFileScanJob::Set_Fixed_Tasks(std::list<std::wstring> temp, std::list<std::wstring> internet)
+{
+    temp_paths = std::move(temp);
+    internet_paths = std::move(internet);
+}
+
+bool CFileScanJob::Start(unsigned points, const std::list<std::wstring> &drive_roots,
+                         const std::list<std::wstring> &exclusions, const std::list<std::wstring> &masks)
+{
+    if (points == 0 || running)
+        return false;
+    Log(L"Start Scan");
+    if (thread.joinable())
+        thread.join();
+    scan_points = points;
+    scan_finished = false;
+    {
+        std::lock_guard<std::mutex> guard(found_lock);
+        found_files.clear();
+        found_cookies.clear();
+    }
+    manager.ClearTasks();
+    // once, however many drives are ticked
+    drive_paths = drive_roots;
+    drive_exclusions = exclusions;
+    drive_masks = masks;
+    task_locations.clear();
+    for (unsigned location : {LOCATION_DRIVE, LOCATION_TEMP, LOCATION_INTERNET_CACHE}) {
+        Image(location, 2);
+        if (points & location)
+            task_locations.push_back(location);
+    }
+    Image(LOCATION_COOKIES, (points & LOCATION_COOKIES) ? 1 : 2);
+    Image(LOCATION_URL_HISTORY, (points & LOCATION_URL_HISTORY) ? 1 : 2);
+    {
+        std::lock_guard<std::mutex> guard(setup_lock);
+        setting_up = true;
+    }
+    running = true;
+    thread = std::thread([this] { Scan_Thread(); });
+    return true;
+}
+
+void CFileScanJob::Scan_Thread()
+{
+    bool failed = false;
+    bool finish_now = false;
+    try {
+        for (unsigned location : task_locations) {
+            if (location == LOCATION_DRIVE)
+                manager.AddTask(drive_paths, drive_exclusions, drive_masks);
+            else if (location == LOCATION_TEMP)
+                manager.AddTask(temp_paths, {}, {L"*"});
+            else
+                manager.AddTask(internet_paths, {}, {L"*.*"});
+        }
+        if (scan_points & LOCATION_URL_HISTORY) {
+            if (events.start_registry_scan)
+                events.start_registry_scan();
+            if (events.scan_started)
+                events.scan_started();
+        }
+        if (scan_points & LOCATION_COOKIES) {
+            enumerator.EnumerateUrlCache();
+            std::lock_guard<std::mutex> guard(found_lock);
+            found_cookies = enumerator.GetEntries();
+        }
+        if (task_locations.empty())
+            finish_now = (scan_points & LOCATION_URL_HISTORY) == 0;
+        else
+            manager.Start();
+    } catch (const std::exception &error) {
+        failed = true;
+        if (events.error)
+            events.error(Widen(error.what()));
+    }
+    {
+        std::lock_guard<std::mutex> guard(setup_lock);
+        setting_up = false;
+    }
+    setup_changed.notify_all();
+    if (failed) {
+        manager.Stop();
+        running = false;
+        if (events.scan_failed)
+            events.scan_failed();
+    } else if (finish_now) {
+        On_Scanner_State(FileSystem::Scanner::State::Done);
+    }
+}
+
+void CFileScanJob::On_Scanner_State(FileSystem::Scanner::State::Enumeration state)
+{
+    switch (state) {
+    case FileSystem::Scanner::State::Stopped:
+        Log(L"Scan Stoped");
+        break;
+    case FileSystem::Scanner::State::Working: {
+        Log(L"Scan Works");
+        if (events.scan_started && !(events.scanning_view_shown && events.scanning_view_shown()))
+            events.scan_started();
+        if (scan_points & LOCATION_COOKIES)
+            Image(LOCATION_COOKIES, 2);
+        try {
+            std::size_t task = manager.CurrentTaskId();
+            if (task < task_locations.size())
+                Image(task_locations[task], 1);
+        } catch (const std::logic_error &) {
+        }
+        break;
+    }
+    case FileSystem::Scanner::State::Done:
+        Log(L"Scan Done");
+        if (manager.AllTasksDone())
+            On_Scan_Done();
+        break;
+    default:
+        break;
+    }
+}
+
+void CFileScanJob::On_Scan_Done()
+{
+    if (scan_finished.exchange(true))
+        return;
+    Log(L"Scan Really Done");
+    std::vector<Found_File> found;
+    for (const std::shared_ptr<FileSystem::ScannerManagerTask> &task : manager.GetTasks()) {
+        unsigned location = task->GetId() < task_locations.size() ? task_locations[task->GetId()] : LOCATION_DRIVE;
+        for (const std::wstring &path : task->GetResults())
+            found.push_back({path, location});
+    }
+    {
+        std::lock_guard<std::mutex> guard(found_lock);
+        found_files = std::move(found);
+    }
+    running = false;
+    if (events.scan_results)
+        events.scan_results();
+}
+
+void CFileScanJob::Stop()
+{
+    {
+        std::unique_lock<std::mutex> guard(setup_lock);
+        setup_changed.wait(guard, [this] { return !setting_up; });
+    }
+    if (!running)
+        return;
+    if (manager.AllTasksDone()) {
+        Log(L"Stop Scan/Already Done");
+        On_Scan_Done();
+        return;
+    }
+    manager.Stop();
+    Log(L"Stop Scan");
+}
+
+void CFileScanJob::Registry_Part_Done()
+{
+    {
+        std::unique_lock<std::mutex> guard(setup_lock);
+        setup_changed.wait(guard, [this] { return !setting_up; });
+    }
+    if (running && manager.AllTasksDone())
+        On_Scan_Done();
+}
+
+std::vector<Found_File> CFileScanJob::Found_Files() const
+{
+    std::lock_guard<std::mutex> guard(found_lock);
+    return found_files;
+}
+
+std::list<IECache> CFileScanJob::Found_Cookies() const
+{
+    std::lock_guard<std::mutex> guard(found_lock);
+    return found_cookies;
+}
+
+void CFileScanJob::Image(unsigned location, int state)
+{
+    if (events.image_state)
+        events.image_state(Location_Image(location), state);
+}

@@ -1,0 +1,200 @@
+#include "CCleanerLists.h"
+
+#include "AsLanguage_Manager.h"
+#include "CCleanerPaths.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+struct Known_Mask {
+    const wchar_t *mask;
+    int text;
+};
+
+// the last one is described but not among the defaults
+const Known_Mask Known_Masks[] = {
+    {L"*.log", 77}, {L"*.temp", 78}, {L"*.tmp", 79}, {L"*.swp", 80}, {L"*.prv", 81},
+    {L"*.old", 82}, {L"*.dmp", 83},  {L"*.db$", 84}, {L"*.chk", 85}, {L"*.$$$", 86},
+    {L"*.___", 87}, {L"*.---", 88},  {L"*.--", 89},  {L"*.~*", 90},
+};
+const int Default_Mask_Count = 13;
+
+const int Text_File = 57, Text_Folder = 58;
+
+bool Begins_With(const std::wstring &text, const std::wstring &start)
+{
+    return text.size() >= start.size() && StrCmpNIW(text.c_str(), start.c_str(), static_cast<int>(start.size())) == 0;
+}
+
+std::wstring Without_Last_Component(const std::wstring &path)
+{
+    std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+} // namespace
+
+std::wstring CCleanerLists::Get_List_File_Path(int type)
+{
+    std::wstring folder = CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA) + L"\\Quillmark";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    folder += L"\\Quillmark Hivekeeper";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    switch (type) {
+    case LIST_FILE_RESULTS:
+        return folder + L"\\ScanResults.xml";
+    case LIST_FILE_EXCLUSIONS:
+        return folder + L"\\Exclusion.xml";
+    case LIST_FILE_MASKS:
+        return folder + L"\\Mask.xml";
+    default:
+        return folder;
+    }
+}
+
+std::vector<CCleanerLists::Row> CCleanerLists::Default_Masks(const AsLanguage_Manager &language)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < Default_Mask_Count; ++i)
+        rows.emplace_back(Known_Masks[i].mask, language.Get_String(Known_Masks[i].text));
+    return rows;
+}
+
+std::vector<CCleanerLists::Row> CCleanerLists::Default_Exclusions(const std::list<DriveInfo> &drives)
+{
+    std::vector<Row> rows;
+    auto add = [&rows](const std::wstring &path) { rows.emplace_back(path, std::wstring()); };
+
+    wchar_t windows[MAX_PATH + 1] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    add(windows);
+
+    wchar_t module[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    add(Without_Last_Component(module));
+
+    add(CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES)));
+    add(CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA)) + L"\\Vornex PC Utilities");
+
+    for (const DriveInfo &drive : drives) {
+        if (drive.DriveType != DRIVE_FIXED || drive.VolumeError != 0)
+            continue;
+        add(drive.Root + L"RECYCLER");
+        add(drive.Root + L"$Recycle.Bin");
+    }
+
+    // A 64-bit process sees both program folders; the 32-bit programs' one must stay
+    // excluded too, or their logs and dumps would be cleaned.
+    add(CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILESX86)));
+
+    for (const std::wstring &folder : Get_Profile_App_Data_Folders())
+        add(folder);
+    return rows;
+}
+
+std::vector<std::wstring> CCleanerLists::Get_Profile_App_Data_Folders()
+{
+    std::vector<std::wstring> result;
+    wchar_t profile[MAX_PATH + 1] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile)))
+        return result;
+    std::filesystem::path parent = std::filesystem::path(profile).parent_path();
+    for (const std::wstring &folder : List_Sub_Folders(parent.wstring())) {
+        std::filesystem::path candidate = std::filesystem::path(folder) / L"Application Data";
+        std::error_code error;
+        std::filesystem::file_status status = std::filesystem::status(candidate, error);
+        if (!error && std::filesystem::exists(status))
+            result.push_back(candidate.make_preferred().wstring());
+    }
+    return result;
+}
+
+std::vector<std::wstring> CCleanerLists::List_Sub_Folders(const std::wstring &folder)
+{
+    std::vector<std::wstring> result;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error), end;
+    while (!error && entries != end) {
+        std::error_code status_error;
+        if (entries->is_directory(status_error) && !status_error)
+            result.push_back(entries->path().wstring());
+        entries.increment(error);
+    }
+    return result;
+}
+
+bool CCleanerLists::Mask_Listed(const std::vector<std::wstring> &masks, const std::wstring &mask)
+{
+    for (const std::wstring &row : masks)
+        if (Begins_With(row, mask))
+            return true;
+    return false;
+}
+
+bool CCleanerLists::Exclusion_Listed(const std::vector<std::wstring> &paths, const std::wstring &path)
+{
+    for (const std::wstring &row : paths)
+        if (lstrcmpiW(row.c_str(), path.c_str()) == 0)
+            return true;
+    return false;
+}
+
+bool CCleanerLists::Is_Protected_Exclusion(const std::wstring &path)
+{
+    std::wstring lower = path;
+    if (!lower.empty())
+        CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+    return lower.find(L"windows") != std::wstring::npos || lower.find(L"program files") != std::wstring::npos ||
+           lower.find(L"vornex") != std::wstring::npos;
+}
+
+int CCleanerLists::Masks_To_Remove(int rows, int selected, bool &stopped)
+{
+    int removed = 0;
+    stopped = false;
+    while (removed < selected) {
+        if (rows - removed < 2) {
+            stopped = true;
+            break;
+        }
+        ++removed;
+    }
+    return removed;
+}
+
+void CCleanerLists::Retext_Masks(std::vector<Row> &rows, const AsLanguage_Manager &language)
+{
+    std::size_t after_dashes = 0;
+    for (const Known_Mask &known : Known_Masks) {
+        const std::wstring mask = known.mask;
+        std::size_t start = mask == L"*.--" ? after_dashes : 0;
+        for (std::size_t i = start; i < rows.size(); ++i) {
+            if (!Begins_With(rows[i].first, mask))
+                continue;
+            rows[i].second = language.Get_String(known.text);
+            if (mask == L"*.---")
+                after_dashes = i + 1;
+            break;
+        }
+    }
+}
+
+void CCleanerLists::Retext_Exclusions(std::vector<Row> &rows, const AsLanguage_Manager &language)
+{
+    for (Row &row : rows) {
+        for (int text : {Text_File, Text_Folder}) {
+            bool matched = false;
+            for (int other = 1; other <= 4 && !matched; ++other)
+                matched = row.second == language.Get_String(text, other);
+            if (matched) {
+                row.second = language.Get_String(text);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,271 @@
+#include "CFileCleanJob.h"
+#include "CFileScanJob.h"
+#include "Job_Folder.h"
+
+#include <gtest/gtest.h>
+#include <wininet.h>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// What a job told the page, and a way to wait for it.
+struct Page {
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0, results = 0, failed = 0, cleaned = 0, progress = 0;
+    std::vector<std::wstring> errors;
+    std::map<int, int> images;
+
+    template <typename Ready>
+    bool Wait(Ready ready)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(60), ready);
+    }
+    void Count(int &what)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++what;
+        }
+        changed.notify_all();
+    }
+    CFileScanJob::Events Scan_Events()
+    {
+        CFileScanJob::Events events;
+        events.scan_started = [this] { Count(started); };
+        events.scan_results = [this] { Count(results); };
+        events.scan_failed = [this] { Count(failed); };
+        events.image_state = [this](int image, int state) {
+            std::lock_guard<std::mutex> guard(lock);
+            images[image] = state;
+        };
+        events.error = [this](const std::wstring &text) {
+            std::lock_guard<std::mutex> guard(lock);
+            errors.push_back(text);
+        };
+        events.scanning_view_shown = [this] {
+            std::lock_guard<std::mutex> guard(lock);
+            return started > 0;
+        };
+        return events;
+    }
+    CFileCleanJob::Events Clean_Events()
+    {
+        CFileCleanJob::Events events;
+        events.progress = [this](std::uint64_t) { Count(progress); };
+        events.clean_done = [this] { Count(cleaned); };
+        return events;
+    }
+};
+
+// the engines' path form
+std::wstring Slashed(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+std::wstring Location_Of(const std::vector<Found_File> &found, const std::wstring &path, unsigned *location)
+{
+    for (const Found_File &file : found)
+        if (file.path == path) {
+            *location = file.location;
+            return file.path;
+        }
+    return L"";
+}
+
+} // namespace
+
+TEST(CFileScanJob, ScansThePlantedJunkAndCleansOnlyTheTickedRows)
+{
+    Job_Folder folder(L"hk_scan_job_test");
+    const std::wstring drive_log = folder.Plant(L"drive\\a.log", 300);
+    const std::wstring drive_tmp = folder.Plant(L"drive\\sub\\d.tmp", 1500);
+    const std::wstring excluded = folder.Plant(L"drive\\keep\\b.log");
+    const std::wstring other = folder.Plant(L"drive\\c.txt");
+    const std::wstring temp_any = folder.Plant(L"temp\\x.anything", 20);
+    const std::wstring temp_unticked = folder.Plant(L"temp\\y.dat");
+    const std::wstring cached = folder.Plant(L"inet\\z.htm", 2000);
+    const std::wstring cached_bare = folder.Plant(L"inet\\noext");
+    ASSERT_TRUE(InternetSetCookieW(L"http://jobs.example.test/p/", nullptr,
+                                   L"k=v; expires=Sat, 01-Jan-2050 00:00:00 GMT"));
+
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Set_Fixed_Tasks({folder.Path(L"temp")}, {folder.Path(L"inet")});
+    ASSERT_TRUE(job.Start(LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE | LOCATION_COOKIES,
+                          {folder.Path(L"drive")}, {folder.Path(L"drive\\keep")}, {L"*.log", L"*.tmp"}));
+    // a second start while it runs is refused
+    EXPECT_FALSE(job.Start(LOCATION_TEMP, {}, {}, {L"*"}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0; }));
+    EXPECT_FALSE(job.Running());
+    EXPECT_GE(page.started, 1);
+    EXPECT_TRUE(page.errors.empty());
+
+    const std::vector<Found_File> found = job.Found_Files();
+    struct Expected {
+        std::wstring path;
+        unsigned location;
+    } expected[] = {
+        {drive_log, LOCATION_DRIVE},      {drive_tmp, LOCATION_DRIVE},       {temp_any, LOCATION_TEMP},
+        {temp_unticked, LOCATION_TEMP},   {cached, LOCATION_INTERNET_CACHE},
+    };
+    EXPECT_EQ(found.size(), std::size(expected));
+    for (const Expected &e : expected) {
+        unsigned location = 0;
+        EXPECT_EQ(Location_Of(found, Slashed(e.path), &location), Slashed(e.path));
+        EXPECT_EQ(location, e.location);
+    }
+    std::list<IECache> cookies = job.Found_Cookies();
+    auto cookie = std::find_if(cookies.begin(), cookies.end(), [](const IECache &entry) {
+        return CFileScanResults::Get_Cookie_Text(entry.SourceUrlName) == L"jobs.example.test/p";
+    });
+    ASSERT_NE(cookie, cookies.end());
+    // only our own cookie is cleaned
+    cookies = {*cookie};
+
+    CFileScanResults results;
+    std::list<std::wstring> files;
+    for (const Found_File &file : found) {
+        results.Add_Found_File(file.path, file.location);
+        files.push_back(file.path);
+    }
+    CFileCleanJob::Remove_Unticked({Slashed(temp_unticked)}, files, cookies);
+    // held open without sharing: it stays and counts as not removed
+    HANDLE held = CreateFileW(drive_tmp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    CFileCleanJob clean(results, page.Clean_Events());
+    EXPECT_EQ(clean.Start(files, cookies), 2);
+    ASSERT_TRUE(page.Wait([&] { return page.cleaned > 0; }));
+    CloseHandle(held);
+    // both removers are done before the one report, and there is only one
+    Sleep(300);
+    EXPECT_EQ(page.cleaned, 1);
+    // never handled: later progress is dropped
+    EXPECT_EQ(page.progress, 1);
+
+    EXPECT_FALSE(Job_Folder::Exists(drive_log));
+    EXPECT_FALSE(Job_Folder::Exists(temp_any));
+    EXPECT_FALSE(Job_Folder::Exists(cached));
+    EXPECT_TRUE(Job_Folder::Exists(drive_tmp));
+    EXPECT_TRUE(Job_Folder::Exists(temp_unticked));
+    EXPECT_TRUE(Job_Folder::Exists(excluded));
+    EXPECT_TRUE(Job_Folder::Exists(other));
+    EXPECT_TRUE(Job_Folder::Exists(cached_bare));
+
+    CFileReportData report;
+    results.Fill_Report(job.Scan_Points(), cookies.size(), report);
+    EXPECT_EQ(report.c0, 2u);
+    EXPECT_EQ(report.c1, 1800u);
+    EXPECT_EQ(report.c2, 1u);
+    EXPECT_EQ(report.c3, 1u);
+    EXPECT_EQ(report.c6, 2u);
+    EXPECT_EQ(report.c7, 30u);
+    EXPECT_EQ(report.c8, 0u);
+    EXPECT_EQ(report.c9, 1u);
+    EXPECT_EQ(report.c10, 2000u);
+
+    // report record saved once per clean, as a history file of its own
+    std::filesystem::path history = folder.root / L"History";
+    report.Save_In(history.wstring());
+    std::size_t files_saved = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(history))
+        files_saved += entry.path().extension() == L".dhr";
+    EXPECT_EQ(files_saved, 1u);
+}
+
+TEST(CFileScanJob, CookiesAloneFinishOnTheScanThreadWithoutAScanningView)
+{
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Set_Fixed_Tasks({}, {});
+    EXPECT_FALSE(job.Start(0, {}, {}, {}));
+    ASSERT_TRUE(job.Start(LOCATION_COOKIES, {}, {}, {}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0; }));
+    EXPECT_EQ(page.started, 0);
+    EXPECT_EQ(page.images[1385], 1);
+    EXPECT_TRUE(job.Found_Files().empty());
+}
+
+TEST(CFileScanJob, AFailedSetUpLeavesTheJobReadyForTheNextScan)
+{
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    // no temporary folder was found: "Paths empty"
+    job.Set_Fixed_Tasks({}, {});
+    ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+    ASSERT_TRUE(page.Wait([&] { return page.failed > 0; }));
+    EXPECT_EQ(page.results, 0);
+    ASSERT_EQ(page.errors.size(), 1u);
+    EXPECT_EQ(page.errors[0], L"Paths empty");
+    EXPECT_FALSE(job.Running());
+
+    Job_Folder folder(L"hk_scan_retry_test");
+    folder.Plant(L"t\\a.tmp");
+    job.Set_Fixed_Tasks({folder.Path(L"t")}, {});
+    ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0; }));
+    EXPECT_EQ(job.Found_Files().size(), 1u);
+}
+
+TEST(CFileScanJob, AStopRightAfterTheStartEndsTheScanOnceAndLeavesNothingRunning)
+{
+    Job_Folder folder(L"hk_scan_stop_test");
+    for (int i = 0; i < 200; ++i)
+        folder.Plant(L"s\\d" + std::to_wstring(i % 20) + L"\\f" + std::to_wstring(i) + L".tmp");
+    for (int round = 0; round < 5; ++round) {
+        Page page;
+        CFileScanJob job(page.Scan_Events());
+        job.Set_Fixed_Tasks({folder.Path(L"s")}, {folder.Path(L"s")});
+        ASSERT_TRUE(job.Start(LOCATION_TEMP | LOCATION_INTERNET_CACHE, {}, {}, {}));
+        job.Stop();
+        ASSERT_TRUE(page.Wait([&] { return page.results > 0; })) << round;
+        Sleep(50);
+        EXPECT_EQ(page.results, 1) << round;
+        EXPECT_FALSE(job.Running());
+        // a stop after the finish changes nothing
+        job.Stop();
+        EXPECT_EQ(page.results, 1);
+        // and the next scan starts
+        ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+        ASSERT_TRUE(page.Wait([&] { return page.results > 1; }));
+        EXPECT_EQ(job.Found_Files().size(), 200u);
+    }
+}
+
+TEST(CFileScanJob, TemporaryFoldersComeFromTempAndTmpOnce)
+{
+    wchar_t saved_temp[MAX_PATH + 1] = {}, saved_tmp[MAX_PATH + 1] = {};
+    GetEnvironmentVariableW(L"TEMP", saved_temp, MAX_PATH);
+    GetEnvironmentVariableW(L"TMP", saved_tmp, MAX_PATH);
+    Job_Folder folder(L"hk_temp_vars_test");
+    folder.Plant(L"one\\x");
+    folder.Plant(L"two\\x");
+    const std::wstring one = folder.Path(L"one"), two = folder.Path(L"two");
+
+    SetEnvironmentVariableW(L"TEMP", one.c_str());
+    SetEnvironmentVariableW(L"TMP", one.c_str());
+    EXPECT_EQ(CFileScanJob::Get_Temp_Folders(), (std::list<std::wstring>{one}));
+    SetEnvironmentVariableW(L"TMP", two.c_str());
+    EXPECT_EQ(CFileScanJob::Get_Temp_Folders(), (std::list<std::wstring>{one, two}));
+    SetEnvironmentVariableW(L"TEMP", nullptr);
+    EXPECT_EQ(CFileScanJob::Get_Temp_Folders(), (std::list<std::wstring>{two}));
+    SetEnvironmentVariableW(L"TMP", nullptr);
+    EXPECT_THROW(CFileScanJob::Get_Temp_Folders(), std::runtime_error);
+
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Init_Fixed_Tasks();
+    EXPECT_EQ(page.errors, (std::vector<std::wstring>{L"Temporary path not found"}));
+    EXPECT_TRUE(job.Temp_Paths().empty());
+
+    SetEnvironmentVariableW(L"TEMP", saved_temp);
+    SetEnvironmentVariableW(L"TMP", saved_tmp);
+}

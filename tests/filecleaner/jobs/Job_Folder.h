@@ -1,0 +1,36 @@
+#pragma once
+// A folder of planted files below the sandbox's temporary folder, gone with the test.
+
+#include <windows.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class Job_Folder {
+public:
+    explicit Job_Folder(const wchar_t *name)
+    {
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH, temp);
+        root = std::filesystem::path(temp) / name;
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+        std::filesystem::create_directories(root);
+    }
+    ~Job_Folder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10)
+    {
+        std::filesystem::path path = root / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+        return path.wstring();
+    }
+    std::wstring Path(const std::wstring &relative) const { return (root / relative).wstring(); }
+    static bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::filesystem::path root;
+};

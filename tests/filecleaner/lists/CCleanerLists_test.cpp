@@ -1,0 +1,163 @@
+#include "AsLanguage_Manager.h"
+#include "CCleanerLists.h"
+#include "CCleanerPaths.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+#include <algorithm>
+
+namespace {
+
+std::vector<std::wstring> Column0(const std::vector<CCleanerLists::Row> &rows)
+{
+    std::vector<std::wstring> texts;
+    for (const CCleanerLists::Row &row : rows)
+        texts.push_back(row.first);
+    return texts;
+}
+
+} // namespace
+
+TEST(CCleanerLists, DefaultMasksAreTheThirteenInOrderWithTheirDescriptions)
+{
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    const std::vector<CCleanerLists::Row> rows = CCleanerLists::Default_Masks(language);
+    EXPECT_EQ(Column0(rows), (std::vector<std::wstring>{L"*.log", L"*.temp", L"*.tmp", L"*.swp", L"*.prv", L"*.old",
+                                                        L"*.dmp", L"*.db$", L"*.chk", L"*.$$$", L"*.___", L"*.---",
+                                                        L"*.--"}));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].second, language.Get_String(77 + static_cast<int>(i)));
+}
+
+TEST(CCleanerLists, DefaultExclusionsHoldBothProgramFoldersAndEachFixedDrivesBins)
+{
+    std::list<DriveInfo> drives;
+    drives.push_back({L"C:\\", L"", L"NTFS", DRIVE_FIXED, 0});
+    drives.push_back({L"D:\\", L"", L"", DRIVE_CDROM, 0});
+    drives.push_back({L"E:\\", L"", L"", DRIVE_FIXED, ERROR_NOT_READY});
+    drives.push_back({L"F:\\", L"", L"NTFS", DRIVE_FIXED, 0});
+    const std::vector<CCleanerLists::Row> rows = CCleanerLists::Default_Exclusions(drives);
+    const std::vector<std::wstring> paths = Column0(rows);
+
+    wchar_t windows[MAX_PATH + 1] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    wchar_t module[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring module_folder = module;
+    module_folder.resize(module_folder.find_last_of(L'\\'));
+    const std::wstring program_files =
+        CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES));
+    const std::wstring program_files_x86 =
+        CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILESX86));
+    ASSERT_NE(program_files, program_files_x86);
+
+    ASSERT_GE(paths.size(), 9u);
+    const std::vector<std::wstring> expected = {
+        windows,
+        module_folder,
+        program_files,
+        CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA)) + L"\\Vornex PC Utilities",
+        L"C:\\RECYCLER",
+        L"C:\\$Recycle.Bin",
+        L"F:\\RECYCLER",
+        L"F:\\$Recycle.Bin",
+        program_files_x86,
+    };
+    EXPECT_EQ(std::vector<std::wstring>(paths.begin(), paths.begin() + 9), expected);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), L"C:\\Program Files (x86)"), paths.end());
+    for (const CCleanerLists::Row &row : rows)
+        EXPECT_TRUE(row.second.empty()) << std::string(row.first.begin(), row.first.end());
+}
+
+TEST(CCleanerLists, ListFilesLieInTheProgramsDataFolder)
+{
+    const std::wstring folder = CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA) + L"\\Quillmark\\Quillmark Hivekeeper";
+    EXPECT_EQ(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS), folder + L"\\ScanResults.xml");
+    EXPECT_EQ(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS), folder + L"\\Exclusion.xml");
+    EXPECT_EQ(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS), folder + L"\\Mask.xml");
+    EXPECT_EQ(CCleanerLists::Get_List_File_Path(7), folder);
+    EXPECT_NE(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST(CCleanerLists, AMaskIsListedWhenARowBeginsWithItInAnyCase)
+{
+    const std::vector<std::wstring> masks = {L"*.log", L"*.tmp"};
+    struct Case {
+        const wchar_t *mask;
+        bool listed;
+    } cases[] = {
+        {L"*.t", true}, {L"*.TMP", true}, {L"*.tmp", true}, {L"*.TMPX", false}, {L"*.lo", true}, {L"*.bak", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CCleanerLists::Mask_Listed(masks, c.mask), c.listed) << std::wstring(c.mask).size();
+}
+
+TEST(CCleanerLists, AnExclusionIsListedOnlyWhenARowEqualsItInAnyCase)
+{
+    const std::vector<std::wstring> paths = {L"C:\\Data\\Keep", L"C:\\file.txt"};
+    EXPECT_TRUE(CCleanerLists::Exclusion_Listed(paths, L"c:\\DATA\\keep"));
+    EXPECT_TRUE(CCleanerLists::Exclusion_Listed(paths, L"C:\\FILE.TXT"));
+    EXPECT_FALSE(CCleanerLists::Exclusion_Listed(paths, L"C:\\Data"));
+    EXPECT_FALSE(CCleanerLists::Exclusion_Listed(paths, L"C:\\Data\\Keep\\Sub"));
+}
+
+TEST(CCleanerLists, WindowsProgramAndSiblingFoldersCannotBeRemoved)
+{
+    struct Case {
+        const wchar_t *path;
+        bool is_protected;
+    } cases[] = {
+        {L"C:\\WINDOWS", true},
+        {L"C:\\Program Files", true},
+        {L"c:\\PROGRAM FILES (X86)", true},
+        {L"C:\\Users\\u\\AppData\\Roaming\\Vornex PC Utilities", true},
+        {L"C:\\RECYCLER", false},
+        {L"C:\\$Recycle.Bin", false},
+        {L"D:\\Data\\file.txt", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CCleanerLists::Is_Protected_Exclusion(c.path), c.is_protected);
+}
+
+TEST(CCleanerLists, RemovingMasksAlwaysLeavesOneRow)
+{
+    struct Case {
+        int rows, selected, removed;
+        bool stopped;
+    } cases[] = {
+        {5, 2, 2, false}, {5, 5, 4, true}, {3, 2, 2, false}, {2, 2, 1, true}, {1, 1, 0, true}, {4, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        bool stopped = !c.stopped;
+        EXPECT_EQ(CCleanerLists::Masks_To_Remove(c.rows, c.selected, stopped), c.removed) << c.rows << "/" << c.selected;
+        EXPECT_EQ(stopped, c.stopped) << c.rows << "/" << c.selected;
+    }
+}
+
+TEST(CCleanerLists, RetextingFollowsTheCurrentLanguage)
+{
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::vector<CCleanerLists::Row> masks = {
+        {L"*.LOGX", L"mine"}, {L"*.log", L"old"}, {L"*.---", L"x"}, {L"*.--", L"y"}, {L"*.~*", L""}, {L"*.bak", L"b"},
+    };
+    CCleanerLists::Retext_Masks(masks, language);
+    EXPECT_EQ(masks[0].second, language.Get_String(77)); // a user's mask that begins with a known one comes first
+    EXPECT_EQ(masks[1].second, L"old");
+    EXPECT_EQ(masks[2].second, language.Get_String(88));
+    EXPECT_EQ(masks[3].second, language.Get_String(89));
+    EXPECT_EQ(masks[4].second, language.Get_String(90));
+    EXPECT_EQ(masks[5].second, L"b");
+
+    std::vector<CCleanerLists::Row> exclusions = {
+        {L"a", language.Get_String(57, AsLanguage_Manager::LANGUAGE_FRENCH)},
+        {L"b", language.Get_String(58, AsLanguage_Manager::LANGUAGE_GERMAN)},
+        {L"c", L""},
+        {L"d", L"Something"},
+    };
+    CCleanerLists::Retext_Exclusions(exclusions, language);
+    EXPECT_EQ(exclusions[0].second, language.Get_String(57));
+    EXPECT_EQ(exclusions[1].second, language.Get_String(58));
+    EXPECT_EQ(exclusions[2].second, L"");
+    EXPECT_EQ(exclusions[3].second, L"Something");
+}

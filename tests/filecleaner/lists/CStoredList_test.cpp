@@ -1,0 +1,72 @@
+// A styled list kept in its file: the rows go out through the column buffers and come back
+// in front of the rows the list holds.
+#include "CListFile.h"
+#include "CStoredList.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+namespace {
+
+class StoredList : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&controls);
+        window = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(list.SubclassWindow(window));
+        list.InsertColumn(0, L"File Mask", LVCFMT_LEFT, 120);
+        list.InsertColumn(1, L"Description", LVCFMT_LEFT, 150);
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH, temp);
+        path = std::wstring(temp) + L"hk_stored_list.xml";
+        DeleteFileW(path.c_str());
+    }
+    void TearDown() override
+    {
+        list.DestroyWindow();
+        DeleteFileW(path.c_str());
+    }
+    void Add(const wchar_t *mask, const wchar_t *description)
+    {
+        int row = list.GetItemCount();
+        list.InsertItem(row, mask);
+        list.SetItemText(row, 1, description);
+    }
+
+    HWND window = nullptr;
+    CListCtrlStyled list;
+    std::wstring path;
+};
+
+} // namespace
+
+TEST_F(StoredList, RowsComeBackInFrontOfTheListsOwnRows)
+{
+    Add(L"*.log", L"Logs & <traces>");
+    Add(L"*.été", L"");
+    ASSERT_TRUE(CStoredList::Save(list, path));
+    EXPECT_TRUE(list.m_columnBuffer1.empty());
+
+    list.DeleteAllItems();
+    Add(L"*.own", L"mine");
+    CStoredList::Load(list, path);
+    EXPECT_EQ(CStoredList::Column(list, 0), (std::vector<std::wstring>{L"*.log", L"*.été", L"*.own"}));
+    EXPECT_EQ(CStoredList::Column(list, 1), (std::vector<std::wstring>{L"Logs & <traces>", L"", L"mine"}));
+}
+
+TEST_F(StoredList, AShortSecondColumnLeavesTheRestEmptyAndNoRowsDeleteTheFile)
+{
+    ASSERT_TRUE(CListFile::Save(path, {L"*.a", L"*.b", L"*.c"}, {L"first"}));
+    CStoredList::Load(list, path);
+    EXPECT_EQ(CStoredList::Column(list, 0), (std::vector<std::wstring>{L"*.a", L"*.b", L"*.c"}));
+    EXPECT_EQ(CStoredList::Column(list, 1), (std::vector<std::wstring>{L"first", L"", L""}));
+
+    list.DeleteAllItems();
+    EXPECT_TRUE(CStoredList::Save(list, path));
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
