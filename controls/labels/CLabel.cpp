@@ -294,25 +294,12 @@ CLabel &CLabel::SetTransparent(BOOL transparent)
     return *this;
 }
 
-CLabel &CLabel::FlashText(BOOL flash)
-{
-    if (m_flashRunning && IsWindow())
-        KillTimer(Flash_Timer);
-    m_flashRunning = 0;
-    if (flash) {
-        m_flashPhase = 0;
-        m_flashRunning = IsWindow() ? 1 : 0;
-        if (m_flashRunning)
-            SetTimer(Flash_Timer, 500);
-        m_flashKind = 1;
-    } else {
-        m_flashKind = 0;
-    }
-    Repaint();
-    return *this;
-}
+CLabel &CLabel::FlashText(BOOL flash) { return Start_Flash(flash, 1); }
 
-CLabel &CLabel::FlashBackground(BOOL flash)
+CLabel &CLabel::FlashBackground(BOOL flash) { return Start_Flash(flash, 2); }
+
+// kind 1 flashes the text, 2 the background; either replaces the other
+CLabel &CLabel::Start_Flash(BOOL flash, int kind)
 {
     if (m_flashRunning && IsWindow())
         KillTimer(Flash_Timer);
@@ -322,7 +309,7 @@ CLabel &CLabel::FlashBackground(BOOL flash)
         m_flashRunning = IsWindow() ? 1 : 0;
         if (m_flashRunning)
             SetTimer(Flash_Timer, 500);
-        m_flashKind = 2;
+        m_flashKind = kind;
     } else {
         m_flashKind = 0;
     }

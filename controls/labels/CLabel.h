@@ -81,6 +81,7 @@ protected:
 private:
     void Reconstruct_Font();
     void Repaint();
+    CLabel &Start_Flash(BOOL flash, int kind);
     void Paint_Full(CDC &dc);
     void Paint_Simple(CDC &dc);
     void Paint_Lines(CDC &dc);

@@ -1,6 +1,12 @@
 #include "CStoredList.h"
 
+#include "CCleanerPaths.h"
 #include "CListFile.h"
+#include "CProgramLog.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <exception>
 
 bool CStoredList::Save(CListCtrlStyled &list, const std::wstring &path)
 {
@@ -43,4 +49,46 @@ std::vector<std::wstring> CStoredList::Column(const CListCtrlStyled &list, int c
     for (int row = 0; row < list.GetItemCount(); ++row)
         texts.push_back(list.GetItemText(row, column).GetString());
     return texts;
+}
+
+void CStoredList::Set_Rows(CListCtrlStyled &list, const std::vector<CCleanerLists::Row> &rows)
+{
+    list.DeleteAllItems();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = list.InsertItem(static_cast<int>(i), rows[i].first.c_str());
+        list.SetItemText(row, 1, rows[i].second.c_str());
+    }
+}
+
+void CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions, const AsLanguage_Manager &language,
+                             const std::list<DriveInfo> &drives, const std::wstring &mask_file,
+                             const std::wstring &exclusion_file)
+{
+    auto exists = [](const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    try {
+        if (exists(mask_file))
+            Load(masks, mask_file);
+        else
+            Set_Rows(masks, CCleanerLists::Default_Masks(language));
+        if (exists(exclusion_file))
+            Load(exclusions, exclusion_file);
+        else
+            Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
+    } catch (const std::exception &error) {
+        if (CProgramLog *log = GetProgramLog()) {
+            std::wstring text(error.what(), error.what() + std::char_traits<char>::length(error.what()));
+            log->WriteEntry(L"CFileScannerDialog::Init_Lists", text.c_str());
+        }
+    }
+    if (exclusions.GetItemCount() != 0)
+        return;
+    wchar_t windows[MAX_PATH + 1] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    std::vector<CCleanerLists::Row> fallback = {{windows, L"Folder"}};
+    try {
+        fallback.emplace_back(CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES)),
+                              L"Folder");
+    } catch (const std::exception &) {
+    }
+    Set_Rows(exclusions, fallback);
 }

@@ -2,6 +2,7 @@
 // The file cleaner's lists kept in their files: a styled list's rows written through its
 // two column buffers, and read back in front of the rows it holds.
 
+#include "CCleanerLists.h"
 #include "CListCtrlStyled.h"
 
 #include <string>
@@ -17,4 +18,13 @@ public:
     static void Load(CListCtrlStyled &list, const std::wstring &path);
 
     static std::vector<std::wstring> Column(const CListCtrlStyled &list, int column);
+    // Empties the list and puts the rows in, top first.
+    static void Set_Rows(CListCtrlStyled &list, const std::vector<CCleanerLists::Row> &rows);
+
+    // The page's start: each list from its file when the file exists, else its defaults. A
+    // failure there is logged and ends the loading of both; an exclusion list still empty
+    // then gets the Windows and Program Files folders.
+    static void Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions, const AsLanguage_Manager &language,
+                           const std::list<DriveInfo> &drives, const std::wstring &mask_file,
+                           const std::wstring &exclusion_file);
 };

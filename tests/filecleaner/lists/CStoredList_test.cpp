@@ -1,11 +1,17 @@
 // A styled list kept in its file: the rows go out through the column buffers and come back
 // in front of the rows the list holds.
+#include "AsLanguage_Manager.h"
+#include "CCleanerPaths.h"
 #include "CListFile.h"
 #include "CStoredList.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -69,4 +75,48 @@ TEST_F(StoredList, AShortSecondColumnLeavesTheRestEmptyAndNoRowsDeleteTheFile)
     list.DeleteAllItems();
     EXPECT_TRUE(CStoredList::Save(list, path));
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusionsEmpty)
+{
+    CListCtrlStyled exclusions;
+    HWND second = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(exclusions.SubclassWindow(second));
+    exclusions.InsertColumn(0, L"File/Path", LVCFMT_LEFT, 120);
+    exclusions.InsertColumn(1, L"Attribute", LVCFMT_LEFT, 80);
+    const std::wstring exclusion_file = path + L".exclusions";
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::list<DriveInfo> drives;
+    drives.push_back({L"C:\\", L"", L"NTFS", DRIVE_FIXED, 0});
+
+    // no files: the defaults
+    DeleteFileW(exclusion_file.c_str());
+    CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file);
+    EXPECT_EQ(list.GetItemCount(), 13);
+    std::vector<std::wstring> paths = CStoredList::Column(exclusions, 0);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), L"C:\\RECYCLER"), paths.end());
+
+    // the files when they exist
+    ASSERT_TRUE(CListFile::Save(path, {L"*.mine"}, {L"Mine"}));
+    ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\Keep"}, {L"Folder"}));
+    list.DeleteAllItems();
+    exclusions.DeleteAllItems();
+    CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file);
+    EXPECT_EQ(CStoredList::Column(list, 0), (std::vector<std::wstring>{L"*.mine"}));
+    EXPECT_EQ(CStoredList::Column(exclusions, 0), (std::vector<std::wstring>{L"D:\\Keep"}));
+
+    // a damaged exclusion file: the Windows and Program Files folders stay excluded
+    std::ofstream(std::filesystem::path(exclusion_file), std::ios::binary | std::ios::trunc) << "<?xml garbage";
+    list.DeleteAllItems();
+    exclusions.DeleteAllItems();
+    CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file);
+    wchar_t windows[MAX_PATH + 1] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    EXPECT_EQ(CStoredList::Column(exclusions, 0),
+              (std::vector<std::wstring>{
+                  windows, CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES))}));
+    EXPECT_EQ(CStoredList::Column(exclusions, 1), (std::vector<std::wstring>{L"Folder", L"Folder"}));
+    exclusions.DestroyWindow();
+    DeleteFileW(exclusion_file.c_str());
 }
