@@ -2,6 +2,7 @@
 
 #include "AException.h"
 #include "AsCore.h"
+#include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "Scan_Categories.h"
@@ -69,8 +70,56 @@ const wchar_t *CDialogScanInProcess::Text(int id) const
 BOOL CDialogScanInProcess::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
     progress.SubclassDlgItem(ID_PROGRESS, this);
+    progress.SendMessage(PBM_SETSTEP, 1);
     progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    for (CLabel *label : {&quick_title, &title}) {
+        label->SubclassDlgItem(label == &quick_title ? ID_QUICK_TITLE : ID_TITLE, this);
+        label->SetTransparent(true);
+        label->SetFontBold(fonts->Title_Style.bold);
+        label->SetFontSize(fonts->Title_Style.size);
+        label->SetTextColor(fonts->Title_Style.colour);
+    }
+    for (CLabelEx *label : {&scanning_text, &cleaning_custom_text}) {
+        label->SubclassDlgItem(label == &scanning_text ? ID_SCANNING : ID_CLEANING_CUSTOM, this);
+        label->SetFontName(fonts->Text_Style.face.c_str());
+        label->SetFontSize(12);
+        label->ClearLinkCursor();
+        label->DisableHoverNotify();
+    }
+    repair_prompt.SubclassDlgItem(ID_PROMPT, this);
+    repair_prompt.SetFontSize(12);
+    repair_prompt.ClearLinkCursor();
+    repair_prompt.DisableHoverNotify();
+    repair_prompt.SetTextColor(0x444444);
+    results_note.SubclassDlgItem(ID_RESULTS_NOTE, this);
+    results_note.SetTransparent(true);
+    results_note.SetFontBold(true);
+    results_note.SetFontSize(10);
+    results_note.SetLineHeight(16);
+    results_note.SetPaintMode(2);
+    cleaning_text.SubclassDlgItem(ID_CLEANING, this);
+    cleaning_text.SetFontSize(12);
+    cleaning_text.ClearLinkCursor();
+    cleaning_text.DisableHoverNotify();
+    clean_message.SubclassDlgItem(ID_CLEAN_MESSAGE, this);
+    clean_message.SetFontName(fonts->Get_Face_Name().c_str());
+    clean_message.SetFontSize(16);
+    clean_message.SetBold(true);
+    clean_message.SetTextColor(0x2F7C1A);
+    clean_message.ClearLinkCursor();
+    clean_message.DisableHoverNotify();
+    advice.SubclassDlgItem(ID_ADVICE, this);
+    advice.SetFontSize(12);
+    advice.SetTextColor(0x444444);
+    advice.ClearLinkCursor();
+    advice.DisableHoverNotify();
+    current_item.SubclassDlgItem(ID_CURRENT_ITEM, this);
+    current_item.SetFontName(L"Trebuchet MS");
+    current_item.SetFontSize(9);
+    current_item.SetSimplePaint(true);
+    current_item.SetTextColor(0);
     for (const Place &place : Places)
         if (CWnd *control = GetDlgItem(place.id))
             control->MoveWindow(place.x, place.y, place.width, place.height, false);

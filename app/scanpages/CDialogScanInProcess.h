@@ -9,7 +9,9 @@
 #include <string>
 #include "CButton.h"
 #include "CDialog.h"
-#include "CProgressCtrl.h"
+#include "CLabel.h"
+#include "CLabelEx.h"
+#include "CTextProgressCtrl.h"
 #include "DialogViewScanDetails.h"
 #include "IMultilanguage.h"
 
@@ -95,7 +97,11 @@ private:
     AsLanguage_Manager *language;
     AsCore *engine;
     DialogViewScanDetails details;
-    CProgressCtrl progress;
+    CTextProgressCtrl progress;
+    CLabel current_item;
+    CLabel quick_title, title;
+    CLabel results_note;
+    CLabelEx scanning_text, repair_prompt, cleaning_text, cleaning_custom_text, clean_message, advice;
     int state = SCAN_PAGE_IDLE;
     int total = 0;
     int counts[16] = {};

@@ -56,12 +56,45 @@ const void *CDialogScanStepSelectOptions::Job_Owner()
 BOOL CDialogScanStepSelectOptions::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    for (int index = 0; index < 2; ++index) {
+        headings[index].SubclassDlgItem(index ? 755 : 754, this);
+        headings[index].SetTransparent(true);
+        headings[index].SetFontBold(true);
+        headings[index].SetFontSize(11);
+        headings[index].SetTextColor(0x505050);
+    }
+    int next_label = 0;
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices()) {
+        if (next_label == 13)
+            break;
+        CLabelEx &label = category_labels[next_label++];
+        label.SubclassDlgItem(choice.label, this);
+        label.InitHoverTracking();
+        label.SetCheckBoxId(choice.check_box);
+        label.SetFontName(L"Trebuchet MS");
+        label.SetFontSize(12);
+        label.SetBold(false);
+    }
+    for (int index = 0; index < 2; ++index) {
+        texts[index].SubclassDlgItem(index ? 510 : 504, this);
+        texts[index].ClearLinkCursor();
+        texts[index].DisableHoverNotify();
+        texts[index].SetFontName(L"Trebuchet MS");
+        texts[index].SetFontSize(12);
+        texts[index].SetBold(false);
+    }
     for (int id : Hidden_Ids)
         if (CWnd *control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
     for (const Scan_Categories::Choice &choice : Scan_Categories::Choices())
         CheckDlgButton(choice.check_box, BST_CHECKED);
     Set_Language(language ? language->Get_Current_Language() : 1);
+    description.SubclassDlgItem(Description_Area, this);
+    description.SetTextColor(0x967E62);
+    description.SetFontName(L"Trebuchet MS");
+    description.SetFontSize(11);
+    description.ClearLinkCursor();
+    description.DisableHoverNotify();
     Layout();
     return TRUE;
 }

@@ -4,6 +4,8 @@
 
 #include "CButton.h"
 #include "CDialog.h"
+#include "CLabel.h"
+#include "CLabelEx.h"
 #include "IMultilanguage.h"
 
 class AsCore;
@@ -41,4 +43,8 @@ protected:
 private:
     AsLanguage_Manager *language;
     AsCore *engine;
+    CLabelEx texts[2];
+    CLabelEx category_labels[13];
+    CLabelEx description;
+    CLabel headings[2];
 };

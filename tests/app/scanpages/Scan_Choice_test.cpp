@@ -136,6 +136,27 @@ TEST_F(Scan_Choice, TheLabelUnderTheMouseIsDescribedAndLeavingItEmptiesTheArea)
     EXPECT_EQ(std::wstring(language.Get_String(127)), page.GetDlgItemText(765).GetString());
 }
 
+TEST_F(Scan_Choice, AClickOnACategoryLabelTogglesItsBoxAndTheMouseOverItDescribesIt)
+{
+    for (const Scan_Categories::Choice &choice : Scan_Categories::Choices()) {
+        CWnd *label = page.GetDlgItem(choice.label);
+        ASSERT_NE(nullptr, label) << choice.label;
+        label->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        label->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        EXPECT_EQ(BST_UNCHECKED, page.IsDlgButtonChecked(choice.check_box)) << choice.label;
+        label->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        label->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        EXPECT_EQ(BST_CHECKED, page.IsDlgButtonChecked(choice.check_box)) << choice.label;
+    }
+    page.GetDlgItem(323)->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    TestMessages::Pump();
+    EXPECT_EQ(std::wstring(language.Get_String(114)), page.GetDlgItemText(765).GetString());
+    // the introduction is no hover label
+    page.GetDlgItem(504)->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    TestMessages::Pump();
+    EXPECT_EQ(std::wstring(language.Get_String(114)), page.GetDlgItemText(765).GetString());
+}
+
 TEST_F(Scan_Choice, EnterAndEscapeNeverHideThePage)
 {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -199,4 +199,43 @@ TEST_F(Program, AStaleHandleInTheRegistryNeverReachesAForeignWindow)
     EXPECT_EQ(nullptr, Running_Copy::Find_Stored());
     ::DestroyWindow(foreign);
 }
+
+struct Found_Box {
+    DWORD process_id;
+    const wchar_t *text;
+    HWND box;
+};
+
+BOOL CALLBACK Find_Box(HWND window, LPARAM data)
+{
+    auto *found = reinterpret_cast<Found_Box *>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t class_name[16] = {};
+    ::GetClassNameW(window, class_name, 16);
+    if (owner != found->process_id || std::wstring(class_name) != L"#32770" || !::IsWindowVisible(window))
+        return TRUE;
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(window, 0xFFFF, text, 512);
+    if (std::wstring(text).find(found->text) == std::wstring::npos)
+        return TRUE;
+    found->box = window;
+    return FALSE;
+}
+
+TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)
+{
+    // an address of no update server: the dialog refuses it before any connection
+    Started update;
+    Start(update, L"-update http://127.0.0.1:9/QuillmarkSetup.exe C:\\hk_update_target");
+    Found_Box found = {::GetProcessId(update.process), L"http://127.0.0.1:9/QuillmarkSetup.exe", nullptr};
+    for (int i = 0; i < 600 && !found.box && update.Wait(0) == STILL_ACTIVE; ++i) {
+        ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
+        if (!found.box)
+            ::Sleep(100);
+    }
+    ASSERT_NE(nullptr, found.box);
+    ::PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(0u, update.Wait(Wait_Ms));
+}
 }
