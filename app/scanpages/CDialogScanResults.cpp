@@ -55,6 +55,15 @@ std::wstring CDialogScanResults::History_Folder() const
 BOOL CDialogScanResults::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[16] = {};
+        ::GetClassNameW(child, kind, 16);
+        if (_wcsicmp(kind, L"Static") != 0)
+            continue;
+        labels.push_back(std::make_unique<CLabel>());
+        labels.back()->SubclassWindow(child);
+        labels.back()->SetTransparent(true);
+    }
     for (int column = 0; column < 3; ++column)
         list.InsertColumn(column, L"", LVCFMT_LEFT, 100);
     // the registry report's rows and cells

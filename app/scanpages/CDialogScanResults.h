@@ -3,9 +3,12 @@
 // category), the file cleaner's drives report, and the history of stored reports, which
 // it writes after a registry repair and opens again.
 
+#include <memory>
 #include <string>
+#include <vector>
 #include "CDialog.h"
 #include "CFileReportData.h"
+#include "CLabel.h"
 #include "CListCtrl.h"
 #include "IMultilanguage.h"
 #include "Scan_Report.h"
@@ -74,4 +77,6 @@ private:
     CListCtrl list;
     int view = 0;
     std::wstring report_date;
+    // every text of the template, bound by control id
+    std::vector<std::unique_ptr<CLabel>> labels;
 };
