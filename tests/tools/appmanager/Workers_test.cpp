@@ -259,6 +259,9 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
     remover.Cancel();
     page.messages.clear();
     AList<APluginDescr *> &again = plugins.Get_Plugins();
+    // the refresh is posted just before the remover's thread ends
+    for (int i = 0; i < 200 && remover.Is_Running(); ++i)
+        Sleep(25);
     ASSERT_TRUE(remover.Start({Row_Of(again, L"HkRemover Kept")}, Shown(again)));
     ASSERT_NE(page.Wait_For(WM_APP_LIST_REFRESH, 60000), nullptr);
     EXPECT_FALSE(Key_Exists(planted[3].first, planted[3].second));
