@@ -239,6 +239,156 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
+# ---- the application manager page: tabs, the page frame, the prompt picture, row ticks ----
+GLYPHS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01110", "10001", "10000", "10111", "10001", "10001", "01111"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "J": ["00111", "00010", "00010", "00010", "00010", "10010", "01100"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "N": ["10001", "10001", "11001", "10101", "10011", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "Q": ["01110", "10001", "10001", "10001", "10101", "10010", "01101"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "10101", "01010"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    "Z": ["11111", "00001", "00010", "00100", "01000", "10000", "11111"],
+    "-": ["00000", "00000", "00000", "01110", "00000", "00000", "00000"],
+    " ": ["00000"] * 7,
+}
+
+
+def caption_mask(text, width, height):
+    """Which pixels of a width x height area the caption covers, centred."""
+    text = text.upper().replace("\u00c9", "E")
+    scale = min(2.0, (width - 16) / (6 * len(text)))
+    text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
+    left, top = (width - text_width) // 2, (height - text_height) // 2
+
+    def covered(x, y):
+        gx, gy = int((x - left) / scale), int((y - top) / scale)
+        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
+            return False
+        index, column = divmod(gx, 6)
+        return column < 5 and GLYPHS.get(text[index], GLYPHS[" "])[gy][column] == "1"
+    return covered
+
+
+def tab_face(text, state):
+    # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
+    width, height = 147, 68
+    covered = caption_mask(text, width, height)
+
+    def pixel(x, y):
+        if y in (0, height - 1) or x == 0:
+            return (182, 181, 181, 255)
+        if covered(x, y):
+            return (30, 70, 140, 255) if state == 1 else (70, 70, 70, 255)
+        if state == 1:
+            return (240, 170, 30, 255) if x < 6 else (255, 255, 255, 255)
+        if x == width - 1:
+            return (182, 181, 181, 255)
+        shade = 238 - y // 4
+        return (shade - 14, shade - 4, 255, 255) if state == 2 else (shade, shade, shade + 4, 255)
+    return pixel
+
+
+# per language: the tab captions and the image ids of (normal, pressed, hover) of both tabs
+APP_MANAGER_TABS = {
+    1: (("Uninstall", (635, 624, 632)), ("IE Plugins", (628, 630, 626))),
+    2: (("D\u00e9sinstaller", (1438, 1433, 1437)), ("Modules IE", (1435, 1436, 1434))),
+    3: (("Deinstallieren", (1577, 1572, 1576)), ("IE-Plug-ins", (1574, 1575, 1573))),
+    4: (("Disinstalla", (1476, 1477, 1478)), ("Plug-in di IE", (1479, 1480, 1481))),
+}
+
+
+def page_frame(x, y):
+    # the frame round the page's work area: a grey line, white inside, clear elsewhere
+    if x in (0, 560) or y in (0, 331):
+        return (182, 181, 181, 255)
+    return (255, 255, 255, 255)
+
+
+def panel_strip(x, y):
+    # the panel behind the titles and lists: clear above it, then a soft blue-white fade
+    if y < 12:
+        return (0, 0, 0, 0)
+    if y == 12 or y == 276:
+        return (182, 181, 181, 255)
+    shade = int(242 + 13 * (y - 12) / 264)
+    return (shade - 6, shade - 2, 255, 255)
+
+
+def panel_edge(right):
+    def pixel(x, y):
+        inner = 3 - x if right else x
+        if y in (0, 264) and inner < 1:
+            return (0, 0, 0, 0)
+        if inner == 0 or y in (0, 264):
+            return (182, 181, 181, 255)
+        return panel_strip(0, y + 12)
+    return pixel
+
+
+def warning_picture(x, y):
+    # an amber triangle with a dark mark
+    cx = x - 26
+    if y < 2 or y > 36 or abs(cx) > (y - 2) * 0.75:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (10 <= y <= 26 or 30 <= y <= 33):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
+def bmp24(width, height, pixel):
+    """A bottom-up 24-bit Windows bitmap file whose pixel(x, y) gives (r, g, b)."""
+    stride = (width * 3 + 3) & ~3
+    rows = b""
+    for y in reversed(range(height)):
+        row = b"".join(bytes(reversed(pixel(x, y))) for x in range(width))
+        rows += row + b"\0" * (stride - len(row))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(rows), 0, 0, 14 + len(header)) + header + rows
+
+
+def row_ticks(x, y):
+    # two 14 x 13 boxes on white (the mask colour): 0 ticked, 1 empty
+    image, bx = divmod(x, 14)
+    if bx > 12 or y > 12:
+        return (255, 255, 255)
+    if bx in (0, 12) or y in (0, 12):
+        return (90, 110, 140)
+    tick = image == 0 and ((3 <= bx <= 5 and abs(y - (bx + 3)) <= 1) or (5 <= bx <= 9 and abs(y - (13 - bx)) <= 1))
+    return (20, 120, 40) if tick else (250, 250, 250)
+
+
+def draw_app_manager_images(out):
+    for language, tabs in APP_MANAGER_TABS.items():
+        for text, ids in tabs:
+            for state, image_id in enumerate(ids):
+                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, tab_face(text, state)))
+    (out / "page_frame.png").write_bytes(png(561, 332, page_frame))
+    (out / "page_panel_strip.png").write_bytes(png(1, 277, panel_strip))
+    (out / "page_edge_left.png").write_bytes(png(4, 265, panel_edge(False)))
+    (out / "page_edge_right.png").write_bytes(png(4, 265, panel_edge(True)))
+    (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
+    (out / "app_manager_ticks.bmp").write_bytes(bmp24(28, 13, row_ticks))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -248,6 +398,8 @@ def main():
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
+    # the application manager's
+    draw_app_manager_images(out)
 
 
 if __name__ == "__main__":
