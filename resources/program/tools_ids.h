@@ -43,9 +43,9 @@
 #define IDB_AM_TAB_PLUGINS_ON_1 630
 #define IDB_AM_TAB_PLUGINS_HOVER_1 626
 #define IDB_AM_WARNING_PICTURE 743
-// two 14 x 13 row ticks on white: 0 ticked, 1 empty
+// Drawn with the file cleaner's images, which both pages show: two 14 x 13 row ticks on
+// white (0 ticked, 1 empty) and the frame and panel behind the controls.
 #define IDB_AM_ROW_TICKS 547
-// the frame and panel every tools page draws behind its controls
 #define IDB_PAGE_FRAME 603
 #define IDB_PAGE_EDGE_LEFT 559
 #define IDB_PAGE_PANEL_STRIP 605
