@@ -7,6 +7,7 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialog.h"
+#include "CDialog_App_Manager.h"
 #include "CDialogHistory.h"
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
@@ -49,6 +50,8 @@ public:
     CDialogScanInProcess scan_progress;
     CDialogScanResults results;
     CDialogHistory history;
+    // the application manager page (page 2, job mode 2)
+    CDialog_App_Manager app_manager;
 
 protected:
     BOOL OnInitDialog() override;
@@ -109,6 +112,11 @@ protected:
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
+    // the application manager page's side of the main window
+    LRESULT On_Uninstall_Done(WPARAM entry, LPARAM result);
+    void Show_App_Manager_Page();
+    // the close paths let a running program-list reader end first, 10 s at most
+    void Wait_For_App_Manager_Reader();
 
     void On_Close_Button();
     void On_Minimize_Button();
