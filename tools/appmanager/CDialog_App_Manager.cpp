@@ -80,7 +80,7 @@ BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
     ON_BN_CLICKED(IDC_AM_LEFTOVERS_CANCEL, On_Cancel_Leftovers)
     ON_BN_CLICKED(IDC_AM_OPTIMIZE, On_Optimize)
     ON_BN_CLICKED(IDC_AM_RESTORE, On_Restore)
-    ON_NOTIFY(NM_CLICK, IDC_AM_PLUGIN_LIST, On_Plugin_List_Click)
+    ON_NOTIFY(NM_CLICK, IDC_AM_PLUGIN_LIST, On_List_Click)
     ON_MESSAGE(WM_APP_PROGRAMS_READ, On_Programs_Read)
     ON_MESSAGE(WM_APP_LEFTOVERS_PROGRESS, On_Leftovers_Progress)
     ON_MESSAGE(WM_APP_LEFTOVERS_FOUND, On_Leftovers_Found)
@@ -645,7 +645,7 @@ void CDialog_App_Manager::Switch_Startup_Entry(int row, bool on)
         Set_Row_Tick(row, !on);
 }
 
-void CDialog_App_Manager::On_Plugin_List_Click(NMHDR *header, LRESULT *result)
+void CDialog_App_Manager::On_List_Click(NMHDR *header, LRESULT *result)
 {
     auto *activate = reinterpret_cast<NMITEMACTIVATE *>(header);
     LVHITTESTINFO hit{};

@@ -121,7 +121,7 @@ protected:
     void On_Tab_Uninstall() { Show_Loading(true); }
     void On_Tab_Plugins() { Show_Plugins(); }
     void On_Plugin_Uninstall();
-    void On_Plugin_List_Click(NMHDR *header, LRESULT *result);
+    void On_List_Click(NMHDR *header, LRESULT *result);
     LRESULT On_Programs_Read(WPARAM, LPARAM rows);
     LRESULT On_Leftovers_Progress(WPARAM percent, LPARAM);
     LRESULT On_Leftovers_Found(WPARAM, LPARAM);

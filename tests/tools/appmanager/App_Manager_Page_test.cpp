@@ -432,7 +432,21 @@ TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAga
     ASSERT_GE(Row_Named(L"HkPage AddOn Kept"), 0);
     EXPECT_FALSE(page->Plugin_List().GetCheck(row));
     EXPECT_EQ(Row_Image(row), 1);
-    page->Toggle_Plugin_Row(row);
+    // a click on the row ticks it; one below the last row changes nothing
+    auto click = [&](POINT at) {
+        HWND list = page->Plugin_List().m_hWnd;
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        TestMessages::Pump();
+    };
+    RECT cell{};
+    cell.left = LVIR_BOUNDS;
+    page->Plugin_List().SendMessage(LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
+    RECT client{};
+    ::GetClientRect(page->Plugin_List().m_hWnd, &client);
+    click({client.right / 2, client.bottom - 4});
+    EXPECT_FALSE(page->Plugin_List().GetCheck(row));
+    click({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     EXPECT_TRUE(page->Plugin_List().GetCheck(row));
     EXPECT_EQ(Row_Image(row), 0);
     Save(L"app_manager_addons_ticked.png");
