@@ -122,7 +122,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     // the engine's messages that no page of this build receives are answered here, so
     // none reaches the system's dialog procedure (1026 would be DM_REPOSITION)
     ON_MESSAGE(WM_ENGINE_NOTIFY, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Item_Removed)
     ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Category_Count)
     ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Item_Found)
     ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Current_Item)
@@ -615,6 +615,15 @@ LRESULT CVELDRegistryCleanerDlg::On_Save_History(WPARAM count, LPARAM no_file)
 
 LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)
 {
+    return 0;
+}
+
+// ---- the repair's removed records: the scan progress page's, when its own repair runs ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Removed(WPARAM record, LPARAM)
+{
+    scan_progress.Check_Job_Owner();
+    scan_progress.Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(record));
     return 0;
 }
 
