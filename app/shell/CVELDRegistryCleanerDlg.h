@@ -11,6 +11,7 @@
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
+#include "CFileScannerDialog.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -49,6 +50,8 @@ public:
     CDialogScanInProcess scan_progress;
     CDialogScanResults results;
     CDialogHistory history;
+    // the file cleaner page
+    CFileScannerDialog file_cleaner;
 
 protected:
     BOOL OnInitDialog() override;
@@ -111,6 +114,11 @@ protected:
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
+    // the file cleaner page's part: its page, its own registry scan and its report
+    void Show_File_Cleaner_Page();
+    void Route_File_Cleaner_Item(AKey_Descr *record);
+    void Route_File_Cleaner_Job_End(int job);
+    LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
 
     void On_Close_Button();
     void On_Minimize_Button();
