@@ -239,6 +239,103 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
+# ---- settings page: the tool pages' background, the tabs' pictures, the about picture and
+# the ignore list's row marks ----
+def page_shadow(x, y):
+    # the soft edge between the tab column and the page body
+    shade = 255 - max(0, 24 - 2 * x)
+    return (shade, shade, shade, 255)
+
+
+def page_corner(x, y):
+    # a small honey corner at the top left of the body
+    return (236, 178, 52, 255) if x + y < 8 else (0, 0, 0, 0)
+
+
+def page_corner_right(x, y):
+    return (236, 178, 52, 255) if (7 - x) + y < 8 else (0, 0, 0, 0)
+
+
+def page_texture(x, y):
+    # a faint diagonal grain, tiled over the body
+    return (253, 252, 250, 255) if (x + y) % 4 else (248, 246, 242, 255)
+
+
+def about_picture(x, y):
+    # three hexagons of the program's mark
+    for cx, cy in ((30, 30), (60, 30), (45, 56)):
+        dx, dy = abs(x - cx), abs(y - cy)
+        if dy <= 13 and dx * 0.866 + dy * 0.5 <= 13:
+            edge = dy > 11 or dx * 0.866 + dy * 0.5 > 11
+            return (60, 40, 10, 255) if edge else (240, 170, 30, 255)
+    return (0, 0, 0, 0)
+
+
+def tab_picture(kind, state):
+    """A tab of the settings page: a plate coloured by its state and the tab's sign."""
+    plate = {"normal": (238, 236, 232), "hover": (250, 236, 206), "selected": (255, 255, 255)}[state]
+    ink = (150, 110, 30) if state != "normal" else (110, 110, 110)
+
+    def sign(x, y):
+        cx, cy = x - 73, y - 34
+        r = (cx * cx + cy * cy) ** 0.5
+        if kind == "general":
+            # a gear: a ring with eight teeth
+            import math
+            angle = math.atan2(cy, cx)
+            tooth = math.cos(angle * 8) > 0.3
+            return (9 <= r <= 15) or (15 < r <= 19 and tooth)
+        if kind == "schedule":
+            # a clock face at ten past three
+            if 15 <= r <= 18:
+                return True
+            return (0 <= cx <= 10 and abs(cy) <= 1) or (-12 <= cy <= 0 and abs(cx) <= 1)
+        # ignored keys: three list lines crossed out
+        line = abs(cy) <= 14 and abs(cx) <= 18 and (cy + 14) % 10 < 3
+        cross = abs(cx - cy) <= 1.5 and abs(cx) <= 18
+        return line or cross
+
+    def pixel(x, y):
+        if state == "selected" and x >= 143:
+            return (255, 255, 255, 255)
+        if x == 146 or y == 0 or y == 67:
+            return (210, 206, 200, 255)
+        if sign(x, y):
+            return ink + (255,)
+        return plate + (255,)
+    return pixel
+
+
+def row_marks_bmp():
+    """Two 14 x 13 images side by side, 24-bit, white for the mask: a tick and an empty box."""
+    width, height = 28, 13
+
+    def pixel(x, y):
+        image, x = divmod(x, 14)
+        box = 1 <= x <= 12 and 0 <= y <= 12 and (x in (1, 12) or y in (0, 12))
+        tick = image == 0 and ((3 <= x <= 5 and y == x + 3) or (5 <= x <= 10 and y == 13 - x))
+        return (60, 60, 60) if box or tick else (255, 255, 255)
+    stride = (width * 3 + 3) // 4 * 4
+    rows = b""
+    for y in reversed(range(height)):
+        row = b"".join(bytes((b, g, r)) for r, g, b in (pixel(x, y) for x in range(width)))
+        rows += row + b"\0" * (stride - len(row))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(rows), 0, 0, 14 + len(header)) + header + rows
+
+
+def draw_settings_images(out):
+    (out / "page_shadow.png").write_bytes(png(12, 277, page_shadow))
+    (out / "page_corner.png").write_bytes(png(8, 8, page_corner))
+    (out / "page_corner_right.png").write_bytes(png(8, 8, page_corner_right))
+    (out / "page_texture.png").write_bytes(png(4, 4, page_texture))
+    (out / "settings_about.png").write_bytes(png(90, 86, about_picture))
+    (out / "settings_row_marks.bmp").write_bytes(row_marks_bmp())
+    for kind in ("general", "ignored", "schedule"):
+        for state in ("normal", "hover", "selected"):
+            (out / f"settings_tab_{kind}_{state}.png").write_bytes(png(147, 68, tab_picture(kind, state)))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -248,6 +345,8 @@ def main():
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
+    # the settings page's
+    draw_settings_images(out)
 
 
 if __name__ == "__main__":
