@@ -52,12 +52,11 @@
 // January ... December
 #define IDC_SET_JANUARY 722
 #define IDC_SET_DECEMBER 746
-// images: the page background (shared with the other tool pages), the about picture,
-// the two row marks of the ignore list (a bitmap of two 14 x 13 images)
+// images: the page background (the tool pages' own, listed with the file cleaner's) and the
+// about picture; the ignore list's row marks are bitmap 547, IDB_FC_TICK_BOXES
 #define IDB_PAGE_SHADOW 603
 #define IDB_PAGE_CORNER 559
 #define IDB_PAGE_TEXTURE 605
 #define IDB_PAGE_CORNER_RIGHT 561
 #define IDB_SET_ABOUT 694
-#define IDB_SET_ROW_MARKS 547
 // <<< settings page

@@ -198,7 +198,7 @@ BOOL CDialogSettings::OnInitDialog()
     ignored_list.InsertColumn(1, Text(TEXT_VALUE).c_str(), LVCFMT_LEFT, list_client.Width() / 2 - 17);
     if (marks.Create(14, 13, ILC_COLOR24 | ILC_MASK, 2, 0)) {
         HBITMAP bitmap = static_cast<HBITMAP>(
-            ::LoadImageW(module, MAKEINTRESOURCEW(IDB_SET_ROW_MARKS), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+            ::LoadImageW(module, MAKEINTRESOURCEW(IDB_FC_TICK_BOXES), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (bitmap) {
             ImageList_AddMasked(marks.m_hImageList, bitmap, RGB(255, 255, 255));
             ::DeleteObject(bitmap);
@@ -383,6 +383,12 @@ void CDialogSettings::Show_General()
     std::wstring version = Text(TEXT_VERSION) + L" " + Get_Product_Version();
     SetDlgItemText(IDC_SET_VERSION, version.c_str());
     Repaint_Page();
+}
+
+void CDialogSettings::Show_General_Tab()
+{
+    Show_General();
+    Select_Tab(tab_general);
 }
 
 void CDialogSettings::Show_Ignore_List()

@@ -36,6 +36,8 @@ public:
     void Set_Language(int language) override;
 
     void Show_General();
+    // the general view with its tab selected (the main dialog's Settings button)
+    void Show_General_Tab();
     void Show_Ignore_List();
     void Fill_Ignore_List();
 
