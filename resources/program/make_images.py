@@ -421,6 +421,57 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
+# ---- settings page: the tabs' pictures and the about picture (its row marks are bitmap 547) ----
+def about_picture(x, y):
+    # three hexagons of the program's mark
+    for cx, cy in ((30, 30), (60, 30), (45, 56)):
+        dx, dy = abs(x - cx), abs(y - cy)
+        if dy <= 13 and dx * 0.866 + dy * 0.5 <= 13:
+            edge = dy > 11 or dx * 0.866 + dy * 0.5 > 11
+            return (60, 40, 10, 255) if edge else (240, 170, 30, 255)
+    return (0, 0, 0, 0)
+
+
+def tab_picture(kind, state):
+    """A tab of the settings page: a plate coloured by its state and the tab's sign."""
+    plate = {"normal": (238, 236, 232), "hover": (250, 236, 206), "selected": (255, 255, 255)}[state]
+    ink = (150, 110, 30) if state != "normal" else (110, 110, 110)
+
+    def sign(x, y):
+        cx, cy = x - 73, y - 34
+        r = (cx * cx + cy * cy) ** 0.5
+        if kind == "general":
+            # a gear: a ring with eight teeth
+            import math
+            angle = math.atan2(cy, cx)
+            tooth = math.cos(angle * 8) > 0.3
+            return (9 <= r <= 15) or (15 < r <= 19 and tooth)
+        if kind == "schedule":
+            # a clock face at ten past three
+            if 15 <= r <= 18:
+                return True
+            return (0 <= cx <= 10 and abs(cy) <= 1) or (-12 <= cy <= 0 and abs(cx) <= 1)
+        # ignored keys: three list lines crossed out
+        line = abs(cy) <= 14 and abs(cx) <= 18 and (cy + 14) % 10 < 3
+        cross = abs(cx - cy) <= 1.5 and abs(cx) <= 18
+        return line or cross
+
+    def pixel(x, y):
+        if state == "selected" and x >= 143:
+            return (255, 255, 255, 255)
+        if x == 146 or y == 0 or y == 67:
+            return (210, 206, 200, 255)
+        if sign(x, y):
+            return ink + (255,)
+        return plate + (255,)
+    return pixel
+
+
+def draw_settings_images(out):
+    (out / "settings_about.png").write_bytes(png(90, 86, about_picture))
+    for kind in ("general", "ignored", "schedule"):
+        for state in ("normal", "hover", "selected"):
+            (out / f"settings_tab_{kind}_{state}.png").write_bytes(png(147, 68, tab_picture(kind, state)))
 # ---- the file cleaner page's images ----
 # a 5 x 7 capital alphabet: the tab and button faces carry their caption in the picture
 FC_GLYPHS = {
@@ -608,6 +659,8 @@ def main():
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
+    # the settings page's
+    draw_settings_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
 
