@@ -194,7 +194,7 @@ BOOL CDialogBackUpRestore::OnInitDialog()
     path_label.SubclassDlgItem(IDC_BR_PATH, this);
     result_picture.SubclassDlgItem(IDC_BR_RESULT_PICTURE, this);
     struct Button_Of {
-        PngButton *button;
+        Page_Button *button;
         int id;
     };
     const Button_Of buttons[] = {{&browse_button, IDC_BR_BROWSE},
@@ -256,7 +256,7 @@ BOOL CDialogBackUpRestore::OnInitDialog()
     null_brush = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 
     for (const Button_Of &button : buttons) {
-        button.button->SetImages(IDB_BUTTON_NORMAL, IDB_BUTTON_HOVER, IDB_BUTTON_PRESSED);
+        button.button->Set_Faces(IDB_BUTTON_NORMAL, IDB_BUTTON_HOVER, IDB_BUTTON_PRESSED);
         button.button->SetFontHeight(14);
         button.button->SetFontBold();
         button.button->SetTextColor(fonts->Button_Text_Color);
@@ -971,6 +971,40 @@ BOOL CDialogBackUpRestore::PreTranslateMessage(MSG *message)
         Show_Create_Point_Tip(CPoint(GET_X_LPARAM(message->lParam), GET_Y_LPARAM(message->lParam)),
                               CWnd::FromHandle(message->hwnd));
     return CDialog::PreTranslateMessage(message);
+}
+
+bool CDialogBackUpRestore::Page_Button::Set_Faces(UINT normal, UINT hover, UINT pressed)
+{
+    HMODULE module = AfxGetResourceHandle();
+    bool loaded = normal_face.LoadFromResource(normal, L"PNG", module);
+    loaded = hover_face.LoadFromResource(hover, L"PNG", module) && loaded;
+    loaded = pressed_face.LoadFromResource(pressed, L"PNG", module) && loaded;
+    return SetImages(normal, hover, pressed) && loaded;
+}
+
+void CDialogBackUpRestore::Page_Button::DrawImage(CDC *dc, CRect rect, UINT state)
+{
+    SmartBitmap *face = nullptr;
+    switch (Current_Face()) {
+    case Face::Hover:
+        face = &hover_face;
+        break;
+    case Face::Pressed:
+        face = &pressed_face;
+        break;
+    default:
+        face = &normal_face;
+        break;
+    }
+    Gdiplus::Bitmap *picture = face->GetBitmap();
+    if (!picture) {
+        PngButton::DrawImage(dc, rect, state);
+        return;
+    }
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    graphics.DrawImage(picture, Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
 }
 
 // ---- boxes ----

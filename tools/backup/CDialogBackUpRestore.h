@@ -158,9 +158,19 @@ private:
     AString path;
     AString name;
     ADate_Time date;
-    // the kit's buttons: faces of the program's own, white captions in the button font
-    PngButton browse_button, cancel_button, start_button;
-    PngButton create_point_button, restore_point_button;
+    // the kit's buttons: the program's push-button face, stretched to each button, with a
+    // white caption in the button font
+    class Page_Button : public PngButton {
+    public:
+        // the faces of SetImages, kept for drawing at the button's size
+        bool Set_Faces(UINT normal, UINT hover, UINT pressed);
+        void DrawImage(CDC *dc, CRect rect, UINT state) override;
+
+    private:
+        SmartBitmap normal_face, hover_face, pressed_face;
+    };
+    Page_Button browse_button, cancel_button, start_button;
+    Page_Button create_point_button, restore_point_button;
     CLabelEx explanation, result_label, path_label;
     SmartBitmap edge, corner_left, texture, corner_right;
     CLabel title_backup, title_restore, title_points, text_choose, text_hives, text_restoring, text_points;
