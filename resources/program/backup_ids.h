@@ -38,7 +38,8 @@
 #define IDC_BR_TEXT_HIVES 1396
 #define IDC_BR_TEXT_RESTORING 1398
 #define IDC_BR_TEXT_POINTS 1400
-// the page's pictures: its frame, and the tab faces of each language
+// the page's pictures: its frame (the file cleaner page's, which the two pages share),
+// and the tab faces of each language
 #define IDB_BR_EDGE 603
 #define IDB_BR_CORNER_LEFT 559
 #define IDB_BR_TEXTURE 605

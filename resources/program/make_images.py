@@ -232,7 +232,7 @@ def draw_controls_images(out):
         (out / name).write_bytes(png(width, height, pixel))
 
 
-# ---- the backup and restore page: its frame and the tab faces of each language ----
+# ---- the backup and restore page: the tab faces of each language ----
 # a 5 x 7 capital letter set for the captions the tab faces carry
 BR_GLYPHS = {
     "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
@@ -315,10 +315,6 @@ def br_tab_face(lines, width, height, state):
 
 
 def draw_backup_page_images(out):
-    (out / "br_edge.png").write_bytes(png(9, 340, lambda x, y: (255 - x * 6, 255 - x * 6, 255 - x * 5, 255)))
-    (out / "br_corner_left.png").write_bytes(png(3, 3, lambda x, y: (181, 181, 182, 255)))
-    (out / "br_texture.png").write_bytes(png(8, 8, lambda x, y: (247, 247, 247, 255) if (x + y) % 4 else (242, 242, 243, 255)))
-    (out / "br_corner_right.png").write_bytes(png(3, 3, lambda x, y: (181, 181, 182, 255)))
     for language, tabs in BR_TABS.items():
         for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
             height = 75 if name == "points" else 68
