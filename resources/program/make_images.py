@@ -648,6 +648,97 @@ def draw_file_cleaner_images(out):
     (out / "fc_tick_boxes.bmp").write_bytes(fc_tick_boxes())
 
 
+# ---- the backup and restore page: the tab faces of each language ----
+# a 5 x 7 capital letter set for the captions the tab faces carry
+BR_GLYPHS = {
+    "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "B": ("11110", "10001", "10001", "11110", "10001", "10001", "11110"),
+    "C": ("01110", "10001", "10000", "10000", "10000", "10001", "01110"),
+    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
+    "E": ("11111", "10000", "10000", "11110", "10000", "10000", "11111"),
+    "G": ("01110", "10001", "10000", "10111", "10001", "10001", "01111"),
+    "H": ("10001", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
+    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
+    "L": ("10000", "10000", "10000", "10000", "10000", "10000", "11111"),
+    "M": ("10001", "11011", "10101", "10101", "10001", "10001", "10001"),
+    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "P": ("11110", "10001", "10001", "11110", "10000", "10000", "10000"),
+    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
+    "S": ("01111", "10000", "10000", "01110", "00001", "00001", "11110"),
+    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
+    "U": ("10001", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
+    "W": ("10001", "10001", "10001", "10101", "10101", "10101", "01010"),
+    "Y": ("10001", "10001", "01010", "00100", "00100", "00100", "00100"),
+    "-": ("00000", "00000", "00000", "11111", "00000", "00000", "00000"),
+    " ": ("00000",) * 7,
+}
+BR_TABS = {
+    # language: (resource ids normal, selected, hover) and caption lines of each tab
+    "en": (((595, 597, 593), ("BACKUP",)), ((601, 591, 599), ("RESTORE",)),
+           ((618, 620, 616), ("RESTORE", "POINT"))),
+    "fr": (((1441, 1442, 1440), ("SAUVEGARDE",)), ((1444, 1439, 1443), ("RESTAURER",)),
+           ((1446, 1447, 1445), ("POINT DE", "RESTAURATION"))),
+    "de": (((1580, 1581, 1579), ("SICHERUNG",)), ((1583, 1578, 1582), ("WIEDER-", "HERSTELLEN")),
+           ((1585, 1586, 1584), ("WIEDERHER-", "STELLPUNKT"))),
+    "it": (((1482, 1483, 1484), ("BACKUP",)), ((1485, 1486, 1487), ("RIPRISTINO",)),
+           ((1488, 1489, 1490), ("PUNTO DI", "RIPRISTINO"))),
+}
+BR_TAB_NAMES = ("backup", "restore", "points")
+
+
+def br_caption_mask(lines, width, height, scale):
+    """The set of pixels the caption lines cover, centred in the face."""
+    covered = set()
+    line_height = 7 * scale + 5
+    top = (height - line_height * len(lines) + 5) // 2
+    for index, line in enumerate(lines):
+        line_width = len(line) * 6 * scale - scale
+        left = (width - line_width) // 2
+        for position, letter in enumerate(line):
+            rows = BR_GLYPHS[letter]
+            for gy, row in enumerate(rows):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        for sy in range(scale):
+                            for sx in range(scale):
+                                covered.add((left + (position * 6 + gx) * scale + sx,
+                                             top + index * line_height + gy * scale + sy))
+    return covered
+
+
+def br_tab_face(lines, width, height, state):
+    # normal: grey; hover: lighter with a honey edge; selected: white, joined to the page
+    scale = 2 if max(len(line) for line in lines) <= 12 else 1
+    caption = br_caption_mask(lines, width, height, scale)
+
+    def pixel(x, y):
+        if (x, y) in caption:
+            return (60, 60, 60, 255) if state != "selected" else (180, 110, 0, 255)
+        if state == "selected":
+            if y in (0, height - 1) or x == 0:
+                return (181, 181, 182, 255)
+            return (255, 255, 255, 255)
+        if x == width - 1:
+            return (181, 181, 182, 255)
+        if state == "hover" and (y in (0, height - 1) or x in (0, width - 2)):
+            return (236, 178, 52, 255)
+        shade = 232 - y // 4 if state == "normal" else 246 - y // 6
+        return (shade, shade, shade + 2, 255)
+    return pixel
+
+
+def draw_backup_page_images(out):
+    for language, tabs in BR_TABS.items():
+        for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
+            height = 75 if name == "points" else 68
+            for state in ("normal", "selected", "hover"):
+                (out / ("br_tab_%s_%s_%s.png" % (language, name, state))).write_bytes(
+                    png(158, height, br_tab_face(lines, 158, height, state)))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -661,6 +752,8 @@ def main():
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
     # the settings page's
     draw_settings_images(out)
+    # the backup and restore page's
+    draw_backup_page_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
 
