@@ -739,6 +739,78 @@ def draw_backup_page_images(out):
                     png(158, height, br_tab_face(lines, 158, height, state)))
 
 
+# ---- the application manager page: its tabs and the prompt picture (the page frame and the row
+# ticks are the file cleaner's) ----
+# the letters the file cleaner's alphabet (FC_GLYPHS) lacks
+EXTRA_GLYPHS = {
+    "J": ("00111", "00010", "00010", "00010", "00010", "10010", "01100"),
+    "-": ("00000", "00000", "00000", "01110", "00000", "00000", "00000"),
+}
+
+
+def caption_mask(text, width, height):
+    """Which pixels of a width x height area the caption covers, centred."""
+    glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
+    text = text.upper().replace("\u00c9", "E")
+    scale = min(2.0, (width - 16) / (6 * len(text)))
+    text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
+    left, top = (width - text_width) // 2, (height - text_height) // 2
+
+    def covered(x, y):
+        gx, gy = int((x - left) / scale), int((y - top) / scale)
+        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
+            return False
+        index, column = divmod(gx, 6)
+        return column < 5 and glyphs.get(text[index], glyphs[" "])[gy][column] == "1"
+    return covered
+
+
+def tab_face(text, state):
+    # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
+    width, height = 147, 68
+    covered = caption_mask(text, width, height)
+
+    def pixel(x, y):
+        if y in (0, height - 1) or x == 0:
+            return (182, 181, 181, 255)
+        if covered(x, y):
+            return (30, 70, 140, 255) if state == 1 else (70, 70, 70, 255)
+        if state == 1:
+            return (240, 170, 30, 255) if x < 6 else (255, 255, 255, 255)
+        if x == width - 1:
+            return (182, 181, 181, 255)
+        shade = 238 - y // 4
+        return (shade - 14, shade - 4, 255, 255) if state == 2 else (shade, shade, shade + 4, 255)
+    return pixel
+
+
+# per language: the tab captions and the image ids of (normal, pressed, hover) of both tabs
+APP_MANAGER_TABS = {
+    1: (("Uninstall", (635, 624, 632)), ("IE Plugins", (628, 630, 626))),
+    2: (("D\u00e9sinstaller", (1438, 1433, 1437)), ("Modules IE", (1435, 1436, 1434))),
+    3: (("Deinstallieren", (1577, 1572, 1576)), ("IE-Plug-ins", (1574, 1575, 1573))),
+    4: (("Disinstalla", (1476, 1477, 1478)), ("Plug-in di IE", (1479, 1480, 1481))),
+}
+
+
+def warning_picture(x, y):
+    # an amber triangle with a dark mark
+    cx = x - 26
+    if y < 2 or y > 36 or abs(cx) > (y - 2) * 0.75:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (10 <= y <= 26 or 30 <= y <= 33):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
+def draw_app_manager_images(out):
+    for language, tabs in APP_MANAGER_TABS.items():
+        for text, ids in tabs:
+            for state, image_id in enumerate(ids):
+                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, tab_face(text, state)))
+    (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -756,6 +828,8 @@ def main():
     draw_backup_page_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
+    # the application manager's
+    draw_app_manager_images(out)
 
 
 if __name__ == "__main__":
