@@ -770,4 +770,63 @@ TEST_F(MainDialog, AScheduledStartMarksSilentAndOnlyAHiddenOneClearsItAfterTheSc
         Delete_Value(L"silent");
     }
 }
+
+TEST_F(MainDialog, TheSessionEndsOnlyAtItsRealEnd)
+{
+    Open();
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    // the query lets Windows go on and stops nothing yet; a cancelled end changes nothing
+    EXPECT_NE(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0));
+    Send(WM_ENDSESSION, FALSE);
+    EXPECT_FALSE(dialog->ended);
+    EXPECT_NE(nullptr, dialog->Get_Tray_Icon());
+    Send(WM_ENDSESSION, TRUE);
+    EXPECT_TRUE(dialog->ended);
+    EXPECT_EQ(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_EQ(0, dialog->questions);
+}
+
+TEST_F(MainDialog, TheEndOfAJobUnlocksTheTabs)
+{
+    Open();
+    HWND report_tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT);
+    struct Case {
+        UINT message;
+        int job;
+        bool unlocks;
+    };
+    const Case cases[] = {{WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN, true},     {WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP, true},
+                          {WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE, true},   {WM_ENGINE_JOB_ABORTED, ENGINE_OP_SCAN, true},
+                          {WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN, true},  {WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP, false},
+                          {WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE, false}, {WM_ENGINE_JOB_DONE, 9, false}};
+    for (const Case &one : cases) {
+        Send(WM_DISABLE_NAVIGATION);
+        ASSERT_FALSE(::IsWindowEnabled(report_tab));
+        Send(one.message, static_cast<WPARAM>(one.job));
+        EXPECT_EQ(one.unlocks, ::IsWindowEnabled(report_tab) != FALSE) << one.message << " " << one.job;
+    }
+    Send(WM_ENABLE_NAVIGATION);
+}
+
+TEST_F(MainDialog, AnExternalExitDuringAScanStopsItWithoutAQuestion)
+{
+    std::wstring data = TestPaths::Make_Scratch_Folder(L"hk_main_exit");
+    {
+        AsCore engine(&language);
+        engine.Set_App_Data_Folder(data.c_str());
+        dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        TestMessages::Pump();
+        ASSERT_TRUE(engine.Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner()));
+        // another copy's start, by the handle it found in "hwnd"
+        ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+        EXPECT_EQ(0, engine.job.load());
+        EXPECT_TRUE(dialog->ended);
+        EXPECT_EQ(0, dialog->questions);
+        TestMessages::Pump();
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    TestPaths::Remove_Tree(data);
+}
 }
