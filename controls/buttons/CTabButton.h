@@ -8,12 +8,8 @@
 
 class CTabButton : public CWnd {
 public:
-    enum {
-        NORMAL = TabButtonFace::NORMAL,
-        PRESSED = TabButtonFace::PRESSED,
-        HOVER = TabButtonFace::HOVER,
-        SELECTED = TabButtonFace::SELECTED
-    };
+    enum { NORMAL = TabButtonFace::NORMAL, PRESSED = TabButtonFace::PRESSED, HOVER = TabButtonFace::HOVER,
+           SELECTED = TabButtonFace::SELECTED };
 
     // size is not used: the images give it
     void SetImages(int control_id, CSize size, UINT normal, UINT pressed, UINT hover, UINT selected);

@@ -8,12 +8,8 @@
 
 class CTabButtonEx : public CButton {
 public:
-    enum {
-        NORMAL = TabButtonFace::NORMAL,
-        PRESSED = TabButtonFace::PRESSED,
-        HOVER = TabButtonFace::HOVER,
-        SELECTED = TabButtonFace::SELECTED
-    };
+    enum { NORMAL = TabButtonFace::NORMAL, PRESSED = TabButtonFace::PRESSED, HOVER = TabButtonFace::HOVER,
+           SELECTED = TabButtonFace::SELECTED };
 
     // the result is that of the selected image only; any failure stops the painting
     bool SetImages(int control_id, UINT normal, UINT pressed, UINT hover, UINT selected);
