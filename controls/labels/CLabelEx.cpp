@@ -21,21 +21,45 @@ void CLabelEx::PreSubclassWindow()
     SetFont(&m_font, false);
 }
 
+void CLabelEx::Redraw()
+{
+    if (!IsWindow())
+        return;
+    // Over the parent's own background the old text is gone only once the parent has
+    // painted under it again (which repaints the label too).
+    HWND parent = ::GetParent(m_hWnd);
+    if (GetBackColor() == static_cast<COLORREF>(-1) && parent) {
+        CRect rect;
+        GetWindowRect(&rect);
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&rect), 2);
+        ::RedrawWindow(parent, &rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return;
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
 void CLabelEx::Remake_Font()
 {
     m_font.DeleteObject();
     m_font.CreateFontIndirect(&m_logFont);
     if (IsWindow()) {
         SetFont(&m_font, false);
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Redraw();
     }
 }
 
 void CLabelEx::SetTextColor(COLORREF colour)
 {
     m_textColour = colour;
-    if (IsWindow())
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Redraw();
+}
+
+LRESULT CLabelEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = CXTHyperLink::WindowProc(message, wParam, lParam);
+    if (message == WM_SETTEXT)
+        Redraw();
+    return result;
 }
 
 void CLabelEx::SetFontSize(int size)
@@ -99,13 +123,19 @@ void CLabelEx::OnLButtonDown(UINT flags, CPoint point)
 
 HBRUSH CLabelEx::CtlColor(CDC *dc, UINT)
 {
-    if ((GetStyle() & 0xFF) >= 3)
+    // the parent's own answer, asked below, comes back here first: leave it to the parent
+    if ((GetStyle() & 0xFF) >= 3 || m_askingParent)
         return nullptr;
-    HBRUSH brush = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    // With its own colour the label's background is already painted under the text (the
+    // link paints it), so the text goes on a hollow brush. Without one the background is
+    // the parent's: a page that paints its own and answers a hollow brush shows through.
+    HBRUSH brush = static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
     if (GetBackColor() == static_cast<COLORREF>(-1)) {
         HWND parent = ::GetParent(m_hWnd);
+        m_askingParent = true;
         brush = reinterpret_cast<HBRUSH>(
-            ::DefWindowProcW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
+            ::SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
+        m_askingParent = false;
     }
     dc->SelectObject(&m_font);
     dc->SetTextColor(m_textColour);

@@ -31,9 +31,11 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     HBRUSH CtlColor(CDC *dc, UINT controlType) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void Remake_Font();
+    void Redraw();
 
     int m_checkBoxId = 0;
     BYTE m_hoverNotify = 1;
@@ -41,4 +43,5 @@ private:
     CFont m_font;
     LOGFONTW m_logFont = {};
     COLORREF m_textColour;
+    bool m_askingParent = false;
 };

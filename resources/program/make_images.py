@@ -239,6 +239,182 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
+# ---- the file cleaner page's images ----
+# a 5 x 7 capital alphabet: the tab and button faces carry their caption in the picture
+FC_GLYPHS = {
+    "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "B": ("11110", "10001", "10001", "11110", "10001", "10001", "11110"),
+    "C": ("01110", "10001", "10000", "10000", "10000", "10001", "01110"),
+    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
+    "E": ("11111", "10000", "10000", "11110", "10000", "10000", "11111"),
+    "F": ("11111", "10000", "10000", "11110", "10000", "10000", "10000"),
+    "G": ("01110", "10001", "10000", "10111", "10001", "10001", "01111"),
+    "H": ("10001", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
+    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
+    "L": ("10000", "10000", "10000", "10000", "10000", "10000", "11111"),
+    "M": ("10001", "11011", "10101", "10101", "10001", "10001", "10001"),
+    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "P": ("11110", "10001", "10001", "11110", "10000", "10000", "10000"),
+    "Q": ("01110", "10001", "10001", "10001", "10101", "10010", "01101"),
+    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
+    "S": ("01111", "10000", "10000", "01110", "00001", "00001", "11110"),
+    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
+    "U": ("10001", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
+    "W": ("10001", "10001", "10001", "10101", "10101", "10101", "01010"),
+    "X": ("10001", "10001", "01010", "00100", "01010", "10001", "10001"),
+    "Y": ("10001", "10001", "01010", "00100", "00100", "00100", "00100"),
+    "Z": ("11111", "00001", "00010", "00100", "01000", "10000", "11111"),
+    " ": ("00000",) * 7,
+}
+
+
+def fc_text_mask(lines, width, height, scale):
+    """The set of pixels of capital text lines, each line centred, the block centred."""
+    on = set()
+    line_height = 7 * scale + 4
+    top = (height - line_height * len(lines) + 4) // 2
+    for index, line in enumerate(lines):
+        text_width = len(line) * 6 * scale - scale
+        left = (width - text_width) // 2
+        for position, letter in enumerate(line):
+            rows = FC_GLYPHS.get(letter, FC_GLYPHS[" "])
+            for gy, row in enumerate(rows):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        for sy in range(scale):
+                            for sx in range(scale):
+                                on.add((left + position * 6 * scale + gx * scale + sx,
+                                        top + index * line_height + gy * scale + sy))
+    return on
+
+
+def fc_tab(lines, state, mark):
+    """A tab face: grey (normal), blue (hover), white with a honey edge (pressed or
+    selected); a small picture of what the view holds on the left."""
+    width, height = 147, 68
+    text = fc_text_mask(lines, width - 40, height, 1)
+    backs = {"normal": ((236, 236, 238), (214, 215, 220)), "hover": ((226, 236, 250), (196, 214, 240)),
+             "selected": ((255, 255, 255), (250, 246, 236))}
+    top, bottom = backs[state]
+
+    def pixel(x, y):
+        if y == height - 1 or (state != "selected" and x == width - 1):
+            return (181, 181, 182, 255)
+        if state == "selected" and x < 4:
+            return (236, 178, 52, 255)
+        if (x - 40, y) in text:
+            return (40, 60, 90, 255) if state != "selected" else (30, 30, 30, 255)
+        if mark(x - 10, y - 22):
+            return (236, 178, 52, 255) if state == "selected" else (120, 130, 150, 255)
+        t = y / (height - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def fc_drive_mark(x, y):
+    return 0 <= x < 22 and 6 <= y < 18 and (y in (6, 17) or x in (0, 21) or (y == 13 and 15 <= x < 19))
+
+
+def fc_mask_mark(x, y):
+    return 2 <= x < 18 and 0 <= y < 24 and (x in (2, 17) or y in (0, 23) or (y in (6, 11, 16) and 5 <= x < 15))
+
+
+def fc_exclusion_mark(x, y):
+    d = ((x - 11) ** 2 + (y - 11) ** 2) ** 0.5
+    return 9 <= d <= 11.5 or (abs(x - y) <= 1 and d < 10)
+
+
+def fc_clean_face(lines, state):
+    width, height = 166, 50
+    text = fc_text_mask(lines, width, height, 2)
+    top, bottom = {"normal": ((118, 190, 70), (60, 140, 30)), "hover": ((140, 210, 90), (80, 160, 40)),
+                   "pressed": ((60, 140, 30), (100, 170, 60))}[state]
+
+    def pixel(x, y):
+        corner = min(x, width - 1 - x) + min(y, height - 1 - y)
+        if corner < 3:
+            return (0, 0, 0, 0)
+        if x in (0, width - 1) or y in (0, height - 1) or corner < 4:
+            return (40, 90, 20, 255)
+        if (x + (1 if state == "pressed" else 0), y - (1 if state == "pressed" else 0)) in text:
+            return (255, 255, 255, 255)
+        t = y / (height - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def fc_magnifier(x, y):
+    # the results picture: a lens over a page
+    d = ((x - 16) ** 2 + (y - 16) ** 2) ** 0.5
+    if 10 <= d <= 13:
+        return (60, 90, 140, 255)
+    if d < 10:
+        return (210, 228, 250, 255)
+    if x > 24 and y > 24 and abs(x - y) <= 2 and x < 38:
+        return (90, 70, 40, 255)
+    return (0, 0, 0, 0)
+
+
+# id: (width, height, pixel) of every PNG of the page
+FC_IMAGES = {
+    603: (12, 274, lambda x, y: (181, 181, 182, 255) if x == 11 else (248, 248, 249, 255)),
+    559: (3, 3, lambda x, y: (181, 181, 182, 255) if x == 0 or y == 0 else (255, 255, 255, 255)),
+    605: (8, 8, lambda x, y: (252, 252, 252, 255) if (x + y) % 8 else (246, 246, 247, 255)),
+    561: (12, 265, lambda x, y: (181, 181, 182, 255) if x == 0 else (248, 248, 249, 255)),
+    581: (41, 41, fc_magnifier),
+}
+FC_TABS = {
+    # language: (captions of the three tabs, ids per tab: normal, pressed/selected, hover)
+    1: ((("DRIVES", "TO SCAN"), ("FILES", "TO FIND"), ("EXCLUSION", "LIST")),
+        ((707, 711, 705), (723, 703, 721), (717, 719, 714)), ("CLEAN",), (596, 594, 592)),
+    2: ((("DISQUES",), ("FICHIERS",), ("EXCLUSIONS",)),
+        ((1426, 1427, 1425), (1432, 1424, 1431), (1429, 1430, 1428)), ("NETTOYER",), (1635, 1634, 1633)),
+    3: ((("LAUFWERKE",), ("DATEIEN",), ("AUSNAHMEN",)),
+        ((1565, 1566, 1564), (1571, 1563, 1570), (1568, 1569, 1567)), ("BEREINIGEN",), (1638, 1637, 1636)),
+    4: ((("UNITA",), ("FILE",), ("ESCLUSIONI",)),
+        ((1467, 1468, 1469), (1470, 1471, 1472), (1473, 1474, 1475)), ("PULISCI",), (1641, 1640, 1639)),
+}
+for _captions, _tab_ids, _clean, _clean_ids in FC_TABS.values():
+    for _lines, (_normal, _selected, _hover), _mark in zip(_captions, _tab_ids,
+                                                          (fc_drive_mark, fc_mask_mark, fc_exclusion_mark)):
+        FC_IMAGES[_normal] = (147, 68, fc_tab(_lines, "normal", _mark))
+        FC_IMAGES[_selected] = (147, 68, fc_tab(_lines, "selected", _mark))
+        FC_IMAGES[_hover] = (147, 68, fc_tab(_lines, "hover", _mark))
+    for _state, _id in zip(("normal", "hover", "pressed"), _clean_ids):
+        FC_IMAGES[_id] = (166, 50, fc_clean_face(_clean, _state))
+
+
+def fc_tick_boxes():
+    """Bitmap 547: two 14 x 13 boxes side by side, ticked and empty, on white (the mask)."""
+    width, height = 28, 13
+
+    def pixel(x, y):
+        box, bx = divmod(x, 14)
+        if bx < 1 or bx > 13 or y < 0 or y > 12:
+            return (255, 255, 255)
+        if bx in (1, 13) or y in (0, 12):
+            return (90, 90, 100)
+        if box == 0 and ((3 <= bx <= 6 and abs(y - (bx + 3)) <= 1) or (6 <= bx <= 11 and abs(y - (15 - bx)) <= 1)):
+            return (30, 130, 30)
+        return (250, 250, 250)
+    rows = b""
+    stride = (width * 3 + 3) // 4 * 4
+    for y in range(height - 1, -1, -1):
+        row = b"".join(bytes(reversed(pixel(x, y))) for x in range(width))
+        rows += row + b"\0" * (stride - width * 3)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + 40 + len(rows), 0, 0, 14 + 40) + header + rows
+
+
+def draw_file_cleaner_images(out):
+    for number, (width, height, pixel) in FC_IMAGES.items():
+        (out / ("fc_%d.png" % number)).write_bytes(png(width, height, pixel))
+    (out / "fc_tick_boxes.bmp").write_bytes(fc_tick_boxes())
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -248,6 +424,8 @@ def main():
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
+    # the file cleaner page's
+    draw_file_cleaner_images(out)
 
 
 if __name__ == "__main__":

@@ -346,7 +346,7 @@ TEST_F(HoverLabel, ColoursFontAndCursor)
     EXPECT_EQ(brush, parentBrush) << "no background colour: the parent's static brush";
     label.SetBackColor(RGB(1, 2, 3));
     brush = host.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label.m_hWnd));
-    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(::GetStockObject(HOLLOW_BRUSH))) << "its own colour is painted beneath";
     ::ReleaseDC(label.m_hWnd, dc);
     label.SetBackColor(static_cast<COLORREF>(-1));
 
@@ -359,6 +359,56 @@ TEST_F(HoverLabel, ColoursFontAndCursor)
     ControlHost::Picture picture = host.Take();
     EXPECT_GT(picture.Count(CRect(0, 0, 200, 30), RGB(200, 0, 0)), 5) << "drawn in its colour";
     EXPECT_TRUE(picture.Save(L"hover_label.png"));
+}
+
+namespace {
+// a page that paints its own grey and leaves its statics' background to that
+class Grey_Panel : public CWnd {
+protected:
+    BOOL OnEraseBkgnd(CDC *dc) override
+    {
+        CRect client;
+        GetClientRect(&client);
+        HBRUSH grey = ::CreateSolidBrush(RGB(200, 200, 200));
+        ::FillRect(dc->m_hDC, &client, grey);
+        ::DeleteObject(grey);
+        return TRUE;
+    }
+    HBRUSH OnCtlColor(CDC *dc, CWnd *, UINT) override
+    {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+    }
+};
+}
+
+TEST_F(HoverLabel, OnAPageThatPaintsItsOwnBackgroundNoBoxShowsAndOldTextGoes)
+{
+    Grey_Panel panel;
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &host, 710));
+    CLabelEx label, coloured;
+    ASSERT_TRUE(label.SubclassWindow(::CreateWindowExW(0, L"STATIC", L"Scan Again and again", WS_CHILD | WS_VISIBLE | SS_LEFT,
+                                                       10, 10, 250, 24, panel.m_hWnd, reinterpret_cast<HMENU>(711),
+                                                       ::GetModuleHandleW(nullptr), nullptr)));
+    ASSERT_TRUE(coloured.SubclassWindow(::CreateWindowExW(0, L"STATIC", L"Own", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 50,
+                                                          100, 24, panel.m_hWnd, reinterpret_cast<HMENU>(712),
+                                                          ::GetModuleHandleW(nullptr), nullptr)));
+    label.SetFontSize(16);
+    label.SetTextColor(RGB(0, 0, 160));
+    coloured.SetBackColor(RGB(250, 250, 200));
+    host.Refresh();
+    {
+        ControlHost::Picture picture = host.Take();
+        EXPECT_EQ(picture.At(255, 30), RGB(200, 200, 200)) << "no box behind the label";
+        EXPECT_GT(picture.Count(CRect(10, 10, 260, 34), RGB(0, 0, 160)), 20) << "its text is drawn";
+        EXPECT_EQ(picture.At(105, 70), RGB(250, 250, 200)) << "its own colour, not white";
+        EXPECT_TRUE(picture.Save(L"hover_label_on_panel.png"));
+    }
+    label.SetWindowText(L"S");
+    TestMessages::Pump();
+    ControlHost::Picture after = host.Take();
+    EXPECT_EQ(after.Count(CRect(40, 10, 260, 34), RGB(0, 0, 160)), 0) << "the longer old text is gone";
+    EXPECT_GT(after.Count(CRect(10, 10, 40, 34), RGB(0, 0, 160)), 5);
 }
 
 TEST(AsFonts_Manager, OneSetUntilReleasedWithItsFaces)

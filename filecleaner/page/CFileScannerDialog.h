@@ -1,0 +1,180 @@
+#pragma once
+// The file cleaner page of the main window: the locations to scan, the mask and exclusion
+// lists, the running scan, its results, the clean and its report, as seven views of one
+// surface. The scan and the clean run on the file cleaner's jobs; the page shows them.
+
+#include "AAnimated_Image.h"
+#include "CBackGroundDraw.h"
+#include "CDialog.h"
+#include "CFileCleanJob.h"
+#include "CFileReportData.h"
+#include "CFileScanJob.h"
+#include "CFileScanResults.h"
+#include "CImageList.h"
+#include "CLabel.h"
+#include "CLabelEx.h"
+#include "CListCtrlStyled.h"
+#include "CTabButtonEx.h"
+#include "CTextProgressCtrl.h"
+#include "CXTTipWindow.h"
+#include "DriveInfo.h"
+#include "File_Cleaner_Messages.h"
+#include "IMultilanguage.h"
+#include "PngButton.h"
+#include "PngPictureControl.h"
+#include "SmartBitmap.h"
+
+#include <atomic>
+#include <list>
+#include <string>
+#include <vector>
+
+class AKey_Descr;
+class AsCore;
+class AsLanguage_Manager;
+
+class CFileScannerDialog : public CDialog, public CBackGroundDraw, public IMultilanguage {
+public:
+    CFileScannerDialog(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
+    ~CFileScannerDialog() override;
+
+    void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
+    void Set_Language(int language) override;
+
+    // the views the tabs lead to; the first also discards the last scan
+    void Show_Scan_Setup();
+    void Show_Files_To_Find();
+    void Show_Exclusions();
+
+    // The main window's part: typed-address records of this page's registry scan, and the
+    // end of that scan.
+    void Add_Registry_Item(AKey_Descr *record);
+    void On_Scan_Done();
+    bool Get_Registry_Item_Found() const { return registry_item_found; }
+    void Set_Image_State(int image, int state);
+    const CFileReportData &Get_Report() const { return report; }
+    int Get_View() const { return view; }
+    bool Scan_Running() const { return scan_job.Running(); }
+
+    CFileScanJob &Scan_Job() { return scan_job; }
+    CListCtrlStyled &Points_List() { return points; }
+    CListCtrlStyled &Masks_List() { return masks; }
+    CListCtrlStyled &Exclusions_List() { return exclusions; }
+    CListCtrlStyled &Results_List() { return results; }
+    AAnimated_Image &Image(int id);
+    CXTTipWindow &Tip() { return tip; }
+    int Get_Found_Count() const { return found_count; }
+
+    // the points list's rows and where the page's files lie
+    enum { FIXED_POINTS = 4 };
+    static std::wstring Get_List_File_Path(int type);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void DoDataExchange(CDataExchange *exchange) override;
+    BOOL PreTranslateMessage(MSG *message) override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+    // What the page asks of the user and of the system; tests answer in their place.
+    virtual int Show_Message(const std::wstring &text, const wchar_t *caption, UINT flags, bool owned = true);
+    virtual bool Confirm(const wchar_t *text);
+    virtual bool Ask_Extension(std::wstring &extension, std::wstring &description);
+    virtual std::wstring Choose_File();
+    virtual std::wstring Choose_Folder();
+    virtual std::list<DriveInfo> Read_Drives();
+
+    // the message map's handlers
+    void On_Tab_Drives() { Show_Scan_Setup(); }
+    void On_Tab_Masks() { Show_Files_To_Find(); }
+    void On_Tab_Exclusions() { Show_Exclusions(); }
+    void Add_Mask();
+    void Remove_Items();
+    void Add_File();
+    void Add_Folder();
+    void On_Default_Masks();
+    void On_Default_Exclusions();
+    void On_Points_Click(NMHDR *header, LRESULT *result);
+    void On_Results_Click(NMHDR *header, LRESULT *result);
+    void On_Points_Double_Click(NMHDR *header, LRESULT *result);
+    void On_Scan_Now();
+    void On_Stop_Scan();
+    void On_Clean();
+    void On_Stop_Clean();
+    void On_Show_Report();
+    void On_Settings_Link();
+    LRESULT On_Scan_Results(WPARAM, LPARAM);
+    LRESULT On_Clean_Done(WPARAM = 0, LPARAM = 0);
+    LRESULT On_Clean_Progress(WPARAM number, LPARAM);
+    LRESULT On_Scan_Started(WPARAM, LPARAM);
+    LRESULT On_Image_State(WPARAM image, LPARAM state);
+    LRESULT On_Scan_Failed(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Init_Lists();
+    void Fill_Points();
+    void Layout_Controls();
+    void Show_Tip(HWND window, CPoint point);
+    void Fill_Report();
+    void Set_Default_List(int type);
+    void Retext_Lists(int language);
+    void Set_Headers(int language);
+    void Set_Column(CListCtrlStyled &list, int column, const wchar_t *text, int width);
+    void Show_Controls(const std::vector<int> &hide, const std::vector<int> &show);
+    void Show_Only_Controls(const std::vector<int> &show);
+    void Start_Images();
+    void Stop_Images();
+    void Enable_Scan_Controls(bool enable);
+    void Place_Locations(int image_top, int label_top);
+    void Add_Ticked_Row(CListCtrlStyled &list, const std::wstring &location, const std::wstring &size, DWORD_PTR data);
+    static void Toggle_Row(CListCtrlStyled &list, int row);
+    // the page's list files, saved where they belong; a folder that cannot be found is
+    // logged and the list stays as it is
+    void Save_List(CListCtrlStyled &list, int type);
+    std::wstring History_Folder() const;
+    void Post_Parent(UINT message, WPARAM wparam, LPARAM lparam);
+    CFileScanJob::Events Scan_Events();
+    CFileCleanJob::Events Clean_Events();
+
+    AsLanguage_Manager *language;
+    AsCore *engine;
+
+    CTabButtonEx tab_drives, tab_masks, tab_exclusions;
+    CListCtrlStyled points, masks, exclusions, results;
+    CLabel current_folder, title, subtitle;
+    CLabel location_labels[5];
+    CLabel found_label, results_text, results_left, results_right, cleaned_title, cleaned_text;
+    CLabelEx settings_link;
+    AAnimated_Image images[5];
+    PngPictureControl clean_picture, results_picture;
+    CTextProgressCtrl progress;
+    PngButton clean_button;
+    SmartBitmap backgrounds[4];
+    CImageList ticks;
+    CXTTipWindow tip;
+    HWND tip_button = nullptr;
+
+    std::list<DriveInfo> drives;
+    std::atomic<int> view{VIEW_NONE};
+    bool registry_item_found = false;
+    // the registry records of the results list are this page's scan's until the engine
+    // runs a job of someone else
+    bool holds_records = false;
+    int found_count = 0;
+    std::wstring shown_folder;
+    UINT_PTR timer = 0;
+    // the page's window for the engines' threads; null once it is being destroyed
+    std::atomic<HWND> own_window{nullptr};
+    CFileReportData report;
+    std::vector<Found_File> found_files;
+    std::list<IECache> found_cookies;
+    CFileScanResults found;
+    CFileCleanJob clean_job;
+    CFileScanJob scan_job;
+};

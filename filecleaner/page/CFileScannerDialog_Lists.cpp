@@ -1,0 +1,214 @@
+// The file cleaner page's editing of its mask and exclusion lists, and where they are kept.
+
+#include "CFileScannerDialog.h"
+
+#include "AsLanguage_Manager.h"
+#include "CAddExtention.h"
+#include "CCleanerLists.h"
+#include "CFileDialogLocalized.h"
+#include "CMessageBox.h"
+#include "CProgramLog.h"
+#include "CStoredList.h"
+#include "filecleaner_ids.h"
+
+#include <shlobj.h>
+
+namespace {
+
+const wchar_t Product_Caption[] = L"Quillmark Hivekeeper";
+
+void Log_Failure(const wchar_t *title, const std::exception &error)
+{
+    if (CProgramLog *log = GetProgramLog()) {
+        std::wstring text(error.what(), error.what() + std::char_traits<char>::length(error.what()));
+        log->WriteEntry(title, text.c_str());
+    }
+}
+
+int CALLBACK Browse_Folder_Callback(HWND window, UINT message, LPARAM lparam, LPARAM data)
+{
+    auto *language = reinterpret_cast<AsLanguage_Manager *>(data);
+    if (message == BFFM_INITIALIZED && language) {
+        ::SetDlgItemTextW(window, IDCANCEL, language->Get_String(380));
+        ::SetWindowTextW(window, language->Get_String(159));
+    } else if (message == BFFM_SELCHANGED) {
+        wchar_t path[MAX_PATH + 1] = {};
+        // a drive root cannot be chosen: it would exclude a whole drive
+        const bool usable = ::SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lparam), path) &&
+                            wcslen(path) > 3;
+        ::SendMessageW(window, BFFM_ENABLEOK, 0, usable ? 1 : 0);
+    }
+    return 0;
+}
+
+std::vector<std::wstring> Column_Of(const CListCtrlStyled &list)
+{
+    return CStoredList::Column(list, 0);
+}
+
+} // namespace
+
+std::wstring CFileScannerDialog::Get_List_File_Path(int type)
+{
+    return CCleanerLists::Get_List_File_Path(type);
+}
+
+void CFileScannerDialog::Save_List(CListCtrlStyled &list, int type)
+{
+    if (!list.m_hWnd)
+        return;
+    try {
+        CStoredList::Save(list, Get_List_File_Path(type));
+    } catch (const std::exception &error) {
+        Log_Failure(L"CListCtrl::Save", error);
+    }
+}
+
+void CFileScannerDialog::Set_Default_List(int type)
+{
+    if (!language)
+        return;
+    if (type == CCleanerLists::LIST_FILE_MASKS)
+        CStoredList::Set_Rows(masks, CCleanerLists::Default_Masks(*language));
+    else if (type == CCleanerLists::LIST_FILE_EXCLUSIONS)
+        CStoredList::Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
+}
+
+int CFileScannerDialog::Show_Message(const std::wstring &text, const wchar_t *caption, UINT flags, bool owned)
+{
+    return ::MessageBoxW(owned ? m_hWnd : nullptr, text.c_str(), caption, flags);
+}
+
+bool CFileScannerDialog::Confirm(const wchar_t *text)
+{
+    CMessageBox box(language, L"", text, 1, this);
+    return box.DoModal() == IDOK;
+}
+
+bool CFileScannerDialog::Ask_Extension(std::wstring &extension, std::wstring &description)
+{
+    CAddExtention dialog(nullptr);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    extension = dialog.m_extension.GetString();
+    description = dialog.m_description.GetString();
+    return true;
+}
+
+std::wstring CFileScannerDialog::Choose_File()
+{
+    CFileDialogLocalized dialog(language, true, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                                L"All Files (*.*)|*.*||", this);
+    if (language)
+        dialog.m_ofn.lpstrTitle = language->Get_String(14);
+    dialog.DoModal();
+    return dialog.GetPathName().GetString();
+}
+
+std::wstring CFileScannerDialog::Choose_Folder()
+{
+    IMalloc *allocator = nullptr;
+    if (FAILED(::SHGetMalloc(&allocator)) || !allocator)
+        return std::wstring();
+    BROWSEINFOW browse{};
+    browse.hwndOwner = m_hWnd;
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON;
+    browse.lpfn = Browse_Folder_Callback;
+    browse.lParam = reinterpret_cast<LPARAM>(language);
+    std::wstring chosen;
+    if (LPITEMIDLIST item = ::SHBrowseForFolderW(&browse)) {
+        wchar_t path[MAX_PATH + 1] = {};
+        if (::SHGetPathFromIDListW(item, path))
+            chosen = path;
+        allocator->Free(item);
+    }
+    allocator->Release();
+    return chosen;
+}
+
+void CFileScannerDialog::Add_Mask()
+{
+    std::wstring extension, description;
+    if (!Ask_Extension(extension, description))
+        return;
+    if (extension.empty() || CCleanerLists::Mask_Listed(Column_Of(masks), extension))
+        return;
+    const int row = masks.InsertItem(0, extension.c_str());
+    masks.SetItemText(row, 1, description.c_str());
+    Save_List(masks, CCleanerLists::LIST_FILE_MASKS);
+}
+
+void CFileScannerDialog::Remove_Items()
+{
+    CListCtrlStyled *list = view == VIEW_FILES_TO_FIND ? &masks : view == VIEW_EXCLUSIONS ? &exclusions : nullptr;
+    if (!list || !language)
+        return;
+    if (list->GetSelectedCount() == 0) {
+        Show_Message(language->Get_String(10), Product_Caption, MB_ICONINFORMATION);
+        return;
+    }
+    if (!Confirm(language->Get_String(54)))
+        return;
+    if (list == &masks) {
+        bool stopped = false;
+        const int removed = CCleanerLists::Masks_To_Remove(masks.GetItemCount(), masks.GetSelectedCount(), stopped);
+        for (int i = 0; i < removed; ++i) {
+            const int row = masks.GetNextItem(-1, LVNI_SELECTED);
+            if (row < 0)
+                break;
+            masks.DeleteItem(row);
+        }
+        if (stopped)
+            Show_Message(language->Get_String(55), Product_Caption, MB_ICONINFORMATION);
+        Save_List(masks, CCleanerLists::LIST_FILE_MASKS);
+        return;
+    }
+    for (int row = exclusions.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+         row = exclusions.GetNextItem(-1, LVNI_SELECTED)) {
+        if (CCleanerLists::Is_Protected_Exclusion(exclusions.GetItemText(row, 0).GetString())) {
+            Show_Message(language->Get_String(56), Product_Caption, MB_OK);
+            return;
+        }
+        exclusions.DeleteItem(row);
+        Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
+    }
+}
+
+void CFileScannerDialog::Add_File()
+{
+    const std::wstring path = Choose_File();
+    if (path.empty() || !language)
+        return;
+    if (CCleanerLists::Exclusion_Listed(Column_Of(exclusions), path))
+        return;
+    const int row = exclusions.InsertItem(exclusions.GetItemCount(), path.c_str());
+    exclusions.SetItemText(row, 1, language->Get_String(57));
+    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
+}
+
+void CFileScannerDialog::Add_Folder()
+{
+    const std::wstring path = Choose_Folder();
+    if (path.empty() || !language)
+        return;
+    if (!CCleanerLists::Exclusion_Listed(Column_Of(exclusions), path)) {
+        const int row = exclusions.InsertItem(exclusions.GetItemCount(), path.c_str());
+        exclusions.SetItemText(row, 1, language->Get_String(58));
+    }
+    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
+}
+
+void CFileScannerDialog::On_Default_Masks()
+{
+    Set_Default_List(CCleanerLists::LIST_FILE_MASKS);
+}
+
+void CFileScannerDialog::On_Default_Exclusions()
+{
+    try {
+        Set_Default_List(CCleanerLists::LIST_FILE_EXCLUSIONS);
+    } catch (const std::exception &error) {
+        // a folder that cannot be found leaves the list as it was
+        Log_Failure(L"CFileScannerDialog::On_Default_Exclusions", error);
+    }
+}

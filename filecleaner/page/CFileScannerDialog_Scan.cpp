@@ -1,0 +1,403 @@
+// The file cleaner page's road from "Scan now!" to the report: the scanning view, the
+// results, the clean over the ticked rows and the final view.
+
+#include "CFileScannerDialog.h"
+
+#include "AReport_History.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CCleanerLists.h"
+#include "CProgramLog.h"
+#include "CStoredList.h"
+#include "FileCleanerLocations.h"
+#include "filecleaner_ids.h"
+
+#include <commctrl.h>
+#include <set>
+
+namespace {
+
+const UINT_PTR Folder_Timer = 1;
+const UINT Folder_Timer_Ms = 150;
+// the registry part of a scan could not start: the engine runs another job
+const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
+
+const wchar_t Clean_Not_Started[] =
+    L"The registry entries of this scan were not cleaned: another task is running, or the entries were "
+    L"replaced by a later scan. Scan again to clean them.";
+
+} // namespace
+
+CFileScanJob::Events CFileScannerDialog::Scan_Events()
+{
+    auto post = [this](UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+        if (HWND window = own_window.load())
+            ::PostMessageW(window, message, wparam, lparam);
+    };
+    CFileScanJob::Events events;
+    events.scan_started = [post] { post(WM_FILE_SCAN_STARTED); };
+    events.scan_results = [post] { post(WM_FILE_SCAN_RESULTS); };
+    events.scan_failed = [post] { post(WM_FILE_SCAN_FAILED); };
+    events.image_state = [post](int image, int state) {
+        post(WM_FILE_IMAGE_STATE, static_cast<WPARAM>(image), static_cast<LPARAM>(state));
+    };
+    events.start_registry_scan = [this, post] {
+        if (!engine || !engine->Start_Scan(SCAN_IE_URL_HISTORY, this))
+            post(WM_FILE_REGISTRY_REFUSED);
+    };
+    events.error = [this](const std::wstring &text) {
+        // the page owns the box only on its own thread
+        const bool own_thread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
+        Show_Message(text, L"Error", MB_ICONWARNING, own_thread);
+    };
+    events.scanning_view_shown = [this] { return view == VIEW_SCANNING; };
+    return events;
+}
+
+CFileCleanJob::Events CFileScannerDialog::Clean_Events()
+{
+    CFileCleanJob::Events events;
+    events.progress = [this](std::uint64_t number) {
+        if (HWND window = own_window.load())
+            ::PostMessageW(window, WM_FILE_CLEAN_PROGRESS, static_cast<WPARAM>(number), 0);
+    };
+    events.clean_done = [this] {
+        if (HWND window = own_window.load())
+            ::PostMessageW(window, WM_FILE_CLEAN_DONE, 0, 0);
+    };
+    return events;
+}
+
+void CFileScannerDialog::Set_Image_State(int image, int state)
+{
+    AAnimated_Image &shown = Image(image);
+    if (shown.m_hWnd)
+        shown.Set_State(state);
+}
+
+LRESULT CFileScannerDialog::On_Image_State(WPARAM image, LPARAM state)
+{
+    Set_Image_State(static_cast<int>(image), static_cast<int>(state));
+    return 0;
+}
+
+void CFileScannerDialog::Enable_Scan_Controls(bool enable)
+{
+    for (CWnd *control : {static_cast<CWnd *>(&tab_drives), static_cast<CWnd *>(&tab_masks),
+                          static_cast<CWnd *>(&tab_exclusions), static_cast<CWnd *>(&points)})
+        if (control->m_hWnd)
+            control->EnableWindow(enable);
+    if (CWnd *scan_now = GetDlgItem(IDC_FC_SCAN_NOW))
+        scan_now->EnableWindow(enable);
+}
+
+void CFileScannerDialog::Add_Ticked_Row(CListCtrlStyled &list, const std::wstring &location, const std::wstring &size,
+                                        DWORD_PTR data)
+{
+    const int row = list.InsertItem(list.GetItemCount(), location.c_str());
+    if (row < 0)
+        return;
+    list.SetItemText(row, 1, size.c_str());
+    list.SetItemData(row, data);
+    list.SetCheck(row, true);
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = 0;
+    list.CListCtrl::SetItem(&item);
+}
+
+void CFileScannerDialog::On_Scan_Now()
+{
+    if (scan_job.Running() || clean_job.Running() || !language)
+        return;
+    registry_item_found = false;
+    holds_records = false;
+    found_files.clear();
+    found_cookies.clear();
+    results.DeleteAllItems();
+    results.m_selectedRows.clear();
+    found.Clear();
+    report.Clear();
+    found_count = 0;
+
+    unsigned chosen = 0;
+    std::list<std::wstring> roots;
+    for (int row = 0; row < points.GetItemCount(); ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        points.CListCtrl::GetItem(&item);
+        if (!points.GetCheck(row) || item.iImage != 0)
+            continue;
+        const unsigned location = static_cast<unsigned>(points.GetItemData(row));
+        switch (location) {
+        case LOCATION_DRIVE:
+            roots.push_back(points.GetItemText(row, 0).GetString());
+            chosen |= location;
+            break;
+        case LOCATION_COOKIES:
+        case LOCATION_TEMP:
+        case LOCATION_INTERNET_CACHE:
+        case LOCATION_URL_HISTORY:
+            chosen |= location;
+            break;
+        default:
+            break;
+        }
+    }
+    if (chosen == 0) {
+        Show_Message(language->Get_String(10), L"Quillmark Hivekeeper", MB_OK);
+        return;
+    }
+    std::list<std::wstring> excluded, wanted;
+    if (chosen & LOCATION_DRIVE) {
+        for (const std::wstring &path : CStoredList::Column(exclusions, 0))
+            excluded.push_back(path);
+        for (const std::wstring &mask : CStoredList::Column(masks, 0))
+            wanted.push_back(mask);
+    }
+    if (!scan_job.Start(chosen, roots, excluded, wanted))
+        return;
+    Post_Parent(PARENT_DISABLE_NAVIGATION, 0, 0);
+    // a second "Scan now!" or a changed tick while the scan runs would race with it
+    Enable_Scan_Controls(false);
+    timer = SetTimer(Folder_Timer, Folder_Timer_Ms, nullptr);
+}
+
+void CFileScannerDialog::OnTimer(UINT_PTR id)
+{
+    if (id != Folder_Timer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    const std::wstring folder = scan_job.Current_Folder();
+    if (folder != shown_folder) {
+        shown_folder = folder;
+        current_folder.SetText(folder.c_str());
+    }
+}
+
+void CFileScannerDialog::On_Stop_Scan()
+{
+    // waits for the scan's short set-up, so no task starts behind the Stop
+    scan_job.Stop();
+    if (timer) {
+        KillTimer(Folder_Timer);
+        timer = 0;
+    }
+}
+
+void CFileScannerDialog::On_Scan_Done()
+{
+    scan_job.Registry_Part_Done();
+}
+
+LRESULT CFileScannerDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_FILE_REGISTRY_REFUSED) {
+        // the registry part never runs: it counts as done, so the scan can finish
+        Set_Image_State(IDC_FC_IMAGE_URLS, 2);
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"File Scanner", L"The registry part could not start: another job runs");
+        On_Scan_Done();
+        return 0;
+    }
+    return CDialog::WindowProc(message, wparam, lparam);
+}
+
+LRESULT CFileScannerDialog::On_Scan_Failed(WPARAM, LPARAM)
+{
+    Post_Parent(PARENT_ENABLE_NAVIGATION, 0, 0);
+    Enable_Scan_Controls(true);
+    if (timer) {
+        KillTimer(Folder_Timer);
+        timer = 0;
+    }
+    for (int id : {IDC_FC_IMAGE_DRIVES, IDC_FC_IMAGE_TEMP, IDC_FC_IMAGE_INTERNET, IDC_FC_IMAGE_COOKIES,
+                   IDC_FC_IMAGE_URLS})
+        Set_Image_State(id, 2);
+    progress.SendMessage(PBM_SETMARQUEE, 0, 1);
+    progress.ModifyStyle(PBS_MARQUEE, 0);
+    // back to the setup, from which a new "Scan now!" starts over
+    if (view == VIEW_SCANNING) {
+        view = VIEW_NONE;
+        Show_Scan_Setup();
+    }
+    return 0;
+}
+
+LRESULT CFileScannerDialog::On_Scan_Started(WPARAM, LPARAM)
+{
+    // a late notice of a scan whose results are already shown
+    if (!scan_job.Running() && view >= VIEW_RESULTS)
+        return 0;
+    view = VIEW_SCANNING;
+    Place_Locations(120, 118);
+    if (language) {
+        title.SetText(language->Get_String(50));
+        subtitle.SetText(language->Get_String(51));
+    }
+    Show_Controls({1352, 1348, 1355, 421, 1353, 462, 464, 1356, 1360, 1363, 1358, 1379, 1380},
+                  {352, 1354, 1361, 1386, 1387, 1388, 1389, 1761});
+    progress.ModifyStyle(0, PBS_MARQUEE);
+    progress.PostMessage(PBM_SETMARQUEE, 1, 1);
+    Start_Images();
+    return 0;
+}
+
+void CFileScannerDialog::Add_Registry_Item(AKey_Descr *record)
+{
+    if (!record || !results.m_hWnd)
+        return;
+    registry_item_found = true;
+    holds_records = true;
+    Add_Ticked_Row(results, record->value_data.c_str(), L"-", reinterpret_cast<DWORD_PTR>(record));
+}
+
+LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
+{
+    Post_Parent(PARENT_ENABLE_NAVIGATION, 0, 0);
+    Enable_Scan_Controls(true);
+    if (timer) {
+        KillTimer(Folder_Timer);
+        timer = 0;
+    }
+    found_files = scan_job.Found_Files();
+    found_cookies = scan_job.Found_Cookies();
+    progress.SendMessage(PBM_SETRANGE32, 0, static_cast<LPARAM>(found_files.size()));
+    const unsigned chosen = scan_job.Scan_Points();
+    if (chosen & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE))
+        for (const Found_File &file : found_files)
+            Add_Ticked_Row(results, file.path, found.Add_Found_File(file.path, file.location), 0);
+    if (chosen & LOCATION_COOKIES)
+        for (const IECache &entry : found_cookies)
+            Add_Ticked_Row(results, CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"", 0);
+    view = VIEW_RESULTS;
+    if (language) {
+        title.SetText(language->Get_String(21));
+        subtitle.SetText(L"");
+    }
+    Stop_Images();
+    found_count = results.GetItemCount();
+    progress.SendMessage(PBM_SETMARQUEE, 0, 1);
+    progress.ModifyStyle(PBS_MARQUEE, 0);
+    if (found_count == 0) {
+        On_Clean_Done();
+        return 0;
+    }
+    Post_Parent(PARENT_SAVE_HISTORY, 1, 1);
+    if (language) {
+        CString count;
+        count.Format(language->Get_String(53), found_count);
+        found_label.SetText(count.GetString());
+    }
+    try {
+        CStoredList::Save(results, Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS));
+    } catch (const std::exception &) {
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"CListCtrl::Save", L"exception");
+    }
+    Show_Controls({1352, 1348, 1354, 1355, 421, 1353, 462, 464, 1356, 352, 1360, 1361, 1363, 1386, 1387, 1388, 1389,
+                   1391, 1761, 1379, 1380},
+                  {1358, 1360, 1390, 1393, 1411, 1535, 1536});
+    Fill_Report();
+    Post_Parent(PARENT_FILE_SCAN_REPORT, 1, 0);
+    Invalidate(TRUE);
+    return 0;
+}
+
+void CFileScannerDialog::On_Clean()
+{
+    if (clean_job.Running() || scan_job.Running())
+        return;
+    view = VIEW_CLEANING;
+    auto *records = new AList<AKey_Descr *>(4096);
+    Show_Controls({1352, 1348, 1354, 1355, 421, 1353, 462, 464, 1356, 352, 1360, 1390, 1391, 1393, 1411, 1535, 1536},
+                  {1358, 1361, 1363});
+    // the tabs would discard the scan under the removers
+    for (CTabButtonEx *tab : {&tab_drives, &tab_masks, &tab_exclusions})
+        tab->EnableWindow(false);
+    Invalidate(TRUE);
+
+    std::set<std::wstring> unticked;
+    for (int row = 0; row < results.GetItemCount(); ++row) {
+        const DWORD_PTR data = results.GetItemData(row);
+        if (!results.GetCheck(row))
+            unticked.insert(results.GetItemText(row, 0).GetString());
+        else if (data)
+            records->Append(reinterpret_cast<AKey_Descr *>(data));
+    }
+    if (records->count == 0) {
+        // an empty clean would still free every page's records and write a registry history
+        delete records;
+    } else if (!holds_records || !engine || engine->Get_Job_Owner() != this ||
+               !engine->Start_Clean(records, this)) {
+        // the records are the engine's: only the list goes
+        delete records;
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"Remove Registry", L"The registry clean could not start");
+        Show_Message(Clean_Not_Started, L"Quillmark Hivekeeper", MB_ICONWARNING);
+    } else {
+        // the engine frees them at the end of its clean
+        holds_records = false;
+    }
+
+    std::list<std::wstring> files;
+    for (const Found_File &file : found_files)
+        files.push_back(file.path);
+    CFileCleanJob::Remove_Unticked(unticked, files, found_cookies);
+    if (clean_job.Start(files, found_cookies) == 0)
+        On_Clean_Done();
+}
+
+void CFileScannerDialog::On_Stop_Clean()
+{
+    clean_job.Stop();
+}
+
+LRESULT CFileScannerDialog::On_Clean_Progress(WPARAM number, LPARAM)
+{
+    progress.SendMessage(PBM_SETPOS, number);
+    clean_job.Progress_Handled();
+    return 0;
+}
+
+void CFileScannerDialog::Fill_Report()
+{
+    found.Fill_Report(scan_job.Scan_Points(), found_cookies.size(), report);
+}
+
+std::wstring CFileScannerDialog::History_Folder() const
+{
+    return engine ? AReport_History::Folder_In(engine->Get_Data_Folder().c_str()) : AReport_History::Default_Folder();
+}
+
+LRESULT CFileScannerDialog::On_Clean_Done(WPARAM, LPARAM)
+{
+    view = VIEW_CLEANED;
+    Fill_Report();
+    Place_Locations(70, 68);
+    Show_Controls({1352, 1348, 1355, 421, 1353, 462, 464, 1356, 352, 1358, 1361, 1363, 1360, 1367, 1390, 1393, 1354,
+                   1379, 1380},
+                  {1391, 1386, 1387, 1388, 1389, 1397, 1399, 1401, 1649, 1761});
+    if (language) {
+        cleaned_title.SetText(language->Get_String(534));
+        SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026));
+    }
+    Start_Images();
+    for (AAnimated_Image &image : images)
+        if (image.m_hWnd)
+            image.Set_State(2);
+    const unsigned chosen = scan_job.Scan_Points();
+    for (unsigned location : {LOCATION_DRIVE, LOCATION_COOKIES, LOCATION_TEMP, LOCATION_INTERNET_CACHE,
+                              LOCATION_URL_HISTORY})
+        if (chosen & location)
+            Set_Image_State(Location_Image(location), 3);
+    report.Save_In(History_Folder());
+    Post_Parent(PARENT_FILE_SCAN_REPORT, 1, 0);
+    for (CTabButtonEx *tab : {&tab_drives, &tab_masks, &tab_exclusions})
+        tab->EnableWindow(true);
+    Invalidate(TRUE);
+    return 0;
+}
