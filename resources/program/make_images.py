@@ -421,78 +421,6 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
-# ---- the application manager page: its tabs and the prompt picture (the page frame and the row
-# ticks are the file cleaner's, below) ----
-# the letters the file cleaner's alphabet (FC_GLYPHS, below) lacks
-EXTRA_GLYPHS = {
-    "J": ("00111", "00010", "00010", "00010", "00010", "10010", "01100"),
-    "-": ("00000", "00000", "00000", "01110", "00000", "00000", "00000"),
-}
-
-
-def caption_mask(text, width, height):
-    """Which pixels of a width x height area the caption covers, centred."""
-    glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
-    text = text.upper().replace("\u00c9", "E")
-    scale = min(2.0, (width - 16) / (6 * len(text)))
-    text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
-    left, top = (width - text_width) // 2, (height - text_height) // 2
-
-    def covered(x, y):
-        gx, gy = int((x - left) / scale), int((y - top) / scale)
-        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
-            return False
-        index, column = divmod(gx, 6)
-        return column < 5 and glyphs.get(text[index], glyphs[" "])[gy][column] == "1"
-    return covered
-
-
-def tab_face(text, state):
-    # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
-    width, height = 147, 68
-    covered = caption_mask(text, width, height)
-
-    def pixel(x, y):
-        if y in (0, height - 1) or x == 0:
-            return (182, 181, 181, 255)
-        if covered(x, y):
-            return (30, 70, 140, 255) if state == 1 else (70, 70, 70, 255)
-        if state == 1:
-            return (240, 170, 30, 255) if x < 6 else (255, 255, 255, 255)
-        if x == width - 1:
-            return (182, 181, 181, 255)
-        shade = 238 - y // 4
-        return (shade - 14, shade - 4, 255, 255) if state == 2 else (shade, shade, shade + 4, 255)
-    return pixel
-
-
-# per language: the tab captions and the image ids of (normal, pressed, hover) of both tabs
-APP_MANAGER_TABS = {
-    1: (("Uninstall", (635, 624, 632)), ("IE Plugins", (628, 630, 626))),
-    2: (("D\u00e9sinstaller", (1438, 1433, 1437)), ("Modules IE", (1435, 1436, 1434))),
-    3: (("Deinstallieren", (1577, 1572, 1576)), ("IE-Plug-ins", (1574, 1575, 1573))),
-    4: (("Disinstalla", (1476, 1477, 1478)), ("Plug-in di IE", (1479, 1480, 1481))),
-}
-
-
-def warning_picture(x, y):
-    # an amber triangle with a dark mark
-    cx = x - 26
-    if y < 2 or y > 36 or abs(cx) > (y - 2) * 0.75:
-        return (0, 0, 0, 0)
-    if abs(cx) <= 2 and (10 <= y <= 26 or 30 <= y <= 33):
-        return (60, 40, 10, 255)
-    return (240, 170, 30, 255)
-
-
-def draw_app_manager_images(out):
-    for language, tabs in APP_MANAGER_TABS.items():
-        for text, ids in tabs:
-            for state, image_id in enumerate(ids):
-                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, tab_face(text, state)))
-    (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
-
-
 # ---- settings page: the tabs' pictures and the about picture (its row marks are bitmap 547) ----
 def about_picture(x, y):
     # three hexagons of the program's mark
@@ -720,6 +648,366 @@ def draw_file_cleaner_images(out):
     (out / "fc_tick_boxes.bmp").write_bytes(fc_tick_boxes())
 
 
+# ---- the backup and restore page: the tab faces of each language ----
+# a 5 x 7 capital letter set for the captions the tab faces carry
+BR_GLYPHS = {
+    "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "B": ("11110", "10001", "10001", "11110", "10001", "10001", "11110"),
+    "C": ("01110", "10001", "10000", "10000", "10000", "10001", "01110"),
+    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
+    "E": ("11111", "10000", "10000", "11110", "10000", "10000", "11111"),
+    "G": ("01110", "10001", "10000", "10111", "10001", "10001", "01111"),
+    "H": ("10001", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
+    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
+    "L": ("10000", "10000", "10000", "10000", "10000", "10000", "11111"),
+    "M": ("10001", "11011", "10101", "10101", "10001", "10001", "10001"),
+    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "P": ("11110", "10001", "10001", "11110", "10000", "10000", "10000"),
+    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
+    "S": ("01111", "10000", "10000", "01110", "00001", "00001", "11110"),
+    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
+    "U": ("10001", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
+    "W": ("10001", "10001", "10001", "10101", "10101", "10101", "01010"),
+    "Y": ("10001", "10001", "01010", "00100", "00100", "00100", "00100"),
+    "-": ("00000", "00000", "00000", "11111", "00000", "00000", "00000"),
+    " ": ("00000",) * 7,
+}
+BR_TABS = {
+    # language: (resource ids normal, selected, hover) and caption lines of each tab
+    "en": (((595, 597, 593), ("BACKUP",)), ((601, 591, 599), ("RESTORE",)),
+           ((618, 620, 616), ("RESTORE", "POINT"))),
+    "fr": (((1441, 1442, 1440), ("SAUVEGARDE",)), ((1444, 1439, 1443), ("RESTAURER",)),
+           ((1446, 1447, 1445), ("POINT DE", "RESTAURATION"))),
+    "de": (((1580, 1581, 1579), ("SICHERUNG",)), ((1583, 1578, 1582), ("WIEDER-", "HERSTELLEN")),
+           ((1585, 1586, 1584), ("WIEDERHER-", "STELLPUNKT"))),
+    "it": (((1482, 1483, 1484), ("BACKUP",)), ((1485, 1486, 1487), ("RIPRISTINO",)),
+           ((1488, 1489, 1490), ("PUNTO DI", "RIPRISTINO"))),
+}
+BR_TAB_NAMES = ("backup", "restore", "points")
+
+
+def br_caption_mask(lines, width, height, scale):
+    """The set of pixels the caption lines cover, centred in the face."""
+    covered = set()
+    line_height = 7 * scale + 5
+    top = (height - line_height * len(lines) + 5) // 2
+    for index, line in enumerate(lines):
+        line_width = len(line) * 6 * scale - scale
+        left = (width - line_width) // 2
+        for position, letter in enumerate(line):
+            rows = BR_GLYPHS[letter]
+            for gy, row in enumerate(rows):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        for sy in range(scale):
+                            for sx in range(scale):
+                                covered.add((left + (position * 6 + gx) * scale + sx,
+                                             top + index * line_height + gy * scale + sy))
+    return covered
+
+
+def br_tab_face(lines, width, height, state):
+    # normal: grey; hover: lighter with a honey edge; selected: white, joined to the page
+    scale = 2 if max(len(line) for line in lines) <= 12 else 1
+    caption = br_caption_mask(lines, width, height, scale)
+
+    def pixel(x, y):
+        if (x, y) in caption:
+            return (60, 60, 60, 255) if state != "selected" else (180, 110, 0, 255)
+        if state == "selected":
+            if y in (0, height - 1) or x == 0:
+                return (181, 181, 182, 255)
+            return (255, 255, 255, 255)
+        if x == width - 1:
+            return (181, 181, 182, 255)
+        if state == "hover" and (y in (0, height - 1) or x in (0, width - 2)):
+            return (236, 178, 52, 255)
+        shade = 232 - y // 4 if state == "normal" else 246 - y // 6
+        return (shade, shade, shade + 2, 255)
+    return pixel
+
+
+def draw_backup_page_images(out):
+    for language, tabs in BR_TABS.items():
+        for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
+            height = 75 if name == "points" else 68
+            for state in ("normal", "selected", "hover"):
+                (out / ("br_tab_%s_%s_%s.png" % (language, name, state))).write_bytes(
+                    png(158, height, br_tab_face(lines, 158, height, state)))
+
+
+# ---- the application manager page: its tabs and the prompt picture (the page frame and the row
+# ticks are the file cleaner's) ----
+# the letters the file cleaner's alphabet (FC_GLYPHS) lacks
+EXTRA_GLYPHS = {
+    "J": ("00111", "00010", "00010", "00010", "00010", "10010", "01100"),
+    "-": ("00000", "00000", "00000", "01110", "00000", "00000", "00000"),
+}
+
+
+def am_caption_mask(text, width, height):
+    """Which pixels of a width x height area the caption covers, centred."""
+    glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
+    text = text.upper().replace("\u00c9", "E")
+    scale = min(2.0, (width - 16) / (6 * len(text)))
+    text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
+    left, top = (width - text_width) // 2, (height - text_height) // 2
+
+    def covered(x, y):
+        gx, gy = int((x - left) / scale), int((y - top) / scale)
+        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
+            return False
+        index, column = divmod(gx, 6)
+        return column < 5 and glyphs.get(text[index], glyphs[" "])[gy][column] == "1"
+    return covered
+
+
+def am_tab_face(text, state):
+    # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
+    width, height = 147, 68
+    covered = am_caption_mask(text, width, height)
+
+    def pixel(x, y):
+        if y in (0, height - 1) or x == 0:
+            return (182, 181, 181, 255)
+        if covered(x, y):
+            return (30, 70, 140, 255) if state == 1 else (70, 70, 70, 255)
+        if state == 1:
+            return (240, 170, 30, 255) if x < 6 else (255, 255, 255, 255)
+        if x == width - 1:
+            return (182, 181, 181, 255)
+        shade = 238 - y // 4
+        return (shade - 14, shade - 4, 255, 255) if state == 2 else (shade, shade, shade + 4, 255)
+    return pixel
+
+
+# per language: the tab captions and the image ids of (normal, pressed, hover) of both tabs
+APP_MANAGER_TABS = {
+    1: (("Uninstall", (635, 624, 632)), ("IE Plugins", (628, 630, 626))),
+    2: (("D\u00e9sinstaller", (1438, 1433, 1437)), ("Modules IE", (1435, 1436, 1434))),
+    3: (("Deinstallieren", (1577, 1572, 1576)), ("IE-Plug-ins", (1574, 1575, 1573))),
+    4: (("Disinstalla", (1476, 1477, 1478)), ("Plug-in di IE", (1479, 1480, 1481))),
+}
+
+
+def warning_picture(x, y):
+    # an amber triangle with a dark mark
+    cx = x - 26
+    if y < 2 or y > 36 or abs(cx) > (y - 2) * 0.75:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (10 <= y <= 26 or 30 <= y <= 33):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
+def draw_app_manager_images(out):
+    for language, tabs in APP_MANAGER_TABS.items():
+        for text, ids in tabs:
+            for state, image_id in enumerate(ids):
+                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, am_tab_face(text, state)))
+    (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
+
+
+# ---- the main window's tabs and buttons ----
+# 5 x 7 capitals for the tab captions, one string of 7 rows of 5 columns per letter
+MAIN_GLYPHS = {
+    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
+    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
+    "E": "11111100001000011110100001000011111", "G": "01110100011000010111100011000101111",
+    "H": "10001100011000111111100011000110001", "I": "01110001000010000100001000010001110",
+    "K": "10001100101010011000101001001010001", "L": "10000100001000010000100001000011111",
+    "M": "10001110111010110101100011000110001", "N": "10001110011010110011100011000110001",
+    "O": "01110100011000110001100011000101110", "P": "11110100011000111110100001000010000",
+    "R": "11110100011000111110101001001010001", "S": "01111100001000001110000010000111110",
+    "T": "11111001000010000100001000010000100", "U": "10001100011000110001100011000101110",
+    "V": "10001100011000110001100010101000100", "Y": "10001100010101000100001000010000100",
+    "Z": "11111000010001000100010001000011111", " ": "00000000000000000000000000000000000",
+}
+
+# the tab captions by language, in the order scan, file cleaner, programs, backup, report
+MAIN_TAB_CAPTIONS = {
+    "English": ("SCAN", "CLEANER", "PROGRAMS", "BACKUP", "REPORT"),
+    "French": ("ANALYSE", "NETTOYAGE", "PROGRAMMES", "SAUVEGARDE", "RAPPORT"),
+    "German": ("SCAN", "BEREINIGEN", "PROGRAMME", "SICHERUNG", "BERICHT"),
+    "Italian": ("SCANSIONE", "PULIZIA", "PROGRAMMI", "BACKUP", "RAPPORTO"),
+}
+# the image ids (normal, pressed, hover, selected) of each tab and language, as the main
+# window loads them
+TAB_IMAGE_IDS = {
+    "English": ((121, 122, 120, 134), (132, 133, 130, 131), (124, 125, 123, 135), (127, 128, 126, 136),
+                (118, 119, 117, 137)),
+    "French": ((771, 772, 770, 783), (781, 782, 779, 780), (774, 775, 773, 784), (777, 778, 776, 785),
+               (768, 769, 767, 786)),
+    "German": ((897, 898, 896, 899), (902, 903, 900, 901), (885, 886, 884, 887), (889, 890, 888, 891),
+               (893, 894, 892, 895)),
+    "Italian": ((1046, 1047, 1045, 1048), (1051, 1052, 1049, 1050), (1034, 1035, 1033, 1036),
+                (1038, 1039, 1037, 1040), (1042, 1043, 1041, 1044)),
+}
+TAB_WIDTH, TAB_HEIGHT, TAB_Y = 150, 60, 130
+TAB_X = (25, 175, 325, 475, 625)
+
+
+def main_caption_mask(text, width, height, scale, dx=0, dy=0):
+    """The set of pixels the text covers, centred in width x height."""
+    advance = 6 * scale
+    left = (width - (len(text) * advance - scale)) // 2 + dx
+    top = (height - 7 * scale) // 2 + dy
+    lit = set()
+    for index, letter in enumerate(text):
+        rows = MAIN_GLYPHS[letter]
+        for row in range(7):
+            for column in range(5):
+                if rows[row * 5 + column] == "1":
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            lit.add((left + index * advance + column * scale + sx, top + row * scale + sy))
+    return lit
+
+
+# (face top, face bottom, border, text) of the four tab states
+TAB_LOOKS = {
+    "normal": ((78, 86, 102), (50, 56, 68), (34, 38, 46), (222, 224, 228)),
+    "pressed": ((40, 44, 54), (60, 66, 78), (24, 26, 32), (200, 202, 206)),
+    "hover": ((104, 114, 134), (70, 78, 94), (34, 38, 46), (255, 255, 255)),
+    "selected": ((250, 198, 84), (226, 158, 36), (150, 100, 20), (52, 36, 8)),
+}
+
+
+def main_tab_face(tab, state, text):
+    top, bottom, border, ink = TAB_LOOKS[state]
+    shift = 1 if state == "pressed" else 0
+    lit = main_caption_mask(text, TAB_WIDTH, TAB_HEIGHT, 2, shift, shift + 1)
+    x0 = TAB_X[tab]
+
+    def pixel(x, y):
+        # outside the rounded face the window's background shows, so no pass leaves a trace
+        rx = min(x, TAB_WIDTH - 1 - x)
+        ry = min(y, TAB_HEIGHT - 1 - y)
+        if rx < 4 and ry < 4 and (4 - rx) ** 2 + (4 - ry) ** 2 > 18:
+            return main_background(x0 + x, TAB_Y + y)
+        if (x, y) in lit:
+            return ink + (255,)
+        if rx == 0 or ry == 0 or (rx < 4 and ry < 4 and (4 - rx) ** 2 + (4 - ry) ** 2 > 10):
+            return border + (255,)
+        if state == "selected" and y >= TAB_HEIGHT - 5:
+            return (150, 100, 20, 255)
+        t = y / (TAB_HEIGHT - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def over_background(left, top, picture):
+    """An opaque button image: the window's background at its place, the picture over it."""
+    def pixel(x, y):
+        drawn = picture(x, y)
+        if drawn is None:
+            return main_background(left + x, top + y)
+        return drawn
+    return pixel
+
+
+def glow(width, height, colour, x, y):
+    # the rounded highlight behind a hovered or pressed image button
+    rx, ry = min(x, width - 1 - x), min(y, height - 1 - y)
+    if rx < 3 and ry < 3 and (3 - rx) ** 2 + (3 - ry) ** 2 > 9:
+        return None
+    return colour + (255,)
+
+
+def help_picture(state):
+    ring = (236, 178, 52) if state != "normal" else (214, 218, 226)
+    highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
+    mark = main_caption_mask("?", 48, 30, 2) if "?" in MAIN_GLYPHS else set()
+
+    def pixel(x, y):
+        d = ((x - 23.5) ** 2 + (y - 14.5) ** 2) ** 0.5
+        if d <= 12:
+            if (x, y) in mark:
+                return (44, 48, 56, 255)
+            return ring + (255,)
+        return glow(48, 49, highlight, x, y) if highlight else None
+    return pixel
+
+
+def update_picture(state):
+    arrow_colour = (90, 200, 110) if state != "normal" else (140, 210, 150)
+    highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
+
+    def pixel(x, y):
+        cx = x - 27.5
+        # a tray under an arrow pointing down into it
+        if 22 <= y <= 25 and abs(cx) <= 12:
+            return (214, 218, 226, 255)
+        if 18 <= y < 22 and 9 <= abs(cx) <= 12:
+            return (214, 218, 226, 255)
+        if 3 <= y < 12 and abs(cx) <= 3:
+            return arrow_colour + (255,)
+        if 12 <= y < 20 and abs(cx) <= 19 - y:
+            return arrow_colour + (255,)
+        return glow(56, 49, highlight, x, y) if highlight else None
+    return pixel
+
+
+def settings_picture(state):
+    import math
+    metal = (236, 178, 52) if state != "normal" else (214, 218, 226)
+    highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
+
+    def pixel(x, y):
+        cx, cy = x - 30.5, y - 14.5
+        d = math.hypot(cx, cy)
+        tooth = (math.atan2(cy, cx) * 8 / math.pi) % 2 < 1
+        if 4 <= d <= 9 or (9 < d <= 12 and tooth):
+            return metal + (255,)
+        return glow(62, 49, highlight, x, y) if highlight else None
+    return pixel
+
+
+def minimise_face(top, bottom, bar_colour):
+    base = face(27, 18, top, bottom, (60, 60, 60))
+
+    def pixel(x, y):
+        if 12 <= y <= 13 and 8 <= x <= 18:
+            return bar_colour + (255,)
+        return base(x, y)
+    return pixel
+
+
+MAIN_GLYPHS["?"] = "01110100010000100010001000000000100"
+
+MAIN_BUTTONS = {
+    # minimise at (720, 1): normal, hover, pressed
+    535: (27, 18, minimise_face((90, 96, 110), (60, 64, 76), (210, 210, 210))),
+    533: (27, 18, minimise_face((110, 120, 140), (80, 88, 104), (255, 255, 255))),
+    537: (27, 18, minimise_face((40, 44, 54), (60, 66, 78), (255, 255, 255))),
+    # help (the menu of links) at (673, 45)
+    540: (48, 49, over_background(673, 45, help_picture("normal"))),
+    538: (48, 49, over_background(673, 45, help_picture("hover"))),
+    542: (48, 49, over_background(673, 45, help_picture("pressed"))),
+    # update at (618, 45)
+    589: (56, 49, over_background(618, 45, update_picture("normal"))),
+    587: (56, 49, over_background(618, 45, update_picture("hover"))),
+    585: (56, 49, over_background(618, 45, update_picture("pressed"))),
+    # settings at (718, 45)
+    663: (62, 49, over_background(718, 45, settings_picture("normal"))),
+    660: (62, 49, over_background(718, 45, settings_picture("hover"))),
+    657: (62, 49, over_background(718, 45, settings_picture("pressed"))),
+}
+
+
+def draw_main_window_images(out):
+    for language, tabs in TAB_IMAGE_IDS.items():
+        for tab, ids in enumerate(tabs):
+            for state, image_id in zip(("normal", "pressed", "hover", "selected"), ids):
+                picture = main_tab_face(tab, state, MAIN_TAB_CAPTIONS[language][tab])
+                (out / ("tab_%d.png" % image_id)).write_bytes(png(TAB_WIDTH, TAB_HEIGHT, picture))
+    for image_id, (width, height, pixel) in MAIN_BUTTONS.items():
+        (out / ("main_%d.png" % image_id)).write_bytes(png(width, height, pixel))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -729,14 +1017,17 @@ def main():
     draw_scan_pages_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
+    draw_main_window_images(out)
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
-    # the application manager's
-    draw_app_manager_images(out)
     # the settings page's
     draw_settings_images(out)
+    # the backup and restore page's
+    draw_backup_page_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
+    # the application manager's
+    draw_app_manager_images(out)
 
 
 if __name__ == "__main__":
