@@ -216,7 +216,8 @@ BOOL CDialogSettings::OnInitDialog()
 
     remove_button.SetXButtonStyle(0x1000);
     remove_button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), TRUE);
-    remove_button.SetTextColor(fonts->Button_Text_Color);
+    // the set's white button text is meant for a dark skinned face; the kit's button
+    // paints the system's light one, so its text keeps the system's colour
 
     bool auto_check = ReadUpdateAutoCheck();
     ::CheckDlgButton(m_hWnd, IDC_SET_AUTO_UPDATE, auto_check ? BST_CHECKED : BST_UNCHECKED);
@@ -418,16 +419,18 @@ void CDialogSettings::Hide_Views()
 
 void CDialogSettings::On_Tab_General()
 {
-    Show_General();
+    Show_General_Tab();
 }
 
 void CDialogSettings::On_Tab_Ignored()
 {
     Show_Ignore_List();
+    Select_Tab(tab_ignored);
 }
 
 void CDialogSettings::On_Tab_Schedule()
 {
+    Select_Tab(tab_schedule);
     Show_Id(IDC_SET_SCHEDULE_HEADING, true);
     Hide_Views();
     int type = Schedule_Type();
