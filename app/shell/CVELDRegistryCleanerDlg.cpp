@@ -122,7 +122,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     // the engine's messages that no page of this build receives are answered here, so
     // none reaches the system's dialog procedure (1026 would be DM_REPOSITION)
     ON_MESSAGE(WM_ENGINE_NOTIFY, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Item_Removed)
     ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Category_Count)
     ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Item_Found)
     ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Current_Item)
@@ -138,6 +138,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_TOGGLE_HISTORY, On_Toggle_History)
     ON_MESSAGE(WM_OPEN_HISTORY_ENTRY, On_Open_History_Entry)
     ON_MESSAGE(WM_SHOW_CURRENT_RESULTS, On_Show_Current_Results)
+    ON_MESSAGE(WM_FILE_SCAN_REPORT, On_File_Scan_Report)
     ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
 END_MESSAGE_MAP()
 
@@ -160,7 +161,8 @@ void CVELDRegistryCleanerDlg::Register_Window_Class()
 
 CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
     : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), scan_options(language, engine),
-      scan_progress(language, engine), results(language, engine), history(nullptr), language(language),
+      scan_progress(language, engine), results(language, engine), history(nullptr),
+      file_cleaner(language, engine), language(language),
       mode(MODE_STARTING), tooltip(nullptr),
       tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
       dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
@@ -208,6 +210,8 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
         return scan_options.m_hWnd && scan_progress.m_hWnd;
     case ID_PAGE_REPORT:
         return results.m_hWnd != nullptr;
+    case ID_PAGE_FILE_SCANNER:
+        return file_cleaner.m_hWnd != nullptr;
     case ID_PAGE_SETTINGS:
         return settings && settings->m_hWnd != nullptr;
     default:
@@ -222,7 +226,8 @@ void CVELDRegistryCleanerDlg::Create_Pages()
         UINT id;
     };
     const Page pages[] = {{&scan_options, IDD_SCAN_OPTIONS}, {&scan_progress, IDD_SCAN_PROGRESS},
-                          {&results, IDD_SCAN_RESULTS}};
+                          {&results, IDD_SCAN_RESULTS},
+                          {&file_cleaner, IDD_FILE_CLEANER}};
     for (const Page &page : pages) {
         if (!page.page->Create(page.id, this))
             continue;
@@ -237,7 +242,8 @@ void CVELDRegistryCleanerDlg::Create_Pages()
 
 void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
 {
-    CWnd *pages[] = {&scan_options, &scan_progress, &results};
+    CWnd *pages[] = {&scan_options, &scan_progress, &results,
+                     &file_cleaner};
     if (page && page->m_hWnd)
         page->ShowWindow(SW_SHOW);
     for (CWnd *other : pages)
@@ -459,6 +465,10 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
         Show_Report_Page();
         return;
     }
+    if (page == ID_PAGE_FILE_SCANNER) {
+        Show_File_Cleaner_Page();
+        return;
+    }
     mode = next;
     Log(L"Go to state", Page_Routing::Log_Text_Of_Page(page));
 }
@@ -498,6 +508,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Category_Count(WPARAM index, LPARAM c
 
 LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Found(WPARAM record, LPARAM)
 {
+    Route_File_Cleaner_Item(reinterpret_cast<AKey_Descr *>(record));
     scan_progress.Add_Found_Item(reinterpret_cast<AKey_Descr *>(record));
     return 0;
 }
@@ -623,12 +634,22 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)
     return 0;
 }
 
+// ---- the repair's removed records: the scan progress page's, when its own repair runs ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Removed(WPARAM record, LPARAM)
+{
+    scan_progress.Check_Job_Owner();
+    scan_progress.Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(record));
+    return 0;
+}
+
 LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
 {
     int state = scan_progress.Get_State();
     // the page answers only the end of a job of its own (the engine's job owner)
     scan_progress.Check_Job_Owner();
     scan_progress.On_Job_Done(static_cast<int>(job), outcome);
+    Route_File_Cleaner_Job_End(static_cast<int>(job));
     switch (job) {
     case ENGINE_OP_SCAN:
         if (state == SCAN_PAGE_QUICK_SCAN)
@@ -662,6 +683,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
 {
     scan_progress.Check_Job_Owner();
     scan_progress.On_Job_Aborted(static_cast<int>(job), outcome);
+    Route_File_Cleaner_Job_End(static_cast<int>(job));
     switch (job) {
     case ENGINE_OP_SCAN:
         PostMessage(WM_ENABLE_NAVIGATION);
@@ -680,6 +702,50 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
     default:
         break;
     }
+    return 0;
+}
+
+// ---- the file cleaner page ----
+
+void CVELDRegistryCleanerDlg::Show_File_Cleaner_Page()
+{
+    if (!Has_Page(ID_PAGE_FILE_SCANNER))
+        return;
+    Hide_History();
+    file_cleaner.Show_Scan_Setup();
+    Show_Only(&file_cleaner);
+    mode = MODE_FILE_SCANNER;
+    Log(L"Go to state", Page_Routing::Log_Text_Of_Page(ID_PAGE_FILE_SCANNER));
+}
+
+void CVELDRegistryCleanerDlg::Route_File_Cleaner_Item(AKey_Descr *record)
+{
+    // only the page's own registry scan: another page's records are that page's to show
+    if (record && record->Get_Descr_Type() == 14 && file_cleaner.m_hWnd && engine &&
+        engine->Get_Job_Owner() == &file_cleaner)
+        file_cleaner.Add_Registry_Item(record);
+}
+
+void CVELDRegistryCleanerDlg::Route_File_Cleaner_Job_End(int job)
+{
+    // the end of the page's registry part, stopped or not; the page finishes the scan when
+    // its disk tasks are done too
+    if (job != ENGINE_OP_SCAN || !file_cleaner.m_hWnd || !engine || engine->Get_Job_Owner() != &file_cleaner)
+        return;
+    file_cleaner.Set_Image_State(1760, file_cleaner.Get_Registry_Item_Found() ? 4 : 2);
+    file_cleaner.On_Scan_Done();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_File_Scan_Report(WPARAM copy_only, LPARAM)
+{
+    results.File_Report() = file_cleaner.Get_Report();
+    if (copy_only == 1 || !Has_Page(ID_PAGE_REPORT))
+        return 0;
+    Hide_History();
+    results.Show_File_Report();
+    Show_Only(&results);
+    mode = MODE_REPORT;
+    Log(L"Go to state", L"Report");
     return 0;
 }
 

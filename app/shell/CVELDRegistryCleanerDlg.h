@@ -11,6 +11,7 @@
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
+#include "CFileScannerDialog.h"
 #include "CDialogSettings.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
@@ -50,6 +51,8 @@ public:
     CDialogScanInProcess scan_progress;
     CDialogScanResults results;
     CDialogHistory history;
+    // the file cleaner page
+    CFileScannerDialog file_cleaner;
     // >>> settings page
     std::unique_ptr<CDialogSettings> settings;
     // <<< settings page
@@ -96,6 +99,8 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    // a record the scan progress page's own repair removed
+    LRESULT On_Engine_Item_Removed(WPARAM record, LPARAM);
     LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
     LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
     LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
@@ -113,6 +118,11 @@ protected:
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
+    // the file cleaner page's part: its page, its own registry scan and its report
+    void Show_File_Cleaner_Page();
+    void Route_File_Cleaner_Item(AKey_Descr *record);
+    void Route_File_Cleaner_Job_End(int job);
+    LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
 
     void On_Close_Button();
     void On_Minimize_Button();

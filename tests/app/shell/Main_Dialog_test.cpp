@@ -132,9 +132,9 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreO
     ::GetWindowRect(dialog->m_hWnd, &window);
     EXPECT_EQ(800, window.right - window.left);
     EXPECT_EQ(600, window.bottom - window.top);
-    for (int id : {IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER, IDC_TAB_FILE_CLEANER})
+    for (int id : {IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER})
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
-    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT})
+    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER})
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
     // Enter and Escape never end it
@@ -398,6 +398,38 @@ TEST_F(MainDialog, PagesSitInThePageAreaAndTheTabsAndPageMessagesSwitchThem)
     EXPECT_TRUE(::IsWindowEnabled(report_tab));
 }
 
+TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheReportPage)
+{
+    Open();
+    ASSERT_NE(nullptr, dialog->file_cleaner.m_hWnd);
+    RECT place;
+    ::GetWindowRect(dialog->file_cleaner.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+    EXPECT_EQ(45, place.left);
+    EXPECT_EQ(206, place.top);
+    EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
+
+    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_FILE_CLEANER);
+    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_FILE_CLEANER, BN_CLICKED), reinterpret_cast<LPARAM>(tab));
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_EQ(MODE_FILE_SCANNER, dialog->Get_Mode());
+    EXPECT_EQ(1, dialog->file_cleaner.Get_View());
+    for (CWnd *other : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
+                        static_cast<CWnd *>(&dialog->results)})
+        EXPECT_FALSE(other->IsWindowVisible());
+
+    // a copy only leaves the page in view; "Show Report" shows the drives report
+    Send(WM_FILE_SCAN_REPORT, 1);
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    Send(WM_FILE_SCAN_REPORT, 0);
+    EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_TRUE(dialog->results.IsWindowVisible());
+    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+    EXPECT_EQ(3, dialog->results.Get_View());
+    Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_FALSE(dialog->results.IsWindowVisible());
+}
 // >>> settings page
 TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleView)
 {
