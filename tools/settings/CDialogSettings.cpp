@@ -17,7 +17,8 @@
 
 namespace {
 const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
-const wchar_t WEB_SITE[] = L"https://www.quillmark.com/";
+// a placeholder host, as the shell's other links, until the real one is known
+const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183,
           TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
