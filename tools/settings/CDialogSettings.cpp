@@ -321,7 +321,7 @@ void CDialogSettings::Set_Language(int language_id)
     column.cx = list_client.Width() / 2 - 17;
     ignored_list.SendMessage(LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
 
-    tab_general.Select();
+    Select_Tab(tab_general);
     if (language_id >= 1 && language_id <= 4) {
         const Language_Look &look = LOOKS[language_id - 1];
         tab_ignored.SetImages(IDC_SET_TAB_IGNORED, look.ignored[0], look.ignored[1], look.ignored[2], look.ignored[3]);
