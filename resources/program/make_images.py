@@ -432,46 +432,44 @@ def about_picture(x, y):
     return (0, 0, 0, 0)
 
 
-def tab_picture(kind, state):
-    """A tab of the settings page: a plate coloured by its state and the tab's sign."""
-    plate = {"normal": (238, 236, 232), "hover": (250, 236, 206), "selected": (255, 255, 255)}[state]
-    ink = (150, 110, 30) if state != "normal" else (110, 110, 110)
+def settings_gear_mark(x, y):
+    # a gear: a ring with eight teeth
+    import math
+    d = ((x - 11) ** 2 + (y - 12) ** 2) ** 0.5
+    tooth = math.cos(math.atan2(y - 12, x - 11) * 8) > 0.3
+    return 4 <= d <= 7.5 or (7.5 < d <= 10.5 and tooth)
 
-    def sign(x, y):
-        cx, cy = x - 73, y - 34
-        r = (cx * cx + cy * cy) ** 0.5
-        if kind == "general":
-            # a gear: a ring with eight teeth
-            import math
-            angle = math.atan2(cy, cx)
-            tooth = math.cos(angle * 8) > 0.3
-            return (9 <= r <= 15) or (15 < r <= 19 and tooth)
-        if kind == "schedule":
-            # a clock face at ten past three
-            if 15 <= r <= 18:
-                return True
-            return (0 <= cx <= 10 and abs(cy) <= 1) or (-12 <= cy <= 0 and abs(cx) <= 1)
-        # ignored keys: three list lines crossed out
-        line = abs(cy) <= 14 and abs(cx) <= 18 and (cy + 14) % 10 < 3
-        cross = abs(cx - cy) <= 1.5 and abs(cx) <= 18
-        return line or cross
 
-    def pixel(x, y):
-        if state == "selected" and x >= 143:
-            return (255, 255, 255, 255)
-        if x == 146 or y == 0 or y == 67:
-            return (210, 206, 200, 255)
-        if sign(x, y):
-            return ink + (255,)
-        return plate + (255,)
-    return pixel
+def settings_ignored_mark(x, y):
+    # three list lines crossed out
+    line = 1 <= x <= 21 and y in (4, 5, 11, 12, 18, 19)
+    return line or (abs(x - y) <= 1 and 0 <= x <= 22)
+
+
+def settings_clock_mark(x, y):
+    # a clock face at ten past three
+    d = ((x - 11) ** 2 + (y - 12) ** 2) ** 0.5
+    return 9 <= d <= 11 or (11 <= x <= 17 and y == 12) or (x == 11 and 5 <= y <= 12)
+
+
+# language: the captions of the general, ignored-keys and schedule tabs
+SETTINGS_TAB_CAPTIONS = {
+    1: (("GENERAL", "SETTINGS"), ("IGNORED", "KEYS"), ("SCAN", "SCHEDULE")),
+    2: (("OPTIONS",), ("IGNORER",), ("PLANIFIER",)),
+    3: (("OPTIONEN",), ("IGNORIERT",), ("ZEITPLAN",)),
+    4: (("OPZIONI",), ("IGNORATE",), ("PIANIFICA",)),
+}
 
 
 def draw_settings_images(out):
     (out / "settings_about.png").write_bytes(png(90, 86, about_picture))
-    for kind in ("general", "ignored", "schedule"):
-        for state in ("normal", "hover", "selected"):
-            (out / f"settings_tab_{kind}_{state}.png").write_bytes(png(147, 68, tab_picture(kind, state)))
+    # the tabs look like the file cleaner's, with their caption by language
+    marks = (settings_gear_mark, settings_ignored_mark, settings_clock_mark)
+    for language, captions in SETTINGS_TAB_CAPTIONS.items():
+        for kind, lines, mark in zip(("general", "ignored", "schedule"), captions, marks):
+            for state in ("normal", "hover", "selected"):
+                name = f"settings_tab_{kind}_{language}_{state}.png"
+                (out / name).write_bytes(png(147, 68, fc_tab(lines, state, mark)))
 # ---- the file cleaner page's images ----
 # a 5 x 7 capital alphabet: the tab and button faces carry their caption in the picture
 FC_GLYPHS = {

@@ -17,7 +17,8 @@
 
 namespace {
 const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
-const wchar_t WEB_SITE[] = L"https://www.quillmark.com/";
+// a placeholder host, as the shell's other links, until the real one is known
+const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183,
           TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
@@ -216,7 +217,8 @@ BOOL CDialogSettings::OnInitDialog()
 
     remove_button.SetXButtonStyle(0x1000);
     remove_button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), TRUE);
-    remove_button.SetTextColor(fonts->Button_Text_Color);
+    // the set's white button text is meant for a dark skinned face; the kit's button
+    // paints the system's light one, so its text keeps the system's colour
 
     bool auto_check = ReadUpdateAutoCheck();
     ::CheckDlgButton(m_hWnd, IDC_SET_AUTO_UPDATE, auto_check ? BST_CHECKED : BST_UNCHECKED);
@@ -319,7 +321,7 @@ void CDialogSettings::Set_Language(int language_id)
     column.cx = list_client.Width() / 2 - 17;
     ignored_list.SendMessage(LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
 
-    tab_general.Select();
+    Select_Tab(tab_general);
     if (language_id >= 1 && language_id <= 4) {
         const Language_Look &look = LOOKS[language_id - 1];
         tab_ignored.SetImages(IDC_SET_TAB_IGNORED, look.ignored[0], look.ignored[1], look.ignored[2], look.ignored[3]);
@@ -418,16 +420,18 @@ void CDialogSettings::Hide_Views()
 
 void CDialogSettings::On_Tab_General()
 {
-    Show_General();
+    Show_General_Tab();
 }
 
 void CDialogSettings::On_Tab_Ignored()
 {
     Show_Ignore_List();
+    Select_Tab(tab_ignored);
 }
 
 void CDialogSettings::On_Tab_Schedule()
 {
+    Select_Tab(tab_schedule);
     Show_Id(IDC_SET_SCHEDULE_HEADING, true);
     Hide_Views();
     int type = Schedule_Type();

@@ -480,6 +480,9 @@ TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleVie
     EXPECT_EQ(45, place.left);
     EXPECT_EQ(206, place.top);
     EXPECT_EQ(710, place.right - place.left);
+    dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    EXPECT_TRUE(ControlHost::Picture(dialog->m_hWnd).Save(L"main_window_settings.png"));
 
     // a mode chosen on the page is the dialog's at once
     ::SendDlgItemMessageW(page.m_hWnd, IDC_SET_CLOSE_EXIT, BM_CLICK, 0, 0);

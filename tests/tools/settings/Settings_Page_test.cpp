@@ -392,6 +392,8 @@ TEST_F(Settings_Page, MarkedRowsLeaveTheIgnoreListLastFirstAndNothingMarkedSaysS
     IgnoreList *list = engine->Get_Ignore_List();
     if (list->Count() != 0)
         GTEST_SKIP() << "the ignore list holds entries already; not touching it";
+    std::wstring ignored_key = std::wstring(ProgramIdentity::Product_Key) + L"\\" + IgnoreList::List_Key_Name();
+    bool had_ignored_key = Planted_Registry::Exists(HKEY_CURRENT_USER, ignored_key);
     std::vector<std::unique_ptr<AKey_Descr>> planted;
     for (int i = 0; i < 5; ++i) {
         std::wstring path = L"Software\\HkSettingsTest\\Key" + std::to_wstring(i);
@@ -440,7 +442,8 @@ TEST_F(Settings_Page, MarkedRowsLeaveTheIgnoreListLastFirstAndNothingMarkedSaysS
     for (int i : {1, 3, 4})
         engine->Remove_Ignored(planted[i].get());
     EXPECT_EQ(list->Count(), 0);
-    Delete_Key_Tree(HKEY_CURRENT_USER, L"Software\\HkSettingsTest");
+    if (!had_ignored_key)
+        RegDeleteKeyW(HKEY_CURRENT_USER, ignored_key.c_str());
 }
 
 TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
