@@ -8,14 +8,20 @@
 #include "AsLanguage_Manager.h"
 #include "CDialogBackUpRestore.h"
 #include "CDialog.h"
+#include "CDialog_App_Manager.h"
 #include "CDialogHistory.h"
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
+#include "CFileScannerDialog.h"
+#include "CDialogSettings.h"
+#include "CLabel.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
+#include "PngButton.h"
 #include "SmartBitmap.h"
+#include "CTabButton.h"
 
 #include <memory>
 
@@ -41,8 +47,13 @@ public:
     int Get_Tray_Language() const { return tray_language; }
     // the tray menu resource of a language number
     static UINT Tray_Menu_Of(int language);
-    // the main window's class, registered once as a dialog class
+    // the main window's class, registered once as a dialog class, and its tabs' class
     static void Register_Window_Class();
+    // the navigation tab of a page number (WM_GO_TO_PAGE's), or null
+    CTabButton *Tab_Of_Page(int page);
+    // the tab images (normal, pressed, hover, selected) of a language and page; null for a
+    // language whose images are not built in
+    static const UINT *Tab_Images_Of(int language, int page);
 
     AsCore *engine;
     // the pages, created as hidden children at the page rectangle
@@ -50,10 +61,18 @@ public:
     CDialogScanInProcess scan_progress;
     CDialogScanResults results;
     CDialogHistory history;
+    // the file cleaner page
+    CFileScannerDialog file_cleaner;
+    // >>> settings page
+    std::unique_ptr<CDialogSettings> settings;
+    // <<< settings page
+    // the application manager page (page 2, job mode 2)
+    CDialog_App_Manager app_manager;
     // the backup and restore page (page 1, job mode 1)
     CDialogBackUpRestore backup_page;
 
 protected:
+    void DoDataExchange(CDataExchange *exchange) override;
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -62,7 +81,6 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC *dc) override;
     void OnClose() override;
-    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     BOOL OnQueryEndSession() override;
     void OnEndSession(BOOL ending) override;
     void OnWindowPosChanging(WINDOWPOS *position) override;
@@ -95,6 +113,8 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    // a record the scan progress page's own repair removed
+    LRESULT On_Engine_Item_Removed(WPARAM record, LPARAM);
     LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
     LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
     LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
@@ -112,6 +132,16 @@ protected:
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
+    // the file cleaner page's part: its page, its own registry scan and its report
+    void Show_File_Cleaner_Page();
+    void Route_File_Cleaner_Item(AKey_Descr *record);
+    void Route_File_Cleaner_Job_End(int job);
+    LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
+    // the application manager page's side of the main window
+    LRESULT On_Uninstall_Done(WPARAM entry, LPARAM result);
+    void Show_App_Manager_Page();
+    // the close paths let a running program-list reader end first, 10 s at most
+    void Wait_For_App_Manager_Reader();
 
     void On_Close_Button();
     void On_Minimize_Button();
@@ -126,11 +156,6 @@ protected:
     void On_Tray_Scan();
     void On_Tray_Settings();
     void On_Tray_Exit();
-    void On_Tab_Scan() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_SCAN); }
-    void On_Tab_Backup() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_BACKUP_RESTORE); }
-    void On_Tab_App_Manager() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_APP_MANAGER); }
-    void On_Tab_File_Cleaner() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER); }
-    void On_Tab_Report() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_REPORT); }
 
     DECLARE_MESSAGE_MAP()
 
@@ -161,6 +186,19 @@ private:
     void Read_Flags();
     void Write_Window_Handle();
     bool Is_Own_Message(const MSG *message) const;
+    // >>> settings page
+    void Create_Settings_Page();
+    void Hide_Settings_Unless(CWnd *page);
+    // the Settings button, the tray's settings and the about command: the general view
+    void Open_Settings_General();
+    // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
+    void Show_Settings_From_Link();
+    // <<< settings page
+    // the window's own controls: tab images by language, button faces, the title's look
+    void Set_Tab_Images(int language);
+    void Style_Buttons();
+    void Place_Buttons();
+    void Deselect_Tabs();
 
     AsLanguage_Manager *language;
     int mode;
@@ -176,4 +214,14 @@ private:
     POINT drag_anchor;
     bool hidden_start;
     bool ending;
+
+    // the window's own controls
+    PngButton menu_button;
+    PngButton update_button;
+    PngButton settings_button;
+    // the five navigation tabs, by page number
+    CTabButton tabs[5];
+    PngButton close_button;
+    PngButton minimize_button;
+    CLabel title_label;
 };
