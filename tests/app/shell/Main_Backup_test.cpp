@@ -84,7 +84,9 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
 {
     HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP);
     ASSERT_TRUE(::IsWindowEnabled(tab)) << "the page is part of this build";
-    Click(*dialog, IDC_TAB_BACKUP);
+    ::SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    TestMessages::Pump();
     CDialogBackUpRestore &page = dialog->backup_page;
     ASSERT_TRUE(page.IsWindowVisible());
     EXPECT_FALSE(dialog->scan_options.IsWindowVisible());
