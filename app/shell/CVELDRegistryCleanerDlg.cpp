@@ -1,5 +1,6 @@
 #include "CVELDRegistryCleanerDlg.h"
 
+#include "AException.h"
 #include "CMemDC.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
@@ -216,7 +217,8 @@ void CVELDRegistryCleanerDlg::DoDataExchange(CDataExchange *exchange)
 CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
     : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), scan_options(language, engine),
       scan_progress(language, engine), results(language, engine), history(nullptr),
-      file_cleaner(language, engine), app_manager(language, engine, this), language(language),
+      file_cleaner(language, engine), app_manager(language, engine, this),
+      backup_page(language, engine), language(language),
       mode(MODE_STARTING), tooltip(nullptr),
       tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
       dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
@@ -274,6 +276,8 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
         return settings && settings->m_hWnd != nullptr;
     case ID_PAGE_APP_MANAGER:
         return app_manager.m_hWnd != nullptr;
+    case ID_PAGE_BACKUP_RESTORE:
+        return backup_page.m_hWnd != nullptr;
     default:
         return false;
     }
@@ -287,7 +291,7 @@ void CVELDRegistryCleanerDlg::Create_Pages()
     };
     const Page pages[] = {{&scan_options, IDD_SCAN_OPTIONS}, {&scan_progress, IDD_SCAN_PROGRESS},
                           {&results, IDD_SCAN_RESULTS},
-                          {&file_cleaner, IDD_FILE_CLEANER}};
+                          {&file_cleaner, IDD_FILE_CLEANER}, {&backup_page, IDD_BACKUP_RESTORE}};
     for (const Page &page : pages) {
         if (!page.page->Create(page.id, this))
             continue;
@@ -308,7 +312,7 @@ void CVELDRegistryCleanerDlg::Create_Pages()
 void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
 {
     CWnd *pages[] = {&scan_options, &scan_progress, &results,
-                     &file_cleaner};
+                     &file_cleaner, &backup_page};
     if (page && page->m_hWnd)
         page->ShowWindow(SW_SHOW);
     for (CWnd *other : pages)
@@ -612,8 +616,36 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
         Show_App_Manager_Page();
         return;
     }
+    if (page == ID_PAGE_BACKUP_RESTORE) {
+        Show_Backup_Page();
+        return;
+    }
     mode = next;
     Log(L"Go to state", Page_Routing::Log_Text_Of_Page(page));
+}
+
+// ---- the backup and restore page ----
+
+void CVELDRegistryCleanerDlg::Show_Backup_Page()
+{
+    Hide_History();
+    Show_Only(&backup_page);
+    backup_page.Show_Backup_View();
+    mode = MODE_BACKUP_RESTORE;
+    Log(L"Go to state", L"BackUp Restore");
+}
+
+// only the page's own jobs end in the page; a backup of another owner is not its result
+void CVELDRegistryCleanerDlg::Backup_Job_Done(WPARAM job, LPARAM outcome)
+{
+    if (Has_Page(ID_PAGE_BACKUP_RESTORE) && engine && engine->Get_Job_Owner() == &backup_page)
+        backup_page.Show_Job_Result(job == ENGINE_OP_BACKUP, outcome);
+}
+
+void CVELDRegistryCleanerDlg::Backup_Job_Aborted(WPARAM job, LPARAM outcome)
+{
+    if (Has_Page(ID_PAGE_BACKUP_RESTORE) && engine && engine->Get_Job_Owner() == &backup_page)
+        backup_page.On_Job_Aborted(static_cast<int>(job), outcome);
 }
 
 LRESULT CVELDRegistryCleanerDlg::On_Go_To_Page(WPARAM page, LPARAM)
@@ -634,6 +666,8 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Progress(WPARAM percent, LPARAM)
         scan_progress.Set_Progress(static_cast<int>(percent));
     if (Page_Routing::Progress_Target(mode) == ROUTE_APP_MANAGER_PAGE && app_manager.m_hWnd)
         app_manager.Set_Progress(static_cast<int>(percent));
+    if (Page_Routing::Progress_Target(mode) == ROUTE_BACKUP_PAGE && Has_Page(ID_PAGE_BACKUP_RESTORE))
+        backup_page.Set_Progress(static_cast<int>(percent));
     return 0;
 }
 
@@ -642,6 +676,14 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Animation_State(WPARAM index, LPARAM 
     scan_progress.Check_Job_Owner();
     if (Page_Routing::Animation_Target(mode) == ROUTE_SCAN_PAGE)
         scan_progress.Set_Animation_State(static_cast<int>(index), static_cast<unsigned>(state));
+    if (Page_Routing::Animation_Target(mode) == ROUTE_BACKUP_PAGE && Has_Page(ID_PAGE_BACKUP_RESTORE)) {
+        try {
+            backup_page.Set_Animation_State(static_cast<int>(index), static_cast<int>(state));
+        } catch (const AException &failure) {
+            // a state the page does not know: logged, never unwound through the window's frames
+            Log(L"exception", failure.text.c_str());
+        }
+    }
     return 0;
 }
 
@@ -812,10 +854,13 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
         break;
     case ENGINE_OP_BACKUP:
         PostMessage(WM_ENABLE_NAVIGATION);
+        Backup_Job_Done(job, outcome);
+        PostMessage(WM_ENABLE_NAVIGATION);
         Log(L"Job complete", L"Backup");
         break;
     case ENGINE_OP_RESTORE:
         PostMessage(WM_ENABLE_NAVIGATION);
+        Backup_Job_Done(job, outcome);
         Log(L"Job complete", L"Restore");
         break;
     default:
@@ -839,9 +884,11 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
         Log(L"Job Aborted", L"Repair");
         break;
     case ENGINE_OP_BACKUP:
+        Backup_Job_Aborted(job, outcome);
         Log(L"Job Aborted", L"Backup");
         break;
     case ENGINE_OP_RESTORE:
+        Backup_Job_Aborted(job, outcome);
         Log(L"Job Aborted", L"Restore");
         break;
     default:

@@ -6,6 +6,7 @@
 
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "CDialogBackUpRestore.h"
 #include "CDialog.h"
 #include "CDialog_App_Manager.h"
 #include "CDialogHistory.h"
@@ -67,6 +68,8 @@ public:
     // <<< settings page
     // the application manager page (page 2, job mode 2)
     CDialog_App_Manager app_manager;
+    // the backup and restore page (page 1, job mode 1)
+    CDialogBackUpRestore backup_page;
 
 protected:
     void DoDataExchange(CDataExchange *exchange) override;
@@ -173,6 +176,10 @@ private:
     // a tab whose page is not in this build never comes on
     bool Has_Page(int page) const;
     void Create_Pages();
+    // the backup and restore page: shown with its backup view; the ends of its own jobs
+    void Show_Backup_Page();
+    void Backup_Job_Done(WPARAM job, LPARAM outcome);
+    void Backup_Job_Aborted(WPARAM job, LPARAM outcome);
     // shows the one page and hides every other (the history pane stays as it is)
     void Show_Only(CWnd *page);
     void Hide_History();

@@ -119,6 +119,7 @@ CDialogBackUpRestore::CDialogBackUpRestore(AsLanguage_Manager *language, AsCore 
 
 CDialogBackUpRestore::~CDialogBackUpRestore()
 {
+    closing = true;
     Join_Cancel_Worker();
     if (language)
         language->Remove_Listener(this);
@@ -299,6 +300,8 @@ void CDialogBackUpRestore::Place_Controls()
 
 void CDialogBackUpRestore::OnDestroy()
 {
+    // the engine may be sending to this thread: the worker must not wait for it now
+    closing = true;
     Join_Cancel_Worker();
     for (AAnimated_Image &image : hive_images)
         image.Stop();
@@ -880,10 +883,11 @@ void CDialogBackUpRestore::Cancel_Worker(int cancelled_view)
         engine->Stop();
         // idle comes after the job's end message was posted, so that message is handled first
         DWORD start = ::GetTickCount();
-        while (!engine->Is_Idle() && ::GetTickCount() - start < Cancel_Wait_Ms)
+        while (!closing && !engine->Is_Idle() && ::GetTickCount() - start < Cancel_Wait_Ms)
             ::Sleep(100);
     }
-    ::PostMessageW(m_hWnd, Cancel_Done, static_cast<WPARAM>(cancelled_view), 0);
+    if (!closing)
+        ::PostMessageW(m_hWnd, Cancel_Done, static_cast<WPARAM>(cancelled_view), 0);
 }
 
 void CDialogBackUpRestore::Join_Cancel_Worker()

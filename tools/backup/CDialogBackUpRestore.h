@@ -191,6 +191,8 @@ private:
     int ended_outcome = 0;
     std::thread cancel_thread;
     std::atomic<bool> cancelling{false};
+    // set when the page goes: the worker stops waiting for the engine
+    std::atomic<bool> closing{false};
     std::wstring create_failure;
     bool create_failed = false;
     bool columns_renamed = false;

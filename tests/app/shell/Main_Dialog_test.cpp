@@ -151,9 +151,7 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreO
     ::GetWindowRect(dialog->m_hWnd, &window);
     EXPECT_EQ(800, window.right - window.left);
     EXPECT_EQ(600, window.bottom - window.top);
-    for (int id : {IDC_TAB_BACKUP})
-        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
-    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER})
+    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, IDC_TAB_BACKUP})
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
     // Enter and Escape never end it

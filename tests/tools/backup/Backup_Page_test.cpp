@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -567,6 +568,47 @@ TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
     EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, Scratch_Key.c_str(), L"Restored", RRF_RT_REG_SZ,
                                             nullptr, value, &size));
     EXPECT_STREQ(L"yes", value);
+}
+
+TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
+{
+    // five small hive files, each a key of the test's own: the stop lands after the first
+    std::initializer_list<std::pair<const wchar_t *, std::string>> files = {
+        {L"HKEY_CLASSES_ROOT.reg", ""}, {L"HKEY_CURRENT_USER.reg", ""}, {L"HKEY_LOCAL_MACHINE.reg", ""},
+        {L"HKEY_USERS.reg", ""}, {L"HKEY_CURRENT_CONFIG.reg", ""}};
+    std::wstring folder = Plant_Backup(L"02.03.2031,04:05", L"five", 0x00020001, files);
+    for (int i = 0; i < 5; ++i) {
+        std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Scratch_Key +
+                            L"\\Hive" + std::to_wstring(i) + L"]\r\n\"Restored\"=\"yes\"\r\n\r\n";
+        ASSERT_TRUE(TestPaths::Write_File(folder + L"\\" + Hive_Names[i] + L".reg", Utf16(text)));
+    }
+    Make_Page();
+    Click(IDC_BR_TAB_RESTORE);
+    int row = Row_Of_Path(folder);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(L"Full", std::wstring(page->Backup_List().GetItemText(row, 3).GetString()));
+    Select_Row(page->Backup_List(), row);
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+    for (int id = 395; id <= 399; ++id)
+        EXPECT_TRUE(Checked(id) && Enabled(id)) << id;
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
+    EXPECT_FALSE(Enabled(IDC_BR_TAB_POINTS)) << "every tab is off while a restore runs";
+    Click(IDC_BR_CANCEL);
+    ASSERT_TRUE(Pump_Until([this] { return page->Is_Cancel_Done(); }));
+    TestMessages::Pump();
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+    if (page->Get_View() == CDialogBackUpRestore::VIEW_RESULT) {
+        // the restore had ended before the stop reached it: its result stays
+        std::printf("the restore ended before the stop\n");
+        EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+        return;
+    }
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View()) << page->Last_Box();
+    EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
+    EXPECT_TRUE(Shown(IDC_BR_BACKUP_LIST));
+    EXPECT_TRUE(Enabled(IDC_BR_TAB_BACKUP));
 }
 
 // ---- the System Restore view ----
