@@ -118,6 +118,23 @@ protected:
         return RegGetValueW(HKEY_LOCAL_MACHINE, Help.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
                ERROR_SUCCESS;
     }
+    // a click of the mouse on a control of the page, as the user makes it
+    void Click(int id)
+    {
+        CWnd *control = page->GetDlgItem(id);
+        ASSERT_NE(nullptr, control);
+        ASSERT_TRUE(control->IsWindowVisible()) << id;
+        control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        TestMessages::Pump();
+    }
+    bool Received(UINT message, WPARAM wparam) const
+    {
+        for (const Page_Host::Posted &posted : host.received)
+            if (posted.message == message && posted.wparam == wparam)
+                return true;
+        return false;
+    }
     std::wstring Png(const wchar_t *name) const { return TestPaths::Executable_Folder() + L"\\" + name; }
 
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
@@ -183,6 +200,12 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     EXPECT_TRUE(Value_Exists(Planted_Names[2]));
     EXPECT_EQ(0, page->Details().Problem_Count(325)); // the rows went with the records
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_clean.png")));
+    // the clean result's link and button
+    Click(1648);
+    EXPECT_TRUE(Received(1274, 5));
+    Click(1026);
+    EXPECT_TRUE(Received(1274, 4));
+    EXPECT_TRUE(Received(1540, 4));
 
     // the automatic backup holds the repaired values
     std::wstring backup;
@@ -450,4 +473,16 @@ TEST_F(Scan_Road, AJobOfAnotherPageLeavesTheResultsPagesRegistryCounts)
     EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_after_other_jobs.png")));
     host.route = routed;
     results.DestroyWindow();
+}
+
+TEST_F(Scan_Road, TheLinksOfTheFoundProblemsOpenTheDetailsAndGoBackToTheChoice)
+{
+    Scan_Help_Files();
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
+    Click(1613);
+    EXPECT_TRUE(page->Details().IsWindowVisible());
+    page->Details().ShowWindow(SW_HIDE);
+    Click(1539);
+    EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
+    EXPECT_TRUE(Received(1274, 0));
 }
