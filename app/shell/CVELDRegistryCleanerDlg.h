@@ -7,10 +7,13 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialog.h"
+#include "CDialog_App_Manager.h"
 #include "CDialogHistory.h"
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
+#include "CFileScannerDialog.h"
+#include "CDialogSettings.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -49,6 +52,13 @@ public:
     CDialogScanInProcess scan_progress;
     CDialogScanResults results;
     CDialogHistory history;
+    // the file cleaner page
+    CFileScannerDialog file_cleaner;
+    // >>> settings page
+    std::unique_ptr<CDialogSettings> settings;
+    // <<< settings page
+    // the application manager page (page 2, job mode 2)
+    CDialog_App_Manager app_manager;
 
 protected:
     BOOL OnInitDialog() override;
@@ -111,6 +121,16 @@ protected:
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
+    // the file cleaner page's part: its page, its own registry scan and its report
+    void Show_File_Cleaner_Page();
+    void Route_File_Cleaner_Item(AKey_Descr *record);
+    void Route_File_Cleaner_Job_End(int job);
+    LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
+    // the application manager page's side of the main window
+    LRESULT On_Uninstall_Done(WPARAM entry, LPARAM result);
+    void Show_App_Manager_Page();
+    // the close paths let a running program-list reader end first, 10 s at most
+    void Wait_For_App_Manager_Reader();
 
     void On_Close_Button();
     void On_Minimize_Button();
@@ -156,6 +176,14 @@ private:
     void Read_Flags();
     void Write_Window_Handle();
     bool Is_Own_Message(const MSG *message) const;
+    // >>> settings page
+    void Create_Settings_Page();
+    void Hide_Settings_Unless(CWnd *page);
+    // the Settings button, the tray's settings and the about command: the general view
+    void Open_Settings_General();
+    // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
+    void Show_Settings_From_Link();
+    // <<< settings page
 
     AsLanguage_Manager *language;
     int mode;
