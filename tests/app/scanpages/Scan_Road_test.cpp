@@ -289,6 +289,10 @@ TEST_F(Scan_Road, AStoppedScanShowsThatItStopped)
     engine->Pause(true);
     page->Begin_Scan(false);
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_running.png")));
+    // the pie is given its grey segment and stays hidden
+    EXPECT_EQ(1u, page->Pie().Segments().size());
+    EXPECT_FALSE(page->Pie().IsWindowVisible());
+    EXPECT_TRUE(page->Summary().IsWindowVisible());
     engine->Stop();
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     TestMessages::Pump();
@@ -462,6 +466,8 @@ TEST_F(Scan_Road, AJobOfAnotherPageLeavesTheResultsPagesRegistryCounts)
     EXPECT_EQ(found, results.Report().counts.found[AScan_Counts::Slot_Of(4)]);
     EXPECT_EQ(std::to_wstring(found), results.GetDlgItemText(584).GetString());
     results.Report().counts.found[AScan_Counts::URL_SLOT] = 9;
+    // one problem fewer: a count the other scan set would show it
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, Help.c_str(), Planted_Names[2]));
     ASSERT_TRUE(engine->Start_Scan(SCAN_HELP_FILES, &Other_Page));
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     EXPECT_EQ(found, results.Report().counts.found[AScan_Counts::Slot_Of(4)]) << "its own counts were not its to set";
@@ -469,7 +475,7 @@ TEST_F(Scan_Road, AJobOfAnotherPageLeavesTheResultsPagesRegistryCounts)
     EXPECT_EQ(0u, results.Report().counts.removed[AScan_Counts::Slot_Of(4)]);
     // the scan pages' own next scan clears and sets them again
     Scan_Help_Files();
-    EXPECT_EQ(found, results.Report().counts.found[AScan_Counts::Slot_Of(4)]);
+    EXPECT_EQ(found - 1, results.Report().counts.found[AScan_Counts::Slot_Of(4)]);
     EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_after_other_jobs.png")));
     host.route = routed;
     results.DestroyWindow();
