@@ -3,7 +3,10 @@
 #include "ARegistry.h"
 #include "AReport_History.h"
 #include "AsCore.h"
+#include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
+#include "CDialogScanStepSelectOptions.h"
+#include "CWinApp.h"
 #include "scan_pages_ids.h"
 
 namespace {
@@ -20,6 +23,29 @@ const int Drives_Group[] = {1376, 715, 701, 708, 712, 633, 638, 643, 646, 651, 6
                             682, 685, 688, 691, 695, 698, 655, 658, 661};
 const int History_Group[] = {1373, 1331, List_Id};
 const int Row_Y[] = {75, 88, 102, 117, 130, 143, 158, 172, 187, 200, 215, 229, 244, 301};
+const int Tab_Ids[3] = {1329, 1330, 1333};
+// each tab's pictures by language: normal, pressed, hover, chosen
+struct Tab_Faces {
+    int language;
+    UINT faces[3][4];
+};
+const Tab_Faces Tab_Pictures[] = {
+    {0, {{642, 645, 640, 645}, {650, 637, 648, 637}, {1413, 1414, 1412, 1414}}},
+    {1, {{642, 645, 640, 645}, {650, 637, 648, 637}, {1413, 1414, 1412, 1414}}},
+    {2, {{1450, 1451, 1449, 1451}, {1456, 1448, 1455, 1448}, {1453, 1454, 1452, 1454}}},
+    {3, {{1589, 1590, 1588, 1590}, {1595, 1587, 1594, 1587}, {1592, 1593, 1591, 1593}}},
+    {4, {{1494, 1495, 1496, 1495}, {1491, 1492, 1493, 1492}, {1497, 1498, 1499, 1498}}},
+};
+const int Header_Labels[] = {552, 554, 556, 558, 715, 701, 708, 712};
+const int Total_Labels[] = {621, 623, 625, 627, 651, 655, 658, 661};
+const int Title_Labels[] = {1372, 1373, 1376};
+bool In(const int *ids, size_t count, int id)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (ids[i] == id)
+            return true;
+    return false;
+}
 }
 
 BEGIN_MESSAGE_MAP(CDialogScanResults, CDialog)
@@ -40,6 +66,7 @@ CDialogScanResults::~CDialogScanResults()
 {
     if (language)
         language->Remove_Listener(this);
+    ReleaseBackGround();
 }
 
 void CDialogScanResults::DoDataExchange(CDataExchange *exchange)
@@ -66,6 +93,17 @@ BOOL CDialogScanResults::OnInitDialog()
     }
     for (int column = 0; column < 3; ++column)
         list.InsertColumn(column, L"", LVCFMT_LEFT, 100);
+    HMODULE module = AfxGetResourceHandle();
+    frame.LoadFromResource(654, L"PNG", module);
+    plain_frame.LoadFromResource(603, L"PNG", module);
+    left_edge.LoadFromResource(559, L"PNG", module);
+    texture.LoadFromResource(605, L"PNG", module);
+    right_edge.LoadFromResource(561, L"PNG", module);
+    for (int index = 0; index < 3; ++index) {
+        tabs[index].SubclassDlgItem(Tab_Ids[index], this);
+        tabs[index].SetGroup(&tabs[1], &tabs[0], &tabs[2]);
+    }
+    Style_Labels();
     // the registry report's rows and cells
     int count = 0;
     const Scan_Report::Row *rows = Scan_Report::Rows(count);
@@ -103,7 +141,42 @@ BOOL CDialogScanResults::OnInitDialog()
     Set_Language(language ? language->Get_Current_Language() : 1);
     report.Clear_Counts();
     Show_Current();
+    tabs[0].Select();
     return TRUE;
+}
+
+void CDialogScanResults::Style_Labels()
+{
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    for (const std::unique_ptr<CLabel> &label : labels) {
+        const int id = label->GetDlgCtrlID();
+        label->SetTransparent(true);
+        if (In(Title_Labels, 3, id)) {
+            label->SetFontName(fonts->Get_Face_Name().c_str());
+            label->SetFontSize(fonts->Title_Style.size);
+            label->SetTextColor(fonts->Title_Style.colour);
+            label->SetFontBold(true);
+        } else if (In(Header_Labels, sizeof Header_Labels / sizeof *Header_Labels, id)) {
+            label->SetFontName(fonts->Get_Face_Name().c_str());
+            label->SetFontBold(true);
+            label->SetFontSize(9);
+            label->SetTextColor(0x444444);
+        } else if (In(Total_Labels, sizeof Total_Labels / sizeof *Total_Labels, id)) {
+            label->SetFontName(fonts->Text_Style.face.c_str());
+            label->SetFontBold(true);
+            label->SetFontSize(9);
+            label->SetTextColor(0x444444);
+        } else if (id == Date_Label) {
+            label->SetFontName(fonts->Get_Face_Name().c_str());
+            label->SetFontBold(true);
+            label->SetFontSize(9);
+            label->SetTextColor(0x505050);
+        } else {
+            label->SetFontName(fonts->Text_Style.face.c_str());
+            label->SetFontSize(9);
+            label->SetTextColor(0x000000);
+        }
+    }
 }
 
 void CDialogScanResults::Set_Language(int number)
@@ -125,6 +198,12 @@ void CDialogScanResults::Set_Language(int number)
         list.SendMessage(LVM_SETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
     }
     list.SetExtendedStyle(0x121);
+    // the tabs' pictures carry their captions in the language
+    for (const Tab_Faces &faces : Tab_Pictures)
+        if (faces.language == number)
+            for (int index = 0; index < 3; ++index)
+                tabs[index].SetImages(Tab_Ids[index], faces.faces[index][0], faces.faces[index][1],
+                                      faces.faces[index][2], faces.faces[index][3]);
 }
 
 void CDialogScanResults::Set_Number(int id, unsigned value)
@@ -153,20 +232,43 @@ void CDialogScanResults::Show_Counts()
     Show_Cells(report.counts);
 }
 
+bool CDialogScanResults::Is_Other_Pages_Job() const
+{
+    const void *owner = engine ? engine->Get_Job_Owner() : nullptr;
+    return owner && owner != CDialogScanStepSelectOptions::Job_Owner();
+}
+
+void CDialogScanResults::Clear_Counts()
+{
+    if (!Is_Other_Pages_Job()) {
+        report.Clear_Counts();
+        return;
+    }
+    report.counts.found[AScan_Counts::URL_SLOT] = 0;
+    report.counts.removed[AScan_Counts::URL_SLOT] = 0;
+    report.counts.ignored[AScan_Counts::URL_SLOT] = 0;
+}
+
 void CDialogScanResults::Set_Type_Count(int descr_type, unsigned count)
 {
+    if (Is_Other_Pages_Job() && descr_type != 14)
+        return;
     report.Set_Type_Count(descr_type, count);
     Show_Counts();
 }
 
 void CDialogScanResults::Add_Type_Removed(int descr_type, unsigned count)
 {
+    if (Is_Other_Pages_Job())
+        return;
     report.Add_Type_Removed(descr_type, count);
     Show_Counts();
 }
 
 void CDialogScanResults::Add_Type_Ignored(int descr_type, unsigned count)
 {
+    if (Is_Other_Pages_Job())
+        return;
     report.Add_Type_Ignored(descr_type, count);
     Show_Counts();
 }
@@ -212,6 +314,7 @@ void CDialogScanResults::Show_View(int new_view)
     show(History_Group, sizeof History_Group / sizeof *History_Group, view == 2);
     if (CWnd *date = GetDlgItem(Date_Label))
         date->ShowWindow(view == 2 ? SW_HIDE : SW_SHOW);
+    ReleaseBackGround();
     Invalidate();
 }
 
@@ -274,11 +377,15 @@ void CDialogScanResults::Open_History_File(int index)
         if (language)
             SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
         Show_File_Report();
+        tabs[2].Select();
+        tabs[1].Deselect();
     } else if (item.kind == HISTORY_KIND_REGISTRY) {
         LoadRegHistory(path);
         if (language)
             SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
         Show_Current();
+        tabs[0].Select();
+        tabs[1].Deselect();
     }
 }
 
@@ -298,21 +405,29 @@ void CDialogScanResults::OnShowWindow(BOOL show, UINT status)
     Recount_Ignored();
 }
 
+void CDialogScanResults::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
+{
+    Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+    graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    if (view == 1 || view == 3) {
+        frame.Draw(graphics, 147, 3);
+    } else if (view == 2) {
+        plain_frame.Draw(graphics, 147, 3);
+        left_edge.Draw(graphics, 156, 12);
+        if (Gdiplus::Bitmap *picture = texture.GetBitmap()) {
+            Gdiplus::TextureBrush brush(picture);
+            graphics.FillRectangle(&brush, 159, 0, 536, 277);
+        }
+        right_edge.Draw(graphics, 695, 12);
+    }
+}
+
 BOOL CDialogScanResults::OnEraseBkgnd(CDC *dc)
 {
     CRect client;
     GetClientRect(&client);
-    ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (view == 1 || view == 3) {
-        RECT frame = {147, 3, 147 + 561, 3 + 332};
-        HBRUSH band = ::CreateSolidBrush(RGB(0xE8, 0xEC, 0xF0));
-        RECT header = {147, 44, 708, 70};
-        ::FillRect(dc->m_hDC, &header, band);
-        ::DeleteObject(band);
-        HBRUSH border = ::CreateSolidBrush(RGB(0xB6, 0xB5, 0xB5));
-        ::FrameRect(dc->m_hDC, &frame, border);
-        ::DeleteObject(border);
-    }
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    PaintBackGround(graphics, static_cast<unsigned>(client.Width()), static_cast<unsigned>(client.Height()));
     return TRUE;
 }
 

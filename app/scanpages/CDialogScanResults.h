@@ -6,29 +6,34 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "CBackGroundDraw.h"
 #include "CDialog.h"
 #include "CFileReportData.h"
 #include "CLabel.h"
 #include "CListCtrl.h"
 #include "IMultilanguage.h"
+#include "CTabButtonEx.h"
 #include "Scan_Report.h"
+#include "SmartBitmap.h"
 
 class AHistory_Counts;
 class AsCore;
 class AsLanguage_Manager;
 
-class CDialogScanResults : public CDialog, public IMultilanguage {
+class CDialogScanResults : public CDialog, public IMultilanguage, public CBackGroundDraw {
 public:
     CDialogScanResults(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CDialogScanResults() override;
 
     void Set_Language(int language) override;
 
-    // the engine's per-type messages and the main window's
+    // The engine's per-type messages. The registry counts are those of the scan pages'
+    // jobs: a job another page owns (the file cleaner's) changes only the typed addresses'
+    // slot, which its drives report shows.
     void Set_Type_Count(int descr_type, unsigned count);
     void Add_Type_Removed(int descr_type, unsigned count);
     void Add_Type_Ignored(int descr_type, unsigned count);
-    void Clear_Counts() { report.Clear_Counts(); }
+    void Clear_Counts();
     void Open_History_Entry(AHistory_Counts *record);
     void Save_History(unsigned count, bool no_file);
 
@@ -48,6 +53,8 @@ public:
     CFileReportData &File_Report() { return file_report; }
     Scan_Report &Report() { return report; }
     CListCtrl &History_List() { return list; }
+    // 0 "Current", 1 "History", 2 "Current for Files"
+    CTabButtonEx &Tab(int index) { return tabs[index]; }
     // the History folder of the engine's data folder
     std::wstring History_Folder() const;
 
@@ -57,6 +64,7 @@ protected:
     void OnCancel() override {}
     void OnShowWindow(BOOL show, UINT status) override;
     BOOL OnEraseBkgnd(CDC *dc) override;
+    void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     void DoDataExchange(CDataExchange *exchange) override;
     void On_Current() { Show_Current(); }
@@ -69,12 +77,18 @@ private:
     void Show_Cells(const AScan_Counts &counts);
     void Set_Number(int id, unsigned value);
     void Show_View(int new_view);
+    // a job another page owns: the registry counts are not its to change
+    bool Is_Other_Pages_Job() const;
+    void Style_Labels();
 
     AsLanguage_Manager *language;
     AsCore *engine;
     Scan_Report report;
     CFileReportData file_report;
     CListCtrl list;
+    CTabButtonEx tabs[3];
+    // the report frame, the plain frame, the left edge, the texture, the right edge
+    SmartBitmap frame, plain_frame, left_edge, texture, right_edge;
     int view = 0;
     std::wstring report_date;
     // every text of the template, bound by control id

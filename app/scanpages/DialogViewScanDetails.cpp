@@ -318,6 +318,16 @@ BOOL DialogViewScanDetails::OnEraseBkgnd(CDC *dc)
     return TRUE;
 }
 
+HBRUSH DialogViewScanDetails::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    if (controlType != CTLCOLOR_STATIC)
+        return CDialog::OnCtlColor(dc, window, controlType);
+    ::SetBkMode(dc->m_hDC, TRANSPARENT);
+    const int id = window ? window->GetDlgCtrlID() : 0;
+    ::SetTextColor(dc->m_hDC, id == 1768 ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x50, 0x50, 0x50));
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
 void DialogViewScanDetails::On_Report_Click(NMHDR *header, LRESULT *result)
 {
     Toggle_Ignore(reinterpret_cast<XTP_NM_REPORTRECORDITEM *>(header)->pItem);

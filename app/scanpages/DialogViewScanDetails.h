@@ -54,6 +54,8 @@ protected:
     // the close button and Escape hide it; the owner comes back with the hide
     void OnCancel() override;
     BOOL OnEraseBkgnd(CDC *dc) override;
+    // its texts lie on its own background: the caption on the dark band, the heading on white
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     void On_Report_Click(NMHDR *header, LRESULT *result);
     void On_Report_Double_Click(NMHDR *header, LRESULT *result);
     DECLARE_MESSAGE_MAP()

@@ -805,8 +805,12 @@ LRESULT CVELDRegistryCleanerDlg::On_Open_History_Entry(WPARAM record, LPARAM)
 LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
 {
     results.Show_Current();
-    if (results.m_hWnd)
+    if (results.m_hWnd) {
+        results.Tab(0).Select();
+        results.Tab(1).Deselect();
+        results.Tab(2).Deselect();
         results.Invalidate(TRUE);
+    }
     return 0;
 }
 

@@ -6,9 +6,10 @@
 #define IDB_CLOSE_HOVER 527
 #define IDB_CLOSE_PRESSED 531
 // the state bars of the report's state cells
-#define IDB_STATE_GREEN 574
-#define IDB_STATE_AMBER 576
-#define IDB_STATE_RED 578
+// (the found problems' importance: state 1 high is red, state 3 low amber)
+#define IDB_STATE_RED 574
+#define IDB_STATE_GREEN 576
+#define IDB_STATE_AMBER 578
 // the message box
 #define IDB_BOX_PICTURE 1662
 #define IDB_BOX_BACKGROUND 1663

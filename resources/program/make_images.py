@@ -303,35 +303,22 @@ def rounded_face(width, height, top, bottom, border, radius=6):
     return pixel
 
 
-def panel_column(edge):
-    # the light grey panel behind the scan pages, 265 high; edge: 0 body, 1 left, 2 right
-    def pixel(x, y):
-        if y == 264 or (edge == 1 and x == 0) or (edge == 2 and x == 3):
-            return (182, 181, 181, 255)
-        if y == 0:
-            return (200, 200, 200, 255)
-        shade = 249 - y * 12 // 264
-        return (shade, shade, shade, 255)
-    return pixel
+def panel_column(x, y):
+    # the light grey body of the panel behind the scan pages, 265 high
+    if y == 264:
+        return (182, 181, 181, 255)
+    if y == 0:
+        return (200, 200, 200, 255)
+    shade = 249 - y * 12 // 264
+    return (shade, shade, shade, 255)
 
 
-def red_cross(x, y):
-    cx, cy = x - 18.5, y - 16
-    if cx * cx + cy * cy > 15.5 * 15.5:
-        return (0, 0, 0, 0)
-    if (abs(cx - cy) <= 2.2 or abs(cx + cy) <= 2.2) and abs(cx) <= 8 and abs(cy) <= 8:
-        return (255, 255, 255, 255)
-    return (214, 48, 36, 255)
-
-
-def report_frame(striped):
+def report_frame():
     # the frame of the registry and drives reports, 561 x 332: a header bar, striped rows,
     # four columns and a line over the totals
     def pixel(x, y):
         if x in (0, 560) or y in (0, 331):
             return (182, 181, 181, 255)
-        if not striped:
-            return (255, 255, 255, 255)
         if 40 <= y < 68 and 14 <= x < 546:
             return (96, 104, 118, 255) if y in (40, 67) else (226, 230, 236, 255)
         if 14 <= x < 546 and (x in (14, 545) and 40 <= y < 318):
@@ -367,23 +354,16 @@ def tab_face(kind):
 
 
 SCAN_PAGES_IMAGES = {
-    "panel_left.png": (4, 265, panel_column(1)),
-    "panel_body.png": (1, 265, panel_column(0)),
-    "panel_right.png": (4, 265, panel_column(2)),
-    "red_cross.png": (38, 33, red_cross),
-    "report_frame.png": (561, 332, report_frame(True)),
-    "report_plain.png": (561, 332, report_frame(False)),
-    "report_texture.png": (1, 277, lambda x, y: (250, 250, 250, 255) if 0 < y < 276 else (200, 200, 200, 255)),
+    "panel_body.png": (1, 265, panel_column),
+    "report_frame.png": (561, 332, report_frame()),
 }
-# the scan and Fix buttons of each language: normal, hover, pressed
+# the scan buttons of each language: normal, hover, pressed
 SCAN_CAPTIONS = {1: "SCAN NOW", 2: "ANALYSER", 3: "SCANNEN", 4: "SCANSIONA"}
-FIX_CAPTIONS = {1: "FIX PROBLEMS", 2: "CORRIGER", 3: "REPARIEREN", 4: "RIPARA"}
 BUTTON_FACES = {
     "scan": ((96, 180, 70), (40, 130, 30), (26, 90, 20)),
-    "fix": ((250, 130, 60), (210, 70, 20), (140, 50, 20)),
 }
 for _language in range(1, 5):
-    for _kind, _captions, _width in (("scan", SCAN_CAPTIONS, 173), ("fix", FIX_CAPTIONS, 166)):
+    for _kind, _captions, _width in (("scan", SCAN_CAPTIONS, 173),):
         top, bottom, border = BUTTON_FACES[_kind]
         lighter = tuple(min(255, c + 30) for c in top), tuple(min(255, c + 30) for c in bottom)
         faces = {

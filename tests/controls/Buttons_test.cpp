@@ -131,7 +131,7 @@ TEST(StateCell, DrawsItsBarStretchedAndCentred)
     struct Case {
         int state;
         COLORREF colour;
-    } cases[] = {{1, RGB(0, 170, 0)}, {2, RGB(240, 170, 0)}, {3, RGB(230, 60, 20)}, {0, RGB(255, 255, 255)}};
+    } cases[] = {{1, RGB(230, 60, 20)}, {2, RGB(0, 170, 0)}, {3, RGB(240, 170, 0)}, {0, RGB(255, 255, 255)}};
     ImageTarget all(120, 80);
     int row = 0;
     for (const Case &one : cases) {

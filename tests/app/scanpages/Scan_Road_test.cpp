@@ -118,6 +118,23 @@ protected:
         return RegGetValueW(HKEY_LOCAL_MACHINE, Help.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
                ERROR_SUCCESS;
     }
+    // a click of the mouse on a control of the page, as the user makes it
+    void Click(int id)
+    {
+        CWnd *control = page->GetDlgItem(id);
+        ASSERT_NE(nullptr, control);
+        ASSERT_TRUE(control->IsWindowVisible()) << id;
+        control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        TestMessages::Pump();
+    }
+    bool Received(UINT message, WPARAM wparam) const
+    {
+        for (const Page_Host::Posted &posted : host.received)
+            if (posted.message == message && posted.wparam == wparam)
+                return true;
+        return false;
+    }
     std::wstring Png(const wchar_t *name) const { return TestPaths::Executable_Folder() + L"\\" + name; }
 
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
@@ -183,6 +200,12 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     EXPECT_TRUE(Value_Exists(Planted_Names[2]));
     EXPECT_EQ(0, page->Details().Problem_Count(325)); // the rows went with the records
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_clean.png")));
+    // the clean result's link and button
+    Click(1648);
+    EXPECT_TRUE(Received(1274, 5));
+    Click(1026);
+    EXPECT_TRUE(Received(1274, 4));
+    EXPECT_TRUE(Received(1540, 4));
 
     // the automatic backup holds the repaired values
     std::wstring backup;
@@ -266,6 +289,10 @@ TEST_F(Scan_Road, AStoppedScanShowsThatItStopped)
     engine->Pause(true);
     page->Begin_Scan(false);
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_running.png")));
+    // the pie is given its grey segment and stays hidden
+    EXPECT_EQ(1u, page->Pie().Segments().size());
+    EXPECT_FALSE(page->Pie().IsWindowVisible());
+    EXPECT_TRUE(page->Summary().IsWindowVisible());
     engine->Stop();
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     TestMessages::Pump();
@@ -362,6 +389,8 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     results.MoveWindow(0, 0, 710, 345);
     results.ShowWindow(SW_SHOW);
     EXPECT_EQ(1, results.Get_View());
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_TRUE(results.Tab(tab).Images_Loaded()) << tab;
     results.Set_Type_Count(1, 2);
     results.Set_Type_Count(12, 1);
     results.Set_Type_Count(11, 4);
@@ -391,8 +420,12 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     ASSERT_EQ(1, results.History_List().GetItemCount());
     results.Open_History_File(-1);
     EXPECT_EQ(2, results.Get_View());
+    results.Tab(1).Select();
+    results.Tab(0).Deselect();
     results.Open_History_File(0);
     EXPECT_EQ(1, results.Get_View());
+    EXPECT_EQ(CTabButtonEx::SELECTED, results.Tab(0).Get_State());
+    EXPECT_EQ(CTabButtonEx::NORMAL, results.Tab(1).Get_State());
     EXPECT_EQ(std::wstring(L"7"), results.GetDlgItemText(560).GetString());
     EXPECT_EQ(std::wstring(L"10"), results.GetDlgItemText(623).GetString());
 
@@ -407,4 +440,55 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     results.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(results.IsWindowVisible());
     results.DestroyWindow();
+}
+
+TEST_F(Scan_Road, AJobOfAnotherPageLeavesTheResultsPagesRegistryCounts)
+{
+    CDialogScanResults results(&language, engine.get());
+    ASSERT_TRUE(results.Create(116, &host.host));
+    auto routed = host.route;
+    host.route = [&](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
+        switch (message) {
+        case WM_ENGINE_TYPE_COUNT: results.Set_Type_Count(static_cast<int>(wparam), static_cast<unsigned>(lparam)); break;
+        case WM_ENGINE_TYPE_REMOVED: results.Add_Type_Removed(static_cast<int>(wparam), static_cast<unsigned>(lparam)); break;
+        case WM_ENGINE_TYPE_IGNORED: results.Add_Type_Ignored(static_cast<int>(wparam), static_cast<unsigned>(lparam)); break;
+        case WM_ENGINE_CLEAR_RESULTS: results.Clear_Counts(); break;
+        default: break;
+        }
+        return routed(message, wparam, lparam, result);
+    };
+    Scan_Help_Files();
+    const unsigned found = results.Report().counts.found[AScan_Counts::Slot_Of(4)];
+    ASSERT_GE(found, 3u);
+    // the file cleaner's scan of typed addresses, then its repair of one planted value
+    ASSERT_TRUE(engine->Start_Scan(SCAN_IE_URL_HISTORY, &Other_Page));
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    EXPECT_EQ(found, results.Report().counts.found[AScan_Counts::Slot_Of(4)]);
+    EXPECT_EQ(std::to_wstring(found), results.GetDlgItemText(584).GetString());
+    results.Report().counts.found[AScan_Counts::URL_SLOT] = 9;
+    // one problem fewer: a count the other scan set would show it
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, Help.c_str(), Planted_Names[2]));
+    ASSERT_TRUE(engine->Start_Scan(SCAN_HELP_FILES, &Other_Page));
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    EXPECT_EQ(found, results.Report().counts.found[AScan_Counts::Slot_Of(4)]) << "its own counts were not its to set";
+    EXPECT_EQ(0u, results.Report().counts.found[AScan_Counts::URL_SLOT]) << "the drives report's slot follows every scan";
+    EXPECT_EQ(0u, results.Report().counts.removed[AScan_Counts::Slot_Of(4)]);
+    // the scan pages' own next scan clears and sets them again
+    Scan_Help_Files();
+    EXPECT_EQ(found - 1, results.Report().counts.found[AScan_Counts::Slot_Of(4)]);
+    EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_after_other_jobs.png")));
+    host.route = routed;
+    results.DestroyWindow();
+}
+
+TEST_F(Scan_Road, TheLinksOfTheFoundProblemsOpenTheDetailsAndGoBackToTheChoice)
+{
+    Scan_Help_Files();
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
+    Click(1613);
+    EXPECT_TRUE(page->Details().IsWindowVisible());
+    page->Details().ShowWindow(SW_HIDE);
+    Click(1539);
+    EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
+    EXPECT_TRUE(Received(1274, 0));
 }

@@ -117,10 +117,13 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     // Fix repairs every ticked row: the planted values go, the report counts them cleaned
     CWnd *fix = page.GetDlgItem(363);
     ASSERT_NE(nullptr, fix);
+    const int ticked = page.Get_Total();
     page.SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(fix->m_hWnd));
     EXPECT_EQ(SCAN_PAGE_REPAIRING, page.Get_State());
     ASSERT_TRUE(Wait_Idle());
     EXPECT_EQ(SCAN_PAGE_CLEAN, page.Get_State());
+    // every removed record reached the page's rows on its way
+    EXPECT_EQ(ticked, page.Repaired_Count());
     for (const wchar_t *name : Planted_Names)
         EXPECT_FALSE(Value_Exists(name)) << name;
     EXPECT_GE(Scan_Report::Total(dialog->results.Report().counts, 1), 2u);
@@ -140,11 +143,17 @@ TEST_F(Main_Scan, AJobOfAnotherOwnerResetsTheProgressPageAndItsEndIsNotThePages)
     dialog->PostMessage(WM_START_SCAN, 0);
     ASSERT_TRUE(Wait_Idle());
     ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, dialog->scan_progress.Get_State());
+    const unsigned counted = Scan_Report::Total(dialog->results.Report().counts, 0);
+    ASSERT_GE(counted, 2u);
 
     static const char Other_Page = 0;
+    // one problem fewer: a count the other scan set would show it
+    ASSERT_EQ(ERROR_SUCCESS, ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, Help.c_str(), Planted_Names[1]));
     ASSERT_TRUE(engine->Start_Scan(SCAN_HELP_FILES, &Other_Page));
     ASSERT_TRUE(Wait_Idle());
     EXPECT_EQ(SCAN_PAGE_IDLE, dialog->scan_progress.Get_State());
+    // nor did it clear or set the report's registry counts
+    EXPECT_EQ(counted, Scan_Report::Total(dialog->results.Report().counts, 0));
     EXPECT_EQ(0, dialog->scan_progress.Details().Problem_Count(325));
     // the scan tab now offers a new scan
     dialog->SendMessage(WM_GO_TO_PAGE, ID_PAGE_SCAN);
