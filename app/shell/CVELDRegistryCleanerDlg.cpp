@@ -8,6 +8,7 @@
 #include "CMessageBox.h"
 #include "CWinApp.h"
 #include "CProgramLog.h"
+#include "MessageWait.h"
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
@@ -129,7 +130,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     // the engine's messages that no page of this build receives are answered here, so
     // none reaches the system's dialog procedure (1026 would be DM_REPOSITION)
     ON_MESSAGE(WM_ENGINE_NOTIFY, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Item_Removed)
     ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Category_Count)
     ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Item_Found)
     ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Current_Item)
@@ -145,7 +146,9 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_TOGGLE_HISTORY, On_Toggle_History)
     ON_MESSAGE(WM_OPEN_HISTORY_ENTRY, On_Open_History_Entry)
     ON_MESSAGE(WM_SHOW_CURRENT_RESULTS, On_Show_Current_Results)
+    ON_MESSAGE(WM_FILE_SCAN_REPORT, On_File_Scan_Report)
     ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
+    ON_MESSAGE(WM_UNINSTALL_DONE, On_Uninstall_Done)
 END_MESSAGE_MAP()
 
 void CVELDRegistryCleanerDlg::Register_Window_Class()
@@ -212,7 +215,8 @@ void CVELDRegistryCleanerDlg::DoDataExchange(CDataExchange *exchange)
 
 CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
     : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), scan_options(language, engine),
-      scan_progress(language, engine), results(language, engine), history(nullptr), language(language),
+      scan_progress(language, engine), results(language, engine), history(nullptr),
+      file_cleaner(language, engine), app_manager(language, engine, this), language(language),
       mode(MODE_STARTING), tooltip(nullptr),
       tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
       dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
@@ -265,6 +269,12 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
         return scan_options.m_hWnd && scan_progress.m_hWnd;
     case ID_PAGE_REPORT:
         return results.m_hWnd != nullptr;
+    case ID_PAGE_FILE_SCANNER:
+        return file_cleaner.m_hWnd != nullptr;
+    case ID_PAGE_SETTINGS:
+        return settings && settings->m_hWnd != nullptr;
+    case ID_PAGE_APP_MANAGER:
+        return app_manager.m_hWnd != nullptr;
     default:
         return false;
     }
@@ -277,7 +287,8 @@ void CVELDRegistryCleanerDlg::Create_Pages()
         UINT id;
     };
     const Page pages[] = {{&scan_options, IDD_SCAN_OPTIONS}, {&scan_progress, IDD_SCAN_PROGRESS},
-                          {&results, IDD_SCAN_RESULTS}};
+                          {&results, IDD_SCAN_RESULTS},
+                          {&file_cleaner, IDD_FILE_CLEANER}};
     for (const Page &page : pages) {
         if (!page.page->Create(page.id, this))
             continue;
@@ -287,16 +298,26 @@ void CVELDRegistryCleanerDlg::Create_Pages()
     }
     if (history.Create(IDD_HISTORY_PANE, this))
         history.ShowWindow(SW_HIDE);
+    Create_Settings_Page();
+    if (app_manager.Create(this)) {
+        app_manager.SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                                 Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        app_manager.ShowWindow(SW_HIDE);
+    }
 }
 
 void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
 {
-    CWnd *pages[] = {&scan_options, &scan_progress, &results};
+    CWnd *pages[] = {&scan_options, &scan_progress, &results,
+                     &file_cleaner};
     if (page && page->m_hWnd)
         page->ShowWindow(SW_SHOW);
     for (CWnd *other : pages)
         if (other != page && other->m_hWnd)
             other->ShowWindow(SW_HIDE);
+    Hide_Settings_Unless(page);
+    if (page != &app_manager && app_manager.m_hWnd)
+        app_manager.ShowWindow(SW_HIDE);
 }
 
 void CVELDRegistryCleanerDlg::Hide_History()
@@ -560,7 +581,8 @@ void CVELDRegistryCleanerDlg::Show_Settings_Page()
     if (!Has_Page(ID_PAGE_SETTINGS))
         return;
     Hide_History();
-    Show_Only(nullptr);
+    settings->Fill_Ignore_List();
+    Show_Only(settings.get());
     mode = MODE_SETTINGS;
     Log(L"Go to state", L"Settings");
 }
@@ -576,11 +598,19 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
     }
     if (page == ID_PAGE_SETTINGS) {
         Deselect_Tabs();
-        Show_Settings_Page();
+        Show_Settings_From_Link();
         return;
     }
     if (page == ID_PAGE_REPORT) {
         Show_Report_Page();
+        return;
+    }
+    if (page == ID_PAGE_FILE_SCANNER) {
+        Show_File_Cleaner_Page();
+        return;
+    }
+    if (page == ID_PAGE_APP_MANAGER) {
+        Show_App_Manager_Page();
         return;
     }
     mode = next;
@@ -603,6 +633,8 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Progress(WPARAM percent, LPARAM)
     scan_progress.Check_Job_Owner();
     if (Page_Routing::Progress_Target(mode) == ROUTE_SCAN_PAGE)
         scan_progress.Set_Progress(static_cast<int>(percent));
+    if (Page_Routing::Progress_Target(mode) == ROUTE_APP_MANAGER_PAGE && app_manager.m_hWnd)
+        app_manager.Set_Progress(static_cast<int>(percent));
     return 0;
 }
 
@@ -622,6 +654,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Category_Count(WPARAM index, LPARAM c
 
 LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Found(WPARAM record, LPARAM)
 {
+    Route_File_Cleaner_Item(reinterpret_cast<AKey_Descr *>(record));
     scan_progress.Add_Found_Item(reinterpret_cast<AKey_Descr *>(record));
     return 0;
 }
@@ -747,12 +780,22 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)
     return 0;
 }
 
+// ---- the repair's removed records: the scan progress page's, when its own repair runs ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Removed(WPARAM record, LPARAM)
+{
+    scan_progress.Check_Job_Owner();
+    scan_progress.Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(record));
+    return 0;
+}
+
 LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
 {
     int state = scan_progress.Get_State();
     // the page answers only the end of a job of its own (the engine's job owner)
     scan_progress.Check_Job_Owner();
     scan_progress.On_Job_Done(static_cast<int>(job), outcome);
+    Route_File_Cleaner_Job_End(static_cast<int>(job));
     switch (job) {
     case ENGINE_OP_SCAN:
         if (state == SCAN_PAGE_QUICK_SCAN)
@@ -786,6 +829,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
 {
     scan_progress.Check_Job_Owner();
     scan_progress.On_Job_Aborted(static_cast<int>(job), outcome);
+    Route_File_Cleaner_Job_End(static_cast<int>(job));
     switch (job) {
     case ENGINE_OP_SCAN:
         PostMessage(WM_ENABLE_NAVIGATION);
@@ -804,6 +848,50 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
     default:
         break;
     }
+    return 0;
+}
+
+// ---- the file cleaner page ----
+
+void CVELDRegistryCleanerDlg::Show_File_Cleaner_Page()
+{
+    if (!Has_Page(ID_PAGE_FILE_SCANNER))
+        return;
+    Hide_History();
+    file_cleaner.Show_Scan_Setup();
+    Show_Only(&file_cleaner);
+    mode = MODE_FILE_SCANNER;
+    Log(L"Go to state", Page_Routing::Log_Text_Of_Page(ID_PAGE_FILE_SCANNER));
+}
+
+void CVELDRegistryCleanerDlg::Route_File_Cleaner_Item(AKey_Descr *record)
+{
+    // only the page's own registry scan: another page's records are that page's to show
+    if (record && record->Get_Descr_Type() == 14 && file_cleaner.m_hWnd && engine &&
+        engine->Get_Job_Owner() == &file_cleaner)
+        file_cleaner.Add_Registry_Item(record);
+}
+
+void CVELDRegistryCleanerDlg::Route_File_Cleaner_Job_End(int job)
+{
+    // the end of the page's registry part, stopped or not; the page finishes the scan when
+    // its disk tasks are done too
+    if (job != ENGINE_OP_SCAN || !file_cleaner.m_hWnd || !engine || engine->Get_Job_Owner() != &file_cleaner)
+        return;
+    file_cleaner.Set_Image_State(1760, file_cleaner.Get_Registry_Item_Found() ? 4 : 2);
+    file_cleaner.On_Scan_Done();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_File_Scan_Report(WPARAM copy_only, LPARAM)
+{
+    results.File_Report() = file_cleaner.Get_Report();
+    if (copy_only == 1 || !Has_Page(ID_PAGE_REPORT))
+        return 0;
+    Hide_History();
+    results.Show_File_Report();
+    Show_Only(&results);
+    mode = MODE_REPORT;
+    Log(L"Go to state", L"Report");
     return 0;
 }
 
@@ -973,7 +1061,7 @@ void CVELDRegistryCleanerDlg::On_Tray_Settings()
         return;
     Hide_Tray_If_Not_Kept();
     ShowWindow(SW_SHOW);
-    Show_Settings_Page();
+    Open_Settings_General();
     Deselect_Tabs();
 }
 
@@ -1023,6 +1111,7 @@ int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
 
 void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
 {
+    Wait_For_App_Manager_Reader();
     if (Ask_Exit(standard_box) == IDYES) {
         Stop_Engine();
         Log(L"Exit", L"Close main window");
@@ -1138,16 +1227,18 @@ void CVELDRegistryCleanerDlg::Run_Update_Button()
     check.Run_From_Button();
 }
 
-LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM, LPARAM)
+LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM flag, LPARAM)
 {
-    // the settings page's box follows the flag once that page is part of this build
+    // the settings page's box follows the flag
+    if (settings && settings->m_hWnd)
+        ::CheckDlgButton(settings->m_hWnd, IDC_SET_AUTO_UPDATE, flag ? BST_CHECKED : BST_UNCHECKED);
     return 0;
 }
 
 void CVELDRegistryCleanerDlg::On_Settings_Button()
 {
     Deselect_Tabs();
-    Show_Settings_Page();
+    Open_Settings_General();
 }
 
 // ---- the menu of links ----
@@ -1188,5 +1279,31 @@ void CVELDRegistryCleanerDlg::On_About()
     if (engine && engine->job != 0)
         return;
     Deselect_Tabs();
-    Show_Settings_Page();
+    Open_Settings_General();
+}
+
+// ---- the application manager page ----
+
+void CVELDRegistryCleanerDlg::Show_App_Manager_Page()
+{
+    Show_Only(nullptr);
+    // back from a clean uninstall the list is read again; from any other view it stays
+    app_manager.Show_Loading(app_manager.Get_View_Mode() == CDialog_App_Manager::VIEW_UNINSTALLED);
+    app_manager.ShowWindow(SW_SHOW);
+    Log(L"App Mamager", L"Go to state");
+    mode = MODE_APP_MANAGER;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Uninstall_Done(WPARAM entry, LPARAM result)
+{
+    // a failed uninstall changes nothing; a success brings the page's leftovers prompt
+    if (app_manager.m_hWnd)
+        app_manager.On_Uninstall_Done(entry, result);
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::Wait_For_App_Manager_Reader()
+{
+    if (HANDLE reader = app_manager.m_hWnd ? app_manager.Get_Reader_Handle() : nullptr)
+        MessageWait::Wait_Handling_Sent(reader, 10000);
 }

@@ -7,11 +7,14 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialog.h"
+#include "CDialog_App_Manager.h"
 #include "CDialogHistory.h"
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "CLabel.h"
+#include "CFileScannerDialog.h"
+#include "CDialogSettings.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -57,6 +60,13 @@ public:
     CDialogScanInProcess scan_progress;
     CDialogScanResults results;
     CDialogHistory history;
+    // the file cleaner page
+    CFileScannerDialog file_cleaner;
+    // >>> settings page
+    std::unique_ptr<CDialogSettings> settings;
+    // <<< settings page
+    // the application manager page (page 2, job mode 2)
+    CDialog_App_Manager app_manager;
 
 protected:
     void DoDataExchange(CDataExchange *exchange) override;
@@ -100,6 +110,8 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    // a record the scan progress page's own repair removed
+    LRESULT On_Engine_Item_Removed(WPARAM record, LPARAM);
     LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
     LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
     LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
@@ -117,6 +129,16 @@ protected:
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
+    // the file cleaner page's part: its page, its own registry scan and its report
+    void Show_File_Cleaner_Page();
+    void Route_File_Cleaner_Item(AKey_Descr *record);
+    void Route_File_Cleaner_Job_End(int job);
+    LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
+    // the application manager page's side of the main window
+    LRESULT On_Uninstall_Done(WPARAM entry, LPARAM result);
+    void Show_App_Manager_Page();
+    // the close paths let a running program-list reader end first, 10 s at most
+    void Wait_For_App_Manager_Reader();
 
     void On_Close_Button();
     void On_Minimize_Button();
@@ -162,6 +184,14 @@ private:
     void Style_Buttons();
     void Place_Buttons();
     void Deselect_Tabs();
+    // >>> settings page
+    void Create_Settings_Page();
+    void Hide_Settings_Unless(CWnd *page);
+    // the Settings button, the tray's settings and the about command: the general view
+    void Open_Settings_General();
+    // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
+    void Show_Settings_From_Link();
+    // <<< settings page
 
     AsLanguage_Manager *language;
     int mode;

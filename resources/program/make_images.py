@@ -169,14 +169,20 @@ CONTROLS_IMAGES.update({
 
 
 def download_arrow(x, y):
-    # a green arrow pointing down into a tray
-    if y >= 28 and 4 <= x <= 35:
-        return (90, 90, 90, 255)
-    if 16 <= x <= 23 and y < 16:
-        return (0, 150, 60, 255)
-    if 16 <= y < 27 and abs(x - 19.5) <= 27 - y:
-        return (0, 150, 60, 255)
-    return (0, 0, 0, 0)
+    # a green disc with a white check mark: the update dialog's "ready" and the scan
+    # page's clean registry share this picture
+    cx, cy = x - 19.5, y - 16
+    if cx * cx + cy * cy > 15.5 * 15.5:
+        return (0, 0, 0, 0)
+    # the two strokes of the mark: down from (10, 16) to (17, 23), up to (29, 9)
+    def near(x0, y0, x1, y1):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+        px, py = x0 + t * dx - x, y0 + t * dy - y
+        return px * px + py * py <= 4.5
+    if near(10, 16, 17, 23) or near(17, 23, 29, 9):
+        return (255, 255, 255, 255)
+    return (0, 150, 60, 255)
 
 
 CONTROLS_IMAGES.update({
@@ -232,6 +238,182 @@ def draw_controls_images(out):
         (out / name).write_bytes(png(width, height, pixel))
 
 
+# ---- the scan pages: panels, buttons with their captions, tab buttons, report frames ----
+# A 5 x 7 capital font of our own for the captions the pictures carry.
+GLYPHS = {
+    "A": ".###.#...##...#######...##...##...#", "B": "####.#...##...#####.#...##...#####.",
+    "C": ".###.#...##....#....#....#...#.###.", "D": "####.#...##...##...##...##...#####.",
+    "E": "######....#....####.#....#....#####", "F": "######....#....####.#....#....#....",
+    "G": ".###.#...##....#.####...##...#.####", "H": "#...##...##...#######...##...##...#",
+    "I": ".###...#....#....#....#....#...###.", "J": "..###...#....#....#....##..#..##...",
+    "K": "#...##..#.#.#..##...#.#..#..#.#...#", "L": "#....#....#....#....#....#....#####",
+    "M": "#...###.###.#.##.#.##...##...##...#", "N": "#...##...###..##.#.##..###...##...#",
+    "O": ".###.#...##...##...##...##...#.###.", "P": "####.#...##...#####.#....#....#....",
+    "Q": ".###.#...##...##...##.#.##..#..##.#", "R": "####.#...##...#####.#.#..#..#.#...#",
+    "S": ".#####....#.....###.....#....#####.", "T": "#####..#....#....#....#....#....#..",
+    "U": "#...##...##...##...##...##...#.###.", "V": "#...##...##...##...##...#.#.#...#..",
+    "W": "#...##...##...##.#.##.#.##.#.#.#.#.", "X": "#...##...#.#.#...#...#.#.#...##...#",
+    "Y": "#...##...#.#.#...#....#....#....#..", "Z": "#####....#...#...#...#...#....#####",
+    " ": "." * 35,
+}
+
+
+def caption_pixels(text, scale):
+    """The set of pixels of a caption, from its top left corner, and its size."""
+    pixels = set()
+    for index, letter in enumerate(text):
+        glyph = GLYPHS[letter]
+        for row in range(7):
+            for column in range(5):
+                if glyph[row * 5 + column] == "#":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            pixels.add((index * 6 * scale + column * scale + dx, row * scale + dy))
+    return pixels, (len(text) * 6 - 1) * scale, 7 * scale
+
+
+def captioned(base, width, height, text, colour, shadow, scale=2, left=None):
+    """A face with its caption centred (or from left), with a one-pixel shadow."""
+    pixels, cw, ch = caption_pixels(text, scale)
+    x0 = (width - cw) // 2 if left is None else left
+    y0 = (height - ch) // 2
+    shadowed = {(x + 1, y + 1) for x, y in pixels}
+
+    def pixel(x, y):
+        if (x - x0, y - y0) in pixels:
+            return colour + (255,)
+        if shadow and (x - x0, y - y0) in shadowed:
+            return shadow + (255,)
+        return base(x, y)
+    return pixel
+
+
+def rounded_face(width, height, top, bottom, border, radius=6):
+    """A face with rounded corners, a vertical gradient and a border."""
+    def pixel(x, y):
+        cx = radius - x if x < radius else (x - (width - 1 - radius) if x > width - 1 - radius else 0)
+        cy = radius - y if y < radius else (y - (height - 1 - radius) if y > height - 1 - radius else 0)
+        distance = (cx * cx + cy * cy) ** 0.5
+        if distance > radius + 0.5:
+            return (0, 0, 0, 0)
+        if distance > radius - 0.7 or (cx == 0 and x in (0, width - 1)) or (cy == 0 and y in (0, height - 1)):
+            return border + (255,)
+        t = y / max(1, height - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def panel_column(edge):
+    # the light grey panel behind the scan pages, 265 high; edge: 0 body, 1 left, 2 right
+    def pixel(x, y):
+        if y == 264 or (edge == 1 and x == 0) or (edge == 2 and x == 3):
+            return (182, 181, 181, 255)
+        if y == 0:
+            return (200, 200, 200, 255)
+        shade = 249 - y * 12 // 264
+        return (shade, shade, shade, 255)
+    return pixel
+
+
+def red_cross(x, y):
+    cx, cy = x - 18.5, y - 16
+    if cx * cx + cy * cy > 15.5 * 15.5:
+        return (0, 0, 0, 0)
+    if (abs(cx - cy) <= 2.2 or abs(cx + cy) <= 2.2) and abs(cx) <= 8 and abs(cy) <= 8:
+        return (255, 255, 255, 255)
+    return (214, 48, 36, 255)
+
+
+def report_frame(striped):
+    # the frame of the registry and drives reports, 561 x 332: a header bar, striped rows,
+    # four columns and a line over the totals
+    def pixel(x, y):
+        if x in (0, 560) or y in (0, 331):
+            return (182, 181, 181, 255)
+        if not striped:
+            return (255, 255, 255, 255)
+        if 40 <= y < 68 and 14 <= x < 546:
+            return (96, 104, 118, 255) if y in (40, 67) else (226, 230, 236, 255)
+        if 14 <= x < 546 and (x in (14, 545) and 40 <= y < 318):
+            return (200, 204, 210, 255)
+        if 68 <= y < 258 and 14 < x < 545:
+            if x in (277, 366, 452):
+                return (220, 222, 226, 255)
+            return (244, 246, 249, 255) if ((y - 68) // 14) % 2 else (255, 255, 255, 255)
+        if y == 292 and 14 <= x < 546:
+            return (150, 154, 160, 255)
+        if 292 < y < 318 and 14 < x < 545:
+            return (248, 240, 226, 255)
+        return (255, 255, 255, 255)
+    return pixel
+
+
+def tab_face(kind):
+    # a tab on the report page's left edge, 147 x 68: 0 normal, 1 pressed or chosen, 2 hover
+    def pixel(x, y):
+        if y in (0, 67) or x == 0:
+            return (182, 181, 181, 255)
+        if kind == 1:
+            if x < 6:
+                return (236, 150, 30, 255)
+            return (255, 255, 255, 255)
+        if x == 146:
+            return (182, 181, 181, 255)
+        shade = 240 - y // 4
+        if kind == 2:
+            return (shade - 24, shade - 8, 255, 255)
+        return (shade, shade, shade + 2, 255)
+    return pixel
+
+
+SCAN_PAGES_IMAGES = {
+    "panel_left.png": (4, 265, panel_column(1)),
+    "panel_body.png": (1, 265, panel_column(0)),
+    "panel_right.png": (4, 265, panel_column(2)),
+    "red_cross.png": (38, 33, red_cross),
+    "report_frame.png": (561, 332, report_frame(True)),
+    "report_plain.png": (561, 332, report_frame(False)),
+    "report_texture.png": (1, 277, lambda x, y: (250, 250, 250, 255) if 0 < y < 276 else (200, 200, 200, 255)),
+}
+# the scan and Fix buttons of each language: normal, hover, pressed
+SCAN_CAPTIONS = {1: "SCAN NOW", 2: "ANALYSER", 3: "SCANNEN", 4: "SCANSIONA"}
+FIX_CAPTIONS = {1: "FIX PROBLEMS", 2: "CORRIGER", 3: "REPARIEREN", 4: "RIPARA"}
+BUTTON_FACES = {
+    "scan": ((96, 180, 70), (40, 130, 30), (26, 90, 20)),
+    "fix": ((250, 130, 60), (210, 70, 20), (140, 50, 20)),
+}
+for _language in range(1, 5):
+    for _kind, _captions, _width in (("scan", SCAN_CAPTIONS, 173), ("fix", FIX_CAPTIONS, 166)):
+        top, bottom, border = BUTTON_FACES[_kind]
+        lighter = tuple(min(255, c + 30) for c in top), tuple(min(255, c + 30) for c in bottom)
+        faces = {
+            "normal": rounded_face(_width, 50, top, bottom, border),
+            "hover": rounded_face(_width, 50, lighter[0], lighter[1], border),
+            "pressed": rounded_face(_width, 50, bottom, top, border),
+        }
+        for _face, base in faces.items():
+            SCAN_PAGES_IMAGES["%s_%d_%s.png" % (_kind, _language, _face)] = (
+                _width, 50, captioned(base, _width, 50, _captions[_language], (255, 255, 255), border))
+# the report page's tabs of each language: current, history, current for files
+TAB_CAPTIONS = {
+    1: ("CURRENT", "HISTORY", "FILES"),
+    2: ("ACTUEL", "HISTORIQUE", "FICHIERS"),
+    3: ("AKTUELL", "VERLAUF", "DATEIEN"),
+    4: ("ATTUALE", "CRONOLOGIA", "FILE"),
+}
+for _language, _names in TAB_CAPTIONS.items():
+    for _tab, _caption in enumerate(_names):
+        for _kind, _face in enumerate(("normal", "chosen", "hover")):
+            colour = (60, 60, 60) if _kind != 1 else (200, 110, 10)
+            SCAN_PAGES_IMAGES["tab_%d_%d_%s.png" % (_language, _tab, _face)] = (
+                147, 68, captioned(tab_face(_kind), 147, 68, _caption, colour, None, 2, 16))
+
+
+def draw_scan_pages_images(out):
+    for name, (width, height, pixel) in SCAN_PAGES_IMAGES.items():
+        (out / name).write_bytes(png(width, height, pixel))
+
+
 def update_background(x, y):
     # the update dialog: a dark title strip over a light body
     if y < 30:
@@ -239,6 +421,57 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
+# ---- settings page: the tabs' pictures and the about picture (its row marks are bitmap 547) ----
+def about_picture(x, y):
+    # three hexagons of the program's mark
+    for cx, cy in ((30, 30), (60, 30), (45, 56)):
+        dx, dy = abs(x - cx), abs(y - cy)
+        if dy <= 13 and dx * 0.866 + dy * 0.5 <= 13:
+            edge = dy > 11 or dx * 0.866 + dy * 0.5 > 11
+            return (60, 40, 10, 255) if edge else (240, 170, 30, 255)
+    return (0, 0, 0, 0)
+
+
+def tab_picture(kind, state):
+    """A tab of the settings page: a plate coloured by its state and the tab's sign."""
+    plate = {"normal": (238, 236, 232), "hover": (250, 236, 206), "selected": (255, 255, 255)}[state]
+    ink = (150, 110, 30) if state != "normal" else (110, 110, 110)
+
+    def sign(x, y):
+        cx, cy = x - 73, y - 34
+        r = (cx * cx + cy * cy) ** 0.5
+        if kind == "general":
+            # a gear: a ring with eight teeth
+            import math
+            angle = math.atan2(cy, cx)
+            tooth = math.cos(angle * 8) > 0.3
+            return (9 <= r <= 15) or (15 < r <= 19 and tooth)
+        if kind == "schedule":
+            # a clock face at ten past three
+            if 15 <= r <= 18:
+                return True
+            return (0 <= cx <= 10 and abs(cy) <= 1) or (-12 <= cy <= 0 and abs(cx) <= 1)
+        # ignored keys: three list lines crossed out
+        line = abs(cy) <= 14 and abs(cx) <= 18 and (cy + 14) % 10 < 3
+        cross = abs(cx - cy) <= 1.5 and abs(cx) <= 18
+        return line or cross
+
+    def pixel(x, y):
+        if state == "selected" and x >= 143:
+            return (255, 255, 255, 255)
+        if x == 146 or y == 0 or y == 67:
+            return (210, 206, 200, 255)
+        if sign(x, y):
+            return ink + (255,)
+        return plate + (255,)
+    return pixel
+
+
+def draw_settings_images(out):
+    (out / "settings_about.png").write_bytes(png(90, 86, about_picture))
+    for kind in ("general", "ignored", "schedule"):
+        for state in ("normal", "hover", "selected"):
+            (out / f"settings_tab_{kind}_{state}.png").write_bytes(png(147, 68, tab_picture(kind, state)))
 # ---- the file cleaner page's images ----
 # a 5 x 7 capital alphabet: the tab and button faces carry their caption in the picture
 FC_GLYPHS = {
@@ -415,9 +648,172 @@ def draw_file_cleaner_images(out):
     (out / "fc_tick_boxes.bmp").write_bytes(fc_tick_boxes())
 
 
+# ---- the backup and restore page: the tab faces of each language ----
+# a 5 x 7 capital letter set for the captions the tab faces carry
+BR_GLYPHS = {
+    "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "B": ("11110", "10001", "10001", "11110", "10001", "10001", "11110"),
+    "C": ("01110", "10001", "10000", "10000", "10000", "10001", "01110"),
+    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
+    "E": ("11111", "10000", "10000", "11110", "10000", "10000", "11111"),
+    "G": ("01110", "10001", "10000", "10111", "10001", "10001", "01111"),
+    "H": ("10001", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
+    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
+    "L": ("10000", "10000", "10000", "10000", "10000", "10000", "11111"),
+    "M": ("10001", "11011", "10101", "10101", "10001", "10001", "10001"),
+    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "P": ("11110", "10001", "10001", "11110", "10000", "10000", "10000"),
+    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
+    "S": ("01111", "10000", "10000", "01110", "00001", "00001", "11110"),
+    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
+    "U": ("10001", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
+    "W": ("10001", "10001", "10001", "10101", "10101", "10101", "01010"),
+    "Y": ("10001", "10001", "01010", "00100", "00100", "00100", "00100"),
+    "-": ("00000", "00000", "00000", "11111", "00000", "00000", "00000"),
+    " ": ("00000",) * 7,
+}
+BR_TABS = {
+    # language: (resource ids normal, selected, hover) and caption lines of each tab
+    "en": (((595, 597, 593), ("BACKUP",)), ((601, 591, 599), ("RESTORE",)),
+           ((618, 620, 616), ("RESTORE", "POINT"))),
+    "fr": (((1441, 1442, 1440), ("SAUVEGARDE",)), ((1444, 1439, 1443), ("RESTAURER",)),
+           ((1446, 1447, 1445), ("POINT DE", "RESTAURATION"))),
+    "de": (((1580, 1581, 1579), ("SICHERUNG",)), ((1583, 1578, 1582), ("WIEDER-", "HERSTELLEN")),
+           ((1585, 1586, 1584), ("WIEDERHER-", "STELLPUNKT"))),
+    "it": (((1482, 1483, 1484), ("BACKUP",)), ((1485, 1486, 1487), ("RIPRISTINO",)),
+           ((1488, 1489, 1490), ("PUNTO DI", "RIPRISTINO"))),
+}
+BR_TAB_NAMES = ("backup", "restore", "points")
+
+
+def br_caption_mask(lines, width, height, scale):
+    """The set of pixels the caption lines cover, centred in the face."""
+    covered = set()
+    line_height = 7 * scale + 5
+    top = (height - line_height * len(lines) + 5) // 2
+    for index, line in enumerate(lines):
+        line_width = len(line) * 6 * scale - scale
+        left = (width - line_width) // 2
+        for position, letter in enumerate(line):
+            rows = BR_GLYPHS[letter]
+            for gy, row in enumerate(rows):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        for sy in range(scale):
+                            for sx in range(scale):
+                                covered.add((left + (position * 6 + gx) * scale + sx,
+                                             top + index * line_height + gy * scale + sy))
+    return covered
+
+
+def br_tab_face(lines, width, height, state):
+    # normal: grey; hover: lighter with a honey edge; selected: white, joined to the page
+    scale = 2 if max(len(line) for line in lines) <= 12 else 1
+    caption = br_caption_mask(lines, width, height, scale)
+
+    def pixel(x, y):
+        if (x, y) in caption:
+            return (60, 60, 60, 255) if state != "selected" else (180, 110, 0, 255)
+        if state == "selected":
+            if y in (0, height - 1) or x == 0:
+                return (181, 181, 182, 255)
+            return (255, 255, 255, 255)
+        if x == width - 1:
+            return (181, 181, 182, 255)
+        if state == "hover" and (y in (0, height - 1) or x in (0, width - 2)):
+            return (236, 178, 52, 255)
+        shade = 232 - y // 4 if state == "normal" else 246 - y // 6
+        return (shade, shade, shade + 2, 255)
+    return pixel
+
+
+def draw_backup_page_images(out):
+    for language, tabs in BR_TABS.items():
+        for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
+            height = 75 if name == "points" else 68
+            for state in ("normal", "selected", "hover"):
+                (out / ("br_tab_%s_%s_%s.png" % (language, name, state))).write_bytes(
+                    png(158, height, br_tab_face(lines, 158, height, state)))
+
+
+# ---- the application manager page: its tabs and the prompt picture (the page frame and the row
+# ticks are the file cleaner's) ----
+# the letters the file cleaner's alphabet (FC_GLYPHS) lacks
+EXTRA_GLYPHS = {
+    "J": ("00111", "00010", "00010", "00010", "00010", "10010", "01100"),
+    "-": ("00000", "00000", "00000", "01110", "00000", "00000", "00000"),
+}
+
+
+def caption_mask(text, width, height):
+    """Which pixels of a width x height area the caption covers, centred."""
+    glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
+    text = text.upper().replace("\u00c9", "E")
+    scale = min(2.0, (width - 16) / (6 * len(text)))
+    text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
+    left, top = (width - text_width) // 2, (height - text_height) // 2
+
+    def covered(x, y):
+        gx, gy = int((x - left) / scale), int((y - top) / scale)
+        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
+            return False
+        index, column = divmod(gx, 6)
+        return column < 5 and glyphs.get(text[index], glyphs[" "])[gy][column] == "1"
+    return covered
+
+
+def tab_face(text, state):
+    # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
+    width, height = 147, 68
+    covered = caption_mask(text, width, height)
+
+    def pixel(x, y):
+        if y in (0, height - 1) or x == 0:
+            return (182, 181, 181, 255)
+        if covered(x, y):
+            return (30, 70, 140, 255) if state == 1 else (70, 70, 70, 255)
+        if state == 1:
+            return (240, 170, 30, 255) if x < 6 else (255, 255, 255, 255)
+        if x == width - 1:
+            return (182, 181, 181, 255)
+        shade = 238 - y // 4
+        return (shade - 14, shade - 4, 255, 255) if state == 2 else (shade, shade, shade + 4, 255)
+    return pixel
+
+
+# per language: the tab captions and the image ids of (normal, pressed, hover) of both tabs
+APP_MANAGER_TABS = {
+    1: (("Uninstall", (635, 624, 632)), ("IE Plugins", (628, 630, 626))),
+    2: (("D\u00e9sinstaller", (1438, 1433, 1437)), ("Modules IE", (1435, 1436, 1434))),
+    3: (("Deinstallieren", (1577, 1572, 1576)), ("IE-Plug-ins", (1574, 1575, 1573))),
+    4: (("Disinstalla", (1476, 1477, 1478)), ("Plug-in di IE", (1479, 1480, 1481))),
+}
+
+
+def warning_picture(x, y):
+    # an amber triangle with a dark mark
+    cx = x - 26
+    if y < 2 or y > 36 or abs(cx) > (y - 2) * 0.75:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (10 <= y <= 26 or 30 <= y <= 33):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
+def draw_app_manager_images(out):
+    for language, tabs in APP_MANAGER_TABS.items():
+        for text, ids in tabs:
+            for state, image_id in enumerate(ids):
+                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, tab_face(text, state)))
+    (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
+
+
 # ---- the main window's tabs and buttons ----
 # 5 x 7 capitals for the tab captions, one string of 7 rows of 5 columns per letter
-GLYPHS = {
+MW_GLYPHS = {
     "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
     "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
     "E": "11111100001000011110100001000011111", "G": "01110100011000010111100011000101111",
@@ -432,7 +828,7 @@ GLYPHS = {
 }
 
 # the tab captions by language, in the order scan, file cleaner, programs, backup, report
-TAB_CAPTIONS = {
+MW_TAB_CAPTIONS = {
     "English": ("SCAN", "CLEANER", "PROGRAMS", "BACKUP", "REPORT"),
     "French": ("ANALYSE", "NETTOYAGE", "PROGRAMMES", "SAUVEGARDE", "RAPPORT"),
     "German": ("SCAN", "BEREINIGEN", "PROGRAMME", "SICHERUNG", "BERICHT"),
@@ -440,7 +836,7 @@ TAB_CAPTIONS = {
 }
 # the image ids (normal, pressed, hover, selected) of each tab and language, as the main
 # window loads them
-TAB_IMAGE_IDS = {
+MW_TAB_IMAGE_IDS = {
     "English": ((121, 122, 120, 134), (132, 133, 130, 131), (124, 125, 123, 135), (127, 128, 126, 136),
                 (118, 119, 117, 137)),
     "French": ((771, 772, 770, 783), (781, 782, 779, 780), (774, 775, 773, 784), (777, 778, 776, 785),
@@ -450,18 +846,18 @@ TAB_IMAGE_IDS = {
     "Italian": ((1046, 1047, 1045, 1048), (1051, 1052, 1049, 1050), (1034, 1035, 1033, 1036),
                 (1038, 1039, 1037, 1040), (1042, 1043, 1041, 1044)),
 }
-TAB_WIDTH, TAB_HEIGHT, TAB_Y = 150, 60, 130
-TAB_X = (25, 175, 325, 475, 625)
+MW_TAB_WIDTH, MW_TAB_HEIGHT, MW_TAB_Y = 150, 60, 130
+MW_TAB_X = (25, 175, 325, 475, 625)
 
 
-def caption_mask(text, width, height, scale, dx=0, dy=0):
+def mw_caption_mask(text, width, height, scale, dx=0, dy=0):
     """The set of pixels the text covers, centred in width x height."""
     advance = 6 * scale
     left = (width - (len(text) * advance - scale)) // 2 + dx
     top = (height - 7 * scale) // 2 + dy
     lit = set()
     for index, letter in enumerate(text):
-        rows = GLYPHS[letter]
+        rows = MW_GLYPHS[letter]
         for row in range(7):
             for column in range(5):
                 if rows[row * 5 + column] == "1":
@@ -472,7 +868,7 @@ def caption_mask(text, width, height, scale, dx=0, dy=0):
 
 
 # (face top, face bottom, border, text) of the four tab states
-TAB_LOOKS = {
+MW_TAB_LOOKS = {
     "normal": ((78, 86, 102), (50, 56, 68), (34, 38, 46), (222, 224, 228)),
     "pressed": ((40, 44, 54), (60, 66, 78), (24, 26, 32), (200, 202, 206)),
     "hover": ((104, 114, 134), (70, 78, 94), (34, 38, 46), (255, 255, 255)),
@@ -480,30 +876,30 @@ TAB_LOOKS = {
 }
 
 
-def tab_face(tab, state, text):
-    top, bottom, border, ink = TAB_LOOKS[state]
+def mw_tab_face(tab, state, text):
+    top, bottom, border, ink = MW_TAB_LOOKS[state]
     shift = 1 if state == "pressed" else 0
-    lit = caption_mask(text, TAB_WIDTH, TAB_HEIGHT, 2, shift, shift + 1)
-    x0 = TAB_X[tab]
+    lit = mw_caption_mask(text, MW_TAB_WIDTH, MW_TAB_HEIGHT, 2, shift, shift + 1)
+    x0 = MW_TAB_X[tab]
 
     def pixel(x, y):
         # outside the rounded face the window's background shows, so no pass leaves a trace
-        rx = min(x, TAB_WIDTH - 1 - x)
-        ry = min(y, TAB_HEIGHT - 1 - y)
+        rx = min(x, MW_TAB_WIDTH - 1 - x)
+        ry = min(y, MW_TAB_HEIGHT - 1 - y)
         if rx < 4 and ry < 4 and (4 - rx) ** 2 + (4 - ry) ** 2 > 18:
-            return main_background(x0 + x, TAB_Y + y)
+            return main_background(x0 + x, MW_TAB_Y + y)
         if (x, y) in lit:
             return ink + (255,)
         if rx == 0 or ry == 0 or (rx < 4 and ry < 4 and (4 - rx) ** 2 + (4 - ry) ** 2 > 10):
             return border + (255,)
-        if state == "selected" and y >= TAB_HEIGHT - 5:
+        if state == "selected" and y >= MW_TAB_HEIGHT - 5:
             return (150, 100, 20, 255)
-        t = y / (TAB_HEIGHT - 1)
+        t = y / (MW_TAB_HEIGHT - 1)
         return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
     return pixel
 
 
-def over_background(left, top, picture):
+def mw_over_background(left, top, picture):
     """An opaque button image: the window's background at its place, the picture over it."""
     def pixel(x, y):
         drawn = picture(x, y)
@@ -513,7 +909,7 @@ def over_background(left, top, picture):
     return pixel
 
 
-def glow(width, height, colour, x, y):
+def mw_glow(width, height, colour, x, y):
     # the rounded highlight behind a hovered or pressed image button
     rx, ry = min(x, width - 1 - x), min(y, height - 1 - y)
     if rx < 3 and ry < 3 and (3 - rx) ** 2 + (3 - ry) ** 2 > 9:
@@ -521,10 +917,10 @@ def glow(width, height, colour, x, y):
     return colour + (255,)
 
 
-def help_picture(state):
+def mw_help_picture(state):
     ring = (236, 178, 52) if state != "normal" else (214, 218, 226)
     highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
-    mark = caption_mask("?", 48, 30, 2) if "?" in GLYPHS else set()
+    mark = mw_caption_mask("?", 48, 30, 2) if "?" in MW_GLYPHS else set()
 
     def pixel(x, y):
         d = ((x - 23.5) ** 2 + (y - 14.5) ** 2) ** 0.5
@@ -532,11 +928,11 @@ def help_picture(state):
             if (x, y) in mark:
                 return (44, 48, 56, 255)
             return ring + (255,)
-        return glow(48, 49, highlight, x, y) if highlight else None
+        return mw_glow(48, 49, highlight, x, y) if highlight else None
     return pixel
 
 
-def update_picture(state):
+def mw_update_picture(state):
     arrow_colour = (90, 200, 110) if state != "normal" else (140, 210, 150)
     highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
 
@@ -551,11 +947,11 @@ def update_picture(state):
             return arrow_colour + (255,)
         if 12 <= y < 20 and abs(cx) <= 19 - y:
             return arrow_colour + (255,)
-        return glow(56, 49, highlight, x, y) if highlight else None
+        return mw_glow(56, 49, highlight, x, y) if highlight else None
     return pixel
 
 
-def settings_picture(state):
+def mw_settings_picture(state):
     import math
     metal = (236, 178, 52) if state != "normal" else (214, 218, 226)
     highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
@@ -566,11 +962,11 @@ def settings_picture(state):
         tooth = (math.atan2(cy, cx) * 8 / math.pi) % 2 < 1
         if 4 <= d <= 9 or (9 < d <= 12 and tooth):
             return metal + (255,)
-        return glow(62, 49, highlight, x, y) if highlight else None
+        return mw_glow(62, 49, highlight, x, y) if highlight else None
     return pixel
 
 
-def minimise_face(top, bottom, bar_colour):
+def mw_minimise_face(top, bottom, bar_colour):
     base = face(27, 18, top, bottom, (60, 60, 60))
 
     def pixel(x, y):
@@ -580,35 +976,35 @@ def minimise_face(top, bottom, bar_colour):
     return pixel
 
 
-GLYPHS["?"] = "01110100010000100010001000000000100"
+MW_GLYPHS["?"] = "01110100010000100010001000000000100"
 
-MAIN_BUTTONS = {
+MW_MAIN_BUTTONS = {
     # minimise at (720, 1): normal, hover, pressed
-    535: (27, 18, minimise_face((90, 96, 110), (60, 64, 76), (210, 210, 210))),
-    533: (27, 18, minimise_face((110, 120, 140), (80, 88, 104), (255, 255, 255))),
-    537: (27, 18, minimise_face((40, 44, 54), (60, 66, 78), (255, 255, 255))),
+    535: (27, 18, mw_minimise_face((90, 96, 110), (60, 64, 76), (210, 210, 210))),
+    533: (27, 18, mw_minimise_face((110, 120, 140), (80, 88, 104), (255, 255, 255))),
+    537: (27, 18, mw_minimise_face((40, 44, 54), (60, 66, 78), (255, 255, 255))),
     # help (the menu of links) at (673, 45)
-    540: (48, 49, over_background(673, 45, help_picture("normal"))),
-    538: (48, 49, over_background(673, 45, help_picture("hover"))),
-    542: (48, 49, over_background(673, 45, help_picture("pressed"))),
+    540: (48, 49, mw_over_background(673, 45, mw_help_picture("normal"))),
+    538: (48, 49, mw_over_background(673, 45, mw_help_picture("hover"))),
+    542: (48, 49, mw_over_background(673, 45, mw_help_picture("pressed"))),
     # update at (618, 45)
-    589: (56, 49, over_background(618, 45, update_picture("normal"))),
-    587: (56, 49, over_background(618, 45, update_picture("hover"))),
-    585: (56, 49, over_background(618, 45, update_picture("pressed"))),
+    589: (56, 49, mw_over_background(618, 45, mw_update_picture("normal"))),
+    587: (56, 49, mw_over_background(618, 45, mw_update_picture("hover"))),
+    585: (56, 49, mw_over_background(618, 45, mw_update_picture("pressed"))),
     # settings at (718, 45)
-    663: (62, 49, over_background(718, 45, settings_picture("normal"))),
-    660: (62, 49, over_background(718, 45, settings_picture("hover"))),
-    657: (62, 49, over_background(718, 45, settings_picture("pressed"))),
+    663: (62, 49, mw_over_background(718, 45, mw_settings_picture("normal"))),
+    660: (62, 49, mw_over_background(718, 45, mw_settings_picture("hover"))),
+    657: (62, 49, mw_over_background(718, 45, mw_settings_picture("pressed"))),
 }
 
 
 def draw_main_window_images(out):
-    for language, tabs in TAB_IMAGE_IDS.items():
+    for language, tabs in MW_TAB_IMAGE_IDS.items():
         for tab, ids in enumerate(tabs):
             for state, image_id in zip(("normal", "pressed", "hover", "selected"), ids):
-                picture = tab_face(tab, state, TAB_CAPTIONS[language][tab])
-                (out / ("tab_%d.png" % image_id)).write_bytes(png(TAB_WIDTH, TAB_HEIGHT, picture))
-    for image_id, (width, height, pixel) in MAIN_BUTTONS.items():
+                picture = mw_tab_face(tab, state, MW_TAB_CAPTIONS[language][tab])
+                (out / ("tab_%d.png" % image_id)).write_bytes(png(MW_TAB_WIDTH, MW_TAB_HEIGHT, picture))
+    for image_id, (width, height, pixel) in MW_MAIN_BUTTONS.items():
         (out / ("main_%d.png" % image_id)).write_bytes(png(width, height, pixel))
 
 
@@ -617,13 +1013,21 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "hivekeeper.ico").write_bytes(ico(32, hive_icon))
     draw_controls_images(out)
+    # the scan pages'
+    draw_scan_pages_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
     draw_main_window_images(out)
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
+    # the settings page's
+    draw_settings_images(out)
+    # the backup and restore page's
+    draw_backup_page_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
+    # the application manager's
+    draw_app_manager_images(out)
 
 
 if __name__ == "__main__":

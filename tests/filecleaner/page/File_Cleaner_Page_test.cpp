@@ -1,0 +1,577 @@
+// The file cleaner page under Xvfb: its points, views, clicks, tips and language; the
+// editing of its lists; a whole scan of planted junk and a cookie, the clean of the ticked
+// rows and the report with its history file; the failures that must leave it usable; and
+// a picture of each view.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <wininet.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AReport_History.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CCleanerLists.h"
+#include "CFileScannerDialog.h"
+#include "FileCleanerLocations.h"
+#include "IECacheEnumerator.h"
+#include "Page_Host.h"
+#include "TestPaths.h"
+#include "filecleaner_ids.h"
+
+namespace {
+
+class Test_Page : public CFileScannerDialog {
+public:
+    using CFileScannerDialog::CFileScannerDialog;
+    using CFileScannerDialog::PreTranslateMessage;
+
+    struct Shown {
+        std::wstring text, caption;
+    };
+    std::vector<Shown> Messages()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return messages;
+    }
+    std::list<DriveInfo> drives_to_give;
+    bool confirm = true;
+    std::wstring extension, description, file, folder;
+
+protected:
+    int Show_Message(const std::wstring &text, const wchar_t *caption, UINT, bool) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        messages.push_back({text, caption});
+        return IDOK;
+    }
+    bool Confirm(const wchar_t *) override { return confirm; }
+    bool Ask_Extension(std::wstring &typed, std::wstring &typed_description) override
+    {
+        typed = extension;
+        typed_description = description;
+        return !extension.empty();
+    }
+    std::wstring Choose_File() override { return file; }
+    std::wstring Choose_Folder() override { return folder; }
+    std::list<DriveInfo> Read_Drives() override { return drives_to_give; }
+
+private:
+    std::mutex lock;
+    std::vector<Shown> messages;
+};
+
+// a picture of the window as it stands, without handling the messages that wait
+bool Snapshot(HWND window, const std::wstring &path)
+{
+    ULONG_PTR token;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client;
+    GetClientRect(window, &client);
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    bool saved = false;
+    {
+        Gdiplus::Bitmap image(bitmap, nullptr);
+        CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+        saved = image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+bool Exists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring Slashed(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+class File_Cleaner_Page : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
+        Forget_List_Files();
+        scratch = TestPaths::Make_Scratch_Folder(L"hk_file_cleaner_page");
+        engine.reset(new AsCore(&language));
+        engine->Set_App_Data_Folder(scratch.c_str());
+        engine->Set_Window(host.window);
+        // one fixed "drive": a planted tree, so no scan ever reaches the prefix's own files
+        root = std::filesystem::path(scratch) / L"tree";
+        std::filesystem::create_directories(root / L"drive");
+        DriveInfo drive;
+        drive.Root = (root / L"drive").wstring() + L"\\";
+        drive.DriveType = DRIVE_FIXED;
+        drive.VolumeError = 0;
+        DriveInfo network = drive;
+        network.Root = L"Q:\\";
+        network.DriveType = DRIVE_REMOTE;
+        page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
+        page->drives_to_give = {drive, network};
+        ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+    }
+    void TearDown() override
+    {
+        if (page && page->m_hWnd)
+            page->DestroyWindow();
+        page.reset();
+        engine.reset();
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+        Forget_List_Files();
+        TestPaths::Remove_Tree(scratch);
+    }
+    static void Forget_List_Files()
+    {
+        for (int type : {CCleanerLists::LIST_FILE_MASKS, CCleanerLists::LIST_FILE_EXCLUSIONS,
+                         CCleanerLists::LIST_FILE_RESULTS})
+            DeleteFileW(CCleanerLists::Get_List_File_Path(type).c_str());
+    }
+    void Press(int id)
+    {
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(page->GetDlgItem(id)->m_hWnd));
+        TestMessages::Pump();
+    }
+    void Click(CListCtrlStyled &list, int row, int x)
+    {
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = list.m_hWnd;
+        click.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(list.m_hWnd));
+        click.hdr.code = NM_CLICK;
+        click.iItem = row;
+        click.ptAction = {x, 8};
+        page->SendMessage(WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    }
+    static int Image_Of(CListCtrlStyled &list, int row)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        list.CListCtrl::GetItem(&item);
+        return item.iImage;
+    }
+    bool Visible(int id) { return page->GetDlgItem(id)->IsWindowVisible() != FALSE; }
+    bool Wait(const std::function<bool()> &ready, DWORD bound_ms = 120000)
+    {
+        DWORD start = GetTickCount();
+        while (!ready() && GetTickCount() - start < bound_ms) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        TestMessages::Pump();
+        return ready();
+    }
+    void Picture(const wchar_t *name)
+    {
+        page->Invalidate(TRUE);
+        TestMessages::Pump();
+        EXPECT_TRUE(Save_Png(page->m_hWnd, TestPaths::Executable_Folder() + L"\\" + name)) << name;
+    }
+    int Row_Of(CListCtrlStyled &list, const std::wstring &text)
+    {
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (std::wstring(list.GetItemText(row, 0).GetString()) == text)
+                return row;
+        return -1;
+    }
+    std::size_t History_Files()
+    {
+        std::error_code error;
+        std::size_t count = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(
+                 AReport_History::Folder_In(engine->Get_Data_Folder().c_str()), error))
+            count += entry.path().extension() == L".dhr";
+        return count;
+    }
+    std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10)
+    {
+        std::filesystem::path path = root / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+        return path.wstring();
+    }
+
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Page_Host host;
+    std::wstring scratch;
+    std::filesystem::path root;
+    std::unique_ptr<AsCore> engine;
+    std::unique_ptr<Test_Page> page;
+};
+
+} // namespace
+
+TEST_F(File_Cleaner_Page, ThePointsAreTheFixedLocationsAndTheUsableFixedDrives)
+{
+    CListCtrlStyled &points = page->Points_List();
+    ASSERT_EQ(points.GetItemCount(), 5) << "the remote drive is no point";
+    const struct {
+        const wchar_t *name;
+        bool ticked;
+        unsigned location;
+    } rows[] = {{L"Temp", true, LOCATION_TEMP},
+                {L"Internet Temp", true, LOCATION_INTERNET_CACHE},
+                {L"Cookies", false, LOCATION_COOKIES},
+                {L"IE URL History", false, LOCATION_URL_HISTORY},
+                {nullptr, true, LOCATION_DRIVE}};
+    for (int row = 0; row < 5; ++row) {
+        if (rows[row].name)
+            EXPECT_EQ(std::wstring(points.GetItemText(row, 0).GetString()), rows[row].name);
+        EXPECT_EQ(points.GetCheck(row), rows[row].ticked) << row;
+        EXPECT_EQ(Image_Of(points, row), rows[row].ticked ? 0 : 1) << row;
+        EXPECT_EQ(points.GetItemData(row), rows[row].location) << row;
+    }
+    EXPECT_EQ(std::wstring(points.GetItemText(4, 0).GetString()), (root / L"drive").wstring() + L"\\");
+    EXPECT_EQ(std::wstring(points.GetItemText(4, 1).GetString()), L"Hard Drives");
+    Picture(L"file_cleaner_1_setup.png");
+}
+
+TEST_F(File_Cleaner_Page, ClicksToggleOnlyNearTheBoxAndNeverBelowTheLastRow)
+{
+    CListCtrlStyled &points = page->Points_List();
+    Click(points, 2, 40);
+    EXPECT_FALSE(points.GetCheck(2)) << "a click on the text";
+    Click(points, 2, 8);
+    EXPECT_TRUE(points.GetCheck(2));
+    EXPECT_EQ(Image_Of(points, 2), 0);
+    Click(points, -1, 8);
+    for (int row = 0; row < points.GetItemCount(); ++row)
+        EXPECT_EQ(points.GetCheck(row), row != 3) << row;
+    // a language change sets the start ticks again and keeps the results' second caption
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    EXPECT_FALSE(points.GetCheck(2));
+    LVCOLUMNW column{};
+    wchar_t caption[64] = {};
+    column.mask = LVCF_TEXT;
+    column.pszText = caption;
+    column.cchTextMax = 64;
+    page->Results_List().GetColumn(1, &column);
+    EXPECT_EQ(std::wstring(caption), language.Get_String(72));
+}
+
+TEST_F(File_Cleaner_Page, EachViewShowsItsControlsAndTheTipsFollowTheButtons)
+{
+    struct View {
+        int tab;
+        std::vector<int> shown, hidden;
+        const wchar_t *picture;
+    } views[] = {
+        {IDC_FC_TAB_MASKS, {1352, 1356, 1379}, {1348, 1353, 421, 462, 464, 1355, 1380}, L"file_cleaner_2_masks.png"},
+        {IDC_FC_TAB_EXCLUSIONS, {1353, 462, 464, 1356, 1380}, {1348, 1352, 421, 1355, 1379}, L"file_cleaner_3_exclusions.png"},
+        {IDC_FC_TAB_DRIVES, {1348, 421}, {1352, 1353, 1355, 1356, 462, 464}, nullptr},
+    };
+    for (const View &view : views) {
+        Press(view.tab);
+        for (int id : view.shown)
+            EXPECT_TRUE(Visible(id)) << view.tab << " " << id;
+        for (int id : view.hidden)
+            EXPECT_FALSE(Visible(id)) << view.tab << " " << id;
+        if (view.picture)
+            Picture(view.picture);
+        if (view.tab != IDC_FC_TAB_EXCLUSIONS)
+            continue;
+        struct Tip {
+            int button;
+            std::wstring text;
+        } tips[] = {{462, language.Get_String(75)}, {464, language.Get_String(76)}, {1356, L""}};
+        for (const Tip &tip : tips) {
+            MSG move{};
+            move.hwnd = page->GetDlgItem(tip.button)->m_hWnd;
+            move.message = WM_MOUSEMOVE;
+            move.lParam = MAKELPARAM(5, 5);
+            page->PreTranslateMessage(&move);
+            EXPECT_EQ(std::wstring(page->Tip().GetText().GetString()), tip.text) << tip.button;
+        }
+    }
+}
+
+TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
+{
+    CListCtrlStyled &masks = page->Masks_List();
+    ASSERT_EQ(masks.GetItemCount(), 13);
+    Press(IDC_FC_TAB_MASKS);
+    const std::wstring mask_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
+    page->extension = L"*.t";
+    Press(IDC_FC_ADD_MASK);
+    EXPECT_EQ(masks.GetItemCount(), 13) << "the beginning of *.tmp";
+    EXPECT_FALSE(Exists(mask_file));
+    page->extension = L"*.TMPX";
+    page->description = L"Mine";
+    Press(IDC_FC_ADD_MASK);
+    ASSERT_EQ(masks.GetItemCount(), 14);
+    EXPECT_EQ(std::wstring(masks.GetItemText(0, 0).GetString()), L"*.TMPX");
+    EXPECT_TRUE(Exists(mask_file));
+
+    Press(IDC_FC_REMOVE);
+    ASSERT_EQ(page->Messages().size(), 1u);
+    EXPECT_EQ(page->Messages()[0].text, language.Get_String(10));
+    for (int row = 0; row < masks.GetItemCount(); ++row)
+        masks.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    Press(IDC_FC_REMOVE);
+    EXPECT_EQ(masks.GetItemCount(), 1);
+    ASSERT_EQ(page->Messages().size(), 2u);
+    EXPECT_EQ(page->Messages()[1].text, language.Get_String(55));
+    Press(IDC_FC_DEFAULT_MASKS);
+    EXPECT_EQ(masks.GetItemCount(), 13);
+
+    CListCtrlStyled &exclusions = page->Exclusions_List();
+    Press(IDC_FC_TAB_EXCLUSIONS);
+    const int rows = exclusions.GetItemCount();
+    std::wstring windows = exclusions.GetItemText(0, 0).GetString();
+    std::wstring upper = windows;
+    CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+    page->file = upper;
+    Press(IDC_FC_ADD_FILE);
+    EXPECT_EQ(exclusions.GetItemCount(), rows) << "the same path in other letters";
+    page->file = Plant(L"keep.txt");
+    Press(IDC_FC_ADD_FILE);
+    ASSERT_EQ(exclusions.GetItemCount(), rows + 1);
+    EXPECT_EQ(std::wstring(exclusions.GetItemText(rows, 1).GetString()), L"File");
+    page->folder = (root / L"folder").wstring();
+    Press(IDC_FC_ADD_FOLDER);
+    ASSERT_EQ(exclusions.GetItemCount(), rows + 2);
+    EXPECT_EQ(std::wstring(exclusions.GetItemText(rows + 1, 1).GetString()), L"Folder");
+
+    exclusions.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Press(IDC_FC_REMOVE);
+    EXPECT_EQ(exclusions.GetItemCount(), rows + 2) << "the Windows folder stays";
+    EXPECT_EQ(page->Messages().back().text, language.Get_String(56));
+    exclusions.SetItemState(0, 0, LVIS_SELECTED);
+    exclusions.SetItemState(rows + 1, LVIS_SELECTED, LVIS_SELECTED);
+    Press(IDC_FC_REMOVE);
+    EXPECT_EQ(exclusions.GetItemCount(), rows + 1);
+    EXPECT_EQ(Row_Of(exclusions, page->folder), -1);
+
+    // kept in their files: a new page shows them
+    page->DestroyWindow();
+    page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
+    ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+    EXPECT_EQ(page->Exclusions_List().GetItemCount(), rows + 1);
+    EXPECT_NE(Row_Of(page->Exclusions_List(), (root / L"keep.txt").wstring()), -1);
+    EXPECT_EQ(page->Masks_List().GetItemCount(), 13);
+}
+
+TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedRows)
+{
+    const std::wstring drive_log = Plant(L"drive\\a.log", 300);
+    const std::wstring drive_tmp = Plant(L"drive\\sub\\d.tmp", 1500);
+    const std::wstring excluded = Plant(L"drive\\keep\\b.log");
+    const std::wstring other = Plant(L"drive\\c.txt");
+    const std::wstring temp_any = Plant(L"temp\\x.anything", 20);
+    const std::wstring temp_unticked = Plant(L"temp\\y.dat");
+    ASSERT_TRUE(InternetSetCookieW(L"http://page.example.test/fc/", nullptr,
+                                   L"k=v; expires=Sat, 01-Jan-2050 00:00:00 GMT"));
+    page->Scan_Job().Set_Fixed_Tasks({(root / L"temp").wstring()}, {});
+    page->folder = (root / L"drive\\keep").wstring();
+    Press(IDC_FC_TAB_EXCLUSIONS);
+    Press(IDC_FC_ADD_FOLDER);
+    Press(IDC_FC_TAB_DRIVES);
+    CListCtrlStyled &points = page->Points_List();
+    Click(points, 1, 8); // no Internet cache
+    Click(points, 2, 8); // the cookies
+    const std::size_t histories = History_Files();
+
+    // looked at before the page reads the scan's end from its queue
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_SCAN_NOW, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_FC_SCAN_NOW)->m_hWnd));
+    EXPECT_FALSE(page->GetDlgItem(IDC_FC_SCAN_NOW)->IsWindowEnabled()) << "while the scan runs";
+    EXPECT_FALSE(points.IsWindowEnabled());
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    EXPECT_TRUE(page->GetDlgItem(IDC_FC_SCAN_NOW)->IsWindowEnabled());
+    EXPECT_TRUE(page->Messages().empty());
+    Picture(L"file_cleaner_5_results.png");
+
+    CListCtrlStyled &results = page->Results_List();
+    const struct {
+        std::wstring path, size;
+    } files[] = {{drive_log, L"300 b"}, {drive_tmp, L"1 KB"}, {temp_any, L"20 b"}, {temp_unticked, L"10 b"}};
+    for (const auto &file : files) {
+        const int row = Row_Of(results, Slashed(file.path));
+        ASSERT_GE(row, 0) << Slashed(file.path);
+        EXPECT_EQ(std::wstring(results.GetItemText(row, 1).GetString()), file.size);
+        EXPECT_TRUE(results.GetCheck(row));
+    }
+    EXPECT_EQ(Row_Of(results, Slashed(excluded)), -1);
+    EXPECT_EQ(Row_Of(results, Slashed(other)), -1);
+    const int cookie = Row_Of(results, L"page.example.test/fc");
+    ASSERT_GE(cookie, 0);
+    EXPECT_EQ(page->Get_Found_Count(), results.GetItemCount());
+    EXPECT_EQ(host.Count(1546), 1u);
+    EXPECT_TRUE(Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+
+    // only our own cookie and not the unticked file
+    Click(results, Row_Of(results, Slashed(temp_unticked)), 8);
+    for (int row = 0; row < results.GetItemCount(); ++row)
+        if (row != cookie && std::wstring(results.GetItemText(row, 1).GetString()).empty())
+            Click(results, row, 8);
+    HANDLE held = CreateFileW(drive_tmp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // the cleaning view stands until the page reads the removers' end from its queue
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_CLEAN, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_FC_CLEAN)->m_hWnd));
+    EXPECT_EQ(page->Get_View(), VIEW_CLEANING);
+    EXPECT_TRUE(Visible(IDC_FC_STOP_CLEAN));
+    EXPECT_TRUE(Snapshot(page->m_hWnd, TestPaths::Executable_Folder() + L"\\file_cleaner_6_cleaning.png"));
+    const bool cleaned = Wait([&] { return page->Get_View() == VIEW_CLEANED; });
+    CloseHandle(held);
+    ASSERT_TRUE(cleaned);
+    // a late second end would show a second final view and write a second report
+    Wait([] { return false; }, 500);
+    Picture(L"file_cleaner_7_cleaned.png");
+
+    EXPECT_FALSE(Exists(drive_log));
+    EXPECT_FALSE(Exists(temp_any));
+    EXPECT_TRUE(Exists(drive_tmp));
+    EXPECT_TRUE(Exists(temp_unticked));
+    EXPECT_TRUE(Exists(excluded));
+    EXPECT_TRUE(Exists(other));
+    IECacheEnumerator cache;
+    cache.EnumerateUrlCache();
+    for (const IECache &entry : cache.GetEntries())
+        EXPECT_NE(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"page.example.test/fc");
+
+    const CFileReportData &report = page->Get_Report();
+    EXPECT_EQ(report.c0, 2u);
+    EXPECT_EQ(report.c1, 1800u);
+    EXPECT_EQ(report.c2, 1u);
+    EXPECT_EQ(report.c3, 1u);
+    EXPECT_EQ(report.c4, 0u);
+    EXPECT_EQ(report.c6, 2u);
+    EXPECT_EQ(report.c7, 30u);
+    EXPECT_EQ(report.c8, 0u);
+    EXPECT_EQ(report.c9 + report.c10 + report.c11, 0u) << "the cache was not scanned";
+    ASSERT_EQ(History_Files(), histories + 1);
+    for (const auto &entry : std::filesystem::directory_iterator(
+             AReport_History::Folder_In(engine->Get_Data_Folder().c_str()))) {
+        CFileReportData stored;
+        stored.Load(entry.path().wstring());
+        EXPECT_EQ(stored.c0, report.c0);
+        EXPECT_EQ(stored.c1, report.c1);
+        EXPECT_EQ(stored.c2, report.c2);
+        EXPECT_EQ(stored.c7, report.c7);
+    }
+    // the results and the final view each hand the report over; no registry clean ran
+    EXPECT_EQ(host.Count(1544), 2u);
+    EXPECT_EQ(host.Count(1275), 1u);
+    EXPECT_EQ(host.Count(1276), 1u);
+    EXPECT_EQ(engine->Get_Job_Owner(), nullptr);
+
+    Press(IDC_FC_TAB_DRIVES);
+    EXPECT_EQ(results.GetItemCount(), 0) << "the last scan is discarded";
+}
+
+TEST_F(File_Cleaner_Page, AScanThatCannotGoOnLeavesThePageUsable)
+{
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    CListCtrlStyled &points = page->Points_List();
+    Click(points, 1, 8);
+    Click(points, 4, 8);
+    Press(IDC_FC_SCAN_NOW);
+    ASSERT_TRUE(Wait([&] { return !page->Scan_Running() && host.Count(1276) == 1; }));
+    ASSERT_EQ(page->Messages().size(), 1u);
+    EXPECT_EQ(page->Messages()[0].text, L"Paths empty");
+    EXPECT_EQ(page->Messages()[0].caption, L"Error");
+    for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_POINTS})
+        EXPECT_TRUE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    EXPECT_EQ(page->Get_View(), VIEW_SCAN_SETUP);
+
+    // nothing ticked: told, and nothing starts
+    for (int row = 0; row < points.GetItemCount(); ++row)
+        if (points.GetCheck(row))
+            Click(points, row, 8);
+    Press(IDC_FC_SCAN_NOW);
+    EXPECT_EQ(page->Messages().back().text, language.Get_String(10));
+    EXPECT_FALSE(page->Scan_Running());
+    EXPECT_EQ(host.Count(1275), 1u);
+}
+
+TEST_F(File_Cleaner_Page, AStopRightAfterTheStartEndsTheScanOnce)
+{
+    for (int i = 0; i < 200; ++i)
+        Plant(L"temp\\many\\" + std::to_wstring(i) + L".tmp");
+    page->Scan_Job().Set_Fixed_Tasks({(root / L"temp").wstring()}, {});
+    Click(page->Points_List(), 1, 8);
+    Click(page->Points_List(), 4, 8);
+    Press(IDC_FC_SCAN_NOW);
+    Press(IDC_FC_STOP_SCAN);
+    ASSERT_TRUE(Wait([&] { return page->Get_View() >= VIEW_RESULTS; }));
+    EXPECT_FALSE(page->Scan_Running());
+    Wait([] { return false; }, 300);
+    EXPECT_EQ(host.Count(1276), 1u) << "the results come once";
+    // and the next scan starts as usual
+    Press(IDC_FC_TAB_DRIVES);
+    Press(IDC_FC_SCAN_NOW);
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    EXPECT_EQ(page->Get_Found_Count(), 200);
+}
+
+TEST_F(File_Cleaner_Page, RegistryRowsOfAnotherJobAreNeverHandedToTheEngine)
+{
+    // the scanning view, as a picture
+    page->SendMessage(WM_FILE_SCAN_STARTED, 0, 0);
+    EXPECT_EQ(page->Get_View(), VIEW_SCANNING);
+    EXPECT_TRUE(Visible(IDC_FC_STOP_SCAN));
+    Picture(L"file_cleaner_4_scanning.png");
+    Press(IDC_FC_TAB_DRIVES);
+
+    std::unique_ptr<AKey_Descr> record(
+        AKey_Descr::Create(14, HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\TypedURLs", L"url1",
+                           L"http://typed.example.test/", REG_SZ, 0));
+    ASSERT_TRUE(record);
+    page->Add_Registry_Item(record.get());
+    EXPECT_TRUE(page->Get_Registry_Item_Found());
+    page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
+    ASSERT_EQ(page->Get_View(), VIEW_RESULTS);
+    EXPECT_EQ(page->Get_Found_Count(), 1);
+    EXPECT_EQ(std::wstring(page->Results_List().GetItemText(0, 1).GetString()), L"-");
+    const std::size_t histories = History_Files();
+    Press(IDC_FC_CLEAN);
+    // the engine's last job was not this page's: the record may be gone, so it is not cleaned
+    EXPECT_EQ(engine->job.load(), 0);
+    ASSERT_FALSE(page->Messages().empty());
+    EXPECT_NE(page->Messages().back().text.find(L"not cleaned"), std::wstring::npos);
+    EXPECT_EQ(page->Get_View(), VIEW_CLEANED) << "the files' part is done at once";
+    EXPECT_EQ(History_Files(), histories + 1);
+}
+
+TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
+{
+    const std::size_t histories = History_Files();
+    page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
+    EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
+    EXPECT_EQ(host.Count(1546), 0u);
+    EXPECT_FALSE(Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_EQ(History_Files(), histories + 1);
+    Press(IDC_FC_SHOW_REPORT);
+    EXPECT_EQ(host.Count(1544), 2u);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_SETTINGS_LINK, STN_CLICKED), 0);
+    ASSERT_EQ(host.Count(1274), 1u);
+    EXPECT_EQ(host.received.back().wparam, 5u);
+}
