@@ -235,11 +235,12 @@ CVELDRegistryCleanerDlg::~CVELDRegistryCleanerDlg()
         language->Remove_Listener(this);
     if (tooltip)
         ::DestroyWindow(tooltip);
-    // the pages' windows go before the shared fonts they were given
+    // the icon is known by its window, so it goes while the window exists; the pages'
+    // windows go before the shared fonts they were given
+    Remove_Tray_Icon();
     if (m_hWnd)
         DestroyWindow();
     AsFonts_Manager::Release_Instance();
-    Remove_Tray_Icon();
 }
 
 void CVELDRegistryCleanerDlg::Set_Scheduled_Start(bool hidden)
@@ -1111,8 +1112,8 @@ void CVELDRegistryCleanerDlg::On_Tray_Settings()
         return;
     Hide_Tray_If_Not_Kept();
     ShowWindow(SW_SHOW);
-    Deselect_Tabs();
     Open_Settings_General();
+    Deselect_Tabs();
 }
 
 void CVELDRegistryCleanerDlg::On_Tray_Exit()

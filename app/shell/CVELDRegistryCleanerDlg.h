@@ -13,9 +13,9 @@
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
+#include "CLabel.h"
 #include "CFileScannerDialog.h"
 #include "CDialogSettings.h"
-#include "CLabel.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -186,6 +186,11 @@ private:
     void Read_Flags();
     void Write_Window_Handle();
     bool Is_Own_Message(const MSG *message) const;
+    // the window's own controls: tab images by language, button faces, the title's look
+    void Set_Tab_Images(int language);
+    void Style_Buttons();
+    void Place_Buttons();
+    void Deselect_Tabs();
     // >>> settings page
     void Create_Settings_Page();
     void Hide_Settings_Unless(CWnd *page);
@@ -194,11 +199,6 @@ private:
     // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
     void Show_Settings_From_Link();
     // <<< settings page
-    // the window's own controls: tab images by language, button faces, the title's look
-    void Set_Tab_Images(int language);
-    void Style_Buttons();
-    void Place_Buttons();
-    void Deselect_Tabs();
 
     AsLanguage_Manager *language;
     int mode;

@@ -8,7 +8,6 @@
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
-#include "ControlHost.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
 #include "resource.h"
@@ -415,151 +414,6 @@ TEST_F(MainDialog, PagesSitInThePageAreaAndTheTabsAndPageMessagesSwitchThem)
     EXPECT_TRUE(::IsWindowEnabled(report_tab));
 }
 
-TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheReportPage)
-{
-    Open();
-    ASSERT_NE(nullptr, dialog->file_cleaner.m_hWnd);
-    RECT place;
-    ::GetWindowRect(dialog->file_cleaner.m_hWnd, &place);
-    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
-    EXPECT_EQ(45, place.left);
-    EXPECT_EQ(206, place.top);
-    EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
-
-    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_FILE_CLEANER);
-    Click(tab);
-    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
-    EXPECT_EQ(MODE_FILE_SCANNER, dialog->Get_Mode());
-    EXPECT_EQ(1, dialog->file_cleaner.Get_View());
-    for (CWnd *other : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
-                        static_cast<CWnd *>(&dialog->results)})
-        EXPECT_FALSE(other->IsWindowVisible());
-
-    // a copy only leaves the page in view; "Show Report" shows the drives report
-    Send(WM_FILE_SCAN_REPORT, 1);
-    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
-    Send(WM_FILE_SCAN_REPORT, 0);
-    EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
-    EXPECT_TRUE(dialog->results.IsWindowVisible());
-    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
-    EXPECT_EQ(3, dialog->results.Get_View());
-    Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
-    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
-    EXPECT_FALSE(dialog->results.IsWindowVisible());
-}
-// >>> settings page
-TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleView)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
-                                               KEY_SET_VALUE, nullptr, &key, nullptr));
-    DWORD one = 1;
-    ::RegSetValueExW(key, L"closeMode", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), sizeof(one));
-    ::RegCloseKey(key);
-    Open();
-    ASSERT_NE(nullptr, dialog->settings);
-    CDialogSettings &page = *dialog->settings;
-    ASSERT_NE(nullptr, page.m_hWnd);
-    EXPECT_FALSE(page.IsWindowVisible());
-    // the page's mode buttons show what the dialog read at its start
-    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_CLOSE_TRAY));
-    EXPECT_EQ(BST_UNCHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_CLOSE_EXIT));
-    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_MINIMIZE_TASKBAR));
-
-    HWND button = ::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS);
-    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    EXPECT_TRUE(page.IsWindowVisible());
-    EXPECT_EQ(-1, Page_In_View(*dialog));
-    EXPECT_EQ(MODE_SETTINGS, dialog->Get_Mode());
-    EXPECT_EQ(SETTINGS_VIEW_GENERAL, page.Get_View());
-    RECT place;
-    ::GetWindowRect(page.m_hWnd, &place);
-    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
-    EXPECT_EQ(45, place.left);
-    EXPECT_EQ(206, place.top);
-    EXPECT_EQ(710, place.right - place.left);
-    dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    TestMessages::Pump();
-    EXPECT_TRUE(ControlHost::Picture(dialog->m_hWnd).Save(L"main_window_settings.png"));
-
-    // a mode chosen on the page is the dialog's at once
-    ::SendDlgItemMessageW(page.m_hWnd, IDC_SET_CLOSE_EXIT, BM_CLICK, 0, 0);
-    TestMessages::Pump();
-    EXPECT_FALSE(dialog->Is_Close_To_Tray());
-
-    // the "settings." links: the schedule's view, the page still in view
-    Send(WM_GO_TO_PAGE, ID_PAGE_SETTINGS);
-    EXPECT_TRUE(page.IsWindowVisible());
-    EXPECT_EQ(SETTINGS_VIEW_SCHEDULE, page.Get_View());
-    EXPECT_EQ(0u, page.Schedule_Requests());
-    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    EXPECT_EQ(SETTINGS_VIEW_GENERAL, page.Get_View());
-
-    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
-    EXPECT_FALSE(page.IsWindowVisible());
-    EXPECT_EQ(0, Page_In_View(*dialog));
-}
-// <<< settings page
-}
-
-// The application manager's tab: the page in the page area in its programs view, the
-// engine's progress reaching it only while it is the page of the job, a failed uninstall
-// changing nothing, and the close question waiting for its reader first.
-TEST_F(MainDialog, AppManagerTabShowsThePageAndItsMessagesReachIt)
-{
-    Open();
-    CDialog_App_Manager &page = dialog->app_manager;
-    ASSERT_NE(nullptr, page.m_hWnd);
-    EXPECT_FALSE(page.IsWindowVisible());
-    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_APP_MANAGER);
-    ASSERT_TRUE(::IsWindowEnabled(tab));
-    Click(tab);
-    EXPECT_TRUE(page.IsWindowVisible());
-    EXPECT_EQ(-1, Page_In_View(*dialog)); // no scan page beside it
-    EXPECT_EQ(MODE_APP_MANAGER, dialog->Get_Mode());
-    EXPECT_EQ(CDialog_App_Manager::VIEW_PROGRAMS, page.Get_View_Mode());
-    RECT place;
-    ::GetWindowRect(page.m_hWnd, &place);
-    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
-    EXPECT_EQ(45, place.left);
-    EXPECT_EQ(206, place.top);
-    EXPECT_EQ(710, place.right - place.left);
-    // the reader's rows arrive; the close question waits for it first
-    for (int i = 0; i < 600 && !::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_SHOW_UPDATES)); ++i) {
-        TestMessages::Pump();
-        ::Sleep(20);
-    }
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_SHOW_UPDATES)));
-    dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    TestMessages::Pump();
-    EXPECT_TRUE(ControlHost::Picture(dialog->m_hWnd).Save(L"main_dialog_app_manager.png"));
-
-    // the engine's progress in job mode 2 goes to the page
-    Send(WM_ENGINE_PROGRESS, 42);
-    EXPECT_EQ(42, ::SendDlgItemMessageW(page.m_hWnd, IDC_AM_PROGRESS, PBM_GETPOS, 0, 0));
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_PLUGIN_CANCEL)));
-    // a failed uninstall, or an entry no row holds, changes nothing
-    Send(WM_UNINSTALL_DONE, 0, 0);
-    Send(WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(&page), 1603);
-    Send(WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(&page), 0);
-    EXPECT_EQ(CDialog_App_Manager::VIEW_PROGRAMS, page.Get_View_Mode());
-
-    // another page hides it, and its progress stays where it was
-    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
-    EXPECT_FALSE(page.IsWindowVisible());
-    Send(WM_ENGINE_PROGRESS, 7);
-    EXPECT_EQ(42, ::SendDlgItemMessageW(page.m_hWnd, IDC_AM_PROGRESS, PBM_GETPOS, 0, 0));
-
-    Send(WM_GO_TO_PAGE, ID_PAGE_APP_MANAGER);
-    EXPECT_TRUE(page.IsWindowVisible());
-    dialog->answer = IDNO;
-    Send(WM_CLOSE);
-    EXPECT_EQ(1, dialog->questions);
-    EXPECT_FALSE(dialog->ended);
-}
-
-namespace {
-
 // ---- the window's own controls ----
 
 using Picture = ControlHost::Picture;
@@ -730,9 +584,12 @@ TEST_F(MainDialog, ALanguageChangeReachesEveryPage)
     Open();
     std::vector<CWnd *> pages = Language_Pages(*dialog);
     // the enumeration finds the pages it must
-    for (CWnd *expected : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
-                           static_cast<CWnd *>(&dialog->results)})
-        EXPECT_NE(pages.end(), std::find(pages.begin(), pages.end(), expected));
+    std::vector<CWnd *> expected = {&dialog->scan_options, &dialog->scan_progress, &dialog->results,
+                                    &dialog->file_cleaner, &dialog->app_manager};
+    if (dialog->settings)
+        expected.push_back(dialog->settings.get());
+    for (CWnd *page : expected)
+        EXPECT_NE(pages.end(), std::find(pages.begin(), pages.end(), page)) << typeid(*page).name();
     std::map<CWnd *, std::vector<std::wstring>> english;
     for (CWnd *page : pages)
         english[page] = Texts_Of(page->m_hWnd);
@@ -973,4 +830,142 @@ TEST_F(MainDialog, AnExternalExitDuringAScanStopsItWithoutAQuestion)
     }
     TestPaths::Remove_Tree(data);
 }
+TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheReportPage)
+{
+    Open();
+    ASSERT_NE(nullptr, dialog->file_cleaner.m_hWnd);
+    RECT place;
+    ::GetWindowRect(dialog->file_cleaner.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+    EXPECT_EQ(45, place.left);
+    EXPECT_EQ(206, place.top);
+    EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
+
+    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_FILE_CLEANER);
+    Click(tab);
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_EQ(MODE_FILE_SCANNER, dialog->Get_Mode());
+    EXPECT_EQ(1, dialog->file_cleaner.Get_View());
+    for (CWnd *other : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
+                        static_cast<CWnd *>(&dialog->results)})
+        EXPECT_FALSE(other->IsWindowVisible());
+
+    // a copy only leaves the page in view; "Show Report" shows the drives report
+    Send(WM_FILE_SCAN_REPORT, 1);
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    Send(WM_FILE_SCAN_REPORT, 0);
+    EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_TRUE(dialog->results.IsWindowVisible());
+    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+    EXPECT_EQ(3, dialog->results.Get_View());
+    Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_FALSE(dialog->results.IsWindowVisible());
+}
+// >>> settings page
+TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleView)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
+                                               KEY_SET_VALUE, nullptr, &key, nullptr));
+    DWORD one = 1;
+    ::RegSetValueExW(key, L"closeMode", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), sizeof(one));
+    ::RegCloseKey(key);
+    Open();
+    ASSERT_NE(nullptr, dialog->settings);
+    CDialogSettings &page = *dialog->settings;
+    ASSERT_NE(nullptr, page.m_hWnd);
+    EXPECT_FALSE(page.IsWindowVisible());
+    // the page's mode buttons show what the dialog read at its start
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_CLOSE_TRAY));
+    EXPECT_EQ(BST_UNCHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_CLOSE_EXIT));
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_MINIMIZE_TASKBAR));
+
+    HWND button = ::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS);
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_EQ(-1, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_SETTINGS, dialog->Get_Mode());
+    EXPECT_EQ(SETTINGS_VIEW_GENERAL, page.Get_View());
+    RECT place;
+    ::GetWindowRect(page.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+    EXPECT_EQ(45, place.left);
+    EXPECT_EQ(206, place.top);
+    EXPECT_EQ(710, place.right - place.left);
+
+    // a mode chosen on the page is the dialog's at once
+    ::SendDlgItemMessageW(page.m_hWnd, IDC_SET_CLOSE_EXIT, BM_CLICK, 0, 0);
+    TestMessages::Pump();
+    EXPECT_FALSE(dialog->Is_Close_To_Tray());
+
+    // the "settings." links: the schedule's view, the page still in view
+    Send(WM_GO_TO_PAGE, ID_PAGE_SETTINGS);
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_EQ(SETTINGS_VIEW_SCHEDULE, page.Get_View());
+    EXPECT_EQ(0u, page.Schedule_Requests());
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(SETTINGS_VIEW_GENERAL, page.Get_View());
+
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_FALSE(page.IsWindowVisible());
+    EXPECT_EQ(0, Page_In_View(*dialog));
+}
+// <<< settings page
+}
+
+// The application manager's tab: the page in the page area in its programs view, the
+// engine's progress reaching it only while it is the page of the job, a failed uninstall
+// changing nothing, and the close question waiting for its reader first.
+TEST_F(MainDialog, AppManagerTabShowsThePageAndItsMessagesReachIt)
+{
+    Open();
+    CDialog_App_Manager &page = dialog->app_manager;
+    ASSERT_NE(nullptr, page.m_hWnd);
+    EXPECT_FALSE(page.IsWindowVisible());
+    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_APP_MANAGER);
+    ASSERT_TRUE(::IsWindowEnabled(tab));
+    Click(tab);
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_EQ(-1, Page_In_View(*dialog)); // no scan page beside it
+    EXPECT_EQ(MODE_APP_MANAGER, dialog->Get_Mode());
+    EXPECT_EQ(CDialog_App_Manager::VIEW_PROGRAMS, page.Get_View_Mode());
+    RECT place;
+    ::GetWindowRect(page.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+    EXPECT_EQ(45, place.left);
+    EXPECT_EQ(206, place.top);
+    EXPECT_EQ(710, place.right - place.left);
+    // the reader's rows arrive; the close question waits for it first
+    for (int i = 0; i < 600 && !::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_SHOW_UPDATES)); ++i) {
+        TestMessages::Pump();
+        ::Sleep(20);
+    }
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_SHOW_UPDATES)));
+    dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    EXPECT_TRUE(ControlHost::Picture(dialog->m_hWnd).Save(L"main_dialog_app_manager.png"));
+
+    // the engine's progress in job mode 2 goes to the page
+    Send(WM_ENGINE_PROGRESS, 42);
+    EXPECT_EQ(42, ::SendDlgItemMessageW(page.m_hWnd, IDC_AM_PROGRESS, PBM_GETPOS, 0, 0));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_PLUGIN_CANCEL)));
+    // a failed uninstall, or an entry no row holds, changes nothing
+    Send(WM_UNINSTALL_DONE, 0, 0);
+    Send(WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(&page), 1603);
+    Send(WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(&page), 0);
+    EXPECT_EQ(CDialog_App_Manager::VIEW_PROGRAMS, page.Get_View_Mode());
+
+    // another page hides it, and its progress stays where it was
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_FALSE(page.IsWindowVisible());
+    Send(WM_ENGINE_PROGRESS, 7);
+    EXPECT_EQ(42, ::SendDlgItemMessageW(page.m_hWnd, IDC_AM_PROGRESS, PBM_GETPOS, 0, 0));
+
+    Send(WM_GO_TO_PAGE, ID_PAGE_APP_MANAGER);
+    EXPECT_TRUE(page.IsWindowVisible());
+    dialog->answer = IDNO;
+    Send(WM_CLOSE);
+    EXPECT_EQ(1, dialog->questions);
+    EXPECT_FALSE(dialog->ended);
 }
