@@ -632,3 +632,31 @@ TEST_F(File_Cleaner_Page, TypedAddressesAreScannedAndCleanedByTheEngineAsThePage
     RegDeleteValueW(key, L"url9");
     RegCloseKey(key);
 }
+
+TEST_F(File_Cleaner_Page, AMissingInternetCacheFolderNeverStopsThePageFromOpening)
+{
+    const wchar_t folders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, folders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    wchar_t old_value[MAX_PATH * 2] = {};
+    DWORD size = sizeof(old_value);
+    DWORD type = 0;
+    const bool had = RegQueryValueExW(key, L"Cache", nullptr, &type, reinterpret_cast<BYTE *>(old_value), &size) ==
+                     ERROR_SUCCESS;
+    const std::wstring missing = scratch + L"\\no cache here";
+    RegSetValueExW(key, L"Cache", 0, REG_SZ, reinterpret_cast<const BYTE *>(missing.c_str()),
+                   static_cast<DWORD>((missing.size() + 1) * sizeof(wchar_t)));
+    Test_Page opened(&language, engine.get(), nullptr);
+    const bool created = opened.Create(IDD_FILE_CLEANER, &host.host);
+    const bool no_cache = opened.Scan_Job().Internet_Paths().empty();
+    if (had)
+        RegSetValueExW(key, L"Cache", 0, type, reinterpret_cast<const BYTE *>(old_value), size);
+    else
+        RegDeleteValueW(key, L"Cache");
+    RegCloseKey(key);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(no_cache);
+    EXPECT_EQ(opened.Get_View(), VIEW_SCAN_SETUP);
+    EXPECT_TRUE(opened.Messages().empty()) << "the cache is only logged";
+    opened.DestroyWindow();
+}
