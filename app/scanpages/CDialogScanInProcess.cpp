@@ -4,6 +4,7 @@
 #include "AsCore.h"
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
+#include "CWinApp.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "Scan_Categories.h"
 #include "Scan_Page_Messages.h"
@@ -14,25 +15,38 @@ enum {
     ID_FIX = 363, ID_PROGRESS = 364, ID_PAUSE = 379, ID_CURRENT_ITEM = 498, ID_SCANNING = 513, ID_PROMPT = 522,
     ID_CLEANING = 532, ID_CLEAN_MESSAGE = 534, ID_ADVICE = 536, ID_CLEANING_CUSTOM = 751, ID_SHOW_REPORT = 1026,
     ID_QUICK_TITLE = 1364, ID_TITLE = 1365, ID_SCAN_AGAIN = 1539, ID_RESULTS_NOTE = 1606, ID_VIEW_DETAILS = 1613,
-    ID_SETTINGS = 1648, ID_SUMMARY = 9999, ID_OUTCOME = 1700
+    ID_SETTINGS = 1648, ID_SUMMARY = 9999, ID_OUTCOME = 1700, ID_PROMPT_2 = 525, ID_PROMPT_3 = 1534, ID_PLUS = 528,
+    ID_RED_BAR = 1614, ID_GREEN_BAR = 1619, ID_AMBER_BAR = 1620
 };
-const int Text_Ids[] = {379, 513, 522, 532, 534, 536, 751, 1026, 1539, 1606, 1613, 1648};
+const int Text_Ids[] = {379, 513, 522, 525, 1534, 528, 532, 534, 536, 751, 1026, 1539, 1606, 1613, 1648};
 const int Every_Id[] = {ID_FIX, ID_PROGRESS, ID_PAUSE, ID_CURRENT_ITEM, ID_SCANNING, ID_PROMPT, ID_CLEANING,
                         ID_CLEAN_MESSAGE, ID_ADVICE, ID_CLEANING_CUSTOM, ID_SHOW_REPORT, ID_QUICK_TITLE, ID_TITLE,
-                        ID_SCAN_AGAIN, ID_RESULTS_NOTE, ID_VIEW_DETAILS, ID_SETTINGS, ID_SUMMARY, ID_OUTCOME};
+                        ID_SCAN_AGAIN, ID_RESULTS_NOTE, ID_VIEW_DETAILS, ID_SETTINGS, ID_SUMMARY, ID_OUTCOME,
+                        ID_PROMPT_2, ID_PROMPT_3, ID_PLUS, ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR};
+const int Bar_Ids[] = {ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR};
+// the status image of each category index
+const int Image_Ids[16] = {365, 366, 367, 368, 369, 370, 371, 372, 374, 867, 375, 376, 378, 381, 383, 385};
+// the Fix button's faces (normal, hover, pressed) by language
+struct Faces {
+    int language;
+    UINT normal, hover, pressed;
+};
+const Faces Fix_Faces[] = {{0, 596, 594, 592}, {1, 596, 594, 592}, {2, 1635, 1634, 1633}, {3, 1638, 1637, 1636},
+                           {4, 1641, 1640, 1639}};
 const RECT Heading_Rect = {280, 220, 480, 240};
 
 struct Place {
     int id, x, y, width, height;
 };
 const Place Places[] = {
-    {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 30},
-    {ID_CLEANING, 24, 247, 557, 30},      {ID_CLEANING_CUSTOM, 24, 252, 435, 30}, {ID_CLEAN_MESSAGE, 295, 115, 236, 23},
-    {ID_ADVICE, 120, 160, 515, 50},       {ID_FIX, 510, 255, 166, 50},         {ID_PAUSE, 572, 301, 111, 28},
-    {ID_QUICK_TITLE, 20, 8, 218, 23},     {ID_TITLE, 20, 8, 200, 23},          {ID_RESULTS_NOTE, 65, 255, 430, 40},
-    {ID_PROMPT, 65, 295, 430, 30},        {ID_VIEW_DETAILS, 560, 215, 120, 20}, {ID_SCAN_AGAIN, 560, 320, 120, 20},
-    {ID_SETTINGS, 400, 210, 100, 20},     {ID_SHOW_REPORT, 290, 260, 140, 30}, {ID_SUMMARY, 10, 40, 470, 173},
-    {ID_OUTCOME, 65, 255, 430, 40},
+    {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 34},
+    {ID_PLUS, 30, 288, 512, 41},          {ID_CLEANING, 24, 247, 557, 50},     {ID_CLEANING_CUSTOM, 24, 252, 435, 39},
+    {ID_CLEAN_MESSAGE, 295, 115, 236, 23}, {ID_ADVICE, 120, 160, 515, 50},     {ID_FIX, 510, 255, 166, 50},
+    {ID_PAUSE, 572, 301, 111, 28},        {ID_QUICK_TITLE, 20, 8, 218, 23},    {ID_TITLE, 20, 8, 200, 23},
+    {ID_RESULTS_NOTE, 65, 255, 430, 40},  {ID_PROMPT, 65, 295, 430, 30},       {ID_VIEW_DETAILS, 560, 215, 120, 20},
+    {ID_SCAN_AGAIN, 560, 320, 120, 20},   {ID_SETTINGS, 400, 210, 100, 20},    {ID_SHOW_REPORT, 290, 260, 140, 30},
+    {ID_OUTCOME, 65, 255, 430, 40},       {ID_RED_BAR, 629, 42, 34, 173},      {ID_GREEN_BAR, 527, 42, 34, 173},
+    {ID_AMBER_BAR, 578, 42, 34, 173},
 };
 }
 
@@ -46,10 +60,9 @@ ON_BN_CLICKED(ID_SHOW_REPORT, On_Show_Report)
 END_MESSAGE_MAP()
 
 CDialogScanInProcess::CDialogScanInProcess(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
-    : CDialog(IDD_SCAN_PROGRESS, parent), language(language), engine(engine), details(language, engine, this)
+    : CDialog(IDD_SCAN_PROGRESS, parent), language(language), engine(engine), details(language, engine, this),
+      summary(language)
 {
-    for (int &status : statuses)
-        status = Scan_Categories::STATUS_WAITING;
     if (language)
         language->Add_Listener(this);
 }
@@ -60,6 +73,7 @@ CDialogScanInProcess::~CDialogScanInProcess()
         language->Remove_Listener(this);
     if (details.m_hWnd)
         details.DestroyWindow();
+    ReleaseBackGround();
 }
 
 const wchar_t *CDialogScanInProcess::Text(int id) const
@@ -71,9 +85,12 @@ BOOL CDialogScanInProcess::OnInitDialog()
 {
     CDialog::OnInitDialog();
     AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
-    progress.SubclassDlgItem(ID_PROGRESS, this);
-    progress.SendMessage(PBM_SETSTEP, 1);
-    progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    HMODULE module = AfxGetResourceHandle();
+    left_edge.LoadFromResource(559, L"PNG", module);
+    tile.LoadFromResource(557, L"PNG", module);
+    right_edge.LoadFromResource(561, L"PNG", module);
+    red_cross.LoadFromResource(581, L"PNG", module);
+    check_mark.LoadFromResource(583, L"PNG", module);
     for (CLabel *label : {&quick_title, &title}) {
         label->SubclassDlgItem(label == &quick_title ? ID_QUICK_TITLE : ID_TITLE, this);
         label->SetTransparent(true);
@@ -81,6 +98,7 @@ BOOL CDialogScanInProcess::OnInitDialog()
         label->SetFontSize(fonts->Title_Style.size);
         label->SetTextColor(fonts->Title_Style.colour);
     }
+    summary.Create(L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(10, 40, 10 + 466, 40 + 173), this, ID_SUMMARY);
     for (CLabelEx *label : {&scanning_text, &cleaning_custom_text}) {
         label->SubclassDlgItem(label == &scanning_text ? ID_SCANNING : ID_CLEANING_CUSTOM, this);
         label->SetFontName(fonts->Text_Style.face.c_str());
@@ -88,11 +106,31 @@ BOOL CDialogScanInProcess::OnInitDialog()
         label->ClearLinkCursor();
         label->DisableHoverNotify();
     }
-    repair_prompt.SubclassDlgItem(ID_PROMPT, this);
-    repair_prompt.SetFontSize(12);
-    repair_prompt.ClearLinkCursor();
-    repair_prompt.DisableHoverNotify();
-    repair_prompt.SetTextColor(0x444444);
+    for (CLabelEx *link : {&view_details, &scan_again}) {
+        link->SubclassDlgItem(link == &view_details ? ID_VIEW_DETAILS : ID_SCAN_AGAIN, this);
+        link->DisableHoverNotify();
+        link->SetUnderline(true);
+        link->SetTextColor(0xB58600);
+    }
+    struct Prompt {
+        CLabelEx *label;
+        int id;
+        bool bold;
+    } prompts[] = {{&repair_prompt, ID_PROMPT, false}, {&repair_prompt_2, ID_PROMPT_2, true},
+                   {&repair_prompt_3, ID_PROMPT_3, true}};
+    for (const Prompt &prompt : prompts) {
+        prompt.label->SubclassDlgItem(prompt.id, this);
+        prompt.label->SetFontSize(12);
+        prompt.label->ClearLinkCursor();
+        prompt.label->DisableHoverNotify();
+        prompt.label->SetTextColor(0x444444);
+        prompt.label->SetBold(prompt.bold);
+    }
+    plus_hint.SubclassDlgItem(ID_PLUS, this);
+    plus_hint.SetFontSize(12);
+    plus_hint.SetTextColor(0x444444);
+    plus_hint.ClearLinkCursor();
+    plus_hint.DisableHoverNotify();
     results_note.SubclassDlgItem(ID_RESULTS_NOTE, this);
     results_note.SetTransparent(true);
     results_note.SetFontBold(true);
@@ -115,20 +153,73 @@ BOOL CDialogScanInProcess::OnInitDialog()
     advice.SetTextColor(0x444444);
     advice.ClearLinkCursor();
     advice.DisableHoverNotify();
+    settings_link.SubclassDlgItem(ID_SETTINGS, this);
+    settings_link.SetFontSize(12);
+    settings_link.SetTextColor(0xAF8903);
+    settings_link.DisableHoverNotify();
+    settings_link.SetUnderline(true);
+
+    // the categories' results: image 0 holds the strip and its states, the others copy it
+    images[0].SubclassDlgItem(Image_Ids[0], this);
+    images[0].Set_Owner(this, Image_Ids[0]);
+    images[0].Load_Image(590, 12);
+    images[0].Add_State(Scan_Categories::STATUS_WORKING, 0, 7, 80);
+    for (int status = Scan_Categories::STATUS_WAITING; status <= Scan_Categories::STATUS_MINOR; ++status)
+        images[0].Add_State(status, 6 + status, 6 + status, 100);
+    images[0].Set_State(Scan_Categories::STATUS_WAITING);
+    for (int index = 0; index < 16; ++index) {
+        if (index > 0) {
+            images[index].SubclassDlgItem(Image_Ids[index], this);
+            images[index].Copy_States(Image_Ids[index], images[0]);
+        }
+        const BYTE grey = static_cast<BYTE>(0xE9 + index);
+        images[index].Set_Background(Gdiplus::Color::MakeARGB(0xFF, grey, grey, grey));
+    }
+    progress.SubclassDlgItem(ID_PROGRESS, this);
+    progress.SendMessage(PBM_SETSTEP, 1);
+    progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    fix.SubclassDlgItem(ID_FIX, this);
+    fix.SetWindowText(L"");
+    // a grey system face: the button colour of the font set would leave white on grey
+    for (CXTButton *button : {&pause, &show_report}) {
+        button->SubclassDlgItem(button == &pause ? ID_PAUSE : ID_SHOW_REPORT, this);
+        button->SetXButtonStyle(0x1000);
+        button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), TRUE);
+    }
     current_item.SubclassDlgItem(ID_CURRENT_ITEM, this);
     current_item.SetFontName(L"Trebuchet MS");
     current_item.SetFontSize(9);
     current_item.SetSimplePaint(true);
     current_item.SetTextColor(0);
+    // kept hidden: the scan only gives it its grey segment
+    pie.Create(L"Results Pie", CRect(490, -50, 690, 185), this, 1);
+    pie.SetTiltAngle(55);
+    pie.SetDepth(25);
+    pie.ShowLegend = false;
+    pie.ShowFrame = false;
+    pie.SetHighlightColor(0xFFC8C8C8);
+    pie.SetExplode(3);
+    pie.ShowWindow(SW_HIDE);
+    // a pop-up owned by the main window: shown, it disables the whole window
+    details.Create(IDD_SCAN_DETAILS, this);
     for (const Place &place : Places)
         if (CWnd *control = GetDlgItem(place.id))
             control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    Set_Language(language ? language->Get_Current_Language() : 1);
+    // the link lies over the advice text: it must get the clicks
+    ::SetWindowPos(settings_link.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    for (CWnd *bar : {static_cast<CWnd *>(&red_bar), static_cast<CWnd *>(&green_bar), static_cast<CWnd *>(&amber_bar)})
+        bar->SubclassDlgItem(bar == &red_bar ? ID_RED_BAR : bar == &green_bar ? ID_GREEN_BAR : ID_AMBER_BAR, this);
+    red_bar.SetMode(0);
+    red_bar.SetRange(7);
+    green_bar.SetMode(2);
+    green_bar.SetRange(16);
+    amber_bar.SetMode(1);
+    amber_bar.SetRange(9);
+    Update_Status_Bars();
     for (int id : Every_Id)
         if (CWnd *control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
-    Set_Language(language ? language->Get_Current_Language() : 1);
-    // a pop-up owned by the main window: shown, it disables the whole window
-    details.Create(IDD_SCAN_DETAILS, this);
     return TRUE;
 }
 
@@ -139,9 +230,14 @@ void CDialogScanInProcess::Set_Language(int number)
     language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
     SetDlgItemText(ID_QUICK_TITLE, language->Get_String(44, number));
     SetDlgItemText(ID_TITLE, language->Get_String(20, number));
-    SetDlgItemText(ID_FIX, language->Get_String(1534, number)[0] ? language->Get_String(1534, number) : L"Fix");
     SetDlgItemText(ID_PAUSE, language->Get_String(paused ? 18 : (state == SCAN_PAGE_REPAIRING ? 132 : 17), number));
     Show_Last_Scan();
+    // the faces carry the caption in the language
+    for (const Faces &faces : Fix_Faces)
+        if (faces.language == number)
+            fix.SetImages(faces.normal, faces.hover, faces.pressed);
+    if (summary.m_hWnd)
+        summary.Clear();
     Refresh_Summary();
 }
 
@@ -179,9 +275,15 @@ void CDialogScanInProcess::Reset_To_Start()
     state = SCAN_PAGE_IDLE;
     for (int index = 0; index < 16; ++index) {
         counts[index] = 0;
-        statuses[index] = Scan_Categories::STATUS_WAITING;
+        if (images[index].Get_State_Count() > 0)
+            images[index].Set_State(Scan_Categories::STATUS_WAITING);
     }
     total = 0;
+    repaired = 0;
+    if (summary.m_hWnd) {
+        summary.Clear();
+        summary.ResetCounts();
+    }
     Update_Status_Bars();
     for (int id : Every_Id)
         Show({id}, false);
@@ -197,12 +299,22 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     paused = false;
     if (engine)
         engine->Pause(false);
+    // the images only keep the categories' results from now on
+    for (AAnimated_Image &image : images)
+        image.Stop();
+    if (summary.m_hWnd) {
+        summary.Clear();
+        summary.ResetCounts();
+    }
     SetDlgItemText(ID_PAUSE, Text(17));
     outcome_text.clear();
+    repaired = 0;
+    if (pie.m_hWnd)
+        pie.AddSegment(L"Gray", L"Gray", 16, 0xFF646464);
     details.Fill_Categories();
     holds_records = true;
     last_refresh = GetTickCount();
-    Show({ID_SUMMARY, ID_VIEW_DETAILS, ID_CURRENT_ITEM, ID_PAUSE}, true);
+    Show({ID_SUMMARY, ID_VIEW_DETAILS, ID_CURRENT_ITEM, ID_PAUSE, ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR}, true);
     SetDlgItemText(ID_CURRENT_ITEM, L"");
     if (CWnd *pause = GetDlgItem(ID_PAUSE))
         pause->EnableWindow(true);
@@ -211,8 +323,8 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     Post_Parent(Scan_Page_Messages::Disable_Navigation, 0, 0);
     state = SCAN_PAGE_CUSTOM_SCAN;
     Show({ID_SCANNING}, true);
-    Show({ID_PROMPT, ID_CLEAN_MESSAGE, ID_ADVICE, ID_SETTINGS, ID_SCAN_AGAIN, ID_FIX, ID_SHOW_REPORT, ID_RESULTS_NOTE,
-          ID_CLEANING_CUSTOM, ID_CLEANING, ID_OUTCOME},
+    Show({ID_PROMPT, ID_PROMPT_2, ID_PROMPT_3, ID_PLUS, ID_CLEAN_MESSAGE, ID_ADVICE, ID_SETTINGS, ID_SCAN_AGAIN, ID_FIX,
+          ID_SHOW_REPORT, ID_RESULTS_NOTE, ID_CLEANING_CUSTOM, ID_CLEANING, ID_OUTCOME},
          false);
     Show({ID_QUICK_TITLE}, quick);
     Show({ID_TITLE}, !quick);
@@ -228,6 +340,8 @@ LRESULT CDialogScanInProcess::Set_Progress(int percent)
     if (!Is_Own_Job())
         return 0;
     progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(percent));
+    if (percent == 0 && summary.m_hWnd)
+        summary.OpenSection(1);
     Update_Status_Bars();
     return 0;
 }
@@ -262,15 +376,30 @@ LRESULT CDialogScanInProcess::Set_Animation_State(int index, unsigned engine_sta
     if (!Is_Own_Job())
         return 0;
     if (index >= 0 && index < 16)
-        statuses[index] = status;
+        images[index].Set_State(status);
     Update_Status_Bars();
+    return 0;
+}
+
+int CDialogScanInProcess::Get_Status(int index)
+{
+    return index >= 0 && index < 16 ? images[index].Get_Current_State_Id() : 0;
+}
+
+LRESULT CDialogScanInProcess::Add_Repair_Item(const AKey_Descr *record)
+{
+    if (!Is_Own_Job() || state != SCAN_PAGE_REPAIRING)
+        return 0;
+    if (details.Remove_Found_Item(record))
+        ++repaired;
     return 0;
 }
 
 void CDialogScanInProcess::Update_Status_Bars()
 {
     bars[0] = bars[1] = bars[2] = 0;
-    for (int status : statuses) {
+    for (AAnimated_Image &image : images) {
+        const int status = image.Get_Current_State_Id();
         if (status == Scan_Categories::STATUS_SERIOUS)
             ++bars[0];
         else if (status == Scan_Categories::STATUS_CLEAN)
@@ -278,6 +407,11 @@ void CDialogScanInProcess::Update_Status_Bars()
         else if (status == Scan_Categories::STATUS_MINOR)
             ++bars[2];
     }
+    if (!red_bar.m_hWnd)
+        return;
+    red_bar.SetPos(bars[0]);
+    green_bar.SetPos(bars[1]);
+    amber_bar.SetPos(bars[2]);
 }
 
 LRESULT CDialogScanInProcess::Add_Found_Item(AKey_Descr *record)
@@ -312,19 +446,30 @@ std::wstring CDialogScanInProcess::Summary_Text() const
 
 void CDialogScanInProcess::Refresh_Summary()
 {
-    if (!m_hWnd)
+    if (!summary.m_hWnd)
         return;
-    // the lines as the summary panel takes them, one per category of the scan
-    std::wstring shown;
-    std::wstring lines = Summary_Text();
-    for (size_t start = 0; start < lines.size();) {
-        size_t end = lines.find(L"\r\n", start);
-        std::wstring line = lines.substr(start, end - start);
-        size_t first = line.find(L'#'), second = line.find(L'#', first + 1);
-        shown += line.substr(0, first) + L": " + line.substr(second + 1) + L"\r\n";
-        start = end + 2;
+    int sections[3] = {};
+    for (int index = 0; index < 16; ++index)
+        sections[Scan_Categories::Section_Of_Index(index) - 1] += counts[index];
+    summary.SetSection1Count(sections[0]);
+    summary.SetSection2Count(sections[1]);
+    summary.SetSection3Count(sections[2]);
+    // the panel replaces a line it lists already, so a refresh updates the lines in place
+    const unsigned mask = engine ? engine->scan_mask : 0;
+    for (const Scan_Categories::Summary_Line &line : Scan_Categories::Summary_Lines()) {
+        if (!(line.mask & mask))
+            continue;
+        int count = 0;
+        for (int index : line.indexes)
+            count += counts[index];
+        const std::wstring text = Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(22), Text(23));
+        if (line.section == 1)
+            summary.AddSection1Line(text.c_str());
+        else if (line.section == 2)
+            summary.AddSection2Line(text.c_str());
+        else
+            summary.AddSection3Line(text.c_str());
     }
-    SetDlgItemText(ID_SUMMARY, shown.c_str());
 }
 
 void CDialogScanInProcess::Show_Last_Scan()
@@ -390,12 +535,12 @@ void CDialogScanInProcess::Show_Scan_Results()
 {
     state = SCAN_PAGE_CUSTOM_DONE;
     SetDlgItemText(ID_PAUSE, Text(132));
-    Show({ID_RESULTS_NOTE, ID_PROMPT}, true);
+    Show({ID_RESULTS_NOTE, ID_PROMPT, ID_PROMPT_2, ID_PROMPT_3}, true);
     bool all_zero = true;
     for (int count : counts)
         all_zero = all_zero && count == 0;
     if (all_zero) {
-        Show({ID_PROMPT, ID_FIX, ID_SCANNING, ID_CLEANING, ID_CURRENT_ITEM}, false);
+        Show({ID_PLUS, ID_PROMPT, ID_PROMPT_2, ID_PROMPT_3, ID_FIX, ID_SCANNING, ID_CLEANING, ID_CURRENT_ITEM}, false);
         On_Scan_Complete();
         Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
         return;
@@ -407,7 +552,7 @@ void CDialogScanInProcess::Show_Scan_Results()
         fix->EnableWindow(true);
     if (CWnd *pause = GetDlgItem(ID_PAUSE))
         pause->EnableWindow(false);
-    Show({ID_CURRENT_ITEM, ID_SCANNING, ID_CLEANING}, false);
+    Show({ID_CURRENT_ITEM, ID_SCANNING, ID_CLEANING, ID_PLUS}, false);
     Show_Last_Scan();
     Refresh_Summary();
     Invalidate();
@@ -417,7 +562,7 @@ void CDialogScanInProcess::On_Scan_Complete()
 {
     state = SCAN_PAGE_CLEAN;
     Show({ID_PROGRESS, ID_CLEANING_CUSTOM, ID_CLEANING, ID_RESULTS_NOTE, ID_SUMMARY, ID_PAUSE, ID_VIEW_DETAILS,
-          ID_SCAN_AGAIN, ID_PROMPT},
+          ID_SCAN_AGAIN, ID_PROMPT, ID_PROMPT_2, ID_PROMPT_3, ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR},
          false);
     if (CWnd *fix = GetDlgItem(ID_FIX))
         fix->EnableWindow(false);
@@ -446,7 +591,7 @@ void CDialogScanInProcess::On_Fix()
         return;
     }
     Show({state == SCAN_PAGE_CUSTOM_DONE ? ID_CLEANING_CUSTOM : ID_CLEANING}, true);
-    Show({ID_RESULTS_NOTE, ID_PROMPT}, false);
+    Show({ID_RESULTS_NOTE, ID_PROMPT, ID_PROMPT_2, ID_PROMPT_3, ID_PLUS}, false);
     Show({ID_PROGRESS}, true);
     progress.SendMessage(PBM_SETPOS, 0);
     // a repair cannot be paused: its button stops it
@@ -500,46 +645,47 @@ void CDialogScanInProcess::On_Show_Report()
     Post_Parent(Scan_Page_Messages::Show_Current_Results, 4, 0);
 }
 
+void CDialogScanInProcess::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
+{
+    Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+    graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    left_edge.Draw(graphics, 0, 0);
+    if (Gdiplus::Bitmap *picture = tile.GetBitmap()) {
+        Gdiplus::TextureBrush texture(picture);
+        graphics.FillRectangle(&texture, 4, 0, 700, 265);
+    }
+    right_edge.Draw(graphics, 700, 0);
+}
+
 BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
 {
     CRect client;
     GetClientRect(&client);
-    HDC hdc = dc->m_hDC;
-    ::FillRect(hdc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    RECT panel = {0, 0, 704, 265};
-    HBRUSH fill = ::CreateSolidBrush(RGB(0xF4, 0xF4, 0xF4));
-    ::FillRect(hdc, &panel, fill);
-    ::DeleteObject(fill);
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
     if (state == SCAN_PAGE_CLEAN) {
-        // the green check mark
-        HPEN pen = ::CreatePen(PS_SOLID, 6, RGB(0x1A, 0x7C, 0x2F));
-        HGDIOBJ old = ::SelectObject(hdc, pen);
-        POINT tick[] = {{252, 126}, {266, 140}, {290, 112}};
-        ::Polyline(hdc, tick, 3);
-        ::SelectObject(hdc, old);
-        ::DeleteObject(pen);
+        check_mark.Draw(graphics, 250, 110);
         return TRUE;
     }
-    HBRUSH frame = ::CreateSolidBrush(RGB(0xB5, 0xB5, 0xB6));
-    RECT box = {10, 240, 695, 335};
-    ::FrameRect(hdc, &box, frame);
-    ::DeleteObject(frame);
-    if (state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE) {
-        HPEN pen = ::CreatePen(PS_SOLID, 5, RGB(0xD0, 0x20, 0x20));
-        HGDIOBJ old = ::SelectObject(hdc, pen);
-        ::MoveToEx(hdc, 22, 262, nullptr);
-        ::LineTo(hdc, 50, 285);
-        ::MoveToEx(hdc, 50, 262, nullptr);
-        ::LineTo(hdc, 22, 285);
-        ::SelectObject(hdc, old);
-        ::DeleteObject(pen);
-    }
+    Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1);
+    graphics.DrawRectangle(&frame, 10, 240, 685, 95);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     if (state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED) {
-        ::SetBkMode(hdc, TRANSPARENT);
-        ::SetTextColor(hdc, RGB(0xFF, 0x55, 0x00));
-        RECT rect = Heading_Rect;
-        ::DrawTextW(hdc, heading.c_str(), -1, &rect, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
+        Gdiplus::FontFamily tahoma(L"Tahoma");
+        const Gdiplus::FontFamily *family =
+            tahoma.GetLastStatus() == Gdiplus::Ok ? &tahoma : Gdiplus::FontFamily::GenericSansSerif();
+        Gdiplus::Font font(family, 10, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentFar);
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip);
+        Gdiplus::SolidBrush orange(Gdiplus::Color(0xFFFF5500));
+        const Gdiplus::RectF rect(static_cast<float>(Heading_Rect.left), static_cast<float>(Heading_Rect.top),
+                                  static_cast<float>(Heading_Rect.right - Heading_Rect.left),
+                                  static_cast<float>(Heading_Rect.bottom - Heading_Rect.top));
+        graphics.DrawString(heading.c_str(), -1, &font, rect, &format, &orange);
     }
+    if (state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE)
+        red_cross.Draw(graphics, 17, 257);
     return TRUE;
 }
 

@@ -7,13 +7,21 @@
 // its start state (its records are about to go), and that job's end is never its own.
 
 #include <string>
+#include "AAnimated_Image.h"
+#include "CBackGroundDraw.h"
 #include "CButton.h"
 #include "CDialog.h"
 #include "CLabel.h"
 #include "CLabelEx.h"
+#include "CPieChartWnd.h"
 #include "CTextProgressCtrl.h"
+#include "CXTButton.h"
 #include "DialogViewScanDetails.h"
 #include "IMultilanguage.h"
+#include "PngButton.h"
+#include "ScanPointsReport.h"
+#include "SmartBitmap.h"
+#include "VerticalProgress.h"
 
 class AKey_Descr;
 class AsCore;
@@ -31,7 +39,7 @@ enum Scan_Page_State {
     SCAN_PAGE_ENDED = 8
 };
 
-class CDialogScanInProcess : public CDialog, public IMultilanguage {
+class CDialogScanInProcess : public CDialog, public IMultilanguage, public CBackGroundDraw {
 public:
     CDialogScanInProcess(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CDialogScanInProcess() override;
@@ -48,6 +56,9 @@ public:
     LRESULT Set_Category_Step(int index, int count);
     LRESULT Set_Animation_State(int index, unsigned engine_state);
     LRESULT Add_Found_Item(AKey_Descr *record);
+    // WM_ENGINE_ITEM_REMOVED of the page's own repair: the repaired row leaves the
+    // details view (the record is only compared, never used)
+    LRESULT Add_Repair_Item(const AKey_Descr *record);
     // WM_ENGINE_JOB_DONE and WM_ENGINE_JOB_ABORTED: the page's own jobs only
     void On_Job_Done(int job, LPARAM outcome);
     void On_Job_Aborted(int job, LPARAM outcome);
@@ -64,11 +75,16 @@ public:
     int Get_Total() const { return total; }
     void Set_Total(int value) { total = value; }
     int Get_Count(int index) const { return index >= 0 && index < 16 ? counts[index] : 0; }
-    int Get_Status(int index) const { return index >= 0 && index < 16 ? statuses[index] : 0; }
+    // the state of the category's status image
+    int Get_Status(int index);
     // the three bars: categories with serious problems, clean ones, minor problems
     int Red_Bar() const { return bars[0]; }
     int Green_Bar() const { return bars[1]; }
     int Amber_Bar() const { return bars[2]; }
+    int Repaired_Count() const { return repaired; }
+    ScanPointsReport &Summary() { return summary; }
+    CPieChartWnd &Pie() { return pie; }
+    PngButton &Fix_Button() { return fix; }
     const std::wstring &Get_Heading() const { return heading; }
     const std::wstring &Get_Outcome_Text() const { return outcome_text; }
     std::wstring Summary_Text() const;
@@ -79,6 +95,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     BOOL OnEraseBkgnd(CDC *dc) override;
+    void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     DECLARE_MESSAGE_MAP()
 
@@ -101,12 +118,22 @@ private:
     CLabel current_item;
     CLabel quick_title, title;
     CLabel results_note;
-    CLabelEx scanning_text, repair_prompt, cleaning_text, cleaning_custom_text, clean_message, advice;
+    CLabelEx scanning_text, repair_prompt, repair_prompt_2, repair_prompt_3, plus_hint;
+    CLabelEx cleaning_text, cleaning_custom_text, clean_message, advice;
+    CLabelEx view_details, scan_again, settings_link;
+    PngButton fix;
+    CXTButton pause, show_report;
+    // the categories' status images: their states are the categories' results
+    AAnimated_Image images[16];
+    VerticalProgress red_bar, green_bar, amber_bar;
+    ScanPointsReport summary;
+    CPieChartWnd pie;
+    SmartBitmap left_edge, tile, right_edge, red_cross, check_mark;
     int state = SCAN_PAGE_IDLE;
     int total = 0;
     int counts[16] = {};
-    int statuses[16] = {};
     int bars[3] = {};
+    int repaired = 0;
     bool paused = false;
     bool holds_records = false;
     DWORD last_refresh = 0;

@@ -2,6 +2,7 @@
 
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "CWinApp.h"
 #include "Scan_Categories.h"
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
@@ -56,6 +57,14 @@ const void *CDialogScanStepSelectOptions::Job_Owner()
 BOOL CDialogScanStepSelectOptions::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    const UINT picture_ids[6] = {559, 557, 561, 565, 563, 567};
+    for (int index = 0; index < 6; ++index)
+        pictures[index].LoadFromResource(picture_ids[index], L"PNG", AfxGetResourceHandle());
+    // the pictures carry the caption
+    scan_button.SubclassDlgItem(335, this);
+    quick_button.SubclassDlgItem(382, this);
+    scan_button.SetWindowText(L"");
+    quick_button.SetWindowText(L"");
     for (int index = 0; index < 2; ++index) {
         headings[index].SubclassDlgItem(index ? 755 : 754, this);
         headings[index].SetTransparent(true);
@@ -117,7 +126,19 @@ void CDialogScanStepSelectOptions::Set_Language(int number)
     language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
     SetDlgItemText(754, language->Get_String(19, number));
     SetDlgItemText(755, language->Get_String(45, number));
-    SetDlgItemText(335, language->Get_String(19, number));
+    // the faces a, a - 2, a - 1 (normal, hover, pressed) carry the caption in the language
+    UINT face = 0;
+    if (number == 0 || number == 1)
+        face = 156;
+    else if (number == 2)
+        face = 833;
+    else if (number == 3)
+        face = 950;
+    else if (number == 4)
+        face = 1089;
+    if (face)
+        for (PngButton *button : {&scan_button, &quick_button})
+            button->SetImages(face, face - 2, face - 1);
 }
 
 unsigned CDialogScanStepSelectOptions::Get_Mask() const
@@ -173,14 +194,14 @@ BOOL CDialogScanStepSelectOptions::OnEraseBkgnd(CDC *dc)
     CRect client;
     GetClientRect(&client);
     ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    // the panel: a light frame 709 x 265
-    RECT panel = {0, 0, 709, 265};
-    HBRUSH fill = ::CreateSolidBrush(RGB(0xF4, 0xF4, 0xF4));
-    ::FillRect(dc->m_hDC, &panel, fill);
-    ::DeleteObject(fill);
-    HBRUSH frame = ::CreateSolidBrush(RGB(0xB6, 0xB5, 0xB5));
-    ::FrameRect(dc->m_hDC, &panel, frame);
-    ::DeleteObject(frame);
+    // the panel, 709 x 265: its edges and the tile between them
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    pictures[0].Draw(graphics, 0, 0);
+    if (Gdiplus::Bitmap *tile = pictures[1].GetBitmap()) {
+        Gdiplus::TextureBrush texture(tile);
+        graphics.FillRectangle(&texture, 4, 0, 703, 265);
+    }
+    pictures[2].Draw(graphics, 705, 0);
     return TRUE;
 }
 

@@ -7,6 +7,8 @@
 #include "CLabel.h"
 #include "CLabelEx.h"
 #include "IMultilanguage.h"
+#include "PngButton.h"
+#include "SmartBitmap.h"
 
 class AsCore;
 class AsLanguage_Manager;
@@ -43,8 +45,14 @@ protected:
 private:
     AsLanguage_Manager *language;
     AsCore *engine;
+    PngButton scan_button, quick_button;
     CLabelEx texts[2];
     CLabelEx category_labels[13];
     CLabelEx description;
     CLabel headings[2];
+    // the panel's left edge, tile and right edge, then three pictures the page keeps unused
+    SmartBitmap pictures[6];
+
+public:
+    PngButton &Scan_Button() { return scan_button; }
 };

@@ -167,6 +167,35 @@ std::vector<AKey_Descr *> DialogViewScanDetails::Checked_Records() const
     return records;
 }
 
+bool DialogViewScanDetails::Remove_Found_Item(const AKey_Descr *record)
+{
+    if (!record)
+        return false;
+    for (const auto &category : category_rows) {
+        CXTPReportRecord *row = category.second;
+        if (!row->HasChildren())
+            continue;
+        CXTPReportRecords *children = row->GetChilds();
+        for (int i = 0; i < children->GetCount(); ++i) {
+            CXTPReportRecordItem *item = children->GetAt(i)->GetItem(0);
+            if (!item || item->GetItemData() != reinterpret_cast<DWORD_PTR>(record))
+                continue;
+            children->RemoveAt(i);
+            auto counter = counters.find(category.first);
+            if (counter != counters.end()) {
+                const int left = Problem_Count(category.first);
+                counter->second->SetValue(Scan_Categories::Count_Text(left, Text(language, 22), Text(language, 23)).c_str());
+                if (left == 0)
+                    counter->second->SetTextColor(Counter_Colour);
+            }
+            if (report.m_hWnd)
+                report.Populate();
+            return true;
+        }
+    }
+    return false;
+}
+
 void DialogViewScanDetails::Sync_Checks()
 {
     for (int id : Scan_Categories::Detail_Rows()) {

@@ -29,6 +29,9 @@ public:
     bool Add_Found_Item(AKey_Descr *record);
     // the records of the ticked problem rows, category by category in row order
     std::vector<AKey_Descr *> Checked_Records() const;
+    // the row of a repaired record leaves the report; the record is only compared (the
+    // repair may have freed it already). False when no row holds it.
+    bool Remove_Found_Item(const AKey_Descr *record);
     int Problem_Count(int category_text_id) const;
     // the box of a problem row: ignore or unignore its record, only when the box and the
     // ignore list disagree

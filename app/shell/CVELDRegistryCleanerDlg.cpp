@@ -122,7 +122,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     // the engine's messages that no page of this build receives are answered here, so
     // none reaches the system's dialog procedure (1026 would be DM_REPOSITION)
     ON_MESSAGE(WM_ENGINE_NOTIFY, On_Engine_Ignored)
-    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Ignored)
+    ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Item_Removed)
     ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Category_Count)
     ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Item_Found)
     ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Current_Item)
@@ -212,6 +212,8 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
         return results.m_hWnd != nullptr;
     case ID_PAGE_FILE_SCANNER:
         return file_cleaner.m_hWnd != nullptr;
+    case ID_PAGE_SETTINGS:
+        return settings && settings->m_hWnd != nullptr;
     default:
         return false;
     }
@@ -235,6 +237,7 @@ void CVELDRegistryCleanerDlg::Create_Pages()
     }
     if (history.Create(IDD_HISTORY_PANE, this))
         history.ShowWindow(SW_HIDE);
+    Create_Settings_Page();
 }
 
 void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
@@ -246,6 +249,7 @@ void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
     for (CWnd *other : pages)
         if (other != page && other->m_hWnd)
             other->ShowWindow(SW_HIDE);
+    Hide_Settings_Unless(page);
 }
 
 void CVELDRegistryCleanerDlg::Hide_History()
@@ -438,7 +442,8 @@ void CVELDRegistryCleanerDlg::Show_Settings_Page()
     if (!Has_Page(ID_PAGE_SETTINGS))
         return;
     Hide_History();
-    Show_Only(nullptr);
+    settings->Fill_Ignore_List();
+    Show_Only(settings.get());
     mode = MODE_SETTINGS;
     Log(L"Go to state", L"Settings");
 }
@@ -453,7 +458,7 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
         return;
     }
     if (page == ID_PAGE_SETTINGS) {
-        Show_Settings_Page();
+        Show_Settings_From_Link();
         return;
     }
     if (page == ID_PAGE_REPORT) {
@@ -626,6 +631,15 @@ LRESULT CVELDRegistryCleanerDlg::On_Save_History(WPARAM count, LPARAM no_file)
 
 LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)
 {
+    return 0;
+}
+
+// ---- the repair's removed records: the scan progress page's, when its own repair runs ----
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Removed(WPARAM record, LPARAM)
+{
+    scan_progress.Check_Job_Owner();
+    scan_progress.Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(record));
     return 0;
 }
 
@@ -911,7 +925,7 @@ void CVELDRegistryCleanerDlg::On_Tray_Settings()
         return;
     Hide_Tray_If_Not_Kept();
     ShowWindow(SW_SHOW);
-    Show_Settings_Page();
+    Open_Settings_General();
 }
 
 void CVELDRegistryCleanerDlg::On_Tray_Exit()
@@ -1070,15 +1084,17 @@ void CVELDRegistryCleanerDlg::Run_Update_Button()
     check.Run_From_Button();
 }
 
-LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM, LPARAM)
+LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM flag, LPARAM)
 {
-    // the settings page's box follows the flag once that page is part of this build
+    // the settings page's box follows the flag
+    if (settings && settings->m_hWnd)
+        ::CheckDlgButton(settings->m_hWnd, IDC_SET_AUTO_UPDATE, flag ? BST_CHECKED : BST_UNCHECKED);
     return 0;
 }
 
 void CVELDRegistryCleanerDlg::On_Settings_Button()
 {
-    Show_Settings_Page();
+    Open_Settings_General();
 }
 
 // ---- the menu of links ----
@@ -1118,5 +1134,5 @@ void CVELDRegistryCleanerDlg::On_About()
 {
     if (engine && engine->job != 0)
         return;
-    Show_Settings_Page();
+    Open_Settings_General();
 }

@@ -12,6 +12,7 @@
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "CFileScannerDialog.h"
+#include "CDialogSettings.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
@@ -52,6 +53,9 @@ public:
     CDialogHistory history;
     // the file cleaner page
     CFileScannerDialog file_cleaner;
+    // >>> settings page
+    std::unique_ptr<CDialogSettings> settings;
+    // <<< settings page
 
 protected:
     BOOL OnInitDialog() override;
@@ -95,6 +99,8 @@ protected:
     LRESULT On_Job_Complete(WPARAM job, LPARAM);
     LRESULT On_Job_Aborted(WPARAM job, LPARAM);
     LRESULT On_Engine_Ignored(WPARAM, LPARAM);
+    // a record the scan progress page's own repair removed
+    LRESULT On_Engine_Item_Removed(WPARAM record, LPARAM);
     LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
     LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
     LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
@@ -162,6 +168,14 @@ private:
     void Read_Flags();
     void Write_Window_Handle();
     bool Is_Own_Message(const MSG *message) const;
+    // >>> settings page
+    void Create_Settings_Page();
+    void Hide_Settings_Unless(CWnd *page);
+    // the Settings button, the tray's settings and the about command: the general view
+    void Open_Settings_General();
+    // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
+    void Show_Settings_From_Link();
+    // <<< settings page
 
     AsLanguage_Manager *language;
     int mode;

@@ -257,6 +257,10 @@ public:
     static bool Set_Addon_Disabled(const AString &key) { return APlugin_List::Set_Addon_Disabled(key); }
     bool Set_Startup_Folder_Item(const AKey_Descr_File &record, bool on);
 
+    // The scheduled scan: the settings page edits its type and records on the interface
+    // thread and applies them from its own worker.
+    CScheduledTask &Get_Scheduled_Task() { return scheduled_task; }
+
     bool Is_Idle() const { return idle; }
     bool Is_Running() const { return run; }
     // Waits until the worker is idle, handling the messages it sends meanwhile; false

@@ -715,6 +715,12 @@ bool WriteTextValue(HKEY key, const wchar_t *value_name, const AString &text)
                           static_cast<DWORD>(text.length * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
+bool WriteStringValue(HKEY key, const wchar_t *value_name, const wchar_t *text)
+{
+    DWORD size = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), size) == ERROR_SUCCESS;
+}
+
 bool ReadTextValue(HKEY key, const wchar_t *value_name, AString &text, DWORD *type)
 {
     DWORD size = 0, value_type = 0;

@@ -135,6 +135,8 @@ bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value);
 // whatever the type, and fails for a value that is missing.
 bool WriteTextValue(HKEY key, const wchar_t *value_name, const AString &text);
 bool ReadTextValue(HKEY key, const wchar_t *value_name, AString &text, DWORD *type = nullptr);
+// REG_SZ with its terminating NUL, for values that other programs read (Run entries)
+bool WriteStringValue(HKEY key, const wchar_t *value_name, const wchar_t *text);
 
 // Free bytes of the volume of path; 4,294,967,295 on failure.
 unsigned long long GetFreeDiskSpace(const char *path);

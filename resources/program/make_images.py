@@ -169,14 +169,20 @@ CONTROLS_IMAGES.update({
 
 
 def download_arrow(x, y):
-    # a green arrow pointing down into a tray
-    if y >= 28 and 4 <= x <= 35:
-        return (90, 90, 90, 255)
-    if 16 <= x <= 23 and y < 16:
-        return (0, 150, 60, 255)
-    if 16 <= y < 27 and abs(x - 19.5) <= 27 - y:
-        return (0, 150, 60, 255)
-    return (0, 0, 0, 0)
+    # a green disc with a white check mark: the update dialog's "ready" and the scan
+    # page's clean registry share this picture
+    cx, cy = x - 19.5, y - 16
+    if cx * cx + cy * cy > 15.5 * 15.5:
+        return (0, 0, 0, 0)
+    # the two strokes of the mark: down from (10, 16) to (17, 23), up to (29, 9)
+    def near(x0, y0, x1, y1):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+        px, py = x0 + t * dx - x, y0 + t * dy - y
+        return px * px + py * py <= 4.5
+    if near(10, 16, 17, 23) or near(17, 23, 29, 9):
+        return (255, 255, 255, 255)
+    return (0, 150, 60, 255)
 
 
 CONTROLS_IMAGES.update({
@@ -232,6 +238,182 @@ def draw_controls_images(out):
         (out / name).write_bytes(png(width, height, pixel))
 
 
+# ---- the scan pages: panels, buttons with their captions, tab buttons, report frames ----
+# A 5 x 7 capital font of our own for the captions the pictures carry.
+GLYPHS = {
+    "A": ".###.#...##...#######...##...##...#", "B": "####.#...##...#####.#...##...#####.",
+    "C": ".###.#...##....#....#....#...#.###.", "D": "####.#...##...##...##...##...#####.",
+    "E": "######....#....####.#....#....#####", "F": "######....#....####.#....#....#....",
+    "G": ".###.#...##....#.####...##...#.####", "H": "#...##...##...#######...##...##...#",
+    "I": ".###...#....#....#....#....#...###.", "J": "..###...#....#....#....##..#..##...",
+    "K": "#...##..#.#.#..##...#.#..#..#.#...#", "L": "#....#....#....#....#....#....#####",
+    "M": "#...###.###.#.##.#.##...##...##...#", "N": "#...##...###..##.#.##..###...##...#",
+    "O": ".###.#...##...##...##...##...#.###.", "P": "####.#...##...#####.#....#....#....",
+    "Q": ".###.#...##...##...##.#.##..#..##.#", "R": "####.#...##...#####.#.#..#..#.#...#",
+    "S": ".#####....#.....###.....#....#####.", "T": "#####..#....#....#....#....#....#..",
+    "U": "#...##...##...##...##...##...#.###.", "V": "#...##...##...##...##...#.#.#...#..",
+    "W": "#...##...##...##.#.##.#.##.#.#.#.#.", "X": "#...##...#.#.#...#...#.#.#...##...#",
+    "Y": "#...##...#.#.#...#....#....#....#..", "Z": "#####....#...#...#...#...#....#####",
+    " ": "." * 35,
+}
+
+
+def caption_pixels(text, scale):
+    """The set of pixels of a caption, from its top left corner, and its size."""
+    pixels = set()
+    for index, letter in enumerate(text):
+        glyph = GLYPHS[letter]
+        for row in range(7):
+            for column in range(5):
+                if glyph[row * 5 + column] == "#":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            pixels.add((index * 6 * scale + column * scale + dx, row * scale + dy))
+    return pixels, (len(text) * 6 - 1) * scale, 7 * scale
+
+
+def captioned(base, width, height, text, colour, shadow, scale=2, left=None):
+    """A face with its caption centred (or from left), with a one-pixel shadow."""
+    pixels, cw, ch = caption_pixels(text, scale)
+    x0 = (width - cw) // 2 if left is None else left
+    y0 = (height - ch) // 2
+    shadowed = {(x + 1, y + 1) for x, y in pixels}
+
+    def pixel(x, y):
+        if (x - x0, y - y0) in pixels:
+            return colour + (255,)
+        if shadow and (x - x0, y - y0) in shadowed:
+            return shadow + (255,)
+        return base(x, y)
+    return pixel
+
+
+def rounded_face(width, height, top, bottom, border, radius=6):
+    """A face with rounded corners, a vertical gradient and a border."""
+    def pixel(x, y):
+        cx = radius - x if x < radius else (x - (width - 1 - radius) if x > width - 1 - radius else 0)
+        cy = radius - y if y < radius else (y - (height - 1 - radius) if y > height - 1 - radius else 0)
+        distance = (cx * cx + cy * cy) ** 0.5
+        if distance > radius + 0.5:
+            return (0, 0, 0, 0)
+        if distance > radius - 0.7 or (cx == 0 and x in (0, width - 1)) or (cy == 0 and y in (0, height - 1)):
+            return border + (255,)
+        t = y / max(1, height - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def panel_column(edge):
+    # the light grey panel behind the scan pages, 265 high; edge: 0 body, 1 left, 2 right
+    def pixel(x, y):
+        if y == 264 or (edge == 1 and x == 0) or (edge == 2 and x == 3):
+            return (182, 181, 181, 255)
+        if y == 0:
+            return (200, 200, 200, 255)
+        shade = 249 - y * 12 // 264
+        return (shade, shade, shade, 255)
+    return pixel
+
+
+def red_cross(x, y):
+    cx, cy = x - 18.5, y - 16
+    if cx * cx + cy * cy > 15.5 * 15.5:
+        return (0, 0, 0, 0)
+    if (abs(cx - cy) <= 2.2 or abs(cx + cy) <= 2.2) and abs(cx) <= 8 and abs(cy) <= 8:
+        return (255, 255, 255, 255)
+    return (214, 48, 36, 255)
+
+
+def report_frame(striped):
+    # the frame of the registry and drives reports, 561 x 332: a header bar, striped rows,
+    # four columns and a line over the totals
+    def pixel(x, y):
+        if x in (0, 560) or y in (0, 331):
+            return (182, 181, 181, 255)
+        if not striped:
+            return (255, 255, 255, 255)
+        if 40 <= y < 68 and 14 <= x < 546:
+            return (96, 104, 118, 255) if y in (40, 67) else (226, 230, 236, 255)
+        if 14 <= x < 546 and (x in (14, 545) and 40 <= y < 318):
+            return (200, 204, 210, 255)
+        if 68 <= y < 258 and 14 < x < 545:
+            if x in (277, 366, 452):
+                return (220, 222, 226, 255)
+            return (244, 246, 249, 255) if ((y - 68) // 14) % 2 else (255, 255, 255, 255)
+        if y == 292 and 14 <= x < 546:
+            return (150, 154, 160, 255)
+        if 292 < y < 318 and 14 < x < 545:
+            return (248, 240, 226, 255)
+        return (255, 255, 255, 255)
+    return pixel
+
+
+def tab_face(kind):
+    # a tab on the report page's left edge, 147 x 68: 0 normal, 1 pressed or chosen, 2 hover
+    def pixel(x, y):
+        if y in (0, 67) or x == 0:
+            return (182, 181, 181, 255)
+        if kind == 1:
+            if x < 6:
+                return (236, 150, 30, 255)
+            return (255, 255, 255, 255)
+        if x == 146:
+            return (182, 181, 181, 255)
+        shade = 240 - y // 4
+        if kind == 2:
+            return (shade - 24, shade - 8, 255, 255)
+        return (shade, shade, shade + 2, 255)
+    return pixel
+
+
+SCAN_PAGES_IMAGES = {
+    "panel_left.png": (4, 265, panel_column(1)),
+    "panel_body.png": (1, 265, panel_column(0)),
+    "panel_right.png": (4, 265, panel_column(2)),
+    "red_cross.png": (38, 33, red_cross),
+    "report_frame.png": (561, 332, report_frame(True)),
+    "report_plain.png": (561, 332, report_frame(False)),
+    "report_texture.png": (1, 277, lambda x, y: (250, 250, 250, 255) if 0 < y < 276 else (200, 200, 200, 255)),
+}
+# the scan and Fix buttons of each language: normal, hover, pressed
+SCAN_CAPTIONS = {1: "SCAN NOW", 2: "ANALYSER", 3: "SCANNEN", 4: "SCANSIONA"}
+FIX_CAPTIONS = {1: "FIX PROBLEMS", 2: "CORRIGER", 3: "REPARIEREN", 4: "RIPARA"}
+BUTTON_FACES = {
+    "scan": ((96, 180, 70), (40, 130, 30), (26, 90, 20)),
+    "fix": ((250, 130, 60), (210, 70, 20), (140, 50, 20)),
+}
+for _language in range(1, 5):
+    for _kind, _captions, _width in (("scan", SCAN_CAPTIONS, 173), ("fix", FIX_CAPTIONS, 166)):
+        top, bottom, border = BUTTON_FACES[_kind]
+        lighter = tuple(min(255, c + 30) for c in top), tuple(min(255, c + 30) for c in bottom)
+        faces = {
+            "normal": rounded_face(_width, 50, top, bottom, border),
+            "hover": rounded_face(_width, 50, lighter[0], lighter[1], border),
+            "pressed": rounded_face(_width, 50, bottom, top, border),
+        }
+        for _face, base in faces.items():
+            SCAN_PAGES_IMAGES["%s_%d_%s.png" % (_kind, _language, _face)] = (
+                _width, 50, captioned(base, _width, 50, _captions[_language], (255, 255, 255), border))
+# the report page's tabs of each language: current, history, current for files
+TAB_CAPTIONS = {
+    1: ("CURRENT", "HISTORY", "FILES"),
+    2: ("ACTUEL", "HISTORIQUE", "FICHIERS"),
+    3: ("AKTUELL", "VERLAUF", "DATEIEN"),
+    4: ("ATTUALE", "CRONOLOGIA", "FILE"),
+}
+for _language, _names in TAB_CAPTIONS.items():
+    for _tab, _caption in enumerate(_names):
+        for _kind, _face in enumerate(("normal", "chosen", "hover")):
+            colour = (60, 60, 60) if _kind != 1 else (200, 110, 10)
+            SCAN_PAGES_IMAGES["tab_%d_%d_%s.png" % (_language, _tab, _face)] = (
+                147, 68, captioned(tab_face(_kind), 147, 68, _caption, colour, None, 2, 16))
+
+
+def draw_scan_pages_images(out):
+    for name, (width, height, pixel) in SCAN_PAGES_IMAGES.items():
+        (out / name).write_bytes(png(width, height, pixel))
+
+
 def update_background(x, y):
     # the update dialog: a dark title strip over a light body
     if y < 30:
@@ -239,6 +421,57 @@ def update_background(x, y):
     return (246, 246, 248, 255)
 
 
+# ---- settings page: the tabs' pictures and the about picture (its row marks are bitmap 547) ----
+def about_picture(x, y):
+    # three hexagons of the program's mark
+    for cx, cy in ((30, 30), (60, 30), (45, 56)):
+        dx, dy = abs(x - cx), abs(y - cy)
+        if dy <= 13 and dx * 0.866 + dy * 0.5 <= 13:
+            edge = dy > 11 or dx * 0.866 + dy * 0.5 > 11
+            return (60, 40, 10, 255) if edge else (240, 170, 30, 255)
+    return (0, 0, 0, 0)
+
+
+def tab_picture(kind, state):
+    """A tab of the settings page: a plate coloured by its state and the tab's sign."""
+    plate = {"normal": (238, 236, 232), "hover": (250, 236, 206), "selected": (255, 255, 255)}[state]
+    ink = (150, 110, 30) if state != "normal" else (110, 110, 110)
+
+    def sign(x, y):
+        cx, cy = x - 73, y - 34
+        r = (cx * cx + cy * cy) ** 0.5
+        if kind == "general":
+            # a gear: a ring with eight teeth
+            import math
+            angle = math.atan2(cy, cx)
+            tooth = math.cos(angle * 8) > 0.3
+            return (9 <= r <= 15) or (15 < r <= 19 and tooth)
+        if kind == "schedule":
+            # a clock face at ten past three
+            if 15 <= r <= 18:
+                return True
+            return (0 <= cx <= 10 and abs(cy) <= 1) or (-12 <= cy <= 0 and abs(cx) <= 1)
+        # ignored keys: three list lines crossed out
+        line = abs(cy) <= 14 and abs(cx) <= 18 and (cy + 14) % 10 < 3
+        cross = abs(cx - cy) <= 1.5 and abs(cx) <= 18
+        return line or cross
+
+    def pixel(x, y):
+        if state == "selected" and x >= 143:
+            return (255, 255, 255, 255)
+        if x == 146 or y == 0 or y == 67:
+            return (210, 206, 200, 255)
+        if sign(x, y):
+            return ink + (255,)
+        return plate + (255,)
+    return pixel
+
+
+def draw_settings_images(out):
+    (out / "settings_about.png").write_bytes(png(90, 86, about_picture))
+    for kind in ("general", "ignored", "schedule"):
+        for state in ("normal", "hover", "selected"):
+            (out / f"settings_tab_{kind}_{state}.png").write_bytes(png(147, 68, tab_picture(kind, state)))
 # ---- the file cleaner page's images ----
 # a 5 x 7 capital alphabet: the tab and button faces carry their caption in the picture
 FC_GLYPHS = {
@@ -420,10 +653,14 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "hivekeeper.ico").write_bytes(ico(32, hive_icon))
     draw_controls_images(out)
+    # the scan pages'
+    draw_scan_pages_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
+    # the settings page's
+    draw_settings_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
 

@@ -6,6 +6,7 @@
 #include "scan_pages_ids.h"
 #include "shell_ids.h"
 #include "tools_ids.h"
+#include "settings_ids.h"
 #include "filecleaner_ids.h"
 #include "update_ids.h"
 

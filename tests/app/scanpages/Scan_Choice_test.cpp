@@ -165,3 +165,39 @@ TEST_F(Scan_Choice, EnterAndEscapeNeverHideThePage)
     TestMessages::Pump();
     EXPECT_TRUE(page.IsWindowVisible());
 }
+
+namespace {
+// the pixels of a control as it shows now
+std::vector<COLORREF> Pixels_Of(CWnd &control)
+{
+    control.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    CRect client;
+    control.GetClientRect(&client);
+    HDC dc = ::GetDC(control.m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.Height(); y += 2)
+        for (int x = 0; x < client.Width(); x += 2)
+            pixels.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(control.m_hWnd, dc);
+    return pixels;
+}
+}
+
+TEST_F(Scan_Choice, TheScanButtonsFaceCarriesTheCaptionOfTheLanguage)
+{
+    PngButton &button = page.Scan_Button();
+    const std::vector<COLORREF> english = Pixels_Of(button);
+    // a face drawn from the pictures, a green button
+    size_t green = 0;
+    for (COLORREF pixel : english)
+        green += GetGValue(pixel) > GetRValue(pixel) + 40 && GetGValue(pixel) > GetBValue(pixel) + 40;
+    EXPECT_GT(green, english.size() / 3);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
+    const std::vector<COLORREF> german = Pixels_Of(button);
+    EXPECT_NE(english, german);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    EXPECT_NE(german, Pixels_Of(button));
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    EXPECT_EQ(english, Pixels_Of(button));
+}

@@ -75,6 +75,10 @@ protected:
         case WM_ENGINE_ANIMATION_STATE: page->Set_Animation_State(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
         case WM_ENGINE_ITEM_FOUND: page->Add_Found_Item(reinterpret_cast<AKey_Descr *>(wparam)); return true;
         case WM_ENGINE_CURRENT_ITEM: page->Add_Report_Item(reinterpret_cast<AKey_Descr *>(wparam)); return true;
+        case WM_ENGINE_ITEM_REMOVED:
+            page->Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(wparam));
+            rows_left.push_back(page->Details().Problem_Count(325));
+            return true;
         case WM_ENGINE_JOB_DONE: page->On_Job_Done(static_cast<int>(wparam), lparam); return true;
         case WM_ENGINE_JOB_ABORTED: page->On_Job_Aborted(static_cast<int>(wparam), lparam); return true;
         case WM_ENGINE_TYPE_COUNT: report.Set_Type_Count(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
@@ -125,6 +129,8 @@ protected:
     Scan_Report report;
     Planted_Registry planted;
     int ignored_before = 0;
+    // the rows of the help files' category after each removed record
+    std::vector<int> rows_left;
 };
 }
 
@@ -169,6 +175,9 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     TestMessages::Pump();
     EXPECT_EQ(SCAN_PAGE_CLEAN, page->Get_State());
+    // each repaired row went as its record went, the unticked ones stayed until the end
+    EXPECT_EQ((std::vector<int>{found - 1, found - 2}), rows_left);
+    EXPECT_EQ(2, page->Repaired_Count());
     EXPECT_FALSE(Value_Exists(Planted_Names[0]));
     EXPECT_FALSE(Value_Exists(Planted_Names[1]));
     EXPECT_TRUE(Value_Exists(Planted_Names[2]));

@@ -136,7 +136,7 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreO
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
     for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER})
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
     // Enter and Escape never end it
     Send(WM_COMMAND, IDOK);
     Send(WM_COMMAND, IDCANCEL);
@@ -430,4 +430,54 @@ TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheR
     EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
     EXPECT_FALSE(dialog->results.IsWindowVisible());
 }
+// >>> settings page
+TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleView)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
+                                               KEY_SET_VALUE, nullptr, &key, nullptr));
+    DWORD one = 1;
+    ::RegSetValueExW(key, L"closeMode", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), sizeof(one));
+    ::RegCloseKey(key);
+    Open();
+    ASSERT_NE(nullptr, dialog->settings);
+    CDialogSettings &page = *dialog->settings;
+    ASSERT_NE(nullptr, page.m_hWnd);
+    EXPECT_FALSE(page.IsWindowVisible());
+    // the page's mode buttons show what the dialog read at its start
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_CLOSE_TRAY));
+    EXPECT_EQ(BST_UNCHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_CLOSE_EXIT));
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(page.m_hWnd, IDC_SET_MINIMIZE_TASKBAR));
+
+    HWND button = ::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS);
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_EQ(-1, Page_In_View(*dialog));
+    EXPECT_EQ(MODE_SETTINGS, dialog->Get_Mode());
+    EXPECT_EQ(SETTINGS_VIEW_GENERAL, page.Get_View());
+    RECT place;
+    ::GetWindowRect(page.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+    EXPECT_EQ(45, place.left);
+    EXPECT_EQ(206, place.top);
+    EXPECT_EQ(710, place.right - place.left);
+
+    // a mode chosen on the page is the dialog's at once
+    ::SendDlgItemMessageW(page.m_hWnd, IDC_SET_CLOSE_EXIT, BM_CLICK, 0, 0);
+    TestMessages::Pump();
+    EXPECT_FALSE(dialog->Is_Close_To_Tray());
+
+    // the "settings." links: the schedule's view, the page still in view
+    Send(WM_GO_TO_PAGE, ID_PAGE_SETTINGS);
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_EQ(SETTINGS_VIEW_SCHEDULE, page.Get_View());
+    EXPECT_EQ(0u, page.Schedule_Requests());
+    Send(WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    EXPECT_EQ(SETTINGS_VIEW_GENERAL, page.Get_View());
+
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_FALSE(page.IsWindowVisible());
+    EXPECT_EQ(0, Page_In_View(*dialog));
+}
+// <<< settings page
 }

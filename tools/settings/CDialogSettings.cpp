@@ -1,0 +1,939 @@
+#include "CDialogSettings.h"
+
+#include <commctrl.h>
+#include <iterator>
+#include "ADate_Time.h"
+#include "AsFonts_Manager.h"
+#include "CException.h"
+#include "CInvalidArgException.h"
+#include "CWinApp.h"
+#include "IgnoreList.h"
+#include "Schedule_Text.h"
+#include "Settings_Messages.h"
+#include "Settings_Store.h"
+#include "StartupFunctions.h"
+#include "UpdateVersion.h"
+#include "resource.h"
+
+namespace {
+const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
+const wchar_t WEB_SITE[] = L"https://www.quillmark.com/";
+const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183,
+          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
+const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
+const int UP_DOWN_CHILD = 1000;
+
+const int DAY_IDS[7] = {702, 704, 706, 709, 713, 716, 718};
+const int MONTH_IDS[12] = {722, 724, 726, 728, 731, 733, 736, 738, 740, 742, 744, 746};
+const int GENERAL_IDS[] = {IDC_SET_PRODUCT_NAME,     IDC_SET_VERSION,       IDC_SET_WEB_LINK,
+                           IDC_SET_MAKER,            IDC_SET_AUTORUN,       IDC_SET_AUTO_UPDATE,
+                           IDC_SET_LANGUAGE_LABEL,   IDC_SET_LANGUAGE,      IDC_SET_CLOSE_EXIT,
+                           IDC_SET_CLOSE_TRAY,       IDC_SET_MINIMIZE_TRAY, IDC_SET_MINIMIZE_TASKBAR,
+                           IDC_SET_CLOSE_HEADING,    IDC_SET_MINIMIZE_HEADING, IDC_SET_AUTORUN_LABEL,
+                           IDC_SET_AUTO_UPDATE_LABEL, IDC_SET_GENERAL_HEADING};
+const int IGNORED_IDS[] = {IDC_SET_IGNORED_CAPTION, IDC_SET_IGNORED_LIST, IDC_SET_REMOVE, IDC_SET_IGNORED_HEADING};
+const int SCHEDULE_IDS[] = {IDC_SET_SCHEDULE_HEADING, IDC_SET_SCHEDULE_INTRO, IDC_SET_SCHEDULE_LABEL,
+                            IDC_SET_SCHEDULE_TYPE,    IDC_SET_START_LABEL,    IDC_SET_START_TIME,
+                            IDC_SET_EVERY_LABEL,      IDC_SET_DAY_PICKER,     IDC_SET_DAY_LABEL,
+                            IDC_SET_DESCRIPTION};
+// the schedule's controls that Hide_Views hides (677, 680 and 300 it shows)
+const int SCHEDULE_DETAIL_IDS[] = {IDC_SET_START_LABEL, IDC_SET_START_TIME, IDC_SET_EVERY_LABEL,
+                                   IDC_SET_DAY_PICKER,  IDC_SET_DAY_LABEL,  IDC_SET_DESCRIPTION};
+
+// the texts the language sets, each on the control of its own id
+const int PAGE_TEXTS[] = {656, 345, 300, 677, 683, 692, 699, 702, 704, 706, 709, 713, 716, 718, 720,
+                          722, 724, 726, 728, 731, 733, 736, 738, 740, 742, 744, 746, 1346, 1347, 759,
+                          760, 474, 480, 465, 1277, 1278, 1279, 1280, 1281, 1283, 1374, 1377, 1378};
+
+struct Place {
+    int id, left, top, width, height;
+};
+const Place PLACES[] = {
+    {756, 2, 3, 147, 68},     {339, 2, 70, 147, 68},    {386, 2, 137, 147, 68},   {652, 170, 77, 515, 206},
+    {680, 321, 107, 117, 24}, {689, 584, 108, 79, 22},  {696, 211, 154, 40, 22},  {345, 480, 297, 207, 29},
+    {761, 249, 94, 92, 24},   {465, 323, 262, 195, 16}, {656, 173, 54, 497, 15},  {300, 171, 52, 515, 34},
+    {1374, 168, 18, 389, 18}, {1377, 168, 18, 362, 18}, {1378, 168, 18, 210, 18}, {720, 176, 265, 473, 49},
+    {677, 171, 112, 156, 20}, {683, 440, 112, 137, 20}, {692, 170, 156, 40, 20},  {699, 254, 156, 117, 20},
+    {474, 323, 229, 255, 16}, {477, 323, 247, 270, 13}, {480, 323, 278, 293, 37}, {760, 174, 98, 84, 18},
+    {757, 174, 54, 14, 13},   {758, 174, 75, 14, 13},   {759, 188, 128, 485, 24}, {1281, 174, 130, 222, 16},
+    {1283, 435, 130, 210, 16}, {1277, 174, 151, 258, 16}, {1278, 174, 167, 258, 18}, {1280, 435, 151, 251, 18},
+    {1279, 435, 167, 251, 18}, {702, 173, 154, 75, 16},  {704, 173, 176, 75, 16},  {706, 257, 154, 75, 16},
+    {709, 257, 176, 90, 16},  {713, 351, 154, 75, 16},  {716, 351, 176, 75, 16},  {718, 437, 176, 105, 16},
+    {722, 188, 257, 63, 16},  {724, 188, 278, 68, 16},  {726, 188, 297, 53, 16},  {728, 267, 257, 45, 16},
+    {731, 267, 278, 30, 16},  {733, 267, 297, 47, 16},  {736, 341, 257, 44, 16},  {738, 341, 278, 59, 16},
+    {740, 341, 297, 77, 16},  {742, 422, 257, 63, 16},  {744, 422, 278, 74, 16},  {746, 422, 297, 72, 16}};
+
+// The tab images and start-time format of a language: for 339, 386 and 756 in turn the
+// normal, pressed, hover and selected PNGs.
+struct Language_Look {
+    UINT ignored[4], schedule[4], general[4];
+    const wchar_t *time_format;
+};
+const Language_Look LOOKS[4] = {
+    {{681, 684, 678, 684}, {690, 666, 687, 666}, {672, 675, 669, 675}, L"HH'h'mm"},
+    {{1463, 1464, 1462, 1464}, {1466, 1458, 1465, 1458}, {1460, 1461, 1459, 1461}, L"HH'h'mm"},
+    {{1601, 1602, 1600, 1602}, {1604, 1596, 1603, 1596}, {1598, 1599, 1597, 1599}, L"HH's'mm"},
+    {{1500, 1501, 1502, 1501}, {1503, 1504, 1505, 1504}, {1506, 1507, 1508, 1507}, L"HH'o'mm"}};
+
+SYSTEMTIME Time_Of(int year, int month, int day, int hour, int minute)
+{
+    SYSTEMTIME time = {};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    return time;
+}
+
+// a day past the month's end rolls into the next month, as mktime does
+SYSTEMTIME Rolled(int year, int month, int day, int hour, int minute)
+{
+    SYSTEMTIME first = Time_Of(year, month, 1, hour, minute);
+    FILETIME file = {};
+    if (!SystemTimeToFileTime(&first, &file))
+        throw CInvalidArgException();
+    ULARGE_INTEGER value;
+    value.LowPart = file.dwLowDateTime;
+    value.HighPart = file.dwHighDateTime;
+    value.QuadPart += static_cast<ULONGLONG>(day - 1) * 24ULL * 3600ULL * 10000000ULL;
+    file.dwLowDateTime = value.LowPart;
+    file.dwHighDateTime = value.HighPart;
+    SYSTEMTIME rolled = {};
+    FileTimeToSystemTime(&file, &rolled);
+    return rolled;
+}
+}
+
+BEGIN_MESSAGE_MAP(CDialogSettings, CDialog)
+    ON_BN_CLICKED(IDC_SET_TAB_GENERAL, On_Tab_General)
+    ON_BN_CLICKED(IDC_SET_TAB_IGNORED, On_Tab_Ignored)
+    ON_BN_CLICKED(IDC_SET_TAB_SCHEDULE, On_Tab_Schedule)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_SET_CLOSE_EXIT, IDC_SET_MINIMIZE_TASKBAR, On_Close_Mode)
+    ON_BN_CLICKED(IDC_SET_AUTORUN, On_Autorun)
+    ON_BN_CLICKED(IDC_SET_AUTO_UPDATE, On_Auto_Update)
+    ON_BN_CLICKED(IDC_SET_PROMPT_UPDATE, On_Prompt_Update)
+    ON_CONTROL(STN_CLICKED, IDC_SET_AUTORUN_LABEL, On_Autorun_Label)
+    ON_CONTROL(STN_CLICKED, IDC_SET_AUTO_UPDATE_LABEL, On_Auto_Update_Label)
+    ON_CONTROL(CBN_SELCHANGE, IDC_SET_LANGUAGE, On_Language)
+    ON_NOTIFY(NM_CLICK, IDC_SET_IGNORED_LIST, On_List_Click)
+    ON_BN_CLICKED(IDC_SET_REMOVE, On_Remove)
+    ON_CONTROL(CBN_SELCHANGE, IDC_SET_SCHEDULE_TYPE, On_Schedule_Type)
+    ON_NOTIFY(DTN_DATETIMECHANGE, IDC_SET_START_TIME, On_Start_Time)
+    ON_NOTIFY(DTN_DATETIMECHANGE, IDC_SET_DAY_PICKER, On_Day_Of_Month)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_SET_MONDAY, IDC_SET_SUNDAY, On_Day_Box)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_SET_JANUARY, IDC_SET_DECEMBER, On_Month_Box)
+END_MESSAGE_MAP()
+
+CDialogSettings::CDialogSettings(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
+    : CDialog(IDD_SETTINGS, parent), language(language), engine(engine),
+      task(engine ? &engine->Get_Scheduled_Task() : nullptr),
+      worker(apply_lock, [this] { Apply_Schedule_Worker(); })
+{
+    if (language)
+        language->Add_Listener(this);
+}
+
+CDialogSettings::~CDialogSettings()
+{
+    worker.Finish();
+    if (language)
+        language->Remove_Listener(this);
+    if (m_hWnd)
+        DestroyWindow();
+    for (HBRUSH &brush : brushes)
+        if (brush)
+            ::DeleteObject(brush);
+}
+
+bool CDialogSettings::Create(CWnd *parent)
+{
+    return CDialog::Create(IDD_SETTINGS, parent);
+}
+
+void CDialogSettings::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, IDC_SET_TAB_GENERAL, tab_general);
+    DDX_Control(exchange, IDC_SET_TAB_IGNORED, tab_ignored);
+    DDX_Control(exchange, IDC_SET_TAB_SCHEDULE, tab_schedule);
+    DDX_Control(exchange, IDC_SET_IGNORED_LIST, ignored_list);
+    DDX_Control(exchange, IDC_SET_SCHEDULE_TYPE, schedule_combo);
+    DDX_Control(exchange, IDC_SET_LANGUAGE, language_combo);
+    DDX_Control(exchange, IDC_SET_START_TIME, start_time);
+    DDX_Control(exchange, IDC_SET_DAY_PICKER, day_picker);
+    DDX_Control(exchange, IDC_SET_REMOVE, remove_button);
+    DDX_Control(exchange, IDC_SET_WEB_LINK, web_link);
+    DDX_Control(exchange, IDC_SET_IGNORED_CAPTION, ignored_caption);
+    DDX_Control(exchange, IDC_SET_SCHEDULE_INTRO, schedule_intro);
+    DDX_Control(exchange, IDC_SET_GENERAL_HEADING, general_heading);
+    DDX_Control(exchange, IDC_SET_IGNORED_HEADING, ignored_heading);
+    DDX_Control(exchange, IDC_SET_SCHEDULE_HEADING, schedule_heading);
+    DDX_Control(exchange, IDC_SET_DESCRIPTION, description);
+}
+
+std::wstring CDialogSettings::Text(int id) const
+{
+    return language ? language->Get_String(id) : std::wstring();
+}
+
+BOOL CDialogSettings::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+
+    HMODULE module = AfxGetResourceHandle();
+    shadow.LoadFromResource(IDB_PAGE_SHADOW, L"PNG", module);
+    corner.LoadFromResource(IDB_PAGE_CORNER, L"PNG", module);
+    texture.LoadFromResource(IDB_PAGE_TEXTURE, L"PNG", module);
+    corner_right.LoadFromResource(IDB_PAGE_CORNER_RIGHT, L"PNG", module);
+    about.LoadFromResource(IDB_SET_ABOUT, L"PNG", module);
+    brushes[0] = ::CreateSolidBrush(PAGE_BRUSH);
+    brushes[1] = ::CreateSolidBrush(PAGE_BRUSH);
+
+    ignored_list.SetSelectionBkColor(0xE1D1C1);
+    ignored_list.SetSelectionTextColor(0x535354);
+    CRect list_client;
+    ignored_list.GetClientRect(&list_client);
+    ignored_list.InsertColumn(0, Text(TEXT_KEY_PATH).c_str(), LVCFMT_LEFT, list_client.Width() / 2);
+    ignored_list.InsertColumn(1, Text(TEXT_VALUE).c_str(), LVCFMT_LEFT, list_client.Width() / 2 - 17);
+    if (marks.Create(14, 13, ILC_COLOR24 | ILC_MASK, 2, 0)) {
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            ::LoadImageW(module, MAKEINTRESOURCEW(IDB_FC_TICK_BOXES), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (bitmap) {
+            ImageList_AddMasked(marks.m_hImageList, bitmap, RGB(255, 255, 255));
+            ::DeleteObject(bitmap);
+        }
+        ignored_list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(marks.m_hImageList));
+    }
+    ignored_list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                             LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    SYSTEMTIME start = Time_Of(2008, 1, 1, 0, 0);
+    start_time.SetFormat(L"HH:mm");
+    start_time.SetTime(&start);
+    day_picker.SetTime(&start);
+    day_picker.SetFormat(L"d");
+
+    remove_button.SetXButtonStyle(0x1000);
+    remove_button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), TRUE);
+    remove_button.SetTextColor(fonts->Button_Text_Color);
+
+    bool auto_check = ReadUpdateAutoCheck();
+    ::CheckDlgButton(m_hWnd, IDC_SET_AUTO_UPDATE, auto_check ? BST_CHECKED : BST_UNCHECKED);
+    if (!auto_check)
+        ::CheckDlgButton(m_hWnd, IDC_SET_PROMPT_UPDATE, BST_UNCHECKED);
+    Apply_Autorun();
+    if (language)
+        Set_Language(language->Get_Current_Language());
+    tab_general.SetGroup(&tab_ignored, &tab_schedule, &tab_general);
+    tab_ignored.SetGroup(&tab_ignored, &tab_schedule, &tab_general);
+    tab_schedule.SetGroup(&tab_ignored, &tab_schedule, &tab_general);
+
+    if (language) {
+        std::vector<std::wstring> names;
+        language->Get_Language_Names(names);
+        for (const std::wstring &name : names)
+            language_combo.AddString(name.c_str());
+        language_combo.SelectString(-1, language->Get_Language_Name());
+    }
+
+    web_link.SetColors(0xAF8903, 0xAF8903, 0xAF8903);
+    web_link.SetBackColor(RGB(255, 255, 255));
+    web_link.SetURL(WEB_SITE);
+    const int choice_ids[] = {1277, 1278, 1279, 1280};
+    for (int id : choice_ids)
+        ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Choice_Font), TRUE);
+    const int control_ids[] = {757, 758, 680, 689, 696, 761, 477, 480, 692, 699};
+    for (int id : control_ids)
+        ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Control_Font), TRUE);
+    for (int id : DAY_IDS)
+        ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Control_Font), TRUE);
+    const int heading_ids[] = {760, 1281, 1283, 474, 677, 683};
+    for (int id : heading_ids)
+        ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Heading_Font), TRUE);
+    web_link.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Link_Font), TRUE);
+    for (CLabelEx *caption : {&ignored_caption, &schedule_intro}) {
+        caption->SetFontName(fonts->Face_Name.c_str());
+        caption->SetFontSize(12);
+        caption->SetBold(false);
+        caption->ClearLinkCursor();
+        caption->DisableHoverNotify();
+        caption->SetUnderline(false);
+        caption->SetTextColor(TEXT_COLOUR);
+    }
+    for (CLabel *heading : {&general_heading, &ignored_heading, &schedule_heading}) {
+        heading->SetTransparent(TRUE);
+        heading->SetFontName(fonts->Title_Style.face.c_str());
+        heading->SetFontBold(TRUE);
+        heading->SetFontSize(fonts->Title_Style.size);
+        heading->SetTextColor(fonts->Title_Style.colour);
+    }
+    description.SetTransparent(TRUE);
+    description.SetFontName(fonts->Face_Name.c_str());
+    description.SetFontBold(TRUE);
+    description.SetTextColor(TEXT_COLOUR);
+
+    Show_General();
+    tab_general.Select();
+    tab_ignored.Deselect();
+    tab_schedule.Deselect();
+    Place_Controls();
+    return TRUE;
+}
+
+void CDialogSettings::OnDestroy()
+{
+    // no apply outlives the page's window
+    worker.Finish();
+    CDialog::OnDestroy();
+}
+
+void CDialogSettings::Place_Controls()
+{
+    for (const Place &place : PLACES)
+        if (HWND control = ::GetDlgItem(m_hWnd, place.id))
+            ::MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+}
+
+void CDialogSettings::Set_Language(int language_id)
+{
+    if (!m_hWnd || !language)
+        return;
+    language->Set_Texts(this, language_id, static_cast<int>(std::size(PAGE_TEXTS)), PAGE_TEXTS, true);
+    int selected = schedule_combo.GetCurSel();
+    schedule_combo.ResetContent();
+    for (int id = TEXT_NONE; id < TEXT_NONE + 4; ++id)
+        schedule_combo.AddString(language->Get_String(id, language_id));
+    schedule_combo.SetCurSel(selected);
+
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    CRect list_client;
+    ignored_list.GetClientRect(&list_client);
+    std::wstring key_path = language->Get_String(TEXT_KEY_PATH, language_id);
+    std::wstring value = language->Get_String(TEXT_VALUE, language_id);
+    column.pszText = &key_path[0];
+    column.cx = list_client.Width() / 2;
+    ignored_list.SendMessage(LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    column.pszText = &value[0];
+    column.cx = list_client.Width() / 2 - 17;
+    ignored_list.SendMessage(LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+
+    tab_general.Select();
+    if (language_id >= 1 && language_id <= 4) {
+        const Language_Look &look = LOOKS[language_id - 1];
+        tab_ignored.SetImages(IDC_SET_TAB_IGNORED, look.ignored[0], look.ignored[1], look.ignored[2], look.ignored[3]);
+        tab_schedule.SetImages(IDC_SET_TAB_SCHEDULE, look.schedule[0], look.schedule[1], look.schedule[2],
+                               look.schedule[3]);
+        tab_general.SetImages(IDC_SET_TAB_GENERAL, look.general[0], look.general[1], look.general[2], look.general[3]);
+        start_time.SetFormat(look.time_format);
+    }
+    // the texts set above replaced the composed ones
+    if (view == SETTINGS_VIEW_GENERAL) {
+        std::wstring version = Text(TEXT_VERSION) + L" " + Get_Product_Version();
+        SetDlgItemText(IDC_SET_VERSION, version.c_str());
+    }
+    if (view == SETTINGS_VIEW_MONTHLY) {
+        SetDlgItemText(IDC_SET_EVERY_LABEL, Text(TEXT_DAY).c_str());
+        SetDlgItemText(IDC_SET_DAY_LABEL, Text(TEXT_OF_THE_MONTHS).c_str());
+    }
+    if (view >= SETTINGS_VIEW_DAILY && view <= SETTINGS_VIEW_MONTHLY)
+        Update_Schedule_Text();
+}
+
+// ---- showing and hiding
+
+void CDialogSettings::Show_Id(int id, bool shown)
+{
+    if (HWND control = ::GetDlgItem(m_hWnd, id))
+        ::ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void CDialogSettings::Show_Ids(const int *ids, size_t count, bool shown)
+{
+    for (size_t i = 0; i < count; ++i)
+        Show_Id(ids[i], shown);
+}
+
+void CDialogSettings::Repaint_Page()
+{
+    ReleaseBackGround();
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void CDialogSettings::Select_Tab(CTabButtonEx &selected)
+{
+    for (CTabButtonEx *tab : {&tab_general, &tab_ignored, &tab_schedule})
+        if (tab != &selected)
+            tab->Deselect();
+    selected.Select();
+}
+
+void CDialogSettings::Show_General()
+{
+    if (view == SETTINGS_VIEW_GENERAL)
+        return;
+    view = SETTINGS_VIEW_GENERAL;
+    Show_Ids(GENERAL_IDS, std::size(GENERAL_IDS), true);
+    Show_Id(IDC_SET_PROMPT_UPDATE, false);
+    Show_Ids(SCHEDULE_IDS, std::size(SCHEDULE_IDS), false);
+    Show_Ids(DAY_IDS, 7, false);
+    Show_Ids(MONTH_IDS, 12, false);
+    Show_Ids(IGNORED_IDS, std::size(IGNORED_IDS), false);
+    std::wstring version = Text(TEXT_VERSION) + L" " + Get_Product_Version();
+    SetDlgItemText(IDC_SET_VERSION, version.c_str());
+    Repaint_Page();
+}
+
+void CDialogSettings::Show_General_Tab()
+{
+    Show_General();
+    Select_Tab(tab_general);
+}
+
+void CDialogSettings::Show_Ignore_List()
+{
+    if (view == SETTINGS_VIEW_IGNORED)
+        return;
+    view = SETTINGS_VIEW_IGNORED;
+    Show_Ids(GENERAL_IDS, std::size(GENERAL_IDS), false);
+    Show_Ids(SCHEDULE_IDS, std::size(SCHEDULE_IDS), false);
+    Show_Ids(DAY_IDS, 7, false);
+    Show_Ids(MONTH_IDS, 12, false);
+    Fill_Ignore_List();
+    Show_Ids(IGNORED_IDS, std::size(IGNORED_IDS), true);
+    Repaint_Page();
+}
+
+void CDialogSettings::Hide_Views()
+{
+    Show_Ids(GENERAL_IDS, std::size(GENERAL_IDS), false);
+    Show_Ids(IGNORED_IDS, std::size(IGNORED_IDS), false);
+    Show_Ids(SCHEDULE_DETAIL_IDS, std::size(SCHEDULE_DETAIL_IDS), false);
+    Show_Ids(DAY_IDS, 7, false);
+    Show_Ids(MONTH_IDS, 12, false);
+    const int shown[] = {IDC_SET_SCHEDULE_LABEL, IDC_SET_SCHEDULE_TYPE, IDC_SET_SCHEDULE_INTRO};
+    Show_Ids(shown, std::size(shown), true);
+}
+
+void CDialogSettings::On_Tab_General()
+{
+    Show_General();
+}
+
+void CDialogSettings::On_Tab_Ignored()
+{
+    Show_Ignore_List();
+}
+
+void CDialogSettings::On_Tab_Schedule()
+{
+    Show_Id(IDC_SET_SCHEDULE_HEADING, true);
+    Hide_Views();
+    int type = Schedule_Type();
+    Show_Schedule_Type(type);
+    schedule_combo.SetCurSel(Schedule_Type());
+}
+
+void CDialogSettings::Show_Current_Schedule()
+{
+    Show_Id(IDC_SET_SCHEDULE_HEADING, true);
+    Hide_Views();
+    Select_Tab(tab_schedule);
+    int type = Schedule_Type();
+    switch (type) {
+    case SCHEDULE_DAILY:
+        Show_Daily(false);
+        break;
+    case SCHEDULE_WEEKLY:
+        Show_Weekly(false);
+        break;
+    case SCHEDULE_MONTHLY:
+        Show_Schedule(false);
+        break;
+    default:
+        Show_Schedule_Type(type, false);
+        break;
+    }
+    schedule_combo.SetCurSel(Schedule_Type());
+}
+
+// ---- the general options
+
+void CDialogSettings::On_Close_Mode(UINT id)
+{
+    struct Choice {
+        UINT id;
+        const wchar_t *value;
+        DWORD stored;
+        WPARAM which;
+    };
+    const Choice choices[] = {{IDC_SET_CLOSE_EXIT, L"closeMode", 0, 0},
+                              {IDC_SET_CLOSE_TRAY, L"closeMode", 1, 0},
+                              {IDC_SET_MINIMIZE_TASKBAR, L"minimzeMode", 0, 1},
+                              {IDC_SET_MINIMIZE_TRAY, L"minimzeMode", 1, 1}};
+    for (const Choice &choice : choices) {
+        if (choice.id != id)
+            continue;
+        Settings_Store::Write_Option(choice.value, choice.stored);
+        // the main dialog applies the mode for this run even when it could not be stored
+        if (CWnd *parent = GetParent())
+            parent->PostMessage(WM_SETTINGS_CLOSE_MODE_CHANGED, choice.which, choice.stored);
+    }
+}
+
+void CDialogSettings::On_Autorun()
+{
+    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTORUN) == BST_CHECKED;
+    Settings_Store::Write_Option(L"autorun", checked ? 1 : 0);
+    Apply_Autorun();
+}
+
+void CDialogSettings::Apply_Autorun()
+{
+    if (Settings_Store::Apply_Autorun(Settings_Store::Program_Path()))
+        ::CheckDlgButton(m_hWnd, IDC_SET_AUTORUN, BST_CHECKED);
+}
+
+void CDialogSettings::On_Auto_Update()
+{
+    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTO_UPDATE) == BST_CHECKED;
+    WriteUpdateAutoCheck(checked ? 1 : 0);
+}
+
+void CDialogSettings::On_Prompt_Update()
+{
+    Settings_Store::Write_Option(L"update_promt_user", ::IsDlgButtonChecked(m_hWnd, IDC_SET_PROMPT_UPDATE));
+}
+
+void CDialogSettings::On_Autorun_Label()
+{
+    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTORUN) == BST_CHECKED;
+    ::CheckDlgButton(m_hWnd, IDC_SET_AUTORUN, checked ? BST_UNCHECKED : BST_CHECKED);
+    On_Autorun();
+}
+
+void CDialogSettings::On_Auto_Update_Label()
+{
+    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTO_UPDATE) == BST_CHECKED;
+    ::CheckDlgButton(m_hWnd, IDC_SET_AUTO_UPDATE, checked ? BST_UNCHECKED : BST_CHECKED);
+    On_Auto_Update();
+}
+
+void CDialogSettings::On_Language()
+{
+    int selected = language_combo.GetCurSel();
+    if (selected < 0 || !language)
+        return;
+    CString name;
+    language_combo.GetLBText(selected, name);
+    int id = Settings_Store::Language_Of_Name(name.GetString());
+    language->Set_Language(id);
+    Show_General();
+    if (CWnd *parent = GetParent())
+        parent->PostMessage(WM_SETTINGS_LANGUAGE_CHANGED, static_cast<WPARAM>(id), 0);
+    Repaint_Page();
+}
+
+// ---- the ignore list
+
+void CDialogSettings::Fill_Ignore_List()
+{
+    ignored_list.DeleteAllItems();
+    IgnoreList *list = engine ? engine->Get_Ignore_List() : nullptr;
+    if (!list)
+        return;
+    const AList<AKey_Descr *> &records = list->Get_Records();
+    for (int i = 0; i < records.count; ++i) {
+        AKey_Descr *record = records.At(i);
+        ignored_list.InsertItem(i, record->Get_Full_Path().c_str());
+        ignored_list.SetItem(i, 1, LVIF_TEXT, record->value_data.c_str(), 0, 0, 0, 0);
+        ignored_list.SetItem(i, 0, LVIF_IMAGE | LVIF_STATE, nullptr, 1, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK,
+                             0);
+        ignored_list.SetItemData(i, reinterpret_cast<DWORD_PTR>(record));
+        if (i % 2) {
+            for (int column = 0; column < 2; ++column) {
+                ignored_list.SetItemBkColor(i, column, ODD_ROW, false);
+                ignored_list.SetItemStyle(i, column, 0x30, false);
+            }
+        }
+    }
+}
+
+void CDialogSettings::Toggle_Row(int row)
+{
+    if (row < 0 || row >= ignored_list.GetItemCount())
+        return;
+    bool marked = ignored_list.GetCheck(row);
+    ignored_list.SetCheck(row, !marked);
+    ignored_list.SetItem(row, 0, LVIF_IMAGE, nullptr, marked ? 1 : 0, 0, 0, 0);
+}
+
+void CDialogSettings::On_List_Click(NMHDR *header, LRESULT *result)
+{
+    *result = 0;
+    auto *activate = reinterpret_cast<NMITEMACTIVATE *>(header);
+    LVHITTESTINFO hit{};
+    hit.pt = activate->ptAction;
+    int row = static_cast<int>(ignored_list.SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (row >= 0 && (hit.flags & LVHT_ONITEM))
+        Toggle_Row(row);
+}
+
+void CDialogSettings::On_Remove()
+{
+    bool removed = false;
+    for (int row = ignored_list.GetItemCount() - 1; row >= 0; --row) {
+        if (!ignored_list.GetCheck(row))
+            continue;
+        auto *record = reinterpret_cast<AKey_Descr *>(ignored_list.GetItemData(row));
+        if (engine && record)
+            engine->Remove_Ignored(record);
+        ignored_list.DeleteItem(row);
+        removed = true;
+    }
+    if (!removed)
+        Show_Box(Text(TEXT_NO_ITEM), PRODUCT_CAPTION, MB_ICONINFORMATION);
+}
+
+int CDialogSettings::Show_Box(const std::wstring &text, const std::wstring &caption, UINT type)
+{
+    return ::MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), type);
+}
+
+// ---- the schedule views
+
+int CDialogSettings::Schedule_Type() const
+{
+    return task ? task->type : SCHEDULE_NONE;
+}
+
+void CDialogSettings::Write_Schedule(const std::function<void(CScheduledTask &)> &change)
+{
+    if (!task)
+        return;
+    std::lock_guard<std::mutex> hold(apply_lock);
+    change(*task);
+}
+
+void CDialogSettings::Show_Schedule_Selector()
+{
+    Show_None_View(true);
+}
+
+void CDialogSettings::Show_None_View(bool apply)
+{
+    if (view == SETTINGS_VIEW_SCHEDULE)
+        return;
+    view = SETTINGS_VIEW_SCHEDULE;
+    schedule_combo.SetCurSel(0);
+    tab_general.Deselect();
+    tab_ignored.Deselect();
+    tab_schedule.Select();
+    Hide_Views();
+    Show_Id(IDC_SET_SCHEDULE_HEADING, true);
+    if (apply)
+        Start_Apply_Thread();
+    Repaint_Page();
+}
+
+void CDialogSettings::Show_Schedule_Type(int type, bool apply)
+{
+    switch (type) {
+    case SCHEDULE_NONE:
+        Show_None_View(apply);
+        break;
+    case SCHEDULE_DAILY:
+        Show_Daily(apply);
+        break;
+    case SCHEDULE_WEEKLY:
+        Show_Weekly(apply);
+        break;
+    case SCHEDULE_MONTHLY:
+        Show_Schedule(apply);
+        break;
+    default:
+        // an unknown stored type is no schedule; there is nothing of it to apply
+        Write_Schedule([](CScheduledTask &schedule) { schedule.type = SCHEDULE_NONE; });
+        Show_None_View(false);
+        break;
+    }
+    if (HWND up_down = ::GetDlgItem(start_time.m_hWnd, UP_DOWN_CHILD)) {
+        ::ShowWindow(up_down, SW_HIDE);
+        ::ShowWindow(up_down, SW_SHOW);
+    }
+}
+
+void CDialogSettings::Show_Daily(bool apply)
+{
+    const int shown[] = {IDC_SET_DESCRIPTION, IDC_SET_SCHEDULE_LABEL, IDC_SET_SCHEDULE_TYPE, IDC_SET_START_LABEL,
+                         IDC_SET_START_TIME};
+    Show_Ids(shown, std::size(shown), true);
+    Show_Id(IDC_SET_EVERY_LABEL, false);
+    Show_Id(IDC_SET_DAY_LABEL, false);
+    Show_Ids(DAY_IDS, 7, false);
+    Show_Ids(MONTH_IDS, 12, false);
+    Load_Pickers();
+    Show_Id(IDC_SET_SCHEDULE_INTRO, true);
+    Show_Ids(IGNORED_IDS, 3, false);
+    Show_Id(IDC_SET_DAY_PICKER, false);
+    if (view != SETTINGS_VIEW_DAILY)
+        Repaint_Page();
+    view = SETTINGS_VIEW_DAILY;
+    Update_Schedule_Text();
+    if (apply)
+        Start_Apply_Thread();
+}
+
+void CDialogSettings::Show_Weekly(bool apply)
+{
+    const int shown[] = {IDC_SET_DESCRIPTION, IDC_SET_SCHEDULE_LABEL, IDC_SET_SCHEDULE_TYPE, IDC_SET_START_LABEL,
+                         IDC_SET_START_TIME};
+    Show_Ids(shown, std::size(shown), true);
+    Show_Ids(DAY_IDS, 7, true);
+    Show_Id(IDC_SET_EVERY_LABEL, false);
+    Show_Id(IDC_SET_DAY_LABEL, false);
+    Show_Ids(MONTH_IDS, 12, false);
+    Load_Pickers();
+    if (task)
+        Set_Boxes(DAY_IDS, 7, task->weekly_settings.Days_Of_Week);
+    Show_Id(IDC_SET_SCHEDULE_INTRO, true);
+    Show_Ids(IGNORED_IDS, 3, false);
+    if (view != SETTINGS_VIEW_WEEKLY)
+        Repaint_Page();
+    view = SETTINGS_VIEW_WEEKLY;
+    Update_Schedule_Text();
+    Show_Id(IDC_SET_DAY_PICKER, false);
+    if (apply)
+        Start_Apply_Thread();
+}
+
+void CDialogSettings::Show_Schedule(bool apply)
+{
+    schedule_combo.SetCurSel(SCHEDULE_MONTHLY);
+    const int shown[] = {IDC_SET_DESCRIPTION, IDC_SET_SCHEDULE_LABEL, IDC_SET_SCHEDULE_TYPE, IDC_SET_START_LABEL,
+                         IDC_SET_START_TIME,  IDC_SET_EVERY_LABEL,    IDC_SET_DAY_PICKER,    IDC_SET_DAY_LABEL};
+    Show_Ids(shown, std::size(shown), true);
+    SetDlgItemText(IDC_SET_EVERY_LABEL, Text(TEXT_DAY).c_str());
+    SetDlgItemText(IDC_SET_DAY_LABEL, Text(TEXT_OF_THE_MONTHS).c_str());
+    Show_Ids(DAY_IDS, 7, false);
+    Show_Ids(MONTH_IDS, 12, false);
+    // the type first, so that the pickers show the monthly record that will be applied
+    Write_Schedule([](CScheduledTask &schedule) { schedule.type = SCHEDULE_MONTHLY; });
+    Load_Pickers();
+    if (task)
+        Set_Boxes(MONTH_IDS, 12, task->monthly_settings.Months);
+    Show_Id(IDC_SET_SCHEDULE_INTRO, true);
+    Show_Ids(IGNORED_IDS, 3, false);
+    if (view != SETTINGS_VIEW_MONTHLY)
+        Repaint_Page();
+    view = SETTINGS_VIEW_MONTHLY;
+    Update_Schedule_Text();
+    if (apply)
+        Start_Apply_Thread();
+}
+
+void CDialogSettings::Load_Pickers()
+{
+    if (!task)
+        return;
+    unsigned date = 0, every_count = 0;
+    switch (task->type) {
+    case SCHEDULE_DAILY:
+        date = task->daily_settings.Date;
+        every_count = task->daily_settings.Every_Count;
+        break;
+    case SCHEDULE_WEEKLY:
+        date = task->weekly_settings.Date;
+        every_count = task->weekly_settings.Every_Count;
+        break;
+    case SCHEDULE_MONTHLY:
+        date = task->monthly_settings.Date;
+        every_count = task->monthly_settings.Every_Count;
+        break;
+    default: {
+        SYSTEMTIME noon = Time_Of(2011, 1, 1, 12, 0);
+        start_time.SetTime(&noon);
+        unsigned today_noon = ADate_Time::Today_At(12, 0, 0).Get_Value();
+        Write_Schedule([today_noon](CScheduledTask &schedule) {
+            schedule.monthly_settings.Every_Count = 1;
+            schedule.monthly_settings.Date = today_noon;
+        });
+        return;
+    }
+    }
+    ADate_Time packed(date);
+    if (packed.Month() < 1 || packed.Month() > 12 || packed.Day() == 0 || packed.Hour() > 23 ||
+        packed.Minute() > 59 || every_count < 1 || every_count > 31)
+        throw CException(L"The stored schedule holds no valid date.");
+    SYSTEMTIME time =
+        Rolled(packed.Year(), packed.Month(), packed.Day(), packed.Hour(), packed.Minute());
+    start_time.SetTime(&time);
+    SYSTEMTIME day = Rolled(packed.Year(), packed.Month(), static_cast<int>(every_count), packed.Hour(),
+                            packed.Minute());
+    day_picker.SetTime(&day);
+}
+
+unsigned CDialogSettings::Read_Boxes(const int *ids, int count) const
+{
+    unsigned mask = 0;
+    for (int i = 0; i < count; ++i)
+        if (::IsDlgButtonChecked(m_hWnd, ids[i]) == BST_CHECKED)
+            mask |= 1u << i;
+    return mask;
+}
+
+void CDialogSettings::Set_Boxes(const int *ids, int count, unsigned mask)
+{
+    for (int i = 0; i < count; ++i)
+        ::CheckDlgButton(m_hWnd, ids[i], (mask & (1u << i)) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDialogSettings::Update_Schedule_Text()
+{
+    if (!language)
+        return;
+    SYSTEMTIME time = {}, day = {};
+    start_time.GetTime(&time);
+    day_picker.GetTime(&day);
+    Schedule_Text::Input input{view, time.wHour, time.wMinute, Read_Boxes(DAY_IDS, 7), day.wDay,
+                               Read_Boxes(MONTH_IDS, 12), ADate_Time::Now()};
+    unsigned days = input.days, months = input.months;
+    std::wstring text = Schedule_Text::Compose(*language, language->Get_Current_Language(), input);
+    if (input.days != days)
+        ::CheckDlgButton(m_hWnd, IDC_SET_MONDAY, BST_CHECKED);
+    if (input.months != months)
+        ::CheckDlgButton(m_hWnd, IDC_SET_JANUARY, BST_CHECKED);
+    description.SetText(text.c_str());
+}
+
+void CDialogSettings::Start_Apply_Thread()
+{
+    if (!task)
+        return;
+    ++requests;
+    worker.Request();
+}
+
+void CDialogSettings::Apply_Schedule_Worker()
+{
+    // on the worker's thread, holding the apply lock
+    task->ApplySchedule();
+}
+
+void CDialogSettings::On_Schedule_Type()
+{
+    int selected = schedule_combo.GetCurSel();
+    if (selected < 0)
+        return;
+    Write_Schedule([selected](CScheduledTask &schedule) { schedule.type = selected; });
+    Show_Schedule_Type(selected);
+}
+
+void CDialogSettings::On_Start_Time(NMHDR *, LRESULT *result)
+{
+    *result = 0;
+    SYSTEMTIME time = {};
+    start_time.GetTime(&time);
+    unsigned date = ADate_Time::Today_At(time.wHour, time.wMinute, time.wSecond).Get_Value();
+    Write_Schedule([date](CScheduledTask &schedule) {
+        if (schedule.type == SCHEDULE_DAILY)
+            schedule.daily_settings.Date = date;
+        else if (schedule.type == SCHEDULE_WEEKLY)
+            schedule.weekly_settings.Date = date;
+        else if (schedule.type == SCHEDULE_MONTHLY)
+            schedule.monthly_settings.Date = date;
+    });
+    Update_Schedule_Text();
+    Start_Apply_Thread();
+}
+
+void CDialogSettings::On_Day_Of_Month(NMHDR *, LRESULT *result)
+{
+    *result = 0;
+    SYSTEMTIME day = {};
+    day_picker.GetTime(&day);
+    unsigned every_count = day.wDay;
+    Write_Schedule([every_count](CScheduledTask &schedule) {
+        if (schedule.type == SCHEDULE_DAILY)
+            schedule.daily_settings.Every_Count = every_count;
+        else if (schedule.type == SCHEDULE_WEEKLY)
+            schedule.weekly_settings.Every_Count = every_count;
+        else if (schedule.type == SCHEDULE_MONTHLY)
+            schedule.monthly_settings.Every_Count = every_count;
+    });
+    Update_Schedule_Text();
+    Start_Apply_Thread();
+}
+
+void CDialogSettings::On_Day_Box(UINT)
+{
+    unsigned days = Read_Boxes(DAY_IDS, 7);
+    Write_Schedule([days](CScheduledTask &schedule) { schedule.weekly_settings.Days_Of_Week = days; });
+    Update_Schedule_Text();
+    Start_Apply_Thread();
+}
+
+void CDialogSettings::On_Month_Box(UINT)
+{
+    unsigned months = Read_Boxes(MONTH_IDS, 12);
+    Write_Schedule([months](CScheduledTask &schedule) { schedule.monthly_settings.Months = months; });
+    Update_Schedule_Text();
+    Start_Apply_Thread();
+}
+
+// ---- painting
+
+BOOL CDialogSettings::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
+    return TRUE;
+}
+
+void CDialogSettings::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
+{
+    graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
+    (void)width;
+    (void)height;
+    if (!shadow.IsEmpty())
+        shadow.Draw(graphics, 147, 3);
+    if (!corner.IsEmpty())
+        corner.Draw(graphics, 156, 12);
+    if (!texture.IsEmpty()) {
+        Gdiplus::TextureBrush brush(texture.GetBitmap());
+        graphics.FillRectangle(&brush, 159, 0, 536, 277);
+    }
+    if (!corner_right.IsEmpty())
+        corner_right.Draw(graphics, 695, 12);
+    if (view == SETTINGS_VIEW_GENERAL) {
+        Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1.0f);
+        graphics.DrawRectangle(&frame, 170, 220, 515, 100);
+        if (!about.IsEmpty())
+            about.Draw(graphics, 185, 225);
+    }
+}
+
+HBRUSH CDialogSettings::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    int id = window ? ::GetDlgCtrlID(window->m_hWnd) : 0;
+    if (id == IDC_SET_WEB_LINK) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        return CDialog::OnCtlColor(dc, window, controlType);
+    }
+    for (int day : DAY_IDS)
+        if (id == day)
+            return brushes[0];
+    if (id >= IDC_SET_CLOSE_EXIT && id <= IDC_SET_MINIMIZE_TASKBAR)
+        return brushes[1];
+    if (controlType == CTLCOLOR_STATIC) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        ::SetTextColor(dc->m_hDC, TEXT_COLOUR);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    if (id == IDC_SET_SCHEDULE_INTRO || id == IDC_SET_IGNORED_CAPTION || id == UP_DOWN_CHILD)
+        return CDialog::OnCtlColor(dc, window, controlType);
+    return nullptr;
+}

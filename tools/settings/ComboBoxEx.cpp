@@ -1,0 +1,6 @@
+#include "ComboBoxEx.h"
+
+BOOL ComboBoxEx::OnMouseWheel(UINT, short, CPoint)
+{
+    return TRUE;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// What the settings page posts to the main dialog, its parent: the same numbers as the
+// main dialog's own WM_LANGUAGE_CHANGED and WM_CLOSE_MODE_CHANGED.
+
+#include <windows.h>
+
+// wparam the new language id, lparam 0
+const UINT WM_SETTINGS_LANGUAGE_CHANGED = 1535;
+// wparam 0 the close button, 1 the minimise button; lparam 1 hides to the tray
+const UINT WM_SETTINGS_CLOSE_MODE_CHANGED = 1537;
