@@ -660,3 +660,23 @@ TEST_F(File_Cleaner_Page, AMissingInternetCacheFolderNeverStopsThePageFromOpenin
     EXPECT_TRUE(opened.Messages().empty()) << "the cache is only logged";
     opened.DestroyWindow();
 }
+
+TEST_F(File_Cleaner_Page, ARegistryPartTheBusyEngineRefusesCountsAsDone)
+{
+    static const char other_page = 0;
+    // another page's scan, paused before its first batch so that it still runs
+    engine->Pause(true);
+    ASSERT_TRUE(engine->Start_Scan(SCAN_FONTS, &other_page));
+    CListCtrlStyled &points = page->Points_List();
+    for (int row : {0, 1, 3, 4})
+        Click(points, row, 8);
+    Press(IDC_FC_SCAN_NOW);
+    const bool finished = Wait([&] { return page->Get_View() == VIEW_CLEANED; }, 60000);
+    engine->Stop();
+    engine->Pause(false);
+    host.Wait_For_Job_End(60000);
+    ASSERT_TRUE(finished) << "nothing was found, so the final view follows the scan";
+    EXPECT_FALSE(page->Scan_Running());
+    EXPECT_EQ(engine->Get_Job_Owner(), &other_page);
+    EXPECT_TRUE(page->GetDlgItem(IDC_FC_SCAN_NOW)->IsWindowEnabled());
+}
