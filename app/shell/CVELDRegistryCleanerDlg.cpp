@@ -5,6 +5,7 @@
 #include "CPaintDC.h"
 #include "CWinApp.h"
 #include "CProgramLog.h"
+#include "MessageWait.h"
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
@@ -140,6 +141,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_SHOW_CURRENT_RESULTS, On_Show_Current_Results)
     ON_MESSAGE(WM_FILE_SCAN_REPORT, On_File_Scan_Report)
     ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
+    ON_MESSAGE(WM_UNINSTALL_DONE, On_Uninstall_Done)
 END_MESSAGE_MAP()
 
 void CVELDRegistryCleanerDlg::Register_Window_Class()
@@ -162,7 +164,7 @@ void CVELDRegistryCleanerDlg::Register_Window_Class()
 CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
     : CDialog(IDD_MAIN_DIALOG, parent), engine(engine), scan_options(language, engine),
       scan_progress(language, engine), results(language, engine), history(nullptr),
-      file_cleaner(language, engine), language(language),
+      file_cleaner(language, engine), app_manager(language, engine, this), language(language),
       mode(MODE_STARTING), tooltip(nullptr),
       tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
       dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
@@ -214,6 +216,8 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
         return file_cleaner.m_hWnd != nullptr;
     case ID_PAGE_SETTINGS:
         return settings && settings->m_hWnd != nullptr;
+    case ID_PAGE_APP_MANAGER:
+        return app_manager.m_hWnd != nullptr;
     default:
         return false;
     }
@@ -238,6 +242,11 @@ void CVELDRegistryCleanerDlg::Create_Pages()
     if (history.Create(IDD_HISTORY_PANE, this))
         history.ShowWindow(SW_HIDE);
     Create_Settings_Page();
+    if (app_manager.Create(this)) {
+        app_manager.SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                                 Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        app_manager.ShowWindow(SW_HIDE);
+    }
 }
 
 void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
@@ -250,6 +259,8 @@ void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
         if (other != page && other->m_hWnd)
             other->ShowWindow(SW_HIDE);
     Hide_Settings_Unless(page);
+    if (page != &app_manager && app_manager.m_hWnd)
+        app_manager.ShowWindow(SW_HIDE);
 }
 
 void CVELDRegistryCleanerDlg::Hide_History()
@@ -469,6 +480,10 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
         Show_File_Cleaner_Page();
         return;
     }
+    if (page == ID_PAGE_APP_MANAGER) {
+        Show_App_Manager_Page();
+        return;
+    }
     mode = next;
     Log(L"Go to state", Page_Routing::Log_Text_Of_Page(page));
 }
@@ -489,6 +504,8 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Progress(WPARAM percent, LPARAM)
     scan_progress.Check_Job_Owner();
     if (Page_Routing::Progress_Target(mode) == ROUTE_SCAN_PAGE)
         scan_progress.Set_Progress(static_cast<int>(percent));
+    if (Page_Routing::Progress_Target(mode) == ROUTE_APP_MANAGER_PAGE && app_manager.m_hWnd)
+        app_manager.Set_Progress(static_cast<int>(percent));
     return 0;
 }
 
@@ -969,6 +986,7 @@ int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
 
 void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
 {
+    Wait_For_App_Manager_Reader();
     if (Ask_Exit(standard_box) == IDYES) {
         Stop_Engine();
         Log(L"Exit", L"Close main window");
@@ -1135,4 +1153,30 @@ void CVELDRegistryCleanerDlg::On_About()
     if (engine && engine->job != 0)
         return;
     Open_Settings_General();
+}
+
+// ---- the application manager page ----
+
+void CVELDRegistryCleanerDlg::Show_App_Manager_Page()
+{
+    Show_Only(nullptr);
+    // back from a clean uninstall the list is read again; from any other view it stays
+    app_manager.Show_Loading(app_manager.Get_View_Mode() == CDialog_App_Manager::VIEW_UNINSTALLED);
+    app_manager.ShowWindow(SW_SHOW);
+    Log(L"App Mamager", L"Go to state");
+    mode = MODE_APP_MANAGER;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Uninstall_Done(WPARAM entry, LPARAM result)
+{
+    // a failed uninstall changes nothing; a success brings the page's leftovers prompt
+    if (app_manager.m_hWnd)
+        app_manager.On_Uninstall_Done(entry, result);
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::Wait_For_App_Manager_Reader()
+{
+    if (HANDLE reader = app_manager.m_hWnd ? app_manager.Get_Reader_Handle() : nullptr)
+        MessageWait::Wait_Handling_Sent(reader, 10000);
 }

@@ -7,6 +7,7 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CDialog.h"
+#include "CDialog_App_Manager.h"
 #include "CDialogHistory.h"
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
@@ -56,6 +57,8 @@ public:
     // >>> settings page
     std::unique_ptr<CDialogSettings> settings;
     // <<< settings page
+    // the application manager page (page 2, job mode 2)
+    CDialog_App_Manager app_manager;
 
 protected:
     BOOL OnInitDialog() override;
@@ -123,6 +126,11 @@ protected:
     void Route_File_Cleaner_Item(AKey_Descr *record);
     void Route_File_Cleaner_Job_End(int job);
     LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
+    // the application manager page's side of the main window
+    LRESULT On_Uninstall_Done(WPARAM entry, LPARAM result);
+    void Show_App_Manager_Page();
+    // the close paths let a running program-list reader end first, 10 s at most
+    void Wait_For_App_Manager_Reader();
 
     void On_Close_Button();
     void On_Minimize_Button();

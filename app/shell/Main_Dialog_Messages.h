@@ -18,7 +18,8 @@ enum Main_Dialog_Message {
     WM_LANGUAGE_CHANGED = 1535,
     WM_OPEN_LINK_AND_EXIT = 1536,
     WM_CLOSE_MODE_CHANGED = 1537,
-    WM_UNINSTALL_DONE = 1538,
+    // 1538, WM_UNINSTALL_DONE, is posted by the uninstall engine, which defines it
+    // (AUninstall_Entry.h)
     WM_SHOW_CURRENT_RESULTS = 1540,
     WM_FILE_SCAN_REPORT = 1544,
     WM_AUTO_UPDATE_CHANGED = 1545,

@@ -251,8 +251,6 @@ public:
     AList<APluginDescr *> &Get_Plugins() { return plugin_list.Get_Plugins(); }
     // the add-on that the record names, in its own registry view
     bool Remove_Plugin(const APluginDescr &plugin) { return plugin_list.Remove_Plugin(plugin); }
-    // by a row of the list as it stands now (see APlugin_List::Remove_Plugin)
-    bool Remove_Plugin(int index) { return plugin_list.Remove_Plugin(index); }
     static bool Is_Addon_Disabled(const AString &id) { return APlugin_List::Is_Addon_Disabled(id); }
     static bool Set_Addon_Disabled(const AString &key) { return APlugin_List::Set_Addon_Disabled(key); }
     bool Set_Startup_Folder_Item(const AKey_Descr_File &record, bool on);

@@ -258,12 +258,6 @@ bool APlugin_List::Remove_Plugin(const APluginDescr &plugin)
     return (class_status == ERROR_SUCCESS || class_status == ERROR_FILE_NOT_FOUND) && stats_gone;
 }
 
-bool APlugin_List::Remove_Plugin(int index)
-{
-    APluginDescr plugin(L"", L"", -1);
-    return Get_Plugin(index, plugin) && Remove_Plugin(plugin);
-}
-
 bool APlugin_List::Is_Addon_Disabled(const AString &id)
 {
     // key names compare ignoring case, so the subkey opens by the id directly

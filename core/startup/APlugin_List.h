@@ -29,10 +29,6 @@ public:
     // changed. False when it was not removed in full (a file of the Windows folder is only
     // switched off, never unregistered).
     bool Remove_Plugin(const APluginDescr &plugin);
-    // The add-on at index of the list as it stands now: kept for callers that still
-    // address rows; a refill between their look and this call moves the rows, so take a
-    // copy (Get_Plugin) when the list is read and remove that instead.
-    bool Remove_Plugin(int index);
 
     // Ext\Settings\<id> has "Flags" 1.
     static bool Is_Addon_Disabled(const AString &id);

@@ -648,6 +648,169 @@ def draw_file_cleaner_images(out):
     (out / "fc_tick_boxes.bmp").write_bytes(fc_tick_boxes())
 
 
+# ---- the backup and restore page: the tab faces of each language ----
+# a 5 x 7 capital letter set for the captions the tab faces carry
+BR_GLYPHS = {
+    "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "B": ("11110", "10001", "10001", "11110", "10001", "10001", "11110"),
+    "C": ("01110", "10001", "10000", "10000", "10000", "10001", "01110"),
+    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
+    "E": ("11111", "10000", "10000", "11110", "10000", "10000", "11111"),
+    "G": ("01110", "10001", "10000", "10111", "10001", "10001", "01111"),
+    "H": ("10001", "10001", "10001", "11111", "10001", "10001", "10001"),
+    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
+    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
+    "L": ("10000", "10000", "10000", "10000", "10000", "10000", "11111"),
+    "M": ("10001", "11011", "10101", "10101", "10001", "10001", "10001"),
+    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "P": ("11110", "10001", "10001", "11110", "10000", "10000", "10000"),
+    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
+    "S": ("01111", "10000", "10000", "01110", "00001", "00001", "11110"),
+    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
+    "U": ("10001", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
+    "W": ("10001", "10001", "10001", "10101", "10101", "10101", "01010"),
+    "Y": ("10001", "10001", "01010", "00100", "00100", "00100", "00100"),
+    "-": ("00000", "00000", "00000", "11111", "00000", "00000", "00000"),
+    " ": ("00000",) * 7,
+}
+BR_TABS = {
+    # language: (resource ids normal, selected, hover) and caption lines of each tab
+    "en": (((595, 597, 593), ("BACKUP",)), ((601, 591, 599), ("RESTORE",)),
+           ((618, 620, 616), ("RESTORE", "POINT"))),
+    "fr": (((1441, 1442, 1440), ("SAUVEGARDE",)), ((1444, 1439, 1443), ("RESTAURER",)),
+           ((1446, 1447, 1445), ("POINT DE", "RESTAURATION"))),
+    "de": (((1580, 1581, 1579), ("SICHERUNG",)), ((1583, 1578, 1582), ("WIEDER-", "HERSTELLEN")),
+           ((1585, 1586, 1584), ("WIEDERHER-", "STELLPUNKT"))),
+    "it": (((1482, 1483, 1484), ("BACKUP",)), ((1485, 1486, 1487), ("RIPRISTINO",)),
+           ((1488, 1489, 1490), ("PUNTO DI", "RIPRISTINO"))),
+}
+BR_TAB_NAMES = ("backup", "restore", "points")
+
+
+def br_caption_mask(lines, width, height, scale):
+    """The set of pixels the caption lines cover, centred in the face."""
+    covered = set()
+    line_height = 7 * scale + 5
+    top = (height - line_height * len(lines) + 5) // 2
+    for index, line in enumerate(lines):
+        line_width = len(line) * 6 * scale - scale
+        left = (width - line_width) // 2
+        for position, letter in enumerate(line):
+            rows = BR_GLYPHS[letter]
+            for gy, row in enumerate(rows):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        for sy in range(scale):
+                            for sx in range(scale):
+                                covered.add((left + (position * 6 + gx) * scale + sx,
+                                             top + index * line_height + gy * scale + sy))
+    return covered
+
+
+def br_tab_face(lines, width, height, state):
+    # normal: grey; hover: lighter with a honey edge; selected: white, joined to the page
+    scale = 2 if max(len(line) for line in lines) <= 12 else 1
+    caption = br_caption_mask(lines, width, height, scale)
+
+    def pixel(x, y):
+        if (x, y) in caption:
+            return (60, 60, 60, 255) if state != "selected" else (180, 110, 0, 255)
+        if state == "selected":
+            if y in (0, height - 1) or x == 0:
+                return (181, 181, 182, 255)
+            return (255, 255, 255, 255)
+        if x == width - 1:
+            return (181, 181, 182, 255)
+        if state == "hover" and (y in (0, height - 1) or x in (0, width - 2)):
+            return (236, 178, 52, 255)
+        shade = 232 - y // 4 if state == "normal" else 246 - y // 6
+        return (shade, shade, shade + 2, 255)
+    return pixel
+
+
+def draw_backup_page_images(out):
+    for language, tabs in BR_TABS.items():
+        for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
+            height = 75 if name == "points" else 68
+            for state in ("normal", "selected", "hover"):
+                (out / ("br_tab_%s_%s_%s.png" % (language, name, state))).write_bytes(
+                    png(158, height, br_tab_face(lines, 158, height, state)))
+
+
+# ---- the application manager page: its tabs and the prompt picture (the page frame and the row
+# ticks are the file cleaner's) ----
+# the letters the file cleaner's alphabet (FC_GLYPHS) lacks
+EXTRA_GLYPHS = {
+    "J": ("00111", "00010", "00010", "00010", "00010", "10010", "01100"),
+    "-": ("00000", "00000", "00000", "01110", "00000", "00000", "00000"),
+}
+
+
+def caption_mask(text, width, height):
+    """Which pixels of a width x height area the caption covers, centred."""
+    glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
+    text = text.upper().replace("\u00c9", "E")
+    scale = min(2.0, (width - 16) / (6 * len(text)))
+    text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
+    left, top = (width - text_width) // 2, (height - text_height) // 2
+
+    def covered(x, y):
+        gx, gy = int((x - left) / scale), int((y - top) / scale)
+        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
+            return False
+        index, column = divmod(gx, 6)
+        return column < 5 and glyphs.get(text[index], glyphs[" "])[gy][column] == "1"
+    return covered
+
+
+def tab_face(text, state):
+    # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
+    width, height = 147, 68
+    covered = caption_mask(text, width, height)
+
+    def pixel(x, y):
+        if y in (0, height - 1) or x == 0:
+            return (182, 181, 181, 255)
+        if covered(x, y):
+            return (30, 70, 140, 255) if state == 1 else (70, 70, 70, 255)
+        if state == 1:
+            return (240, 170, 30, 255) if x < 6 else (255, 255, 255, 255)
+        if x == width - 1:
+            return (182, 181, 181, 255)
+        shade = 238 - y // 4
+        return (shade - 14, shade - 4, 255, 255) if state == 2 else (shade, shade, shade + 4, 255)
+    return pixel
+
+
+# per language: the tab captions and the image ids of (normal, pressed, hover) of both tabs
+APP_MANAGER_TABS = {
+    1: (("Uninstall", (635, 624, 632)), ("IE Plugins", (628, 630, 626))),
+    2: (("D\u00e9sinstaller", (1438, 1433, 1437)), ("Modules IE", (1435, 1436, 1434))),
+    3: (("Deinstallieren", (1577, 1572, 1576)), ("IE-Plug-ins", (1574, 1575, 1573))),
+    4: (("Disinstalla", (1476, 1477, 1478)), ("Plug-in di IE", (1479, 1480, 1481))),
+}
+
+
+def warning_picture(x, y):
+    # an amber triangle with a dark mark
+    cx = x - 26
+    if y < 2 or y > 36 or abs(cx) > (y - 2) * 0.75:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 2 and (10 <= y <= 26 or 30 <= y <= 33):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
+def draw_app_manager_images(out):
+    for language, tabs in APP_MANAGER_TABS.items():
+        for text, ids in tabs:
+            for state, image_id in enumerate(ids):
+                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, tab_face(text, state)))
+    (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -661,8 +824,12 @@ def main():
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
     # the settings page's
     draw_settings_images(out)
+    # the backup and restore page's
+    draw_backup_page_images(out)
     # the file cleaner page's
     draw_file_cleaner_images(out)
+    # the application manager's
+    draw_app_manager_images(out)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "shell_ids.h"
 #include "tools_ids.h"
 #include "settings_ids.h"
+#include "backup_ids.h"
 #include "filecleaner_ids.h"
 #include "update_ids.h"
 

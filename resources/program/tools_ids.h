@@ -32,4 +32,22 @@
 #define IDC_AM_RESTORE 1127
 // the tweak boxes: 1113-1115, 1116 (no tweak), 1117-1121, 1123, 1124
 #define IDC_AM_TWEAK_FIRST 1113
+#define IDC_AM_STARTUP_CAPTION 290
+#define IDC_AM_PICTURE_PROMPT 1422
+#define IDC_AM_PICTURE_DONE 1423
+// the side tabs: normal, pressed, hover of "Uninstall" and of "IE Plugins" per language
+#define IDB_AM_TAB_UNINSTALL_1 635
+#define IDB_AM_TAB_UNINSTALL_ON_1 624
+#define IDB_AM_TAB_UNINSTALL_HOVER_1 632
+#define IDB_AM_TAB_PLUGINS_1 628
+#define IDB_AM_TAB_PLUGINS_ON_1 630
+#define IDB_AM_TAB_PLUGINS_HOVER_1 626
+#define IDB_AM_WARNING_PICTURE 743
+// Drawn with the file cleaner's images, which both pages show: two 14 x 13 row ticks on
+// white (0 ticked, 1 empty) and the frame and panel behind the controls.
+#define IDB_AM_ROW_TICKS 547
+#define IDB_PAGE_FRAME 603
+#define IDB_PAGE_EDGE_LEFT 559
+#define IDB_PAGE_PANEL_STRIP 605
+#define IDB_PAGE_EDGE_RIGHT 561
 // <<< application manager page

@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include "App_Manager_Messages.h"
 #include "App_Manager_Texts.h"
+#include "AsFonts_Manager.h"
+#include "AKey_Descr_File.h"
+#include "CWinApp.h"
 #include "CXTPReportColumn.h"
 #include "CXTPReportRecord.h"
 #include "CXTPReportRecordItemCustomButton.h"
@@ -22,10 +25,11 @@ const int VIEW_CONTROLS[] = {IDC_AM_PLUGIN_LIST,      IDC_AM_PROGRESS,        ID
                              IDC_AM_WARNING,          IDC_AM_NOTE,            IDC_AM_TO_REMOVE,
                              IDC_AM_SCANNING,         IDC_AM_CLEANING,        IDC_AM_DONE_TEXT,
                              IDC_AM_DONE_TITLE,       IDC_AM_TITLE_PROGRAMS,  IDC_AM_TEXT_PROGRAMS,
-                             IDC_AM_TITLE_PLUGINS,    IDC_AM_TEXT_PLUGINS};
+                             IDC_AM_TITLE_PLUGINS,    IDC_AM_TEXT_PLUGINS,    IDC_AM_STARTUP_CAPTION,
+                             IDC_AM_PICTURE_PROMPT,   IDC_AM_PICTURE_DONE};
 
 // the texts the language sets, each on the control of its own id
-const int PAGE_TEXTS[] = {IDC_AM_TAB_UNINSTALL, IDC_AM_TAB_PLUGINS,  IDC_AM_PLUGIN_UNINSTALL, IDC_AM_PLUGIN_CANCEL,
+const int PAGE_TEXTS[] = {IDC_AM_TAB_UNINSTALL, IDC_AM_TAB_PLUGINS,  IDC_AM_STARTUP_CAPTION, IDC_AM_PLUGIN_UNINSTALL, IDC_AM_PLUGIN_CANCEL,
                           IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_WARNING, IDC_AM_NOTE,             IDC_AM_NEXT,
                           IDC_AM_SCANNING,      IDC_AM_TO_REMOVE,    IDC_AM_REMOVE,           IDC_AM_CLEANING,
                           IDC_AM_LOADING,       IDC_AM_TEXT_PROGRAMS, IDC_AM_TEXT_PLUGINS,    IDC_AM_TITLE_PROGRAMS,
@@ -48,7 +52,17 @@ const Place PLACES[] = {
     {IDC_AM_NOTE, 225, 146, 374, 96},           {IDC_AM_DONE_TITLE, 387, 138, 194, 29},
     {IDC_AM_DONE_TEXT, 225, 177, 377, 80},      {IDC_AM_TITLE_PROGRAMS, 168, 20, 426, 21},
     {IDC_AM_TITLE_PLUGINS, 168, 20, 446, 21},   {IDC_AM_TEXT_PROGRAMS, 167, 75, 521, 50},
-    {IDC_AM_TEXT_PLUGINS, 170, 49, 521, 40}};
+    {IDC_AM_TEXT_PLUGINS, 170, 49, 521, 40},    {IDC_AM_OPTIMIZE, 587, 275, 98, 29},
+    // the startup caption is kept short enough to leave the list's header in view
+    {IDC_AM_RESTORE, 587, 276, 98, 29},         {IDC_AM_STARTUP_CAPTION, 177, 49, 531, 36},
+    {IDC_AM_PICTURE_PROMPT, 333, 89, 53, 39},   {IDC_AM_PICTURE_DONE, 338, 130, 44, 39}};
+
+// the label ids, in the order of the page's label members
+const int LEFTOVERS_LABELS[] = {IDC_AM_WARNING, IDC_AM_NOTE, IDC_AM_DONE_TITLE, IDC_AM_DONE_TEXT};
+const int LABELS[] = {IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_LOADING,      IDC_AM_TO_REMOVE,   IDC_AM_TITLE_PROGRAMS,
+                      IDC_AM_TEXT_PROGRAMS,      IDC_AM_TITLE_PLUGINS, IDC_AM_TEXT_PLUGINS};
+// the two images of the row ticks
+const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
@@ -66,7 +80,7 @@ BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
     ON_BN_CLICKED(IDC_AM_LEFTOVERS_CANCEL, On_Cancel_Leftovers)
     ON_BN_CLICKED(IDC_AM_OPTIMIZE, On_Optimize)
     ON_BN_CLICKED(IDC_AM_RESTORE, On_Restore)
-    ON_NOTIFY(NM_CLICK, IDC_AM_PLUGIN_LIST, On_Plugin_List_Click)
+    ON_NOTIFY(NM_CLICK, IDC_AM_PLUGIN_LIST, On_List_Click)
     ON_MESSAGE(WM_APP_PROGRAMS_READ, On_Programs_Read)
     ON_MESSAGE(WM_APP_LEFTOVERS_PROGRESS, On_Leftovers_Progress)
     ON_MESSAGE(WM_APP_LEFTOVERS_FOUND, On_Leftovers_Found)
@@ -101,12 +115,32 @@ void CDialog_App_Manager::DoDataExchange(CDataExchange *exchange)
     DDX_Control(exchange, IDC_AM_PLUGIN_LIST, plugin_list);
     DDX_Control(exchange, IDC_AM_PROGRESS, progress);
     DDX_Control(exchange, IDC_AM_REPORT, report);
+    DDX_Control(exchange, IDC_AM_TAB_UNINSTALL, tab_uninstall);
+    DDX_Control(exchange, IDC_AM_TAB_PLUGINS, tab_plugins);
+    DDX_Control(exchange, IDC_AM_OPTIMIZE, optimize_button);
+    DDX_Control(exchange, IDC_AM_RESTORE, restore_button);
+    DDX_Control(exchange, IDC_AM_STARTUP_CAPTION, startup_caption);
+    for (int i = 0; i < 4; ++i)
+        DDX_Control(exchange, LEFTOVERS_LABELS[i], leftovers_labels[i]);
     DDX_Control(exchange, IDC_AM_LEFTOVERS_LIST, leftovers_list);
+    for (int i = 0; i < 7; ++i)
+        DDX_Control(exchange, LABELS[i], labels[i]);
+    DDX_Control(exchange, IDC_AM_PICTURE_PROMPT, pictures[0]);
+    DDX_Control(exchange, IDC_AM_PICTURE_DONE, pictures[1]);
 }
 
 BOOL CDialog_App_Manager::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    const UINT background_ids[] = {IDB_PAGE_FRAME, IDB_PAGE_EDGE_LEFT, IDB_PAGE_PANEL_STRIP, IDB_PAGE_EDGE_RIGHT};
+    HMODULE module = AfxGetResourceHandle();
+    // a missing picture stays empty: the page paints on without it
+    for (int i = 0; i < 4; ++i)
+        backgrounds[i].LoadFromResource(background_ids[i], L"PNG", module);
+    pictures[0].LoadImage(IDB_AM_WARNING_PICTURE);
+    pictures[1].LoadImage(IDB_DOWNLOAD_PICTURE);
+    labels[4].SetTransparent(true);
+    labels[6].SetTransparent(true);
     leftovers_list.InsertColumn(0, Text(TEXT_KEY_PATH).c_str(), LVCFMT_LEFT, 500);
     leftovers_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     // the list's owner is the main window: its uninstallers report there
@@ -116,9 +150,20 @@ BOOL CDialog_App_Manager::OnInitDialog()
     if (engine)
         plugin_remover = std::make_unique<Plugin_Remover<AsCore>>(
             *engine, GetParent() ? GetParent()->m_hWnd : m_hWnd, m_hWnd);
-    plugin_list.InsertColumn(0, Text(TEXT_NAME).c_str(), LVCFMT_LEFT, 140);
-    plugin_list.InsertColumn(1, Text(TEXT_PATH).c_str(), LVCFMT_LEFT, 360);
-    plugin_list.SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
+    plugin_list.InsertColumn(0, Text(TEXT_NAME).c_str(), LVCFMT_LEFT, 50);
+    plugin_list.InsertColumn(1, Text(TEXT_PATH).c_str(), LVCFMT_LEFT, 265);
+    // each row shows its own tick: image 0 ticked, 1 empty, white the mask
+    if (row_images.Create(14, 13, ILC_COLOR24 | ILC_MASK, 2, 0)) {
+        HBITMAP ticks = static_cast<HBITMAP>(::LoadImageW(module, MAKEINTRESOURCEW(IDB_AM_ROW_TICKS), IMAGE_BITMAP, 0,
+                                                          0, LR_CREATEDIBSECTION));
+        if (ticks) {
+            ImageList_AddMasked(row_images.m_hImageList, ticks, RGB(255, 255, 255));
+            ::DeleteObject(ticks);
+        }
+        plugin_list.SetImageList(&row_images, LVSIL_SMALL);
+    }
+    plugin_list.SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    Style_Controls();
     progress.SetStep(1);
     progress.SetRange32(0, 100);
     progress.SetPos(0);
@@ -129,10 +174,107 @@ BOOL CDialog_App_Manager::OnInitDialog()
     report.AddColumn(new CXTPReportColumn(2, L"", 70, false));
     report.ShowHeader(false);
 
+    tab_uninstall.SetGroup(&tab_uninstall, &tab_plugins);
+    tab_plugins.SetGroup(&tab_uninstall, &tab_plugins);
     if (language)
         Set_Language(language->Get_Current_Language());
+    else
+        Set_Language(1);
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    for (int id : {IDC_AM_TITLE_PROGRAMS, IDC_AM_TITLE_PLUGINS}) {
+        CLabel &title = labels[id == IDC_AM_TITLE_PROGRAMS ? 3 : 5];
+        title.SetTransparent(true).SetFontBold(true).SetFontSize(11).SetTextColor(RGB(80, 80, 80));
+    }
+    for (int id : {IDC_AM_TAB_UNINSTALL, IDC_AM_PLUGIN_CANCEL, IDC_AM_RESTORE, IDC_AM_LEFTOVERS_CANCEL, IDC_AM_NEXT,
+                   IDC_AM_REMOVE, IDC_AM_PLUGIN_UNINSTALL})
+        ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), FALSE);
     Place_Controls();
     return TRUE;
+}
+
+void CDialog_App_Manager::Style_Controls()
+{
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    const std::wstring face = fonts->Get_Face_Name();
+    startup_caption.SetFontName(face.c_str());
+    startup_caption.SetFontSize(12);
+    startup_caption.SetBold(false);
+    startup_caption.SetCheckBoxId(0);
+    // its own white instead of the dialog's grey behind the two lines
+    startup_caption.SetBackColor(RGB(255, 255, 255));
+    leftovers_labels[0].SetFontBold(true).SetFontSize(13).SetTextColor(RGB(255, 85, 0)).SetTransparent(true);
+    for (int i = 0; i < 3; ++i)
+        labels[i].SetTransparent(true);
+    for (CLabel *label : {&leftovers_labels[1], &leftovers_labels[3]})
+        label->SetFontBold(true).SetTransparent(true).SetTextColor(RGB(68, 68, 68)).SetFontSize(10);
+    leftovers_labels[2].SetFontName(face.c_str()).SetFontSize(11).SetFontBold(true).SetTextColor(RGB(26, 124, 47));
+    leftovers_labels[2].SetTransparent(true);
+    for (int id : {IDC_AM_OPTIMIZE, 1113, 1114, 1115, 1117, 1118, 1119, 1120, 1121, 1123, 1124, IDC_AM_TO_REMOVE})
+        ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Control_Font), FALSE);
+    for (CXTButton *button : {&optimize_button, &restore_button}) {
+        button->SetXButtonStyle(0x1000, false);
+        button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), FALSE);
+    }
+}
+
+void CDialog_App_Manager::Load_Tab_Images(int language_number)
+{
+    Tab_Images tabs = Tab_Images_Of(language_number);
+    tab_uninstall.SetImages(IDC_AM_TAB_UNINSTALL, tabs.uninstall[0], tabs.uninstall[1], tabs.uninstall[2],
+                            tabs.uninstall[3]);
+    tab_plugins.SetImages(IDC_AM_TAB_PLUGINS, tabs.plugins[0], tabs.plugins[1], tabs.plugins[2], tabs.plugins[3]);
+}
+
+CDialog_App_Manager::Tab_Images CDialog_App_Manager::Tab_Images_Of(int language_number)
+{
+    switch (language_number) {
+    case 2:
+        return {{1438, 1433, 1437, 1433}, {1435, 1436, 1434, 1436}};
+    case 3:
+        return {{1577, 1572, 1576, 1572}, {1574, 1575, 1573, 1575}};
+    case 4:
+        return {{1476, 1477, 1478, 1477}, {1479, 1480, 1481, 1480}};
+    default:
+        return {{IDB_AM_TAB_UNINSTALL_1, IDB_AM_TAB_UNINSTALL_ON_1, IDB_AM_TAB_UNINSTALL_HOVER_1,
+                 IDB_AM_TAB_UNINSTALL_ON_1},
+                {IDB_AM_TAB_PLUGINS_1, IDB_AM_TAB_PLUGINS_ON_1, IDB_AM_TAB_PLUGINS_HOVER_1, IDB_AM_TAB_PLUGINS_ON_1}};
+    }
+}
+
+void CDialog_App_Manager::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
+{
+    Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    auto draw = [&](SmartBitmap &image, int x, int y) {
+        if (Gdiplus::Bitmap *picture = image.GetBitmap())
+            graphics.DrawImage(picture, x, y, picture->GetWidth(), picture->GetHeight());
+    };
+    draw(backgrounds[0], 147, 3);
+    draw(backgrounds[1], 156, 12);
+    if (Gdiplus::Bitmap *strip = backgrounds[2].GetBitmap()) {
+        Gdiplus::TextureBrush texture(strip);
+        graphics.FillRectangle(&texture, 159, 0, 536, 277);
+    }
+    draw(backgrounds[3], 695, 12);
+}
+
+BOOL CDialog_App_Manager::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
+    return TRUE;
+}
+
+HBRUSH CDialog_App_Manager::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    // the texts and boxes without a label of their own show the page's background
+    if (controlType == CTLCOLOR_STATIC) {
+        ::SetBkMode(dc->m_hDC, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(dc, window, controlType);
 }
 
 void CDialog_App_Manager::Place_Controls()
@@ -149,10 +291,15 @@ std::wstring CDialog_App_Manager::Text(int id) const
 
 void CDialog_App_Manager::Set_Language(int language_number)
 {
-    if (!m_hWnd || !language)
+    if (!m_hWnd)
+        return;
+    Load_Tab_Images(language_number);
+    if (!language)
         return;
     language->Set_Texts(this, language_number, static_cast<int>(sizeof PAGE_TEXTS / sizeof PAGE_TEXTS[0]),
                         PAGE_TEXTS, true);
+    plugin_list.SetColumnWidth(0, 140);
+    plugin_list.SetColumnWidth(1, 360);
     ::SetDlgItemTextW(m_hWnd, IDC_AM_LEFTOVERS_CANCEL, language->Get_String(IDC_AM_PLUGIN_CANCEL, language_number));
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT;
@@ -201,6 +348,7 @@ void CDialog_App_Manager::Show_Loading(bool force)
     if (leftovers)
         leftovers->Cancel();
     view_mode = VIEW_PROGRAMS;
+    Select_Tab(tab_uninstall, tab_plugins);
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_LOADING, IDC_AM_REPORT});
     if (!force && report.GetRecords()->GetCount() > 0 && !reading) {
         Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_REPORT, IDC_AM_SHOW_UPDATES,
@@ -291,7 +439,7 @@ void CDialog_App_Manager::On_Uninstall_Done(WPARAM entry, LPARAM result)
 void CDialog_App_Manager::Show_Leftovers_Prompt()
 {
     view_mode = VIEW_LEFTOVERS_PROMPT;
-    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_NEXT, IDC_AM_WARNING, IDC_AM_NOTE});
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_NEXT, IDC_AM_WARNING, IDC_AM_NOTE, IDC_AM_PICTURE_PROMPT});
     Repaint();
 }
 
@@ -306,8 +454,8 @@ void CDialog_App_Manager::On_Next()
     }
     view_mode = VIEW_LEFTOVERS_SEARCH;
     Set_Progress_Bar(0);
-    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_WARNING, IDC_AM_NOTE, IDC_AM_LEFTOVERS_CANCEL, IDC_AM_SCANNING,
-               IDC_AM_PROGRESS});
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_WARNING, IDC_AM_NOTE, IDC_AM_PICTURE_PROMPT, IDC_AM_LEFTOVERS_CANCEL,
+               IDC_AM_SCANNING, IDC_AM_PROGRESS});
     Repaint();
     if (!leftovers->Start_Search(*uninstalled))
         Show_Loading(true);
@@ -387,7 +535,7 @@ void CDialog_App_Manager::Show_Uninstalled()
     view_mode = VIEW_UNINSTALLED;
     ::SetDlgItemTextW(m_hWnd, IDC_AM_DONE_TEXT, Text(TEXT_UNINSTALLED).c_str());
     ::SetDlgItemTextW(m_hWnd, IDC_AM_DONE_TITLE, Text(TEXT_CONGRATULATIONS).c_str());
-    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_DONE_TEXT, IDC_AM_DONE_TITLE});
+    Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_DONE_TEXT, IDC_AM_DONE_TITLE, IDC_AM_PICTURE_DONE});
     Repaint();
 }
 
@@ -422,30 +570,88 @@ void CDialog_App_Manager::Show_Plugins()
         AList<APluginDescr *> &plugins = engine->Get_Plugins();
         for (int i = 0; i < plugins.count; ++i) {
             int row = plugin_list.InsertItem(i, plugins.items[i]->Get_Name().c_str());
-            plugin_list.SetCheck(row, false);
+            Set_Row_Tick(row, false);
             plugin_list.SetItemText(row, 1, plugins.items[i]->Get_Type().c_str());
         }
     }
     view_mode = VIEW_PLUGINS;
+    Select_Tab(tab_plugins, tab_uninstall);
     Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_PLUGIN_UNINSTALL, IDC_AM_TITLE_PLUGINS, IDC_AM_TEXT_PLUGINS});
     Repaint();
+}
+
+void CDialog_App_Manager::Set_Row_Tick(int row, bool ticked)
+{
+    plugin_list.SetCheck(row, ticked);
+    plugin_list.SetItem(row, 0, LVIF_IMAGE, nullptr, ticked ? IMAGE_TICKED : IMAGE_EMPTY, 0, 0, 0);
 }
 
 void CDialog_App_Manager::Toggle_Plugin_Row(int row)
 {
     if (row < 0 || row >= plugin_list.GetItemCount())
         return;
-    plugin_list.SetCheck(row, !plugin_list.GetCheck(row));
+    bool ticked = !plugin_list.GetCheck(row);
+    Set_Row_Tick(row, ticked);
+    if (view_mode == VIEW_STARTUP)
+        Switch_Startup_Entry(row, ticked);
 }
 
-void CDialog_App_Manager::On_Plugin_List_Click(NMHDR *header, LRESULT *result)
+void CDialog_App_Manager::Select_Tab(CTabButtonEx &selected, CTabButtonEx &other)
+{
+    if (selected.m_hWnd)
+        selected.Select();
+    if (other.m_hWnd)
+        other.Deselect();
+}
+
+// ---- startup view
+
+void CDialog_App_Manager::Show_Startup()
+{
+    if (leftovers)
+        leftovers->Cancel();
+    plugin_list.ShowWindow(SW_HIDE);
+    // the rows point at the entries, which the reading frees
+    plugin_list.DeleteAllItems();
+    const std::vector<AStartup_List::Entry> &entries = startup.Read();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const AKey_Descr &record = *entries[i].record;
+        int row = plugin_list.InsertItem(static_cast<int>(i), record.name.c_str());
+        plugin_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(entries[i].record.get()));
+        Set_Row_Tick(row, entries[i].on);
+        plugin_list.SetItemText(row, 1,
+                                record.Descr_Type == DESCR_TYPE_FILE ? record.key_path.c_str() : record.value_data.c_str());
+    }
+    view_mode = VIEW_STARTUP;
+    // no tab stands for this view
+    tab_uninstall.Deselect();
+    tab_plugins.Deselect();
+    Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_STARTUP_CAPTION});
+    Repaint();
+}
+
+void CDialog_App_Manager::Switch_Startup_Entry(int row, bool on)
+{
+    auto *record = reinterpret_cast<AKey_Descr *>(plugin_list.GetItemData(row));
+    if (!record)
+        return;
+    bool switched = false;
+    if (record->Descr_Type == DESCR_TYPE_FILE)
+        switched = engine && engine->Set_Startup_Folder_Item(*static_cast<AKey_Descr_File *>(record), on);
+    else
+        switched = AStartup_List::Set_Run_Item(*record, on);
+    // the tick shows what the system does: an entry that could not be switched keeps its state
+    if (!switched)
+        Set_Row_Tick(row, !on);
+}
+
+void CDialog_App_Manager::On_List_Click(NMHDR *header, LRESULT *result)
 {
     auto *activate = reinterpret_cast<NMITEMACTIVATE *>(header);
     LVHITTESTINFO hit{};
     hit.pt = activate->ptAction;
     int row = static_cast<int>(plugin_list.SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    // the box itself toggles on its own
-    if (row >= 0 && !(hit.flags & LVHT_ONITEMSTATEICON))
+    if (row >= 0 && (hit.flags & LVHT_ONITEM))
         Toggle_Plugin_Row(row);
     *result = 0;
 }

@@ -1,27 +1,38 @@
 #pragma once
 // The application manager page of the main window: the installed programs with their
 // uninstallers and, after an uninstall, the search and removal of what the program left
-// behind; and the Internet Explorer add-ons, ticked and removed. A hidden modeless child
-// the main dialog creates and shows; its workers hand their results back by message.
+// behind; the Internet Explorer add-ons, ticked and removed; and the startup entries,
+// switched off and on by a click. A hidden modeless child the main dialog creates and
+// shows; its workers hand their results back by message.
 
 #include <memory>
 #include <string>
 #include <vector>
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "AStartup_List.h"
 #include "AUninstall_List.h"
+#include "CBackGroundDraw.h"
 #include "CDialog.h"
-#include "CListCtrl.h"
-#include "CProgressCtrl.h"
+#include "CImageList.h"
+#include "CLabel.h"
+#include "CLabelEx.h"
+#include "CListCtrlStyled.h"
+#include "CTabButtonEx.h"
+#include "CTextProgressCtrl.h"
+#include "CXTButton.h"
+#include "CXTListCtrl.h"
 #include "CXTPReportControl.h"
 #include "IMultilanguage.h"
+#include "PngPictureControl.h"
+#include "SmartBitmap.h"
 #include "Leftovers_Worker.h"
 #include "Plugin_Remover.h"
 #include "Program_List_Reader.h"
 #include "Restart_Request.h"
 #include "SystemTweaks.h"
 
-class CDialog_App_Manager : public CDialog, public IMultilanguage {
+class CDialog_App_Manager : public CDialog, public IMultilanguage, public CBackGroundDraw {
 public:
     enum View {
         VIEW_STARTUP = 0,
@@ -48,6 +59,9 @@ public:
     void Show_Loading(bool force);
     // The add-on view, read afresh from the engine.
     void Show_Plugins();
+    // The startup view (no tab offers it): the Run values and Startup-folder shortcuts,
+    // ticked while they start; a click on a row switches the entry off or on.
+    void Show_Startup();
     // The engine's progress while the page is the current page.
     void Set_Progress(int percent);
     // WM_UNINSTALL_DONE: on success (result 0) the entry of a report row becomes the
@@ -61,7 +75,9 @@ public:
     AUninstall_Entry *Get_Uninstalled() const { return uninstalled; }
     CXTPReportControl &Report() { return report; }
     CListCtrl &Leftovers_List() { return leftovers_list; }
-    CListCtrl &Plugin_List() { return plugin_list; }
+    CListCtrlStyled &Plugin_List() { return plugin_list; }
+    CTabButtonEx &Uninstall_Tab() { return tab_uninstall; }
+    CTabButtonEx &Plugins_Tab() { return tab_plugins; }
     Leftovers_Worker *Get_Leftovers_Worker() { return leftovers.get(); }
 
     // the command handlers, also driven by tests
@@ -80,8 +96,16 @@ public:
     // tweaks: null means the undo file beside the program
     void Set_Tweaks(std::unique_ptr<SystemTweaks> tweaks) { this->tweaks = std::move(tweaks); }
     void Set_Restarter(Restart_Request::Restarter restarter) { this->restarter = restarter; }
-    // toggles the tick of a row of the add-on list
+    // toggles the tick of a row of the list (its box image with it); in the startup view
+    // the entry of the row is switched off or on
     void Toggle_Plugin_Row(int row);
+    // the tab images of a language: normal, pressed, hover, selected of each tab
+    struct Tab_Images {
+        UINT uninstall[4], plugins[4];
+    };
+    static Tab_Images Tab_Images_Of(int language);
+
+    void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -89,13 +113,15 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void OnDestroy() override;
+    BOOL OnEraseBkgnd(CDC *dc) override;
+    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     // A message box owned by the page; tests answer it themselves.
     virtual int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type);
 
     void On_Tab_Uninstall() { Show_Loading(true); }
     void On_Tab_Plugins() { Show_Plugins(); }
     void On_Plugin_Uninstall();
-    void On_Plugin_List_Click(NMHDR *header, LRESULT *result);
+    void On_List_Click(NMHDR *header, LRESULT *result);
     LRESULT On_Programs_Read(WPARAM, LPARAM rows);
     LRESULT On_Leftovers_Progress(WPARAM percent, LPARAM);
     LRESULT On_Leftovers_Found(WPARAM, LPARAM);
@@ -117,13 +143,31 @@ private:
     void Repaint();
     void Set_Tweak_Boxes_Shown(bool shown);
     bool Is_Marked(int id) const;
+    void Style_Controls();
+    void Load_Tab_Images(int language);
+    void Select_Tab(CTabButtonEx &selected, CTabButtonEx &other);
+    void Set_Row_Tick(int row, bool ticked);
+    void Switch_Startup_Entry(int row, bool on);
 
     AsLanguage_Manager *language;
     AsCore *engine;
-    CListCtrl plugin_list;
-    CProgressCtrl progress;
+    CListCtrlStyled plugin_list;
+    CTextProgressCtrl progress;
     CXTPReportControl report;
-    CListCtrl leftovers_list;
+    CTabButtonEx tab_uninstall;
+    CTabButtonEx tab_plugins;
+    CXTButton optimize_button;
+    CXTButton restore_button;
+    CImageList row_images;
+    CLabelEx startup_caption;
+    // "Warning!", the note, the result title and the result text
+    CLabel leftovers_labels[4];
+    CXTListCtrl leftovers_list;
+    SmartBitmap backgrounds[4];
+    // "Show updates", the loading text, the to-remove text, the two titles and texts
+    CLabel labels[7];
+    PngPictureControl pictures[2];
+    AStartup_List startup;
     std::unique_ptr<AUninstall_List> programs;
     std::unique_ptr<Program_List_Reader> reader;
     std::unique_ptr<Leftovers_Worker> leftovers;

@@ -2,7 +2,8 @@
 // The add-on remover of the application manager: removes the ticked add-ons one after the
 // other on a worker thread, posting the progress to the main window and a refresh to the
 // page at the end. Source is the engine (AsCore) or its add-on list: anything with
-// Get_Plugins() and Remove_Plugin(index).
+// Get_Plugins() and Remove_Plugin(const APluginDescr &). Each add-on is removed by a copy
+// of its record taken when the rows were checked, so a refill meanwhile cannot move it.
 
 #include <windows.h>
 #include <string>
@@ -38,8 +39,11 @@ public:
             if (row < 0 || row >= now.count || std::wstring(now.items[row]->name.c_str()) != shown[row].first ||
                 std::wstring(now.items[row]->target.c_str()) != shown[row].second)
                 return false;
+        std::vector<APluginDescr> records;
+        for (int row : rows)
+            records.push_back(*now.items[row]);
         // a stop asked of an earlier removal that had already ended stops nothing now
-        return thread.Start([this, rows] { Remove(rows); });
+        return thread.Start([this, records] { Remove(records); });
     }
 
     // "Cancel": the removal ends before its next add-on; the caller waits, then refreshes.
@@ -48,15 +52,15 @@ public:
     bool Wait_Pumping(DWORD milliseconds) { return thread.Wait_Pumping(milliseconds); }
 
 private:
-    void Remove(std::vector<int> rows)
+    void Remove(const std::vector<APluginDescr> &records)
     {
-        int count = static_cast<int>(rows.size());
+        int count = static_cast<int>(records.size());
         for (int i = 0; i < count; ++i) {
             if (thread.Stop_Requested())
                 return;
             PostMessageW(progress_window, WM_PLUGIN_REMOVAL_PROGRESS,
                          static_cast<WPARAM>(App_Manager_Texts::Removal_Percent(i, count)), 0);
-            source.Remove_Plugin(rows[i]);
+            source.Remove_Plugin(records[i]);
         }
         thread.Mark_Ending();
         PostMessageW(page, WM_APP_LIST_REFRESH, 0, 0);

@@ -6,6 +6,7 @@
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
+#include "ControlHost.h"
 #include "TestMessages.h"
 #include "resource.h"
 
@@ -132,9 +133,9 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreO
     ::GetWindowRect(dialog->m_hWnd, &window);
     EXPECT_EQ(800, window.right - window.left);
     EXPECT_EQ(600, window.bottom - window.top);
-    for (int id : {IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER})
+    for (int id : {IDC_TAB_BACKUP})
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
-    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER})
+    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER})
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
     // Enter and Escape never end it
@@ -480,4 +481,60 @@ TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleVie
     EXPECT_EQ(0, Page_In_View(*dialog));
 }
 // <<< settings page
+}
+
+// The application manager's tab: the page in the page area in its programs view, the
+// engine's progress reaching it only while it is the page of the job, a failed uninstall
+// changing nothing, and the close question waiting for its reader first.
+TEST_F(MainDialog, AppManagerTabShowsThePageAndItsMessagesReachIt)
+{
+    Open();
+    CDialog_App_Manager &page = dialog->app_manager;
+    ASSERT_NE(nullptr, page.m_hWnd);
+    EXPECT_FALSE(page.IsWindowVisible());
+    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_APP_MANAGER);
+    ASSERT_TRUE(::IsWindowEnabled(tab));
+    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_APP_MANAGER, BN_CLICKED), reinterpret_cast<LPARAM>(tab));
+    EXPECT_TRUE(page.IsWindowVisible());
+    EXPECT_EQ(-1, Page_In_View(*dialog)); // no scan page beside it
+    EXPECT_EQ(MODE_APP_MANAGER, dialog->Get_Mode());
+    EXPECT_EQ(CDialog_App_Manager::VIEW_PROGRAMS, page.Get_View_Mode());
+    RECT place;
+    ::GetWindowRect(page.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+    EXPECT_EQ(45, place.left);
+    EXPECT_EQ(206, place.top);
+    EXPECT_EQ(710, place.right - place.left);
+    // the reader's rows arrive; the close question waits for it first
+    for (int i = 0; i < 600 && !::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_SHOW_UPDATES)); ++i) {
+        TestMessages::Pump();
+        ::Sleep(20);
+    }
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_SHOW_UPDATES)));
+    dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    EXPECT_TRUE(ControlHost::Picture(dialog->m_hWnd).Save(L"main_dialog_app_manager.png"));
+
+    // the engine's progress in job mode 2 goes to the page
+    Send(WM_ENGINE_PROGRESS, 42);
+    EXPECT_EQ(42, ::SendDlgItemMessageW(page.m_hWnd, IDC_AM_PROGRESS, PBM_GETPOS, 0, 0));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_AM_PLUGIN_CANCEL)));
+    // a failed uninstall, or an entry no row holds, changes nothing
+    Send(WM_UNINSTALL_DONE, 0, 0);
+    Send(WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(&page), 1603);
+    Send(WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(&page), 0);
+    EXPECT_EQ(CDialog_App_Manager::VIEW_PROGRAMS, page.Get_View_Mode());
+
+    // another page hides it, and its progress stays where it was
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_FALSE(page.IsWindowVisible());
+    Send(WM_ENGINE_PROGRESS, 7);
+    EXPECT_EQ(42, ::SendDlgItemMessageW(page.m_hWnd, IDC_AM_PROGRESS, PBM_GETPOS, 0, 0));
+
+    Send(WM_GO_TO_PAGE, ID_PAGE_APP_MANAGER);
+    EXPECT_TRUE(page.IsWindowVisible());
+    dialog->answer = IDNO;
+    Send(WM_CLOSE);
+    EXPECT_EQ(1, dialog->questions);
+    EXPECT_FALSE(dialog->ended);
 }

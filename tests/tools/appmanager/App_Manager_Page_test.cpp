@@ -1,13 +1,20 @@
 // The application manager page hosted in a test window: the programs report with its
 // detail rows and hidden updates, the leftovers flow after an uninstall (nothing removed
-// that was not ticked), and the add-on view's guard. Each view is saved as a picture.
+// that was not ticked), the add-on view's guard and its removal by record, and the
+// startup view switching Run values and Startup-folder shortcuts off and on. Each view is
+// saved as a picture.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <shlobj.h>
+#include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "AStartup_Folder_Items.h"
+#include "AStartup_List.h"
+#include "APlugin_List.h"
 #include "CDialog_App_Manager.h"
 #include "ControlHost.h"
 #include "CXTPReportRecord.h"
@@ -59,9 +66,36 @@ protected:
         page->SetWindowPos(nullptr, 0, 0, 800, 340, SWP_NOZORDER | SWP_NOACTIVATE);
         page->ShowWindow(SW_SHOWNA);
     }
+    // the page again, with an engine behind it
+    void Open_With_Engine()
+    {
+        page.reset();
+        engine = std::make_unique<AsCore>(&language);
+        page = std::make_unique<Test_Page>(&language, engine.get(), host);
+        ASSERT_TRUE(page->Create(host));
+        page->SetWindowPos(nullptr, 0, 0, 800, 340, SWP_NOZORDER | SWP_NOACTIVATE);
+        page->ShowWindow(SW_SHOWNA);
+    }
+    int Row_Named(const std::wstring &name)
+    {
+        CListCtrlStyled &list = page->Plugin_List();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (std::wstring(list.GetItemText(i, 0).GetString()) == name)
+                return i;
+        return -1;
+    }
+    int Row_Image(int row)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        page->Plugin_List().SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    }
     void TearDown() override
     {
         page.reset();
+        engine.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, FIXTURE_KEY);
         RegDeleteKeyW(HKEY_CURRENT_USER, FIXTURE_KEY);
     }
@@ -90,8 +124,38 @@ protected:
 
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     ControlHost *host = nullptr;
+    std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
 };
+
+bool Key_Exists(HKEY root, const std::wstring &path)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool Read_Value(HKEY root, const std::wstring &path, const wchar_t *name, std::wstring &text)
+{
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return false;
+    text = buffer;
+    return true;
+}
+
+void Put_Value(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
 }
 
 TEST_F(App_Manager_Page, ProgramsShowWithDetailRowsAndUpdatesOnlyWhenAsked)
@@ -352,4 +416,146 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     EXPECT_EQ(caption(1121), disk);
     EXPECT_FALSE(Shown(1127));
     TestPaths::Remove_Tree(scratch);
+}
+
+TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAgain)
+{
+    CoInitialize(nullptr);
+    const std::wstring menu = APlugin_List::MENU_EXT_KEY;
+    const std::wstring gone = menu + L"\\HkPage AddOn Gone", kept = menu + L"\\HkPage AddOn Kept";
+    Put_Value(HKEY_CURRENT_USER, gone, nullptr, L"res://hkpage.dll/1");
+    Put_Value(HKEY_CURRENT_USER, kept, nullptr, L"res://hkpage.dll/2");
+    Open_With_Engine();
+    page->Show_Plugins();
+    int row = Row_Named(L"HkPage AddOn Gone");
+    ASSERT_GE(row, 0);
+    ASSERT_GE(Row_Named(L"HkPage AddOn Kept"), 0);
+    EXPECT_FALSE(page->Plugin_List().GetCheck(row));
+    EXPECT_EQ(Row_Image(row), 1);
+    // a click on the row ticks it; one below the last row changes nothing
+    auto click = [&](POINT at) {
+        HWND list = page->Plugin_List().m_hWnd;
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        TestMessages::Pump();
+    };
+    RECT cell{};
+    cell.left = LVIR_BOUNDS;
+    page->Plugin_List().SendMessage(LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
+    RECT client{};
+    ::GetClientRect(page->Plugin_List().m_hWnd, &client);
+    click({client.right / 2, client.bottom - 4});
+    EXPECT_FALSE(page->Plugin_List().GetCheck(row));
+    click({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    EXPECT_TRUE(page->Plugin_List().GetCheck(row));
+    EXPECT_EQ(Row_Image(row), 0);
+    Save(L"app_manager_addons_ticked.png");
+
+    page->Remove_Ticked_Plugins();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGIN_REMOVAL);
+    EXPECT_TRUE(Shown(IDC_AM_PLUGIN_CANCEL));
+    EXPECT_FALSE(Shown(IDC_AM_PLUGIN_UNINSTALL));
+    // the removal ends in the add-on view, read afresh
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_PLUGINS; }));
+    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, gone));
+    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, kept));
+    EXPECT_LT(Row_Named(L"HkPage AddOn Gone"), 0);
+    EXPECT_GE(Row_Named(L"HkPage AddOn Kept"), 0);
+    EXPECT_TRUE(page->boxes.empty());
+    RegDeleteTreeW(HKEY_CURRENT_USER, gone.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, kept.c_str());
+    CoUninitialize();
+}
+
+TEST_F(App_Manager_Page, StartupViewSwitchesRunValuesAndShortcutsOffAndOn)
+{
+    const std::wstring run = AStartup_List::RUN_KEY;
+    const std::wstring name = L"HkPage Startup", command = L"\"C:\\hk page\\start.exe\" /quiet";
+    const std::wstring described = std::wstring(AStartup_List::STARTUP_REG_KEY) + L"\\" + name;
+    Put_Value(HKEY_CURRENT_USER, run, name.c_str(), command);
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, folder)));
+    SHCreateDirectoryExW(nullptr, folder, nullptr);
+    const std::wstring shortcut = std::wstring(folder) + L"\\HkPage Shortcut.lnk";
+    ASSERT_TRUE(TestPaths::Write_File(shortcut, "link"));
+    std::wstring pss = AStartup_Folder_Items::Pss_Folder();
+    bool pss_existed = GetFileAttributesW(pss.c_str()) != INVALID_FILE_ATTRIBUTES;
+
+    Open_With_Engine();
+    page->Show_Startup();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_STARTUP);
+    EXPECT_TRUE(Shown(IDC_AM_PLUGIN_LIST));
+    EXPECT_TRUE(Shown(IDC_AM_STARTUP_CAPTION));
+    EXPECT_FALSE(Shown(IDC_AM_PLUGIN_UNINSTALL));
+    int row = Row_Named(name);
+    int link = Row_Named(L"HkPage Shortcut");
+    ASSERT_GE(row, 0);
+    ASSERT_GE(link, 0);
+    EXPECT_EQ(std::wstring(page->Plugin_List().GetItemText(row, 1).GetString()), command);
+    EXPECT_EQ(std::wstring(page->Plugin_List().GetItemText(link, 1).GetString()), shortcut);
+    EXPECT_TRUE(page->Plugin_List().GetCheck(row));
+    EXPECT_EQ(Row_Image(row), 0);
+    Save(L"app_manager_startup.png");
+
+    // off: the value leaves its key and is described for the way back
+    page->Toggle_Plugin_Row(row);
+    page->Toggle_Plugin_Row(link);
+    std::wstring text;
+    EXPECT_FALSE(Read_Value(HKEY_CURRENT_USER, run, name.c_str(), text));
+    const std::pair<const wchar_t *, std::wstring> description[] = {
+        {L"command", command}, {L"hkey", L"HKCU"}, {L"inimapping", L"0"}, {L"item", name}, {L"key", run}};
+    for (const auto &value : description) {
+        EXPECT_TRUE(Read_Value(HKEY_LOCAL_MACHINE, described, value.first, text)) << value.first;
+        EXPECT_EQ(text, value.second) << value.first;
+    }
+    EXPECT_EQ(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // read again, both are listed unticked; on again, both are back as they were
+    page->Show_Startup();
+    row = Row_Named(name);
+    link = Row_Named(L"HkPage Shortcut");
+    ASSERT_GE(row, 0);
+    ASSERT_GE(link, 0);
+    EXPECT_FALSE(page->Plugin_List().GetCheck(row));
+    EXPECT_FALSE(page->Plugin_List().GetCheck(link));
+    EXPECT_EQ(Row_Image(row), 1);
+    page->Toggle_Plugin_Row(row);
+    page->Toggle_Plugin_Row(link);
+    ASSERT_TRUE(Read_Value(HKEY_CURRENT_USER, run, name.c_str(), text));
+    EXPECT_EQ(text, command);
+    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, described));
+    EXPECT_NE(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES);
+    page->Show_Startup();
+    EXPECT_TRUE(page->Plugin_List().GetCheck(Row_Named(name)));
+
+    // a second value of the same name, switched off while the first is, would take its
+    // description: it stays on
+    Put_Value(HKEY_CURRENT_USER, run, name.c_str(), command);
+    Put_Value(HKEY_LOCAL_MACHINE, run, name.c_str(), L"C:\\hk\\other.exe");
+    page->Show_Startup();
+    int first = -1, second = -1;
+    for (int i = 0; i < page->Plugin_List().GetItemCount(); ++i)
+        if (std::wstring(page->Plugin_List().GetItemText(i, 0).GetString()) == name)
+            (first < 0 ? first : second) = i;
+    ASSERT_GE(second, 0);
+    page->Toggle_Plugin_Row(first);
+    page->Toggle_Plugin_Row(second);
+    EXPECT_FALSE(page->Plugin_List().GetCheck(first));
+    EXPECT_TRUE(page->Plugin_List().GetCheck(second));
+    ASSERT_TRUE(Read_Value(HKEY_LOCAL_MACHINE, run, name.c_str(), text));
+    EXPECT_EQ(text, L"C:\\hk\\other.exe");
+    page->Toggle_Plugin_Row(first);
+    ASSERT_TRUE(Read_Value(HKEY_CURRENT_USER, run, name.c_str(), text));
+    EXPECT_EQ(text, command);
+
+    HKEY key;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        if (RegOpenKeyExW(root, run.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, name.c_str());
+            RegCloseKey(key);
+        }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, described.c_str());
+    DeleteFileW(shortcut.c_str());
+    if (!pss_existed)
+        RemoveDirectoryW(pss.c_str());
 }

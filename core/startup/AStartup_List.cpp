@@ -1,0 +1,215 @@
+#include "AStartup_List.h"
+#include "AKey_Descr_File.h"
+#include "AKey_Descr_Startup.h"
+#include "ARegistry.h"
+#include "AStartup_Folder_Items.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <cwctype>
+
+const wchar_t *const AStartup_List::STARTUP_REG_KEY = L"SOFTWARE\\Microsoft\\Shared Tools\\MSConfig\\startupreg";
+const wchar_t *const AStartup_List::RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+namespace {
+// a value's text up to its first NUL; false when it is missing or not text
+bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
+{
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS
+        || (type != REG_SZ && type != REG_EXPAND_SZ) || size > 65536)
+        return false;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, 0);
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &size)
+        != ERROR_SUCCESS)
+        return false;
+    text.assign(buffer.data(), wcsnlen(buffer.data(), size / sizeof(wchar_t)));
+    return true;
+}
+
+bool Write_Text(HKEY key, const wchar_t *name, const std::wstring &text)
+{
+    return WriteTextValue(key, name, AString(text.c_str()));
+}
+
+std::vector<std::wstring> Subkeys(HKEY key)
+{
+    std::vector<std::wstring> names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+bool Same(const std::wstring &a, const std::wstring &b)
+{
+    return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::wstring Hive_Short_Name(HKEY hive)
+{
+    return hive == HKEY_LOCAL_MACHINE ? L"HKLM" : L"HKCU";
+}
+}
+
+const std::vector<AStartup_List::Entry> &AStartup_List::Read()
+{
+    entries.clear();
+    Read_Run_Values(HKEY_CURRENT_USER);
+    Read_Run_Values(HKEY_LOCAL_MACHINE);
+    Read_Shortcuts(false);
+    Read_Shortcuts(true);
+    Read_Switched_Off_Values();
+    Read_Switched_Off_Shortcuts();
+    return entries;
+}
+
+void AStartup_List::Read_Run_Values(HKEY root)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, RUN_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<wchar_t> name(16384);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        if (RegEnumValueW(key, index, name.data(), &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        std::wstring value_name(name.data(), length);
+        std::wstring command;
+        // the default value starts nothing
+        if (value_name.empty() || !Read_Text(key, value_name.c_str(), command))
+            continue;
+        entries.push_back({std::make_unique<AKey_Descr_Startup>(root, AString(RUN_KEY), value_name.c_str(),
+                                                                AString(command.c_str()), static_cast<int>(type), 0),
+                           true});
+    }
+    RegCloseKey(key);
+}
+
+void AStartup_List::Read_Switched_Off_Values()
+{
+    HKEY list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, STARTUP_REG_KEY, 0, KEY_READ, &list) != ERROR_SUCCESS)
+        return;
+    for (const std::wstring &subkey : Subkeys(list)) {
+        HKEY key;
+        if (RegOpenKeyExW(list, subkey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            continue;
+        std::wstring hive, path, item, command;
+        bool complete = Read_Text(key, L"hkey", hive) && Read_Text(key, L"key", path) && Read_Text(key, L"item", item)
+                        && Read_Text(key, L"command", command);
+        RegCloseKey(key);
+        if (!complete || (hive != L"HKLM" && hive != L"HKCU"))
+            continue;
+        entries.push_back({std::make_unique<AKey_Descr_Startup>(hive == L"HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                                                                AString(path.c_str()), item.c_str(),
+                                                                AString(command.c_str()), REG_SZ, 0),
+                           false});
+    }
+    RegCloseKey(list);
+}
+
+void AStartup_List::Read_Shortcuts(bool all_users)
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, all_users ? CSIDL_COMMON_STARTUP : CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT,
+                                folder)))
+        return;
+    std::wstring pattern = std::wstring(folder) + L"\\*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+            continue;
+        std::wstring name = found.cFileName;
+        size_t dot = name.rfind(L'.');
+        std::wstring shown = dot == std::wstring::npos ? name : name.substr(0, dot);
+        auto record = std::make_unique<AKey_Descr_File>(nullptr, AString((std::wstring(folder) + L"\\" + name).c_str()),
+                                                        shown.c_str(), AString(), 0, 0);
+        record->all_users = all_users;
+        entries.push_back({std::move(record), true});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void AStartup_List::Read_Switched_Off_Shortcuts()
+{
+    HKEY list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, AStartup_Folder_Items::STARTUP_FOLDER_KEY, 0, KEY_READ, &list)
+        != ERROR_SUCCESS)
+        return;
+    for (const std::wstring &subkey : Subkeys(list)) {
+        HKEY key;
+        if (RegOpenKeyExW(list, subkey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            continue;
+        std::wstring path, item, location;
+        bool complete = Read_Text(key, L"path", path) && Read_Text(key, L"item", item);
+        Read_Text(key, L"location", location);
+        RegCloseKey(key);
+        if (!complete || path.empty())
+            continue;
+        auto record = std::make_unique<AKey_Descr_File>(nullptr, AString(path.c_str()), item.c_str(), AString(), 0, 0);
+        record->all_users = Same(location, AStartup_Folder_Items::Location(true));
+        entries.push_back({std::move(record), false});
+    }
+    RegCloseKey(list);
+}
+
+bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
+{
+    if (record.name.length == 0 || (record.hive != HKEY_LOCAL_MACHINE && record.hive != HKEY_CURRENT_USER))
+        return false;
+    std::wstring name(record.name.c_str(), record.name.length);
+    std::wstring path(record.key_path.c_str(), record.key_path.length);
+    std::wstring command(record.value_data.c_str(), record.value_data.length);
+    std::wstring description = std::wstring(STARTUP_REG_KEY) + L"\\" + name;
+    HKEY key;
+    if (!on) {
+        // a name that would nest keys, or one whose description is taken by a value of the
+        // same name switched off before (it would be lost), stays on
+        if (name.find(L'\\') != std::wstring::npos || OpenOrCreateKey(HKEY_LOCAL_MACHINE, description.c_str(), key, false)) {
+            if (name.find(L'\\') == std::wstring::npos)
+                CloseKey(key);
+            return false;
+        }
+        if (!OpenOrCreateKey(HKEY_LOCAL_MACHINE, description.c_str(), key, true))
+            return false;
+        bool written = Write_Text(key, L"command", command) && Write_Text(key, L"hkey", Hive_Short_Name(record.hive))
+                       && Write_Text(key, L"inimapping", L"0") && Write_Text(key, L"item", name)
+                       && Write_Text(key, L"key", path);
+        CloseKey(key);
+        // without its description nothing would bring the value back: it stays
+        if (!written) {
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, description.c_str());
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, description.c_str());
+            return false;
+        }
+        if (!OpenOrCreateKey(record.hive, path.c_str(), key, false))
+            return true; // the value had gone already
+        LONG status = RegDeleteValueW(key, name.c_str());
+        CloseKey(key);
+        return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    }
+    if (!OpenOrCreateKey(record.hive, path.c_str(), key, true))
+        return false;
+    // a plain text value with its terminating NUL, as every reader of the Run keys expects
+    LONG status = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(command.c_str()),
+                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    CloseKey(key);
+    if (status != ERROR_SUCCESS)
+        return false;
+    HKEY list;
+    if (OpenOrCreateKey(HKEY_LOCAL_MACHINE, STARTUP_REG_KEY, list, false)) {
+        RegDeleteTreeW(list, name.c_str());
+        RegDeleteKeyW(list, name.c_str());
+        CloseKey(list);
+    }
+    return true;
+}

@@ -1,0 +1,681 @@
+// The backup and restore page over the real engine and registry of the sandbox: a backup
+// of two hives into a dated folder, its row, its restore, Cancel during a backup, the
+// checks that stop a job before it starts, the end of a failed job; and the System Restore
+// view through a stand-in restore service and through the real WMI one.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include "AException.h"
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "Backup_Page_Rules.h"
+#include "CDialogBackUpRestore.h"
+#include "Page_Host.h"
+#include "ProgramIdentity.h"
+#include "RegistryFixture.h"
+#include "TestMessages.h"
+#include "TestPaths.h"
+#include "resource.h"
+
+using namespace Backup_Page_Rules;
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+namespace {
+
+// ---- the rules, apart from any window ----
+
+TEST(Backup_Page_Rules, ScopeIsFullOnlyForEveryHive)
+{
+    const struct {
+        int mask, scope;
+    } rows[] = {{31, 1}, {1, 2}, {2 | 16, 2}, {30, 2}, {0, 0}};
+    for (const auto &row : rows)
+        EXPECT_EQ(row.scope, Scope_Of(row.mask)) << row.mask;
+}
+
+TEST(Backup_Page_Rules, SpaceMustBeTwiceTheRegistryAndKnown)
+{
+    const struct {
+        Figure free_bytes, registry;
+        Space_Verdict verdict;
+    } rows[] = {
+        {{true, 2000}, {true, 1000}, SPACE_ENOUGH},
+        {{true, 1999}, {true, 1000}, SPACE_SHORT},
+        {{true, 2001}, {true, 1000}, SPACE_ENOUGH},
+        {{true, ~0ULL}, {true, ~0ULL / 2 + 1}, SPACE_SHORT},
+        {{false, 0}, {true, 1000}, SPACE_UNKNOWN},
+        {{true, 5000}, {false, 0}, SPACE_UNKNOWN},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(row.verdict, Check_Space(row.free_bytes, row.registry)) << row.free_bytes.value;
+}
+
+TEST(Backup_Page_Rules, ABackupPathGetsOneBackslash)
+{
+    EXPECT_EQ(L"C:\\01.02.2030,10-11-12", Join_Backup_Path(L"C:\\", L"01.02.2030,10-11-12"));
+    EXPECT_EQ(L"D:\\Saved\\n", Join_Backup_Path(L"D:\\Saved", L"n"));
+    EXPECT_EQ(L"D:\\Saved\\n", Join_Backup_Path(L"D:\\Saved\\", L"n"));
+}
+
+TEST(Backup_Page_Rules, EngineStatesMapToImageStates)
+{
+    const int expected[] = {2, 1, 3, 4, 2, 4, -1, -1};
+    for (int state = 0; state < 8; ++state)
+        EXPECT_EQ(expected[state], Image_State_Of(state)) << state;
+    EXPECT_EQ(-1, Image_State_Of(-1));
+    EXPECT_EQ(4, Hive_Index_Of(16));
+    EXPECT_EQ(-1, Hive_Index_Of(32));
+}
+
+TEST(Backup_Page_Rules, PointTimesAreMadeFromTheirFields)
+{
+    const struct {
+        ptime time;
+        const wchar_t *list, *created;
+    } rows[] = {
+        {time_from_string("2010-05-12 13:45:30.250000"), L"05.12.2010 13:45:30", L"2010-May-12 13:45:30"},
+        {time_from_string("2031-12-01 00:00:00"), L"12.01.2031 00:00:00", L"2031-Dec-01 00:00:00"},
+        {ptime(boost::posix_time::not_a_date_time), L"", L""},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.list, Point_List_Time(row.time));
+        EXPECT_EQ(row.created, Point_Created_Time(row.time));
+    }
+}
+
+// ---- the page ----
+
+// The restore service as a Windows would answer, with the failures it can give.
+class Fake_Provider : public Common::Win::RestoreProvider {
+public:
+    void Connect() override {}
+    HRESULT List(std::vector<Common::Win::RestorePointRow> &out) override
+    {
+        if (SUCCEEDED(list_result))
+            out = rows;
+        return list_result;
+    }
+    Call_Result Create(const std::wstring &description, int, int) override
+    {
+        if (create_result.executed && SUCCEEDED(create_result.result) && create_result.return_value == 0)
+            rows.push_back(Row(description, 40, L"20240101101010.000000+000"));
+        return create_result;
+    }
+    HRESULT Start_Restore(int sequence, Restore_Done done) override
+    {
+        restored = sequence;
+        if (SUCCEEDED(start_result))
+            pending = done;
+        return start_result;
+    }
+    static Common::Win::RestorePointRow Row(const std::wstring &text, int sequence, const std::wstring &time)
+    {
+        Common::Win::RestorePointRow row;
+        row.description = text;
+        row.restore_point_type = 10;
+        row.event_type = 100;
+        row.sequence_number = sequence;
+        row.creation_time = time;
+        return row;
+    }
+
+    std::vector<Common::Win::RestorePointRow> rows;
+    HRESULT list_result = S_OK;
+    Call_Result create_result{true, S_OK, 0};
+    HRESULT start_result = S_OK;
+    int restored = -1;
+    Restore_Done pending;
+};
+
+// The page with its boxes answered by the test.
+class Test_Page : public CDialogBackUpRestore {
+public:
+    using CDialogBackUpRestore::CDialogBackUpRestore;
+
+    std::vector<std::wstring> boxes;
+    std::vector<UINT> box_types;
+    std::vector<std::wstring> questions;
+    bool answer = false;
+    std::wstring folder_choice;
+    bool force_figures = false;
+    Figure free_figure{true, 0}, registry_figure{true, 0};
+
+    std::wstring Last_Box() const { return boxes.empty() ? std::wstring() : boxes.back(); }
+    void Real_Figures(const std::wstring &path, Figure &free_bytes, Figure &registry_bytes)
+    {
+        CDialogBackUpRestore::Read_Disk_Figures(path, free_bytes, registry_bytes);
+    }
+
+protected:
+    int Show_Box(const std::wstring &text, UINT type) override
+    {
+        boxes.push_back(text);
+        box_types.push_back(type);
+        return IDOK;
+    }
+    bool Ask_Question(const std::wstring &text) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
+    bool Choose_Folder(std::wstring &folder) override
+    {
+        folder = folder_choice;
+        return !folder.empty();
+    }
+    void Read_Disk_Figures(const std::wstring &path, Figure &free_bytes, Figure &registry_bytes) override
+    {
+        if (force_figures) {
+            free_bytes = free_figure;
+            registry_bytes = registry_figure;
+            return;
+        }
+        CDialogBackUpRestore::Read_Disk_Figures(path, free_bytes, registry_bytes);
+    }
+};
+
+bool Exists(const std::wstring &path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Utf16(const std::wstring &text)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+const std::wstring Scratch_Key = L"Software\\HkBackupPageTest";
+
+class Backup_Page : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = TestPaths::Make_Scratch_Folder(L"hk_backup_page");
+        engine.reset(new AsCore(&language));
+        engine->Set_App_Data_Folder(data.c_str());
+        engine->Set_Window(host.window);
+        host.route = [this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
+            result = 0;
+            switch (message) {
+            case WM_ENGINE_PROGRESS: page->Set_Progress(static_cast<int>(wparam)); return true;
+            case WM_ENGINE_ANIMATION_STATE: page->Set_Animation_State(static_cast<int>(wparam), static_cast<int>(lparam)); return true;
+            case WM_ENGINE_JOB_DONE:
+                if (wparam == ENGINE_OP_BACKUP || wparam == ENGINE_OP_RESTORE)
+                    page->Show_Job_Result(wparam == ENGINE_OP_BACKUP, lparam);
+                return true;
+            case WM_ENGINE_JOB_ABORTED: page->On_Job_Aborted(static_cast<int>(wparam), lparam); return true;
+            default: return false;
+            }
+        };
+    }
+    void Make_Page(std::unique_ptr<Fake_Provider> fake_provider = nullptr)
+    {
+        page.reset(new Test_Page(&language, engine.get()));
+        if (fake_provider) {
+            fake = fake_provider.get();
+            auto wrapper = std::make_unique<Common::Win::SystemRestore>(std::move(fake_provider), [](DWORD) {});
+            restore = wrapper.get();
+            page->Set_System_Restore(std::move(wrapper));
+        }
+        ASSERT_TRUE(page->Create(IDD_BACKUP_RESTORE, &host.host));
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        page->Show_Backup_View();
+        TestMessages::Pump();
+    }
+    void TearDown() override
+    {
+        if (engine) {
+            engine->Stop();
+            engine->Wait_Idle(60000);
+        }
+        TestMessages::Pump();
+        if (page && page->m_hWnd)
+            page->DestroyWindow();
+        page.reset();
+        engine.reset();
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch_Key);
+        TestPaths::Remove_Tree(data);
+    }
+    void Click(int id)
+    {
+        CWnd *control = page->GetDlgItem(id);
+        ASSERT_NE(nullptr, control);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control->m_hWnd));
+        TestMessages::Pump();
+    }
+    void Tick_Only(std::initializer_list<int> boxes)
+    {
+        for (int id = 395; id <= 399; ++id)
+            page->CheckDlgButton(id, BST_UNCHECKED);
+        for (int id : boxes)
+            page->CheckDlgButton(id, BST_CHECKED);
+    }
+    bool Shown(int id) const { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
+    bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
+    bool Checked(int id) const { return page->IsDlgButtonChecked(id) == BST_CHECKED; }
+    void Shot(const wchar_t *name)
+    {
+        EXPECT_TRUE(Save_Png(page->m_hWnd, TestPaths::Executable_Folder() + L"\\backup_page_" + name + L".png"));
+    }
+    int Row_Of_Path(const std::wstring &folder)
+    {
+        for (int row = 0; row < page->Backup_List().GetItemCount(); ++row) {
+            const ABackup_Descr *record = page->Backup_Of_Row(row);
+            if (record && _wcsicmp(record->Get_Path().c_str(), folder.c_str()) == 0)
+                return row;
+        }
+        return -1;
+    }
+    void Select_Row(CListCtrlStyled &list, int row)
+    {
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    bool Pump_Until(const std::function<bool()> &done, DWORD bound_ms = 180000)
+    {
+        DWORD start = ::GetTickCount();
+        while (!done() && ::GetTickCount() - start < bound_ms) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        return done();
+    }
+    // a Backups entry of the product key (the whole key is given back after the test)
+    std::wstring Plant_Backup(const std::wstring &entry, const std::wstring &folder_name, DWORD params,
+                              std::initializer_list<std::pair<const wchar_t *, std::string>> files)
+    {
+        std::wstring folder = data + L"\\" + folder_name;
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        for (const auto &file : files)
+            EXPECT_TRUE(TestPaths::Write_File(folder + L"\\" + file.first, file.second));
+        std::wstring key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + entry;
+        SYSTEMTIME now;
+        ::GetLocalTime(&now);
+        DWORD date = ADate_Time(now).Get_Value();
+        RegistryFixture::Set(HKEY_CURRENT_USER, key, L"Date", REG_DWORD, &date, sizeof date);
+        RegistryFixture::Set(HKEY_CURRENT_USER, key, L"Params", REG_DWORD, &params, sizeof params);
+        RegistryFixture::Set(HKEY_CURRENT_USER, key, L"Path", REG_SZ, folder.c_str(),
+                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+        return folder;
+    }
+
+    RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Page_Host host;
+    std::wstring data;
+    std::unique_ptr<AsCore> engine;
+    std::unique_ptr<Test_Page> page;
+    Fake_Provider *fake = nullptr;
+    Common::Win::SystemRestore *restore = nullptr;
+};
+
+TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
+{
+    Make_Page();
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page->Get_View());
+    // a dated folder below the Backups folder, made and shown
+    std::wstring folder = page->Get_Path().c_str();
+    std::wstring name = page->Get_Name().c_str();
+    std::wstring backups_folder = engine->Get_Backups_Folder().c_str();
+    EXPECT_EQ(0, _wcsnicmp(folder.c_str(), backups_folder.c_str(), backups_folder.size()));
+    EXPECT_EQ(19u, name.size());
+    EXPECT_EQ(L',', name[10]);
+    EXPECT_TRUE(Exists(folder));
+    EXPECT_EQ(folder, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
+    for (int id = 395; id <= 399; ++id)
+        EXPECT_TRUE(Checked(id) && Shown(id)) << id;
+    Shot(L"backup");
+
+    Tick_Only({396, 399});
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
+    EXPECT_TRUE(Shown(IDC_BR_CANCEL));
+    EXPECT_FALSE(Shown(IDC_BR_START));
+    EXPECT_FALSE(Enabled(IDC_BR_TAB_BACKUP));
+    EXPECT_EQ(1u, host.Count(1275)) << "navigation is off while the job runs";
+    Shot(L"backup_running");
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    EXPECT_EQ(language.Get_String(168), page->Get_Result_Text());
+    EXPECT_TRUE(Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
+    EXPECT_TRUE(Exists(folder + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_FALSE(Exists(folder + L"\\HKEY_USERS.reg"));
+    EXPECT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "a hive done";
+    EXPECT_EQ(2, page->Hive_Image(0).Get_Current_State_Id()) << "a hive left out";
+    Shot(L"result");
+    // an engine state the page does not know
+    try {
+        page->Set_Animation_State(2, 6);
+        ADD_FAILURE() << "no exception";
+    } catch (const AException &failure) {
+        EXPECT_EQ(31, failure.code);
+    }
+
+    // restore, step 1: the new backup is a row of its own
+    Click(IDC_BR_TAB_RESTORE);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+    int row = Row_Of_Path(folder);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(L"Manual", std::wstring(page->Backup_List().GetItemText(row, 0).GetString()));
+    EXPECT_EQ(L"Custom", std::wstring(page->Backup_List().GetItemText(row, 3).GetString()));
+    EXPECT_EQ(name.substr(0, 10), std::wstring(page->Backup_List().GetItemText(row, 1).GetString()));
+    Shot(L"restore_list");
+    // step 2 offers only the hives the folder holds
+    Select_Row(page->Backup_List(), row);
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+    EXPECT_TRUE(Checked(396) && Enabled(396));
+    EXPECT_TRUE(Checked(399) && Enabled(399));
+    for (int id : {395, 397, 398}) {
+        EXPECT_FALSE(Checked(id)) << id;
+        EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_FALSE(Enabled(id + 5)) << "its name is greyed";
+    }
+    Shot(L"restore_hives");
+    // no box: nothing starts
+    Tick_Only({});
+    Click(IDC_BR_START);
+    EXPECT_EQ(language.Get_String(160), page->Last_Box());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View());
+
+    Tick_Only({399});
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+
+    // French: day first in the list, the new column widths, the restore points' "Name"
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    page->Show_Restore_View();
+    row = Row_Of_Path(folder);
+    ASSERT_GE(row, 0);
+    std::wstring french_date = page->Backup_List().GetItemText(row, 1).GetString();
+    EXPECT_EQ(name.substr(3, 3) + name.substr(0, 3) + name.substr(6, 4), french_date);
+    EXPECT_EQ(160, ListView_GetColumnWidth(page->Backup_List().m_hWnd, 0));
+    EXPECT_EQ(125, ListView_GetColumnWidth(page->Backup_List().m_hWnd, 3));
+    wchar_t header[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = header;
+    column.cchTextMax = 64;
+    ListView_GetColumn(page->Point_List().m_hWnd, 0, &column);
+    EXPECT_STREQ(language.Get_String(170, AsLanguage_Manager::LANGUAGE_FRENCH), header);
+    // the entry looked up is still month first
+    Select_Row(page->Backup_List(), row);
+    Click(IDC_BR_START);
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
+TEST_F(Backup_Page, CancelDuringABackupRemovesItAndBringsANewFolder)
+{
+    Make_Page();
+    std::wstring folder = page->Get_Path().c_str();
+    // every hive: the stop lands while the first is being exported
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
+    Click(IDC_BR_CANCEL);
+    EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
+    ASSERT_TRUE(Pump_Until([this] { return page->Is_Cancel_Done(); }));
+    TestMessages::Pump();
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page->Get_View()) << page->Last_Box();
+    EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
+    EXPECT_FALSE(Exists(folder + L"\\HKEY_CLASSES_ROOT.reg"));
+    EXPECT_TRUE(Exists(page->Get_Path().c_str())) << "a new dated folder";
+    page->Show_Restore_View();
+    EXPECT_LT(Row_Of_Path(folder), 0) << "the cancelled backup is not listed";
+}
+
+TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
+{
+    Make_Page();
+    std::wstring folder = page->Get_Path().c_str();
+    Tick_Only({});
+    Click(IDC_BR_START);
+    EXPECT_EQ(language.Get_String(160), page->Last_Box());
+
+    Tick_Only({399});
+    page->force_figures = true;
+    const struct {
+        Figure free_bytes, registry;
+        bool starts;
+        const wchar_t *text;
+    } rows[] = {
+        {{true, 1999}, {true, 1000}, false, language.Get_String(8)},
+        {{false, 0}, {true, 1000}, false, nullptr},
+        {{true, 1u << 30}, {false, 0}, false, nullptr},
+    };
+    for (const auto &row : rows) {
+        page->boxes.clear();
+        page->free_figure = row.free_bytes;
+        page->registry_figure = row.registry;
+        Click(IDC_BR_START);
+        EXPECT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page->Get_View());
+        ASSERT_EQ(1u, page->boxes.size());
+        if (row.text)
+            EXPECT_EQ(row.text, page->boxes[0]);
+        EXPECT_EQ(0, engine->job.load());
+    }
+    // what this machine says can be read: the check passes on real figures
+    page->force_figures = false;
+    Figure free_bytes{false, 0}, registry{false, 0};
+    page->Real_Figures(folder, free_bytes, registry);
+    EXPECT_TRUE(free_bytes.known);
+    EXPECT_TRUE(registry.known);
+
+    // a folder that cannot be made keeps the old path
+    page->boxes.clear();
+    page->folder_choice = data + L"\\missing\\deeper";
+    Click(IDC_BR_BROWSE);
+    EXPECT_EQ(language.Get_String(9), page->Last_Box());
+    EXPECT_EQ(folder, std::wstring(page->Get_Path().c_str()));
+    // one that can: the backup goes there
+    page->boxes.clear();
+    page->folder_choice = data;
+    Click(IDC_BR_BROWSE);
+    EXPECT_TRUE(page->boxes.empty());
+    std::wstring chosen = data + L"\\" + page->Get_Name().c_str();
+    EXPECT_EQ(chosen, std::wstring(page->Get_Path().c_str()));
+    EXPECT_EQ(chosen, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
+    EXPECT_TRUE(Exists(chosen));
+}
+
+TEST_F(Backup_Page, AFailedBackupLeavesTheRunningViewWithAMessage)
+{
+    Make_Page();
+    page->folder_choice = data;
+    Click(IDC_BR_BROWSE);
+    std::wstring chosen = page->Get_Path().c_str();
+    // a file where the folder should be: the engine cannot make it
+    ASSERT_TRUE(::RemoveDirectoryW(chosen.c_str()));
+    ASSERT_TRUE(TestPaths::Write_File(chosen, "in the way"));
+    Tick_Only({399});
+    size_t enables = host.Count(1276);
+    Click(IDC_BR_START);
+    EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
+    // the job fails at once: its end may have come with the click's messages already
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    EXPECT_NE(std::wstring(language.Get_String(168)), page->Get_Result_Text());
+    EXPECT_FALSE(page->Get_Result_Text().empty());
+    EXPECT_GT(host.Count(1276), enables) << "navigation comes back";
+    EXPECT_TRUE(Enabled(IDC_BR_TAB_BACKUP));
+    EXPECT_FALSE(Shown(IDC_BR_CANCEL));
+}
+
+TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
+{
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Scratch_Key +
+                        L"]\r\n\"Restored\"=\"yes\"\r\n\r\n";
+    Plant_Backup(L"01.02.2031,03:04", L"automatic", 0x00030001, {{L"Automatic.reg", Utf16(text)}});
+    std::wstring gone = Plant_Backup(L"01.02.2031,03:05", L"gone", 0x00020002, {{L"HKEY_USERS.reg", "x"}});
+    Make_Page();
+    Click(IDC_BR_TAB_RESTORE);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+
+    // "Next" without a row
+    page->Backup_List().SetItemState(-1, 0, LVIS_SELECTED);
+    Click(IDC_BR_START);
+    EXPECT_EQ(language.Get_String(10), page->Last_Box());
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONINFORMATION), page->box_types.back());
+
+    // an entry that went after the list was filled: said, and the list is read again
+    int row = Row_Of_Path(gone);
+    ASSERT_GE(row, 0);
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER,
+                                 std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\01.02.2031,03:05");
+    Select_Row(page->Backup_List(), row);
+    page->boxes.clear();
+    Click(IDC_BR_START);
+    EXPECT_EQ(1u, page->boxes.size());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+    EXPECT_LT(Row_Of_Path(gone), 0);
+
+    // the automatic backup: a No starts nothing, a Yes restores its single file
+    row = Row_Of_Path(data + L"\\automatic");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(L"Automatic", std::wstring(page->Backup_List().GetItemText(row, 0).GetString()));
+    Select_Row(page->Backup_List(), row);
+    page->answer = false;
+    Click(IDC_BR_START);
+    EXPECT_EQ(1u, page->questions.size());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+    EXPECT_EQ(0, engine->job.load());
+    page->answer = true;
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
+    EXPECT_FALSE(Shown(401)) << "no hive names for the single file";
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+    wchar_t value[8] = {};
+    DWORD size = sizeof value;
+    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, Scratch_Key.c_str(), L"Restored", RRF_RT_REG_SZ,
+                                            nullptr, value, &size));
+    EXPECT_STREQ(L"yes", value);
+}
+
+// ---- the System Restore view ----
+
+TEST_F(Backup_Page, RestorePointsThroughAStandInService)
+{
+    auto provider = std::make_unique<Fake_Provider>();
+    provider->rows = {Fake_Provider::Row(L"A", 1, L"20100512134530.250000+000"),
+                      Fake_Provider::Row(L"B", 2, L"20110101000000.000000+000"),
+                      Fake_Provider::Row(L"C", 3, L"20120606060606.000000+000")};
+    Make_Page(std::move(provider));
+    std::vector<Common::Win::RestorePointRecord> points = restore->ListPoints();
+    ASSERT_EQ(3u, points.size());
+
+    // the tip shows only in this view, and only over "Create Restore Point"
+    CWnd *create = page->GetDlgItem(IDC_BR_CREATE_POINT);
+    page->Show_Create_Point_Tip(CPoint(5, 5), create);
+    EXPECT_FALSE(page->Tip().IsWindowVisible());
+
+    Click(IDC_BR_TAB_POINTS);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_POINTS, page->Get_View());
+    CListCtrlStyled &list = page->Point_List();
+    ASSERT_EQ(3, list.GetItemCount());
+    const wchar_t *newest_first[] = {L"C", L"B", L"A"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(newest_first[row], std::wstring(list.GetItemText(row, 0).GetString()));
+        EXPECT_EQ(static_cast<DWORD_PTR>(3 - row), list.GetItemData(row));
+        EXPECT_EQ(Point_List_Time(points[2 - row].creation_time), std::wstring(list.GetItemText(row, 1).GetString()));
+    }
+    EXPECT_EQ(19u, std::wstring(list.GetItemText(2, 1).GetString()).size());
+    EXPECT_TRUE(Shown(IDC_BR_CREATE_POINT));
+    EXPECT_FALSE(Shown(IDC_BR_START));
+    Shot(L"restore_points");
+    page->Show_Create_Point_Tip(CPoint(5, 5), page->GetDlgItem(IDC_BR_RESTORE_POINT));
+    EXPECT_FALSE(page->Tip().IsWindowVisible());
+    page->Show_Create_Point_Tip(CPoint(5, 5), create);
+    EXPECT_EQ(std::wstring(language.Get_String(42)), std::wstring(page->Tip().GetText().GetString()));
+    page->Tip().HideTipWindow();
+
+    // no row: nothing restores
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    Click(IDC_BR_RESTORE_POINT);
+    EXPECT_EQ(language.Get_String(10), page->Last_Box());
+    EXPECT_EQ(-1, fake->restored);
+
+    // a new point: the list in the service's order, the new one last, then the success
+    page->boxes.clear();
+    Click(IDC_BR_CREATE_POINT);
+    ASSERT_EQ(4, list.GetItemCount());
+    EXPECT_EQ(L"A", std::wstring(list.GetItemText(0, 0).GetString()));
+    EXPECT_EQ(L"Quillmark Hivekeeper", std::wstring(list.GetItemText(3, 0).GetString()));
+    EXPECT_EQ(Point_Created_Time(points[0].creation_time), std::wstring(list.GetItemText(0, 1).GetString()));
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_EQ(language.Get_String(39), page->boxes[0]);
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+    // a creation that fails says so and never claims success
+    page->boxes.clear();
+    fake->create_result = {true, S_OK, ERROR_ACCESS_DENIED};
+    Click(IDC_BR_CREATE_POINT);
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_NE(std::wstring(language.Get_String(39)), page->boxes[0]);
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+
+    // a restore: the wait box until the service has done, then the restart note
+    page->boxes.clear();
+    Select_Row(list, 1);
+    Click(IDC_BR_RESTORE_POINT);
+    EXPECT_EQ(2, fake->restored);
+    EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
+    ASSERT_TRUE(static_cast<bool>(fake->pending));
+    std::thread([done = fake->pending] { done(S_OK, 0); }).join();
+    ASSERT_TRUE(Pump_Until([this] { return !page->boxes.empty(); }, 10000));
+    EXPECT_EQ(language.Get_String(41), page->boxes[0]);
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+    // one that cannot start hides the box and says so
+    page->boxes.clear();
+    fake->start_result = E_FAIL;
+    Click(IDC_BR_RESTORE_POINT);
+    TestMessages::Pump();
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_NE(std::wstring(language.Get_String(41)), page->boxes[0]);
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+
+    // a list that cannot be read: an empty list and a message
+    page->boxes.clear();
+    fake->list_result = E_FAIL;
+    Click(IDC_BR_TAB_POINTS);
+    EXPECT_EQ(0, list.GetItemCount());
+    EXPECT_EQ(1u, page->boxes.size());
+}
+
+TEST_F(Backup_Page, TheSystemsRestoreServiceFailsCleanly)
+{
+    // the real service: under Wine a stub whose methods cannot be called
+    Make_Page();
+    Click(IDC_BR_TAB_POINTS);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_POINTS, page->Get_View());
+    size_t listed_boxes = page->boxes.size();
+    Click(IDC_BR_CREATE_POINT);
+    ASSERT_GT(page->boxes.size(), listed_boxes);
+    EXPECT_EQ(L"The restore point could not be created.", page->boxes[listed_boxes].substr(0, 39));
+    EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+    if (page->Point_List().GetItemCount() > 0) {
+        page->boxes.clear();
+        Select_Row(page->Point_List(), 0);
+        Click(IDC_BR_RESTORE_POINT);
+        ASSERT_TRUE(Pump_Until([this] { return !page->boxes.empty(); }, 20000));
+        EXPECT_NE(std::wstring(language.Get_String(41)), page->boxes[0]);
+        EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
+    }
+}
+}

@@ -1,0 +1,103 @@
+#include "Backup_Page_Rules.h"
+
+#include <cstdio>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+namespace Backup_Page_Rules {
+
+const int Hive_Bits[Hive_Count] = {1, 2, 4, 8, 16};
+const wchar_t *const Hive_Names[Hive_Count] = {L"HKEY_CLASSES_ROOT", L"HKEY_CURRENT_USER", L"HKEY_LOCAL_MACHINE",
+                                               L"HKEY_USERS", L"HKEY_CURRENT_CONFIG"};
+
+int Scope_Of(int hive_mask)
+{
+    if ((hive_mask & All_Hives_Mask) == 0)
+        return 0;
+    return (hive_mask & All_Hives_Mask) == All_Hives_Mask ? 1 : 2;
+}
+
+Space_Verdict Check_Space(const Figure &free_bytes, const Figure &registry_bytes)
+{
+    if (!free_bytes.known || !registry_bytes.known)
+        return SPACE_UNKNOWN;
+    // free >= 2 x registry, without the product's overflow
+    return free_bytes.value / 2 >= registry_bytes.value ? SPACE_ENOUGH : SPACE_SHORT;
+}
+
+std::wstring Join_Backup_Path(const std::wstring &folder, const std::wstring &name)
+{
+    std::wstring path = folder;
+    bool root = path.size() <= 3 && !path.empty() && path.back() == L'\\';
+    if (!root && (path.empty() || path.back() != L'\\'))
+        path += L'\\';
+    return path + name;
+}
+
+int Image_State_Of(int engine_state)
+{
+    switch (engine_state) {
+    case 1:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+    case 5:
+        return 4;
+    case 0:
+    case 4:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int Hive_Index_Of(int hive_bit)
+{
+    for (int i = 0; i < Hive_Count; ++i)
+        if (Hive_Bits[i] == hive_bit)
+            return i;
+    return -1;
+}
+
+namespace {
+bool Fields_Of(const boost::posix_time::ptime &time, int &year, int &month, int &day, long &hour, long &minute,
+               long &second)
+{
+    if (time.is_special())
+        return false;
+    boost::gregorian::date date = time.date();
+    boost::posix_time::time_duration clock = time.time_of_day();
+    year = date.year();
+    month = date.month();
+    day = date.day();
+    hour = static_cast<long>(clock.hours());
+    minute = static_cast<long>(clock.minutes());
+    second = static_cast<long>(clock.seconds());
+    return true;
+}
+}
+
+std::wstring Point_List_Time(const boost::posix_time::ptime &time)
+{
+    int year, month, day;
+    long hour, minute, second;
+    if (!Fields_Of(time, year, month, day, hour, minute, second))
+        return std::wstring();
+    wchar_t text[40];
+    std::swprintf(text, 40, L"%02d.%02d.%04d %02ld:%02ld:%02ld", month, day, year, hour, minute, second);
+    return text;
+}
+
+std::wstring Point_Created_Time(const boost::posix_time::ptime &time)
+{
+    static const wchar_t *const Months[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                            L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+    int year, month, day;
+    long hour, minute, second;
+    if (!Fields_Of(time, year, month, day, hour, minute, second) || month < 1 || month > 12)
+        return std::wstring();
+    wchar_t text[40];
+    std::swprintf(text, 40, L"%04d-%ls-%02d %02ld:%02ld:%02ld", year, Months[month - 1], day, hour, minute, second);
+    return text;
+}
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the backup and restore page decides apart from any window: the hive mask and the
+// scope it gives, the disk-space check, backup paths, animation states and the texts of
+// a restore point's time.
+
+#include <string>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+namespace Backup_Page_Rules {
+
+// the engine's hive bits, in the order of the page's boxes
+const int Hive_Count = 5;
+extern const int Hive_Bits[Hive_Count];
+extern const wchar_t *const Hive_Names[Hive_Count];
+// the mask that restores the automatic backup's single file
+const int Automatic_Mask = 32;
+const int All_Hives_Mask = 31;
+
+// 1 (full) for every hive, 2 (custom) for any other non-empty choice, 0 for none
+int Scope_Of(int hive_mask);
+
+// The figures of the disk check; known is false when it could not be read.
+struct Figure {
+    bool known;
+    unsigned long long value;
+};
+enum Space_Verdict { SPACE_ENOUGH, SPACE_SHORT, SPACE_UNKNOWN };
+// Enough when the free bytes are at least twice the registry's bytes in use; never
+// enough on a figure that could not be read.
+Space_Verdict Check_Space(const Figure &free_bytes, const Figure &registry_bytes);
+
+// folder chosen in the folder box, then the backup's name below it; a drive root such
+// as "C:\" gets no second backslash
+std::wstring Join_Backup_Path(const std::wstring &folder, const std::wstring &name);
+
+// The hive image's state for an engine hive state: 1 working -> 1, 2 done -> 3, 3 and 5
+// -> 4, 0 and 4 -> 2; -1 for a state it does not know.
+int Image_State_Of(int engine_state);
+// 0-4 for a hive bit, -1 for another value
+int Hive_Index_Of(int hive_bit);
+
+// MM.DD.YYYY HH:MM:SS, month first in every language; empty when the time is unknown
+std::wstring Point_List_Time(const boost::posix_time::ptime &time);
+// YYYY-Mon-DD HH:MM:SS with the month's English abbreviation; empty when unknown
+std::wstring Point_Created_Time(const boost::posix_time::ptime &time);
+}

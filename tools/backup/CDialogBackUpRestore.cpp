@@ -1,0 +1,1021 @@
+#include "CDialogBackUpRestore.h"
+
+#include <windowsx.h>
+#include <shlobj.h>
+#include <algorithm>
+#include <stdexcept>
+#include "AException.h"
+#include "ARegistry.h"
+#include "ASystem_Info.h"
+#include "AsCore.h"
+#include "AsFonts_Manager.h"
+#include "AsLanguage_Manager.h"
+#include "CMessageBox.h"
+#include "CWinApp.h"
+#include "ControlMessages.h"
+#include "ProgramIdentity.h"
+#include "backup_ids.h"
+#include "controls_ids.h"
+
+using Backup_Page_Rules::Figure;
+
+namespace {
+const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
+// the main dialog's navigation messages
+const UINT Disable_Navigation = 1275;
+const UINT Enable_Navigation = 1276;
+// the cancel worker's end, posted to the page
+const UINT Cancel_Done = WM_APP + 0x105;
+// how long a cancel waits for the engine before it gives up on the job's end
+const DWORD Cancel_Wait_Ms = 120000;
+
+const int Text_Ids[] = {391, 392, 393, 394, 337, 380, 422, 342, 350, 486,
+                        883, 1336, 1337, 1343, 1400, 1395, 1396, 1398, 1340, 1341};
+const int Hive_Image_Ids[] = {IDC_BR_HIVE_IMAGE_CLASSES_ROOT, IDC_BR_HIVE_IMAGE_CURRENT_USER,
+                              IDC_BR_HIVE_IMAGE_LOCAL_MACHINE, IDC_BR_HIVE_IMAGE_USERS,
+                              IDC_BR_HIVE_IMAGE_CURRENT_CONFIG};
+const Gdiplus::ARGB Hive_Backgrounds[] = {0xFFF0EFEF, 0xFFF2F1F1, 0xFFF4F3F3, 0xFFF7F6F6, 0xFFFDFCFC};
+
+struct Tab_Images {
+    UINT normal, pressed, hover, selected;
+};
+// per language (1 English ... 4 Italian): the faces of the Backup, Restore and Restore Point tabs
+const Tab_Images Tab_Faces[4][3] = {
+    {{595, 597, 593, 597}, {601, 591, 599, 591}, {618, 620, 616, 620}},
+    {{1441, 1442, 1440, 1442}, {1444, 1439, 1443, 1439}, {1446, 1447, 1445, 1447}},
+    {{1580, 1581, 1579, 1581}, {1583, 1578, 1582, 1578}, {1585, 1586, 1584, 1586}},
+    {{1482, 1483, 1484, 1483}, {1485, 1486, 1487, 1486}, {1488, 1489, 1490, 1489}},
+};
+
+struct Place {
+    int id, x, y, width, height;
+};
+const Place Places[] = {
+    {IDC_BR_PROGRESS, 176, 280, 395, 26},     {IDC_BR_RESULT_PICTURE, 228, 255, 51, 42},
+    {IDC_BR_CREATE_POINT, 245, 278, 225, 29}, {IDC_BR_RESTORE_POINT, 477, 278, 205, 29},
+    {IDC_BR_PATH_CAPTION, 185, 244, 323, 15}, {IDC_BR_TAB_BACKUP, 2, 3, 158, 68},
+    {IDC_BR_TAB_RESTORE, 2, 70, 158, 68},     {IDC_BR_TAB_POINTS, 2, 137, 158, 75},
+    {IDC_BR_BACKUP_LIST, 172, 88, 509, 173},  {IDC_BR_BROWSE, 445, 278, 98, 29},
+    {IDC_BR_CANCEL, 576, 278, 98, 29},        {IDC_BR_START, 548, 278, 130, 29},
+    {IDC_BR_EXPLANATION, 171, 57, 510, 55},   {IDC_BR_RESULT, 281, 268, 400, 20},
+    {IDC_BR_PATH, 185, 262, 417, 20},         {IDC_BR_TITLE_BACKUP, 168, 20, 432, 24},
+    {IDC_BR_TITLE_RESTORE, 168, 20, 456, 24}, {IDC_BR_TITLE_POINTS, 168, 20, 489, 24},
+    {IDC_BR_TEXT_CHOOSE, 170, 47, 509, 33},   {IDC_BR_TEXT_HIVES, 173, 52, 504, 31},
+    {IDC_BR_TEXT_RESTORING, 173, 52, 509, 55}, {IDC_BR_TEXT_POINTS, 173, 55, 509, 50},
+    {IDC_BR_POINT_LIST, 172, 111, 508, 146},  {395, 173, 117, 14, 13},
+    {396, 173, 140, 14, 13},                  {397, 173, 163, 14, 13},
+    {398, 173, 187, 14, 13},                  {399, 173, 210, 14, 13},
+};
+
+const COLORREF Success_Colour = 0x2F7C1A;
+const COLORREF Failure_Colour = 0x1A2FB0;
+
+std::wstring After_First_Line(const std::wstring &text)
+{
+    size_t end = text.find(L'\n');
+    return end == std::wstring::npos ? text : text.substr(end + 1);
+}
+
+int CALLBACK Browse_Callback(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED) {
+        auto *language = reinterpret_cast<AsLanguage_Manager *>(data);
+        if (language) {
+            ::SetWindowTextW(window, language->Get_String(159));
+            ::SetDlgItemTextW(window, IDCANCEL, language->Get_String(380));
+        }
+    }
+    return 0;
+}
+}
+
+BEGIN_MESSAGE_MAP(CDialogBackUpRestore, CDialog)
+ON_BN_CLICKED(IDC_BR_BROWSE, On_Browse)
+ON_BN_CLICKED(IDC_BR_TAB_BACKUP, On_Backup_Tab)
+ON_BN_CLICKED(IDC_BR_TAB_RESTORE, On_Restore_Tab)
+ON_BN_CLICKED(IDC_BR_START, On_Start)
+ON_BN_CLICKED(IDC_BR_CANCEL, On_Cancel)
+ON_BN_CLICKED(IDC_BR_TAB_POINTS, On_Restore_Point_Tab)
+ON_BN_CLICKED(IDC_BR_CREATE_POINT, On_Create_Restore_Point)
+ON_BN_CLICKED(IDC_BR_RESTORE_POINT, On_Restore_From_Point)
+ON_BN_CLICKED(395, On_Hive_Box)
+ON_BN_CLICKED(396, On_Hive_Box)
+ON_BN_CLICKED(397, On_Hive_Box)
+ON_BN_CLICKED(398, On_Hive_Box)
+ON_BN_CLICKED(399, On_Hive_Box)
+ON_NOTIFY(LVN_KEYDOWN, IDC_BR_BACKUP_LIST, On_List_Notify)
+ON_NOTIFY(NM_CLICK, IDC_BR_BACKUP_LIST, On_List_Notify)
+ON_NOTIFY(LVN_COLUMNCLICK, IDC_BR_BACKUP_LIST, On_List_Notify)
+ON_MESSAGE(WM_LIST_CLICK, On_List_Click)
+ON_MESSAGE(Cancel_Done, On_Cancel_Done)
+END_MESSAGE_MAP()
+
+CDialogBackUpRestore::CDialogBackUpRestore(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
+    : CDialog(IDD_BACKUP_RESTORE, parent), language(language), engine(engine), date(ADate_Time::Now())
+{
+    if (language)
+        language->Add_Listener(this);
+}
+
+CDialogBackUpRestore::~CDialogBackUpRestore()
+{
+    Join_Cancel_Worker();
+    if (language)
+        language->Remove_Listener(this);
+    connections.clear();
+    if (wait_box.m_hWnd)
+        wait_box.DestroyWindow();
+    if (tip.m_hWnd)
+        tip.DestroyWindow();
+    system_restore.reset();
+    if (com_initialized)
+        CoUninitialize();
+}
+
+void CDialogBackUpRestore::Set_System_Restore(std::unique_ptr<Common::Win::SystemRestore> wrapper)
+{
+    system_restore = std::move(wrapper);
+}
+
+const wchar_t *CDialogBackUpRestore::Text(int id) const
+{
+    return language ? language->Get_String(id) : L"";
+}
+
+bool CDialogBackUpRestore::Is_Own_Job() const
+{
+    return engine && engine->Get_Job_Owner() == this;
+}
+
+void CDialogBackUpRestore::DoDataExchange(CDataExchange *exchange)
+{
+    DDX_Control(exchange, IDC_BR_BACKUP_LIST, backup_list);
+    DDX_Control(exchange, IDC_BR_POINT_LIST, point_list);
+}
+
+BOOL CDialogBackUpRestore::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    com_initialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    if (!system_restore)
+        system_restore = std::make_unique<Common::Win::SystemRestore>();
+    system_restore->Connect();
+    connections.emplace_back(system_restore->RestoreFinished.connect([this] { On_Restore_Finished(); }));
+    connections.emplace_back(system_restore->RestoreFailed.connect(
+        [this](HRESULT code, const std::wstring &text) { On_Restore_Failed(code, text); }));
+    connections.emplace_back(system_restore->CreateFailed.connect(
+        [this](HRESULT code, const std::wstring &text) { On_Create_Failed(code, text); }));
+
+    struct Label_Of {
+        CLabel *label;
+        int id;
+    };
+    const Label_Of labels[] = {{&title_backup, IDC_BR_TITLE_BACKUP}, {&title_restore, IDC_BR_TITLE_RESTORE},
+                               {&title_points, IDC_BR_TITLE_POINTS}, {&text_choose, IDC_BR_TEXT_CHOOSE},
+                               {&text_hives, IDC_BR_TEXT_HIVES},     {&text_restoring, IDC_BR_TEXT_RESTORING},
+                               {&text_points, IDC_BR_TEXT_POINTS}};
+    for (const Label_Of &label : labels) {
+        label.label->SubclassDlgItem(label.id, this);
+        label.label->SetTransparent(true);
+    }
+    for (CLabel *text : {&text_choose, &text_hives, &text_restoring, &text_points}) {
+        text->SetFontName(fonts->Text_Style.face.c_str());
+        text->SetFontSize(fonts->Text_Style.size);
+        text->SetTextColor(fonts->Text_Style.colour);
+    }
+    tab_backup.SubclassDlgItem(IDC_BR_TAB_BACKUP, this);
+    tab_restore.SubclassDlgItem(IDC_BR_TAB_RESTORE, this);
+    tab_points.SubclassDlgItem(IDC_BR_TAB_POINTS, this);
+    progress.SubclassDlgItem(IDC_BR_PROGRESS, this);
+    path_caption.SubclassDlgItem(IDC_BR_PATH_CAPTION, this);
+    explanation.SubclassDlgItem(IDC_BR_EXPLANATION, this);
+    result_label.SubclassDlgItem(IDC_BR_RESULT, this);
+    path_label.SubclassDlgItem(IDC_BR_PATH, this);
+    result_picture.SubclassDlgItem(IDC_BR_RESULT_PICTURE, this);
+    struct Button_Of {
+        Page_Button *button;
+        int id;
+    };
+    const Button_Of buttons[] = {{&browse_button, IDC_BR_BROWSE},
+                                 {&cancel_button, IDC_BR_CANCEL},
+                                 {&start_button, IDC_BR_START},
+                                 {&create_point_button, IDC_BR_CREATE_POINT},
+                                 {&restore_point_button, IDC_BR_RESTORE_POINT}};
+    for (const Button_Of &button : buttons)
+        button.button->SubclassDlgItem(button.id, this);
+
+    Set_Language(language ? language->Get_Current_Language() : 1);
+
+    tab_backup.SetGroup(&tab_backup, &tab_restore, &tab_points);
+    tab_restore.SetGroup(&tab_backup, &tab_restore, &tab_points);
+    tab_points.SetGroup(&tab_backup, &tab_restore, &tab_points);
+    HMODULE module = AfxGetResourceHandle();
+    edge.LoadFromResource(IDB_BR_EDGE, L"PNG", module);
+    corner_left.LoadFromResource(IDB_BR_CORNER_LEFT, L"PNG", module);
+    texture.LoadFromResource(IDB_BR_TEXTURE, L"PNG", module);
+    corner_right.LoadFromResource(IDB_BR_CORNER_RIGHT, L"PNG", module);
+    result_picture.LoadImage(IDB_DOWNLOAD_PICTURE);
+
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
+        CheckDlgButton(IDC_BR_HIVE_BOX_FIRST + i, BST_CHECKED);
+    Show_Hive_Images(false);
+    Show({IDC_BR_PROGRESS, IDC_BR_CANCEL, IDC_BR_BACKUP_LIST}, false);
+
+    explanation.ClearLinkCursor();
+    explanation.DisableHoverNotify();
+    explanation.SetFontName(fonts->Face_Name.c_str());
+    explanation.SetFontSize(fonts->Option_Style.size);
+    explanation.SetTextColor(fonts->Text_Style.colour);
+
+    backup_list.InsertColumn(0, Text(155), LVCFMT_LEFT, 150);
+    backup_list.InsertColumn(1, Text(156), LVCFMT_LEFT, 115);
+    backup_list.InsertColumn(2, Text(157), LVCFMT_LEFT, 115);
+    backup_list.InsertColumn(3, Text(158), LVCFMT_LEFT, 115);
+    point_list.InsertColumn(0, Text(38), LVCFMT_LEFT, 340);
+    point_list.InsertColumn(1, Text(35), LVCFMT_LEFT, 150);
+    for (CListCtrlStyled *list : {&backup_list, &point_list})
+        list->SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+
+    AAnimated_Image &model = hive_images[0];
+    model.SubclassDlgItem(Hive_Image_Ids[0], this);
+    model.Set_Owner(this, Hive_Image_Ids[0]);
+    model.Load_Image(IDB_SPINNER_STRIP, 12);
+    model.Add_State(1, 0, 7, 80);
+    model.Add_State(2, 8, 8, 100);
+    model.Add_State(3, 9, 9, 100);
+    model.Add_State(4, 10, 10, 100);
+    model.Set_State(2);
+    model.Set_Background(Hive_Backgrounds[0]);
+    for (int i = 1; i < Backup_Page_Rules::Hive_Count; ++i) {
+        hive_images[i].SubclassDlgItem(Hive_Image_Ids[i], this);
+        hive_images[i].Copy_States(Hive_Image_Ids[i], model);
+        hive_images[i].Set_Background(Hive_Backgrounds[i]);
+    }
+
+    null_brush = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+
+    for (const Button_Of &button : buttons) {
+        button.button->Set_Faces(IDB_BUTTON_NORMAL, IDB_BUTTON_HOVER, IDB_BUTTON_PRESSED);
+        button.button->SetFontHeight(14);
+        button.button->SetFontBold();
+        button.button->SetTextColor(fonts->Button_Text_Color);
+    }
+
+    result_label.SetFontName(fonts->Face_Name.c_str());
+    result_label.SetFontSize(fonts->Highlight_Style.size);
+    result_label.SetBold(fonts->Highlight_Style.bold);
+    result_label.ClearLinkCursor();
+    result_label.DisableHoverNotify();
+    result_label.SetTextColor(Success_Colour);
+    for (CLabelEx *label : {&path_caption, &path_label}) {
+        label->SetFontName(fonts->Text_Style.face.c_str());
+        label->SetFontSize(fonts->Text_Style.size);
+        label->SetBold(fonts->Text_Style.bold);
+        label->SetTextColor(fonts->Text_Style.colour);
+        label->ClearLinkCursor();
+        label->DisableHoverNotify();
+    }
+    for (CLabel *title : {&title_backup, &title_restore, &title_points}) {
+        title->SetFontName(fonts->Face_Name.c_str());
+        title->SetFontSize(fonts->Title_Style.size);
+        title->SetTextColor(fonts->Title_Style.colour);
+        title->SetFontBold(true);
+    }
+
+    if (!tip.Create(this))
+        return FALSE;
+    Place_Controls();
+    tab_backup.Select();
+    return TRUE;
+}
+
+void CDialogBackUpRestore::Place_Controls()
+{
+    for (const Place &place : Places)
+        if (CWnd *control = GetDlgItem(place.id))
+            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+}
+
+void CDialogBackUpRestore::OnDestroy()
+{
+    Join_Cancel_Worker();
+    for (AAnimated_Image &image : hive_images)
+        image.Stop();
+    CDialog::OnDestroy();
+}
+
+void CDialogBackUpRestore::Set_Columns(bool renamed)
+{
+    struct Column {
+        CListCtrlStyled *list;
+        int index, text, width;
+    };
+    const Column columns[] = {{&backup_list, 0, 155, 160}, {&backup_list, 1, 156, 129}, {&backup_list, 2, 157, 129},
+                              {&backup_list, 3, 158, 125}, {&point_list, 0, renamed ? 170 : 38, 340},
+                              {&point_list, 1, 35, 150}};
+    for (const Column &column : columns) {
+        LVCOLUMNW item{};
+        item.mask = LVCF_TEXT | LVCF_WIDTH;
+        item.pszText = const_cast<wchar_t *>(Text(column.text));
+        item.cx = column.width;
+        column.list->SendMessage(LVM_SETCOLUMNW, static_cast<WPARAM>(column.index), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void CDialogBackUpRestore::Set_Language(int number)
+{
+    if (!language || !m_hWnd)
+        return;
+    language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
+    if (number >= 1 && number <= 4) {
+        CTabButtonEx *tabs[] = {&tab_backup, &tab_restore, &tab_points};
+        const int ids[] = {IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS};
+        for (int i = 0; i < 3; ++i) {
+            const Tab_Images &faces = Tab_Faces[number - 1][i];
+            tabs[i]->SetImages(ids[i], faces.normal, faces.pressed, faces.hover, faces.selected);
+        }
+    }
+    // the columns exist from the end of the first initialisation; every later change renames them
+    if (backup_list.m_hWnd && backup_list.GetHeaderCtrl() &&
+        Header_GetItemCount(ListView_GetHeader(backup_list.m_hWnd)) > 0) {
+        columns_renamed = true;
+        Set_Columns(true);
+    }
+    // the texts of a view the tabs' texts just replaced
+    if (view == VIEW_BACKUP || view == VIEW_BACKUP_RUNNING)
+        Set_Start_Text(162);
+    else if (view == VIEW_RESTORE_LIST)
+        Set_Start_Text(164);
+    else if (view == VIEW_RESTORE_HIVES || view == VIEW_RESTORE_RUNNING)
+        Set_Start_Text(161);
+    if (view <= VIEW_BACKUP_RUNNING)
+        tab_backup.Select();
+    else if (view <= VIEW_RESTORE_RUNNING)
+        tab_restore.Select();
+    else if (view == VIEW_RESTORE_POINTS)
+        tab_points.Select();
+    SetDlgItemText(IDC_BR_PATH, path.c_str());
+    Invalidate();
+}
+
+// ---- showing and hiding ----
+
+void CDialogBackUpRestore::Show(std::initializer_list<int> ids, bool show)
+{
+    for (int id : ids)
+        if (CWnd *control = GetDlgItem(id))
+            control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CDialogBackUpRestore::Enable(std::initializer_list<int> ids, bool enable)
+{
+    for (int id : ids)
+        if (CWnd *control = GetDlgItem(id))
+            control->EnableWindow(enable);
+}
+
+void CDialogBackUpRestore::Show_Hive_Boxes(bool show, bool enable)
+{
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+        Show({IDC_BR_HIVE_BOX_FIRST + i}, show);
+        if (enable)
+            Enable({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, true);
+    }
+}
+
+void CDialogBackUpRestore::Show_Hive_Images(bool show)
+{
+    for (int id : Hive_Image_Ids)
+        Show({id}, show);
+}
+
+void CDialogBackUpRestore::Move_Hives(int image_x, int name_x, int first_y, int)
+{
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+        if (CWnd *image = GetDlgItem(Hive_Image_Ids[i]))
+            image->MoveWindow(image_x, first_y + 24 * i, 13, 13, false);
+        if (CWnd *hive_name = GetDlgItem(IDC_BR_HIVE_NAME_FIRST + i))
+            hive_name->MoveWindow(name_x, first_y + 24 * i, 130, 15, false);
+    }
+}
+
+int CDialogBackUpRestore::Checked_Mask() const
+{
+    int mask = 0;
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
+        if (IsDlgButtonChecked(IDC_BR_HIVE_BOX_FIRST + i) == BST_CHECKED)
+            mask |= Backup_Page_Rules::Hive_Bits[i];
+    return mask;
+}
+
+void CDialogBackUpRestore::Set_Start_Text(int text_id)
+{
+    SetDlgItemText(IDC_BR_START, Text(text_id));
+    if (CWnd *start = GetDlgItem(IDC_BR_START))
+        start->Invalidate();
+}
+
+void CDialogBackUpRestore::Post_Main(UINT message)
+{
+    if (CWnd *parent = GetParent())
+        parent->PostMessage(message, 0, 0);
+}
+
+std::wstring CDialogBackUpRestore::Get_Result_Text() const
+{
+    return std::wstring(GetDlgItemText(IDC_BR_RESULT).GetString());
+}
+
+void CDialogBackUpRestore::OnShowWindow(BOOL show, UINT status)
+{
+    CDialog::OnShowWindow(show, status);
+    if (!show) {
+        for (AAnimated_Image &image : hive_images)
+            image.Stop();
+        return;
+    }
+    if (!wait_box.m_hWnd)
+        wait_box.Create(GetParent() ? GetParent() : this);
+    Fill_Backup_List();
+    backup_list.SetFocus();
+    int last = backup_list.GetItemCount() - 1;
+    if (last >= 0) {
+        backup_list.SetItemState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        backup_list.EnsureVisible(last, false);
+    }
+    for (AAnimated_Image &image : hive_images)
+        image.Start();
+}
+
+// ---- the backups list ----
+
+void CDialogBackUpRestore::Fill_Backup_List()
+{
+    backup_list.DeleteAllItems();
+    backups.clear();
+    if (!engine)
+        return;
+    AList<ABackup_Descr *> loaded;
+    engine->Load_Backups(loaded);
+    for (int i = 0; i < loaded.count; ++i) {
+        std::unique_ptr<ABackup_Descr> record(loaded.items[i]);
+        if (record->Is_Valid())
+            backups.push_back(std::move(record));
+    }
+    loaded.Clear();
+    // newest first, by the moment the packed date holds (year down to the second)
+    std::stable_sort(backups.begin(), backups.end(),
+                     [](const std::unique_ptr<ABackup_Descr> &a, const std::unique_ptr<ABackup_Descr> &b) {
+                         return a->Get_Date().Get_Value() > b->Get_Date().Get_Value();
+                     });
+    for (size_t i = 0; i < backups.size(); ++i) {
+        const ABackup_Descr &record = *backups[i];
+        int row = backup_list.InsertItem(static_cast<int>(i), record.Get_Kind_Name().c_str());
+        if (row < 0)
+            continue;
+        backup_list.SetItemText(row, 1, record.Get_Date_Text().c_str());
+        backup_list.SetItemText(row, 2, record.Get_Time_Text().c_str());
+        backup_list.SetItemText(row, 3, record.Get_Scope_Name().c_str());
+        backup_list.SetItemData(row, static_cast<DWORD_PTR>(i));
+    }
+}
+
+const ABackup_Descr *CDialogBackUpRestore::Backup_Of_Row(int row) const
+{
+    if (row < 0 || row >= backup_list.GetItemCount())
+        return nullptr;
+    DWORD_PTR index = backup_list.GetItemData(row);
+    return index < backups.size() ? backups[index].get() : nullptr;
+}
+
+// ---- the backup view ----
+
+void CDialogBackUpRestore::Show_Backup_View()
+{
+    Move_Hives(172, 200, 116, 212);
+    Show_Hive_Images(false);
+    Show({IDC_BR_TEXT_CHOOSE, IDC_BR_TEXT_POINTS}, false);
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+        Show({IDC_BR_HIVE_NAME_FIRST + i}, true);
+        CheckDlgButton(IDC_BR_HIVE_BOX_FIRST + i, BST_CHECKED);
+    }
+    Show({IDC_BR_PROGRESS, IDC_BR_CANCEL, IDC_BR_TEXT_HIVES, IDC_BR_TEXT_RESTORING}, false);
+    Show_Hive_Boxes(true, true);
+    Show({IDC_BR_START, IDC_BR_BROWSE, IDC_BR_PATH, IDC_BR_EXPLANATION, IDC_BR_TITLE_BACKUP, IDC_BR_PATH_CAPTION},
+         true);
+    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS, IDC_BR_START, IDC_BR_BROWSE}, true);
+    Set_Start_Text(162);
+    Show({IDC_BR_RESULT, IDC_BR_RESULT_PICTURE, IDC_BR_TITLE_RESTORE, IDC_BR_POINT_LIST, IDC_BR_TITLE_POINTS,
+          IDC_BR_CREATE_POINT, IDC_BR_RESTORE_POINT, IDC_BR_BACKUP_LIST},
+         false);
+    view = VIEW_BACKUP;
+    tab_backup.Select();
+    tab_restore.Deselect();
+    tab_points.Deselect();
+    Prepare_Backup_Folder();
+    Invalidate();
+    Post_Main(Enable_Navigation);
+}
+
+void CDialogBackUpRestore::On_Backup_Tab()
+{
+    Show_Backup_View();
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CDialogBackUpRestore::Prepare_Backup_Folder()
+{
+    if (engine)
+        engine->Create_Backup_Folder(date, path, name);
+    SetDlgItemText(IDC_BR_PATH, path.c_str());
+    if (CWnd *label = GetDlgItem(IDC_BR_PATH)) {
+        CRect rect;
+        label->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        RedrawWindow(&rect, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
+
+bool CDialogBackUpRestore::Choose_Folder(std::wstring &folder)
+{
+    BROWSEINFOW info{};
+    info.hwndOwner = m_hWnd;
+    info.ulFlags = BIF_NONEWFOLDERBUTTON;
+    info.lpfn = Browse_Callback;
+    info.lParam = reinterpret_cast<LPARAM>(language);
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
+    if (!list)
+        return false;
+    wchar_t chosen[MAX_PATH] = {};
+    bool known = SHGetPathFromIDListW(list, chosen) != FALSE;
+    CoTaskMemFree(list);
+    if (known)
+        folder = chosen;
+    return known && folder.size() > 0;
+}
+
+void CDialogBackUpRestore::On_Browse()
+{
+    std::wstring folder;
+    if (Choose_Folder(folder)) {
+        std::wstring chosen = Backup_Page_Rules::Join_Backup_Path(folder, name.c_str());
+        if (::CreateDirectoryW(chosen.c_str(), nullptr)) {
+            path = chosen.c_str();
+            SetDlgItemText(IDC_BR_PATH, path.c_str());
+        } else {
+            // the backup keeps the folder it had, which exists
+            Show_Box(Text(9), MB_OK);
+        }
+    }
+    if (CWnd *label = GetDlgItem(IDC_BR_PATH)) {
+        CRect rect;
+        label->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        RedrawWindow(&rect, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
+
+void CDialogBackUpRestore::On_Start()
+{
+    switch (view) {
+    case VIEW_BACKUP:
+        Start_Backup();
+        break;
+    case VIEW_RESTORE_LIST:
+        Choose_Restore_Hives();
+        break;
+    case VIEW_RESTORE_HIVES:
+        Start_Restore(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDialogBackUpRestore::Read_Disk_Figures(const std::wstring &folder, Figure &free_bytes, Figure &registry_bytes)
+{
+    // the volume's root, as "C:\" (a mounted folder or a share too)
+    wchar_t root[MAX_PATH] = {};
+    std::wstring volume;
+    if (::GetVolumePathNameW(folder.c_str(), root, MAX_PATH))
+        volume = root;
+    else
+        volume = folder.substr(0, 3);
+    char narrow[MAX_PATH * 2] = {};
+    BOOL lossy = FALSE;
+    int length = ::WideCharToMultiByte(CP_ACP, 0, volume.c_str(), -1, narrow, sizeof narrow, nullptr, &lossy);
+    free_bytes = {false, 0};
+    if (length > 0 && !lossy) {
+        unsigned long long value = GetFreeDiskSpace(narrow);
+        free_bytes = {value != 4294967295ULL, value};
+    }
+    DWORD in_use = 0, quota = 0;
+    registry_bytes = {false, 0};
+    if (GetRegistrySize(nullptr, &in_use, &quota) == 0 && in_use > 0) {
+        registry_bytes = {true, in_use};
+    } else {
+        // the same bytes in use, where the performance counter is missing
+        int used = GetRegistryQuotaUsed();
+        if (used > 0)
+            registry_bytes = {true, static_cast<unsigned long long>(used)};
+    }
+}
+
+void CDialogBackUpRestore::Start_Backup()
+{
+    int mask = Checked_Mask();
+    if (mask == 0) {
+        Show_Box(Text(160), MB_OK);
+        return;
+    }
+    Figure free_bytes{false, 0}, registry_bytes{false, 0};
+    Read_Disk_Figures(path.c_str(), free_bytes, registry_bytes);
+    switch (Backup_Page_Rules::Check_Space(free_bytes, registry_bytes)) {
+    case Backup_Page_Rules::SPACE_SHORT:
+        Show_Box(Text(8), MB_OK);
+        return;
+    case Backup_Page_Rules::SPACE_UNKNOWN:
+        Show_Box(L"The free disk space or the size of the registry could not be read, so the backup was not started.",
+                 MB_OK | MB_ICONWARNING);
+        return;
+    default:
+        break;
+    }
+    if (!engine || !engine->Start_Backup(path, date, BACKUP_KIND_MANUAL, Backup_Page_Rules::Scope_Of(mask), mask, this)) {
+        Show_Box(L"Another task is running. Start the backup again when it has ended.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ended_job = 0;
+    progress.SendMessage(PBM_SETSTEP, 1);
+    progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    progress.SendMessage(PBM_SETPOS, 10);
+    Enable({IDC_BR_CANCEL}, true);
+    Show({IDC_BR_CANCEL, IDC_BR_PROGRESS}, true);
+    Show_Hive_Images(true);
+    Show_Hive_Boxes(false, false);
+    Show({IDC_BR_START, IDC_BR_BROWSE, IDC_BR_PATH}, false);
+    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE}, false);
+    Set_Start_Text(162);
+    Show({IDC_BR_EXPLANATION}, true);
+    Show({IDC_BR_PATH_CAPTION}, false);
+    view = VIEW_BACKUP_RUNNING;
+    Post_Main(Disable_Navigation);
+    Invalidate();
+}
+
+void CDialogBackUpRestore::Set_Progress(int percent)
+{
+    if (!Is_Own_Job())
+        return;
+    progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(percent));
+}
+
+void CDialogBackUpRestore::Set_Animation_State(int hive_bit, int engine_state)
+{
+    if (!Is_Own_Job())
+        return;
+    int image_state = Backup_Page_Rules::Image_State_Of(engine_state);
+    if (image_state < 0)
+        throw AException(31, L"CDialogBackUpRestore::Set_Animation_State: unknown state");
+    int index = Backup_Page_Rules::Hive_Index_Of(hive_bit);
+    if (index >= 0)
+        hive_images[index].Set_State(image_state);
+}
+
+// ---- the end of a job ----
+
+void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
+{
+    view = VIEW_RESULT;
+    Move_Hives(185, 210, 66, 162);
+    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS}, true);
+    Enable({IDC_BR_CANCEL}, false);
+    Show({IDC_BR_CANCEL}, false);
+    result_label.SetTextColor(success ? Success_Colour : Failure_Colour);
+    SetDlgItemText(IDC_BR_RESULT, text.c_str());
+    Show({IDC_BR_RESULT}, true);
+    Show({IDC_BR_RESULT_PICTURE}, success);
+    Show({IDC_BR_BACKUP_LIST, IDC_BR_EXPLANATION, IDC_BR_TEXT_RESTORING, IDC_BR_PROGRESS}, false);
+    Invalidate();
+}
+
+void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
+{
+    if (!Is_Own_Job())
+        return;
+    ended_job = backup ? ENGINE_OP_BACKUP : ENGINE_OP_RESTORE;
+    ended_outcome = Job_Outcome(outcome);
+    if (ended_outcome == JOB_OUTCOME_WARNINGS) {
+        if (backup)
+            Show_Result(L"The backup ended, but some hives could not be exported completely.", false);
+        else
+            Show_Result(L"The restore ended, but the registry editor reported errors.", false);
+        return;
+    }
+    Show_Result(Text(backup ? 168 : 169), true);
+}
+
+void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
+{
+    if ((job != ENGINE_OP_BACKUP && job != ENGINE_OP_RESTORE) || !Is_Own_Job())
+        return;
+    ended_job = job;
+    ended_outcome = Job_Outcome(outcome);
+    const bool stopped = ended_outcome == JOB_OUTCOME_STOPPED;
+    // a stop of the page's own Cancel: its worker brings the next view
+    if (stopped && cancelling)
+        return;
+    std::wstring text;
+    const int step = Job_Step(outcome);
+    if (job == ENGINE_OP_BACKUP) {
+        if (stopped)
+            text = L"The backup was stopped.";
+        else if (step == JOB_STEP_BACKUP_FOLDER)
+            text = L"The backup folder could not be created, so nothing was backed up.";
+        else if (step == JOB_STEP_BACKUPS_ENTRY)
+            text = L"The backup could not be added to the list of backups.";
+        else
+            text = L"The backup failed: no hive could be exported.";
+    } else {
+        if (stopped)
+            text = L"The restore was stopped.";
+        else if (step == JOB_STEP_RESTORE_SOURCE)
+            text = L"The backup's folder or its hive files are gone, so nothing was restored.";
+        else
+            text = L"The restore failed: a hive could not be imported.";
+    }
+    Show_Result(text, false);
+    Post_Main(Enable_Navigation);
+}
+
+// ---- the restore views ----
+
+void CDialogBackUpRestore::Show_Restore_View()
+{
+    Move_Hives(172, 200, 116, 212);
+    Show({IDC_BR_START, IDC_BR_TEXT_CHOOSE, IDC_BR_TITLE_RESTORE}, true);
+    Show({IDC_BR_BACKUP_LIST, IDC_BR_TITLE_POINTS, IDC_BR_TEXT_HIVES, IDC_BR_TEXT_RESTORING, IDC_BR_TEXT_POINTS,
+          IDC_BR_CREATE_POINT, IDC_BR_RESTORE_POINT, IDC_BR_POINT_LIST, IDC_BR_CANCEL, IDC_BR_PROGRESS,
+          IDC_BR_BROWSE, IDC_BR_PATH, IDC_BR_EXPLANATION},
+         false);
+    Show_Hive_Images(false);
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
+        Show({IDC_BR_HIVE_NAME_FIRST + i, IDC_BR_HIVE_BOX_FIRST + i}, false);
+    Set_Start_Text(164);
+    Show({IDC_BR_PATH_CAPTION, IDC_BR_RESULT, IDC_BR_RESULT_PICTURE, IDC_BR_TITLE_BACKUP}, false);
+    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS, IDC_BR_START}, true);
+    Show_Hive_Boxes(false, true);
+    Fill_Backup_List();
+    Show({IDC_BR_BACKUP_LIST}, true);
+    view = VIEW_RESTORE_LIST;
+    tab_restore.Select();
+    tab_backup.Deselect();
+    tab_points.Deselect();
+    Post_Main(Enable_Navigation);
+}
+
+void CDialogBackUpRestore::On_Restore_Tab()
+{
+    Show_Restore_View();
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CDialogBackUpRestore::Choose_Restore_Hives()
+{
+    const ABackup_Descr *record = Backup_Of_Row(backup_list.GetNextItem(-1, LVNI_SELECTED));
+    if (!record) {
+        Show_Box(Text(10), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    chosen = std::make_unique<ABackup_Descr>(*record);
+    // the entry as it stands now: it may have gone since the list was filled
+    std::wstring key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + chosen->entry_name.c_str();
+    ARegistry registry;
+    AString folder;
+    DWORD type = 0;
+    if (chosen->entry_name.c_str()[0] == 0 ||
+        !registry.Get_Value(HKEY_CURRENT_USER, key.c_str(), L"Path", folder, type) || type != REG_SZ) {
+        Show_Box(L"This backup is no longer listed. The list of backups has been read again.",
+                 MB_OK | MB_ICONINFORMATION);
+        Show_Restore_View();
+        return;
+    }
+    if (chosen->Get_Kind() == BACKUP_KIND_AUTOMATIC) {
+        if (Ask_Question(L"The automatic backup holds the keys of the last repair. Write them all back into "
+                         L"the registry now?"))
+            Start_Restore(true);
+        return;
+    }
+    Enable({IDC_BR_CANCEL}, true);
+    Show({IDC_BR_TEXT_HIVES}, true);
+    Set_Start_Text(161);
+    Show({IDC_BR_BACKUP_LIST, IDC_BR_TEXT_CHOOSE, IDC_BR_EXPLANATION}, false);
+    view = VIEW_RESTORE_HIVES;
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+        AString file = folder + L"\\" + Backup_Page_Rules::Hive_Names[i] + L".reg";
+        bool present = file.File_Exists();
+        CheckDlgButton(IDC_BR_HIVE_BOX_FIRST + i, present ? BST_CHECKED : BST_UNCHECKED);
+        Enable({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, present);
+        Show({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, true);
+    }
+    Invalidate();
+}
+
+void CDialogBackUpRestore::Start_Restore(bool automatic)
+{
+    int mask = automatic ? Backup_Page_Rules::Automatic_Mask : Checked_Mask();
+    if (mask == 0) {
+        Show_Box(Text(160), MB_OK);
+        return;
+    }
+    if (!chosen || !engine)
+        return;
+    if (!engine->Start_Restore(chosen->entry_name, mask, this)) {
+        if (engine->job != 0) {
+            Show_Box(L"Another task is running. Start the restore again when it has ended.",
+                     MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        Show_Box(L"The backup's folder or its hive files are gone, so nothing was restored.",
+                 MB_OK | MB_ICONWARNING);
+        Show_Restore_View();
+        return;
+    }
+    ended_job = 0;
+    progress.SendMessage(PBM_SETPOS, 0);
+    Show_Hive_Images(true);
+    Show({IDC_BR_PROGRESS, IDC_BR_CANCEL, IDC_BR_TEXT_RESTORING}, true);
+    Enable({IDC_BR_CANCEL}, true);
+    Show_Hive_Boxes(false, false);
+    Show({IDC_BR_START, IDC_BR_BROWSE, IDC_BR_PATH, IDC_BR_TEXT_HIVES, IDC_BR_BACKUP_LIST, IDC_BR_TEXT_CHOOSE}, false);
+    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS}, false);
+    view = VIEW_RESTORE_RUNNING;
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
+        Show({IDC_BR_HIVE_NAME_FIRST + i, Hive_Image_Ids[i]}, !automatic);
+    Post_Main(Disable_Navigation);
+    Invalidate();
+}
+
+// ---- Cancel ----
+
+void CDialogBackUpRestore::On_Cancel()
+{
+    if (cancelling || (view != VIEW_BACKUP_RUNNING && view != VIEW_RESTORE_RUNNING))
+        return;
+    std::wstring caption = std::wstring(Text(162)) + L" & " + Text(161);
+    std::wstring message = After_First_Line(Text(37));
+    if (wait_box.m_hWnd) {
+        wait_box.SetText(caption.c_str(), message.c_str());
+        wait_box.ShowWindow(SW_SHOW);
+    }
+    Join_Cancel_Worker();
+    cancelling = true;
+    cancel_thread = std::thread(&CDialogBackUpRestore::Cancel_Worker, this, view);
+}
+
+void CDialogBackUpRestore::Cancel_Worker(int cancelled_view)
+{
+    if (engine) {
+        engine->Stop();
+        // idle comes after the job's end message was posted, so that message is handled first
+        DWORD start = ::GetTickCount();
+        while (!engine->Is_Idle() && ::GetTickCount() - start < Cancel_Wait_Ms)
+            ::Sleep(100);
+    }
+    ::PostMessageW(m_hWnd, Cancel_Done, static_cast<WPARAM>(cancelled_view), 0);
+}
+
+void CDialogBackUpRestore::Join_Cancel_Worker()
+{
+    if (cancel_thread.joinable())
+        cancel_thread.join();
+}
+
+LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
+{
+    Join_Cancel_Worker();
+    const bool stopped = Is_Own_Job() && ended_outcome == JOB_OUTCOME_STOPPED &&
+                         ended_job == (cancelled_view == VIEW_BACKUP_RUNNING ? ENGINE_OP_BACKUP : ENGINE_OP_RESTORE);
+    cancelling = false;
+    if (stopped && cancelled_view == VIEW_BACKUP_RUNNING) {
+        // the engine undoes the backup of its last job, which is this page's
+        engine->Delete_Backup();
+        Show_Backup_View();
+    } else if (stopped && cancelled_view == VIEW_RESTORE_RUNNING) {
+        // a click on the Restore tab brings back restore step 1
+        tab_restore.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        tab_restore.SendMessage(WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(5, 5));
+    } else if (view == VIEW_BACKUP_RUNNING || view == VIEW_RESTORE_RUNNING) {
+        // the job had not ended when the wait gave up: the view stays, Cancel can be tried again
+        Show_Box(L"The task did not stop in time. Try Cancel again.", MB_OK | MB_ICONWARNING);
+    }
+    Hide_Wait_Box();
+    Invalidate();
+    return 0;
+}
+
+void CDialogBackUpRestore::Hide_Wait_Box()
+{
+    if (wait_box.m_hWnd)
+        wait_box.ShowWindow(SW_HIDE);
+}
+
+// ---- painting ----
+
+void CDialogBackUpRestore::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
+{
+    Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    edge.Draw(graphics, 147, 3);
+    corner_left.Draw(graphics, 156, 12);
+    if (Gdiplus::Bitmap *tile = texture.GetBitmap()) {
+        Gdiplus::TextureBrush brush(tile);
+        graphics.FillRectangle(&brush, 159, 0, 536, 277);
+    }
+    corner_right.Draw(graphics, 695, 12);
+}
+
+BOOL CDialogBackUpRestore::OnEraseBkgnd(CDC *dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    {
+        Gdiplus::Graphics graphics(dc->m_hDC);
+        PaintBackGround(graphics, client.Width() + 1, client.Height() + 1);
+    }
+    if (view == VIEW_BACKUP || view == VIEW_BACKUP_RUNNING || view == VIEW_RESULT) {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, 0xB5B5B6);
+        HGDIOBJ old = ::SelectObject(dc->m_hDC, pen);
+        ::RoundRect(dc->m_hDC, 170, 235, 685, 315, 0, 0);
+        ::SelectObject(dc->m_hDC, old);
+        ::DeleteObject(pen);
+    }
+    return TRUE;
+}
+
+HBRUSH CDialogBackUpRestore::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+{
+    if (controlType == CTLCOLOR_STATIC) {
+        dc->SetBkMode(TRANSPARENT);
+        return null_brush;
+    }
+    return CDialog::OnCtlColor(dc, window, controlType);
+}
+
+BOOL CDialogBackUpRestore::PreTranslateMessage(MSG *message)
+{
+    if (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN)
+        return TRUE;
+    if (message->message == WM_MOUSEMOVE && (message->wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
+        Show_Create_Point_Tip(CPoint(GET_X_LPARAM(message->lParam), GET_Y_LPARAM(message->lParam)),
+                              CWnd::FromHandle(message->hwnd));
+    return CDialog::PreTranslateMessage(message);
+}
+
+bool CDialogBackUpRestore::Page_Button::Set_Faces(UINT normal, UINT hover, UINT pressed)
+{
+    HMODULE module = AfxGetResourceHandle();
+    bool loaded = normal_face.LoadFromResource(normal, L"PNG", module);
+    loaded = hover_face.LoadFromResource(hover, L"PNG", module) && loaded;
+    loaded = pressed_face.LoadFromResource(pressed, L"PNG", module) && loaded;
+    return SetImages(normal, hover, pressed) && loaded;
+}
+
+void CDialogBackUpRestore::Page_Button::DrawImage(CDC *dc, CRect rect, UINT state)
+{
+    SmartBitmap *face = nullptr;
+    switch (Current_Face()) {
+    case Face::Hover:
+        face = &hover_face;
+        break;
+    case Face::Pressed:
+        face = &pressed_face;
+        break;
+    default:
+        face = &normal_face;
+        break;
+    }
+    Gdiplus::Bitmap *picture = face->GetBitmap();
+    if (!picture) {
+        PngButton::DrawImage(dc, rect, state);
+        return;
+    }
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    graphics.DrawImage(picture, Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+// ---- boxes ----
+
+int CDialogBackUpRestore::Show_Box(const std::wstring &text, UINT type)
+{
+    return ::MessageBoxW(m_hWnd, text.c_str(), Product_Name, type);
+}
+
+bool CDialogBackUpRestore::Ask_Question(const std::wstring &text)
+{
+    CMessageBox box(language, Product_Name, text.c_str(), 1, this);
+    return box.DoModal() == IDOK;
+}
