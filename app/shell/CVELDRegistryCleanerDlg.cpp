@@ -3,6 +3,9 @@
 #include "CMemDC.h"
 #include "CMenu.h"
 #include "CPaintDC.h"
+#include "AsFonts_Manager.h"
+#include "CDataExchange.h"
+#include "CMessageBox.h"
 #include "CWinApp.h"
 #include "CProgramLog.h"
 #include "MessageWait.h"
@@ -26,10 +29,19 @@ const int Drag_Strip_Bottom = 30;
 // a worker that does not see the stop within this time is left to the engine's end
 const DWORD Stop_Wait_Ms = 60000;
 
-const int Tab_Ids[] = {IDC_TAB_SCAN, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, IDC_TAB_BACKUP, IDC_TAB_REPORT};
-const int Tab_Pages[] = {ID_PAGE_SCAN, ID_PAGE_FILE_SCANNER, ID_PAGE_APP_MANAGER, ID_PAGE_BACKUP_RESTORE,
-                         ID_PAGE_REPORT};
-const int Tab_X[] = {25, 175, 325, 475, 625};
+// the navigation tabs by page number: control, left edge, and the id CTabButton maps to the
+// page it asks for
+const int Tab_Ids[] = {IDC_TAB_SCAN, IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER, IDC_TAB_FILE_CLEANER, IDC_TAB_REPORT};
+const int Tab_X[] = {25, 475, 325, 175, 625};
+const int Tab_Image_Ids[] = {766, 348, 312, 315, 316};
+// normal, pressed, hover, selected, by language (English, French, German, Italian) and page
+const UINT Tab_Images[4][5][4] = {
+    {{121, 122, 120, 134}, {127, 128, 126, 136}, {124, 125, 123, 135}, {132, 133, 130, 131}, {118, 119, 117, 137}},
+    {{771, 772, 770, 783}, {777, 778, 776, 785}, {774, 775, 773, 784}, {781, 782, 779, 780}, {768, 769, 767, 786}},
+    {{897, 898, 896, 899}, {889, 890, 888, 891}, {885, 886, 884, 887}, {902, 903, 900, 901}, {893, 894, 892, 895}},
+    {{1046, 1047, 1045, 1048}, {1038, 1039, 1037, 1040}, {1034, 1035, 1033, 1036}, {1051, 1052, 1049, 1050},
+     {1042, 1043, 1041, 1044}}};
+const COLORREF Title_Colour = 0xDDDDDD;
 // where every page sits in the client area
 const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
 
@@ -93,11 +105,6 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_BN_CLICKED(IDC_MAIN_MINIMIZE, On_Minimize_Button)
     ON_BN_CLICKED(IDC_MAIN_SETTINGS, On_Settings_Button)
     ON_BN_CLICKED(IDC_MAIN_UPDATE, On_Update_Button)
-    ON_BN_CLICKED(IDC_TAB_SCAN, On_Tab_Scan)
-    ON_BN_CLICKED(IDC_TAB_BACKUP, On_Tab_Backup)
-    ON_BN_CLICKED(IDC_TAB_APP_MANAGER, On_Tab_App_Manager)
-    ON_BN_CLICKED(IDC_TAB_FILE_CLEANER, On_Tab_File_Cleaner)
-    ON_BN_CLICKED(IDC_TAB_REPORT, On_Tab_Report)
     ON_COMMAND(226, On_Help)
     ON_COMMAND(227, On_Support)
     ON_COMMAND(228, On_About)
@@ -156,9 +163,54 @@ void CVELDRegistryCleanerDlg::Register_Window_Class()
         window_class.hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
         window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         window_class.lpszClassName = ProgramIdentity::Main_Window_Class;
-        return ::RegisterClassExW(&window_class) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        bool main_window = ::RegisterClassExW(&window_class) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        // the tabs paint and click by themselves: a class that does nothing of its own
+        WNDCLASSEXW tab_class = {};
+        tab_class.cbSize = sizeof(tab_class);
+        tab_class.lpfnWndProc = ::DefWindowProcW;
+        tab_class.hInstance = AfxGetInstanceHandle();
+        tab_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        tab_class.lpszClassName = L"" MAIN_TAB_CLASS;
+        bool tab = ::RegisterClassExW(&tab_class) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        return main_window && tab;
     }();
     (void)registered;
+}
+
+const UINT *CVELDRegistryCleanerDlg::Tab_Images_Of(int language_number, int page)
+{
+    if (page < 0 || page > 4)
+        return nullptr;
+    // 0 stands for the default language, English
+    switch (language_number) {
+    case 0:
+    case 1:
+        return Tab_Images[0][page];
+    case 2:
+    case 3:
+    case 4:
+        return Tab_Images[language_number - 1][page];
+    default:
+        return nullptr;
+    }
+}
+
+CTabButton *CVELDRegistryCleanerDlg::Tab_Of_Page(int page)
+{
+    return page >= 0 && page < 5 ? &tabs[page] : nullptr;
+}
+
+void CVELDRegistryCleanerDlg::DoDataExchange(CDataExchange *exchange)
+{
+    CDialog::DoDataExchange(exchange);
+    for (int page = 0; page < 5; ++page)
+        DDX_Control(exchange, Tab_Ids[page], tabs[page]);
+    DDX_Control(exchange, IDC_MAIN_MENU, menu_button);
+    DDX_Control(exchange, IDC_MAIN_UPDATE, update_button);
+    DDX_Control(exchange, IDC_MAIN_SETTINGS, settings_button);
+    DDX_Control(exchange, IDC_MAIN_CLOSE, close_button);
+    DDX_Control(exchange, IDC_MAIN_MINIMIZE, minimize_button);
+    DDX_Control(exchange, IDC_MAIN_TITLE, title_label);
 }
 
 CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
@@ -181,6 +233,10 @@ CVELDRegistryCleanerDlg::~CVELDRegistryCleanerDlg()
         language->Remove_Listener(this);
     if (tooltip)
         ::DestroyWindow(tooltip);
+    // the pages' windows go before the shared fonts they were given
+    if (m_hWnd)
+        DestroyWindow();
+    AsFonts_Manager::Release_Instance();
     Remove_Tray_Icon();
 }
 
@@ -291,9 +347,11 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     Read_Flags();
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    for (int i = 0; i < 5; ++i) {
-        if (CWnd *tab = GetDlgItem(Tab_Ids[i]))
-            tab->SetWindowPos(nullptr, Tab_X[i], 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int page = 0; page < 5; ++page) {
+        if (!tabs[page].m_hWnd)
+            continue;
+        tabs[page].SetWindowPos(nullptr, Tab_X[page], 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+        tabs[page].Invalidate(TRUE);
     }
     Set_Language(language ? language->Get_Current_Language() : 1);
     Create_Pages();
@@ -307,17 +365,15 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     if (engine)
         engine->Set_Window(m_hWnd);
     Set_Title(Caption);
-
-    // the other buttons and the title, in client pixels
-    struct Place {
-        int id, x, y, cx, cy;
-    };
-    const Place places[] = {{IDC_MAIN_CLOSE, 747, 1, 44, 18},    {IDC_MAIN_MINIMIZE, 720, 1, 27, 18},
-                            {IDC_MAIN_MENU, 673, 45, 48, 49},    {IDC_MAIN_UPDATE, 618, 45, 56, 49},
-                            {IDC_MAIN_SETTINGS, 718, 45, 62, 49}, {IDC_MAIN_TITLE, 30, 8, 450, 16}};
-    for (const Place &place : places)
-        if (CWnd *control = GetDlgItem(place.id))
-            control->SetWindowPos(nullptr, place.x, place.y, place.cx, place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (CWnd *control : {static_cast<CWnd *>(&menu_button), static_cast<CWnd *>(&update_button),
+                          static_cast<CWnd *>(&settings_button), static_cast<CWnd *>(&close_button),
+                          static_cast<CWnd *>(&minimize_button), static_cast<CWnd *>(&title_label)})
+        if (control->m_hWnd)
+            control->Invalidate(TRUE);
+    for (CTabButton &tab : tabs)
+        tab.SetGroup(&tabs[0], &tabs[1], &tabs[2], &tabs[3], &tabs[4]);
+    Style_Buttons();
+    Place_Buttons();
 
     SetWindowPos(nullptr, 0, 0, Window_Width, Window_Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     HRGN region = ::CreateRoundRectRgn(0, 0, Window_Width + 1, Window_Height, 5, 5);
@@ -347,6 +403,7 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
         Language_Step(language ? language->Get_Current_Language() : 1);
     }
     Write_Window_Handle();
+    Place_Buttons();
     Log(L"Initialization", L"Init main window");
     if (HMENU system_menu = ::GetSystemMenu(m_hWnd, FALSE)) {
         ::DeleteMenu(system_menu, 0, MF_BYPOSITION);
@@ -355,10 +412,69 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     return TRUE;
 }
 
+void CVELDRegistryCleanerDlg::Style_Buttons()
+{
+    struct Face {
+        PngButton *button;
+        UINT normal, hover, pressed;
+        bool transparent;
+        int layout;
+    };
+    const Face faces[] = {{&close_button, 529, 527, 531, false, 0},    {&minimize_button, 535, 533, 537, false, 0},
+                          {&menu_button, 540, 538, 542, true, 1},      {&update_button, 589, 587, 585, true, 1},
+                          {&settings_button, 663, 660, 657, true, 1}};
+    for (const Face &face : faces) {
+        if (!face.button->m_hWnd)
+            continue;
+        face.button->SetImages(face.normal, face.hover, face.pressed);
+        face.button->SetTransparent(face.transparent ? 1 : 0);
+        // 1: the caption under the picture
+        face.button->m_layoutMode = face.layout;
+        face.button->Invalidate(TRUE);
+    }
+    if (title_label.m_hWnd) {
+        title_label.SetFontName(AsFonts_Manager::Get_Instance()->Get_Face_Name().c_str());
+        title_label.SetTextColor(Title_Colour);
+        title_label.SetTransparent(true);
+    }
+}
+
+void CVELDRegistryCleanerDlg::Place_Buttons()
+{
+    // the other buttons and the title, in client pixels
+    struct Place {
+        int id, x, y, cx, cy;
+    };
+    const Place places[] = {{IDC_MAIN_CLOSE, 747, 1, 44, 18},    {IDC_MAIN_MINIMIZE, 720, 1, 27, 18},
+                            {IDC_MAIN_MENU, 673, 45, 48, 49},    {IDC_MAIN_UPDATE, 618, 45, 56, 49},
+                            {IDC_MAIN_SETTINGS, 718, 45, 62, 49}, {IDC_MAIN_TITLE, 30, 8, 450, 16}};
+    for (const Place &place : places)
+        if (CWnd *control = GetDlgItem(place.id))
+            control->SetWindowPos(nullptr, place.x, place.y, place.cx, place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CVELDRegistryCleanerDlg::Set_Tab_Images(int language_number)
+{
+    for (int page = 0; page < 5; ++page) {
+        const UINT *images = Tab_Images_Of(language_number, page);
+        // a language without pictures of its own keeps the ones shown
+        if (!images || !tabs[page].m_hWnd)
+            continue;
+        tabs[page].SetImages(Tab_Image_Ids[page], CSize(150, 60), images[0], images[1], images[2], images[3]);
+    }
+}
+
+void CVELDRegistryCleanerDlg::Deselect_Tabs()
+{
+    for (CTabButton &tab : tabs)
+        if (tab.m_hWnd)
+            tab.Deselect();
+}
+
 void CVELDRegistryCleanerDlg::Set_Title(const wchar_t *title)
 {
-    if (CWnd *label = GetDlgItem(IDC_MAIN_TITLE))
-        label->SetWindowText(title);
+    if (title_label.m_hWnd && title_label.GetWindowText() != title)
+        title_label.SetText(title);
     if (GetWindowText() != title)
         SetWindowText(title);
 }
@@ -387,24 +503,30 @@ void CVELDRegistryCleanerDlg::Make_Tooltip()
     ::SendMessageW(tooltip, TTM_ACTIVATE, TRUE, 0);
 }
 
-void CVELDRegistryCleanerDlg::Set_Language(int)
+void CVELDRegistryCleanerDlg::Set_Language(int language_number)
 {
     if (!m_hWnd)
         return;
+    if (language_number >= 0)
+        Set_Tab_Images(language_number);
     Make_Tooltip();
     if (language) {
-        SetDlgItemText(IDC_MAIN_MENU, language->Get_String(226));
-        SetDlgItemText(IDC_MAIN_UPDATE, language->Get_String(225));
-        SetDlgItemText(IDC_MAIN_SETTINGS, language->Get_String(103));
+        const struct {
+            PngButton *button;
+            int text;
+        } captions[] = {{&menu_button, 226}, {&update_button, 225}, {&settings_button, 103}};
+        for (const auto &caption : captions)
+            if (caption.button->m_hWnd)
+                caption.button->SetText(language->Get_String(caption.text));
     }
     Set_Title(Caption);
 }
 
 void CVELDRegistryCleanerDlg::Enable_Navigation(bool enable)
 {
-    for (int i = 0; i < 5; ++i)
-        if (CWnd *tab = GetDlgItem(Tab_Ids[i]))
-            tab->EnableWindow(enable && Has_Page(Tab_Pages[i]));
+    for (int page = 0; page < 5; ++page)
+        if (tabs[page].m_hWnd)
+            tabs[page].EnableWindow(enable && Has_Page(page));
     if (CWnd *settings = GetDlgItem(IDC_MAIN_SETTINGS))
         settings->EnableWindow(enable && Has_Page(ID_PAGE_SETTINGS));
 }
@@ -433,6 +555,8 @@ void CVELDRegistryCleanerDlg::Show_Scan_Page()
         if (scan_progress.m_hWnd)
             scan_progress.Show_Last_Scan();
         Show_Only(&scan_options);
+        if (tabs[ID_PAGE_SCAN].m_hWnd)
+            tabs[ID_PAGE_SCAN].Select();
     }
     mode = MODE_SCAN;
     Log(L"Go to state", L"Scan");
@@ -444,6 +568,9 @@ void CVELDRegistryCleanerDlg::Show_Report_Page()
         return;
     results.Show_Current();
     Show_Only(&results);
+    Deselect_Tabs();
+    if (tabs[ID_PAGE_REPORT].m_hWnd)
+        tabs[ID_PAGE_REPORT].Select();
     mode = MODE_REPORT;
     Log(L"Go to state", L"Report");
 }
@@ -469,6 +596,7 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
         return;
     }
     if (page == ID_PAGE_SETTINGS) {
+        Deselect_Tabs();
         Show_Settings_From_Link();
         return;
     }
@@ -794,17 +922,6 @@ BOOL CVELDRegistryCleanerDlg::OnEraseBkgnd(CDC *dc)
     return TRUE;
 }
 
-HBRUSH CVELDRegistryCleanerDlg::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
-{
-    if (window && window->GetDlgCtrlID() == IDC_MAIN_TITLE) {
-        // the caption sits on the background's dark strip
-        ::SetBkMode(dc->m_hDC, TRANSPARENT);
-        ::SetTextColor(dc->m_hDC, RGB(0xDD, 0xDD, 0xDD));
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
-    return CDialog::OnCtlColor(dc, window, controlType);
-}
-
 bool CVELDRegistryCleanerDlg::Is_Own_Message(const MSG *message) const
 {
     // owned pop-ups (the message box, the bug report of the worker) are not ours to steer
@@ -932,8 +1049,9 @@ void CVELDRegistryCleanerDlg::On_Tray_Scan()
     mode = MODE_SCAN;
     ShowWindow(SW_SHOW);
     Show_Scan_Page();
-    if (Has_Page(ID_PAGE_SCAN))
-        PostMessage(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    // as if the Scan tab were clicked: it asks for its page and becomes the selected one
+    if (Has_Page(ID_PAGE_SCAN) && tabs[ID_PAGE_SCAN].m_hWnd)
+        tabs[ID_PAGE_SCAN].SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
 
 void CVELDRegistryCleanerDlg::On_Tray_Settings()
@@ -942,6 +1060,7 @@ void CVELDRegistryCleanerDlg::On_Tray_Settings()
         return;
     Hide_Tray_If_Not_Kept();
     ShowWindow(SW_SHOW);
+    Deselect_Tabs();
     Open_Settings_General();
 }
 
@@ -980,8 +1099,13 @@ void CVELDRegistryCleanerDlg::End_Main_Dialog()
 int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
 {
     const wchar_t *text = language ? language->Get_String(104) : L"Do you want to exit?";
-    const wchar_t *caption = standard_box && language ? language->Get_String(105) : L"";
-    return ::MessageBoxW(m_hWnd, text, caption, MB_YESNO | MB_ICONQUESTION);
+    if (standard_box) {
+        const wchar_t *caption = language ? language->Get_String(105) : L"";
+        return ::MessageBoxW(m_hWnd, text, caption, MB_YESNO | MB_ICONQUESTION);
+    }
+    // the program's own box, with the question picture; it answers 1 for Yes
+    CMessageBox question(language, L"", text, 1, this);
+    return question.DoModal() == 1 ? IDYES : IDNO;
 }
 
 void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
@@ -1112,6 +1236,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Auto_Update_Changed(WPARAM flag, LPARAM)
 
 void CVELDRegistryCleanerDlg::On_Settings_Button()
 {
+    Deselect_Tabs();
     Open_Settings_General();
 }
 
@@ -1152,6 +1277,7 @@ void CVELDRegistryCleanerDlg::On_About()
 {
     if (engine && engine->job != 0)
         return;
+    Deselect_Tabs();
     Open_Settings_General();
 }
 

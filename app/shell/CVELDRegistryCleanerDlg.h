@@ -14,10 +14,13 @@
 #include "CDialogScanStepSelectOptions.h"
 #include "CFileScannerDialog.h"
 #include "CDialogSettings.h"
+#include "CLabel.h"
 #include "CXTTrayIcon.h"
 #include "IMultilanguage.h"
 #include "Main_Dialog_Messages.h"
+#include "PngButton.h"
 #include "SmartBitmap.h"
+#include "CTabButton.h"
 
 #include <memory>
 
@@ -43,8 +46,13 @@ public:
     int Get_Tray_Language() const { return tray_language; }
     // the tray menu resource of a language number
     static UINT Tray_Menu_Of(int language);
-    // the main window's class, registered once as a dialog class
+    // the main window's class, registered once as a dialog class, and its tabs' class
     static void Register_Window_Class();
+    // the navigation tab of a page number (WM_GO_TO_PAGE's), or null
+    CTabButton *Tab_Of_Page(int page);
+    // the tab images (normal, pressed, hover, selected) of a language and page; null for a
+    // language whose images are not built in
+    static const UINT *Tab_Images_Of(int language, int page);
 
     AsCore *engine;
     // the pages, created as hidden children at the page rectangle
@@ -61,6 +69,7 @@ public:
     CDialog_App_Manager app_manager;
 
 protected:
+    void DoDataExchange(CDataExchange *exchange) override;
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -69,7 +78,6 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC *dc) override;
     void OnClose() override;
-    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     BOOL OnQueryEndSession() override;
     void OnEndSession(BOOL ending) override;
     void OnWindowPosChanging(WINDOWPOS *position) override;
@@ -145,11 +153,6 @@ protected:
     void On_Tray_Scan();
     void On_Tray_Settings();
     void On_Tray_Exit();
-    void On_Tab_Scan() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_SCAN); }
-    void On_Tab_Backup() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_BACKUP_RESTORE); }
-    void On_Tab_App_Manager() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_APP_MANAGER); }
-    void On_Tab_File_Cleaner() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER); }
-    void On_Tab_Report() { PostMessage(WM_GO_TO_PAGE, ID_PAGE_REPORT); }
 
     DECLARE_MESSAGE_MAP()
 
@@ -184,6 +187,11 @@ private:
     // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
     void Show_Settings_From_Link();
     // <<< settings page
+    // the window's own controls: tab images by language, button faces, the title's look
+    void Set_Tab_Images(int language);
+    void Style_Buttons();
+    void Place_Buttons();
+    void Deselect_Tabs();
 
     AsLanguage_Manager *language;
     int mode;
@@ -199,4 +207,14 @@ private:
     POINT drag_anchor;
     bool hidden_start;
     bool ending;
+
+    // the window's own controls
+    PngButton menu_button;
+    PngButton update_button;
+    PngButton settings_button;
+    // the five navigation tabs, by page number
+    CTabButton tabs[5];
+    PngButton close_button;
+    PngButton minimize_button;
+    CLabel title_label;
 };

@@ -1,7 +1,6 @@
 #include "CTabButton.h"
 
 #include "CPaintDC.h"
-#include "CWinApp.h"
 #include "ControlMessages.h"
 
 int CTabButton::Page_Of(int control_id)
@@ -24,20 +23,10 @@ int CTabButton::Page_Of(int control_id)
 
 void CTabButton::SetImages(int control_id, CSize, UINT normal, UINT pressed, UINT hover, UINT selected)
 {
-    m_normal.Release();
-    m_pressed.Release();
-    m_hover.Release();
-    m_selected.Release();
-    m_track.cbSize = sizeof(m_track);
-    m_track.dwFlags = TME_HOVER | TME_LEAVE;
-    m_track.hwndTrack = m_hWnd;
-    m_track.dwHoverTime = HOVER_DEFAULT;
+    m_face.Release();
+    m_face.Track(m_hWnd);
     m_id = control_id;
-    HMODULE module = AfxGetResourceHandle();
-    m_normal.LoadFromResource(normal, L"PNG", module);
-    m_pressed.LoadFromResource(pressed, L"PNG", module);
-    m_hover.LoadFromResource(hover, L"PNG", module);
-    m_selected.LoadFromResource(selected, L"PNG", module);
+    m_face.Load(normal, pressed, hover, selected);
     if (IsWindow())
         Invalidate(true);
 }
@@ -53,32 +42,26 @@ void CTabButton::SetGroup(CTabButton *first, CTabButton *second, CTabButton *thi
 
 void CTabButton::Select()
 {
-    m_state = SELECTED;
+    m_face.Set_State(SELECTED);
     Invalidate(true);
 }
 
 void CTabButton::Deselect()
 {
-    m_state = NORMAL;
+    m_face.Set_State(NORMAL);
     Invalidate(true);
 }
 
 void CTabButton::OnMouseMove(UINT, CPoint)
 {
-    if (m_track.cbSize)
-        ::TrackMouseEvent(&m_track);
-    if (m_state == HOVER || m_state == SELECTED)
-        return;
-    m_state = HOVER;
-    Invalidate(false);
+    if (m_face.Mouse_Moved())
+        Invalidate(false);
 }
 
 void CTabButton::OnMouseLeave()
 {
-    if (m_state == SELECTED)
-        return;
-    m_state = NORMAL;
-    Invalidate(false);
+    if (m_face.Mouse_Left())
+        Invalidate(false);
 }
 
 void CTabButton::OnLButtonDown(UINT, CPoint) {}
@@ -94,7 +77,7 @@ void CTabButton::OnLButtonUp(UINT, CPoint)
         // a group not set yet holds no mates to change
         if (!m_group[i] || !m_group[i]->IsWindow())
             continue;
-        m_group[i]->m_state = i == page ? SELECTED : NORMAL;
+        m_group[i]->m_face.Set_State(i == page ? SELECTED : NORMAL);
         m_group[i]->Invalidate(true);
     }
 }
@@ -104,6 +87,5 @@ BOOL CTabButton::OnEraseBkgnd(CDC *) { return TRUE; }
 void CTabButton::OnPaint()
 {
     CPaintDC dc(this);
-    SmartBitmap *images[] = {&m_normal, &m_pressed, &m_hover, &m_selected};
-    images[m_state]->Draw(0, 0, &dc);
+    m_face.Paint(dc);
 }

@@ -4,18 +4,19 @@
 // the tab's page (WM_GO_TO_PAGE).
 
 #include "CWnd.h"
-#include "SmartBitmap.h"
+#include "TabButtonFace.h"
 
 class CTabButton : public CWnd {
 public:
-    enum { NORMAL = 0, PRESSED = 1, HOVER = 2, SELECTED = 3 };
+    enum { NORMAL = TabButtonFace::NORMAL, PRESSED = TabButtonFace::PRESSED, HOVER = TabButtonFace::HOVER,
+           SELECTED = TabButtonFace::SELECTED };
 
     // size is not used: the images give it
     void SetImages(int control_id, CSize size, UINT normal, UINT pressed, UINT hover, UINT selected);
     void SetGroup(CTabButton *first, CTabButton *second, CTabButton *third, CTabButton *fourth, CTabButton *fifth);
     void Select();
     void Deselect();
-    int Get_State() const { return m_state; }
+    int Get_State() const { return m_face.State(); }
     // the page of a tab's id, or -1
     static int Page_Of(int control_id);
 
@@ -28,9 +29,7 @@ protected:
     BOOL OnEraseBkgnd(CDC *dc) override;
 
 private:
-    TRACKMOUSEEVENT m_track = {};
     int m_id = 0;
     CTabButton *m_group[5] = {};
-    SmartBitmap m_normal, m_pressed, m_hover, m_selected;
-    int m_state = NORMAL;
+    TabButtonFace m_face;
 };

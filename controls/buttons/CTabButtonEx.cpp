@@ -1,26 +1,14 @@
 #include "CTabButtonEx.h"
 
 #include "CPaintDC.h"
-#include "CWinApp.h"
 
 bool CTabButtonEx::SetImages(int control_id, UINT normal, UINT pressed, UINT hover, UINT selected)
 {
-    m_track.cbSize = sizeof(m_track);
-    m_track.dwFlags = TME_HOVER | TME_LEAVE;
-    m_track.hwndTrack = m_hWnd;
-    m_track.dwHoverTime = HOVER_DEFAULT;
+    m_face.Track(m_hWnd);
     m_id = control_id;
-    HMODULE module = AfxGetResourceHandle();
-    if (!m_normal.LoadFromResource(normal, L"PNG", module))
+    if (!m_face.Load(normal, pressed, hover, selected))
         m_imagesLoaded = 0;
-    if (!m_pressed.LoadFromResource(pressed, L"PNG", module))
-        m_imagesLoaded = 0;
-    if (!m_hover.LoadFromResource(hover, L"PNG", module))
-        m_imagesLoaded = 0;
-    bool last = m_selected.LoadFromResource(selected, L"PNG", module);
-    if (!last)
-        m_imagesLoaded = 0;
-    return last;
+    return m_face.Loaded(SELECTED);
 }
 
 void CTabButtonEx::SetGroup(CTabButtonEx *first, CTabButtonEx *second, CTabButtonEx *third, CTabButtonEx *fourth)
@@ -33,15 +21,15 @@ void CTabButtonEx::SetGroup(CTabButtonEx *first, CTabButtonEx *second, CTabButto
 
 void CTabButtonEx::Select()
 {
-    m_state = SELECTED;
+    m_face.Set_State(SELECTED);
     Invalidate(true);
 }
 
 void CTabButtonEx::Deselect()
 {
-    if (m_state == NORMAL)
+    if (m_face.State() == NORMAL)
         return;
-    m_state = NORMAL;
+    m_face.Set_State(NORMAL);
     Invalidate(true);
     if (CWnd *parent = GetParent()) {
         CRect rect;
@@ -53,20 +41,14 @@ void CTabButtonEx::Deselect()
 
 void CTabButtonEx::OnMouseMove(UINT, CPoint)
 {
-    if (m_track.cbSize)
-        ::TrackMouseEvent(&m_track);
-    if (m_state == HOVER || m_state == SELECTED)
-        return;
-    m_state = HOVER;
-    Invalidate(false);
+    if (m_face.Mouse_Moved())
+        Invalidate(false);
 }
 
 void CTabButtonEx::OnMouseLeave()
 {
-    if (m_state == SELECTED)
-        return;
-    m_state = NORMAL;
-    Invalidate(false);
+    if (m_face.Mouse_Left())
+        Invalidate(false);
 }
 
 void CTabButtonEx::OnLButtonDown(UINT, CPoint) {}
@@ -86,10 +68,10 @@ void CTabButtonEx::OnLButtonUp(UINT, CPoint)
         return;
     if (CWnd *parent = GetParent())
         parent->PostMessage(WM_COMMAND, MAKEWPARAM(m_id, BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
-    self->m_state = SELECTED;
+    self->m_face.Set_State(SELECTED);
     self->Invalidate(true);
     for (CTabButtonEx *mate : m_group) {
-        if (mate && mate != self && mate->m_state != NORMAL)
+        if (mate && mate != self && mate->m_face.State() != NORMAL)
             mate->Deselect();
     }
 }
@@ -101,6 +83,5 @@ void CTabButtonEx::OnPaint()
     CPaintDC dc(this);
     if (!m_imagesLoaded)
         return;
-    SmartBitmap *images[] = {&m_normal, &m_pressed, &m_hover, &m_selected};
-    images[m_state]->Draw(0, 0, &dc);
+    m_face.Paint(dc);
 }

@@ -4,18 +4,19 @@
 // it, deselects its mates and sends the page the ordinary button command.
 
 #include "CButton.h"
-#include "SmartBitmap.h"
+#include "TabButtonFace.h"
 
 class CTabButtonEx : public CButton {
 public:
-    enum { NORMAL = 0, PRESSED = 1, HOVER = 2, SELECTED = 3 };
+    enum { NORMAL = TabButtonFace::NORMAL, PRESSED = TabButtonFace::PRESSED, HOVER = TabButtonFace::HOVER,
+           SELECTED = TabButtonFace::SELECTED };
 
     // the result is that of the selected image only; any failure stops the painting
     bool SetImages(int control_id, UINT normal, UINT pressed, UINT hover, UINT selected);
     void SetGroup(CTabButtonEx *first, CTabButtonEx *second, CTabButtonEx *third = nullptr, CTabButtonEx *fourth = nullptr);
     void Select();
     void Deselect();
-    int Get_State() const { return m_state; }
+    int Get_State() const { return m_face.State(); }
     bool Images_Loaded() const { return m_imagesLoaded != 0; }
 
 protected:
@@ -28,10 +29,8 @@ protected:
     BOOL OnEraseBkgnd(CDC *dc) override;
 
 private:
-    TRACKMOUSEEVENT m_track = {};
     int m_id = 0;
     CTabButtonEx *m_group[4] = {};
-    SmartBitmap m_normal, m_pressed, m_hover, m_selected;
-    int m_state = NORMAL;
+    TabButtonFace m_face;
     BYTE m_imagesLoaded = 1;
 };

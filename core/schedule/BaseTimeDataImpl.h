@@ -18,5 +18,17 @@ protected:
         return *this;
     }
     ~BaseTimeDataImpl() = default;
+
+    // the start time, the part of the trigger every kind shares
+    void Read_Start(const TASK_TRIGGER &trigger)
+    {
+        StartHour = trigger.wStartHour;
+        StartMinute = trigger.wStartMinute;
+    }
+    void Write_Start(TASK_TRIGGER &trigger) const
+    {
+        trigger.wStartHour = StartHour;
+        trigger.wStartMinute = StartMinute;
+    }
 };
 }

@@ -25,15 +25,33 @@ bool Read_Dword(HKEY key, const wchar_t *name, unsigned &value)
     return true;
 }
 
-unsigned Date_At(int hour, int minute)
+// the settings' date of a work item: its start time on a fixed day
+unsigned Start_Date(const Schedule::BaseTimeDataImpl &item)
 {
     SYSTEMTIME time = {};
     time.wYear = 2009;
     time.wMonth = 1;
     time.wDay = 1;
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
+    time.wHour = item.StartHour;
+    time.wMinute = item.StartMinute;
     return ADate_Time(time).Get_Value();
+}
+
+// Assignment carries the program's strings only, so the start time comes over by hand;
+// each kind copies its own trigger fields.
+template <typename Item>
+void Take_Item(Item &target, const Item &read)
+{
+    target = read;
+    target.StartMinute = read.StartMinute;
+    target.StartHour = read.StartHour;
+}
+
+void Set_Start(Schedule::BaseTimeDataImpl &item, unsigned date)
+{
+    ADate_Time start(date);
+    item.StartHour = static_cast<WORD>(start.Hour());
+    item.StartMinute = static_cast<WORD>(start.Minute());
 }
 
 bool Com_Succeeded(HRESULT result)
@@ -105,23 +123,19 @@ void CScheduledTask::Take_Type_From_Task()
     switch (client.Trigger.TriggerType) {
     case TASK_TIME_TRIGGER_DAILY: {
         Schedule::Daily read = client.GetDaily();
-        daily = read;
-        daily.StartMinute = read.StartMinute;
-        daily.StartHour = read.StartHour;
+        Take_Item(daily, read);
         daily.DaysInterval = read.DaysInterval;
-        daily_settings.Date = Date_At(read.StartHour, read.StartMinute);
+        daily_settings.Date = Start_Date(read);
         daily_settings.Every_Count = 1;
         type = SCHEDULE_DAILY;
         break;
     }
     case TASK_TIME_TRIGGER_WEEKLY: {
         Schedule::Weekly read = client.GetWeekly();
-        weekly = read;
-        weekly.StartMinute = read.StartMinute;
-        weekly.StartHour = read.StartHour;
+        Take_Item(weekly, read);
         weekly.WeeksInterval = read.WeeksInterval;
         weekly.DaysOfTheWeek = read.DaysOfTheWeek;
-        weekly_settings.Date = Date_At(read.StartHour, read.StartMinute);
+        weekly_settings.Date = Start_Date(read);
         weekly_settings.Every_Count = 1;
         weekly_settings.Days_Of_Week = Days_From_Task_Scheduler(read.DaysOfTheWeek);
         type = SCHEDULE_WEEKLY;
@@ -129,12 +143,10 @@ void CScheduledTask::Take_Type_From_Task()
     }
     case TASK_TIME_TRIGGER_MONTHLYDATE: {
         Schedule::MonthlyByDay read = client.GetMonthlyByDay();
-        monthly = read;
-        monthly.StartMinute = read.StartMinute;
-        monthly.StartHour = read.StartHour;
+        Take_Item(monthly, read);
         monthly.Days = read.Days;
         monthly.Months = read.Months;
-        monthly_settings.Date = Date_At(read.StartHour, read.StartMinute);
+        monthly_settings.Date = Start_Date(read);
         monthly_settings.Every_Count = Lowest_Day(read.Days);
         monthly_settings.Months = 4095;
         type = SCHEDULE_MONTHLY;
@@ -186,45 +198,46 @@ void CScheduledTask::ReadSettings()
 }
 
 namespace {
-// Date and Every_Count, which every kind of schedule stores; a missing value keeps its default.
+// A kind's own stored value besides the common ones.
+struct Own_Value {
+    const wchar_t *name;
+    unsigned *value;
+    unsigned missing;
+};
+
+// Date and Every_Count, which every kind of schedule stores, and the kind's own value if
+// it has one; a missing value keeps its default.
 template <typename Settings>
-bool Read_Common(HKEY scan_key, const wchar_t *name, Settings &settings, HKEY &key)
+void Read_Kind(HKEY scan_key, const wchar_t *name, Settings &settings, const Own_Value *own = nullptr)
 {
+    HKEY key = nullptr;
     if (!Open_Existing(scan_key, name, key))
-        return false;
+        return;
     if (!Read_Dword(key, L"Date", settings.Date))
         settings.Date = ADate_Time::Now().Get_Value();
     if (!Read_Dword(key, L"Every_Count", settings.Every_Count))
         settings.Every_Count = 1;
-    return true;
+    if (own && !Read_Dword(key, own->name, *own->value))
+        *own->value = own->missing;
+    RegCloseKey(key);
 }
 }
 
 void CScheduledTask::ReadDaily(HKEY scan_key)
 {
-    HKEY key = nullptr;
-    if (Read_Common(scan_key, L"Daily", daily_settings, key))
-        RegCloseKey(key);
+    Read_Kind(scan_key, L"Daily", daily_settings);
 }
 
 void CScheduledTask::ReadWeekly(HKEY scan_key)
 {
-    HKEY key = nullptr;
-    if (!Read_Common(scan_key, L"Weekly", weekly_settings, key))
-        return;
-    if (!Read_Dword(key, L"Days_Of_Week", weekly_settings.Days_Of_Week))
-        weekly_settings.Days_Of_Week = 127;
-    RegCloseKey(key);
+    const Own_Value days = {L"Days_Of_Week", &weekly_settings.Days_Of_Week, 127};
+    Read_Kind(scan_key, L"Weekly", weekly_settings, &days);
 }
 
 void CScheduledTask::ReadMonthly(HKEY scan_key)
 {
-    HKEY key = nullptr;
-    if (!Read_Common(scan_key, L"Monthly", monthly_settings, key))
-        return;
-    if (!Read_Dword(key, L"Months", monthly_settings.Months))
-        monthly_settings.Months = 4095;
-    RegCloseKey(key);
+    const Own_Value months = {L"Months", &monthly_settings.Months, 4095};
+    Read_Kind(scan_key, L"Monthly", monthly_settings, &months);
 }
 
 WORD CScheduledTask::Days_To_Task_Scheduler(unsigned days_of_week)
@@ -263,29 +276,21 @@ void CScheduledTask::ApplySchedule()
         case SCHEDULE_NONE:
             client.DeleteTask();
             break;
-        case SCHEDULE_DAILY: {
-            ADate_Time date(daily_settings.Date);
-            daily.StartHour = static_cast<WORD>(date.Hour());
-            daily.StartMinute = static_cast<WORD>(date.Minute());
+        case SCHEDULE_DAILY:
+            Set_Start(daily, daily_settings.Date);
             daily.DaysInterval = 1;
             target = &daily;
             break;
-        }
-        case SCHEDULE_WEEKLY: {
-            ADate_Time date(weekly_settings.Date);
-            weekly.StartHour = static_cast<WORD>(date.Hour());
-            weekly.StartMinute = static_cast<WORD>(date.Minute());
+        case SCHEDULE_WEEKLY:
+            Set_Start(weekly, weekly_settings.Date);
             weekly.DaysOfTheWeek = Days_To_Task_Scheduler(weekly_settings.Days_Of_Week);
             if (weekly.DaysOfTheWeek == 0)
                 weekly.DaysOfTheWeek = 0x02;
             weekly.WeeksInterval = 1;
             target = &weekly;
             break;
-        }
         case SCHEDULE_MONTHLY: {
-            ADate_Time date(monthly_settings.Date);
-            monthly.StartHour = static_cast<WORD>(date.Hour());
-            monthly.StartMinute = static_cast<WORD>(date.Minute());
+            Set_Start(monthly, monthly_settings.Date);
             // a day read from the registry may lie outside the month: keep it in 1..31
             unsigned day = monthly_settings.Every_Count;
             if (day < 1)

@@ -3,15 +3,13 @@
 namespace Schedule {
 void Daily::ReadTrigger(const TASK_TRIGGER &trigger)
 {
-    StartHour = trigger.wStartHour;
-    StartMinute = trigger.wStartMinute;
+    Read_Start(trigger);
     DaysInterval = trigger.Type.Daily.DaysInterval;
 }
 
 void Daily::WriteTrigger(TASK_TRIGGER &trigger) const
 {
-    trigger.wStartHour = StartHour;
-    trigger.wStartMinute = StartMinute;
+    Write_Start(trigger);
     trigger.Type.Daily.DaysInterval = DaysInterval;
 }
 }

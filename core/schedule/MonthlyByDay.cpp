@@ -3,16 +3,14 @@
 namespace Schedule {
 void MonthlyByDay::ReadTrigger(const TASK_TRIGGER &trigger)
 {
-    StartHour = trigger.wStartHour;
-    StartMinute = trigger.wStartMinute;
+    Read_Start(trigger);
     Days = trigger.Type.MonthlyDate.rgfDays;
     Months = trigger.Type.MonthlyDate.rgfMonths;
 }
 
 void MonthlyByDay::WriteTrigger(TASK_TRIGGER &trigger) const
 {
-    trigger.wStartHour = StartHour;
-    trigger.wStartMinute = StartMinute;
+    Write_Start(trigger);
     trigger.Type.MonthlyDate.rgfDays = Days;
     trigger.Type.MonthlyDate.rgfMonths = Months;
 }

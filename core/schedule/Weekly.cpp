@@ -3,16 +3,14 @@
 namespace Schedule {
 void Weekly::ReadTrigger(const TASK_TRIGGER &trigger)
 {
-    StartHour = trigger.wStartHour;
-    StartMinute = trigger.wStartMinute;
+    Read_Start(trigger);
     WeeksInterval = trigger.Type.Weekly.WeeksInterval;
     DaysOfTheWeek = trigger.Type.Weekly.rgfDaysOfTheWeek;
 }
 
 void Weekly::WriteTrigger(TASK_TRIGGER &trigger) const
 {
-    trigger.wStartHour = StartHour;
-    trigger.wStartMinute = StartMinute;
+    Write_Start(trigger);
     trigger.Type.Weekly.WeeksInterval = WeeksInterval;
     trigger.Type.Weekly.rgfDaysOfTheWeek = DaysOfTheWeek;
 }

@@ -89,40 +89,14 @@ void FileRemoverImpl::Start(std::list<std::wstring> paths)
 {
     if (paths.empty())
         throw std::invalid_argument("Paths < 1");
-    std::lock_guard<std::mutex> guard(thread_lock);
     ResetEvent(stop_event);
-    runs.Begin();
-    std::thread next;
-    try {
-        next = std::thread([self = shared_from_this(), paths = std::move(paths)] {
-            ThreadRuns::Scope scope(self->runs);
-            self->WorkerProc(paths);
-        });
-    } catch (...) {
-        runs.Cancel();
-        throw;
-    }
-    // the previous run has ended, or this is its own thread starting the next from a slot
-    if (worker.joinable())
-        worker.detach();
-    worker = std::move(next);
+    worker.Start([self = shared_from_this(), paths = std::move(paths)] { self->WorkerProc(paths); });
 }
 
 void FileRemoverImpl::Stop()
 {
     SetEvent(stop_event);
-    std::thread ending;
-    {
-        std::lock_guard<std::mutex> guard(thread_lock);
-        ending.swap(worker);
-    }
-    if (!ending.joinable())
-        return;
-    // a slot that stops the remover runs on the worker itself
-    if (ending.get_id() == std::this_thread::get_id())
-        ending.detach();
-    else
-        ending.join();
+    worker.Join();
 }
 
 void FileRemoverImpl::Shut_Down()
@@ -131,7 +105,7 @@ void FileRemoverImpl::Shut_Down()
     not_removed_signal.disconnect_all_slots();
     removed_signal.disconnect_all_slots();
     Stop();
-    runs.Wait_All();
+    worker.Wait_All();
 }
 
 void FileRemoverImpl::Remove_File(const std::wstring &path)

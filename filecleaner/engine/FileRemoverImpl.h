@@ -2,11 +2,9 @@
 // The file remover's signals, stop event and worker thread.
 
 #include "FileRemover.h"
-#include "ThreadRuns.h"
+#include "EngineThread.h"
 
 #include <windows.h>
-#include <mutex>
-#include <thread>
 
 namespace FileSystem {
 
@@ -30,10 +28,8 @@ public:
 private:
     void WorkerProc(const std::list<std::wstring> &paths);
 
-    std::thread worker;
     HANDLE stop_event;
-    std::mutex thread_lock;
-    ThreadRuns runs;
+    EngineThread worker;
 };
 
 }

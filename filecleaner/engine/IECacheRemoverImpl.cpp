@@ -12,40 +12,15 @@ void IECacheRemoverImpl::Start(std::list<IECache> entries)
 {
     if (entries.empty())
         throw std::invalid_argument("Paths < 1");
-    std::lock_guard<std::mutex> guard(thread_lock);
-    runs.Begin();
-    std::thread next;
-    try {
-        next = std::thread([self = shared_from_this(), entries = std::move(entries)] {
-            ThreadRuns::Scope scope(self->runs);
-            self->WorkerProc(entries);
-        });
-    } catch (...) {
-        runs.Cancel();
-        throw;
-    }
-    // the previous run has ended, or this is its own thread starting the next from a slot
-    if (worker.joinable())
-        worker.detach();
-    worker = std::move(next);
+    worker.Start([self = shared_from_this(), entries = std::move(entries)] { self->WorkerProc(entries); });
 }
 
 void IECacheRemoverImpl::Shut_Down()
 {
     state_signal.disconnect_all_slots();
     not_removed_signal.disconnect_all_slots();
-    std::thread ending;
-    {
-        std::lock_guard<std::mutex> guard(thread_lock);
-        ending.swap(worker);
-    }
-    if (ending.joinable()) {
-        if (ending.get_id() == std::this_thread::get_id())
-            ending.detach();
-        else
-            ending.join();
-    }
-    runs.Wait_All();
+    worker.Join();
+    worker.Wait_All();
 }
 
 void IECacheRemoverImpl::WorkerProc(const std::list<IECache> &entries)

@@ -2,10 +2,7 @@
 // The cache remover's signals and worker thread.
 
 #include "IECacheRemover.h"
-#include "ThreadRuns.h"
-
-#include <mutex>
-#include <thread>
+#include "EngineThread.h"
 
 namespace FileSystem {
 
@@ -20,9 +17,7 @@ public:
 private:
     void WorkerProc(const std::list<IECache> &entries);
 
-    std::thread worker;
-    std::mutex thread_lock;
-    ThreadRuns runs;
+    EngineThread worker;
 };
 
 }

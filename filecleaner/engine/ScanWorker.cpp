@@ -30,7 +30,8 @@ ScanWorker::ScanWorker(std::shared_ptr<const std::vector<FileSystem::FileIdentit
     : exclusions(std::move(exclusions)), masks(std::move(masks)), can_hand_over(std::move(can_hand_over)),
       hand_to_idle_worker(std::move(hand_to_idle_worker)), job_started(std::move(job_started)),
       job_finished(std::move(job_finished)), set_current_folder(std::move(set_current_folder)),
-      quit_event(nullptr), work_event(nullptr), busy_event(nullptr), quitting(false)
+      quit_event(nullptr), work_event(nullptr), busy_event(nullptr), offer(Offer::None), ended(false),
+      quitting(false)
 {
     try {
         quit_event = Make_Event(true);
@@ -73,12 +74,46 @@ bool ScanWorker::Is_Finished() const
 
 bool ScanWorker::Take_Job(const std::wstring &job_folder)
 {
-    folder = job_folder;
+    {
+        std::lock_guard<std::mutex> guard(offer_lock);
+        if (ended)
+            return false;
+        folder = job_folder;
+        offer = Offer::Made;
+    }
     SetEvent(work_event);
-    HANDLE events[2] = {busy_event, quit_event};
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+    std::unique_lock<std::mutex> guard(offer_lock);
+    offer_changed.wait(guard, [this] { return offer != Offer::Made; });
+    bool taken = offer == Offer::Taken;
+    if (taken) {
+        guard.unlock();
+        // the worker waits for this count; it must go on even if the count fails
+        struct Release {
+            ScanWorker &worker;
+            ~Release()
+            {
+                {
+                    std::lock_guard<std::mutex> guard(worker.offer_lock);
+                    worker.offer = Offer::None;
+                }
+                worker.offer_changed.notify_all();
+            }
+        } release{*this};
+        job_started();
+    } else {
+        offer = Offer::None;
+    }
+    return taken;
+}
+
+bool ScanWorker::Accept_Job()
+{
+    std::unique_lock<std::mutex> guard(offer_lock);
+    if (offer != Offer::Made)
         return false;
-    job_started();
+    offer = Offer::Taken;
+    offer_changed.notify_all();
+    offer_changed.wait(guard, [this] { return offer == Offer::None; });
     return true;
 }
 
@@ -93,13 +128,21 @@ void ScanWorker::ThreadProc()
         if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             break;
         SetEvent(busy_event);
-        ScanFolder();
+        if (Accept_Job())
+            ScanFolder();
         ResetEvent(busy_event);
     }
     // finished for good, whatever ended the loop: a hand-over that waits on this worker
     // must not wait forever
     quitting = true;
     SetEvent(quit_event);
+    {
+        std::lock_guard<std::mutex> guard(offer_lock);
+        ended = true;
+        if (offer == Offer::Made)
+            offer = Offer::Refused;
+    }
+    offer_changed.notify_all();
 }
 
 bool ScanWorker::IsExcluded(std::uint32_t volume, std::uint64_t index) const

@@ -9,9 +9,11 @@
 
 #include <windows.h>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +48,18 @@ public:
     // its thread has ended or is told to
     bool Is_Finished() const;
     // Gives the worker a job and waits until it has taken it (true, after the job-started
-    // callback) or was told to quit first (false). Only for an idle worker.
+    // callback, which runs before any other callback of the job) or has ended without it
+    // (false). Only for an idle worker.
     bool Take_Job(const std::wstring &folder);
 
 private:
+    // The hand-over of one job: the giver offers it, the worker takes it or ends without
+    // it, and the worker starts only once the giver has counted it. A state rather than
+    // the busy event, which a job that ends at once sets and clears before the giver looks.
+    enum class Offer { None, Made, Taken, Refused };
+
     void ThreadProc();
+    bool Accept_Job();
     void ScanFolder();
     bool OfferFolder(const std::wstring &path, const FileSystem::FolderReader &opened);
     bool IsExcluded(std::uint32_t volume, std::uint64_t index) const;
@@ -67,6 +76,11 @@ private:
     HANDLE quit_event;
     HANDLE work_event;
     HANDLE busy_event;
+    std::mutex offer_lock;
+    std::condition_variable offer_changed;
+    Offer offer;
+    // the thread has left its loop: an offer now is refused at once
+    bool ended;
     // mirrors the quit event for the walk, which asks before every entry: a wait on the
     // event there would cost a system call an entry
     std::atomic<bool> quitting;

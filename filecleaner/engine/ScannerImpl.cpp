@@ -132,8 +132,8 @@ bool ScannerImpl::CanHandOver(const Run &run) const
 
 bool ScannerImpl::HandToIdleWorker(Run &run, const std::wstring &folder)
 {
-    // held through the whole hand-over: the chosen worker signals its busy event before it
-    // takes any lock, and Stop signals quit events without the lock
+    // held through the whole hand-over: the chosen worker takes its job without any lock of
+    // ours, and Stop signals quit events without the lock
     std::lock_guard<std::recursive_mutex> guard(state_lock);
     for (const std::shared_ptr<ScanWorker> &worker : run.workers)
         if (worker->Is_Idle())

@@ -4,6 +4,24 @@
 
 #include "TemporaryWrappers.h"
 
+namespace {
+// the wrapper of the object a selection took out of the device
+template <typename Wrapper, typename Handle>
+Wrapper *Select_Into(HDC dc, const CGdiObject *object)
+{
+    return Wrapper::FromHandle(static_cast<Handle>(::SelectObject(dc, object ? object->m_hObject : nullptr)));
+}
+
+// what a call hands back through its last parameter: the old value of a setter, a getter's
+template <typename Value, typename Call, typename... Args>
+Value Out_Of(Call call, HDC dc, Args... args)
+{
+    Value value;
+    call(dc, args..., &value);
+    return value;
+}
+}
+
 CDC::~CDC()
 {
     if (m_owned)
@@ -67,27 +85,27 @@ CWnd *CDC::GetWindow() const
 
 CGdiObject *CDC::SelectObject(CGdiObject *object)
 {
-    return CGdiObject::FromHandle(::SelectObject(m_hDC, object ? object->m_hObject : nullptr));
+    return Select_Into<CGdiObject, HGDIOBJ>(m_hDC, object);
 }
 
 CFont *CDC::SelectObject(CFont *font)
 {
-    return CFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, font ? font->m_hObject : nullptr)));
+    return Select_Into<CFont, HFONT>(m_hDC, font);
 }
 
 CBrush *CDC::SelectObject(CBrush *brush)
 {
-    return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, brush ? brush->m_hObject : nullptr)));
+    return Select_Into<CBrush, HBRUSH>(m_hDC, brush);
 }
 
 CPen *CDC::SelectObject(CPen *pen)
 {
-    return CPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, pen ? pen->m_hObject : nullptr)));
+    return Select_Into<CPen, HPEN>(m_hDC, pen);
 }
 
 CBitmap *CDC::SelectObject(CBitmap *bitmap)
 {
-    return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, bitmap ? bitmap->m_hObject : nullptr)));
+    return Select_Into<CBitmap, HBITMAP>(m_hDC, bitmap);
 }
 
 CGdiObject *CDC::SelectStockObject(int index)
@@ -97,51 +115,37 @@ CGdiObject *CDC::SelectStockObject(int index)
 
 CSize CDC::SetWindowExt(SIZE size)
 {
-    CSize old;
-    ::SetWindowExtEx(m_hDC, size.cx, size.cy, &old);
-    return old;
+    return Out_Of<CSize>(::SetWindowExtEx, m_hDC, size.cx, size.cy);
 }
 
 CSize CDC::GetWindowExt() const
 {
-    CSize size;
-    ::GetWindowExtEx(m_hAttribDC, &size);
-    return size;
+    return Out_Of<CSize>(::GetWindowExtEx, m_hAttribDC);
 }
 
 CSize CDC::SetViewportExt(SIZE size)
 {
-    CSize old;
-    ::SetViewportExtEx(m_hDC, size.cx, size.cy, &old);
-    return old;
+    return Out_Of<CSize>(::SetViewportExtEx, m_hDC, size.cx, size.cy);
 }
 
 CSize CDC::GetViewportExt() const
 {
-    CSize size;
-    ::GetViewportExtEx(m_hAttribDC, &size);
-    return size;
+    return Out_Of<CSize>(::GetViewportExtEx, m_hAttribDC);
 }
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-    CPoint old;
-    ::SetWindowOrgEx(m_hDC, x, y, &old);
-    return old;
+    return Out_Of<CPoint>(::SetWindowOrgEx, m_hDC, x, y);
 }
 
 CPoint CDC::GetWindowOrg() const
 {
-    CPoint origin;
-    ::GetWindowOrgEx(m_hAttribDC, &origin);
-    return origin;
+    return Out_Of<CPoint>(::GetWindowOrgEx, m_hAttribDC);
 }
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-    CPoint old;
-    ::SetViewportOrgEx(m_hDC, x, y, &old);
-    return old;
+    return Out_Of<CPoint>(::SetViewportOrgEx, m_hDC, x, y);
 }
 
 void CDC::FillSolidRect(const RECT *rect, COLORREF colour)
@@ -168,14 +172,10 @@ void CDC::Draw3dRect(const RECT *rect, COLORREF topLeft, COLORREF bottomRight)
 
 CPoint CDC::MoveTo(int x, int y)
 {
-    CPoint old;
-    ::MoveToEx(m_hDC, x, y, &old);
-    return old;
+    return Out_Of<CPoint>(::MoveToEx, m_hDC, x, y);
 }
 
 CSize CDC::GetTextExtent(const wchar_t *text, int count) const
 {
-    CSize size;
-    ::GetTextExtentPoint32W(m_hAttribDC, text, count, &size);
-    return size;
+    return Out_Of<CSize>(::GetTextExtentPoint32W, m_hAttribDC, text, count);
 }

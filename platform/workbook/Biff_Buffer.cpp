@@ -84,4 +84,21 @@ void Biff_Buffer::Append(const Biff_Buffer &other)
     bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
 }
 
+void Biff_Buffer::Put_Bof(uint16_t substream)
+{
+    Begin_Record(0x0809);
+    Put_U16(0x0600);  // BIFF8
+    Put_U16(substream);
+    Put_U16(0x0DBB);
+    Put_U16(0x07CC);
+    Put_U32(0);
+    Put_U32(0x00000006);
+}
+
+void Biff_Buffer::Put_Eof()
+{
+    Begin_Record(0x000A);
+    End_Record();
+}
+
 }

@@ -30,6 +30,11 @@ public:
     // a short sheet or font name: 8-bit count, flag 1 (16-bit characters), characters
     void Put_Short_Text(const std::wstring &text);
 
+    // the BOF record that opens a substream (0x0005 the workbook globals, 0x0010 a sheet),
+    // and the EOF record that closes one
+    void Put_Bof(uint16_t substream);
+    void Put_Eof();
+
     void Patch_U32(size_t offset, uint32_t value);
 
     size_t Size() const { return bytes.size(); }

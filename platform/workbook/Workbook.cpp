@@ -7,8 +7,6 @@
 namespace YExcel {
 
 namespace {
-const uint16_t Record_BOF = 0x0809;
-const uint16_t Record_EOF = 0x000A;
 const uint16_t Record_CODEPAGE = 0x0042;
 const uint16_t Record_WINDOW1 = 0x003D;
 const uint16_t Record_FONT = 0x0031;
@@ -34,13 +32,7 @@ void Write_Xf(Biff_Buffer &out, bool style)
 void Write_Globals(Biff_Buffer &out, const std::vector<std::wstring> &names, std::vector<size_t> &sheet_offsets,
                    const Shared_String_Table &strings)
 {
-    out.Begin_Record(Record_BOF);
-    out.Put_U16(0x0600);
-    out.Put_U16(0x0005);  // workbook globals
-    out.Put_U16(0x0DBB);
-    out.Put_U16(0x07CC);
-    out.Put_U32(0);
-    out.Put_U32(0x00000006);
+    out.Put_Bof(0x0005);  // workbook globals
 
     out.Begin_Record(Record_CODEPAGE);
     out.Put_U16(1200);  // UTF-16
@@ -91,8 +83,7 @@ void Write_Globals(Biff_Buffer &out, const std::vector<std::wstring> &names, std
 
     strings.Write(out);
 
-    out.Begin_Record(Record_EOF);
-    out.End_Record();
+    out.Put_Eof();
 }
 }
 

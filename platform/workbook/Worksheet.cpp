@@ -5,8 +5,6 @@
 namespace YExcel {
 
 namespace {
-const uint16_t Record_BOF = 0x0809;
-const uint16_t Record_EOF = 0x000A;
 const uint16_t Record_DIMENSIONS = 0x0200;
 const uint16_t Record_WINDOW2 = 0x023E;
 const uint16_t Record_LABELSST = 0x00FD;
@@ -49,13 +47,7 @@ bool Worksheet::Set_Text(int row, int column, const wchar_t *text)
 
 void Worksheet::Write(Biff_Buffer &out, Shared_String_Table &strings, bool selected) const
 {
-    out.Begin_Record(Record_BOF);
-    out.Put_U16(0x0600);  // BIFF8
-    out.Put_U16(0x0010);  // worksheet
-    out.Put_U16(0x0DBB);
-    out.Put_U16(0x07CC);
-    out.Put_U32(0);
-    out.Put_U32(0x00000006);
+    out.Put_Bof(0x0010);  // worksheet
 
     uint32_t first_row = 0, end_row = 0;
     uint16_t first_column = 0, end_column = 0;
@@ -116,8 +108,7 @@ void Worksheet::Write(Biff_Buffer &out, Shared_String_Table &strings, bool selec
         }
     }
 
-    out.Begin_Record(Record_EOF);
-    out.End_Record();
+    out.Put_Eof();
 }
 
 }

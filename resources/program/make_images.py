@@ -748,7 +748,7 @@ EXTRA_GLYPHS = {
 }
 
 
-def caption_mask(text, width, height):
+def am_caption_mask(text, width, height):
     """Which pixels of a width x height area the caption covers, centred."""
     glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
     text = text.upper().replace("\u00c9", "E")
@@ -765,10 +765,10 @@ def caption_mask(text, width, height):
     return covered
 
 
-def tab_face(text, state):
+def am_tab_face(text, state):
     # 0 normal, 1 pressed or selected, 2 hover: a side tab with its caption drawn in
     width, height = 147, 68
-    covered = caption_mask(text, width, height)
+    covered = am_caption_mask(text, width, height)
 
     def pixel(x, y):
         if y in (0, height - 1) or x == 0:
@@ -807,8 +807,205 @@ def draw_app_manager_images(out):
     for language, tabs in APP_MANAGER_TABS.items():
         for text, ids in tabs:
             for state, image_id in enumerate(ids):
-                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, tab_face(text, state)))
+                (out / ("app_manager_%d.png" % image_id)).write_bytes(png(147, 68, am_tab_face(text, state)))
     (out / "app_manager_warning.png").write_bytes(png(53, 39, warning_picture))
+
+
+# ---- the main window's tabs and buttons ----
+# 5 x 7 capitals for the tab captions, one string of 7 rows of 5 columns per letter
+MAIN_GLYPHS = {
+    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
+    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
+    "E": "11111100001000011110100001000011111", "G": "01110100011000010111100011000101111",
+    "H": "10001100011000111111100011000110001", "I": "01110001000010000100001000010001110",
+    "K": "10001100101010011000101001001010001", "L": "10000100001000010000100001000011111",
+    "M": "10001110111010110101100011000110001", "N": "10001110011010110011100011000110001",
+    "O": "01110100011000110001100011000101110", "P": "11110100011000111110100001000010000",
+    "R": "11110100011000111110101001001010001", "S": "01111100001000001110000010000111110",
+    "T": "11111001000010000100001000010000100", "U": "10001100011000110001100011000101110",
+    "V": "10001100011000110001100010101000100", "Y": "10001100010101000100001000010000100",
+    "Z": "11111000010001000100010001000011111", " ": "00000000000000000000000000000000000",
+}
+
+# the tab captions by language, in the order scan, file cleaner, programs, backup, report
+MAIN_TAB_CAPTIONS = {
+    "English": ("SCAN", "CLEANER", "PROGRAMS", "BACKUP", "REPORT"),
+    "French": ("ANALYSE", "NETTOYAGE", "PROGRAMMES", "SAUVEGARDE", "RAPPORT"),
+    "German": ("SCAN", "BEREINIGEN", "PROGRAMME", "SICHERUNG", "BERICHT"),
+    "Italian": ("SCANSIONE", "PULIZIA", "PROGRAMMI", "BACKUP", "RAPPORTO"),
+}
+# the image ids (normal, pressed, hover, selected) of each tab and language, as the main
+# window loads them
+TAB_IMAGE_IDS = {
+    "English": ((121, 122, 120, 134), (132, 133, 130, 131), (124, 125, 123, 135), (127, 128, 126, 136),
+                (118, 119, 117, 137)),
+    "French": ((771, 772, 770, 783), (781, 782, 779, 780), (774, 775, 773, 784), (777, 778, 776, 785),
+               (768, 769, 767, 786)),
+    "German": ((897, 898, 896, 899), (902, 903, 900, 901), (885, 886, 884, 887), (889, 890, 888, 891),
+               (893, 894, 892, 895)),
+    "Italian": ((1046, 1047, 1045, 1048), (1051, 1052, 1049, 1050), (1034, 1035, 1033, 1036),
+                (1038, 1039, 1037, 1040), (1042, 1043, 1041, 1044)),
+}
+TAB_WIDTH, TAB_HEIGHT, TAB_Y = 150, 60, 130
+TAB_X = (25, 175, 325, 475, 625)
+
+
+def main_caption_mask(text, width, height, scale, dx=0, dy=0):
+    """The set of pixels the text covers, centred in width x height."""
+    advance = 6 * scale
+    left = (width - (len(text) * advance - scale)) // 2 + dx
+    top = (height - 7 * scale) // 2 + dy
+    lit = set()
+    for index, letter in enumerate(text):
+        rows = MAIN_GLYPHS[letter]
+        for row in range(7):
+            for column in range(5):
+                if rows[row * 5 + column] == "1":
+                    for sy in range(scale):
+                        for sx in range(scale):
+                            lit.add((left + index * advance + column * scale + sx, top + row * scale + sy))
+    return lit
+
+
+# (face top, face bottom, border, text) of the four tab states
+TAB_LOOKS = {
+    "normal": ((78, 86, 102), (50, 56, 68), (34, 38, 46), (222, 224, 228)),
+    "pressed": ((40, 44, 54), (60, 66, 78), (24, 26, 32), (200, 202, 206)),
+    "hover": ((104, 114, 134), (70, 78, 94), (34, 38, 46), (255, 255, 255)),
+    "selected": ((250, 198, 84), (226, 158, 36), (150, 100, 20), (52, 36, 8)),
+}
+
+
+def main_tab_face(tab, state, text):
+    top, bottom, border, ink = TAB_LOOKS[state]
+    shift = 1 if state == "pressed" else 0
+    lit = main_caption_mask(text, TAB_WIDTH, TAB_HEIGHT, 2, shift, shift + 1)
+    x0 = TAB_X[tab]
+
+    def pixel(x, y):
+        # outside the rounded face the window's background shows, so no pass leaves a trace
+        rx = min(x, TAB_WIDTH - 1 - x)
+        ry = min(y, TAB_HEIGHT - 1 - y)
+        if rx < 4 and ry < 4 and (4 - rx) ** 2 + (4 - ry) ** 2 > 18:
+            return main_background(x0 + x, TAB_Y + y)
+        if (x, y) in lit:
+            return ink + (255,)
+        if rx == 0 or ry == 0 or (rx < 4 and ry < 4 and (4 - rx) ** 2 + (4 - ry) ** 2 > 10):
+            return border + (255,)
+        if state == "selected" and y >= TAB_HEIGHT - 5:
+            return (150, 100, 20, 255)
+        t = y / (TAB_HEIGHT - 1)
+        return tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,)
+    return pixel
+
+
+def over_background(left, top, picture):
+    """An opaque button image: the window's background at its place, the picture over it."""
+    def pixel(x, y):
+        drawn = picture(x, y)
+        if drawn is None:
+            return main_background(left + x, top + y)
+        return drawn
+    return pixel
+
+
+def glow(width, height, colour, x, y):
+    # the rounded highlight behind a hovered or pressed image button
+    rx, ry = min(x, width - 1 - x), min(y, height - 1 - y)
+    if rx < 3 and ry < 3 and (3 - rx) ** 2 + (3 - ry) ** 2 > 9:
+        return None
+    return colour + (255,)
+
+
+def help_picture(state):
+    ring = (236, 178, 52) if state != "normal" else (214, 218, 226)
+    highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
+    mark = main_caption_mask("?", 48, 30, 2) if "?" in MAIN_GLYPHS else set()
+
+    def pixel(x, y):
+        d = ((x - 23.5) ** 2 + (y - 14.5) ** 2) ** 0.5
+        if d <= 12:
+            if (x, y) in mark:
+                return (44, 48, 56, 255)
+            return ring + (255,)
+        return glow(48, 49, highlight, x, y) if highlight else None
+    return pixel
+
+
+def update_picture(state):
+    arrow_colour = (90, 200, 110) if state != "normal" else (140, 210, 150)
+    highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
+
+    def pixel(x, y):
+        cx = x - 27.5
+        # a tray under an arrow pointing down into it
+        if 22 <= y <= 25 and abs(cx) <= 12:
+            return (214, 218, 226, 255)
+        if 18 <= y < 22 and 9 <= abs(cx) <= 12:
+            return (214, 218, 226, 255)
+        if 3 <= y < 12 and abs(cx) <= 3:
+            return arrow_colour + (255,)
+        if 12 <= y < 20 and abs(cx) <= 19 - y:
+            return arrow_colour + (255,)
+        return glow(56, 49, highlight, x, y) if highlight else None
+    return pixel
+
+
+def settings_picture(state):
+    import math
+    metal = (236, 178, 52) if state != "normal" else (214, 218, 226)
+    highlight = {"normal": None, "hover": (96, 106, 124), "pressed": (40, 46, 58)}[state]
+
+    def pixel(x, y):
+        cx, cy = x - 30.5, y - 14.5
+        d = math.hypot(cx, cy)
+        tooth = (math.atan2(cy, cx) * 8 / math.pi) % 2 < 1
+        if 4 <= d <= 9 or (9 < d <= 12 and tooth):
+            return metal + (255,)
+        return glow(62, 49, highlight, x, y) if highlight else None
+    return pixel
+
+
+def minimise_face(top, bottom, bar_colour):
+    base = face(27, 18, top, bottom, (60, 60, 60))
+
+    def pixel(x, y):
+        if 12 <= y <= 13 and 8 <= x <= 18:
+            return bar_colour + (255,)
+        return base(x, y)
+    return pixel
+
+
+MAIN_GLYPHS["?"] = "01110100010000100010001000000000100"
+
+MAIN_BUTTONS = {
+    # minimise at (720, 1): normal, hover, pressed
+    535: (27, 18, minimise_face((90, 96, 110), (60, 64, 76), (210, 210, 210))),
+    533: (27, 18, minimise_face((110, 120, 140), (80, 88, 104), (255, 255, 255))),
+    537: (27, 18, minimise_face((40, 44, 54), (60, 66, 78), (255, 255, 255))),
+    # help (the menu of links) at (673, 45)
+    540: (48, 49, over_background(673, 45, help_picture("normal"))),
+    538: (48, 49, over_background(673, 45, help_picture("hover"))),
+    542: (48, 49, over_background(673, 45, help_picture("pressed"))),
+    # update at (618, 45)
+    589: (56, 49, over_background(618, 45, update_picture("normal"))),
+    587: (56, 49, over_background(618, 45, update_picture("hover"))),
+    585: (56, 49, over_background(618, 45, update_picture("pressed"))),
+    # settings at (718, 45)
+    663: (62, 49, over_background(718, 45, settings_picture("normal"))),
+    660: (62, 49, over_background(718, 45, settings_picture("hover"))),
+    657: (62, 49, over_background(718, 45, settings_picture("pressed"))),
+}
+
+
+def draw_main_window_images(out):
+    for language, tabs in TAB_IMAGE_IDS.items():
+        for tab, ids in enumerate(tabs):
+            for state, image_id in zip(("normal", "pressed", "hover", "selected"), ids):
+                picture = main_tab_face(tab, state, MAIN_TAB_CAPTIONS[language][tab])
+                (out / ("tab_%d.png" % image_id)).write_bytes(png(TAB_WIDTH, TAB_HEIGHT, picture))
+    for image_id, (width, height, pixel) in MAIN_BUTTONS.items():
+        (out / ("main_%d.png" % image_id)).write_bytes(png(width, height, pixel))
 
 
 def main():
@@ -820,6 +1017,7 @@ def main():
     draw_scan_pages_images(out)
     # the shell's images
     (out / "main_background.png").write_bytes(png(800, 600, main_background))
+    draw_main_window_images(out)
     # the update dialog's
     (out / "update_background.png").write_bytes(png(540, 360, update_background))
     # the settings page's

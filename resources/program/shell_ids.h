@@ -15,6 +15,8 @@
 #define IDC_MAIN_MINIMIZE 1334
 #define IDC_MAIN_TITLE 1335
 #define IDC_MAIN_SETTINGS 1345
+// the window class of the navigation tabs, painted by the main window's tab objects
+#define MAIN_TAB_CLASS "QuillmarkHivekeeperTab"
 
 // the tray menus of the other languages (English is IDR_TRAY_MENU_ENGLISH)
 #define IDR_TRAY_MENU_FRENCH 226

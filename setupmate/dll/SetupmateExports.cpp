@@ -44,15 +44,77 @@ bool Read_Text_Of(const wchar_t *subkey, const wchar_t *name, std::wstring &text
     return read;
 }
 
-bool Read_Dword_Of(const wchar_t *subkey, const wchar_t *name, DWORD &value)
+// The product key opened with the access, handed to the action and closed again; the
+// failure to open it is the result.
+template <typename Action>
+UINT With_Product_Key(REGSAM access, Action action)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    bool read = Read_Dword(key, name, value);
+    LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, access, &key);
+    if (opened != ERROR_SUCCESS)
+        return static_cast<UINT>(opened);
+    action(key);
     RegCloseKey(key);
-    return read;
+    return 0;
 }
+
+// The settings an uninstallation must not lose go to the maker's key, under the same names
+// with "_" added, and come back from there into the product key, which is made if missing.
+struct Settings_Carry {
+    const wchar_t *from;
+    bool to_maker;
+
+    std::wstring Source_Name(const wchar_t *name) const { return to_maker ? name : std::wstring(name) + L"_"; }
+    std::wstring Target_Name(const wchar_t *name) const { return to_maker ? std::wstring(name) + L"_" : name; }
+    LSTATUS Open_Target(HKEY &key) const
+    {
+        return to_maker ? RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_WRITE, &key)
+                        : Open_Or_Create(Product_Key, key);
+    }
+
+    // a link that is empty at the source stays as it is at the target
+    void Text(const wchar_t *name) const
+    {
+        std::wstring text;
+        if (!Read_Text_Of(from, Source_Name(name).c_str(), text) || text.empty())
+            return;
+        HKEY target = nullptr;
+        if (Open_Target(target) != ERROR_SUCCESS)
+            return;
+        Write_Text(target, Target_Name(name).c_str(), text);
+        RegCloseKey(target);
+    }
+
+    // a key that can't be opened is the result; a value that isn't there is not copied
+    LSTATUS Dword(const wchar_t *name) const
+    {
+        HKEY source = nullptr;
+        LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, from, 0, KEY_QUERY_VALUE, &source);
+        if (result != ERROR_SUCCESS)
+            return result;
+        DWORD value = 0;
+        bool read = Read_Dword(source, Source_Name(name).c_str(), value);
+        RegCloseKey(source);
+        if (!read)
+            return ERROR_SUCCESS;
+        HKEY target = nullptr;
+        result = Open_Target(target);
+        if (result != ERROR_SUCCESS)
+            return result;
+        Write_Dword(target, Target_Name(name).c_str(), value);
+        RegCloseKey(target);
+        return ERROR_SUCCESS;
+    }
+
+    UINT Run() const
+    {
+        Text(L"JOIN_LINK");
+        Text(L"SUPPORT_LINK");
+        // of the two settings, only the update check's outcome is the result
+        Dword(L"Language");
+        return static_cast<UINT>(Dword(L"update_auto_check"));
+    }
+};
 }
 
 extern "C" {
@@ -64,14 +126,13 @@ UINT WINAPI Nothing_To_Do(MSIHANDLE)
 
 UINT WINAPI CLOSERC(MSIHANDLE)
 {
-    HKEY key = nullptr;
-    LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, KEY_QUERY_VALUE, &key);
-    if (opened != ERROR_SUCCESS)
-        return static_cast<UINT>(opened);
     DWORD stored = 0;
-    if (!Read_Dword(key, L"hwnd", stored))
-        stored = 0;
-    RegCloseKey(key);
+    UINT opened = With_Product_Key(KEY_QUERY_VALUE, [&](HKEY key) {
+        if (!Read_Dword(key, L"hwnd", stored))
+            stored = 0;
+    });
+    if (opened != 0)
+        return opened;
     if (stored == 0)
         return 0;
     // window handles are 32 bits wide in every process, so the stored DWORD is the handle
@@ -80,105 +141,25 @@ UINT WINAPI CLOSERC(MSIHANDLE)
 
 UINT WINAPI RHWND(MSIHANDLE)
 {
-    HKEY key = nullptr;
-    LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, KEY_WRITE, &key);
-    if (opened != ERROR_SUCCESS)
-        return static_cast<UINT>(opened);
-    RegDeleteValueW(key, L"hwnd");
-    RegDeleteValueW(key, L"MainDlgMode");
-    RegCloseKey(key);
-    return 0;
+    return With_Product_Key(KEY_WRITE, [](HKEY key) {
+        RegDeleteValueW(key, L"hwnd");
+        RegDeleteValueW(key, L"MainDlgMode");
+    });
 }
 
 UINT WINAPI RIK(MSIHANDLE)
 {
-    HKEY key = nullptr;
-    LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, KEY_WRITE, &key);
-    if (opened != ERROR_SUCCESS)
-        return static_cast<UINT>(opened);
-    Write_Dword(key, L"installed", 0);
-    RegCloseKey(key);
-    return 0;
+    return With_Product_Key(KEY_WRITE, [](HKEY key) { Write_Dword(key, L"installed", 0); });
 }
 
 UINT WINAPI SaveKeys(MSIHANDLE)
 {
-    for (const wchar_t *name : {L"JOIN_LINK", L"SUPPORT_LINK"}) {
-        std::wstring text;
-        if (!Read_Text_Of(Product_Key, name, text) || text.empty())
-            continue;
-        HKEY maker = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_WRITE, &maker) != ERROR_SUCCESS)
-            continue;
-        Write_Text(maker, (std::wstring(name) + L"_").c_str(), text);
-        RegCloseKey(maker);
-    }
-
-    DWORD language = 0;
-    if (Read_Dword_Of(Product_Key, L"Language", language)) {
-        HKEY maker = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_WRITE, &maker) == ERROR_SUCCESS) {
-            Write_Dword(maker, L"Language_", language);
-            RegCloseKey(maker);
-        }
-    }
-
-    HKEY product = nullptr;
-    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, KEY_QUERY_VALUE, &product);
-    if (result != ERROR_SUCCESS)
-        return static_cast<UINT>(result);
-    DWORD auto_check = 0;
-    bool read = Read_Dword(product, L"update_auto_check", auto_check);
-    RegCloseKey(product);
-    if (!read)
-        return 0;
-    HKEY maker = nullptr;
-    result = RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_WRITE, &maker);
-    if (result != ERROR_SUCCESS)
-        return static_cast<UINT>(result);
-    Write_Dword(maker, L"update_auto_check_", auto_check);
-    RegCloseKey(maker);
-    return 0;
+    return Settings_Carry{Product_Key, true}.Run();
 }
 
 UINT WINAPI LoadKeys(MSIHANDLE)
 {
-    for (const wchar_t *name : {L"JOIN_LINK", L"SUPPORT_LINK"}) {
-        std::wstring text;
-        if (!Read_Text_Of(Maker_Key, (std::wstring(name) + L"_").c_str(), text) || text.empty())
-            continue;
-        HKEY product = nullptr;
-        if (Open_Or_Create(Product_Key, product) != ERROR_SUCCESS)
-            continue;
-        Write_Text(product, name, text);
-        RegCloseKey(product);
-    }
-
-    DWORD language = 0;
-    if (Read_Dword_Of(Maker_Key, L"Language_", language)) {
-        HKEY product = nullptr;
-        if (Open_Or_Create(Product_Key, product) == ERROR_SUCCESS) {
-            Write_Dword(product, L"Language", language);
-            RegCloseKey(product);
-        }
-    }
-
-    HKEY maker = nullptr;
-    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_QUERY_VALUE, &maker);
-    if (result != ERROR_SUCCESS)
-        return static_cast<UINT>(result);
-    DWORD auto_check = 0;
-    bool read = Read_Dword(maker, L"update_auto_check_", auto_check);
-    RegCloseKey(maker);
-    if (!read)
-        return 0;
-    HKEY product = nullptr;
-    result = Open_Or_Create(Product_Key, product);
-    if (result != ERROR_SUCCESS)
-        return static_cast<UINT>(result);
-    Write_Dword(product, L"update_auto_check", auto_check);
-    RegCloseKey(product);
-    return 0;
+    return Settings_Carry{Maker_Key, false}.Run();
 }
 
 UINT WINAPI CleanKeys(MSIHANDLE)

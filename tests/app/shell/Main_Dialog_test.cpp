@@ -1,16 +1,22 @@
 // The main window's close paths, tray commands and language step, on a window made from
 // its own template, with the exit question and the end of the dialog answered here.
 
+#include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "CVELDRegistryCleanerDlg.h"
+#include "ControlHost.h"
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
 #include "ControlHost.h"
 #include "TestMessages.h"
+#include "TestPaths.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -21,6 +27,9 @@ public:
     int questions = 0;
     bool last_standard = false;
     bool ended = false;
+    // the question is put by the window itself and answered on screen
+    bool real_question = false;
+    using CVELDRegistryCleanerDlg::PreTranslateMessage;
     // the update service and its dialogs stood in for: -1 the button, 0 or 1 a check
     bool stand_in_update = true;
     bool accept_download = false;
@@ -49,6 +58,8 @@ protected:
     {
         ++questions;
         last_standard = standard_box;
+        if (real_question)
+            return CVELDRegistryCleanerDlg::Ask_Exit(standard_box);
         return answer;
     }
     void End_Main_Dialog() override { ended = true; }
@@ -87,7 +98,7 @@ protected:
     void SetUp() override
     {
         for (const wchar_t *name :
-             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service"})
+             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service", L"Language"})
             Delete_Value(name);
     }
     void TearDown() override
@@ -96,7 +107,7 @@ protected:
             dialog->DestroyWindow();
         dialog.reset();
         for (const wchar_t *name :
-             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service"})
+             {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service", L"Language"})
             Delete_Value(name);
     }
     void Open(bool stand_in_update = true, bool accept_download = false)
@@ -111,6 +122,13 @@ protected:
     void Send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0)
     {
         ::SendMessageW(dialog->m_hWnd, message, wparam, lparam);
+        TestMessages::Pump();
+    }
+    // a press and release on a control, as the mouse makes them
+    void Click(HWND control)
+    {
+        ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         TestMessages::Pump();
     }
 
@@ -354,7 +372,7 @@ TEST_F(MainDialog, PagesSitInThePageAreaAndTheTabsAndPageMessagesSwitchThem)
     EXPECT_FALSE(dialog->history.IsWindowVisible());
 
     HWND report_tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT);
-    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_REPORT, BN_CLICKED), reinterpret_cast<LPARAM>(report_tab));
+    Click(report_tab);
     EXPECT_EQ(2, Page_In_View(*dialog));
     EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
     EXPECT_EQ(1, dialog->results.Get_View());
@@ -411,7 +429,7 @@ TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheR
     EXPECT_FALSE(dialog->file_cleaner.IsWindowVisible());
 
     HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_FILE_CLEANER);
-    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_FILE_CLEANER, BN_CLICKED), reinterpret_cast<LPARAM>(tab));
+    Click(tab);
     EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
     EXPECT_EQ(MODE_FILE_SCANNER, dialog->Get_Mode());
     EXPECT_EQ(1, dialog->file_cleaner.Get_View());
@@ -494,7 +512,7 @@ TEST_F(MainDialog, AppManagerTabShowsThePageAndItsMessagesReachIt)
     EXPECT_FALSE(page.IsWindowVisible());
     HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_APP_MANAGER);
     ASSERT_TRUE(::IsWindowEnabled(tab));
-    Send(WM_COMMAND, MAKEWPARAM(IDC_TAB_APP_MANAGER, BN_CLICKED), reinterpret_cast<LPARAM>(tab));
+    Click(tab);
     EXPECT_TRUE(page.IsWindowVisible());
     EXPECT_EQ(-1, Page_In_View(*dialog)); // no scan page beside it
     EXPECT_EQ(MODE_APP_MANAGER, dialog->Get_Mode());
@@ -537,4 +555,421 @@ TEST_F(MainDialog, AppManagerTabShowsThePageAndItsMessagesReachIt)
     Send(WM_CLOSE);
     EXPECT_EQ(1, dialog->questions);
     EXPECT_FALSE(dialog->ended);
+}
+
+namespace {
+
+// ---- the window's own controls ----
+
+using Picture = ControlHost::Picture;
+
+// whether two colours are within a distance per channel
+bool Close_To(COLORREF a, COLORREF b, int distance)
+{
+    return abs(GetRValue(a) - GetRValue(b)) <= distance && abs(GetGValue(a) - GetGValue(b)) <= distance &&
+           abs(GetBValue(a) - GetBValue(b)) <= distance;
+}
+
+// how many pixels of the area differ between two pictures
+int Differences(const Picture &one, const Picture &other, const RECT &area)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += one.At(x, y) != other.At(x, y) ? 1 : 0;
+    return count;
+}
+
+Picture Take_Window(CVELDRegistryCleanerDlg &dialog)
+{
+    dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    return Picture(dialog.m_hWnd);
+}
+
+const RECT Tab_Rects[] = {{25, 130, 175, 190}, {475, 130, 625, 190}, {325, 130, 475, 190}, {175, 130, 325, 190},
+                          {625, 130, 775, 190}};
+
+TEST_F(MainDialog, TheWindowShowsItsBackgroundTabsButtonsAndTitle)
+{
+    Open();
+    // the controls sit where the window's layout puts them
+    struct Place {
+        int id;
+        RECT rect;
+    };
+    const Place places[] = {{IDC_TAB_SCAN, Tab_Rects[0]},          {IDC_TAB_BACKUP, Tab_Rects[1]},
+                            {IDC_TAB_APP_MANAGER, Tab_Rects[2]},   {IDC_TAB_FILE_CLEANER, Tab_Rects[3]},
+                            {IDC_TAB_REPORT, Tab_Rects[4]},        {IDC_MAIN_CLOSE, {747, 1, 791, 19}},
+                            {IDC_MAIN_MINIMIZE, {720, 1, 747, 19}}, {IDC_MAIN_MENU, {673, 45, 721, 94}},
+                            {IDC_MAIN_UPDATE, {618, 45, 674, 94}},  {IDC_MAIN_SETTINGS, {718, 45, 780, 94}},
+                            {IDC_MAIN_TITLE, {30, 8, 480, 24}}};
+    for (const Place &place : places) {
+        RECT rect;
+        HWND control = ::GetDlgItem(dialog->m_hWnd, place.id);
+        ASSERT_NE(nullptr, control) << place.id;
+        ::GetWindowRect(control, &rect);
+        ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT *>(&rect), 2);
+        EXPECT_TRUE(::EqualRect(&rect, &place.rect)) << place.id << " at " << rect.left << "," << rect.top;
+    }
+    // the buttons are the program's owner-drawn ones
+    for (int id : {IDC_MAIN_CLOSE, IDC_MAIN_MINIMIZE, IDC_MAIN_MENU, IDC_MAIN_UPDATE, IDC_MAIN_SETTINGS})
+        EXPECT_EQ(static_cast<LONG>(BS_OWNERDRAW),
+                  ::GetWindowLongW(::GetDlgItem(dialog->m_hWnd, id), GWL_STYLE) & BS_TYPEMASK)
+            << id;
+
+    Picture window = Take_Window(*dialog);
+    EXPECT_TRUE(window.Save(L"main_window.png"));
+    // the dark strip at the top, the page area's white
+    EXPECT_TRUE(Close_To(window.At(600, 20), RGB(44, 48, 56), 4));
+    EXPECT_TRUE(Close_To(window.At(42, 300), RGB(255, 255, 255), 4));
+    // the start shows the scan page with its tab selected (honey), the others in slate
+    COLORREF selected = window.At(30, 160);
+    EXPECT_GT(GetRValue(selected), 200) << std::hex << selected;
+    EXPECT_GT(GetRValue(selected), GetBValue(selected) + 80) << std::hex << selected;
+    for (int page = 1; page < 5; ++page) {
+        COLORREF normal = window.At(Tab_Rects[page].left + 6, 160);
+        EXPECT_LT(GetRValue(normal), 120) << page;
+        EXPECT_GT(GetBValue(normal), GetRValue(normal)) << page;
+    }
+    // the caption is drawn light on the strip, with the strip showing round its letters
+    const RECT title = {30, 8, 480, 24};
+    int light = 0, strip = 0;
+    for (int y = title.top; y < title.bottom; ++y)
+        for (int x = title.left; x < title.right; ++x) {
+            COLORREF pixel = window.At(x, y);
+            light += GetGValue(pixel) > 150 ? 1 : 0;
+            strip += Close_To(pixel, RGB(44, 48, 56), 6) ? 1 : 0;
+        }
+    EXPECT_GT(light, 40);
+    EXPECT_GT(strip, (title.right - title.left) * (title.bottom - title.top) * 3 / 4);
+    // every button shows its picture: none is left the background's plain gradient
+    for (const Place &place : places) {
+        if (place.id == IDC_MAIN_TITLE)
+            continue;
+        int x = place.rect.left, y = place.rect.top;
+        int cx = place.rect.right - x, cy = place.rect.bottom - y;
+        std::map<COLORREF, int> colours;
+        for (int row = 0; row < cy; ++row)
+            ++colours[window.At(x + cx / 2, y + row)];
+        EXPECT_GT(colours.size(), 3u) << place.id;
+    }
+}
+
+TEST_F(MainDialog, TabsFollowThePageAndTheLanguage)
+{
+    Open();
+    EXPECT_EQ(CTabButton::SELECTED, dialog->Tab_Of_Page(ID_PAGE_SCAN)->Get_State());
+    Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT));
+    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(page == ID_PAGE_REPORT ? CTabButton::SELECTED : CTabButton::NORMAL,
+                  dialog->Tab_Of_Page(page)->Get_State())
+            << page;
+    // the page message alone selects the scan tab too
+    Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+    EXPECT_EQ(CTabButton::SELECTED, dialog->Tab_Of_Page(ID_PAGE_SCAN)->Get_State());
+    // a tab without a page of this build asks for nothing
+    Send(WM_GO_TO_PAGE, ID_PAGE_REPORT);
+    EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+
+    // every language has its own pictures; 5 keeps the shown ones but renews the texts
+    Picture english = Take_Window(*dialog);
+    language.Set_Language(3);
+    Send(WM_LANGUAGE_CHANGED, 3);
+    Picture german = Take_Window(*dialog);
+    EXPECT_GT(Differences(english, german, Tab_Rects[ID_PAGE_FILE_SCANNER]), 50);
+    EXPECT_GT(Differences(english, german, Tab_Rects[ID_PAGE_REPORT]), 50);
+    EXPECT_TRUE(german.Save(L"main_window_german.png"));
+    ::SetDlgItemTextW(dialog->m_hWnd, IDC_MAIN_UPDATE, L"x");
+    dialog->Set_Language(5);
+    TestMessages::Pump();
+    Picture kept = Take_Window(*dialog);
+    for (const RECT &tab : Tab_Rects)
+        EXPECT_EQ(0, Differences(german, kept, tab));
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(dialog->m_hWnd, IDC_MAIN_UPDATE, text, 64);
+    EXPECT_EQ(std::wstring(language.Get_String(225, 3)), text);
+    language.Set_Language(1);
+    Send(WM_LANGUAGE_CHANGED, 1);
+    Picture back = Take_Window(*dialog);
+    EXPECT_EQ(0, Differences(english, back, Tab_Rects[ID_PAGE_FILE_SCANNER]));
+}
+
+// the texts of a window and all that it holds, in window order
+std::vector<std::wstring> Texts_Of(HWND window)
+{
+    std::vector<std::wstring> texts;
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM into) -> BOOL {
+            wchar_t text[512] = {};
+            ::GetWindowTextW(child, text, 512);
+            reinterpret_cast<std::vector<std::wstring> *>(into)->push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// every page the window holds that follows the language, whichever pages this build has
+std::vector<CWnd *> Language_Pages(CVELDRegistryCleanerDlg &dialog)
+{
+    std::vector<CWnd *> pages;
+    for (HWND child = ::GetWindow(dialog.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        CWnd *page = CWnd::FromHandlePermanent(child);
+        if (dynamic_cast<CDialog *>(page) && dynamic_cast<IMultilanguage *>(page))
+            pages.push_back(page);
+    }
+    return pages;
+}
+
+TEST_F(MainDialog, ALanguageChangeReachesEveryPage)
+{
+    Open();
+    std::vector<CWnd *> pages = Language_Pages(*dialog);
+    // the enumeration finds the pages it must
+    for (CWnd *expected : {static_cast<CWnd *>(&dialog->scan_options), static_cast<CWnd *>(&dialog->scan_progress),
+                           static_cast<CWnd *>(&dialog->results)})
+        EXPECT_NE(pages.end(), std::find(pages.begin(), pages.end(), expected));
+    std::map<CWnd *, std::vector<std::wstring>> english;
+    for (CWnd *page : pages)
+        english[page] = Texts_Of(page->m_hWnd);
+
+    // the settings page's way: the manager tells its listeners, then the window is told
+    language.Set_Language(3);
+    Send(WM_LANGUAGE_CHANGED, 3);
+    for (CWnd *page : pages) {
+        std::vector<std::wstring> german = Texts_Of(page->m_hWnd);
+        EXPECT_NE(english[page], german) << typeid(*page).name() << " kept its texts";
+    }
+    language.Set_Language(1);
+    Send(WM_LANGUAGE_CHANGED, 1);
+    for (CWnd *page : pages)
+        EXPECT_EQ(english[page], Texts_Of(page->m_hWnd)) << typeid(*page).name();
+}
+
+TEST_F(MainDialog, TrayCommandsWaitForTheRunningJob)
+{
+    std::wstring data = TestPaths::Make_Scratch_Folder(L"hk_main_tray");
+    {
+        AsCore engine(&language);
+        engine.Set_App_Data_Folder(data.c_str());
+        dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        dialog->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+        Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT));
+        ASSERT_EQ(MODE_REPORT, dialog->Get_Mode());
+        dialog->ShowWindow(SW_HIDE);
+
+        // a repair runs: "Scan && Repair", "Settings" and "About" change nothing
+        engine.job = ENGINE_OP_CLEAN;
+        for (int command : {ID_TRAY_SCAN, ID_TRAY_SETTINGS, 228}) {
+            Send(WM_COMMAND, command);
+            EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd)) << command;
+            EXPECT_EQ(MODE_REPORT, dialog->Get_Mode()) << command;
+            EXPECT_EQ(CTabButton::SELECTED, dialog->Tab_Of_Page(ID_PAGE_REPORT)->Get_State()) << command;
+        }
+        engine.job = 0;
+
+        // once it has ended, the scan command brings the window back on the scan page, as if
+        // its tab were clicked
+        Send(WM_COMMAND, ID_TRAY_SCAN);
+        EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+        EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+        EXPECT_EQ(0, Page_In_View(*dialog));
+        for (int page = 0; page < 5; ++page)
+            EXPECT_EQ(page == ID_PAGE_SCAN ? CTabButton::SELECTED : CTabButton::NORMAL,
+                      dialog->Tab_Of_Page(page)->Get_State())
+                << page;
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    TestPaths::Remove_Tree(data);
+}
+
+// The program's own question box of this thread, once it is up; the timer answers it.
+UINT Box_Answer = IDC_BOX_NO;
+HWND Box_Owner = nullptr;
+int Boxes_Answered = 0;
+
+void CALLBACK Answer_Box(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            if (::IsWindowVisible(window) && ::GetDlgItem(window, IDC_BOX_YES) && ::GetDlgItem(window, IDC_BOX_NO)) {
+                *reinterpret_cast<HWND *>(found) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
+    ::KillTimer(nullptr, timer);
+    Box_Owner = ::GetWindow(box, GW_OWNER);
+    ++Boxes_Answered;
+    HWND button = ::GetDlgItem(box, static_cast<int>(Box_Answer));
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(Box_Answer, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+TEST_F(MainDialog, TheCloseButtonAsksWithTheProgramsOwnBox)
+{
+    Open();
+    dialog->real_question = true;
+    struct Case {
+        UINT answer;
+        bool ends;
+    };
+    for (const Case &one : {Case{IDC_BOX_NO, false}, Case{IDC_BOX_YES, true}}) {
+        Box_Answer = one.answer;
+        Box_Owner = nullptr;
+        Boxes_Answered = 0;
+        ::SetTimer(nullptr, 0, 100, Answer_Box);
+        Send(WM_SYSCOMMAND, SC_CLOSE);
+        EXPECT_EQ(1, Boxes_Answered) << one.answer;
+        EXPECT_EQ(dialog->m_hWnd, Box_Owner) << one.answer;
+        EXPECT_FALSE(dialog->last_standard);
+        EXPECT_EQ(one.ends, dialog->ended) << one.answer;
+    }
+}
+
+TEST_F(MainDialog, DraggingStartsOnlyInTheTopStripAndKeysNeverEndTheWindow)
+{
+    Open();
+    struct Case {
+        POINT client;
+        bool drags;
+    };
+    const Case cases[] = {{{712, 30}, true}, {{713, 30}, false}, {{712, 31}, false}, {{5, 2}, true}};
+    for (const Case &one : cases) {
+        POINT screen = one.client;
+        ::ClientToScreen(dialog->m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        MSG down = {dialog->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(one.client.x, one.client.y)};
+        dialog->PreTranslateMessage(&down);
+        EXPECT_EQ(one.drags, ::GetCapture() == dialog->m_hWnd) << one.client.x << "," << one.client.y;
+        if (one.drags) {
+            // the point that was pressed stays under the cursor
+            RECT before;
+            ::GetWindowRect(dialog->m_hWnd, &before);
+            ::SetCursorPos(screen.x + 20, screen.y + 10);
+            MSG move = {dialog->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, 0};
+            dialog->PreTranslateMessage(&move);
+            RECT after;
+            ::GetWindowRect(dialog->m_hWnd, &after);
+            EXPECT_EQ(before.left + 20, after.left);
+            EXPECT_EQ(before.top + 10, after.top);
+            EXPECT_EQ(before.right - before.left, after.right - after.left);
+            dialog->SetWindowPos(nullptr, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+        MSG up = {dialog->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(one.client.x, one.client.y)};
+        dialog->PreTranslateMessage(&up);
+        EXPECT_NE(dialog->m_hWnd, ::GetCapture());
+    }
+    // Enter and Escape are swallowed; Alt+F4 goes on to the system menu, other Alt keys not
+    HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN);
+    MSG keys[] = {{tab, WM_KEYDOWN, VK_RETURN, 0}, {tab, WM_KEYDOWN, VK_ESCAPE, 0}, {tab, WM_SYSKEYDOWN, 'X', 0}};
+    for (MSG &key : keys)
+        EXPECT_TRUE(dialog->PreTranslateMessage(&key)) << key.wParam;
+    EXPECT_EQ(0, dialog->questions);
+    // the Alt key is down: bit 29
+    MSG alt_f4 = {dialog->m_hWnd, WM_SYSKEYDOWN, VK_F4, 1 << 29};
+    if (!dialog->PreTranslateMessage(&alt_f4)) {
+        ::TranslateMessage(&alt_f4);
+        ::DispatchMessageW(&alt_f4);
+    }
+    TestMessages::Pump();
+    EXPECT_EQ(1, dialog->questions);
+    EXPECT_FALSE(dialog->ended);
+}
+
+TEST_F(MainDialog, AScheduledStartMarksSilentAndOnlyAHiddenOneClearsItAfterTheScan)
+{
+    for (bool hidden : {true, false}) {
+        Set_Dword(L"hwnd", 0);
+        dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+        dialog->Set_Scheduled_Start(hidden);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        TestMessages::Pump();
+        DWORD silent = 1, size = sizeof(silent);
+        ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"silent",
+                                                RRF_RT_REG_DWORD, nullptr, &silent, &size))
+            << hidden;
+        EXPECT_EQ(0u, silent);
+        EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+        Send(WM_ENGINE_JOB_DONE, ENGINE_OP_SCAN);
+        size = sizeof(silent);
+        EXPECT_EQ(hidden ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS,
+                  ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"silent", RRF_RT_REG_DWORD,
+                                 nullptr, &silent, &size))
+            << hidden;
+        EXPECT_FALSE(dialog->Is_Hidden_Start());
+        dialog->DestroyWindow();
+        dialog.reset();
+        Delete_Value(L"silent");
+    }
+}
+
+TEST_F(MainDialog, TheSessionEndsOnlyAtItsRealEnd)
+{
+    Open();
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    // the query lets Windows go on and stops nothing yet; a cancelled end changes nothing
+    EXPECT_NE(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0));
+    Send(WM_ENDSESSION, FALSE);
+    EXPECT_FALSE(dialog->ended);
+    EXPECT_NE(nullptr, dialog->Get_Tray_Icon());
+    Send(WM_ENDSESSION, TRUE);
+    EXPECT_TRUE(dialog->ended);
+    EXPECT_EQ(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_EQ(0, dialog->questions);
+}
+
+TEST_F(MainDialog, TheEndOfAJobUnlocksTheTabs)
+{
+    Open();
+    HWND report_tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT);
+    struct Case {
+        UINT message;
+        int job;
+        bool unlocks;
+    };
+    const Case cases[] = {{WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN, true},     {WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP, true},
+                          {WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE, true},   {WM_ENGINE_JOB_ABORTED, ENGINE_OP_SCAN, true},
+                          {WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN, true},  {WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP, false},
+                          {WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE, false}, {WM_ENGINE_JOB_DONE, 9, false}};
+    for (const Case &one : cases) {
+        Send(WM_DISABLE_NAVIGATION);
+        ASSERT_FALSE(::IsWindowEnabled(report_tab));
+        Send(one.message, static_cast<WPARAM>(one.job));
+        EXPECT_EQ(one.unlocks, ::IsWindowEnabled(report_tab) != FALSE) << one.message << " " << one.job;
+    }
+    Send(WM_ENABLE_NAVIGATION);
+}
+
+TEST_F(MainDialog, AnExternalExitDuringAScanStopsItWithoutAQuestion)
+{
+    std::wstring data = TestPaths::Make_Scratch_Folder(L"hk_main_exit");
+    {
+        AsCore engine(&language);
+        engine.Set_App_Data_Folder(data.c_str());
+        dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        TestMessages::Pump();
+        ASSERT_TRUE(engine.Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner()));
+        // another copy's start, by the handle it found in "hwnd"
+        ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+        EXPECT_EQ(0, engine.job.load());
+        EXPECT_TRUE(dialog->ended);
+        EXPECT_EQ(0, dialog->questions);
+        TestMessages::Pump();
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    TestPaths::Remove_Tree(data);
+}
 }

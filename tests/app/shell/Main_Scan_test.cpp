@@ -126,8 +126,9 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     EXPECT_GE(Scan_Report::Total(dialog->results.Report().counts, 1), 2u);
     EXPECT_TRUE(::IsWindowEnabled(report_tab));
 
-    ::SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TAB_REPORT, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(report_tab));
+    // a click on the tab asks for its page
+    ::SendMessageW(report_tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(report_tab, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     TestMessages::Pump();
     EXPECT_TRUE(Page_Shown(dialog->results));
     EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());

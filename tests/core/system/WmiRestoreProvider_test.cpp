@@ -10,18 +10,27 @@
 using namespace Common::Win;
 
 namespace {
+// what the provider never calls
+#define NOT_CALLED(call) HRESULT STDMETHODCALLTYPE call override { return E_NOTIMPL; }
+
+// a fake is IUnknown and the one interface it stands in for
+HRESULT Query(IUnknown *self, REFIID asked, REFIID own, void **object)
+{
+    if (asked == IID_IUnknown || asked == own) {
+        *object = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 // Objects and services of a stand-in WMI: only what the provider calls does anything.
 class Fake_Object final : public IWbemClassObject {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **object) override
     {
-        if (riid == IID_IUnknown || riid == IID_IWbemClassObject) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return Query(this, riid, IID_IWbemClassObject, object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -69,32 +78,26 @@ public:
         signature->AddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetQualifierSet(IWbemQualifierSet **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Delete(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetNames(LPCWSTR, LONG, VARIANT *, SAFEARRAY **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BeginEnumeration(LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Next(LONG, BSTR *, VARIANT *, CIMTYPE *, LONG *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EndEnumeration() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPropertyQualifierSet(LPCWSTR, IWbemQualifierSet **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Clone(IWbemClassObject **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetObjectText(LONG, BSTR *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SpawnDerivedClass(LONG, IWbemClassObject **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CompareTo(LONG, IWbemClassObject *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPropertyOrigin(LPCWSTR, BSTR *) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE InheritsFrom(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE PutMethod(LPCWSTR, LONG, IWbemClassObject *, IWbemClassObject *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE DeleteMethod(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BeginMethodEnumeration(LONG) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE NextMethod(LONG, BSTR *, IWbemClassObject **, IWbemClassObject **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE EndMethodEnumeration() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetMethodQualifierSet(LPCWSTR, IWbemQualifierSet **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetMethodOrigin(LPCWSTR, BSTR *) override { return E_NOTIMPL; }
+    NOT_CALLED(GetQualifierSet(IWbemQualifierSet **))
+    NOT_CALLED(Delete(LPCWSTR))
+    NOT_CALLED(GetNames(LPCWSTR, LONG, VARIANT *, SAFEARRAY **))
+    NOT_CALLED(BeginEnumeration(LONG))
+    NOT_CALLED(Next(LONG, BSTR *, VARIANT *, CIMTYPE *, LONG *))
+    NOT_CALLED(EndEnumeration())
+    NOT_CALLED(GetPropertyQualifierSet(LPCWSTR, IWbemQualifierSet **))
+    NOT_CALLED(Clone(IWbemClassObject **))
+    NOT_CALLED(GetObjectText(LONG, BSTR *))
+    NOT_CALLED(SpawnDerivedClass(LONG, IWbemClassObject **))
+    NOT_CALLED(CompareTo(LONG, IWbemClassObject *))
+    NOT_CALLED(GetPropertyOrigin(LPCWSTR, BSTR *))
+    NOT_CALLED(InheritsFrom(LPCWSTR))
+    NOT_CALLED(PutMethod(LPCWSTR, LONG, IWbemClassObject *, IWbemClassObject *))
+    NOT_CALLED(DeleteMethod(LPCWSTR))
+    NOT_CALLED(BeginMethodEnumeration(LONG))
+    NOT_CALLED(NextMethod(LONG, BSTR *, IWbemClassObject **, IWbemClassObject **))
+    NOT_CALLED(EndMethodEnumeration())
+    NOT_CALLED(GetMethodQualifierSet(LPCWSTR, IWbemQualifierSet **))
+    NOT_CALLED(GetMethodOrigin(LPCWSTR, BSTR *))
 
     ULONG references = 0;
     bool has_signatures = true;
@@ -108,13 +111,7 @@ class Fake_Services : public IWbemServices {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **object) override
     {
-        if (riid == IID_IUnknown || riid == IID_IWbemServices) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return Query(this, riid, IID_IWbemServices, object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override { return --references; } // lives on the test's stack
@@ -152,87 +149,29 @@ public:
         cancelled.push_back(handler);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OpenNamespace(const BSTR, LONG, IWbemContext *, IWbemServices **,
-                                            IWbemCallResult **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE QueryObjectSink(LONG, IWbemObjectSink **) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetObject(const BSTR, LONG, IWbemContext *, IWbemClassObject **,
-                                        IWbemCallResult **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetObjectAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE PutClass(IWbemClassObject *, LONG, IWbemContext *, IWbemCallResult **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE PutClassAsync(IWbemClassObject *, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE DeleteClass(const BSTR, LONG, IWbemContext *, IWbemCallResult **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE DeleteClassAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateClassEnum(const BSTR, LONG, IWbemContext *, IEnumWbemClassObject **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateClassEnumAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE PutInstance(IWbemClassObject *, LONG, IWbemContext *, IWbemCallResult **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE PutInstanceAsync(IWbemClassObject *, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE DeleteInstance(const BSTR, LONG, IWbemContext *, IWbemCallResult **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE DeleteInstanceAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
+    NOT_CALLED(OpenNamespace(const BSTR, LONG, IWbemContext *, IWbemServices **, IWbemCallResult **))
+    NOT_CALLED(QueryObjectSink(LONG, IWbemObjectSink **))
+    NOT_CALLED(GetObject(const BSTR, LONG, IWbemContext *, IWbemClassObject **, IWbemCallResult **))
+    NOT_CALLED(GetObjectAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(PutClass(IWbemClassObject *, LONG, IWbemContext *, IWbemCallResult **))
+    NOT_CALLED(PutClassAsync(IWbemClassObject *, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(DeleteClass(const BSTR, LONG, IWbemContext *, IWbemCallResult **))
+    NOT_CALLED(DeleteClassAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(CreateClassEnum(const BSTR, LONG, IWbemContext *, IEnumWbemClassObject **))
+    NOT_CALLED(CreateClassEnumAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(PutInstance(IWbemClassObject *, LONG, IWbemContext *, IWbemCallResult **))
+    NOT_CALLED(PutInstanceAsync(IWbemClassObject *, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(DeleteInstance(const BSTR, LONG, IWbemContext *, IWbemCallResult **))
+    NOT_CALLED(DeleteInstanceAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
     HRESULT STDMETHODCALLTYPE CreateInstanceEnum(const BSTR, LONG, IWbemContext *, IEnumWbemClassObject **) override
     {
         return WBEM_E_ACCESS_DENIED;
     }
-    HRESULT STDMETHODCALLTYPE CreateInstanceEnumAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE ExecQuery(const BSTR, const BSTR, LONG, IWbemContext *, IEnumWbemClassObject **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE ExecQueryAsync(const BSTR, const BSTR, LONG, IWbemContext *, IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE ExecNotificationQuery(const BSTR, const BSTR, LONG, IWbemContext *,
-                                                    IEnumWbemClassObject **) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE ExecNotificationQueryAsync(const BSTR, const BSTR, LONG, IWbemContext *,
-                                                         IWbemObjectSink *) override
-    {
-        return E_NOTIMPL;
-    }
+    NOT_CALLED(CreateInstanceEnumAsync(const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(ExecQuery(const BSTR, const BSTR, LONG, IWbemContext *, IEnumWbemClassObject **))
+    NOT_CALLED(ExecQueryAsync(const BSTR, const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
+    NOT_CALLED(ExecNotificationQuery(const BSTR, const BSTR, LONG, IWbemContext *, IEnumWbemClassObject **))
+    NOT_CALLED(ExecNotificationQueryAsync(const BSTR, const BSTR, LONG, IWbemContext *, IWbemObjectSink *))
 
     // WMI lets go of the sink at the end of a call
     void Drop_Sink()

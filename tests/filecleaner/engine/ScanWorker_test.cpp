@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,69 @@ TEST(ScanWorker, AJobOnAMissingFolderEndsAtOnceWithNoMatches)
     EXPECT_EQ(lone.started, 1);
     ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_TRUE(result.get().empty());
+}
+
+// A job on a missing folder ends as soon as the worker takes it, so the giver is often
+// still on its way into the wait for the hand-over when the worker is done again. Many
+// such jobs in a row, with the machine kept busy, make that ordering come up; a
+// watchdog quits the worker when a hand-over makes no progress, rather than let a lost
+// one hang the test (a busy machine only makes the jobs slow).
+TEST(ScanWorker, AJobThatEndsAtOnceIsStillTakenAndCountedFirst)
+{
+    const int jobs = 1000;
+    std::atomic<int> started{0}, finished{0}, counted_late{0};
+    HANDLE job_done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(job_done, nullptr);
+    ScanWorker worker(
+        std::make_shared<const std::vector<FileSystem::FileIdentity>>(),
+        std::make_shared<const MaskExpression>(std::list<std::wstring>{L"*"}), [] { return false; },
+        [](const std::wstring &) { return false; }, [&] { ++started; },
+        [&](std::list<std::wstring> &) {
+            // the giver's count of the job must already hold it
+            if (started <= finished)
+                ++counted_late;
+            ++finished;
+            SetEvent(job_done);
+        },
+        [](const std::wstring &) {});
+
+    std::atomic<bool> over{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&] {
+            while (!over)
+                ;
+        });
+    std::atomic<int> taken{0};
+    std::promise<void> loop_over;
+    std::thread watchdog([&, ended = loop_over.get_future()] {
+        int seen = -1;
+        while (ended.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            if (taken == seen) {
+                worker.Quit();
+                return;
+            }
+            seen = taken;
+        }
+    });
+    for (; taken < jobs; ++taken) {
+        while (!worker.Is_Idle() && !worker.Is_Finished())
+            Sleep(0);
+        if (!worker.Take_Job(L"C:/hk-no-such-folder/below"))
+            break;
+        if (WaitForSingleObject(job_done, 20000) != WAIT_OBJECT_0)
+            break;
+    }
+    loop_over.set_value();
+    watchdog.join();
+    over = true;
+    for (std::thread &burner : load)
+        burner.join();
+    CloseHandle(job_done);
+
+    EXPECT_EQ(taken, jobs);
+    EXPECT_EQ(started, taken);
+    EXPECT_EQ(counted_late, 0);
 }
 
 TEST(ScanWorker, QuitDuringAJobStillHandsInTheMatchesSoFar)
