@@ -478,7 +478,7 @@ void CFileScannerDialog::Set_Headers(int number)
     Set_Column(results, 1, language->Get_String(72, number), client.Width() / 6 - 12);
 }
 
-void CFileScannerDialog::Retext_Lists(int number)
+void CFileScannerDialog::Retext_Lists()
 {
     if (!language)
         return;
@@ -493,7 +493,6 @@ void CFileScannerDialog::Retext_Lists(int number)
             if (list.GetItemText(static_cast<int>(row), 1).GetString() != rows[row].second)
                 list.SetItemText(static_cast<int>(row), 1, rows[row].second.c_str());
     };
-    (void)number;
     std::vector<CCleanerLists::Row> rows = rows_of(exclusions);
     CCleanerLists::Retext_Exclusions(rows, *language);
     put_back(exclusions, rows);
@@ -513,7 +512,8 @@ void CFileScannerDialog::Set_Language(int number)
     SetDlgItemText(IDC_FC_STOP_SCAN, language->Get_String(133, number));
     SetDlgItemText(IDC_FC_STOP_CLEAN, language->Get_String(132, number));
     location_labels[4].SetText(language->Get_String(982, number));
-    Retext_Lists(number);
+    // the lists say which language they follow: the manager's, already switched
+    Retext_Lists();
 
     if (number >= 0) {
         const Language_Images &set = Images_Of_Language[(number < 2 ? 1 : number > 4 ? 4 : number) - 1];

@@ -123,7 +123,7 @@ private:
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
     void Set_Default_List(int type);
-    void Retext_Lists(int language);
+    void Retext_Lists();
     void Set_Headers(int language);
     void Set_Column(CListCtrlStyled &list, int column, const wchar_t *text, int width);
     void Show_Controls(const std::vector<int> &hide, const std::vector<int> &show);

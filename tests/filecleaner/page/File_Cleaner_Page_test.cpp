@@ -575,3 +575,108 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     ASSERT_EQ(host.Count(1274), 1u);
     EXPECT_EQ(host.received.back().wparam, 5u);
 }
+
+TEST_F(File_Cleaner_Page, TypedAddressesAreScannedAndCleanedByTheEngineAsThePagesOwnJob)
+{
+    const wchar_t typed_key[] = L"Software\\Microsoft\\Internet Explorer\\TypedUrls";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, typed_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring address = L"http://typed.example.test/";
+    RegSetValueExW(key, L"url9", 0, REG_SZ, reinterpret_cast<const BYTE *>(address.c_str()),
+                   static_cast<DWORD>((address.size() + 1) * sizeof(wchar_t)));
+    // the main window's routing of the page's own registry scan
+    Test_Page *shown = page.get();
+    AsCore *core = engine.get();
+    host.route = [shown, core](UINT message, WPARAM wparam, LPARAM, LRESULT &result) {
+        result = 0;
+        if (core->Get_Job_Owner() != shown)
+            return false;
+        if (message == WM_ENGINE_ITEM_FOUND) {
+            auto *record = reinterpret_cast<AKey_Descr *>(wparam);
+            if (record && record->Get_Descr_Type() == 14)
+                shown->Add_Registry_Item(record);
+            return true;
+        }
+        if ((message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED) && wparam == ENGINE_OP_SCAN) {
+            shown->Set_Image_State(IDC_FC_IMAGE_URLS, shown->Get_Registry_Item_Found() ? 4 : 2);
+            shown->On_Scan_Done();
+            return true;
+        }
+        return false;
+    };
+    CListCtrlStyled &points = page->Points_List();
+    for (int row : {0, 1, 3, 4})
+        Click(points, row, 8);
+    Press(IDC_FC_SCAN_NOW);
+    EXPECT_EQ(engine->Get_Job_Owner(), page.get());
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    ASSERT_TRUE(host.Wait_For_Job_End(60000));
+    CListCtrlStyled &results = page->Results_List();
+    const int row = Row_Of(results, address);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(std::wstring(results.GetItemText(row, 1).GetString()), L"-");
+    EXPECT_TRUE(page->Get_Registry_Item_Found());
+    EXPECT_EQ(page->Image(IDC_FC_IMAGE_URLS).Get_Current_State_Id(), 4);
+
+    // every other typed address stays
+    for (int other = 0; other < results.GetItemCount(); ++other)
+        if (other != row)
+            Click(results, other, 8);
+    Press(IDC_FC_CLEAN);
+    EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    EXPECT_EQ(engine->Get_Job_Owner(), page.get());
+    EXPECT_TRUE(page->Messages().empty());
+    EXPECT_NE(RegQueryValueExW(key, L"url9", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegDeleteValueW(key, L"url9");
+    RegCloseKey(key);
+}
+
+TEST_F(File_Cleaner_Page, AMissingInternetCacheFolderNeverStopsThePageFromOpening)
+{
+    const wchar_t folders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, folders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    wchar_t old_value[MAX_PATH * 2] = {};
+    DWORD size = sizeof(old_value);
+    DWORD type = 0;
+    const bool had = RegQueryValueExW(key, L"Cache", nullptr, &type, reinterpret_cast<BYTE *>(old_value), &size) ==
+                     ERROR_SUCCESS;
+    const std::wstring missing = scratch + L"\\no cache here";
+    RegSetValueExW(key, L"Cache", 0, REG_SZ, reinterpret_cast<const BYTE *>(missing.c_str()),
+                   static_cast<DWORD>((missing.size() + 1) * sizeof(wchar_t)));
+    Test_Page opened(&language, engine.get(), nullptr);
+    const bool created = opened.Create(IDD_FILE_CLEANER, &host.host);
+    const bool no_cache = opened.Scan_Job().Internet_Paths().empty();
+    if (had)
+        RegSetValueExW(key, L"Cache", 0, type, reinterpret_cast<const BYTE *>(old_value), size);
+    else
+        RegDeleteValueW(key, L"Cache");
+    RegCloseKey(key);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(no_cache);
+    EXPECT_EQ(opened.Get_View(), VIEW_SCAN_SETUP);
+    EXPECT_TRUE(opened.Messages().empty()) << "the cache is only logged";
+    opened.DestroyWindow();
+}
+
+TEST_F(File_Cleaner_Page, ARegistryPartTheBusyEngineRefusesCountsAsDone)
+{
+    static const char other_page = 0;
+    // another page's scan, paused before its first batch so that it still runs
+    engine->Pause(true);
+    ASSERT_TRUE(engine->Start_Scan(SCAN_FONTS, &other_page));
+    CListCtrlStyled &points = page->Points_List();
+    for (int row : {0, 1, 3, 4})
+        Click(points, row, 8);
+    Press(IDC_FC_SCAN_NOW);
+    const bool finished = Wait([&] { return page->Get_View() == VIEW_CLEANED; }, 60000);
+    engine->Stop();
+    engine->Pause(false);
+    host.Wait_For_Job_End(60000);
+    ASSERT_TRUE(finished) << "nothing was found, so the final view follows the scan";
+    EXPECT_FALSE(page->Scan_Running());
+    EXPECT_EQ(engine->Get_Job_Owner(), &other_page);
+    EXPECT_TRUE(page->GetDlgItem(IDC_FC_SCAN_NOW)->IsWindowEnabled());
+}
