@@ -482,16 +482,17 @@ FC_GLYPHS = {
 }
 
 
-def fc_text_mask(lines, width, height, scale):
+def fc_text_mask(lines, width, height, scale, gap=4, glyphs=None):
     """The set of pixels of capital text lines, each line centred, the block centred."""
+    glyphs = glyphs or FC_GLYPHS
     on = set()
-    line_height = 7 * scale + 4
-    top = (height - line_height * len(lines) + 4) // 2
+    line_height = 7 * scale + gap
+    top = (height - line_height * len(lines) + gap) // 2
     for index, line in enumerate(lines):
         text_width = len(line) * 6 * scale - scale
         left = (width - text_width) // 2
         for position, letter in enumerate(line):
-            rows = FC_GLYPHS.get(letter, FC_GLYPHS[" "])
+            rows = glyphs.get(letter, glyphs[" "])
             for gy, row in enumerate(rows):
                 for gx, bit in enumerate(row):
                     if bit == "1":
@@ -627,32 +628,8 @@ def draw_file_cleaner_images(out):
 
 
 # ---- the backup and restore page: the tab faces of each language ----
-# a 5 x 7 capital letter set for the captions the tab faces carry
-BR_GLYPHS = {
-    "A": ("01110", "10001", "10001", "11111", "10001", "10001", "10001"),
-    "B": ("11110", "10001", "10001", "11110", "10001", "10001", "11110"),
-    "C": ("01110", "10001", "10000", "10000", "10000", "10001", "01110"),
-    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
-    "E": ("11111", "10000", "10000", "11110", "10000", "10000", "11111"),
-    "G": ("01110", "10001", "10000", "10111", "10001", "10001", "01111"),
-    "H": ("10001", "10001", "10001", "11111", "10001", "10001", "10001"),
-    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
-    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
-    "L": ("10000", "10000", "10000", "10000", "10000", "10000", "11111"),
-    "M": ("10001", "11011", "10101", "10101", "10001", "10001", "10001"),
-    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
-    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
-    "P": ("11110", "10001", "10001", "11110", "10000", "10000", "10000"),
-    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
-    "S": ("01111", "10000", "10000", "01110", "00001", "00001", "11110"),
-    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
-    "U": ("10001", "10001", "10001", "10001", "10001", "10001", "01110"),
-    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
-    "W": ("10001", "10001", "10001", "10101", "10101", "10101", "01010"),
-    "Y": ("10001", "10001", "01010", "00100", "00100", "00100", "00100"),
-    "-": ("00000", "00000", "00000", "11111", "00000", "00000", "00000"),
-    " ": ("00000",) * 7,
-}
+# the file cleaner's capitals, with a wider hyphen
+BR_GLYPHS = dict(FC_GLYPHS, **{"-": ("00000", "00000", "00000", "11111", "00000", "00000", "00000")})
 BR_TABS = {
     # language: (resource ids normal, selected, hover) and caption lines of each tab
     "en": (((595, 597, 593), ("BACKUP",)), ((601, 591, 599), ("RESTORE",)),
@@ -669,22 +646,7 @@ BR_TAB_NAMES = ("backup", "restore", "points")
 
 def br_caption_mask(lines, width, height, scale):
     """The set of pixels the caption lines cover, centred in the face."""
-    covered = set()
-    line_height = 7 * scale + 5
-    top = (height - line_height * len(lines) + 5) // 2
-    for index, line in enumerate(lines):
-        line_width = len(line) * 6 * scale - scale
-        left = (width - line_width) // 2
-        for position, letter in enumerate(line):
-            rows = BR_GLYPHS[letter]
-            for gy, row in enumerate(rows):
-                for gx, bit in enumerate(row):
-                    if bit == "1":
-                        for sy in range(scale):
-                            for sx in range(scale):
-                                covered.add((left + (position * 6 + gx) * scale + sx,
-                                             top + index * line_height + gy * scale + sy))
-    return covered
+    return fc_text_mask(lines, width, height, scale, 5, BR_GLYPHS)
 
 
 def br_tab_face(lines, width, height, state):
@@ -790,20 +752,8 @@ def draw_app_manager_images(out):
 
 
 # ---- the main window's tabs and buttons ----
-# 5 x 7 capitals for the tab captions, one string of 7 rows of 5 columns per letter
-MW_GLYPHS = {
-    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
-    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
-    "E": "11111100001000011110100001000011111", "G": "01110100011000010111100011000101111",
-    "H": "10001100011000111111100011000110001", "I": "01110001000010000100001000010001110",
-    "K": "10001100101010011000101001001010001", "L": "10000100001000010000100001000011111",
-    "M": "10001110111010110101100011000110001", "N": "10001110011010110011100011000110001",
-    "O": "01110100011000110001100011000101110", "P": "11110100011000111110100001000010000",
-    "R": "11110100011000111110101001001010001", "S": "01111100001000001110000010000111110",
-    "T": "11111001000010000100001000010000100", "U": "10001100011000110001100011000101110",
-    "V": "10001100011000110001100010101000100", "Y": "10001100010101000100001000010000100",
-    "Z": "11111000010001000100010001000011111", " ": "00000000000000000000000000000000000",
-}
+# the file cleaner's capitals, one string of 7 rows of 5 columns per letter
+MW_GLYPHS = {letter: "".join(rows) for letter, rows in FC_GLYPHS.items()}
 
 # the tab captions by language, in the order scan, file cleaner, programs, backup, report
 MW_TAB_CAPTIONS = {
