@@ -603,8 +603,15 @@ TEST_F(MainDialog, ALanguageChangeReachesEveryPage)
     }
     language.Set_Language(1);
     Send(WM_LANGUAGE_CHANGED, 1);
+    // digits left out: the report page's date holds the current minute, which may move on meanwhile
+    auto without_digits = [](std::vector<std::wstring> texts) {
+        for (std::wstring &text : texts)
+            text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }),
+                       text.end());
+        return texts;
+    };
     for (CWnd *page : pages)
-        EXPECT_EQ(english[page], Texts_Of(page->m_hWnd)) << typeid(*page).name();
+        EXPECT_EQ(without_digits(english[page]), without_digits(Texts_Of(page->m_hWnd))) << typeid(*page).name();
 }
 
 TEST_F(MainDialog, TrayCommandsWaitForTheRunningJob)
