@@ -264,6 +264,13 @@ protected:
         for (int id : boxes)
             page->CheckDlgButton(id, BST_CHECKED);
     }
+    // a small restore may end within the click's own messages: running or already done
+    void Expect_Restore_Started()
+    {
+        int view = page->Get_View();
+        EXPECT_TRUE(view == CDialogBackUpRestore::VIEW_RESTORE_RUNNING || view == CDialogBackUpRestore::VIEW_RESULT)
+            << view << " " << page->Last_Box();
+    }
     bool Shown(int id) const { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
     bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
     bool Checked(int id) const { return page->IsDlgButtonChecked(id) == BST_CHECKED; }
@@ -394,7 +401,7 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
 
     Tick_Only({399});
     Click(IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View());
+    Expect_Restore_Started();
     ASSERT_TRUE(host.Wait_For_Job_End());
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
     EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
@@ -559,7 +566,7 @@ TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
     EXPECT_EQ(0, engine->job.load());
     page->answer = true;
     Click(IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
+    Expect_Restore_Started();
     EXPECT_FALSE(Shown(401)) << "no hive names for the single file";
     ASSERT_TRUE(host.Wait_For_Job_End());
     EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
