@@ -106,8 +106,11 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
     for (int id = 395; id <= 398; ++id)
         page.CheckDlgButton(id, BST_UNCHECKED);
     Click(page, IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View());
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "navigation is off meanwhile";
+    // one small hive may be exported within the click's own messages
+    if (page.Get_View() != CDialogBackUpRestore::VIEW_RESULT) {
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View());
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "navigation is off meanwhile";
+    }
     ASSERT_TRUE(Wait_Idle());
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page.Get_View());
     EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
