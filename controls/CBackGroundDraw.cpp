@@ -1,7 +1,5 @@
 #include "CBackGroundDraw.h"
 
-
-
 using namespace Gdiplus;
 
 CBackGroundDraw::~CBackGroundDraw()
@@ -36,4 +34,14 @@ void CBackGroundDraw::PaintBackGround(Graphics &target, unsigned width, unsigned
         CreateBackGround(width, height, &target);
         target.DrawCachedBitmap(m_pCachedBitmap, 0, 0);
     }
+}
+
+BOOL CBackGroundDraw::EraseBackGround(HWND window, HDC dc)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    Graphics graphics(dc);
+    PaintBackGround(graphics, static_cast<unsigned>(client.right - client.left + 1),
+                    static_cast<unsigned>(client.bottom - client.top + 1));
+    return TRUE;
 }
