@@ -7,26 +7,18 @@
 #include "ADate_Time.h"
 #include "CScheduledTask.h"
 #include "Planted_Registry.h"
+#include "RegistryFixture.h"
 #include "Task_Item.h"
 
 namespace {
 const wchar_t Schedule_Key[] = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule";
-
-bool Key_Exists(HKEY root, const wchar_t *path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
 
 // The Schedule key is ours for the test: planted and removed only when it was absent.
 class Schedule_Store : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (Key_Exists(HKEY_CURRENT_USER, Schedule_Key))
+        if (RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Schedule_Key))
             GTEST_SKIP() << "a Schedule key exists already; not touching it";
     }
     void TearDown() override { planted.Remove_All(); }

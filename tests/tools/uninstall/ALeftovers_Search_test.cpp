@@ -7,20 +7,12 @@
 #include "ALeftovers_Search.h"
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
+#include "RegistryFixture.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 
 namespace {
 const wchar_t *const KEY_NAME = L"HkLeftoverApp";
-
-bool Key_Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
 
 void Make_Key(HKEY root, const std::wstring &path)
 {
@@ -260,13 +252,13 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     search.Remove_Files();
     std::vector<std::wstring> failed = search.Take_Failed();
 
-    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\HkLeftoverApp"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + KEY_NAME));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp Paths"));
-    EXPECT_TRUE(Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkVendor\\HkLeftoverAppX"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\HkLeftoverApp"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + KEY_NAME));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp Paths"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkVendor\\HkLeftoverAppX"));
     // the kept key keeps its parent, which is reported
     EXPECT_EQ(failed, (std::vector<std::wstring>{L"HKEY_CURRENT_USER\\SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp"}));
 
