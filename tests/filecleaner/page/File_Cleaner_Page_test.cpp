@@ -23,6 +23,7 @@
 #include "CFileScannerDialog.h"
 #include "FileCleanerLocations.h"
 #include "IECacheEnumerator.h"
+#include "Job_Folder.h"
 #include "Page_Host.h"
 #include "TestPaths.h"
 #include "filecleaner_ids.h"
@@ -74,11 +75,6 @@ bool Snapshot(HWND window, const std::wstring &path)
 {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return TestPictures::Save_Client(window, path);
-}
-
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring Slashed(std::wstring path)
@@ -190,10 +186,7 @@ protected:
     }
     std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10)
     {
-        std::filesystem::path path = root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
-        return path.wstring();
+        return Job_Folder::Plant_In(root, relative, bytes);
     }
 
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
@@ -300,13 +293,13 @@ TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
     page->extension = L"*.t";
     Press(IDC_FC_ADD_MASK);
     EXPECT_EQ(masks.GetItemCount(), 13) << "the beginning of *.tmp";
-    EXPECT_FALSE(Exists(mask_file));
+    EXPECT_FALSE(Job_Folder::Exists(mask_file));
     page->extension = L"*.TMPX";
     page->description = L"Mine";
     Press(IDC_FC_ADD_MASK);
     ASSERT_EQ(masks.GetItemCount(), 14);
     EXPECT_EQ(std::wstring(masks.GetItemText(0, 0).GetString()), L"*.TMPX");
-    EXPECT_TRUE(Exists(mask_file));
+    EXPECT_TRUE(Job_Folder::Exists(mask_file));
 
     Press(IDC_FC_REMOVE);
     ASSERT_EQ(page->Messages().size(), 1u);
@@ -403,7 +396,7 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     ASSERT_GE(cookie, 0);
     EXPECT_EQ(page->Get_Found_Count(), results.GetItemCount());
     EXPECT_EQ(host.Count(1546), 1u);
-    EXPECT_TRUE(Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_TRUE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
 
     // only our own cookie and not the unticked file
     Click(results, Row_Of(results, Slashed(temp_unticked)), 8);
@@ -425,12 +418,12 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     Wait([] { return false; }, 500);
     Picture(L"file_cleaner_7_cleaned.png");
 
-    EXPECT_FALSE(Exists(drive_log));
-    EXPECT_FALSE(Exists(temp_any));
-    EXPECT_TRUE(Exists(drive_tmp));
-    EXPECT_TRUE(Exists(temp_unticked));
-    EXPECT_TRUE(Exists(excluded));
-    EXPECT_TRUE(Exists(other));
+    EXPECT_FALSE(Job_Folder::Exists(drive_log));
+    EXPECT_FALSE(Job_Folder::Exists(temp_any));
+    EXPECT_TRUE(Job_Folder::Exists(drive_tmp));
+    EXPECT_TRUE(Job_Folder::Exists(temp_unticked));
+    EXPECT_TRUE(Job_Folder::Exists(excluded));
+    EXPECT_TRUE(Job_Folder::Exists(other));
     IECacheEnumerator cache;
     cache.EnumerateUrlCache();
     for (const IECache &entry : cache.GetEntries())
@@ -546,7 +539,7 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
     EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
     EXPECT_EQ(host.Count(1546), 0u);
-    EXPECT_FALSE(Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_FALSE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
     EXPECT_EQ(History_Files(), histories + 1);
     Press(IDC_FC_SHOW_REPORT);
     EXPECT_EQ(host.Count(1544), 2u);
