@@ -255,7 +255,8 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\HkLeftoverApp"));
-    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + KEY_NAME));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER,
+                                             std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + KEY_NAME));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp Paths"));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkVendor\\HkLeftoverAppX"));
@@ -299,4 +300,29 @@ TEST_F(Planted_Leftovers, RegistryOnlyAndShortNames)
     auto running = std::make_unique<ALeftovers_Search>(KEY_NAME, L"");
     running->Start();
     running.reset();
+}
+
+// Below a folder of this program's own name the folders are listed but no file is; a file
+// of that name elsewhere is.
+TEST(Leftovers_Files, TheProgramsOwnFolderKeepsItsFiles)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"leftovers-own");
+    std::wstring folder = scratch + L"\\HkOwnLeftApp";
+    std::wstring own = folder + L"\\Quillmark Hivekeeper";
+    for (const std::wstring &path : {folder, own, own + L"\\Logs"})
+        CreateDirectoryW(path.c_str(), nullptr);
+    const std::wstring named = folder + L"\\Quillmark Hivekeeper.txt";
+    for (const std::wstring &path : {folder + L"\\app.exe", named, own + L"\\settings.ini", own + L"\\Logs\\a.log"})
+        ASSERT_TRUE(TestPaths::Write_File(path, "x"));
+
+    ALeftovers_Search search(L"HkOwnLeftApp", folder);
+    search.Set_Registry_Places({});
+    search.Set_Shortcut_Folders({});
+    Run_Search(search);
+    std::vector<std::wstring> files = search.Get_Files();
+    std::sort(files.begin(), files.end());
+    std::vector<std::wstring> expected{folder + L"\\app.exe", named, own + L"\\", own + L"\\Logs\\"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    TestPaths::Remove_Tree(scratch);
 }
