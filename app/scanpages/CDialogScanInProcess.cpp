@@ -4,6 +4,7 @@
 #include "AsCore.h"
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
+#include "Control_Place.h"
 #include "CWinApp.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "Scan_Categories.h"
@@ -35,10 +36,7 @@ const Faces Fix_Faces[] = {{0, 596, 594, 592}, {1, 596, 594, 592}, {2, 1635, 163
                            {4, 1641, 1640, 1639}};
 const RECT Heading_Rect = {280, 220, 480, 240};
 
-struct Place {
-    int id, x, y, width, height;
-};
-const Place Places[] = {
+const Control_Place Places[] = {
     {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 34},
     {ID_PLUS, 30, 288, 512, 41},          {ID_CLEANING, 24, 247, 557, 50},     {ID_CLEANING_CUSTOM, 24, 252, 435, 39},
     {ID_CLEAN_MESSAGE, 295, 115, 236, 23}, {ID_ADVICE, 120, 160, 515, 50},     {ID_FIX, 510, 255, 166, 50},
@@ -202,9 +200,7 @@ BOOL CDialogScanInProcess::OnInitDialog()
     pie.ShowWindow(SW_HIDE);
     // a pop-up owned by the main window: shown, it disables the whole window
     details.Create(IDD_SCAN_DETAILS, this);
-    for (const Place &place : Places)
-        if (CWnd *control = GetDlgItem(place.id))
-            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    Move_Controls(m_hWnd, Places, false);
     Set_Language(language ? language->Get_Current_Language() : 1);
     // the link lies over the advice text: it must get the clicks
     ::SetWindowPos(settings_link.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -2,6 +2,7 @@
 
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Control_Place.h"
 #include "CWinApp.h"
 #include "Scan_Categories.h"
 #include "Scan_Page_Messages.h"
@@ -14,10 +15,7 @@ const int Text_Ids[] = {319, 321, 323, 325, 327, 331, 1762, 336, 333, 504, 510, 
 const int Hidden_Ids[] = {874, 982, 868, 973, 872, 979, 382, 755, 510};
 const int Description_Area = 765;
 
-struct Place {
-    int id, x, y, width, height;
-};
-const Place Places[] = {
+const Control_Place Places[] = {
     {754, 20, 7, 542, 23},    {504, 20, 42, 650, 52},   {1131, 21, 106, 14, 13},  {1130, 36, 106, 160, 20},
     {870, 206, 106, 14, 13},  {975, 222, 106, 137, 18}, {322, 21, 127, 14, 13},   {323, 36, 127, 140, 20},
     {318, 206, 127, 14, 13},  {319, 222, 127, 150, 20}, {326, 21, 147, 14, 13},   {327, 36, 147, 160, 20},
@@ -110,9 +108,7 @@ BOOL CDialogScanStepSelectOptions::OnInitDialog()
 
 void CDialogScanStepSelectOptions::Layout()
 {
-    for (const Place &place : Places)
-        if (CWnd *control = GetDlgItem(place.id))
-            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    Move_Controls(m_hWnd, Places, false);
     for (int id : {382, 755, 510})
         if (CWnd *control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);

@@ -3,6 +3,7 @@
 #include "AException.h"
 #include "CMemDC.h"
 #include "CMenu.h"
+#include "Control_Place.h"
 #include "CPaintDC.h"
 #include "AsFonts_Manager.h"
 #include "CDataExchange.h"
@@ -447,15 +448,10 @@ void CVELDRegistryCleanerDlg::Style_Buttons()
 void CVELDRegistryCleanerDlg::Place_Buttons()
 {
     // the other buttons and the title, in client pixels
-    struct Place {
-        int id, x, y, cx, cy;
-    };
-    const Place places[] = {{IDC_MAIN_CLOSE, 747, 1, 44, 18},    {IDC_MAIN_MINIMIZE, 720, 1, 27, 18},
+    const Control_Place places[] = {{IDC_MAIN_CLOSE, 747, 1, 44, 18},    {IDC_MAIN_MINIMIZE, 720, 1, 27, 18},
                             {IDC_MAIN_MENU, 673, 45, 48, 49},    {IDC_MAIN_UPDATE, 618, 45, 56, 49},
                             {IDC_MAIN_SETTINGS, 718, 45, 62, 49}, {IDC_MAIN_TITLE, 30, 8, 450, 16}};
-    for (const Place &place : places)
-        if (CWnd *control = GetDlgItem(place.id))
-            control->SetWindowPos(nullptr, place.x, place.y, place.cx, place.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    Move_Controls(m_hWnd, places, true);
 }
 
 void CVELDRegistryCleanerDlg::Set_Tab_Images(int language_number)

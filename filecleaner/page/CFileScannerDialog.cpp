@@ -4,6 +4,7 @@
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "CCleanerLists.h"
+#include "Control_Place.h"
 #include "CStoredList.h"
 #include "CWinApp.h"
 #include "CProgramLog.h"
@@ -27,10 +28,7 @@ const int View_Controls[] = {1348, 1352, 1353, 1358, 1354, 1366, 1367, 1386, 138
                              1397, 1401, 1411, 1535, 1536, 1649, 1391, 1393, 1361, 1360, 1355, 1356, 462,
                              464,  1379, 1380, 421,  352,  1363, 1399};
 
-struct Place {
-    int id, x, y, width, height;
-};
-const Place Layout[] = {
+const Control_Place Layout[] = {
     {1391, 320, 226, 45, 41},  {1393, 177, 210, 41, 41},  {1349, 2, 3, 147, 68},     {1350, 2, 70, 146, 68},
     {1351, 2, 137, 146, 68},   {1355, 170, 302, 98, 29},  {1356, 572, 293, 113, 29}, {462, 170, 293, 123, 29},
     {464, 298, 293, 123, 29},  {421, 540, 293, 143, 29},  {352, 582, 293, 115, 29},  {1363, 575, 291, 105, 29},
@@ -253,10 +251,7 @@ BOOL CFileScannerDialog::OnInitDialog()
 
 void CFileScannerDialog::Layout_Controls()
 {
-    for (const Place &place : Layout)
-        if (CWnd *control = GetDlgItem(place.id))
-            control->SetWindowPos(nullptr, place.x, place.y, place.width, place.height,
-                                  SWP_NOZORDER | SWP_NOACTIVATE);
+    Move_Controls(m_hWnd, Layout, true);
 }
 
 void CFileScannerDialog::Set_Column(CListCtrlStyled &list, int column, const wchar_t *text, int width)

@@ -5,6 +5,7 @@
 #include "App_Manager_Texts.h"
 #include "AsFonts_Manager.h"
 #include "AKey_Descr_File.h"
+#include "Control_Place.h"
 #include "CWinApp.h"
 #include "CXTPReportColumn.h"
 #include "CXTPReportRecord.h"
@@ -36,10 +37,7 @@ const int PAGE_TEXTS[] = {IDC_AM_TAB_UNINSTALL, IDC_AM_TAB_PLUGINS,  IDC_AM_STAR
                           IDC_AM_TITLE_PLUGINS, 1113, 1114, 1115, 1116, 1117, 1118, 1119, 1120, 1121, 1123,
                           1124, IDC_AM_RESTORE, IDC_AM_OPTIMIZE};
 
-struct Place {
-    int id, left, top, width, height;
-};
-const Place PLACES[] = {
+const Control_Place PLACES[] = {
     {IDC_AM_TAB_UNINSTALL, 2, 3, 147, 68},     {IDC_AM_TAB_PLUGINS, 2, 70, 147, 68},
     {IDC_AM_PLUGIN_LIST, 167, 88, 520, 185},    {IDC_AM_REPORT, 166, 125, 522, 198},
     {IDC_AM_LEFTOVERS_LIST, 167, 87, 521, 165}, {IDC_AM_PROGRESS, 176, 291, 399, 26},
@@ -262,9 +260,7 @@ HBRUSH CDialog_App_Manager::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
 
 void CDialog_App_Manager::Place_Controls()
 {
-    for (const Place &place : PLACES)
-        if (HWND control = ::GetDlgItem(m_hWnd, place.id))
-            ::MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+    Move_Controls(m_hWnd, PLACES, false);
 }
 
 std::wstring CDialog_App_Manager::Text(int id) const

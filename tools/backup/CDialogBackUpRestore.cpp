@@ -11,6 +11,7 @@
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "CMessageBox.h"
+#include "Control_Place.h"
 #include "CWinApp.h"
 #include "ControlMessages.h"
 #include "ProgramIdentity.h"
@@ -47,10 +48,7 @@ const Tab_Images Tab_Faces[4][3] = {
     {{1482, 1483, 1484, 1483}, {1485, 1486, 1487, 1486}, {1488, 1489, 1490, 1489}},
 };
 
-struct Place {
-    int id, x, y, width, height;
-};
-const Place Places[] = {
+const Control_Place Places[] = {
     {IDC_BR_PROGRESS, 176, 280, 395, 26},     {IDC_BR_RESULT_PICTURE, 228, 255, 51, 42},
     {IDC_BR_CREATE_POINT, 245, 278, 225, 29}, {IDC_BR_RESTORE_POINT, 477, 278, 205, 29},
     {IDC_BR_PATH_CAPTION, 185, 244, 323, 15}, {IDC_BR_TAB_BACKUP, 2, 3, 158, 68},
@@ -290,9 +288,7 @@ BOOL CDialogBackUpRestore::OnInitDialog()
 
 void CDialogBackUpRestore::Place_Controls()
 {
-    for (const Place &place : Places)
-        if (CWnd *control = GetDlgItem(place.id))
-            control->MoveWindow(place.x, place.y, place.width, place.height, false);
+    Move_Controls(m_hWnd, Places, false);
 }
 
 void CDialogBackUpRestore::OnDestroy()

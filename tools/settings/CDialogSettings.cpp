@@ -6,6 +6,7 @@
 #include "AsFonts_Manager.h"
 #include "CException.h"
 #include "CInvalidArgException.h"
+#include "Control_Place.h"
 #include "CWinApp.h"
 #include "IgnoreList.h"
 #include "Schedule_Text.h"
@@ -46,10 +47,7 @@ const int PAGE_TEXTS[] = {656, 345, 300, 677, 683, 692, 699, 702, 704, 706, 709,
                           722, 724, 726, 728, 731, 733, 736, 738, 740, 742, 744, 746, 1346, 1347, 759,
                           760, 474, 480, 465, 1277, 1278, 1279, 1280, 1281, 1283, 1374, 1377, 1378};
 
-struct Place {
-    int id, left, top, width, height;
-};
-const Place PLACES[] = {
+const Control_Place PLACES[] = {
     {756, 2, 3, 147, 68},     {339, 2, 70, 147, 68},    {386, 2, 137, 147, 68},   {652, 170, 77, 515, 206},
     {680, 321, 107, 117, 24}, {689, 584, 108, 79, 22},  {696, 211, 154, 40, 22},  {345, 480, 297, 207, 29},
     {761, 249, 94, 92, 24},   {465, 323, 262, 195, 16}, {656, 173, 54, 497, 15},  {300, 171, 52, 515, 34},
@@ -289,9 +287,7 @@ void CDialogSettings::OnDestroy()
 
 void CDialogSettings::Place_Controls()
 {
-    for (const Place &place : PLACES)
-        if (HWND control = ::GetDlgItem(m_hWnd, place.id))
-            ::MoveWindow(control, place.left, place.top, place.width, place.height, FALSE);
+    Move_Controls(m_hWnd, PLACES, false);
 }
 
 void CDialogSettings::Set_Language(int language_id)
