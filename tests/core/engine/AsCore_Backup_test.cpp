@@ -478,6 +478,41 @@ TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
     EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
 }
 
+TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCancelRemovesIt)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    std::set<std::wstring> entries = Entry_Names();
+    // the progress after the users' hive is sent: the worker waits in it, between two hives
+    bool stopped = false;
+    log.on_message = [&](const Engine_Message &message) {
+        if (!stopped && message.sent && message.message == WM_ENGINE_PROGRESS && message.wparam == 20) {
+            stopped = true;
+            engine->Stop();
+        }
+    };
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_USERS | HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    log.on_message = nullptr;
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    EXPECT_EQ(JOB_OUTCOME_STOPPED, Job_Outcome(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+    std::wstring where = folder.c_str();
+    EXPECT_TRUE(Exists(where + L"\\HKEY_USERS.reg"));
+    EXPECT_FALSE(Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
+    // the hive after the stop was never started
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG));
+    // a stopped backup is not listed
+    EXPECT_EQ(L"", Entry_Of(where));
+    EXPECT_EQ(entries, Entry_Names());
+
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    EXPECT_TRUE(engine->Delete_Backup());
+    EXPECT_FALSE(Exists(where));
+    EXPECT_EQ(entries, Entry_Names());
+}
+
 TEST_F(Backups, ABackupThatHadToOverwriteAnEntryGivesItBackOnCancel)
 {
     ADate_Time date;
