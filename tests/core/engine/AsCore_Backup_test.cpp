@@ -153,15 +153,21 @@ TEST(ABackup_Descr, TextsFollowTheLanguage)
     struct Row {
         int language;
         const wchar_t *date_text;
-    } rows[] = {{1, L"03.07.2009"}, {2, L"07.03.2009"}, {3, L"07.03.2009"}, {4, L"07.03.2009"}, {1, L"03.07.2009"}};
+        const wchar_t *kind;
+        const wchar_t *scope;
+    } rows[] = {{1, L"03.07.2009", L"Manual", L"Full"},
+                {2, L"07.03.2009", L"Manuelle", L"Compl\u00E8te"},
+                {3, L"07.03.2009", L"Manuell", L"Vollst\u00E4ndig"},
+                {4, L"07.03.2009", L"Manuale", L"Completo"},
+                {1, L"03.07.2009", L"Manual", L"Full"}};
     for (const Row &row : rows) {
         language.Set_Language(row.language);
         ASSERT_EQ(row.language, language.Get_Current_Language());
         EXPECT_EQ(AString(row.date_text), record.Get_Date_Text()) << row.language;
         EXPECT_EQ(AString(L"14:05:09"), record.Get_Time_Text());
         EXPECT_EQ(AString(L"03.07.2009,14:05:09"), record.Get_Name());
-        EXPECT_EQ(AString(language.Get_String(165)), record.Get_Kind_Name());
-        EXPECT_EQ(AString(language.Get_String(166)), record.Get_Scope_Name());
+        EXPECT_EQ(AString(row.kind), record.Get_Kind_Name()) << row.language;
+        EXPECT_EQ(AString(row.scope), record.Get_Scope_Name()) << row.language;
     }
     language.Set_Language(1);
     EXPECT_EQ(AString(L"Manual"), record.Get_Kind_Name());
