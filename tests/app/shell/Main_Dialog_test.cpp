@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -807,6 +808,20 @@ TEST_F(MainDialog, TheEndOfAJobUnlocksTheTabs)
                           {WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE, true},   {WM_ENGINE_JOB_ABORTED, ENGINE_OP_SCAN, true},
                           {WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN, true},  {WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP, false},
                           {WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE, false}, {WM_ENGINE_JOB_DONE, 9, false}};
+    // locked, the tabs and the settings button look switched off; unlocked, as before
+    Picture before = Take_Window(*dialog);
+    Send(WM_DISABLE_NAVIGATION);
+    Picture locked = Take_Window(*dialog);
+    EXPECT_TRUE(locked.Save(L"main_window_locked.png"));
+    for (int page = 0; page < 5; ++page) {
+        COLORREF pixel = locked.At(Tab_Rects[page].left + 6, 160);
+        EXPECT_LE(std::abs(GetRValue(pixel) - GetBValue(pixel)), 3) << page << ": " << std::hex << pixel;
+        EXPECT_GT(Differences(before, locked, Tab_Rects[page]), 50) << page;
+    }
+    Send(WM_ENABLE_NAVIGATION);
+    Picture unlocked = Take_Window(*dialog);
+    for (const RECT &tab : Tab_Rects)
+        EXPECT_EQ(0, Differences(before, unlocked, tab));
     for (const Case &one : cases) {
         Send(WM_DISABLE_NAVIGATION);
         ASSERT_FALSE(::IsWindowEnabled(report_tab));
