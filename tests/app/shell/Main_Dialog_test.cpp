@@ -552,6 +552,39 @@ TEST_F(MainDialog, TabsFollowThePageAndTheLanguage)
     EXPECT_EQ(0, Differences(english, back, Tab_Rects[ID_PAGE_FILE_SCANNER]));
 }
 
+TEST_F(MainDialog, EveryLanguagesButtonCaptionsStayWithinTheirButtons)
+{
+    Open();
+    // update, help and settings overlap by a few pixels: a cut caption shows at the edges that
+    // no neighbour covers, the update button's left and the settings button's right
+    const struct {
+        RECT button;
+        int edge;
+    } buttons[] = {{{618, 45, 674, 94}, 618}, {{673, 45, 721, 94}, -1}, {{718, 45, 780, 94}, 779}};
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        Send(WM_LANGUAGE_CHANGED, static_cast<WPARAM>(number));
+        Picture window = Take_Window(*dialog);
+        window.Save((L"main_window_captions_" + std::to_wstring(number) + L".png").c_str());
+        for (const auto &one : buttons) {
+            // the light caption under the picture; the strip round it is dark
+            auto light = [&](int x0, int x1) {
+                int count = 0;
+                for (int y = one.button.top + 28; y < one.button.bottom; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        count += GetGValue(window.At(x, y)) > 150 ? 1 : 0;
+                return count;
+            };
+            EXPECT_GT(light(one.button.left, one.button.right), 15) << number << " at " << one.button.left;
+            if (one.edge >= 0)
+                EXPECT_EQ(0, light(one.edge, one.edge + 1))
+                    << number << " at " << one.button.left << ": a caption cut at the button's edge";
+        }
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Send(WM_LANGUAGE_CHANGED, AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
 // the texts of a window and all that it holds, in window order
 std::vector<std::wstring> Texts_Of(HWND window)
 {
