@@ -916,6 +916,18 @@ TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheR
     Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
     EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
     EXPECT_FALSE(dialog->results.IsWindowVisible());
+
+    // left in its mask view and shown again: its setup view with the setup's tab chosen
+    Click(::GetDlgItem(dialog->file_cleaner.m_hWnd, IDC_FC_TAB_MASKS));
+    EXPECT_EQ(2, dialog->file_cleaner.Get_View());
+    Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN));
+    Click(tab);
+    EXPECT_EQ(1, dialog->file_cleaner.Get_View());
+    for (int id : {IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_TAB_EXCLUSIONS}) {
+        auto *page_tab = dynamic_cast<CTabButtonEx *>(dialog->file_cleaner.GetDlgItem(id));
+        ASSERT_NE(nullptr, page_tab) << id;
+        EXPECT_EQ(id == IDC_FC_TAB_DRIVES ? CTabButtonEx::SELECTED : CTabButtonEx::NORMAL, page_tab->Get_State()) << id;
+    }
 }
 // >>> settings page
 TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleView)
