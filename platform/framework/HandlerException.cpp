@@ -29,6 +29,11 @@ void HandlerException::Handle_Current(HWND window, UINT message, LRESULT *answer
 
 void HandlerException::Capture()
 {
+    // One raised while another exception unwinds this thread (a window destroyed on the
+    // way out of a loop) is that one's consequence: no loop is left to carry it, and kept
+    // it would make the next, unrelated creation or loop fail.
+    if (std::uncaught_exceptions() > 0)
+        return;
     // the first failure is the one that matters; later ones are its consequences
     if (!pending)
         pending = std::current_exception();

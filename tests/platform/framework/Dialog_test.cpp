@@ -34,6 +34,7 @@ public:
     bool throwInTimer = false;
     bool throwInInit = false;
     bool destroyInTimer = false;
+    bool throwInDestroy = false;
     CString text = L"from member";
     CEdit edit;
     HWND ownerSeen = nullptr;
@@ -76,6 +77,12 @@ public:
         // as a user would: type, then press the button
         edit.SetWindowText(L"typed");
         ::SendMessageW(::GetDlgItem(m_hWnd, static_cast<int>(press)), BM_CLICK, 0, 0);
+    }
+    void OnDestroy() override
+    {
+        CDialog::OnDestroy();
+        if (throwInDestroy)
+            throw std::runtime_error("destroy failed");
     }
 };
 
@@ -285,6 +292,21 @@ TEST(Dialog, ExceptionInAHandlerReachesTheCallerOfTheLoop)
         EXPECT_THROW(dialog.DoModal(), std::logic_error);
         EXPECT_EQ(dialog.m_hWnd, nullptr);
         EXPECT_TRUE(mainWindow.IsWindowEnabled());
+    }
+    {
+        // destroyed on the way out of its loop, the dialog fails once more: the caller
+        // gets the first failure, and the second is left to no later dialog
+        AutoDialog dialog;
+        dialog.throwInTimer = true;
+        dialog.throwInDestroy = true;
+        std::string caught;
+        try {
+            dialog.DoModal();
+        } catch (const std::runtime_error &error) {
+            caught = error.what();
+        }
+        EXPECT_EQ(caught, "handler failed");
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
     }
     // the next dialog runs normally
     AutoDialog dialog;
