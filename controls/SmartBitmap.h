@@ -25,6 +25,8 @@ public:
     virtual void DrawFaded(int x, int y, CDC *dc, int percent);
     virtual void DrawCached(int x, int y, CDC *dc, RECT area);
     virtual void Startup();
+    // ends this holder's GDI+ start-up; the image and its cache go first, so the holder
+    // is empty afterwards
     virtual void Shutdown();
 
     bool LoadFromResource(UINT id, const wchar_t *type, HMODULE module);
