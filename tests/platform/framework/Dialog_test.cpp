@@ -4,6 +4,7 @@
 
 #include "CXTPReportControl.h"
 #include "Framework.h"
+#include "HandlerException.h"
 #include "TestResources.h"
 #include "resource.h"
 
@@ -313,6 +314,35 @@ TEST(Dialog, ExceptionInAHandlerReachesTheCallerOfTheLoop)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     application.m_pMainWnd = nullptr;
     mainWindow.DestroyWindow();
+}
+
+namespace {
+class FailingPaint : public CWnd {
+public:
+    int paints = 0;
+    void OnPaint() override
+    {
+        ++paints;
+        throw std::runtime_error("paint failed");
+    }
+};
+}
+
+TEST(Dialog, AWindowWhosePaintFailsAsksForNoFurtherPaint)
+{
+    FailingPaint window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"paint", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 40), nullptr, 0));
+    window.paints = 0;
+    ::InvalidateRect(window.m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(window.m_hWnd);
+    EXPECT_EQ(window.paints, 1);
+    // a loop that is not ours (a message box, a menu) would otherwise paint it for ever
+    EXPECT_FALSE(::GetUpdateRect(window.m_hWnd, nullptr, FALSE));
+    MSG message;
+    EXPECT_FALSE(::PeekMessageW(&message, window.m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE));
+    // the failure still waits for the loop that carries it out
+    EXPECT_THROW(HandlerException::Rethrow_Pending(), std::runtime_error);
+    window.DestroyWindow();
 }
 
 namespace {
