@@ -309,6 +309,14 @@ TEST(Dialog, ExceptionInAHandlerReachesTheCallerOfTheLoop)
         EXPECT_EQ(caught, "handler failed");
         EXPECT_EQ(dialog.m_hWnd, nullptr);
     }
+    {
+        // a dialog that ends well and then fails while it goes: its caller hears of it
+        AutoDialog dialog;
+        dialog.throwInDestroy = true;
+        EXPECT_THROW(dialog.DoModal(), std::runtime_error);
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+        EXPECT_TRUE(mainWindow.IsWindowEnabled());
+    }
     // the next dialog runs normally
     AutoDialog dialog;
     EXPECT_EQ(dialog.DoModal(), IDOK);
