@@ -72,8 +72,9 @@ bool AKey_Uninstall_Entries::Check_Cached_Entry()
             AKey_Descr_Common *entry = entries.items[i];
             AString command;
             DWORD type = 0;
+            // judged by the entry's own path: a 32-bit program's uninstaller as that program sees it
             bool entry_good = !Query_Value_Text(entry->hive, entry->key_path, L"UninstallString", command, type) ||
-                              Command_File_Exists(command);
+                              entry->Command_File_Exists(command);
             // key names are compared as the registry compares them
             if (entry->name.Equals_No_Case(name)) {
                 found = true;

@@ -124,6 +124,25 @@ std::wstring Long_Full_Path(const std::wstring &path)
     return full;
 }
 
+// The variables of the program folders as a 32-bit program has them: its "%ProgramFiles%"
+// is the x86 folder, so a server registered that way lies there.
+std::wstring As_32_Bit_Program_Variables(const std::wstring &text)
+{
+    static const struct {
+        const wchar_t *from;
+        const wchar_t *to;
+    } variables[] = {{L"%programfiles%", L"%ProgramFiles(x86)%"},
+                     {L"%commonprogramfiles%", L"%CommonProgramFiles(x86)%"}};
+    std::wstring result = text;
+    for (const auto &variable : variables) {
+        size_t length = wcslen(variable.from);
+        for (size_t at = Lower(result).find(variable.from); at != std::wstring::npos;
+             at = Lower(result).find(variable.from, at + wcslen(variable.to)))
+            result.replace(at, length, variable.to);
+    }
+    return result;
+}
+
 std::wstring System_Folder(UINT (WINAPI *query)(LPWSTR, UINT))
 {
     wchar_t folder[MAX_PATH + 1] = {};
@@ -250,7 +269,7 @@ bool APlugin_List::Remove_Plugin(const APluginDescr &plugin)
         return false;
     Set_Addon_Disabled(plugin.key);
     // A system control stays registered: it is only switched off.
-    if (!Run_Unregister(plugin.target))
+    if (!Run_Unregister(plugin.target, view))
         return false;
     // the class of the view it came from
     LONG class_status = RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(Classes_Prefix(view)) + id.c_str()).c_str());
@@ -295,7 +314,7 @@ bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
 
 bool APlugin_List::Unregister_Command(const AString &target, const std::wstring &windows_folder,
                                       const std::wstring &system_folder, std::wstring &program,
-                                      std::wstring &parameters)
+                                      std::wstring &parameters, bool view_32_bit)
 {
     std::wstring text(target.c_str(), target.length);
     size_t first = text.find_first_not_of(L" \t");
@@ -308,6 +327,8 @@ bool APlugin_List::Unregister_Command(const AString &target, const std::wstring 
     if (text.empty() || text.find(L'"') != std::wstring::npos)
         return false;
 
+    if (view_32_bit)
+        text = As_32_Bit_Program_Variables(text);
     wchar_t expanded[32768];
     DWORD length = ExpandEnvironmentStringsW(text.c_str(), expanded, 32768);
     if (length == 0 || length > 32768)
@@ -342,11 +363,11 @@ bool APlugin_List::Unregister_Command(const AString &target, const std::wstring 
     return true;
 }
 
-bool APlugin_List::Run_Unregister(const AString &target)
+bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
 {
     std::wstring program, parameters;
     if (!Unregister_Command(target, System_Folder(GetSystemWindowsDirectoryW), System_Folder(GetSystemDirectoryW),
-                            program, parameters))
+                            program, parameters, view_32_bit))
         return false;
     SHELLEXECUTEINFOW run = {};
     run.cbSize = sizeof(run);

@@ -37,10 +37,11 @@ public:
 
     // The program and parameters that unregister target: the system folder's regsvr32
     // with "/u /s" and the quoted full path. False (nothing to run) for a path that is
-    // not absolute, holds a quote or lies inside windows_folder.
+    // not absolute, holds a quote or lies inside windows_folder. A target of the 32-bit
+    // view has its program-folder variables expanded as a 32-bit program expands them.
     static bool Unregister_Command(const AString &target, const std::wstring &windows_folder,
                                    const std::wstring &system_folder, std::wstring &program,
-                                   std::wstring &parameters);
+                                   std::wstring &parameters, bool view_32_bit = false);
 
     static const wchar_t *const STATS_KEY;
     static const wchar_t *const SETTINGS_KEY;
@@ -50,7 +51,7 @@ public:
 
 private:
     void Free_Records(AList<APluginDescr *> &records);
-    static bool Run_Unregister(const AString &target);
+    static bool Run_Unregister(const AString &target, bool view_32_bit);
 
     std::mutex lock;
     AList<APluginDescr *> plugins;

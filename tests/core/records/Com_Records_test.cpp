@@ -109,7 +109,8 @@ TEST_F(Com_Records_Test, StoredClassRecordRemovesOnlyItsInprocServer)
 }
 
 namespace {
-enum Reference { NONE, EMPTY, PRESENT, PRESENT_32, MISSING, DENIED };
+// TARGET_DENIED: the key the reference names is there in the 64-bit view but may not be read
+enum Reference { NONE, EMPTY, PRESENT, PRESENT_32, MISSING, DENIED, TARGET_DENIED };
 }
 
 class Interface_Test : public Com_Records_Test {
@@ -142,6 +143,10 @@ protected:
             break;
         case MISSING:
             break;
+        case TARGET_DENIED:
+            Plant_Key(HKEY_CLASSES_ROOT, target_root + target);
+            Protect_Key(HKEY_CLASSES_ROOT, target_root + target, L"D:(D;;KA;;;WD)");
+            break;
         case DENIED:
             Plant_Text(HKEY_CLASSES_ROOT, subkey, nullptr, target);
             Protect_Key(HKEY_CLASSES_ROOT, subkey, L"D:(D;;KA;;;WD)");
@@ -166,6 +171,8 @@ TEST_F(Interface_Test, ChecksTheTypeLibraryAndBothProxyStubs)
         {NONE, NONE, MISSING, false, false, false, true},
         {NONE, EMPTY, NONE, false, false, true, false},
         {DENIED, DENIED, DENIED, true, false, false, false},
+        // a key that may not be read proves nothing, and the other view has none
+        {TARGET_DENIED, TARGET_DENIED, TARGET_DENIED, true, false, false, false},
     };
     for (const auto &c : cases) {
         std::wstring path = Plant_Interface(c.typelib, c.stub, c.stub32);

@@ -198,6 +198,25 @@ TEST_F(Uninstall_Test, CachedEntryFollowsTheUninstallEntryOfItsName)
     }
 }
 
+TEST_F(Uninstall_Test, CachedEntryOfA32BitProgramIsJudgedAsThatProgramSeesItsUninstaller)
+{
+    // a 32-bit installer's "%ProgramFiles%" is the x86 program folder
+    wchar_t x86[MAX_PATH];
+    ASSERT_GT(ExpandEnvironmentStringsW(L"%ProgramFiles(x86)%", x86, MAX_PATH), 0u);
+    std::wstring name = L"HivekeeperTest_" + New_Guid();
+    std::wstring folder = std::wstring(x86) + L"\\" + name;
+    Plant_Folder(folder);
+    Plant_File(folder + L"\\uninst.exe");
+    Plant_Text(HKEY_LOCAL_MACHINE, UNINSTALL_32 + L"\\" + name, L"UninstallString",
+               L"%ProgramFiles%\\" + name + L"\\uninst.exe", REG_EXPAND_SZ);
+    std::unique_ptr<AKey_Uninstall_Entries> entry = Collect(HKEY_LOCAL_MACHINE, UNINSTALL_32, name);
+    EXPECT_TRUE(entry->Check());
+    std::wstring cache = ARP_CACHE + L"\\" + name;
+    Plant_Dword(HKEY_LOCAL_MACHINE, cache, L"SlowInfoCache", 0);
+    std::unique_ptr<AKey_Uninstall_Entries> cached = Collect(HKEY_LOCAL_MACHINE, ARP_CACHE, name);
+    EXPECT_TRUE(cached->Check());
+}
+
 TEST_F(Uninstall_Test, OnlyKeysBelowTheCacheAreCachedEntries)
 {
     AKey_Uninstall_Entries cache_itself(HKEY_LOCAL_MACHINE, AString(ARP_CACHE.c_str()), L"ARPCache", AString(), 0, 0);

@@ -417,6 +417,38 @@ TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedLocalPathsOutsideWind
     }
 }
 
+TEST(PluginUnregister, AServerOfThe32BitViewIsLookedForWhereA32BitProgramFindsIt)
+{
+    const std::wstring windows = L"C:\\windows", system = L"C:\\windows\\system32";
+    auto expanded = [](const wchar_t *text) {
+        wchar_t buffer[MAX_PATH];
+        ExpandEnvironmentStringsW(text, buffer, MAX_PATH);
+        return std::wstring(buffer);
+    };
+    const std::wstring x86 = expanded(L"%ProgramFiles(x86)%"), common_x86 = expanded(L"%CommonProgramFiles(x86)%");
+    const std::wstring native = expanded(L"%ProgramFiles%");
+    ASSERT_NE(x86, native);
+    struct {
+        const wchar_t *target;
+        bool view_32_bit;
+        std::wstring file;
+    } cases[] = {
+        {L"%ProgramFiles%\\Hk Co\\x.dll", true, x86 + L"\\Hk Co\\x.dll"},
+        {L"\"%programfiles%\\Hk Co\\x.dll\"", true, x86 + L"\\Hk Co\\x.dll"},
+        {L"%CommonProgramFiles%\\Hk\\x.dll", true, common_x86 + L"\\Hk\\x.dll"},
+        {L"%ProgramFiles(x86)%\\Hk Co\\x.dll", true, x86 + L"\\Hk Co\\x.dll"},
+        {L"%ProgramFiles%\\Hk Co\\x.dll", false, native + L"\\Hk Co\\x.dll"},
+        // a written-out path means the same to every program
+        {L"C:\\addons\\x.dll", true, L"C:\\addons\\x.dll"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "target [" << std::string(c.target, c.target + wcslen(c.target)) << "]");
+        std::wstring program, parameters;
+        ASSERT_TRUE(APlugin_List::Unregister_Command(c.target, windows, system, program, parameters, c.view_32_bit));
+        EXPECT_EQ(L"/u /s \"" + c.file + L"\"", parameters);
+    }
+}
+
 TEST_F(Plugins, RemovalByTheRecordHitsOnlyThatAddOnWhileAnotherThreadRefills)
 {
     std::vector<std::wstring> names;
