@@ -39,7 +39,9 @@ void SmartBitmap::Shutdown()
 {
     if (!m_token)
         return;
-    Release_Cache();
+    // no GDI+ object may outlive the GDI+ it was made under, and this token may be the
+    // process's last: the image goes with its cache, and a Startup begins empty
+    Release_Image();
     GdiplusShutdown(m_token);
     m_token = 0;
 }

@@ -27,6 +27,8 @@ public:
     virtual void Startup();
     // the picture in light greys: the face of a control that is switched off
     void DrawGreyed(int x, int y, CDC *dc);
+    // ends this holder's GDI+ start-up; the image and its cache go first, so the holder
+    // is empty afterwards
     virtual void Shutdown();
 
     bool LoadFromResource(UINT id, const wchar_t *type, HMODULE module);
