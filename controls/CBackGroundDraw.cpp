@@ -44,3 +44,13 @@ void CBackGroundDraw::PaintBackGround(Graphics &target, unsigned width, unsigned
         target.DrawCachedBitmap(m_pCachedBitmap, 0, 0);
     }
 }
+
+BOOL CBackGroundDraw::EraseBackGround(HWND window, HDC dc)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    Graphics graphics(dc);
+    PaintBackGround(graphics, static_cast<unsigned>(client.right - client.left + 1),
+                    static_cast<unsigned>(client.bottom - client.top + 1));
+    return TRUE;
+}

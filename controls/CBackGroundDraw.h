@@ -22,6 +22,9 @@ public:
     // The paint every user makes: build the picture when absent, copy it at (0, 0), and
     // when the copy fails (the display changed) rebuild it once and copy again.
     void PaintBackGround(Gdiplus::Graphics &target, unsigned width, unsigned height);
+    // The erase-background answer of the window that holds this base: the picture at its
+    // client size plus one pixel each way, painted on the erase's device; TRUE.
+    BOOL EraseBackGround(HWND window, HDC dc);
 
     Gdiplus::Bitmap *m_pBackBuffer = nullptr;
     Gdiplus::CachedBitmap *m_pCachedBitmap = nullptr;

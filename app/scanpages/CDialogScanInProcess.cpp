@@ -659,10 +659,8 @@ void CDialogScanInProcess::DrawBackGround(Gdiplus::Graphics &graphics, unsigned 
 
 BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
+    EraseBackGround(m_hWnd, dc->m_hDC);
     Gdiplus::Graphics graphics(dc->m_hDC);
-    PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
     if (state == SCAN_PAGE_CLEAN) {
         check_mark.Draw(graphics, 250, 110);
         return TRUE;

@@ -95,10 +95,7 @@ BOOL CDialogScanResults::OnInitDialog()
         list.InsertColumn(column, L"", LVCFMT_LEFT, 100);
     HMODULE module = AfxGetResourceHandle();
     frame.LoadFromResource(654, L"PNG", module);
-    plain_frame.LoadFromResource(603, L"PNG", module);
-    left_edge.LoadFromResource(559, L"PNG", module);
-    texture.LoadFromResource(605, L"PNG", module);
-    right_edge.LoadFromResource(561, L"PNG", module);
+    page_frame.Load(module);
     for (int index = 0; index < 3; ++index) {
         tabs[index].SubclassDlgItem(Tab_Ids[index], this);
         tabs[index].SetGroup(&tabs[1], &tabs[0], &tabs[2]);
@@ -412,23 +409,13 @@ void CDialogScanResults::DrawBackGround(Gdiplus::Graphics &graphics, unsigned wi
     if (view == 1 || view == 3) {
         frame.Draw(graphics, 147, 3);
     } else if (view == 2) {
-        plain_frame.Draw(graphics, 147, 3);
-        left_edge.Draw(graphics, 156, 12);
-        if (Gdiplus::Bitmap *picture = texture.GetBitmap()) {
-            Gdiplus::TextureBrush brush(picture);
-            graphics.FillRectangle(&brush, 159, 0, 536, 277);
-        }
-        right_edge.Draw(graphics, 695, 12);
+        page_frame.Draw(graphics);
     }
 }
 
 BOOL CDialogScanResults::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    Gdiplus::Graphics graphics(dc->m_hDC);
-    PaintBackGround(graphics, static_cast<unsigned>(client.Width()), static_cast<unsigned>(client.Height()));
-    return TRUE;
+    return EraseBackGround(m_hWnd, dc->m_hDC);
 }
 
 HBRUSH CDialogScanResults::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)

@@ -11,6 +11,7 @@
 #include "CFileReportData.h"
 #include "CLabel.h"
 #include "CListCtrl.h"
+#include "CPageFrame.h"
 #include "IMultilanguage.h"
 #include "CTabButtonEx.h"
 #include "Scan_Report.h"
@@ -87,8 +88,9 @@ private:
     CFileReportData file_report;
     CListCtrl list;
     CTabButtonEx tabs[3];
-    // the report frame, the plain frame, the left edge, the texture, the right edge
-    SmartBitmap frame, plain_frame, left_edge, texture, right_edge;
+    // the report's own frame; the other views show the tool pages' frame
+    SmartBitmap frame;
+    CPageFrame page_frame;
     int view = 0;
     std::wstring report_date;
     // every text of the template, bound by control id

@@ -181,11 +181,7 @@ void CVeldUpdateDlg::DrawBackGround(Gdiplus::Graphics &graphics, unsigned, unsig
 
 BOOL CVeldUpdateDlg::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    Gdiplus::Graphics graphics(dc->m_hDC);
-    PaintBackGround(graphics, client.Width() + 1, client.Height() + 1);
-    return TRUE;
+    return EraseBackGround(m_hWnd, dc->m_hDC);
 }
 
 LRESULT CVeldUpdateDlg::OnNcHitTest(CPoint point)

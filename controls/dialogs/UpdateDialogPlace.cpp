@@ -18,8 +18,5 @@ void Place_Over_Main_Window(CWnd &dialog)
 
 void Paint_Update_Background(CWnd &dialog, CBackGroundDraw &background, CDC *dc)
 {
-    CRect client;
-    dialog.GetClientRect(&client);
-    Gdiplus::Graphics graphics(dc->m_hDC);
-    background.PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
+    background.EraseBackGround(dialog.m_hWnd, dc->m_hDC);
 }

@@ -180,9 +180,7 @@ BOOL CFileScannerDialog::OnInitDialog()
         if (Usable_Drive(drive))
             points.InsertItem(drive_row++, L"");
 
-    const UINT background_ids[4] = {IDB_FC_TOP_LEFT, IDB_FC_CORNER, IDB_FC_TILE, IDB_FC_RIGHT};
-    for (int i = 0; i < 4; ++i)
-        backgrounds[i].LoadFromResource(background_ids[i], L"PNG", AfxGetResourceHandle());
+    page_frame.Load(AfxGetResourceHandle());
 
     Set_Language(language ? language->Get_Current_Language() : 1);
     Init_Lists();
@@ -581,27 +579,12 @@ void CFileScannerDialog::DrawBackGround(Gdiplus::Graphics &graphics, unsigned wi
 {
     Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
     graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    auto draw = [&graphics](SmartBitmap &image, int x, int y) {
-        if (Gdiplus::Bitmap *picture = image.GetBitmap())
-            graphics.DrawImage(picture, x, y, picture->GetWidth(), picture->GetHeight());
-    };
-    draw(backgrounds[0], 147, 3);
-    draw(backgrounds[1], 156, 12);
-    if (Gdiplus::Bitmap *tile = backgrounds[2].GetBitmap()) {
-        Gdiplus::TextureBrush texture(tile);
-        graphics.FillRectangle(&texture, 159, 0, 536, 277);
-    }
-    draw(backgrounds[3], 695, 12);
+    page_frame.Draw(graphics);
 }
 
 BOOL CFileScannerDialog::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    {
-        Gdiplus::Graphics graphics(dc->m_hDC);
-        PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
-    }
+    EraseBackGround(m_hWnd, dc->m_hDC);
     int top = 0;
     if (view == VIEW_RESULTS)
         top = 200;

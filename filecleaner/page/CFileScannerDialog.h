@@ -14,6 +14,7 @@
 #include "CLabel.h"
 #include "CLabelEx.h"
 #include "CListCtrlStyled.h"
+#include "CPageFrame.h"
 #include "CTabButtonEx.h"
 #include "CTextProgressCtrl.h"
 #include "CXTTipWindow.h"
@@ -159,7 +160,7 @@ private:
     PngPictureControl clean_picture, results_picture;
     CTextProgressCtrl progress;
     PngButton clean_button;
-    SmartBitmap backgrounds[4];
+    CPageFrame page_frame;
     CImageList ticks;
     CXTTipWindow tip;
     HWND tip_button = nullptr;

@@ -38,12 +38,7 @@
 #define IDC_BR_TEXT_HIVES 1396
 #define IDC_BR_TEXT_RESTORING 1398
 #define IDC_BR_TEXT_POINTS 1400
-// the page's pictures: its frame (the file cleaner page's, which the two pages share),
-// and the tab faces of each language
-#define IDB_BR_EDGE 603
-#define IDB_BR_CORNER_LEFT 559
-#define IDB_BR_TEXTURE 605
-#define IDB_BR_CORNER_RIGHT 561
+// the tab faces of each language (the frame is the tool pages' own, controls_ids.h)
 #define IDB_BR_TAB_BACKUP_HOVER 593
 #define IDB_BR_TAB_BACKUP_NORMAL 595
 #define IDB_BR_TAB_BACKUP_SELECTED 597

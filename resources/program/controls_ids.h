@@ -61,3 +61,8 @@
 #define IDC_PROMPT_ALLOW 1417
 #define IDC_DOWNLOAD_TEXT 1418
 #define IDC_DOWNLOAD_NOTE 1419
+// the frame behind the tool pages (pictures drawn with the file cleaner's, filecleaner.rc)
+#define IDB_PAGE_FRAME 603
+#define IDB_PAGE_EDGE_LEFT 559
+#define IDB_PAGE_PANEL_STRIP 605
+#define IDB_PAGE_EDGE_RIGHT 561

@@ -3,11 +3,8 @@
 
 // >>> file cleaner page
 #define IDD_FILE_CLEANER 697
-// its backgrounds, pictures and the ticked and empty boxes of its lists
-#define IDB_FC_TOP_LEFT 603
-#define IDB_FC_CORNER 559
-#define IDB_FC_TILE 605
-#define IDB_FC_RIGHT 561
+// its pictures and the ticked and empty boxes of its lists; its frame is IDB_PAGE_FRAME
+// and the rest (controls_ids.h)
 #define IDB_FC_RESULTS_PICTURE 581
 #define IDB_FC_TICK_BOXES 547
 // the Clean button's faces (normal, hover, pressed) per language

@@ -52,11 +52,7 @@
 // January ... December
 #define IDC_SET_JANUARY 722
 #define IDC_SET_DECEMBER 746
-// images: the page background (the tool pages' own, listed with the file cleaner's) and the
-// about picture; the ignore list's row marks are bitmap 547, IDB_FC_TICK_BOXES
-#define IDB_PAGE_SHADOW 603
-#define IDB_PAGE_CORNER 559
-#define IDB_PAGE_TEXTURE 605
-#define IDB_PAGE_CORNER_RIGHT 561
+// the about picture (the page frame is the tool pages' own, controls_ids.h); the ignore
+// list's row marks are bitmap 547, IDB_FC_TICK_BOXES
 #define IDB_SET_ABOUT 694
 // <<< settings page

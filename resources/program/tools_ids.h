@@ -44,10 +44,7 @@
 #define IDB_AM_TAB_PLUGINS_HOVER_1 626
 #define IDB_AM_WARNING_PICTURE 743
 // Drawn with the file cleaner's images, which both pages show: two 14 x 13 row ticks on
-// white (0 ticked, 1 empty) and the frame and panel behind the controls.
+// white (0 ticked, 1 empty); the frame behind the controls is the tool pages' own
+// (controls_ids.h).
 #define IDB_AM_ROW_TICKS 547
-#define IDB_PAGE_FRAME 603
-#define IDB_PAGE_EDGE_LEFT 559
-#define IDB_PAGE_PANEL_STRIP 605
-#define IDB_PAGE_EDGE_RIGHT 561
 // <<< application manager page

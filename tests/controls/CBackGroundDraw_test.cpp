@@ -1,8 +1,10 @@
 // The back-buffer base: the background is painted once, kept, rebuilt after a release
-// and rebuilt once when a copy to the screen fails.
+// and rebuilt once when a copy to the screen fails; a window's erase paints it at the
+// client size; and the tool pages' frame shows its pictures.
 #include <gtest/gtest.h>
 
 #include "CBackGroundDraw.h"
+#include "CPageFrame.h"
 #include "ImageTarget.h"
 
 namespace {
@@ -87,4 +89,42 @@ TEST(CBackGroundDraw, FailedCopyRebuildsOnce)
     EXPECT_EQ(target.Pixel(5, 5), RGB(0, 150, 0)) << "and shown in the same paint";
     page.PaintBackGround(graphics, 10, 10);
     EXPECT_EQ(page.drawn, 2) << "a working copy needs no rebuild";
+}
+
+TEST(CBackGroundDraw, EraseCoversTheClientAreaAndOnePixelMore)
+{
+    Gdiplus_Session session;
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 24, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ImageTarget target(30, 20);
+    CountingBackground page;
+    EXPECT_TRUE(page.EraseBackGround(window, target.Dc()));
+    EXPECT_EQ(page.width, 25u);
+    EXPECT_EQ(page.height, 17u);
+    EXPECT_EQ(target.Pixel(24, 16), RGB(200, 0, 0));
+    EXPECT_EQ(target.Pixel(25, 17), RGB(255, 255, 255));
+    ::DestroyWindow(window);
+}
+
+TEST(CPageFrame, EachPictureIsDrawnInItsPlace)
+{
+    Gdiplus_Session session;
+    ImageTarget target(720, 300);
+    auto drawn_in = [&target](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (target.Pixel(x, y) != RGB(255, 255, 255))
+                    return true;
+        return false;
+    };
+    {
+        CPageFrame frame;
+        frame.Load(::GetModuleHandleW(nullptr));
+        Gdiplus::Graphics graphics(target.Dc());
+        frame.Draw(graphics);
+    }
+    EXPECT_TRUE(drawn_in(147, 3, 156, 277)) << "the frame picture";
+    EXPECT_TRUE(drawn_in(159, 0, 695, 277)) << "the texture";
+    EXPECT_TRUE(drawn_in(695, 12, 707, 277)) << "the right edge";
+    EXPECT_FALSE(drawn_in(0, 0, 147, 300)) << "nothing left of the frame";
 }

@@ -6,6 +6,7 @@
 #include "Framework.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
+#include "TestPictures.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
@@ -132,16 +133,7 @@ public:
         {
             std::wstring path = TestPaths::Executable_Folder() + L"\\" + name;
             Gdiplus::Bitmap image(m_bitmap, nullptr);
-            UINT count = 0, size = 0;
-            Gdiplus::GetImageEncodersSize(&count, &size);
-            std::vector<BYTE> buffer(size);
-            auto *encoders = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buffer.data());
-            Gdiplus::GetImageEncoders(count, size, encoders);
-            for (UINT index = 0; index < count; ++index) {
-                if (std::wstring(encoders[index].MimeType) == L"image/png")
-                    return image.Save(path.c_str(), &encoders[index].Clsid, nullptr) == Gdiplus::Ok;
-            }
-            return false;
+            return TestPictures::Save(image, path);
         }
         int Width() const { return m_width; }
         int Height() const { return m_height; }

@@ -3,6 +3,7 @@
 // a plain picture made with the GDI+ encoder.
 
 #include "CDC.h"
+#include "TestPictures.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
@@ -76,17 +77,11 @@ inline std::string Png_Bytes(int width, int height, Gdiplus::Color colour)
         Gdiplus::SolidBrush brush(colour);
         graphics.FillRectangle(&brush, 0, 0, width, height);
     }
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto *encoders = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
     IStream *stream = nullptr;
     ::CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-    for (UINT index = 0; index < count; ++index) {
-        if (std::wstring(encoders[index].MimeType) == L"image/png")
-            image.Save(stream, &encoders[index].Clsid, nullptr);
-    }
+    CLSID encoder;
+    if (TestPictures::Png_Encoder(encoder))
+        image.Save(stream, &encoder, nullptr);
     HGLOBAL block = nullptr;
     ::GetHGlobalFromStream(stream, &block);
     STATSTG stat = {};

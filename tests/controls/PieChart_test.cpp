@@ -249,15 +249,5 @@ TEST_F(PieChart, PictureWithLegendFrameAndLabels)
     EXPECT_TRUE(shown.Save(L"pie_chart_window.png"));
     EXPECT_TRUE(Reddish(shown.At(130, 215))) << "the painted window shows the largest segment in front";
 
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto *encoders = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
-    std::wstring path = TestPaths::Executable_Folder() + L"\\pie_chart.png";
-    bool saved = false;
-    for (UINT index = 0; index < count; ++index)
-        if (std::wstring(encoders[index].MimeType) == L"image/png")
-            saved = image.Save(path.c_str(), &encoders[index].Clsid, nullptr) == Gdiplus::Ok;
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(TestPictures::Save(image, TestPaths::Executable_Folder() + L"\\pie_chart.png"));
 }

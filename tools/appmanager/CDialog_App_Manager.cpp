@@ -132,11 +132,8 @@ void CDialog_App_Manager::DoDataExchange(CDataExchange *exchange)
 BOOL CDialog_App_Manager::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const UINT background_ids[] = {IDB_PAGE_FRAME, IDB_PAGE_EDGE_LEFT, IDB_PAGE_PANEL_STRIP, IDB_PAGE_EDGE_RIGHT};
     HMODULE module = AfxGetResourceHandle();
-    // a missing picture stays empty: the page paints on without it
-    for (int i = 0; i < 4; ++i)
-        backgrounds[i].LoadFromResource(background_ids[i], L"PNG", module);
+    page_frame.Load(module);
     pictures[0].LoadImage(IDB_AM_WARNING_PICTURE);
     pictures[1].LoadImage(IDB_DOWNLOAD_PICTURE);
     labels[4].SetTransparent(true);
@@ -245,26 +242,12 @@ void CDialog_App_Manager::DrawBackGround(Gdiplus::Graphics &graphics, unsigned w
 {
     Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
     graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    auto draw = [&](SmartBitmap &image, int x, int y) {
-        if (Gdiplus::Bitmap *picture = image.GetBitmap())
-            graphics.DrawImage(picture, x, y, picture->GetWidth(), picture->GetHeight());
-    };
-    draw(backgrounds[0], 147, 3);
-    draw(backgrounds[1], 156, 12);
-    if (Gdiplus::Bitmap *strip = backgrounds[2].GetBitmap()) {
-        Gdiplus::TextureBrush texture(strip);
-        graphics.FillRectangle(&texture, 159, 0, 536, 277);
-    }
-    draw(backgrounds[3], 695, 12);
+    page_frame.Draw(graphics);
 }
 
 BOOL CDialog_App_Manager::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    Gdiplus::Graphics graphics(dc->m_hDC);
-    PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
-    return TRUE;
+    return EraseBackGround(m_hWnd, dc->m_hDC);
 }
 
 HBRUSH CDialog_App_Manager::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)

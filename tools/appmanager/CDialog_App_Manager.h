@@ -18,6 +18,7 @@
 #include "CLabel.h"
 #include "CLabelEx.h"
 #include "CListCtrlStyled.h"
+#include "CPageFrame.h"
 #include "CTabButtonEx.h"
 #include "CTextProgressCtrl.h"
 #include "CXTButton.h"
@@ -163,7 +164,7 @@ private:
     // "Warning!", the note, the result title and the result text
     CLabel leftovers_labels[4];
     CXTListCtrl leftovers_list;
-    SmartBitmap backgrounds[4];
+    CPageFrame page_frame;
     // "Show updates", the loading text, the to-remove text, the two titles and texts
     CLabel labels[7];
     PngPictureControl pictures[2];

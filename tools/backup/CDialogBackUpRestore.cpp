@@ -212,10 +212,7 @@ BOOL CDialogBackUpRestore::OnInitDialog()
     tab_restore.SetGroup(&tab_backup, &tab_restore, &tab_points);
     tab_points.SetGroup(&tab_backup, &tab_restore, &tab_points);
     HMODULE module = AfxGetResourceHandle();
-    edge.LoadFromResource(IDB_BR_EDGE, L"PNG", module);
-    corner_left.LoadFromResource(IDB_BR_CORNER_LEFT, L"PNG", module);
-    texture.LoadFromResource(IDB_BR_TEXTURE, L"PNG", module);
-    corner_right.LoadFromResource(IDB_BR_CORNER_RIGHT, L"PNG", module);
+    page_frame.Load(module);
     result_picture.LoadImage(IDB_DOWNLOAD_PICTURE);
 
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
@@ -931,23 +928,12 @@ void CDialogBackUpRestore::DrawBackGround(Gdiplus::Graphics &graphics, unsigned 
 {
     Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
     graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    edge.Draw(graphics, 147, 3);
-    corner_left.Draw(graphics, 156, 12);
-    if (Gdiplus::Bitmap *tile = texture.GetBitmap()) {
-        Gdiplus::TextureBrush brush(tile);
-        graphics.FillRectangle(&brush, 159, 0, 536, 277);
-    }
-    corner_right.Draw(graphics, 695, 12);
+    page_frame.Draw(graphics);
 }
 
 BOOL CDialogBackUpRestore::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    {
-        Gdiplus::Graphics graphics(dc->m_hDC);
-        PaintBackGround(graphics, client.Width() + 1, client.Height() + 1);
-    }
+    EraseBackGround(m_hWnd, dc->m_hDC);
     if (view == VIEW_BACKUP || view == VIEW_BACKUP_RUNNING || view == VIEW_RESULT) {
         HPEN pen = ::CreatePen(PS_SOLID, 1, 0xB5B5B6);
         HGDIOBJ old = ::SelectObject(dc->m_hDC, pen);

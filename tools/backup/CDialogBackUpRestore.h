@@ -22,6 +22,7 @@
 #include "CLabel.h"
 #include "CLabelEx.h"
 #include "CListCtrlStyled.h"
+#include "CPageFrame.h"
 #include "CTabButtonEx.h"
 #include "CTextProgressCtrl.h"
 #include "CWaitDialog.h"
@@ -172,7 +173,7 @@ private:
     Page_Button browse_button, cancel_button, start_button;
     Page_Button create_point_button, restore_point_button;
     CLabelEx explanation, result_label, path_label;
-    SmartBitmap edge, corner_left, texture, corner_right;
+    CPageFrame page_frame;
     CLabel title_backup, title_restore, title_points, text_choose, text_hives, text_restoring, text_points;
     std::unique_ptr<Common::Win::SystemRestore> system_restore;
     CWaitDialog wait_box;

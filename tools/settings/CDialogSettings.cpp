@@ -183,10 +183,7 @@ BOOL CDialogSettings::OnInitDialog()
     AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
 
     HMODULE module = AfxGetResourceHandle();
-    shadow.LoadFromResource(IDB_PAGE_SHADOW, L"PNG", module);
-    corner.LoadFromResource(IDB_PAGE_CORNER, L"PNG", module);
-    texture.LoadFromResource(IDB_PAGE_TEXTURE, L"PNG", module);
-    corner_right.LoadFromResource(IDB_PAGE_CORNER_RIGHT, L"PNG", module);
+    page_frame.Load(module);
     about.LoadFromResource(IDB_SET_ABOUT, L"PNG", module);
     brushes[0] = ::CreateSolidBrush(PAGE_BRUSH);
     brushes[1] = ::CreateSolidBrush(PAGE_BRUSH);
@@ -890,11 +887,7 @@ void CDialogSettings::On_Month_Box(UINT)
 
 BOOL CDialogSettings::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    Gdiplus::Graphics graphics(dc->m_hDC);
-    PaintBackGround(graphics, static_cast<unsigned>(client.Width() + 1), static_cast<unsigned>(client.Height() + 1));
-    return TRUE;
+    return EraseBackGround(m_hWnd, dc->m_hDC);
 }
 
 void CDialogSettings::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
@@ -902,16 +895,7 @@ void CDialogSettings::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width
     graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
     (void)width;
     (void)height;
-    if (!shadow.IsEmpty())
-        shadow.Draw(graphics, 147, 3);
-    if (!corner.IsEmpty())
-        corner.Draw(graphics, 156, 12);
-    if (!texture.IsEmpty()) {
-        Gdiplus::TextureBrush brush(texture.GetBitmap());
-        graphics.FillRectangle(&brush, 159, 0, 536, 277);
-    }
-    if (!corner_right.IsEmpty())
-        corner_right.Draw(graphics, 695, 12);
+    page_frame.Draw(graphics);
     if (view == SETTINGS_VIEW_GENERAL) {
         Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1.0f);
         graphics.DrawRectangle(&frame, 170, 220, 515, 100);

@@ -17,6 +17,7 @@
 #include "CLabel.h"
 #include "CLabelEx.h"
 #include "CListCtrlStyled.h"
+#include "CPageFrame.h"
 #include "CTabButtonEx.h"
 #include "CXTButton.h"
 #include "CXTHyperLink.h"
@@ -126,7 +127,8 @@ private:
     CXTHyperLink web_link;
     CLabelEx ignored_caption, schedule_intro;
     CLabel general_heading, ignored_heading, schedule_heading, description;
-    SmartBitmap shadow, corner, texture, corner_right, about;
+    CPageFrame page_frame;
+    SmartBitmap about;
     HBRUSH brushes[2] = {};
     CImageList marks;
     // held by each apply and by every change of the schedule on this thread

@@ -205,7 +205,7 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
         found.push_back(path);
 }
 
-void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
+void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Visit &visit)
 {
     if (folder.empty() || stop)
         return;
@@ -213,7 +213,6 @@ void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
     HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return;
-    bool own_folder = folder.find(OWN_FOLDER_NAME) != std::wstring::npos;
     do {
         std::wstring name = data.cFileName;
         if (name == L"." || name == L"..")
@@ -222,53 +221,44 @@ void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
         if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             continue;
         std::wstring path = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                file_list.push_back(path + L"\\");
-            }
-            ListInstallFolder(path);
-        } else if (!own_folder) {
-            std::lock_guard<std::mutex> guard(lock);
-            file_list.push_back(path);
-        }
+        bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (visit(folder, path, is_folder) && is_folder)
+            Walk_Folder(path, visit);
     } while (!stop && FindNextFileW(find, &data));
     FindClose(find);
 }
 
+void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
+{
+    Walk_Folder(folder, [this](const std::wstring &parent, const std::wstring &path, bool is_folder) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (is_folder)
+            file_list.push_back(path + L"\\");
+        else if (parent.find(OWN_FOLDER_NAME) == std::wstring::npos)
+            file_list.push_back(path);
+        return true;
+    });
+}
+
 void ALeftovers_Search::FindShortcutsToFolder(const std::wstring &folder)
 {
-    if (folder.empty() || stop)
-        return;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            continue;
-        std::wstring path = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            FindShortcutsToFolder(path);
-            continue;
-        }
+    Walk_Folder(folder, [this](const std::wstring &, const std::wstring &path, bool is_folder) {
+        if (is_folder)
+            return true;
         std::wstring lower = Lower(path);
         if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, L".lnk") != 0)
-            continue;
+            return false;
         // the target must lie in the folder itself: "C:\App" does not take "C:\AppX"
         std::wstring target = Shortcut_Target(path);
         if (!Leftovers_Folder::Is_Inside(target, install_folder))
-            continue;
+            return false;
         std::lock_guard<std::mutex> guard(lock);
         if (std::find(file_list.begin(), file_list.end(), lower) == file_list.end()) {
             file_list.push_back(lower);
             shortcut_list.push_back(lower);
         }
-    } while (!stop && FindNextFileW(find, &data));
-    FindClose(find);
+        return false;
+    });
 }
 
 std::vector<std::wstring> ALeftovers_Search::Get_Keys()

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,6 +58,11 @@ public:
 private:
     void FindLeftovers();
     void FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found);
+    // Gives every entry below the folder that is no junction or link to visit (the folder
+    // it stands in, its path, whether it is a folder), a folder before what it holds: visit
+    // answers whether to go into it. Ends early when the search stops.
+    using Folder_Visit = std::function<bool(const std::wstring &, const std::wstring &, bool)>;
+    void Walk_Folder(const std::wstring &folder, const Folder_Visit &visit);
     void ListInstallFolder(const std::wstring &folder);
     void FindShortcutsToFolder(const std::wstring &folder);
     bool Is_Link_Free(const std::wstring &path) const;

@@ -9,10 +9,7 @@
 
 AUninstall_Entry::AUninstall_Entry(bool view_64, bool machine_wide, const AUninstall_Texts &texts,
                                    int update_or_system, HWND owner)
-    : machine_wide(machine_wide), uninstall_command(texts.uninstall_command), comments(texts.comments),
-      contact(texts.contact), display_name(texts.display_name), version(texts.version),
-      help_link(texts.help_link), install_location(texts.install_location), install_source(texts.install_source),
-      publisher(texts.publisher), key_name(texts.key_name), update_or_system(update_or_system), view_64(view_64),
+    : AUninstall_Texts(texts), machine_wide(machine_wide), update_or_system(update_or_system), view_64(view_64),
       owner(owner), registered_command(texts.uninstall_command)
 {
     product_code_entry = key_name.size() == 38 && key_name.front() == L'{' && key_name.back() == L'}';

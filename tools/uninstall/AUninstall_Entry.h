@@ -25,7 +25,8 @@ struct AUninstall_Texts {
     std::wstring display_icon; // serves the icon choice only
 };
 
-class AUninstall_Entry {
+// The entry keeps the texts it was built from under their own names.
+class AUninstall_Entry : public AUninstall_Texts {
 public:
     AUninstall_Entry(bool view_64, bool machine_wide, const AUninstall_Texts &texts, int update_or_system,
                      HWND owner);
@@ -48,16 +49,6 @@ public:
     bool uninstallable = false;
     bool machine_wide = false;
     bool uninstalled = false;
-    std::wstring uninstall_command;
-    std::wstring comments;
-    std::wstring contact;
-    std::wstring display_name;
-    std::wstring version;
-    std::wstring help_link;
-    std::wstring install_location;
-    std::wstring install_source;
-    std::wstring publisher;
-    std::wstring key_name;
     HICON small_icon = nullptr;
     int update_or_system = 0;
     std::wstring icon_source;

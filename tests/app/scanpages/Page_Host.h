@@ -4,13 +4,12 @@
 // to the pages as the main window's routing does; and a PNG of a window's client area.
 
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
 #include <functional>
 #include <string>
 #include <vector>
 #include "CWnd.h"
 #include "TestMessages.h"
+#include "TestPictures.h"
 
 class Page_Host {
 public:
@@ -87,36 +86,10 @@ private:
     }
 };
 
+// the window repainted with its children, then its client area as a PNG
 inline bool Save_Png(HWND window, const std::wstring &path)
 {
-    ULONG_PTR token;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     TestMessages::Pump();
-    RECT client;
-    ::GetClientRect(window, &client);
-    HDC screen = ::GetDC(window);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    bool saved = false;
-    {
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<BYTE> buffer(size);
-        auto *encoders = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, encoders);
-        for (UINT index = 0; index < count; ++index)
-            if (std::wstring(encoders[index].MimeType) == L"image/png")
-                saved = image.Save(path.c_str(), &encoders[index].Clsid, nullptr) == Gdiplus::Ok;
-    }
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(window, screen);
-    Gdiplus::GdiplusShutdown(token);
-    return saved;
+    return TestPictures::Save_Client(window, path);
 }

@@ -2,91 +2,20 @@
 // shows the page in its backup view, a backup started there ends in the page's result
 // through the window's routing, and a backup of another owner never does.
 
-#include <gtest/gtest.h>
-#include <windows.h>
-#include <memory>
-#include <string>
-#include "AsCore.h"
-#include "AsLanguage_Manager.h"
-#include "CVELDRegistryCleanerDlg.h"
 #include "Main_Dialog_Messages.h"
-#include "ProgramIdentity.h"
-#include "RegistryFixture.h"
-#include "TestMessages.h"
-#include "TestPaths.h"
-#include "resource.h"
+#include "Main_Window_Fixture.h"
 
 namespace {
-class Quiet_Main_Dialog : public CVELDRegistryCleanerDlg {
-public:
-    using CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg;
-
+class Main_Backup : public Main_Window_Fixture {
 protected:
-    int Ask_Exit(bool) override { return IDNO; }
-    void End_Main_Dialog() override {}
-    void Check_For_Update(bool) override {}
-};
-
-class Main_Backup : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        data = TestPaths::Make_Scratch_Folder(L"hk_main_backup");
-        engine.reset(new AsCore(&language));
-        engine->Set_App_Data_Folder(data.c_str());
-        dialog.reset(new Quiet_Main_Dialog(&language, engine.get(), nullptr));
-        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
-        dialog->ShowWindow(SW_SHOW);
-        TestMessages::Pump();
-    }
-    void TearDown() override
-    {
-        if (engine) {
-            engine->Stop();
-            engine->Wait_Idle(60000);
-        }
-        TestMessages::Pump();
-        if (dialog && dialog->m_hWnd)
-            dialog->DestroyWindow();
-        dialog.reset();
-        engine.reset();
-        TestPaths::Remove_Tree(data);
-    }
-    bool Wait_Idle(DWORD bound_ms = 120000)
-    {
-        DWORD start = ::GetTickCount();
-        while (!engine->Is_Idle() && ::GetTickCount() - start < bound_ms) {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            TestMessages::Pump();
-        }
-        for (int i = 0; i < 10; ++i) {
-            ::Sleep(20);
-            TestMessages::Pump();
-        }
-        return engine->Is_Idle();
-    }
-    void Click(CWnd &window, int id)
-    {
-        HWND control = ::GetDlgItem(window.m_hWnd, id);
-        ASSERT_NE(nullptr, control);
-        window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-        TestMessages::Pump();
-    }
-
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
-    RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
-    std::wstring data;
-    std::unique_ptr<AsCore> engine;
-    std::unique_ptr<Quiet_Main_Dialog> dialog;
+    Main_Backup() : Main_Window_Fixture(L"hk_main_backup") {}
 };
 
 TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
 {
     HWND tab = ::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP);
     ASSERT_TRUE(::IsWindowEnabled(tab)) << "the page is part of this build";
-    ::SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    ::SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    TestMessages::Pump();
+    Press(tab);
     CDialogBackUpRestore &page = dialog->backup_page;
     ASSERT_TRUE(page.IsWindowVisible());
     EXPECT_FALSE(dialog->scan_options.IsWindowVisible());

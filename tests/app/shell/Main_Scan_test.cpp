@@ -3,36 +3,15 @@
 // repair empties the planted values, and a job of another owner resets the progress page
 // without its end being taken for the page's own.
 
-#include <gtest/gtest.h>
-#include <windows.h>
-#include <memory>
-#include <string>
-#include "AsCore.h"
-#include "AsLanguage_Manager.h"
-#include "CVELDRegistryCleanerDlg.h"
 #include "Main_Dialog_Messages.h"
+#include "Main_Window_Fixture.h"
 #include "Planted_Registry.h"
-#include "ProgramIdentity.h"
-#include "RegistryFixture.h"
 #include "Scan_Report.h"
-#include "TestMessages.h"
-#include "TestPaths.h"
-#include "resource.h"
 
 namespace {
 const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
 const std::wstring Missing = L"C:\\hk_main_scan_missing\\";
 const wchar_t *const Planted_Names[] = {L"hkmainone.hlp", L"hkmaintwo.hlp"};
-
-class Quiet_Main_Dialog : public CVELDRegistryCleanerDlg {
-public:
-    using CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg;
-
-protected:
-    int Ask_Exit(bool) override { return IDNO; }
-    void End_Main_Dialog() override {}
-    void Check_For_Update(bool) override {}
-};
 
 bool Value_Exists(const wchar_t *name)
 {
@@ -40,55 +19,23 @@ bool Value_Exists(const wchar_t *name)
            ERROR_SUCCESS;
 }
 
-class Main_Scan : public testing::Test {
+class Main_Scan : public Main_Window_Fixture {
 protected:
+    Main_Scan() : Main_Window_Fixture(L"hk_main_scan") {}
     void SetUp() override
     {
-        data = TestPaths::Make_Scratch_Folder(L"hk_main_scan");
-        engine.reset(new AsCore(&language));
-        engine->Set_App_Data_Folder(data.c_str());
-        dialog.reset(new Quiet_Main_Dialog(&language, engine.get(), nullptr));
-        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
-        dialog->ShowWindow(SW_SHOW);
-        TestMessages::Pump();
+        Main_Window_Fixture::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const wchar_t *name : Planted_Names)
             ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Help, name, Missing + name));
     }
     void TearDown() override
     {
-        if (engine) {
-            engine->Stop();
-            engine->Wait_Idle(60000);
-        }
-        TestMessages::Pump();
-        if (dialog && dialog->m_hWnd)
-            dialog->DestroyWindow();
-        dialog.reset();
-        engine.reset();
+        Main_Window_Fixture::TearDown();
         planted.Remove_All();
-        TestPaths::Remove_Tree(data);
     }
-    // pumps until the engine is idle and its last message has been handled
-    bool Wait_Idle(DWORD bound_ms = 120000)
-    {
-        DWORD start = ::GetTickCount();
-        while (engine->job != 0 && ::GetTickCount() - start < bound_ms) {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            TestMessages::Pump();
-        }
-        for (int i = 0; i < 10; ++i) {
-            ::Sleep(20);
-            TestMessages::Pump();
-        }
-        return engine->job == 0;
-    }
-    bool Page_Shown(CWnd &page) const { return page.IsWindowVisible() != FALSE; }
 
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
-    RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
-    std::wstring data;
-    std::unique_ptr<AsCore> engine;
-    std::unique_ptr<Quiet_Main_Dialog> dialog;
     Planted_Registry planted;
 };
 
@@ -130,9 +77,7 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     EXPECT_TRUE(::IsWindowEnabled(report_tab));
 
     // a click on the tab asks for its page
-    ::SendMessageW(report_tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    ::SendMessageW(report_tab, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    TestMessages::Pump();
+    Press(report_tab);
     EXPECT_TRUE(Page_Shown(dialog->results));
     EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
 }

@@ -7,26 +7,18 @@
 #include "ADate_Time.h"
 #include "CScheduledTask.h"
 #include "Planted_Registry.h"
-#include "ServiceController.h"
+#include "RegistryFixture.h"
+#include "Task_Item.h"
 
 namespace {
 const wchar_t Schedule_Key[] = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule";
-
-bool Key_Exists(HKEY root, const wchar_t *path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
 
 // The Schedule key is ours for the test: planted and removed only when it was absent.
 class Schedule_Store : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (Key_Exists(HKEY_CURRENT_USER, Schedule_Key))
+        if (RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Schedule_Key))
             GTEST_SKIP() << "a Schedule key exists already; not touching it";
     }
     void TearDown() override { planted.Remove_All(); }
@@ -43,46 +35,6 @@ bool Is_About_Now(unsigned packed)
     ADate_Time date(packed);
     ADate_Time now = ADate_Time::Now();
     return date.Year() == now.Year() && date.Month() == now.Month() && date.Day() == now.Day();
-}
-
-struct Task_Item {
-    bool exists = false;
-    DWORD flags = 0;
-    TASK_TRIGGER trigger = {};
-    std::wstring application;
-    std::wstring parameters;
-};
-
-Task_Item Read_Item(const wchar_t *name)
-{
-    Task_Item item;
-    ITaskScheduler *scheduler = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
-                                reinterpret_cast<void **>(&scheduler))))
-        return item;
-    ITask *task = nullptr;
-    if (SUCCEEDED(scheduler->Activate(name, IID_ITask, reinterpret_cast<IUnknown **>(&task)))) {
-        item.exists = true;
-        task->GetFlags(&item.flags);
-        LPWSTR text = nullptr;
-        if (SUCCEEDED(task->GetApplicationName(&text))) {
-            item.application = text;
-            CoTaskMemFree(text);
-        }
-        if (SUCCEEDED(task->GetParameters(&text))) {
-            item.parameters = text;
-            CoTaskMemFree(text);
-        }
-        ITaskTrigger *trigger = nullptr;
-        if (SUCCEEDED(task->GetTrigger(0, &trigger))) {
-            item.trigger.cbTriggerSize = sizeof(TASK_TRIGGER);
-            trigger->GetTrigger(&item.trigger);
-            trigger->Release();
-        }
-        task->Release();
-    }
-    scheduler->Release();
-    return item;
 }
 
 // The names the Task Scheduler lists, as its own enumeration gives them.
@@ -225,14 +177,8 @@ protected:
     void SetUp() override
     {
         CoInitialize(nullptr);
-        // the service database can be locked for a moment after the prefix started
-        for (int attempt = 0; attempt < 10 && !Service_Runs(); ++attempt) {
-            CScheduledTask starter;
-            if (!Service_Runs())
-                Sleep(1000);
-        }
-        ASSERT_TRUE(Service_Runs());
-        if (Read_Item(CScheduledTask::Task_Name()).exists)
+        ASSERT_TRUE(Wait_For_Scheduler());
+        if (Read_Task_Item().exists)
             GTEST_SKIP() << "a work item of that name exists already; not touching it";
     }
     void TearDown() override
@@ -243,15 +189,6 @@ protected:
             cleaner.ApplySchedule();
         }
         CoUninitialize();
-    }
-    static bool Service_Runs()
-    {
-        try {
-            WindowsSystemWrapers::ServiceController service(L"Schedule");
-            return service.IsRunning();
-        } catch (...) {
-            return false;
-        }
     }
 };
 
@@ -270,7 +207,7 @@ TEST_F(Scheduled_Work_Item, DailyScheduleIsWrittenListedAndReadBack)
         task.ApplySchedule();
     }
     EXPECT_TRUE(Listed(CScheduledTask::Task_Name()));
-    Task_Item item = Read_Item(CScheduledTask::Task_Name());
+    Task_Item item = Read_Task_Item();
     ASSERT_TRUE(item.exists);
     EXPECT_EQ(0x20C0u, item.flags);
     EXPECT_EQ(L"-scan", item.parameters);
@@ -303,7 +240,7 @@ TEST_F(Scheduled_Work_Item, WeeklyWithNoDaySavesMondayAndReplacesTheItem)
         task.weekly_settings.Days_Of_Week = 0;
         task.ApplySchedule();
     }
-    Task_Item item = Read_Item(CScheduledTask::Task_Name());
+    Task_Item item = Read_Task_Item();
     ASSERT_TRUE(item.exists);
     EXPECT_EQ(TASK_TIME_TRIGGER_WEEKLY, item.trigger.TriggerType);
     EXPECT_EQ(0x02, item.trigger.Type.Weekly.rgfDaysOfTheWeek);
@@ -330,7 +267,7 @@ TEST_F(Scheduled_Work_Item, MonthlyDayIsKeptAndAnOutOfRangeDayIsClamped)
             task.monthly_settings.Months = 1;
             task.ApplySchedule();
         }
-        Task_Item item = Read_Item(CScheduledTask::Task_Name());
+        Task_Item item = Read_Task_Item();
         ASSERT_TRUE(item.exists);
         EXPECT_EQ(TASK_TIME_TRIGGER_MONTHLYDATE, item.trigger.TriggerType);
         EXPECT_EQ(0xFFF, item.trigger.Type.MonthlyDate.rgfMonths);
@@ -370,12 +307,12 @@ TEST_F(Scheduled_Work_Item, NoneDeletesTheItemAndADisabledItemStaysDisabled)
         task.type = SCHEDULE_WEEKLY;
         task.ApplySchedule();
     }
-    EXPECT_EQ(0x20C4u, Read_Item(CScheduledTask::Task_Name()).flags);
+    EXPECT_EQ(0x20C4u, Read_Task_Item().flags);
 
     CScheduledTask task;
     task.type = SCHEDULE_NONE;
     task.ApplySchedule();
-    EXPECT_FALSE(Read_Item(CScheduledTask::Task_Name()).exists);
+    EXPECT_FALSE(Read_Task_Item().exists);
     EXPECT_FALSE(Listed(CScheduledTask::Task_Name()));
     // nothing left to delete: still quiet
     task.ApplySchedule();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "APlugin_List.h"
+#include "RegistryFixture.h"
 #include "TestPaths.h"
 
 #include <objbase.h>
@@ -50,15 +51,6 @@ bool Remove_At(APlugin_List &plugins, int index)
 {
     APluginDescr copy(L"", L"", -1);
     return plugins.Get_Plugin(index, copy) && plugins.Remove_Plugin(copy);
-}
-
-bool Key_Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 const std::wstring Stats = APlugin_List::STATS_KEY;
@@ -284,16 +276,16 @@ TEST_F(Plugins, RemovingKeyedKindsDeletesTheirKeyOnly)
     for (auto &removal : removals) {
         SCOPED_TRACE(testing::Message() << "index " << removal.index);
         ASSERT_GE(removal.index, 0);
-        ASSERT_TRUE(Key_Exists(removal.root, removal.key));
+        ASSERT_TRUE(RegistryFixture::Key_Exists(removal.root, removal.key));
         EXPECT_TRUE(Remove_At(plugins, removal.index));
-        EXPECT_FALSE(Key_Exists(removal.root, removal.key));
+        EXPECT_FALSE(RegistryFixture::Key_Exists(removal.root, removal.key));
     }
     // the list keeps its records, and the bar's class is not the bar's to delete
     EXPECT_EQ(count, plugins.Get_Count());
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + bar));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext));
-    EXPECT_TRUE(Key_Exists(HKEY_LOCAL_MACHINE, Extensions));
-    EXPECT_TRUE(Key_Exists(HKEY_LOCAL_MACHINE, Explorer_Bars));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + bar));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Menu_Ext));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Extensions));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Explorer_Bars));
 }
 
 TEST_F(Plugins, RemovingAHelperSwitchesItOffUnregistersItAndDeletesItsKeys)
@@ -326,9 +318,9 @@ TEST_F(Plugins, RemovingAHelperSwitchesItOffUnregistersItAndDeletesItsKeys)
     EXPECT_EQ(4u, size); // "*" and its NUL
     EXPECT_STREQ(L"*", version);
 
-    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Stats));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats));
     EXPECT_TRUE(TestPaths::Read_File(dll) == "not a library");
     EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
 }
@@ -349,8 +341,8 @@ TEST_F(Plugins, AHelperInTheWindowsFolderIsOnlySwitchedOff)
     ASSERT_GE(index, 0);
     EXPECT_FALSE(Remove_At(plugins, index));
     EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + id));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
     EXPECT_EQ(-1, Find(plugins.Get_Plugins(), L"HK System Helper", dll));
 }
 
@@ -478,8 +470,8 @@ TEST_F(Plugins, RemovalByTheRecordHitsOnlyThatAddOnWhileAnotherThreadRefills)
         plugins.Get_Plugins();
     remover.join();
     for (const std::wstring &name : names)
-        EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + kept));
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + name));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Menu_Ext + L"\\" + kept));
 }
 
 TEST_F(Plugins, AddOnsOfThe32BitViewAreListedAndRemovedThere)
@@ -513,8 +505,8 @@ TEST_F(Plugins, AddOnsOfThe32BitViewAreListedAndRemovedThere)
     EXPECT_TRUE(toolbar_copy.Is_32_Bit_View());
 
     EXPECT_TRUE(plugins.Remove_Plugin(toolbar_copy));
-    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, extensions32));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, extensions32));
     EXPECT_TRUE(plugins.Remove_Plugin(helper_copy));
-    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, class_key));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, class_key));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Registry helpers of the core tests: a snapshot of a key tree (every value with its type
-// and exact bytes), restoring one, and deleting a tree. Only ever used on scratch keys of
+// Registry helpers of the tests: whether a key exists, a text value read or set, a snapshot
+// of a key tree (every value with its type and exact bytes), restoring one, and deleting a
+// tree. Only ever used on scratch keys of
 // HKEY_CURRENT_USER and on the product key's lists, which the tests save and restore.
 
 #include <windows.h>
@@ -10,6 +11,38 @@
 #include <vector>
 
 namespace RegistryFixture {
+
+inline bool Key_Exists(HKEY root, const std::wstring &path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// a REG_SZ value as it is stored, unexpanded
+inline bool Read_Text(HKEY root, const std::wstring &path, const wchar_t *name, std::wstring &text)
+{
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, buffer, &size) != ERROR_SUCCESS)
+        return false;
+    text = buffer;
+    return true;
+}
+
+// a REG_SZ value (null name: the key's default), its key made where missing
+inline bool Set_Text(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text)
+{
+    HKEY key;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
 
 struct Value {
     DWORD type = 0;

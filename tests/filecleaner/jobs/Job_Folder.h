@@ -1,5 +1,6 @@
 #pragma once
-// A folder of planted files below the sandbox's temporary folder, gone with the test.
+// A folder of planted files below the sandbox's temporary folder, gone with the test; and
+// the planting of one file below any folder.
 
 #include <windows.h>
 #include <filesystem>
@@ -22,9 +23,12 @@ public:
         std::error_code error;
         std::filesystem::remove_all(root, error);
     }
-    std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10)
+    std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10) { return Plant_In(root, relative, bytes); }
+    // a file of that many bytes, its folders made where missing; answers its full path
+    static std::wstring Plant_In(const std::filesystem::path &folder, const std::wstring &relative,
+                                 std::size_t bytes = 10)
     {
-        std::filesystem::path path = root / relative;
+        std::filesystem::path path = folder / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
         return path.wstring();

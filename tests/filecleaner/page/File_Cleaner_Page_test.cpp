@@ -23,6 +23,7 @@
 #include "CFileScannerDialog.h"
 #include "FileCleanerLocations.h"
 #include "IECacheEnumerator.h"
+#include "Job_Folder.h"
 #include "Page_Host.h"
 #include "TestPaths.h"
 #include "filecleaner_ids.h"
@@ -72,34 +73,8 @@ private:
 // a picture of the window as it stands, without handling the messages that wait
 bool Snapshot(HWND window, const std::wstring &path)
 {
-    ULONG_PTR token;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT client;
-    GetClientRect(window, &client);
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    bool saved = false;
-    {
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-        saved = image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    Gdiplus::GdiplusShutdown(token);
-    return saved;
-}
-
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return TestPictures::Save_Client(window, path);
 }
 
 std::wstring Slashed(std::wstring path)
@@ -211,10 +186,7 @@ protected:
     }
     std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10)
     {
-        std::filesystem::path path = root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
-        return path.wstring();
+        return Job_Folder::Plant_In(root, relative, bytes);
     }
 
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
@@ -370,13 +342,13 @@ TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
     page->extension = L"*.t";
     Press(IDC_FC_ADD_MASK);
     EXPECT_EQ(masks.GetItemCount(), 13) << "the beginning of *.tmp";
-    EXPECT_FALSE(Exists(mask_file));
+    EXPECT_FALSE(Job_Folder::Exists(mask_file));
     page->extension = L"*.TMPX";
     page->description = L"Mine";
     Press(IDC_FC_ADD_MASK);
     ASSERT_EQ(masks.GetItemCount(), 14);
     EXPECT_EQ(std::wstring(masks.GetItemText(0, 0).GetString()), L"*.TMPX");
-    EXPECT_TRUE(Exists(mask_file));
+    EXPECT_TRUE(Job_Folder::Exists(mask_file));
 
     Press(IDC_FC_REMOVE);
     ASSERT_EQ(page->Messages().size(), 1u);
@@ -473,7 +445,7 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     ASSERT_GE(cookie, 0);
     EXPECT_EQ(page->Get_Found_Count(), results.GetItemCount());
     EXPECT_EQ(host.Count(1546), 1u);
-    EXPECT_TRUE(Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_TRUE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
 
     // only our own cookie and not the unticked file
     Click(results, Row_Of(results, Slashed(temp_unticked)), 8);
@@ -495,12 +467,12 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     Wait([] { return false; }, 500);
     Picture(L"file_cleaner_7_cleaned.png");
 
-    EXPECT_FALSE(Exists(drive_log));
-    EXPECT_FALSE(Exists(temp_any));
-    EXPECT_TRUE(Exists(drive_tmp));
-    EXPECT_TRUE(Exists(temp_unticked));
-    EXPECT_TRUE(Exists(excluded));
-    EXPECT_TRUE(Exists(other));
+    EXPECT_FALSE(Job_Folder::Exists(drive_log));
+    EXPECT_FALSE(Job_Folder::Exists(temp_any));
+    EXPECT_TRUE(Job_Folder::Exists(drive_tmp));
+    EXPECT_TRUE(Job_Folder::Exists(temp_unticked));
+    EXPECT_TRUE(Job_Folder::Exists(excluded));
+    EXPECT_TRUE(Job_Folder::Exists(other));
     IECacheEnumerator cache;
     cache.EnumerateUrlCache();
     for (const IECache &entry : cache.GetEntries())
@@ -616,7 +588,7 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
     EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
     EXPECT_EQ(host.Count(1546), 0u);
-    EXPECT_FALSE(Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_FALSE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
     EXPECT_EQ(History_Files(), histories + 1);
     Press(IDC_FC_SHOW_REPORT);
     EXPECT_EQ(host.Count(1544), 2u);

@@ -8,6 +8,7 @@
 #include "CXTPReportRecordItemPreview.h"
 #include "Framework.h"
 #include "TestPaths.h"
+#include "TestPictures.h"
 #include "TestResources.h"
 #include "resource.h"
 
@@ -97,39 +98,6 @@ void Click(CWnd &window, int x, int y)
     window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
-
-bool Save_Png(HWND window, const std::wstring &path)
-{
-    ULONG_PTR token;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    RECT client;
-    ::GetClientRect(window, &client);
-    HDC screen = ::GetDC(window);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    bool saved = false;
-    {
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<BYTE> buffer(size);
-        auto *encoders = reinterpret_cast<Gdiplus::ImageCodecInfo *>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, encoders);
-        for (UINT index = 0; index < count; ++index) {
-            if (std::wstring(encoders[index].MimeType) == L"image/png")
-                saved = image.Save(path.c_str(), &encoders[index].Clsid, nullptr) == Gdiplus::Ok;
-        }
-    }
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(window, screen);
-    Gdiplus::GdiplusShutdown(token);
-    return saved;
-}
 }
 
 TEST(ReportWindow, ChecksTreeMarksAndNotificationsFromATemplate)
@@ -203,7 +171,7 @@ TEST(ReportWindow, ChecksTreeMarksAndNotificationsFromATemplate)
     Pump();
     EXPECT_GE(drawn, 2);
     // a picture of the dialog for a person to look at
-    EXPECT_TRUE(Save_Png(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\report.png"));
+    EXPECT_TRUE(TestPictures::Save_Client(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\report.png"));
     dialog.DestroyWindow();
 }
 
@@ -306,7 +274,7 @@ TEST(ReportWindow, ARowIsAsTallAsTheLinesOfItsTexts)
     Click(report, 200, rows[1].second - 2);
     ASSERT_EQ(dialog.notices.size(), 1u);
     EXPECT_EQ(dialog.notices[0].row, report.GetRowAt(1));
-    EXPECT_TRUE(Save_Png(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\report_lines.png"));
+    EXPECT_TRUE(TestPictures::Save_Client(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\report_lines.png"));
     dialog.DestroyWindow();
 }
 

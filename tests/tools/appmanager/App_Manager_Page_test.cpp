@@ -21,6 +21,7 @@
 #include "CXTPReportRecordItemCustomButton.h"
 #include "CXTPReportRecordItemText.h"
 #include "TestMessages.h"
+#include "RegistryFixture.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 #include "resource.h"
@@ -127,35 +128,6 @@ protected:
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
 };
-
-bool Key_Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool Read_Value(HKEY root, const std::wstring &path, const wchar_t *name, std::wstring &text)
-{
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr, buffer, &size) != ERROR_SUCCESS)
-        return false;
-    text = buffer;
-    return true;
-}
-
-void Put_Value(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text)
-{
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
 }
 
 TEST_F(App_Manager_Page, ProgramsShowWithDetailRowsAndUpdatesOnlyWhenAsked)
@@ -423,8 +395,8 @@ TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAga
     CoInitialize(nullptr);
     const std::wstring menu = APlugin_List::MENU_EXT_KEY;
     const std::wstring gone = menu + L"\\HkPage AddOn Gone", kept = menu + L"\\HkPage AddOn Kept";
-    Put_Value(HKEY_CURRENT_USER, gone, nullptr, L"res://hkpage.dll/1");
-    Put_Value(HKEY_CURRENT_USER, kept, nullptr, L"res://hkpage.dll/2");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, gone, nullptr, L"res://hkpage.dll/1"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, kept, nullptr, L"res://hkpage.dll/2"));
     Open_With_Engine();
     page->Show_Plugins();
     int row = Row_Named(L"HkPage AddOn Gone");
@@ -457,8 +429,8 @@ TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAga
     EXPECT_FALSE(Shown(IDC_AM_PLUGIN_UNINSTALL));
     // the removal ends in the add-on view, read afresh
     ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_PLUGINS; }));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, gone));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, kept));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, gone));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, kept));
     EXPECT_LT(Row_Named(L"HkPage AddOn Gone"), 0);
     EXPECT_GE(Row_Named(L"HkPage AddOn Kept"), 0);
     EXPECT_TRUE(page->boxes.empty());
@@ -472,7 +444,7 @@ TEST_F(App_Manager_Page, StartupViewSwitchesRunValuesAndShortcutsOffAndOn)
     const std::wstring run = AStartup_List::RUN_KEY;
     const std::wstring name = L"HkPage Startup", command = L"\"C:\\hk page\\start.exe\" /quiet";
     const std::wstring described = std::wstring(AStartup_List::STARTUP_REG_KEY) + L"\\" + name;
-    Put_Value(HKEY_CURRENT_USER, run, name.c_str(), command);
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, run, name.c_str(), command));
     wchar_t folder[MAX_PATH] = {};
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, folder)));
     SHCreateDirectoryExW(nullptr, folder, nullptr);
@@ -501,11 +473,11 @@ TEST_F(App_Manager_Page, StartupViewSwitchesRunValuesAndShortcutsOffAndOn)
     page->Toggle_Plugin_Row(row);
     page->Toggle_Plugin_Row(link);
     std::wstring text;
-    EXPECT_FALSE(Read_Value(HKEY_CURRENT_USER, run, name.c_str(), text));
+    EXPECT_FALSE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, run, name.c_str(), text));
     const std::pair<const wchar_t *, std::wstring> description[] = {
         {L"command", command}, {L"hkey", L"HKCU"}, {L"inimapping", L"0"}, {L"item", name}, {L"key", run}};
     for (const auto &value : description) {
-        EXPECT_TRUE(Read_Value(HKEY_LOCAL_MACHINE, described, value.first, text)) << value.first;
+        EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_LOCAL_MACHINE, described, value.first, text)) << value.first;
         EXPECT_EQ(text, value.second) << value.first;
     }
     EXPECT_EQ(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -521,17 +493,17 @@ TEST_F(App_Manager_Page, StartupViewSwitchesRunValuesAndShortcutsOffAndOn)
     EXPECT_EQ(Row_Image(row), 1);
     page->Toggle_Plugin_Row(row);
     page->Toggle_Plugin_Row(link);
-    ASSERT_TRUE(Read_Value(HKEY_CURRENT_USER, run, name.c_str(), text));
+    ASSERT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, run, name.c_str(), text));
     EXPECT_EQ(text, command);
-    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, described));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, described));
     EXPECT_NE(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES);
     page->Show_Startup();
     EXPECT_TRUE(page->Plugin_List().GetCheck(Row_Named(name)));
 
     // a second value of the same name, switched off while the first is, would take its
     // description: it stays on
-    Put_Value(HKEY_CURRENT_USER, run, name.c_str(), command);
-    Put_Value(HKEY_LOCAL_MACHINE, run, name.c_str(), L"C:\\hk\\other.exe");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, run, name.c_str(), command));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_LOCAL_MACHINE, run, name.c_str(), L"C:\\hk\\other.exe"));
     page->Show_Startup();
     int first = -1, second = -1;
     for (int i = 0; i < page->Plugin_List().GetItemCount(); ++i)
@@ -542,10 +514,10 @@ TEST_F(App_Manager_Page, StartupViewSwitchesRunValuesAndShortcutsOffAndOn)
     page->Toggle_Plugin_Row(second);
     EXPECT_FALSE(page->Plugin_List().GetCheck(first));
     EXPECT_TRUE(page->Plugin_List().GetCheck(second));
-    ASSERT_TRUE(Read_Value(HKEY_LOCAL_MACHINE, run, name.c_str(), text));
+    ASSERT_TRUE(RegistryFixture::Read_Text(HKEY_LOCAL_MACHINE, run, name.c_str(), text));
     EXPECT_EQ(text, L"C:\\hk\\other.exe");
     page->Toggle_Plugin_Row(first);
-    ASSERT_TRUE(Read_Value(HKEY_CURRENT_USER, run, name.c_str(), text));
+    ASSERT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, run, name.c_str(), text));
     EXPECT_EQ(text, command);
 
     HKEY key;

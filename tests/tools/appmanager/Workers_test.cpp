@@ -7,6 +7,7 @@
 #include "Leftovers_Worker.h"
 #include "Plugin_Remover.h"
 #include "Program_List_Reader.h"
+#include "RegistryFixture.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 
@@ -169,25 +170,6 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
 }
 
 namespace {
-void Put_Text(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text)
-{
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
-bool Key_Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 int Row_Of(AList<APluginDescr *> &list, const std::wstring &name)
 {
     for (int i = 0; i < list.count; ++i)
@@ -218,12 +200,12 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
         {HKEY_CURRENT_USER, menu + L"\\HkRemover Kept"}};
     for (auto &key : planted)
         if (key.first == HKEY_CURRENT_USER)
-            Put_Text(key.first, key.second, nullptr, L"res://hk.dll/1");
-    Put_Text(planted[1].first, planted[1].second, L"MenuText", L"HkRemover Machine");
-    Put_Text(planted[1].first, planted[1].second, L"Exec", L"C:\\tools\\hk.exe");
+            ASSERT_TRUE(RegistryFixture::Set_Text(key.first, key.second, nullptr, L"res://hk.dll/1"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(planted[1].first, planted[1].second, L"MenuText", L"HkRemover Machine"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(planted[1].first, planted[1].second, L"Exec", L"C:\\tools\\hk.exe"));
     // one switched off: its settings say so
     std::wstring off = L"{1A2B3C4D-0000-4000-8000-0000000000EE}";
-    Put_Text(HKEY_CLASSES_ROOT, L"CLSID\\" + off, nullptr, L"HkRemover Off");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CLASSES_ROOT, L"CLSID\\" + off, nullptr, L"HkRemover Off"));
     EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(off.c_str()));
     EXPECT_TRUE(APlugin_List::Set_Addon_Disabled((L"CLSID\\" + off).c_str()));
     EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(off.c_str()));
@@ -250,10 +232,10 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
     ASSERT_TRUE(remover.Start(rows, Shown(plugins.Get_Plugins())));
     ASSERT_NE(page.Wait_For(WM_APP_LIST_REFRESH, 60000), nullptr);
     EXPECT_EQ(page.Values_Of(WM_PLUGIN_REMOVAL_PROGRESS), (std::vector<WPARAM>{33, 66, 100}));
-    EXPECT_FALSE(Key_Exists(planted[0].first, planted[0].second));
-    EXPECT_FALSE(Key_Exists(planted[1].first, planted[1].second));
-    EXPECT_FALSE(Key_Exists(planted[2].first, planted[2].second));
-    EXPECT_TRUE(Key_Exists(planted[3].first, planted[3].second));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(planted[0].first, planted[0].second));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(planted[1].first, planted[1].second));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(planted[2].first, planted[2].second));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(planted[3].first, planted[3].second));
 
     // a stop asked after the removal had ended does not stop the next one
     remover.Cancel();
@@ -264,7 +246,7 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
         Sleep(25);
     ASSERT_TRUE(remover.Start({Row_Of(again, L"HkRemover Kept")}, Shown(again)));
     ASSERT_NE(page.Wait_For(WM_APP_LIST_REFRESH, 60000), nullptr);
-    EXPECT_FALSE(Key_Exists(planted[3].first, planted[3].second));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(planted[3].first, planted[3].second));
 
     for (auto &key : planted)
         RegDeleteTreeW(key.first, key.second.c_str()), RegDeleteKeyW(key.first, key.second.c_str());

@@ -21,8 +21,8 @@
 #include "IgnoreList.h"
 #include "Planted_Registry.h"
 #include "ProgramIdentity.h"
-#include "ServiceController.h"
 #include "Settings_Store.h"
+#include "Task_Item.h"
 #include "TestMessages.h"
 #include "resource.h"
 
@@ -79,49 +79,6 @@ bool Read_Dword(const wchar_t *name, DWORD &value)
                         &size) == ERROR_SUCCESS;
 }
 
-struct Task_Item {
-    bool exists = false;
-    TASK_TRIGGER trigger = {};
-    std::wstring parameters;
-};
-
-Task_Item Read_Item()
-{
-    Task_Item item;
-    ITaskScheduler *scheduler = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
-                                reinterpret_cast<void **>(&scheduler))))
-        return item;
-    ITask *task = nullptr;
-    if (SUCCEEDED(scheduler->Activate(CScheduledTask::Task_Name(), IID_ITask, reinterpret_cast<IUnknown **>(&task)))) {
-        item.exists = true;
-        LPWSTR text = nullptr;
-        if (SUCCEEDED(task->GetParameters(&text))) {
-            item.parameters = text;
-            CoTaskMemFree(text);
-        }
-        ITaskTrigger *trigger = nullptr;
-        if (SUCCEEDED(task->GetTrigger(0, &trigger))) {
-            item.trigger.cbTriggerSize = sizeof(TASK_TRIGGER);
-            trigger->GetTrigger(&item.trigger);
-            trigger->Release();
-        }
-        task->Release();
-    }
-    scheduler->Release();
-    return item;
-}
-
-bool Scheduler_Runs()
-{
-    try {
-        WindowsSystemWrapers::ServiceController service(L"Schedule");
-        return service.IsRunning();
-    } catch (...) {
-        return false;
-    }
-}
-
 // The page with its message boxes answered by the test.
 class Test_Page : public CDialogSettings {
 public:
@@ -141,13 +98,8 @@ protected:
     static void SetUpTestSuite()
     {
         CoInitialize(nullptr);
-        // the service database can be locked for a moment after the prefix started
-        for (int attempt = 0; attempt < 10 && !Scheduler_Runs(); ++attempt) {
-            CScheduledTask starter;
-            if (!Scheduler_Runs())
-                Sleep(1000);
-        }
-        foreign_item = Read_Item().exists;
+        Wait_For_Scheduler();
+        foreign_item = Read_Task_Item().exists;
         language = new AsLanguage_Manager(AsLanguage_Manager::LANGUAGE_ENGLISH);
         language->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         engine = new AsCore(language);
@@ -472,7 +424,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     EXPECT_EQ(ADate_Time(task.daily_settings.Date).Minute(), 5);
     EXPECT_EQ(Item_Text(IDC_SET_DESCRIPTION), L"At 07:05 every day, starting " + Today());
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
-    Task_Item item = Read_Item();
+    Task_Item item = Read_Task_Item();
     ASSERT_TRUE(item.exists);
     EXPECT_EQ(item.parameters, L"-scan");
     EXPECT_EQ(item.trigger.TriggerType, TASK_TIME_TRIGGER_DAILY);
@@ -489,7 +441,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     EXPECT_EQ(task.weekly_settings.Days_Of_Week, 0x05u);
     EXPECT_EQ(Item_Text(IDC_SET_DESCRIPTION), L"At 21:40 every Mon, Wed of every week, starting " + Today());
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
-    item = Read_Item();
+    item = Read_Task_Item();
     EXPECT_EQ(item.trigger.TriggerType, TASK_TIME_TRIGGER_WEEKLY);
     EXPECT_EQ(item.trigger.Type.Weekly.rgfDaysOfTheWeek, 0x0A);
     EXPECT_EQ(item.trigger.wStartHour, 21);
@@ -510,7 +462,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     Set_Picker(IDC_SET_DAY_PICKER, 12, 30, 5);
     EXPECT_EQ(task.monthly_settings.Every_Count, 5u);
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
-    item = Read_Item();
+    item = Read_Task_Item();
     EXPECT_EQ(item.trigger.TriggerType, TASK_TIME_TRIGGER_MONTHLYDATE);
     EXPECT_EQ(item.trigger.Type.MonthlyDate.rgfDays, 1u << 4);
     EXPECT_EQ(item.trigger.wStartHour, 12);
@@ -535,7 +487,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     EXPECT_EQ(page->Get_View(), SETTINGS_VIEW_SCHEDULE);
     EXPECT_FALSE(Shown(IDC_SET_START_TIME));
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
-    EXPECT_FALSE(Read_Item().exists);
+    EXPECT_FALSE(Read_Task_Item().exists);
 }
 
 TEST_F(Settings_Page, QuickChangesEndWithTheLastAndTheWorkerIsJoinedWithThePage)
@@ -551,7 +503,7 @@ TEST_F(Settings_Page, QuickChangesEndWithTheLastAndTheWorkerIsJoinedWithThePage)
     Set_Picker(IDC_SET_START_TIME, 10, 3);
     // the page goes at once: its worker still applies the last change before it ends
     page.reset();
-    Task_Item item = Read_Item();
+    Task_Item item = Read_Task_Item();
     ASSERT_TRUE(item.exists);
     EXPECT_EQ(item.trigger.wStartHour, 10);
     EXPECT_EQ(item.trigger.wStartMinute, 3);
@@ -568,7 +520,7 @@ TEST_F(Settings_Page, TheSettingsLinkOpensTheCurrentScheduleAndChangesNothing)
     EXPECT_EQ(page->Get_View(), SETTINGS_VIEW_SCHEDULE);
     EXPECT_EQ(task.type, SCHEDULE_NONE);
     EXPECT_EQ(page->Schedule_Requests(), 0u);
-    EXPECT_FALSE(Read_Item().exists);
+    EXPECT_FALSE(Read_Task_Item().exists);
 
     page->On_Tab_Schedule();
     Choose_Type(SCHEDULE_WEEKLY);
@@ -582,7 +534,7 @@ TEST_F(Settings_Page, TheSettingsLinkOpensTheCurrentScheduleAndChangesNothing)
     EXPECT_TRUE(Shown(IDC_SET_MONDAY));
     EXPECT_FALSE(Shown(IDC_SET_CLOSE_TRAY));
     EXPECT_EQ(::SendDlgItemMessageW(page->m_hWnd, IDC_SET_SCHEDULE_TYPE, CB_GETCURSEL, 0, 0), SCHEDULE_WEEKLY);
-    EXPECT_EQ(Read_Item().trigger.TriggerType, TASK_TIME_TRIGGER_WEEKLY);
+    EXPECT_EQ(Read_Task_Item().trigger.TriggerType, TASK_TIME_TRIGGER_WEEKLY);
 }
 
 TEST_F(Settings_Page, AStoredScheduleThatFormsNoDateStopsItsViewBeforeAnyApply)

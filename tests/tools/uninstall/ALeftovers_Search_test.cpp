@@ -7,20 +7,12 @@
 #include "ALeftovers_Search.h"
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
+#include "RegistryFixture.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 
 namespace {
 const wchar_t *const KEY_NAME = L"HkLeftoverApp";
-
-bool Key_Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
 
 void Make_Key(HKEY root, const std::wstring &path)
 {
@@ -260,13 +252,14 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     search.Remove_Files();
     std::vector<std::wstring> failed = search.Take_Failed();
 
-    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\HkLeftoverApp"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + KEY_NAME));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp Paths"));
-    EXPECT_TRUE(Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkVendor\\HkLeftoverAppX"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\HkLeftoverApp"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER,
+                                             std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + KEY_NAME));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp Paths"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkVendor\\HkLeftoverAppX"));
     // the kept key keeps its parent, which is reported
     EXPECT_EQ(failed, (std::vector<std::wstring>{L"HKEY_CURRENT_USER\\SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp"}));
 
@@ -307,4 +300,29 @@ TEST_F(Planted_Leftovers, RegistryOnlyAndShortNames)
     auto running = std::make_unique<ALeftovers_Search>(KEY_NAME, L"");
     running->Start();
     running.reset();
+}
+
+// Below a folder of this program's own name the folders are listed but no file is; a file
+// of that name elsewhere is.
+TEST(Leftovers_Files, TheProgramsOwnFolderKeepsItsFiles)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"leftovers-own");
+    std::wstring folder = scratch + L"\\HkOwnLeftApp";
+    std::wstring own = folder + L"\\Quillmark Hivekeeper";
+    for (const std::wstring &path : {folder, own, own + L"\\Logs"})
+        CreateDirectoryW(path.c_str(), nullptr);
+    const std::wstring named = folder + L"\\Quillmark Hivekeeper.txt";
+    for (const std::wstring &path : {folder + L"\\app.exe", named, own + L"\\settings.ini", own + L"\\Logs\\a.log"})
+        ASSERT_TRUE(TestPaths::Write_File(path, "x"));
+
+    ALeftovers_Search search(L"HkOwnLeftApp", folder);
+    search.Set_Registry_Places({});
+    search.Set_Shortcut_Folders({});
+    Run_Search(search);
+    std::vector<std::wstring> files = search.Get_Files();
+    std::sort(files.begin(), files.end());
+    std::vector<std::wstring> expected{folder + L"\\app.exe", named, own + L"\\", own + L"\\Logs\\"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+    TestPaths::Remove_Tree(scratch);
 }

@@ -1,0 +1,96 @@
+#pragma once
+// The main window over the real engine, for the tests that drive a page through the
+// window's routing: no exit question, no update check, and an end that leaves the window
+// to the test; the engine keeps its data in a scratch folder and the product key is put
+// back afterwards.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <memory>
+#include <string>
+#include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "CVELDRegistryCleanerDlg.h"
+#include "ProgramIdentity.h"
+#include "RegistryFixture.h"
+#include "TestMessages.h"
+#include "TestPaths.h"
+#include "resource.h"
+
+class Quiet_Main_Dialog : public CVELDRegistryCleanerDlg {
+public:
+    using CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg;
+
+protected:
+    int Ask_Exit(bool) override { return IDNO; }
+    void End_Main_Dialog() override {}
+    void Check_For_Update(bool) override {}
+};
+
+class Main_Window_Fixture : public testing::Test {
+protected:
+    explicit Main_Window_Fixture(const wchar_t *scratch_name) : scratch_name(scratch_name) {}
+
+    void SetUp() override
+    {
+        data = TestPaths::Make_Scratch_Folder(scratch_name);
+        engine.reset(new AsCore(&language));
+        engine->Set_App_Data_Folder(data.c_str());
+        dialog.reset(new Quiet_Main_Dialog(&language, engine.get(), nullptr));
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        dialog->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+    }
+    void TearDown() override
+    {
+        if (engine) {
+            engine->Stop();
+            engine->Wait_Idle(60000);
+        }
+        TestMessages::Pump();
+        if (dialog && dialog->m_hWnd)
+            dialog->DestroyWindow();
+        dialog.reset();
+        engine.reset();
+        TestPaths::Remove_Tree(data);
+    }
+    // Pumps until no job is claimed, the worker has ended and its last message has been
+    // handled. A claimed job counts before its worker starts, so a scan whose start is
+    // still posted is waited for.
+    bool Wait_Idle(DWORD bound_ms = 120000)
+    {
+        DWORD start = ::GetTickCount();
+        while ((engine->job != 0 || !engine->Is_Idle()) && ::GetTickCount() - start < bound_ms) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        for (int i = 0; i < 10; ++i) {
+            ::Sleep(20);
+            TestMessages::Pump();
+        }
+        return engine->job == 0 && engine->Is_Idle();
+    }
+    // a button's click as its parent is told of it
+    void Click(CWnd &window, int id)
+    {
+        HWND control = ::GetDlgItem(window.m_hWnd, id);
+        ASSERT_NE(nullptr, control);
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+        TestMessages::Pump();
+    }
+    // a press and release on a tab, as the mouse makes them
+    void Press(HWND tab)
+    {
+        ::SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        TestMessages::Pump();
+    }
+    bool Page_Shown(CWnd &page) const { return page.IsWindowVisible() != FALSE; }
+
+    const wchar_t *scratch_name;
+    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
+    std::wstring data;
+    std::unique_ptr<AsCore> engine;
+    std::unique_ptr<Quiet_Main_Dialog> dialog;
+};
