@@ -2,9 +2,18 @@
 
 using namespace Gdiplus;
 
+CBackGroundDraw::CBackGroundDraw()
+{
+    GdiplusStartupInput input;
+    if (GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Ok)
+        m_gdiplusToken = 0;
+}
+
 CBackGroundDraw::~CBackGroundDraw()
 {
     ReleaseBackGround();
+    if (m_gdiplusToken)
+        GdiplusShutdown(m_gdiplusToken);
 }
 
 void CBackGroundDraw::CreateBackGround(unsigned width, unsigned height, Graphics *target)

@@ -8,7 +8,7 @@
 
 class CBackGroundDraw {
 public:
-    CBackGroundDraw() = default;
+    CBackGroundDraw();
     ~CBackGroundDraw();
     CBackGroundDraw(const CBackGroundDraw &) = delete;
     CBackGroundDraw &operator=(const CBackGroundDraw &) = delete;
@@ -29,4 +29,9 @@ public:
     Gdiplus::Bitmap *m_pBackBuffer = nullptr;
     Gdiplus::CachedBitmap *m_pCachedBitmap = nullptr;
     Gdiplus::Graphics *m_pSurface = nullptr;
+
+private:
+    // A derived window's image holders end before this base does and may take the
+    // process's last GDI+ start-up with them: the picture needs GDI+ of its own to go.
+    ULONG_PTR m_gdiplusToken = 0;
 };

@@ -39,7 +39,9 @@ void SmartBitmap::Shutdown()
 {
     if (!m_token)
         return;
-    Release_Cache();
+    // no GDI+ object may outlive the GDI+ it was made under, and this token may be the
+    // process's last: the image goes with its cache, and a Startup begins empty
+    Release_Image();
     GdiplusShutdown(m_token);
     m_token = 0;
 }
@@ -230,6 +232,25 @@ void SmartBitmap::DrawFaded(int x, int y, CDC *dc, int percent)
     ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
     graphics.SetCompositingQuality(CompositingQualityHighSpeed);
+    int width = GetWidth(), height = GetHeight();
+    graphics.DrawImage(m_image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
+}
+
+void SmartBitmap::DrawGreyed(int x, int y, CDC *dc)
+{
+    if (!m_image || !dc)
+        return;
+    Graphics graphics(dc->m_hDC);
+    // brightness by the eye's weights, then half-way to white; the alpha stays as it is, so
+    // a face painted again over itself looks the same
+    const REAL keep = 0.5f, lift = 0.5f;
+    ColorMatrix matrix = {{{0.299f * keep, 0.299f * keep, 0.299f * keep, 0, 0},
+                           {0.587f * keep, 0.587f * keep, 0.587f * keep, 0, 0},
+                           {0.114f * keep, 0.114f * keep, 0.114f * keep, 0, 0},
+                           {0, 0, 0, 1, 0},
+                           {lift, lift, lift, 0, 1}}};
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&matrix, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
     int width = GetWidth(), height = GetHeight();
     graphics.DrawImage(m_image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one image type: a PNG decoded with GDI+ and kept for the holder's
 // lifetime, drawn at natural size, stretched, shifted inside a coloured field, faded,
-// or through a cached copy prepared for the screen.
+// greyed, or through a cached copy prepared for the screen.
 
 #include "CDC.h"
 
@@ -25,6 +25,10 @@ public:
     virtual void DrawFaded(int x, int y, CDC *dc, int percent);
     virtual void DrawCached(int x, int y, CDC *dc, RECT area);
     virtual void Startup();
+    // the picture in light greys: the face of a control that is switched off
+    void DrawGreyed(int x, int y, CDC *dc);
+    // ends this holder's GDI+ start-up; the image and its cache go first, so the holder
+    // is empty afterwards
     virtual void Shutdown();
 
     bool LoadFromResource(UINT id, const wchar_t *type, HMODULE module);

@@ -82,10 +82,22 @@ void CTabButton::OnLButtonUp(UINT, CPoint)
     }
 }
 
+BEGIN_MESSAGE_MAP(CTabButton, CWnd)
+    ON_MESSAGE(WM_ENABLE, On_Enable)
+END_MESSAGE_MAP()
+
+LRESULT CTabButton::On_Enable(WPARAM enabled, LPARAM)
+{
+    m_face.Enabled_Changed(enabled != FALSE);
+    // the system's own handling would repaint a plain window's face, or nothing
+    Invalidate(true);
+    return 0;
+}
+
 BOOL CTabButton::OnEraseBkgnd(CDC *) { return TRUE; }
 
 void CTabButton::OnPaint()
 {
     CPaintDC dc(this);
-    m_face.Paint(dc);
+    m_face.Paint(dc, IsWindowEnabled());
 }

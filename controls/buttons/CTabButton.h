@@ -27,6 +27,8 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC *dc) override;
+    LRESULT On_Enable(WPARAM enabled, LPARAM);
+    DECLARE_MESSAGE_MAP()
 
 private:
     int m_id = 0;

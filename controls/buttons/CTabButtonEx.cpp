@@ -76,6 +76,18 @@ void CTabButtonEx::OnLButtonUp(UINT, CPoint)
     }
 }
 
+BEGIN_MESSAGE_MAP(CTabButtonEx, CButton)
+    ON_MESSAGE(WM_ENABLE, On_Enable)
+END_MESSAGE_MAP()
+
+LRESULT CTabButtonEx::On_Enable(WPARAM enabled, LPARAM)
+{
+    m_face.Enabled_Changed(enabled != FALSE);
+    // the system's own handling would repaint a plain window's face, or nothing
+    Invalidate(true);
+    return 0;
+}
+
 BOOL CTabButtonEx::OnEraseBkgnd(CDC *) { return TRUE; }
 
 void CTabButtonEx::OnPaint()
@@ -83,5 +95,5 @@ void CTabButtonEx::OnPaint()
     CPaintDC dc(this);
     if (!m_imagesLoaded)
         return;
-    m_face.Paint(dc);
+    m_face.Paint(dc, IsWindowEnabled());
 }

@@ -2,6 +2,9 @@
 
 #include "CWinApp.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 PngButton::PngButton()
 {
     m_logFont.lfHeight = 15;
@@ -174,8 +177,46 @@ void PngButton::DrawCaption(CDC *dc, CRect rect, UINT state)
     HGDIOBJ oldFont = dc->SelectObject(m_font.m_hObject);
     COLORREF oldColour = dc->SetTextColor((state & ODS_DISABLED) ? m_disabledColour : m_textColour);
     CRect box = Caption_Rect(rect, size.cy, m_offset);
+    CFont smaller;
+    if (Make_Fitting_Font(dc, text, box.Width(), smaller)) {
+        dc->SelectObject(smaller.m_hObject);
+        // the smaller line keeps the middle of the line it stands for
+        LOGFONTW fitted = {};
+        smaller.GetLogFont(&fitted);
+        box.top += (std::abs(m_logFont.lfHeight) - std::abs(fitted.lfHeight)) / 2;
+    }
     dc->DrawText(text, &box, static_cast<UINT>(m_captionFormat));
     dc->SetTextColor(oldColour);
     dc->SelectObject(oldFont);
     dc->SetBkMode(oldMode);
+}
+
+bool PngButton::Make_Fitting_Font(CDC *dc, const CString &text, int width, CFont &smaller)
+{
+    // a caption wider than its button would lose letters at both ends (a translation is often
+    // longer than the English one): it is drawn smaller instead, down to two thirds
+    auto wide = [&](HGDIOBJ font) {
+        HGDIOBJ before = dc->SelectObject(font);
+        CRect needed(0, 0, width, 0);
+        dc->DrawText(text, &needed, static_cast<UINT>(m_captionFormat) | DT_CALCRECT);
+        dc->SelectObject(before);
+        // a letter that touches the edge loses its smoothed side
+        return needed.Width() > width - 2;
+    };
+    if (text.IsEmpty() || width <= 0 || !wide(m_font.m_hObject))
+        return false;
+    LOGFONTW reduced = m_logFont;
+    int height = reduced.lfHeight < 0 ? -reduced.lfHeight : reduced.lfHeight;
+    int sign = reduced.lfHeight < 0 ? -1 : 1;
+    int smallest = std::max(8, height * 2 / 3);
+    for (int next = height - 1; next >= smallest; --next) {
+        smaller.DeleteObject();
+        reduced.lfHeight = sign * next;
+        if (!smaller.CreateFontIndirect(&reduced))
+            return false;
+        if (!wide(smaller.m_hObject))
+            return true;
+    }
+    // the smallest size loses the fewest letters
+    return smaller.m_hObject != nullptr;
 }

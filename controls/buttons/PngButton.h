@@ -1,6 +1,7 @@
 #pragma once
 // The push button of the skinned windows: a face of three PNG images (normal, hover,
-// pressed) with a caption in its own font over it. Clicks reach the parent as BN_CLICKED.
+// pressed) with a caption in its own font over it, made smaller where it would not fit.
+// Clicks reach the parent as BN_CLICKED.
 
 #include "CButton.h"
 #include "CFont.h"
@@ -44,6 +45,8 @@ protected:
 
 private:
     void Remake_Font();
+    // true with a smaller caption font in smaller when the caption is wider than width
+    bool Make_Fitting_Font(CDC *dc, const CString &text, int width, CFont &smaller);
     void Changed_Face(bool erase);
 
     SmartBitmap m_normal;

@@ -46,7 +46,18 @@ bool TabButtonFace::Mouse_Left()
     return true;
 }
 
-void TabButtonFace::Paint(CDC &dc)
+void TabButtonFace::Enabled_Changed(bool enabled)
 {
-    m_images[m_state].Draw(0, 0, &dc);
+    // no mouse message reaches a disabled window, so a hover would outlast the lock
+    if (!enabled && m_state == HOVER)
+        m_state = NORMAL;
+}
+
+void TabButtonFace::Paint(CDC &dc, bool enabled)
+{
+    if (enabled) {
+        m_images[m_state].Draw(0, 0, &dc);
+        return;
+    }
+    m_images[m_state == SELECTED ? SELECTED : NORMAL].DrawGreyed(0, 0, &dc);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What both kinds of tab button show: four state images, the state that picks one, and
-// the mouse tracking that moves a tab between normal and hover (a selected one stays).
+// the mouse tracking that moves a tab between normal and hover (a selected one stays),
+// and the greyed face of a tab that is switched off.
 
 #include "SmartBitmap.h"
 
@@ -23,7 +24,10 @@ public:
     // each answers whether the button must be painted again
     bool Mouse_Moved();
     bool Mouse_Left();
-    void Paint(CDC &dc);
+    // a tab switched off cannot be hovered; it keeps a selection
+    void Enabled_Changed(bool enabled);
+    // a tab switched off shows its normal or selected picture greyed
+    void Paint(CDC &dc, bool enabled);
 
 private:
     TRACKMOUSEEVENT m_track = {};

@@ -20,12 +20,19 @@ bool AThread::Start()
         CloseHandle(handle);
         handle = nullptr;
     }
-    HANDLE created = CreateThread(nullptr, 0, &AThread::Entry, this, 0, nullptr);
+    // Held until its handle is stored: a body that ends at once frees its owner for the
+    // next start, whose caller waits on this handle and must not find the old one.
+    HANDLE created = CreateThread(nullptr, 0, &AThread::Entry, this, CREATE_SUSPENDED, nullptr);
     if (!created) {
         started = false;
         return false;
     }
     handle = created;
+    if (ResumeThread(created) == static_cast<DWORD>(-1)) {
+        TerminateThread(created, static_cast<DWORD>(-1));
+        started = false;
+        return false;
+    }
     return true;
 }
 

@@ -452,6 +452,12 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
     else if (subkey_name)
         path = path + L"\\" + subkey_name;
 
+    // A key name has no escape in the file: a line break in it would split the header, and
+    // the import would put what follows into another key. Such a key stays out, and the
+    // tree is not complete.
+    if (path.find_first_of(L"\r\n") != std::wstring::npos)
+        return false;
+
     Key_Guard opened_here;
     HKEY key = open_key;
     if (!key) {
@@ -511,7 +517,7 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
         HKEY subkey = nullptr;
         LONG opened = RegOpenKeyExW(key, name.data(), 0, KEY_READ, &subkey);
         if (opened != ERROR_SUCCESS) {
-            if (name[0]) {
+            if (name[0] && !wcspbrk(name.data(), L"\r\n")) {
                 std::wstring child = path + L"\\" + name.data();
                 if (!Write_Key_Header(root, child.c_str(), child.size()))
                     complete = false;

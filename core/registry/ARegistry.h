@@ -60,7 +60,8 @@ public:
 
     // Writes a key with all its values and subkeys to the open export file. True when the
     // whole tree went into the file: false when a value could not be read, a subkey that
-    // exists could not be opened, or a write failed (the clean must then repair nothing
+    // exists could not be opened, a key's name holds a line break (the file cannot name
+    // it; that key is left out), or a write failed (the clean must then repair nothing
     // under it). Throws AException 22 (run flag cleared; the file is closed) and 5
     // (subkey enumeration failed).
     bool Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *subkey_name, HKEY open_key,

@@ -246,6 +246,7 @@ BOOL CFileScannerDialog::OnInitDialog()
         if (CWnd *button = GetDlgItem(id))
             button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Control_Font), TRUE);
     Layout_Controls();
+    Fit_Mask_Columns();
     return TRUE;
 }
 
@@ -377,7 +378,11 @@ void CFileScannerDialog::Show_Scan_Setup()
         subtitle.SetText(language->Get_String(46));
     }
     // a scan or a clean that runs keeps its view: nothing it uses is discarded under it
-    if (view == VIEW_SCAN_SETUP || scan_job.Running() || clean_job.Running())
+    if (scan_job.Running() || clean_job.Running())
+        return;
+    // the main window shows this view too, whichever tab was pressed last
+    Select_Tab(tab_drives);
+    if (view == VIEW_SCAN_SETUP)
         return;
     Stop_Images();
     view = VIEW_SCAN_SETUP;
@@ -391,6 +396,34 @@ void CFileScannerDialog::Show_Scan_Setup()
     results.m_selectedRows.clear();
     holds_records = false;
     Invalidate(TRUE);
+}
+
+void CFileScannerDialog::Select_Tab(CTabButtonEx &chosen)
+{
+    for (CTabButtonEx *tab : {&tab_drives, &tab_masks, &tab_exclusions}) {
+        if (!tab->m_hWnd)
+            continue;
+        if (tab == &chosen && tab->Get_State() != CTabButtonEx::SELECTED)
+            tab->Select();
+        else if (tab != &chosen)
+            tab->Deselect();
+    }
+}
+
+void CFileScannerDialog::Fit_Mask_Columns()
+{
+    if (!masks.m_hWnd)
+        return;
+    // the description takes the width the mask column leaves; a vertical scroll bar that comes
+    // or goes with the new width changes the client width once more
+    for (int pass = 0; pass < 2; ++pass) {
+        CRect client;
+        masks.GetClientRect(&client);
+        const int width = std::max(0, client.Width() - masks.GetColumnWidth(0));
+        if (masks.GetColumnWidth(1) == width)
+            return;
+        masks.SetColumnWidth(1, width);
+    }
 }
 
 void CFileScannerDialog::Show_Files_To_Find()

@@ -121,6 +121,10 @@ private:
     void Init_Lists();
     void Fill_Points();
     void Layout_Controls();
+    // the one tab of the three that shows as chosen
+    void Select_Tab(CTabButtonEx &chosen);
+    // the mask list's two columns fill its width, with no horizontal scroll bar
+    void Fit_Mask_Columns();
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
     void Set_Default_List(int type);

@@ -68,9 +68,10 @@ void CFileScannerDialog::Set_Default_List(int type)
 {
     if (!language)
         return;
-    if (type == CCleanerLists::LIST_FILE_MASKS)
+    if (type == CCleanerLists::LIST_FILE_MASKS) {
         CStoredList::Set_Rows(masks, CCleanerLists::Default_Masks(*language));
-    else if (type == CCleanerLists::LIST_FILE_EXCLUSIONS)
+        Fit_Mask_Columns();
+    } else if (type == CCleanerLists::LIST_FILE_EXCLUSIONS)
         CStoredList::Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
 }
 
@@ -135,6 +136,7 @@ void CFileScannerDialog::Add_Mask()
         return;
     const int row = masks.InsertItem(0, extension.c_str());
     masks.SetItemText(row, 1, description.c_str());
+    Fit_Mask_Columns();
     Save_List(masks, CCleanerLists::LIST_FILE_MASKS);
 }
 
@@ -158,6 +160,7 @@ void CFileScannerDialog::Remove_Items()
                 break;
             masks.DeleteItem(row);
         }
+        Fit_Mask_Columns();
         if (stopped)
             Show_Message(language->Get_String(55), Product_Caption, MB_ICONINFORMATION);
         Save_List(masks, CCleanerLists::LIST_FILE_MASKS);

@@ -103,10 +103,15 @@ INT_PTR CDialog::DoModal()
             }
             dialog->m_modal = false;
         }
-    } restore = {this, owner, disabledOwner};
-
-    if (Create_From_Template(owner))
-        Run_Modal_Loop();
+    };
+    {
+        Restore restore = {this, owner, disabledOwner};
+        if (Create_From_Template(owner))
+            Run_Modal_Loop();
+    }
+    // what failed while the dialog went (its OnDestroy) is this dialog's failure: no loop
+    // is left to carry it, and kept it would make the next dialog fail
+    HandlerException::Rethrow_Pending();
     return m_modalResult;
 }
 

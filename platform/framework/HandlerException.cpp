@@ -8,6 +8,10 @@ thread_local std::exception_ptr pending;
 
 void HandlerException::Handle_Current(HWND window, UINT message, LRESULT *answer)
 {
+    // A window left invalid asks for its paint again and again: inside a loop that is not
+    // ours (a message box, a menu) that never ends, and a carried exception never arrives.
+    if (message == WM_PAINT && window)
+        ::ValidateRect(window, nullptr);
     try {
         throw;
     } catch (const CException &error) {
@@ -17,9 +21,6 @@ void HandlerException::Handle_Current(HWND window, UINT message, LRESULT *answer
             *answer = -1;
         else
             *answer = 0;
-        // a window left invalid would ask for its paint again and again
-        if (message == WM_PAINT && window)
-            ::ValidateRect(window, nullptr);
         error.ReportError();
     } catch (...) {
         *answer = 0;
@@ -29,6 +30,11 @@ void HandlerException::Handle_Current(HWND window, UINT message, LRESULT *answer
 
 void HandlerException::Capture()
 {
+    // One raised while another exception unwinds this thread (a window destroyed on the
+    // way out of a loop) is that one's consequence: no loop is left to carry it, and kept
+    // it would make the next, unrelated creation or loop fail.
+    if (std::uncaught_exceptions() > 0)
+        return;
     // the first failure is the one that matters; later ones are its consequences
     if (!pending)
         pending = std::current_exception();

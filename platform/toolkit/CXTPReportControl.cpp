@@ -1,5 +1,6 @@
 #include "CXTPReportControl.h"
 
+#include "CPaintDC.h"
 #include "CWinApp.h"
 
 #include <algorithm>
@@ -422,19 +423,40 @@ void CXTPReportControl::OnLButtonDblClk(UINT, CPoint point)
     Notify_Parent(NM_DBLCLK, args.pRow, args.pColumn, args.pItem, point);
 }
 
-void CXTPReportControl::Update_Scroll()
+int CXTPReportControl::Last_Top() const
 {
     CRect client;
     GetClientRect(&client);
-    int page = std::max(1, (client.Height() - Rows_Top()) / Row_Height());
-    int count = GetRowCount();
-    m_topRow = std::max(0, std::min(m_topRow, count - page));
+    int room = client.Height() - Rows_Top();
+    int count = static_cast<int>(m_rows.size());
+    // rows may be taller than one line: count back from the last row what fits, so that
+    // the last row can always be scrolled into view
+    int top = count, used = 0;
+    while (top > 0) {
+        int height = Row_Height_Of(m_rows[top - 1].get());
+        if (used + height > room && top < count)
+            break;
+        used += height;
+        --top;
+    }
+    return top;
+}
+
+void CXTPReportControl::Update_Scroll()
+{
     SCROLLINFO info = {};
+    {
+        Guard guard(Model_Lock());
+        int count = static_cast<int>(m_rows.size());
+        int last = Last_Top();
+        m_topRow = std::max(0, std::min(m_topRow, last));
+        info.nMax = count > 0 ? count - 1 : 0;
+        // the rows that fit at the end: the bar's last position is then the last top row
+        info.nPage = static_cast<UINT>(std::max(1, count - last));
+    }
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
-    info.nMax = count > 0 ? count - 1 : 0;
-    info.nPage = static_cast<UINT>(page);
     info.nPos = m_topRow;
     ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
 }
@@ -533,15 +555,20 @@ void CXTPReportControl::Draw_Cell(CDC &dc, CXTPReportRow *row, CXTPReportColumn 
 
 void CXTPReportControl::OnPaint()
 {
-    PAINTSTRUCT paint;
-    HDC target = ::BeginPaint(m_hWnd, &paint);
+    // The program's items draw inside this paint and may throw: whatever way it ends, the
+    // buffer leaves the memory device before both go, and the paint is ended.
+    CPaintDC target(this);
     CRect client;
     GetClientRect(&client);
-    CDC dc;
-    dc.CreateCompatibleDC(CDC::FromHandle(target));
     CBitmap buffer;
-    buffer.CreateCompatibleBitmap(CDC::FromHandle(target), std::max(1, client.Width()), std::max(1, client.Height()));
-    CBitmap *oldBitmap = dc.SelectObject(&buffer);
+    buffer.CreateCompatibleBitmap(&target, std::max(1, client.Width()), std::max(1, client.Height()));
+    CDC dc;
+    dc.CreateCompatibleDC(&target);
+    struct Selection {
+        HDC dc;
+        HGDIOBJ old;
+        ~Selection() { ::SelectObject(dc, old); }
+    } selection = {dc.m_hDC, ::SelectObject(dc.m_hDC, buffer.m_hObject)};
     dc.FillSolidRect(&client, m_paint->m_clrWindow);
     {
         Guard guard(Model_Lock());
@@ -580,8 +607,6 @@ void CXTPReportControl::OnPaint()
         }
     }
     ::BitBlt(target, 0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
-    dc.SelectObject(oldBitmap);
-    ::EndPaint(m_hWnd, &paint);
 }
 
 LRESULT CXTPReportControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

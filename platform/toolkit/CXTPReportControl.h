@@ -73,6 +73,8 @@ private:
     void Add_Rows(CXTPReportRecords *records, int depth, CXTPReportRow *parent);
     void Refresh_View();
     void Update_Scroll();
+    // the top row that shows the last row at the bottom
+    int Last_Top() const;
     // of a row of one line
     int Row_Height() const;
     int Line_Height() const;

@@ -125,6 +125,35 @@ TEST_F(ButtonWindow, DrawsItsFaceAndCaptionAndRestoresTheFont)
     EXPECT_TRUE(Near(target.Pixel(5, 4), RGB(80, 130, 200), 12));
 }
 
+TEST_F(ButtonWindow, ACaptionWiderThanItsButtonIsDrawnSmallerAndWhole)
+{
+    // the main window's settings button is 62 wide: its captions by language
+    const wchar_t *captions[] = {L"Settings", L"Param\u00e8tres", L"Einstellungen", L"Impostazioni",
+                                 L"Configuraci\u00f3n"};
+    PngButton buttons[5];
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(buttons[i].SubclassWindow(Button(BS_PUSHBUTTON, CRect(10, 4 + i * 22, 72, 26 + i * 22), 600 + i)));
+        buttons[i].SetTextColor(RGB(0, 0, 0));
+        buttons[i].SetText(captions[i]);
+    }
+    host.Refresh();
+    ControlHost::Picture picture = host.Take();
+    EXPECT_TRUE(picture.Save(L"png_button_captions.png"));
+    for (int i = 0; i < 5; ++i) {
+        int top = 4 + i * 22, left = 10, right = 72;
+        // ink: what is darker than the host's grey
+        auto inked = [&](int x0, int x1) {
+            int count = 0;
+            for (int y = top; y < top + 22; ++y)
+                for (int x = x0; x < x1; ++x)
+                    count += GetGValue(picture.At(x, y)) < 150 ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(inked(left, right), 20) << i << ": the caption is drawn";
+        EXPECT_EQ(inked(left, left + 1) + inked(right - 1, right), 0) << i << ": no letter is cut at an end";
+    }
+}
+
 TEST(StateCell, DrawsItsBarStretchedAndCentred)
 {
     EXPECT_EQ(ReportRecordItemStateImage::Bar_Rect(CRect(0, 0, 120, 20), 6), CRect(5, 7, 115, 13));

@@ -255,18 +255,23 @@ TEST(SmartBitmap, ItsGdiplusObjectsEndBeforeItsGdiplus)
         image.DrawCached(0, 0, target.Cdc(), RECT{0, 0, 16, 8});
         EXPECT_EQ(target.Pixel(1, 1), red);
     }
-    // shut down by hand, then ended: the image still goes safely
+    // shut down by hand: nothing of the old session is kept for the next one
     {
         SmartBitmap image;
         ASSERT_TRUE(Load_Pattern(image));
         ImageTarget target(20, 10);
         image.DrawCached(0, 0, target.Cdc(), RECT{0, 0, 16, 8});
         image.Shutdown();
+        EXPECT_TRUE(image.IsEmpty()) << "the image went before its GDI+";
+        EXPECT_EQ(image.GetBitmap(), nullptr);
         image.Shutdown();
         image.Startup();
         image.Startup();
         target.Clear(white);
         image.Draw(0, 0, target.Cdc());
+        EXPECT_EQ(target.Pixel(1, 1), white) << "an emptied holder draws nothing";
+        ASSERT_TRUE(Load_Pattern(image));
+        image.DrawCached(0, 0, target.Cdc(), RECT{0, 0, 16, 8});
         EXPECT_EQ(target.Pixel(1, 1), red);
         image.Shutdown();
     }

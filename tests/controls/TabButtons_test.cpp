@@ -10,6 +10,7 @@
 #include "ImageTarget.h"
 #include "resource.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -109,6 +110,68 @@ TEST_F(TabWindow, PageTabsSendTheirCommandAndDeselectTheirMates)
     EXPECT_EQ(second.Get_State(), CTabButtonEx::HOVER);
     second.Deselect();
     EXPECT_EQ(second.Get_State(), CTabButtonEx::NORMAL);
+}
+
+namespace {
+// a greyed pixel: no colour of its own, and lighter than the picture's own shade of it
+bool Greyed(COLORREF pixel, COLORREF picture)
+{
+    int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+    int shade = (GetRValue(picture) * 299 + GetGValue(picture) * 587 + GetBValue(picture) * 114) / 1000;
+    return std::abs(r - g) <= 3 && std::abs(g - b) <= 3 && r > shade + 20;
+}
+}
+
+TEST_F(TabWindow, DisabledTabsShowTheirPictureGreyedAndComeBackWhole)
+{
+    // a navigation tab and a page tab, each once normal and once selected
+    CTabButton normal_tab, selected_tab;
+    ASSERT_TRUE(normal_tab.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 30), &host, 349));
+    ASSERT_TRUE(selected_tab.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(110, 0, 210, 30), &host, 350));
+    normal_tab.SetImages(766, CSize(150, 60), Normal, Pressed, Hover, Selected);
+    selected_tab.SetImages(348, CSize(150, 60), Normal, Pressed, Hover, Selected);
+    selected_tab.Select();
+    CTabButtonEx normal_page_tab, selected_page_tab;
+    ASSERT_TRUE(normal_page_tab.SubclassWindow(host.Child(L"BUTTON", L"", BS_PUSHBUTTON, CRect(220, 0, 320, 30), 1300)));
+    ASSERT_TRUE(selected_page_tab.SubclassWindow(host.Child(L"BUTTON", L"", BS_PUSHBUTTON, CRect(330, 0, 430, 30), 1301)));
+    normal_page_tab.SetImages(1300, Normal, Pressed, Hover, Selected);
+    selected_page_tab.SetImages(1301, Normal, Pressed, Hover, Selected);
+    selected_page_tab.Select();
+    host.Refresh();
+    ControlHost::Picture enabled = host.Take();
+    // a tab hovered when the lock comes is not left hovered
+    Move(normal_tab);
+    Move(normal_page_tab);
+
+    CWnd *tabs[] = {&normal_tab, &selected_tab, &normal_page_tab, &selected_page_tab};
+    // the window's own switch is all it takes: no one repaints the tabs by hand
+    for (CWnd *tab : tabs)
+        tab->EnableWindow(false);
+    Pump();
+    ControlHost::Picture disabled = host.Take();
+    EXPECT_TRUE(disabled.Save(L"tab_buttons_disabled.png"));
+    EXPECT_EQ(normal_tab.Get_State(), CTabButton::NORMAL);
+    EXPECT_EQ(normal_page_tab.Get_State(), CTabButtonEx::NORMAL);
+    EXPECT_EQ(selected_tab.Get_State(), CTabButton::SELECTED) << "the lock keeps the selection";
+    const COLORREF normal_colour = RGB(80, 130, 200), selected_colour = RGB(200, 70, 60);
+    const struct {
+        int x;
+        COLORREF picture;
+    } faces[] = {{5, normal_colour}, {115, selected_colour}, {225, normal_colour}, {335, selected_colour}};
+    for (const auto &face : faces) {
+        COLORREF pixel = disabled.At(face.x, 5);
+        EXPECT_TRUE(Greyed(pixel, face.picture)) << face.x << ": " << std::hex << pixel;
+    }
+    EXPECT_NE(disabled.At(5, 5), disabled.At(115, 5)) << "a greyed selection still differs from a greyed normal tab";
+
+    for (CWnd *tab : tabs)
+        tab->EnableWindow(true);
+    Pump();
+    ControlHost::Picture again = host.Take();
+    for (const auto &face : faces)
+        EXPECT_EQ(again.At(face.x, 5), enabled.At(face.x, 5)) << face.x;
+    EXPECT_TRUE(Near(again.At(5, 5), normal_colour, 20)) << "the hover went with the lock";
+    EXPECT_TRUE(Near(again.At(115, 5), selected_colour, 30));
 }
 
 TEST_F(TabWindow, PageTabsWithMissingImagesPaintNothing)

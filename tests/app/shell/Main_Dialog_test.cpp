@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -551,6 +552,39 @@ TEST_F(MainDialog, TabsFollowThePageAndTheLanguage)
     EXPECT_EQ(0, Differences(english, back, Tab_Rects[ID_PAGE_FILE_SCANNER]));
 }
 
+TEST_F(MainDialog, EveryLanguagesButtonCaptionsStayWithinTheirButtons)
+{
+    Open();
+    // update, help and settings overlap by a few pixels: a cut caption shows at the edges that
+    // no neighbour covers, the update button's left and the settings button's right
+    const struct {
+        RECT button;
+        int edge;
+    } buttons[] = {{{618, 45, 674, 94}, 618}, {{673, 45, 721, 94}, -1}, {{718, 45, 780, 94}, 779}};
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        Send(WM_LANGUAGE_CHANGED, static_cast<WPARAM>(number));
+        Picture window = Take_Window(*dialog);
+        window.Save((L"main_window_captions_" + std::to_wstring(number) + L".png").c_str());
+        for (const auto &one : buttons) {
+            // the light caption under the picture; the strip round it is dark
+            auto light = [&](int x0, int x1) {
+                int count = 0;
+                for (int y = one.button.top + 28; y < one.button.bottom; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        count += GetGValue(window.At(x, y)) > 150 ? 1 : 0;
+                return count;
+            };
+            EXPECT_GT(light(one.button.left, one.button.right), 15) << number << " at " << one.button.left;
+            if (one.edge >= 0)
+                EXPECT_EQ(0, light(one.edge, one.edge + 1))
+                    << number << " at " << one.button.left << ": a caption cut at the button's edge";
+        }
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Send(WM_LANGUAGE_CHANGED, AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
 // the texts of a window and all that it holds, in window order
 std::vector<std::wstring> Texts_Of(HWND window)
 {
@@ -807,6 +841,20 @@ TEST_F(MainDialog, TheEndOfAJobUnlocksTheTabs)
                           {WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE, true},   {WM_ENGINE_JOB_ABORTED, ENGINE_OP_SCAN, true},
                           {WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN, true},  {WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP, false},
                           {WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE, false}, {WM_ENGINE_JOB_DONE, 9, false}};
+    // locked, the tabs and the settings button look switched off; unlocked, as before
+    Picture before = Take_Window(*dialog);
+    Send(WM_DISABLE_NAVIGATION);
+    Picture locked = Take_Window(*dialog);
+    EXPECT_TRUE(locked.Save(L"main_window_locked.png"));
+    for (int page = 0; page < 5; ++page) {
+        COLORREF pixel = locked.At(Tab_Rects[page].left + 6, 160);
+        EXPECT_LE(std::abs(GetRValue(pixel) - GetBValue(pixel)), 3) << page << ": " << std::hex << pixel;
+        EXPECT_GT(Differences(before, locked, Tab_Rects[page]), 50) << page;
+    }
+    Send(WM_ENABLE_NAVIGATION);
+    Picture unlocked = Take_Window(*dialog);
+    for (const RECT &tab : Tab_Rects)
+        EXPECT_EQ(0, Differences(before, unlocked, tab));
     for (const Case &one : cases) {
         Send(WM_DISABLE_NAVIGATION);
         ASSERT_FALSE(::IsWindowEnabled(report_tab));
@@ -868,6 +916,18 @@ TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheR
     Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
     EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
     EXPECT_FALSE(dialog->results.IsWindowVisible());
+
+    // left in its mask view and shown again: its setup view with the setup's tab chosen
+    Click(::GetDlgItem(dialog->file_cleaner.m_hWnd, IDC_FC_TAB_MASKS));
+    EXPECT_EQ(2, dialog->file_cleaner.Get_View());
+    Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN));
+    Click(tab);
+    EXPECT_EQ(1, dialog->file_cleaner.Get_View());
+    for (int id : {IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_TAB_EXCLUSIONS}) {
+        auto *page_tab = dynamic_cast<CTabButtonEx *>(dialog->file_cleaner.GetDlgItem(id));
+        ASSERT_NE(nullptr, page_tab) << id;
+        EXPECT_EQ(id == IDC_FC_TAB_DRIVES ? CTabButtonEx::SELECTED : CTabButtonEx::NORMAL, page_tab->Get_State()) << id;
+    }
 }
 // >>> settings page
 TEST_F(MainDialog, TheSettingsButtonShowsTheSettingsPageAndTheLinkItsScheduleView)

@@ -39,6 +39,33 @@ TEST(AThread, StartsOnceAtATimeAndAgainWhenFinished)
     EXPECT_EQ(thread.runs, 2);
 }
 
+namespace {
+// Reads the handle first thing, the way a next start reads it once this body has ended.
+class Own_Handle_Thread : public AThread {
+public:
+    unsigned long Run() override
+    {
+        HANDLE seen = handle;
+        if (!seen || GetThreadId(seen) != GetCurrentThreadId())
+            ++wrong;
+        return 0;
+    }
+    std::atomic<int> wrong{0};
+};
+}
+
+TEST(AThread, TheBodyAlwaysFindsItsOwnHandle)
+{
+    Own_Handle_Thread thread;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(thread.Start());
+        ASSERT_EQ(WaitForSingleObject(thread.handle, 10000), WAIT_OBJECT_0);
+        while (thread.started)
+            Sleep(0);
+    }
+    EXPECT_EQ(0, thread.wrong.load());
+}
+
 TEST(AThread, RestartsDoNotLeakHandles)
 {
     Gate_Thread thread;

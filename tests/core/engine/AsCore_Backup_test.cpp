@@ -153,15 +153,21 @@ TEST(ABackup_Descr, TextsFollowTheLanguage)
     struct Row {
         int language;
         const wchar_t *date_text;
-    } rows[] = {{1, L"03.07.2009"}, {2, L"07.03.2009"}, {3, L"07.03.2009"}, {4, L"07.03.2009"}, {1, L"03.07.2009"}};
+        const wchar_t *kind;
+        const wchar_t *scope;
+    } rows[] = {{1, L"03.07.2009", L"Manual", L"Full"},
+                {2, L"07.03.2009", L"Manuelle", L"Compl\u00E8te"},
+                {3, L"07.03.2009", L"Manuell", L"Vollst\u00E4ndig"},
+                {4, L"07.03.2009", L"Manuale", L"Completo"},
+                {1, L"03.07.2009", L"Manual", L"Full"}};
     for (const Row &row : rows) {
         language.Set_Language(row.language);
         ASSERT_EQ(row.language, language.Get_Current_Language());
         EXPECT_EQ(AString(row.date_text), record.Get_Date_Text()) << row.language;
         EXPECT_EQ(AString(L"14:05:09"), record.Get_Time_Text());
         EXPECT_EQ(AString(L"03.07.2009,14:05:09"), record.Get_Name());
-        EXPECT_EQ(AString(language.Get_String(165)), record.Get_Kind_Name());
-        EXPECT_EQ(AString(language.Get_String(166)), record.Get_Scope_Name());
+        EXPECT_EQ(AString(row.kind), record.Get_Kind_Name()) << row.language;
+        EXPECT_EQ(AString(row.scope), record.Get_Scope_Name()) << row.language;
     }
     language.Set_Language(1);
     EXPECT_EQ(AString(L"Manual"), record.Get_Kind_Name());
@@ -476,6 +482,41 @@ TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
     // and a second cancel has nothing left to undo
     engine->Delete_Backup();
     EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
+}
+
+TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCancelRemovesIt)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    std::set<std::wstring> entries = Entry_Names();
+    // the progress after the users' hive is sent: the worker waits in it, between two hives
+    bool stopped = false;
+    log.on_message = [&](const Engine_Message &message) {
+        if (!stopped && message.sent && message.message == WM_ENGINE_PROGRESS && message.wparam == 20) {
+            stopped = true;
+            engine->Stop();
+        }
+    };
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_USERS | HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    log.on_message = nullptr;
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    EXPECT_EQ(JOB_OUTCOME_STOPPED, Job_Outcome(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+    std::wstring where = folder.c_str();
+    EXPECT_TRUE(Exists(where + L"\\HKEY_USERS.reg"));
+    EXPECT_FALSE(Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
+    // the hive after the stop was never started
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG));
+    // a stopped backup is not listed
+    EXPECT_EQ(L"", Entry_Of(where));
+    EXPECT_EQ(entries, Entry_Names());
+
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    EXPECT_TRUE(engine->Delete_Backup());
+    EXPECT_FALSE(Exists(where));
+    EXPECT_EQ(entries, Entry_Names());
 }
 
 TEST_F(Backups, ABackupThatHadToOverwriteAnEntryGivesItBackOnCancel)

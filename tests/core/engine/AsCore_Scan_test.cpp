@@ -296,6 +296,25 @@ TEST_F(Engine_Scan, FullScanReportsEachPlantedProblemOnceAndNoValidEntry)
         EXPECT_EQ(engine->Get_Results(index).count, last_count->lparam) << index;
     }
 
+    // progress: the collection's step numbers, type libraries (12) before interfaces (11);
+    // then whole percents above 15 up to the application events' share, which ends at 100
+    std::vector<WPARAM> progress;
+    for (const Engine_Message &entry : log.Of(WM_ENGINE_PROGRESS)) {
+        EXPECT_TRUE(entry.sent);
+        progress.push_back(entry.wparam);
+    }
+    const std::vector<WPARAM> steps = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13, 14, 15, 16};
+    ASSERT_GT(progress.size(), steps.size() + 1);
+    EXPECT_EQ(steps, std::vector<WPARAM>(progress.begin(), progress.begin() + steps.size()));
+    EXPECT_EQ(100u, progress.back());
+    for (size_t i = steps.size(); i + 1 < progress.size(); ++i) {
+        EXPECT_GT(progress[i], 15u) << i;
+        if (i > steps.size())
+            EXPECT_GT(progress[i], progress[i - 1]) << i;
+    }
+    ASSERT_GE(engine->Get_Collected(SCAN_INDEX_APP_EVENTS).count, 1);
+    EXPECT_GE(progress[progress.size() - 2], 99u);
+
     // a second scan starts from nothing
     std::vector<Engine_Message> first_found = log.Of(WM_ENGINE_ITEM_FOUND);
     log.Clear();

@@ -287,11 +287,20 @@ TEST_F(Lists, ReadersOnAnotherThreadWhileEntriesAreAdded)
     CantDeleteList cant_delete(registry.get());
     std::atomic<bool> done(false);
     std::atomic<int> lookups(0);
+    std::atomic<int> wrong(0);
     std::thread reader([&] {
-        Test_Record probe(5, HKEY_CURRENT_USER, L"Software\\T\\199", L"n", L"v");
+        // the first entry, once seen, stays; an entry never added is never seen
+        Test_Record first(5, HKEY_CURRENT_USER, L"Software\\T\\0", L"n", L"v");
+        Test_Record absent(5, HKEY_CURRENT_USER, L"Software\\T\\absent", L"n", L"v");
+        bool seen_ignored = false, seen_cant_delete = false;
         while (!done) {
-            ignored.Contains(&probe);
-            cant_delete.IsInCantDeleteList(&probe);
+            bool ignored_now = ignored.Contains(&first);
+            bool cant_delete_now = cant_delete.IsInCantDeleteList(&first);
+            if ((seen_ignored && !ignored_now) || (seen_cant_delete && !cant_delete_now) ||
+                ignored.Contains(&absent) || cant_delete.IsInCantDeleteList(&absent))
+                ++wrong;
+            seen_ignored = seen_ignored || ignored_now;
+            seen_cant_delete = seen_cant_delete || cant_delete_now;
             ++lookups;
         }
     });
@@ -304,6 +313,7 @@ TEST_F(Lists, ReadersOnAnotherThreadWhileEntriesAreAdded)
     done = true;
     reader.join();
     EXPECT_GT(lookups.load(), 0);
+    EXPECT_EQ(0, wrong.load());
     EXPECT_EQ(ignored.Count(), 200);
     EXPECT_EQ(cant_delete.Count(), 200);
     Test_Record probe(5, HKEY_CURRENT_USER, L"Software\\T\\199", L"n", L"v");

@@ -484,6 +484,40 @@ TEST_F(Registry, ValueNamesWithLineBreaksComeBackUnchanged)
     EXPECT_EQ(std::size(names), values.size());
 }
 
+// A key name has no escape in the file: a key whose name holds a line break is left out,
+// and the export says it is incomplete, rather than a header split over two lines whose
+// second half takes the values that follow into another key on import.
+TEST_F(Registry, KeysNamedWithLineBreaksAreLeftOutAndMakeTheExportIncomplete)
+{
+    Set(L"", L"top", REG_SZ, Text_Bytes(L"1", true));
+    Set(L"line\nbreak", L"inside", REG_SZ, Text_Bytes(L"2", true));
+    Set(L"line\nbreak\\deeper", L"below", REG_SZ, Text_Bytes(L"3", true));
+    Set(L"z after", L"later", REG_SZ, Text_Bytes(L"4", true));
+    Snapshot before = RegistryFixture::Take(HKEY_CURRENT_USER, path);
+    ASSERT_EQ(4u, before.keys.size());
+
+    std::wstring file = folder + L"\\key names.reg";
+    auto registry = std::make_unique<ARegistry>(nullptr);
+    registry->Create_Reg_File(file.c_str());
+    EXPECT_FALSE(registry->Write_Key(HKEY_CURRENT_USER, path.c_str(), nullptr, nullptr, nullptr));
+    // a record whose own key has such a name writes nothing at all
+    EXPECT_FALSE(registry->Write_Key(HKEY_CURRENT_USER, (path + L"\\line\nbreak").c_str(), nullptr, nullptr, nullptr));
+    ASSERT_TRUE(registry->Close_Reg_File());
+    std::wstring text = File_Text(file);
+    EXPECT_EQ(std::wstring::npos, text.find(L"line\nbreak"));
+    EXPECT_EQ(std::wstring::npos, text.find(L"inside"));
+    EXPECT_EQ(std::wstring::npos, text.find(L"below"));
+
+    // what the file holds comes back where it was
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(after.exists);
+    EXPECT_EQ(before.keys.at(L""), after.keys.at(L""));
+    EXPECT_EQ(before.keys.at(L"z after"), after.keys.at(L"z after"));
+    EXPECT_EQ(2u, after.keys.size());
+}
+
 // Our file against what the registry editor writes for the same key.
 TEST_F(Registry, SameTextAsTheRegistryEditor)
 {

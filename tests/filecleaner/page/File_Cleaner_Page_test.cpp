@@ -284,6 +284,55 @@ TEST_F(File_Cleaner_Page, EachViewShowsItsControlsAndTheTipsFollowTheButtons)
     }
 }
 
+TEST_F(File_Cleaner_Page, TheSetupShownFromOutsideSelectsItsTabAndTheMaskColumnsFillTheList)
+{
+    auto tab = [&](int id) { return dynamic_cast<CTabButtonEx *>(page->GetDlgItem(id)); };
+    ASSERT_NE(nullptr, tab(IDC_FC_TAB_DRIVES));
+    EXPECT_EQ(CTabButtonEx::SELECTED, tab(IDC_FC_TAB_DRIVES)->Get_State());
+    CListCtrlStyled &masks = page->Masks_List();
+    auto fits = [&](const char *when) {
+        CRect client;
+        masks.GetClientRect(&client);
+        EXPECT_FALSE(masks.GetStyle() & WS_HSCROLL) << when;
+        EXPECT_EQ(client.Width(), masks.GetColumnWidth(0) + masks.GetColumnWidth(1)) << when;
+    };
+    const struct {
+        int id;
+        int view;
+    } tabs[] = {{IDC_FC_TAB_MASKS, 2}, {IDC_FC_TAB_EXCLUSIONS, 3}};
+    for (const auto &one : tabs) {
+        // pressed as the mouse presses it, then the main window shows the page again
+        HWND pressed = tab(one.id)->m_hWnd;
+        ::SendMessageW(pressed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::SendMessageW(pressed, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        TestMessages::Pump();
+        ASSERT_EQ(one.view, page->Get_View());
+        EXPECT_EQ(CTabButtonEx::SELECTED, tab(one.id)->Get_State());
+        if (one.id == IDC_FC_TAB_MASKS) {
+            fits("at the start");
+            // enough rows for a vertical scroll bar, which narrows the list's client area
+            for (int i = 0; i < 12; ++i) {
+                page->extension = L"*.x" + std::to_wstring(i);
+                page->description = L"Mine";
+                Press(IDC_FC_ADD_MASK);
+            }
+            EXPECT_TRUE(masks.GetStyle() & WS_VSCROLL);
+            fits("with a vertical scroll bar");
+            Picture(L"file_cleaner_2_masks_fitted.png");
+            for (int row = 0; row < masks.GetItemCount(); ++row)
+                masks.SetItemState(row, row < 12 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            Press(IDC_FC_REMOVE);
+            fits("after a removal");
+        }
+        page->Show_Scan_Setup();
+        EXPECT_EQ(1, page->Get_View());
+        EXPECT_EQ(CTabButtonEx::SELECTED, tab(IDC_FC_TAB_DRIVES)->Get_State()) << one.id;
+        EXPECT_EQ(CTabButtonEx::NORMAL, tab(IDC_FC_TAB_MASKS)->Get_State()) << one.id;
+        EXPECT_EQ(CTabButtonEx::NORMAL, tab(IDC_FC_TAB_EXCLUSIONS)->Get_State()) << one.id;
+    }
+    Picture(L"file_cleaner_1_setup_again.png");
+}
+
 TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
 {
     CListCtrlStyled &masks = page->Masks_List();

@@ -4,6 +4,7 @@
 
 #include "CXTPReportControl.h"
 #include "Framework.h"
+#include "HandlerException.h"
 #include "TestResources.h"
 #include "resource.h"
 
@@ -34,6 +35,7 @@ public:
     bool throwInTimer = false;
     bool throwInInit = false;
     bool destroyInTimer = false;
+    bool throwInDestroy = false;
     CString text = L"from member";
     CEdit edit;
     HWND ownerSeen = nullptr;
@@ -76,6 +78,12 @@ public:
         // as a user would: type, then press the button
         edit.SetWindowText(L"typed");
         ::SendMessageW(::GetDlgItem(m_hWnd, static_cast<int>(press)), BM_CLICK, 0, 0);
+    }
+    void OnDestroy() override
+    {
+        CDialog::OnDestroy();
+        if (throwInDestroy)
+            throw std::runtime_error("destroy failed");
     }
 };
 
@@ -286,11 +294,63 @@ TEST(Dialog, ExceptionInAHandlerReachesTheCallerOfTheLoop)
         EXPECT_EQ(dialog.m_hWnd, nullptr);
         EXPECT_TRUE(mainWindow.IsWindowEnabled());
     }
+    {
+        // destroyed on the way out of its loop, the dialog fails once more: the caller
+        // gets the first failure, and the second is left to no later dialog
+        AutoDialog dialog;
+        dialog.throwInTimer = true;
+        dialog.throwInDestroy = true;
+        std::string caught;
+        try {
+            dialog.DoModal();
+        } catch (const std::runtime_error &error) {
+            caught = error.what();
+        }
+        EXPECT_EQ(caught, "handler failed");
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+    }
+    {
+        // a dialog that ends well and then fails while it goes: its caller hears of it
+        AutoDialog dialog;
+        dialog.throwInDestroy = true;
+        EXPECT_THROW(dialog.DoModal(), std::runtime_error);
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+        EXPECT_TRUE(mainWindow.IsWindowEnabled());
+    }
     // the next dialog runs normally
     AutoDialog dialog;
     EXPECT_EQ(dialog.DoModal(), IDOK);
     application.m_pMainWnd = nullptr;
     mainWindow.DestroyWindow();
+}
+
+namespace {
+class FailingPaint : public CWnd {
+public:
+    int paints = 0;
+    void OnPaint() override
+    {
+        ++paints;
+        throw std::runtime_error("paint failed");
+    }
+};
+}
+
+TEST(Dialog, AWindowWhosePaintFailsAsksForNoFurtherPaint)
+{
+    FailingPaint window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, L"paint", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 40), nullptr, 0));
+    window.paints = 0;
+    ::InvalidateRect(window.m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(window.m_hWnd);
+    EXPECT_EQ(window.paints, 1);
+    // a loop that is not ours (a message box, a menu) would otherwise paint it for ever
+    EXPECT_FALSE(::GetUpdateRect(window.m_hWnd, nullptr, FALSE));
+    MSG message;
+    EXPECT_FALSE(::PeekMessageW(&message, window.m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE));
+    // the failure still waits for the loop that carries it out
+    EXPECT_THROW(HandlerException::Rethrow_Pending(), std::runtime_error);
+    window.DestroyWindow();
 }
 
 namespace {

@@ -277,3 +277,82 @@ TEST(ReportWindow, ARowIsAsTallAsTheLinesOfItsTexts)
     EXPECT_TRUE(TestPictures::Save_Client(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\report_lines.png"));
     dialog.DestroyWindow();
 }
+
+TEST(ReportWindow, ScrollingReachesTheLastRowAndStopsThere)
+{
+    struct Case {
+        const wchar_t *details;
+        int rows;
+    };
+    const Case cases[] = {
+        {L"one line", 30},
+        {L"Publisher: Quillmark\r\nVersion: 2.0.1\r\nSize: 12 MB", 12},  // rows of three lines
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::Message() << test.rows << " rows");
+        ReportDialog dialog;
+        ASSERT_TRUE(dialog.Create(IDD_FRAMEWORK_TEST));
+        CXTPReportControl &report = dialog.report;
+        report.MoveWindow(0, 0, 320, 200);
+        report.AddColumn(new CXTPReportColumn(0, L"Program", 120, false));
+        report.AddColumn(new CXTPReportColumn(1, L"Details", 180, false));
+        for (int index = 0; index < test.rows; ++index) {
+            CXTPReportRecord *record = report.AddRecord(new CXTPReportRecord);
+            record->AddItem(new CXTPReportRecordItemText(L"Program"));
+            record->AddItem(new CXTPReportRecordItemText(test.details));
+        }
+        report.Populate();
+        dialog.ShowWindow(SW_SHOW);
+        Pump();
+        CRect client;
+        report.GetClientRect(&client);
+        auto scroll = [&](UINT code) {
+            report.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+            return ::GetScrollPos(report.m_hWnd, SB_VERT);
+        };
+
+        const int bottom = scroll(SB_BOTTOM);
+        EXPECT_GT(bottom, 0);
+        std::pair<int, int> last = Row_Extent(report, test.rows - 1);
+        EXPECT_GE(last.first, 0);
+        EXPECT_LT(last.second, client.Height()) << "the last row shows whole at the end";
+        std::pair<int, int> before = Row_Extent(report, bottom - 1);
+        EXPECT_EQ(before.first, -1) << "the row above the top is not shown";
+        // and no further than that
+        EXPECT_EQ(scroll(SB_LINEDOWN), bottom);
+        EXPECT_EQ(scroll(SB_PAGEDOWN), bottom);
+        report.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+        EXPECT_EQ(::GetScrollPos(report.m_hWnd, SB_VERT), bottom);
+
+        EXPECT_EQ(scroll(SB_TOP), 0);
+        EXPECT_EQ(scroll(SB_LINEUP), 0);
+        EXPECT_EQ(scroll(SB_PAGEUP), 0);
+        EXPECT_EQ(scroll(SB_LINEDOWN), 1);
+        EXPECT_EQ(Row_Extent(report, 0).first, -1) << "the first row went up";
+        dialog.DestroyWindow();
+    }
+}
+
+TEST(ReportWindow, AutoSizedColumnsShareTheRoomTheOthersLeave)
+{
+    ReportDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_FRAMEWORK_TEST));
+    CXTPReportControl &report = dialog.report;
+    report.MoveWindow(0, 0, 320, 200);
+    report.AddColumn(new CXTPReportColumn(0, L"Fixed", 50, false));
+    report.AddColumn(new CXTPReportColumn(1, L"Narrow", 100, true));
+    report.AddColumn(new CXTPReportColumn(2, L"Wide", 300, true));
+    CRect client;
+    report.GetClientRect(&client);
+    CRect cells[3];
+    for (int index = 0, x = 0; index < 3; ++index) {
+        ASSERT_EQ(report.Column_At(x, &cells[index]), report.GetColumn(index)) << index;
+        x = cells[index].right;
+    }
+    EXPECT_EQ(cells[0].Width(), 50);
+    EXPECT_EQ(cells[2].right, client.Width()) << "together they fill the width";
+    int room = client.Width() - 50;
+    EXPECT_NEAR(cells[1].Width(), room / 4, 1);
+    EXPECT_NEAR(cells[2].Width(), room * 3 / 4, 1);
+    dialog.DestroyWindow();
+}
