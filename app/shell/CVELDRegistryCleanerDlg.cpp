@@ -905,7 +905,8 @@ void CVELDRegistryCleanerDlg::Show_File_Cleaner_Page()
     if (!Has_Page(ID_PAGE_FILE_SCANNER))
         return;
     Hide_History();
-    file_cleaner.Show_Scan_Setup();
+    if (Page_Routing::File_Cleaner_Back_To_Setup(file_cleaner.Get_View()))
+        file_cleaner.Show_Scan_Setup();
     Show_Only(&file_cleaner);
     mode = MODE_FILE_SCANNER;
     Log(L"Go to state", Page_Routing::Log_Text_Of_Page(ID_PAGE_FILE_SCANNER));

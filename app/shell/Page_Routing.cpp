@@ -1,5 +1,6 @@
 #include "Page_Routing.h"
 
+#include "File_Cleaner_Messages.h"
 #include "Main_Dialog_Messages.h"
 
 namespace Page_Routing {
@@ -67,5 +68,9 @@ const wchar_t *Log_Text_Of_Page(int page)
     default:
         return L"";
     }
+}
+bool File_Cleaner_Back_To_Setup(int view)
+{
+    return view == VIEW_FILES_TO_FIND || view == VIEW_EXCLUSIONS || view == VIEW_CLEANED;
 }
 }

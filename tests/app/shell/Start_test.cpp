@@ -2,6 +2,7 @@
 // table, the tray menus and the running copy's handle.
 
 #include "CVELDRegistryCleanerDlg.h"
+#include "File_Cleaner_Messages.h"
 #include "Main_Dialog_Messages.h"
 #include "Page_Routing.h"
 #include "Running_Copy.h"
@@ -140,6 +141,19 @@ TEST(PageRouting, PageSwitchSetsItsModeAndLogText)
         EXPECT_EQ(test.mode, Page_Routing::Mode_Of_Page(test.page)) << test.page;
         EXPECT_EQ(test.log, Page_Routing::Log_Text_Of_Page(test.page)) << test.page;
     }
+}
+
+TEST(PageRouting, TheFileCleanerGoesBackToItsSetupOnlyFromItsListsAndItsEnd)
+{
+    // its scan, the found files waiting for a clean and the clean itself are kept
+    const struct {
+        int view;
+        bool back;
+    } cases[] = {{VIEW_SCAN_SETUP, false}, {VIEW_FILES_TO_FIND, true}, {VIEW_EXCLUSIONS, true},
+                 {VIEW_SCANNING, false},   {VIEW_RESULTS, false},      {VIEW_CLEANING, false},
+                 {VIEW_CLEANED, true}};
+    for (const auto &test : cases)
+        EXPECT_EQ(test.back, Page_Routing::File_Cleaner_Back_To_Setup(test.view)) << test.view;
 }
 
 TEST(TrayMenu, EachLanguageHasItsMenuAndOthersGetEnglish)
