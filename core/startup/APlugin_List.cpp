@@ -1,5 +1,6 @@
 #include "APlugin_List.h"
 
+#include <boost/algorithm/string/replace.hpp>
 #include <shellapi.h>
 #include <cwctype>
 #include <vector>
@@ -134,12 +135,8 @@ std::wstring As_32_Bit_Program_Variables(const std::wstring &text)
     } variables[] = {{L"%programfiles%", L"%ProgramFiles(x86)%"},
                      {L"%commonprogramfiles%", L"%CommonProgramFiles(x86)%"}};
     std::wstring result = text;
-    for (const auto &variable : variables) {
-        size_t length = wcslen(variable.from);
-        for (size_t at = Lower(result).find(variable.from); at != std::wstring::npos;
-             at = Lower(result).find(variable.from, at + wcslen(variable.to)))
-            result.replace(at, length, variable.to);
-    }
+    for (const auto &variable : variables)
+        boost::algorithm::ireplace_all(result, variable.from, variable.to);
     return result;
 }
 
