@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <algorithm>
 #include <cwctype>
+#include "Checked_Removal.h"
 #include "Leftovers_Folder.h"
 #include "ResolveShortcut.h"
 
@@ -51,6 +52,63 @@ bool Is_Registry_Link(HKEY key)
     DWORD type = 0;
     return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
            type == REG_LINK;
+}
+
+// Names that many programs share: a key is never a leftover for bearing one of them.
+const wchar_t *const SHARED_KEY_NAMES[] = {
+    L"Software", L"Classes", L"Microsoft", L"Windows", L"Windows NT", L"CurrentVersion", L"Policies",
+    L"Wow6432Node", L"WowAA32Node", L"Clients", L"Explorer", L"Uninstall", L"Installer", L"App Paths",
+    L"RunOnce", L"RunOnceEx", L"Services", L"Control", L"System", L"Shell", L"ShellEx", L"Shell Extensions",
+    L"Extensions", L"Applications", L"Capabilities", L"RegisteredApplications", L"SystemFileAssociations",
+    L"CLSID", L"Interface", L"TypeLib", L"AppID", L"MIME", L"Settings", L"Setup", L"Users", L"Default",
+    L"Common", L"Shared", L"Shared Tools", L"Internet Explorer", L"Internet Settings", L"Group Policy",
+    L"Cryptography", L"Fonts", L"Environment", L"Console", L"Keyboard Layout", L"Printers", L"Network",
+    L"Session Manager"};
+
+bool Is_Shared_Key_Name(const std::wstring &name)
+{
+    for (const wchar_t *shared : SHARED_KEY_NAMES)
+        if (Same(name, shared))
+            return true;
+    return false;
+}
+
+// Each component opened as itself: a key that became a link since the search, or one on
+// the way to it, is never deleted through.
+HKEY Open_Key_Without_Links(HKEY root, const std::wstring &path, REGSAM access)
+{
+    HKEY key = root;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        bool last = end == path.size();
+        HKEY next = nullptr;
+        LONG result = RegOpenKeyExW(key, path.substr(start, end - start).c_str(), REG_OPTION_OPEN_LINK,
+                                    last ? access : KEY_QUERY_VALUE, &next);
+        if (key != root)
+            RegCloseKey(key);
+        if (result != ERROR_SUCCESS)
+            return nullptr;
+        if (Is_Registry_Link(next)) {
+            RegCloseKey(next);
+            return nullptr;
+        }
+        key = next;
+        start = end + 1;
+    }
+    return key == root ? nullptr : key;
+}
+
+// Deletes the open key itself, without subkeys: the system refuses a key that has some.
+bool Delete_Open_Key(HKEY key)
+{
+    using Delete_Key = LONG(NTAPI *)(HANDLE);
+    static const auto delete_key =
+        reinterpret_cast<Delete_Key>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                                                                                 "NtDeleteKey")));
+    return delete_key && delete_key(key) >= 0;
 }
 }
 
@@ -104,7 +162,7 @@ void ALeftovers_Search::Wait()
 
 bool ALeftovers_Search::Key_Path_Matches(const std::wstring &key_path, const std::wstring &name)
 {
-    if (name.size() < MINIMUM_KEY_NAME_LENGTH || name.find(L'\\') != std::wstring::npos)
+    if (name.size() < MINIMUM_KEY_NAME_LENGTH || name.find(L'\\') != std::wstring::npos || Is_Shared_Key_Name(name))
         return false;
     size_t start = 0;
     while (start <= key_path.size()) {
@@ -210,7 +268,9 @@ void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Vis
     if (folder.empty() || stop)
         return;
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
+    // the literal form: names are listed as they are, however long
+    HANDLE find = FindFirstFileExW(Checked_Removal::Literal_Path(folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
@@ -318,28 +378,25 @@ void ALeftovers_Search::Remove_Keys()
             continue;
         }
         // a key that still has subkeys is not deleted: it was kept below, or appeared since
-        if (RegDeleteKeyW(root, path.c_str()) != ERROR_SUCCESS)
+        HKEY key = Open_Key_Without_Links(root, path, DELETE | KEY_QUERY_VALUE);
+        if (!key || !Delete_Open_Key(key))
             failed.push_back(text);
+        if (key)
+            RegCloseKey(key);
     }
     std::lock_guard<std::mutex> guard(lock);
     failed_list.insert(failed_list.end(), failed.begin(), failed.end());
 }
 
-// Between the install folder and the path, no folder has become a link since the search.
-bool ALeftovers_Search::Is_Link_Free(const std::wstring &path) const
+// Only what the search can have listed: below the install folder, or a shortcut it found.
+bool ALeftovers_Search::Is_Removable(const std::wstring &path, const std::vector<std::wstring> &shortcuts) const
 {
+    if (std::find(shortcuts.begin(), shortcuts.end(), path) != shortcuts.end())
+        return true;
     std::wstring trimmed = path;
     if (!trimmed.empty() && trimmed.back() == L'\\')
         trimmed.pop_back();
-    if (!Leftovers_Folder::Is_Inside(trimmed, install_folder) || trimmed.size() == install_folder.size())
-        return false;
-    for (size_t at = install_folder.size(); at != std::wstring::npos; at = trimmed.find(L'\\', at + 1)) {
-        DWORD attributes = GetFileAttributesW(trimmed.substr(0, at).c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return false;
-    }
-    DWORD attributes = GetFileAttributesW(trimmed.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return Leftovers_Folder::Is_Inside(trimmed, install_folder) && trimmed.size() > install_folder.size();
 }
 
 void ALeftovers_Search::Remove_Files()
@@ -354,36 +411,27 @@ void ALeftovers_Search::Remove_Files()
     }
     std::vector<std::wstring> failed;
     std::vector<std::wstring> folders;
-    for (const std::wstring &path : files) {
-        if (!path.empty() && path.back() == L'\\') {
-            folders.push_back(path);
-            continue;
-        }
-        DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            continue; // gone since the search
-        bool shortcut = std::find(shortcuts.begin(), shortcuts.end(), path) != shortcuts.end();
-        if ((!shortcut && !Is_Link_Free(path)) || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    auto remove = [&](const std::wstring &path, Checked_Removal::Kind kind) {
+        std::wstring entry = path;
+        if (kind == Checked_Removal::Kind::Folder)
+            entry.pop_back();
+        Checked_Removal::Outcome outcome = Is_Removable(path, shortcuts)
+                                               ? Checked_Removal::Remove(entry, kind, true)
+                                               : Checked_Removal::Outcome::Refused;
+        // what is gone since the search is passed over
+        if (outcome != Checked_Removal::Outcome::Removed && outcome != Checked_Removal::Outcome::Missing)
             failed.push_back(path);
-            continue;
-        }
-        if (DeleteFileW(path.c_str()))
-            continue;
-        if (GetLastError() == ERROR_ACCESS_DENIED && SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-            DeleteFileW(path.c_str()))
-            continue;
-        failed.push_back(path);
+    };
+    for (const std::wstring &path : files) {
+        if (!path.empty() && path.back() == L'\\')
+            folders.push_back(path);
+        else
+            remove(path, Checked_Removal::Kind::File);
     }
     // Only the folders chosen, each only when empty: one the user kept keeps its parents.
     Sort_Deepest_First(folders);
-    for (const std::wstring &folder : folders) {
-        if (!Is_Link_Free(folder))
-            continue;
-        if (!RemoveDirectoryW(folder.c_str()) && GetLastError() == ERROR_ACCESS_DENIED) {
-            SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
-            RemoveDirectoryW(folder.c_str());
-        }
-    }
+    for (const std::wstring &folder : folders)
+        remove(folder, Checked_Removal::Kind::Folder);
     std::lock_guard<std::mutex> guard(lock);
     failed_list.insert(failed_list.end(), failed.begin(), failed.end());
 }

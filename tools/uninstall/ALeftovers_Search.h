@@ -2,8 +2,9 @@
 // The search, after an uninstall, for what a program left behind: registry keys below
 // HKCU\SOFTWARE and HKLM\SOFTWARE with a path component equal to its Uninstall key name,
 // what is still in its install folder, and the shortcuts into that folder; and the removal
-// of those the user chose. Links are never followed, and removal goes from the deepest
-// entry up, so a kept entry keeps everything above it.
+// of those the user chose. Links are never followed, each entry is deleted through a handle
+// checked to be the listed one, and removal goes from the deepest entry up, so a kept entry
+// keeps everything above it.
 
 #include <windows.h>
 #include <atomic>
@@ -36,8 +37,8 @@ public:
     std::vector<std::wstring> Get_Files();
     // Keeps only the found entries that are among chosen: nothing else is ever removed.
     void Keep_Only(const std::vector<std::wstring> &chosen);
-    // Delete what is left in the lists, deepest first, empty them, and add what failed
-    // to the failed list.
+    // Delete what is left in the lists, deepest first, empty them, and add what failed or
+    // stayed (a folder or key holding what was kept) to the failed list.
     void Remove_Keys();
     void Remove_Files();
     // Takes the failed list, emptying it.
@@ -52,7 +53,8 @@ public:
     // The registry places searched: root and key path; tests point them at fixture keys.
     void Set_Registry_Places(const std::vector<std::pair<HKEY, std::wstring>> &places);
 
-    // True when a path component of key_path equals name (case-insensitive).
+    // True when a path component of key_path equals name (case-insensitive), and name is
+    // neither too short nor one that many programs share ("Microsoft", "Classes" and the like).
     static bool Key_Path_Matches(const std::wstring &key_path, const std::wstring &name);
 
 private:
@@ -65,7 +67,7 @@ private:
     void Walk_Folder(const std::wstring &folder, const Folder_Visit &visit);
     void ListInstallFolder(const std::wstring &folder);
     void FindShortcutsToFolder(const std::wstring &folder);
-    bool Is_Link_Free(const std::wstring &path) const;
+    bool Is_Removable(const std::wstring &path, const std::vector<std::wstring> &shortcuts) const;
 
     std::wstring key_name;
     std::wstring install_folder;

@@ -1,8 +1,10 @@
 #pragma once
 // Which folder a leftovers search may walk and delete in: the program's install folder,
 // never a drive root, the Windows folder or anything in it, a Program Files or Common
-// Files root, a profile or the profiles root, a shell folder, nor a folder holding one of
-// these; never a link.
+// Files root, ProgramData or anything in its Microsoft folder, a recycle bin, the
+// program's own folder, the profiles root, a profile or one of its known folders, nor a
+// folder holding one of these; never a link, nor a folder reached through one. Folders are
+// compared by what they are on the volume, not by how the path spells them.
 
 #include <string>
 #include <vector>
@@ -13,10 +15,10 @@ std::vector<std::wstring> Protected_Folders();
 // The absolute path without a trailing backslash, ".." resolved; empty when the path is
 // not an absolute drive or network path.
 std::wstring Normalize(const std::wstring &path);
-// True when folder (normalized) may be searched against protected.
+// True when folder (normalized, long names) may be searched against protected.
 bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &protected_folders);
-// The install folder of a program: its install location when it has one, else the folder
-// of its uninstaller. Empty when that folder is refused or missing.
+// The install folder of a program, in long names: its install location when it has one,
+// else the folder of its uninstaller. Empty when that folder is refused or missing.
 std::wstring Choose(const std::wstring &install_location, const std::wstring &uninstall_command,
                     const std::vector<std::wstring> &protected_folders);
 // Case-insensitive: path is folder or lies below it.

@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <knownfolders.h>
+#include <userenv.h>
+#include <sddl.h>
 #include <algorithm>
 #include <memory>
 #include "ALeftovers_Search.h"
@@ -76,6 +79,58 @@ protected:
 };
 }
 
+namespace {
+// Folders a test made, removed again deepest first.
+class Made_Folders {
+public:
+    void Make(const std::wstring &path)
+    {
+        if (CreateDirectoryW(path.c_str(), nullptr))
+            made.insert(made.begin(), path);
+    }
+    ~Made_Folders()
+    {
+        for (const std::wstring &path : made)
+            RemoveDirectoryW(path.c_str());
+    }
+
+private:
+    std::vector<std::wstring> made;
+};
+
+std::wstring Short_Path(const std::wstring &path)
+{
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : path;
+}
+
+std::wstring Profiles_Root()
+{
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    GetProfilesDirectoryW(path, &size);
+    return path;
+}
+
+std::wstring Known_Folder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)) && path)
+        result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
+// The links the build made beside this test: install\through and spare_link lead to victim,
+// install\file_link.txt to victim\keep.txt, reached to install.
+std::wstring Links_Folder()
+{
+    return TestPaths::Executable_Folder() + L"\\leftover_links";
+}
+}
+
 TEST(Leftovers_Folder, RefusesSystemAndProfileFolders)
 {
     std::vector<std::wstring> kept = Leftovers_Folder::Protected_Folders();
@@ -86,6 +141,20 @@ TEST(Leftovers_Folder, RefusesSystemAndProfileFolders)
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::wstring system = Shell_Folder(CSIDL_SYSTEM);
+    // an install folder spelt with short names is taken in its long form
+    std::wstring spelt_long = own + L"\\Long Application Folder";
+    CreateDirectoryW(spelt_long.c_str(), nullptr);
+    // places that exist on every Windows, made here where the prefix lacks them
+    Made_Folders made;
+    std::wstring other_user = Profiles_Root() + L"\\hkotheruser";
+    std::wstring program_data_microsoft = Shell_Folder(CSIDL_COMMON_APPDATA) + L"\\Microsoft";
+    std::wstring bin = windows[0] + std::wstring(L":\\$Recycle.Bin");
+    for (const std::wstring &path : {other_user, other_user + L"\\Documents", other_user + L"\\AppData",
+                                     other_user + L"\\AppData\\Local", program_data_microsoft,
+                                     program_data_microsoft + L"\\Crypto", bin, bin + L"\\S-1-5-21-1"})
+        made.Make(path);
+    kept = Leftovers_Folder::Protected_Folders();
+    std::wstring links = Links_Folder();
     struct Row {
         std::wstring location;
         std::wstring command;
@@ -116,6 +185,28 @@ TEST(Leftovers_Folder, RefusesSystemAndProfileFolders)
         {windows, uninstaller, L""},
         {L"", system + L"\\msiexec.exe /x{1A2B3C4D-0000-4000-8000-00000000000A}", L""},
         {L"", L"MsiExec.exe /X{1A2B3C4D-0000-4000-8000-00000000000A}", L""},
+        {Short_Path(spelt_long), L"", spelt_long},
+        // the same protected folders in other spellings, and other users' and shared places
+        {Short_Path(Shell_Folder(CSIDL_PROGRAM_FILES)), L"", L""},
+        {Short_Path(Shell_Folder(CSIDL_PROGRAM_FILES_COMMON)), L"", L""},
+        {Short_Path(Shell_Folder(CSIDL_COMMON_APPDATA)), L"", L""},
+        {Shell_Folder(CSIDL_PROGRAM_FILES_COMMONX86), L"", L""},
+        {Shell_Folder(CSIDL_COMMON_APPDATA), L"", L""},
+        {program_data_microsoft, L"", L""},
+        {program_data_microsoft + L"\\Crypto", L"", L""},
+        {Profiles_Root(), L"", L""},
+        {other_user, L"", L""},
+        {other_user + L"\\Documents", L"", L""},
+        {other_user + L"\\AppData\\Local", L"", L""},
+        {Shell_Folder(CSIDL_MYPICTURES), L"", L""},
+        {Known_Folder(FOLDERID_Downloads), L"", L""},
+        {bin, L"", L""},
+        {bin + L"\\S-1-5-21-1", L"", L""},
+        {TestPaths::Executable_Folder(), L"", L""},
+        // a link to a folder, and a folder reached through one
+        {links + L"\\reached", L"", L""},
+        {links + L"\\install\\through", L"", L""},
+        {links + L"\\install", L"", links + L"\\install"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.location + L" | " + row.command);
@@ -142,6 +233,14 @@ TEST(Leftovers_Keys, MatchAWholeComponentOfAMinimumLength)
         {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{1A2B3C4D-0000-4000-8000-00000000000A}",
          L"{1A2B3C4D-0000-4000-8000-00000000000A}", true},
         {L"SOFTWARE\\A\\B", L"A\\B", false},
+        // names that many programs share never make a key a leftover
+        {L"SOFTWARE\\Classes\\HkLeftoverApp.Document", L"Classes", false},
+        {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", L"Microsoft", false},
+        {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", L"windows", false},
+        {L"SOFTWARE\\Wow6432Node\\HkVendor", L"Wow6432Node", false},
+        {L"SOFTWARE\\Policies\\HkVendor", L"Policies", false},
+        {L"SOFTWARE\\Clients\\Mail", L"Clients", false},
+        {L"SOFTWARE\\HkVendor", L"SOFTWARE", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.path);
@@ -260,8 +359,9 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp Paths"));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkVendor\\HkLeftoverAppX"));
-    // the kept key keeps its parent, which is reported
-    EXPECT_EQ(failed, (std::vector<std::wstring>{L"HKEY_CURRENT_USER\\SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp"}));
+    // the kept key keeps its parent, and the kept file its folder: both are reported
+    EXPECT_EQ(failed, (std::vector<std::wstring>{L"HKEY_CURRENT_USER\\SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp",
+                                                 folder + L"\\data\\"}));
 
     EXPECT_FALSE(Exists(folder + L"\\uninst.exe"));
     EXPECT_FALSE(Exists(folder + L"\\readme.txt"));
@@ -325,4 +425,211 @@ TEST(Leftovers_Files, TheProgramsOwnFolderKeepsItsFiles)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
     TestPaths::Remove_Tree(scratch);
+}
+
+namespace {
+std::wstring Literal(const std::wstring &path)
+{
+    return L"\\\\?\\" + path;
+}
+
+bool Exists_As_Is(const std::wstring &path)
+{
+    return GetFileAttributesW(Literal(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A file held mapped: no delete can take it while the mapping lives.
+class Mapped_File {
+public:
+    explicit Mapped_File(const std::wstring &path)
+    {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        CloseHandle(file);
+        if (mapping)
+            view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    }
+    ~Mapped_File()
+    {
+        if (view)
+            UnmapViewOfFile(view);
+        if (mapping)
+            CloseHandle(mapping);
+    }
+    bool Held() const { return view != nullptr; }
+
+private:
+    HANDLE mapping = nullptr;
+    void *view = nullptr;
+};
+}
+
+// Each removal goes through a handle checked to be the listed entry: names the system would
+// alter, long paths, links met at the end or on the way, and deletes that fail after the
+// attributes were cleared.
+TEST(Leftovers_Removal, DeletesOnlyTheListedEntryThroughItsOwnHandle)
+{
+    const std::wstring links = Links_Folder();
+    const std::wstring install = links + L"\\install";
+    const std::wstring victim = links + L"\\victim";
+    ASSERT_NE(GetFileAttributesW((install + L"\\through").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+        << "the build made no links";
+    for (const std::wstring &path : {victim, install + L"\\sub", install + L"\\kept"})
+        CreateDirectoryW(path.c_str(), nullptr);
+    std::wstring deep = install;
+    for (wchar_t letter = L'a'; letter < L'f'; ++letter) {
+        deep += L"\\" + std::wstring(60, letter);
+        CreateDirectoryW(Literal(deep).c_str(), nullptr);
+    }
+    const std::wstring long_file = deep + L"\\long.txt";
+    ASSERT_GT(long_file.size(), 300u);
+    for (const std::wstring &path : {install + L"\\plain.txt", install + L"\\readonly.txt", install + L"\\mapped.txt",
+                                     install + L"\\victim.txt", install + L"\\victim.txt.", install + L"\\sub\\a.txt",
+                                     install + L"\\kept\\unticked.txt", victim + L"\\a.txt", victim + L"\\keep.txt",
+                                     long_file})
+        ASSERT_TRUE(TestPaths::Write_File(Literal(path), "x")) << path;
+    for (const wchar_t *name : {L"\\readonly.txt", L"\\mapped.txt"})
+        SetFileAttributesW((install + name).c_str(), FILE_ATTRIBUTE_READONLY);
+
+    ALeftovers_Search search(L"HkLinkedLeftApp", install);
+    search.Set_Registry_Places({});
+    search.Set_Shortcut_Folders({});
+    Run_Search(search);
+    std::vector<std::wstring> files = search.Get_Files();
+    auto listed = [&files](const std::wstring &path) { return std::find(files.begin(), files.end(), path) != files.end(); };
+    for (const std::wstring &path : {long_file, install + L"\\victim.txt.", install + L"\\file_link.txt"})
+        EXPECT_TRUE(listed(path)) << path;
+    EXPECT_FALSE(listed(install + L"\\through\\keep.txt"));
+
+    // the install folder became a link since it was chosen: what the search listed through it stays
+    ALeftovers_Search reached(L"HkLinkedLeftApp", links + L"\\reached");
+    reached.Set_Registry_Places({});
+    reached.Set_Shortcut_Folders({});
+    Run_Search(reached);
+    const std::wstring on_the_way = links + L"\\reached\\sub\\a.txt";
+    std::vector<std::wstring> through = reached.Get_Files();
+    ASSERT_NE(std::find(through.begin(), through.end(), on_the_way), through.end());
+    reached.Keep_Only({on_the_way});
+    reached.Remove_Files();
+    EXPECT_EQ(reached.Take_Failed(), std::vector<std::wstring>{on_the_way});
+    EXPECT_TRUE(Exists_As_Is(install + L"\\sub\\a.txt"));
+
+    struct Row {
+        std::wstring ticked;
+        bool gone;     // the entry no longer exists
+        bool reported; // it is in the failed list
+    } rows[] = {
+        {install + L"\\plain.txt", true, false},
+        {install + L"\\readonly.txt", true, false},
+        {long_file, true, false},
+        {install + L"\\mapped.txt", false, true},
+        {install + L"\\kept\\", false, true},
+    };
+    std::vector<std::wstring> ticked;
+    for (const Row &row : rows)
+        ticked.push_back(row.ticked);
+    ticked.push_back(install + L"\\victim.txt.");
+    ticked.push_back(install + L"\\file_link.txt");
+    search.Keep_Only(ticked);
+    std::vector<std::wstring> failed;
+    {
+        Mapped_File mapped(install + L"\\mapped.txt");
+        ASSERT_TRUE(mapped.Held());
+        search.Remove_Files();
+        failed = search.Take_Failed();
+    }
+    auto reported = [&failed](const std::wstring &path) {
+        return std::find(failed.begin(), failed.end(), path) != failed.end();
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.ticked);
+        std::wstring entry = row.ticked.back() == L'\\' ? row.ticked.substr(0, row.ticked.size() - 1) : row.ticked;
+        EXPECT_EQ(!Exists_As_Is(entry), row.gone);
+        EXPECT_EQ(reported(row.ticked), row.reported);
+    }
+    // the file that could not go keeps the read-only mark its retry took away
+    EXPECT_EQ(GetFileAttributesW((install + L"\\mapped.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    // "victim.txt." is removed as itself or reported, never taken for "victim.txt"
+    EXPECT_TRUE(Exists_As_Is(install + L"\\victim.txt"));
+    EXPECT_NE(Exists_As_Is(install + L"\\victim.txt."), !reported(install + L"\\victim.txt."));
+    // nothing a link leads to is deleted
+    EXPECT_TRUE(Exists_As_Is(victim + L"\\a.txt"));
+    EXPECT_TRUE(Exists_As_Is(victim + L"\\keep.txt"));
+    EXPECT_TRUE(reported(install + L"\\file_link.txt"));
+
+    TestPaths::Remove_Tree(install + L"\\sub");
+    SetFileAttributesW((install + L"\\mapped.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const wchar_t *name : {L"\\mapped.txt", L"\\victim.txt", L"\\victim.txt.", L"\\kept\\unticked.txt"})
+        DeleteFileW(Literal(install + name).c_str());
+    RemoveDirectoryW((install + L"\\kept").c_str());
+    TestPaths::Remove_Tree(install + L"\\" + std::wstring(60, L'a'));
+}
+
+namespace {
+std::wstring User_Key_Path(const std::wstring &below)
+{
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    BYTE buffer[256] = {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size);
+    CloseHandle(token);
+    LPWSTR sid = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid);
+    std::wstring path = std::wstring(L"\\Registry\\User\\") + (sid ? sid : L"") + L"\\" + below;
+    LocalFree(sid);
+    return path;
+}
+
+void Delete_Link_Key(const wchar_t *path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    using Delete_Key = LONG(NTAPI *)(HANDLE);
+    auto delete_key = reinterpret_cast<Delete_Key>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    delete_key(key);
+    RegCloseKey(key);
+}
+}
+
+// A key found by the search whose parent became a registry link since: the key the link
+// leads to stays, and the listed key is reported.
+TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
+{
+    const wchar_t *vendor = L"SOFTWARE\\HkLinkVendor";
+    Make_Key(HKEY_CURRENT_USER, std::wstring(vendor) + L"\\HkLeftoverApp");
+    Make_Key(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim\\HkLeftoverApp");
+    ALeftovers_Search search(KEY_NAME, L"");
+    search.Set_Registry_Places({{HKEY_CURRENT_USER, vendor}});
+    Run_Search(search);
+    const std::wstring listed = L"HKEY_CURRENT_USER\\SOFTWARE\\HkLinkVendor\\HkLeftoverApp";
+    ASSERT_EQ(search.Get_Keys(), std::vector<std::wstring>{listed});
+
+    RegDeleteTreeW(HKEY_CURRENT_USER, vendor);
+    RegDeleteKeyW(HKEY_CURRENT_USER, vendor);
+    HKEY link = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, vendor, 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+              ERROR_SUCCESS);
+    std::wstring target = User_Key_Path(L"SOFTWARE\\HkLinkVictim");
+    EXPECT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE *>(target.c_str()),
+                             static_cast<DWORD>(target.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(link);
+    ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, std::wstring(vendor) + L"\\HkLeftoverApp"))
+        << "the link does not lead to the victim";
+
+    search.Remove_Keys();
+    EXPECT_EQ(search.Take_Failed(), std::vector<std::wstring>{listed});
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim\\HkLeftoverApp"));
+
+    Delete_Link_Key(vendor);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
 }
