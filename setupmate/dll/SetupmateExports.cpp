@@ -187,11 +187,7 @@ UINT WINAPI RMREGKEY(MSIHANDLE)
     HRESULT found = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, app_data);
     if (FAILED(found))
         return static_cast<UINT>(found);
-    std::wstring data_folder = std::wstring(app_data) + InstallerNames::Data_Folder;
-    FolderRemoval::DeleteFolderTree(data_folder + L"\\");
-    RemoveDirectoryW(data_folder.c_str());
-    // the maker's folder goes only when nothing else of the maker lives in it
-    RemoveDirectoryW((std::wstring(app_data) + InstallerNames::Maker_Folder).c_str());
+    FolderRemoval::Remove_Data_Folder(app_data);
     return 0;
 }
 

@@ -1,38 +1,93 @@
 #include "FolderRemoval.h"
 
 #include <windows.h>
+#include "Checked_Removal.h"
+#include "InstallerNames.h"
 
 namespace FolderRemoval {
 
+namespace {
+using Checked_Removal::Kind;
+
+enum class Folder_State { Missing, Plain, Link };
+
+// A folder opened as itself: Plain only when it is no link and none lies on the way to it.
+Folder_State State_Of(const std::wstring &folder)
+{
+    HANDLE entry = Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES);
+    if (entry == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
+                   ? Folder_State::Missing
+                   : Folder_State::Link;
+    FILE_BASIC_INFO basic = {};
+    bool plain = GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
+                 (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && Checked_Removal::Is_Named_By(entry, folder);
+    CloseHandle(entry);
+    return plain ? Folder_State::Plain : Folder_State::Link;
+}
+
+// The folder's own path on its volume, so the checks below it compare with what it is.
+std::wstring Real_Path(const std::wstring &folder)
+{
+    HANDLE entry = Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES);
+    if (entry == INVALID_HANDLE_VALUE)
+        return std::wstring();
+    std::wstring path = Checked_Removal::Final_Path(entry, folder);
+    CloseHandle(entry);
+    return path;
+}
+}
+
 void DeleteFolderTree(const std::wstring &path)
 {
+    std::wstring folder = path;
+    if (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
+    if (State_Of(folder) != Folder_State::Plain)
+        return;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileExW((path + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    HANDLE search = FindFirstFileExW(Checked_Removal::Literal_Path(path + L"*").c_str(), FindExInfoBasic, &entry,
+                                     FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             std::wstring name = entry.cFileName;
             if (name == L"." || name == L"..")
                 continue;
             std::wstring full = path + name;
-            bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                // the link goes, its target stays untouched
-                if (folder)
-                    RemoveDirectoryW(full.c_str());
-                else
-                    DeleteFileW(full.c_str());
-            } else if (folder) {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                Checked_Removal::Remove(full, Kind::Link, false); // the link goes, its target stays
+            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 DeleteFolderTree(full + L"\\");
-            } else {
-                DeleteFileW(full.c_str());
-            }
+            else
+                Checked_Removal::Remove(full, Kind::File, false);
         } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    std::wstring folder = path;
-    if (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    RemoveDirectoryW(folder.c_str());
+    Checked_Removal::Remove(folder, Kind::Folder, false);
+}
+
+void Remove_Data_Folder(const std::wstring &app_data)
+{
+    std::wstring base = Real_Path(app_data);
+    if (base.empty())
+        return;
+    std::wstring maker = base + InstallerNames::Maker_Folder;
+    std::wstring data = base + InstallerNames::Data_Folder;
+    Folder_State maker_state = State_Of(maker);
+    if (maker_state == Folder_State::Link) {
+        Checked_Removal::Remove(maker, Kind::Link, false);
+        return;
+    }
+    if (maker_state == Folder_State::Missing)
+        return;
+    Folder_State data_state = State_Of(data);
+    if (data_state == Folder_State::Link)
+        Checked_Removal::Remove(data, Kind::Link, false);
+    else if (data_state == Folder_State::Plain)
+        DeleteFolderTree(data + L"\\");
+    // the maker's folder goes only when nothing else of the maker lives in it
+    Checked_Removal::Remove(maker, Kind::Folder, false);
 }
 
 }

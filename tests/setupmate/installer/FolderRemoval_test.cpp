@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <string>
+
+#include "FolderRemoval.h"
+#include "TestPaths.h"
+
+namespace {
+std::wstring Literal(const std::wstring &path)
+{
+    return L"\\\\?\\" + path;
+}
+
+bool Exists(const std::wstring &path)
+{
+    return GetFileAttributesW(Literal(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Beside this test: data_link\Quillmark\Quillmark Hivekeeper leads to data_target, and
+// maker_link\Quillmark to maker_target; plain holds real folders only.
+std::wstring Links_Folder()
+{
+    return TestPaths::Executable_Folder() + L"\\data_links";
+}
+}
+
+// The uninstallation's removal of the data folder takes what is in it, however deep, and
+// never what a link in its place leads to.
+TEST(SetupmateFolderRemoval, RemovesTheDataFolderButNeverWhatALinkInItsPlaceLeadsTo)
+{
+    const std::wstring links = Links_Folder();
+    ASSERT_NE(GetFileAttributesW((links + L"\\maker_link\\Quillmark").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+        << "the build made no links";
+    const std::wstring plain_data = links + L"\\plain\\Quillmark\\Quillmark Hivekeeper";
+    std::wstring deep = plain_data;
+    for (const std::wstring &folder : {links + L"\\plain\\Quillmark", plain_data, links + L"\\data_target",
+                                       links + L"\\maker_target", links + L"\\maker_target\\Quillmark Hivekeeper"})
+        CreateDirectoryW(folder.c_str(), nullptr);
+    for (wchar_t letter = L'a'; letter < L'f'; ++letter) {
+        deep += L"\\" + std::wstring(60, letter);
+        CreateDirectoryW(Literal(deep).c_str(), nullptr);
+    }
+    const std::wstring long_file = deep + L"\\Backup.hiv";
+    ASSERT_GT(long_file.size(), 300u);
+    const std::wstring data_kept = links + L"\\data_target\\keep.txt";
+    const std::wstring maker_kept = links + L"\\maker_target\\Quillmark Hivekeeper\\keep.txt";
+    for (const std::wstring &file : {long_file, plain_data + L"\\ScanResults.xml", data_kept, maker_kept})
+        ASSERT_TRUE(TestPaths::Write_File(Literal(file), "x")) << file;
+
+    struct Row {
+        const wchar_t *app_data;
+        std::wstring kept;    // must stay
+        std::wstring removed; // must go
+    } rows[] = {
+        {L"\\plain", L"", links + L"\\plain\\Quillmark"},
+        {L"\\data_link", data_kept, L""},
+        {L"\\maker_link", maker_kept, L""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.app_data);
+        FolderRemoval::Remove_Data_Folder(links + row.app_data);
+        if (!row.kept.empty()) {
+            EXPECT_TRUE(Exists(row.kept)) << "the removal followed the link";
+        }
+        if (!row.removed.empty()) {
+            EXPECT_FALSE(Exists(row.removed));
+        }
+    }
+    TestPaths::Remove_Tree(links + L"\\plain\\Quillmark");
+}
