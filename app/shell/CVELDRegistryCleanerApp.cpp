@@ -10,6 +10,7 @@
 #include "CVELDRegistryCleanerDlg.h"
 #include "Crash_Handler.h"
 #include "ExportUiTexts.h"
+#include "Left_Over_Update.h"
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
@@ -63,12 +64,8 @@ void Show_Crash_Report()
 void Delete_Left_Over_Update()
 {
     wchar_t folder[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
-        return;
-    if (!::PathAppendW(folder, L"Quillmark\\Quillmark Hivekeeper\\QuillmarkUpdate.exe"))
-        return;
-    if (::PathFileExistsW(folder))
-        ::DeleteFileW(folder);
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        Left_Over_Update::Remove(folder);
 }
 }
 
