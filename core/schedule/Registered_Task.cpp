@@ -5,6 +5,10 @@
 #include <taskschd.h>
 #include "ComRef.h"
 
+#ifndef SCHED_E_TASK_NOT_V1_COMPAT
+#define SCHED_E_TASK_NOT_V1_COMPAT _HRESULT_TYPEDEF_(0x80041327L)
+#endif
+
 namespace {
 class Bstr {
 public:
@@ -40,6 +44,14 @@ HRESULT Open_Root(ComRef<ITaskFolder> &folder)
     return result;
 }
 
+// no user given: the one the work item was saved for stays, and no password is stored
+HRESULT Register_Update(ITaskFolder *folder, const std::wstring &task_name, ITaskDefinition *definition)
+{
+    ComRef<IRegisteredTask> registered;
+    return folder->RegisterTaskDefinition(Bstr(task_name).Get(), definition, TASK_UPDATE, Empty(), Empty(),
+                                          TASK_LOGON_INTERACTIVE_TOKEN, Empty(), registered.Out());
+}
+
 HRESULT Open_Task(const std::wstring &task_name, ComRef<ITaskFolder> &folder, ComRef<IRegisteredTask> &task)
 {
     HRESULT result = Open_Root(folder);
@@ -62,12 +74,19 @@ HRESULT Registered_Task::Raise_To_Highest(const std::wstring &task_name)
         result = definition->get_Principal(principal.Out());
     if (SUCCEEDED(result))
         result = principal->put_RunLevel(TASK_RUNLEVEL_HIGHEST);
-    if (FAILED(result))
-        return result;
-    // no user given: the one the work item was saved for stays, and no password is stored
-    ComRef<IRegisteredTask> registered;
-    return folder->RegisterTaskDefinition(Bstr(task_name).Get(), definition.Get(), TASK_UPDATE, Empty(), Empty(),
-                                          TASK_LOGON_INTERACTIVE_TOKEN, Empty(), registered.Out());
+    if (SUCCEEDED(result))
+        result = Register_Update(folder.Get(), task_name, definition.Get());
+    // a run level is not a property a 1.0 task can carry: where it is refused as such,
+    // the task is declared a 2.0 one
+    if (result == SCHED_E_TASK_NOT_V1_COMPAT) {
+        ComRef<ITaskSettings> settings;
+        result = definition->get_Settings(settings.Out());
+        if (SUCCEEDED(result))
+            result = settings->put_Compatibility(TASK_COMPATIBILITY_V2);
+        if (SUCCEEDED(result))
+            result = Register_Update(folder.Get(), task_name, definition.Get());
+    }
+    return result;
 }
 
 void Registered_Task::Delete(const std::wstring &task_name)
