@@ -74,8 +74,8 @@ bool Listed(const std::wstring &name)
     return false;
 }
 
-// A task of the program's name registered through the 2.0 interfaces, as a system whose
-// Task Scheduler keeps every work item there holds it.
+// A task of the program's name registered through the 2.0 interfaces and kept for 1.0, as
+// a Task Scheduler that holds the 1.0 work items in its root folder shows them.
 HRESULT Register_Through_Root_Folder(const wchar_t *name)
 {
     VARIANT empty;
@@ -88,6 +88,7 @@ HRESULT Register_Through_Root_Folder(const wchar_t *name)
     ComRef<IActionCollection> actions;
     ComRef<IAction> action;
     ComRef<IExecAction> exec;
+    ComRef<ITaskSettings> settings;
     ComRef<IRegisteredTask> registered;
     HRESULT result = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
                                       reinterpret_cast<void **>(service.Out()));
@@ -97,6 +98,10 @@ HRESULT Register_Through_Root_Folder(const wchar_t *name)
         result = service->GetFolder(root, folder.Out());
     if (SUCCEEDED(result))
         result = service->NewTask(0, definition.Out());
+    if (SUCCEEDED(result))
+        result = definition->get_Settings(settings.Out());
+    if (SUCCEEDED(result))
+        result = settings->put_Compatibility(TASK_COMPATIBILITY_V1);
     if (SUCCEEDED(result))
         result = definition->get_Actions(actions.Out());
     if (SUCCEEDED(result))
@@ -379,8 +384,9 @@ TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLogge
     const wchar_t *failed = L"Scheduler service can not save task";
     for (bool registered_first : {false, true}) {
         Remove_Task_Item();
-        if (registered_first)
+        if (registered_first) {
             ASSERT_HRESULT_SUCCEEDED(Register_Through_Root_Folder(name));
+        }
         size_t failures = Log_Count(failed);
         {
             CScheduledTask task;
