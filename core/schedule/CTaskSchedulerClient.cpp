@@ -4,28 +4,12 @@
 #include <security.h>
 #include <secext.h>
 #include <vector>
+#include "ComRef.h"
 #include "CProgramLog.h"
 #include "CouldNotLoadTask.h"
+#include "Registered_Task.h"
 
 namespace {
-template <typename T> class Com_Ref {
-public:
-    Com_Ref() : pointer(nullptr) {}
-    ~Com_Ref()
-    {
-        if (pointer)
-            pointer->Release();
-    }
-    Com_Ref(const Com_Ref &) = delete;
-    Com_Ref &operator=(const Com_Ref &) = delete;
-    T **Out() { return &pointer; }
-    T *operator->() const { return pointer; }
-    T *Get() const { return pointer; }
-
-private:
-    T *pointer;
-};
-
 // Takes over a text that the Task Scheduler allocated.
 std::wstring Take_Text(LPWSTR text)
 {
@@ -73,18 +57,18 @@ HRESULT CTaskSchedulerClient::Create_Scheduler(ITaskScheduler **scheduler)
 
 bool CTaskSchedulerClient::TaskExists()
 {
-    Com_Ref<ITaskScheduler> scheduler;
+    ComRef<ITaskScheduler> scheduler;
     if (FAILED(Create_Scheduler(scheduler.Out())))
         throw Schedule::CouldNotLoadTask();
-    Com_Ref<ITask> task;
+    ComRef<ITask> task;
     return SUCCEEDED(scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out())));
 }
 
 void CTaskSchedulerClient::LoadTask()
 {
     Loaded = true;
-    Com_Ref<ITaskScheduler> scheduler;
-    Com_Ref<ITask> task;
+    ComRef<ITaskScheduler> scheduler;
+    ComRef<ITask> task;
     HRESULT result = Create_Scheduler(scheduler.Out());
     if (SUCCEEDED(result))
         result = scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out()));
@@ -107,7 +91,7 @@ void CTaskSchedulerClient::LoadTask()
         text = nullptr;
         TriggerText = SUCCEEDED(task->GetTriggerString(0, &text)) ? Take_Text(text) : std::wstring();
     }
-    Com_Ref<ITaskTrigger> trigger;
+    ComRef<ITaskTrigger> trigger;
     if (SUCCEEDED(result))
         result = task->GetTrigger(0, trigger.Out());
     if (SUCCEEDED(result)) {
@@ -125,9 +109,11 @@ void CTaskSchedulerClient::LoadTask()
 
 void CTaskSchedulerClient::DeleteTask()
 {
-    Com_Ref<ITaskScheduler> scheduler;
+    ComRef<ITaskScheduler> scheduler;
     if (SUCCEEDED(Create_Scheduler(scheduler.Out())))
         scheduler->Delete(Name.c_str());
+    // with its raised run level the task may no longer be one the 1.0 interfaces see
+    Registered_Task::Delete(Name);
 }
 
 DWORD CTaskSchedulerClient::Item_Flags() const
@@ -144,7 +130,7 @@ DWORD CTaskSchedulerClient::Item_Flags() const
 // the old schedule standing instead of none.
 HRESULT CTaskSchedulerClient::Save_Into(ITaskScheduler *scheduler)
 {
-    Com_Ref<ITask> task;
+    ComRef<ITask> task;
     bool existing =
         SUCCEEDED(scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out())));
     HRESULT result = S_OK;
@@ -178,7 +164,7 @@ HRESULT CTaskSchedulerClient::Save_Into(ITaskScheduler *scheduler)
         if (FAILED(result = task->DeleteTrigger(static_cast<WORD>(index - 1))))
             return result;
     }
-    Com_Ref<ITaskTrigger> trigger;
+    ComRef<ITaskTrigger> trigger;
     WORD new_index = 0;
     result = trigger_count ? task->GetTrigger(0, trigger.Out()) : task->CreateTrigger(&new_index, trigger.Out());
     if (FAILED(result))
@@ -188,7 +174,7 @@ HRESULT CTaskSchedulerClient::Save_Into(ITaskScheduler *scheduler)
     if (FAILED(result = trigger->SetTrigger(&record)))
         return result;
 
-    Com_Ref<IPersistFile> file;
+    ComRef<IPersistFile> file;
     if (FAILED(result = task->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(file.Out()))))
         return result;
     return file->Save(nullptr, FALSE);
@@ -198,10 +184,13 @@ void CTaskSchedulerClient::SaveTask()
 {
     HRESULT result = E_FAIL;
     try {
-        Com_Ref<ITaskScheduler> scheduler;
+        ComRef<ITaskScheduler> scheduler;
         result = Create_Scheduler(scheduler.Out());
         if (SUCCEEDED(result))
             result = Save_Into(scheduler.Get());
+        // without the highest run level Windows refuses to start the program from the item
+        if (SUCCEEDED(result))
+            result = Registered_Task::Raise_To_Highest(Name);
     } catch (...) {
         result = E_UNEXPECTED;
     }

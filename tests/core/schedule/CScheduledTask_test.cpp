@@ -2,10 +2,15 @@
 #include <windows.h>
 #include <mstask.h>
 #include <objbase.h>
+#include <oleauto.h>
+#include <taskschd.h>
+#include <iostream>
 #include <string>
 #include <vector>
 #include "ADate_Time.h"
+#include "CProgramLog.h"
 #include "CScheduledTask.h"
+#include "ComRef.h"
 #include "Planted_Registry.h"
 #include "RegistryFixture.h"
 #include "Task_Item.h"
@@ -13,13 +18,13 @@
 namespace {
 const wchar_t Schedule_Key[] = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule";
 
-// The Schedule key is ours for the test: planted and removed only when it was absent.
+// The Schedule key is the test's: one left by a run that stopped half-way goes first.
 class Schedule_Store : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Schedule_Key))
-            GTEST_SKIP() << "a Schedule key exists already; not touching it";
+        RegDeleteTreeW(HKEY_CURRENT_USER, Schedule_Key);
+        ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Schedule_Key)) << "a Schedule key stays";
     }
     void TearDown() override { planted.Remove_All(); }
     void Set_Dword(const std::wstring &path, const wchar_t *name, DWORD value)
@@ -67,6 +72,60 @@ bool Listed(const std::wstring &name)
             return true;
     }
     return false;
+}
+
+// A task of the program's name registered through the 2.0 interfaces and kept for 1.0, as
+// a Task Scheduler that holds the 1.0 work items in its root folder shows them.
+HRESULT Register_Through_Root_Folder(const wchar_t *name)
+{
+    VARIANT empty;
+    VariantInit(&empty);
+    BSTR root = SysAllocString(L"\\"), task_name = SysAllocString(name),
+         program = SysAllocString(L"C:\\windows\\notepad.exe");
+    ComRef<ITaskService> service;
+    ComRef<ITaskFolder> folder;
+    ComRef<ITaskDefinition> definition;
+    ComRef<IActionCollection> actions;
+    ComRef<IAction> action;
+    ComRef<IExecAction> exec;
+    ComRef<ITaskSettings> settings;
+    ComRef<IRegisteredTask> registered;
+    HRESULT result = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                      reinterpret_cast<void **>(service.Out()));
+    if (SUCCEEDED(result))
+        result = service->Connect(empty, empty, empty, empty);
+    if (SUCCEEDED(result))
+        result = service->GetFolder(root, folder.Out());
+    if (SUCCEEDED(result))
+        result = service->NewTask(0, definition.Out());
+    if (SUCCEEDED(result))
+        result = definition->get_Settings(settings.Out());
+    if (SUCCEEDED(result))
+        result = settings->put_Compatibility(TASK_COMPATIBILITY_V1);
+    if (SUCCEEDED(result))
+        result = definition->get_Actions(actions.Out());
+    if (SUCCEEDED(result))
+        result = actions->Create(TASK_ACTION_EXEC, action.Out());
+    if (SUCCEEDED(result))
+        result = action->QueryInterface(IID_IExecAction, reinterpret_cast<void **>(exec.Out()));
+    if (SUCCEEDED(result))
+        result = exec->put_Path(program);
+    if (SUCCEEDED(result))
+        result = folder->RegisterTaskDefinition(task_name, definition.Get(), TASK_CREATE, empty, empty,
+                                                TASK_LOGON_INTERACTIVE_TOKEN, empty, registered.Out());
+    SysFreeString(root);
+    SysFreeString(task_name);
+    SysFreeString(program);
+    return result;
+}
+
+size_t Log_Count(const wchar_t *title)
+{
+    std::wstring log = GetProgramLog()->ReadAll().c_str();
+    size_t count = 0;
+    for (size_t at = log.find(title); at != std::wstring::npos; at = log.find(title, at + 1))
+        ++count;
+    return count;
 }
 
 unsigned Packed(int hour, int minute)
@@ -178,16 +237,13 @@ protected:
     {
         CoInitialize(nullptr);
         ASSERT_TRUE(Wait_For_Scheduler());
-        if (Read_Task_Item().exists)
-            GTEST_SKIP() << "a work item of that name exists already; not touching it";
+        Remove_Task_Item();
+        ASSERT_FALSE(Read_Task_Item().exists) << "a work item of that name stays";
+        ASSERT_EQ(L"", Registered_Task::Xml(CScheduledTask::Task_Name())) << "a task of that name stays";
     }
     void TearDown() override
     {
-        if (!IsSkipped()) {
-            CScheduledTask cleaner;
-            cleaner.type = SCHEDULE_NONE;
-            cleaner.ApplySchedule();
-        }
+        Remove_Task_Item();
         CoUninitialize();
     }
 };
@@ -316,4 +372,61 @@ TEST_F(Scheduled_Work_Item, NoneDeletesTheItemAndADisabledItemStaysDisabled)
     EXPECT_FALSE(Listed(CScheduledTask::Task_Name()));
     // nothing left to delete: still quiet
     task.ApplySchedule();
+}
+
+// A 1.0 work item runs with the user's filtered token, from which Windows will not start a
+// program that asks for administrator rights: the save raises its run level, or logs that
+// it could not as a failed save. Where the 2.0 interfaces hold no such task, or cannot
+// change its run level, the failure branch is the one that runs.
+TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLoggedAsFailed)
+{
+    const wchar_t *name = CScheduledTask::Task_Name();
+    const wchar_t *failed = L"Scheduler service can not save task";
+    for (bool registered_first : {false, true}) {
+        Remove_Task_Item();
+        if (registered_first) {
+            ASSERT_HRESULT_SUCCEEDED(Register_Through_Root_Folder(name));
+        }
+        size_t failures = Log_Count(failed);
+        {
+            CScheduledTask task;
+            task.type = SCHEDULE_DAILY;
+            task.daily_settings.Date = Packed(6, 30);
+            task.ApplySchedule();
+        }
+        Task_Item item = Read_Task_Item();
+        EXPECT_TRUE(item.exists) << registered_first;
+        EXPECT_EQ(TASK_TIME_TRIGGER_DAILY, item.trigger.TriggerType) << registered_first;
+
+        std::wstring xml = Registered_Task::Xml(name);
+        std::cout << "registered first: " << registered_first << ", the root folder's task:\n"
+                  << std::string(xml.begin(), xml.end()) << std::endl;
+        if (xml.find(L"<RunLevel>HighestAvailable</RunLevel>") != std::wstring::npos) {
+            EXPECT_NE(std::wstring::npos, xml.find(L"<LogonType>InteractiveToken</LogonType>"));
+            EXPECT_NE(std::wstring::npos, xml.find(L"-scan"));
+            EXPECT_EQ(failures, Log_Count(failed));
+        } else {
+            EXPECT_HRESULT_FAILED(Registered_Task::Raise_To_Highest(name));
+            EXPECT_EQ(failures + 1, Log_Count(failed)) << registered_first;
+        }
+    }
+}
+
+TEST_F(Scheduled_Work_Item, TheRunLevelIsRaisedOnlyOnATaskThatExists)
+{
+    const wchar_t *name = CScheduledTask::Task_Name();
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), Registered_Task::Raise_To_Highest(name));
+    EXPECT_EQ(L"", Registered_Task::Xml(name));
+}
+
+// With its raised run level the task may be one that only the 2.0 interfaces see.
+TEST_F(Scheduled_Work_Item, NoneAlsoRemovesATaskOnlyTheRootFolderHolds)
+{
+    const wchar_t *name = CScheduledTask::Task_Name();
+    ASSERT_HRESULT_SUCCEEDED(Register_Through_Root_Folder(name));
+    ASSERT_NE(L"", Registered_Task::Xml(name));
+    CScheduledTask task;
+    task.type = SCHEDULE_NONE;
+    task.ApplySchedule();
+    EXPECT_EQ(L"", Registered_Task::Xml(name));
 }

@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <string>
 #include "CScheduledTask.h"
+#include "Registered_Task.h"
 #include "ServiceController.h"
 
 struct Task_Item {
@@ -48,6 +49,19 @@ inline Task_Item Read_Task_Item(const wchar_t *name = CScheduledTask::Task_Name(
     }
     scheduler->Release();
     return item;
+}
+
+// The prefix is the tests': a work item left by a run that stopped half-way goes, both as
+// the 1.0 interfaces and as the 2.0 ones hold it. Needs COM started by the caller.
+inline void Remove_Task_Item(const wchar_t *name = CScheduledTask::Task_Name())
+{
+    ITaskScheduler *scheduler = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_ALL, IID_ITaskScheduler,
+                                   reinterpret_cast<void **>(&scheduler)))) {
+        scheduler->Delete(name);
+        scheduler->Release();
+    }
+    Registered_Task::Delete(name);
 }
 
 inline bool Scheduler_Runs()

@@ -98,8 +98,10 @@ protected:
     static void SetUpTestSuite()
     {
         CoInitialize(nullptr);
+        // the prefix is the tests': a work item left by a run that stopped half-way goes
+        // before the engine reads it
         Wait_For_Scheduler();
-        foreign_item = Read_Task_Item().exists;
+        Remove_Task_Item();
         language = new AsLanguage_Manager(AsLanguage_Manager::LANGUAGE_ENGLISH);
         language->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         engine = new AsCore(language);
@@ -142,13 +144,15 @@ protected:
         TestMessages::Pump();
         host->Forget();
     }
-    // the schedule tests own the work item; one that was there before is left alone
-    bool Own_Schedule()
+    // the schedule tests own the work item and need the Task Scheduler's service running
+    testing::AssertionResult Own_Schedule()
     {
-        if (foreign_item || !Scheduler_Runs())
-            return false;
         schedule_touched = true;
-        return true;
+        if (!Scheduler_Runs())
+            return testing::AssertionFailure() << "the Schedule service does not run";
+        if (Read_Task_Item().exists)
+            return testing::AssertionFailure() << "a work item of the program's name stays from before";
+        return testing::AssertionSuccess();
     }
     static void Delete_Run_Once()
     {
@@ -222,7 +226,6 @@ protected:
 
     static AsLanguage_Manager *language;
     static AsCore *engine;
-    static bool foreign_item;
     std::unique_ptr<Kept_Values> kept;
     ControlHost *host = nullptr;
     std::unique_ptr<Test_Page> page;
@@ -230,7 +233,6 @@ protected:
 };
 AsLanguage_Manager *Settings_Page::language = nullptr;
 AsCore *Settings_Page::engine = nullptr;
-bool Settings_Page::foreign_item = false;
 }
 
 TEST_F(Settings_Page, OptionsAreStoredAndTheCloseModesPostedToTheMainDialog)
@@ -342,8 +344,10 @@ TEST_F(Settings_Page, ChoosingALanguageAppliesItAndTellsTheMainDialog)
 TEST_F(Settings_Page, MarkedRowsLeaveTheIgnoreListLastFirstAndNothingMarkedSaysSo)
 {
     IgnoreList *list = engine->Get_Ignore_List();
-    if (list->Count() != 0)
-        GTEST_SKIP() << "the ignore list holds entries already; not touching it";
+    // entries left by a run that stopped half-way go first
+    while (list->Count() > 0)
+        engine->Remove_Ignored(list->Get_Records().items[0]);
+    ASSERT_EQ(list->Count(), 0);
     std::wstring ignored_key = std::wstring(ProgramIdentity::Product_Key) + L"\\" + IgnoreList::List_Key_Name();
     bool had_ignored_key = Planted_Registry::Exists(HKEY_CURRENT_USER, ignored_key);
     std::vector<std::unique_ptr<AKey_Descr>> planted;
@@ -400,8 +404,7 @@ TEST_F(Settings_Page, MarkedRowsLeaveTheIgnoreListLastFirstAndNothingMarkedSaysS
 
 TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
 {
-    if (!Own_Schedule())
-        GTEST_SKIP() << "no Task Scheduler, or a work item of that name exists already";
+    ASSERT_TRUE(Own_Schedule());
     CScheduledTask &task = engine->Get_Scheduled_Task();
     ASSERT_EQ(task.type, SCHEDULE_NONE);
     Click(IDC_SET_TAB_SCHEDULE);
@@ -492,8 +495,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
 
 TEST_F(Settings_Page, QuickChangesEndWithTheLastAndTheWorkerIsJoinedWithThePage)
 {
-    if (!Own_Schedule())
-        GTEST_SKIP() << "no Task Scheduler, or a work item of that name exists already";
+    ASSERT_TRUE(Own_Schedule());
     page->On_Tab_Schedule();
     Choose_Type(SCHEDULE_DAILY);
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
@@ -512,8 +514,7 @@ TEST_F(Settings_Page, QuickChangesEndWithTheLastAndTheWorkerIsJoinedWithThePage)
 
 TEST_F(Settings_Page, TheSettingsLinkOpensTheCurrentScheduleAndChangesNothing)
 {
-    if (!Own_Schedule())
-        GTEST_SKIP() << "no Task Scheduler, or a work item of that name exists already";
+    ASSERT_TRUE(Own_Schedule());
     CScheduledTask &task = engine->Get_Scheduled_Task();
     // no schedule: the None view, and no work item made
     page->Show_Current_Schedule();
@@ -539,8 +540,7 @@ TEST_F(Settings_Page, TheSettingsLinkOpensTheCurrentScheduleAndChangesNothing)
 
 TEST_F(Settings_Page, AStoredScheduleThatFormsNoDateStopsItsViewBeforeAnyApply)
 {
-    if (!Own_Schedule())
-        GTEST_SKIP() << "no Task Scheduler, or a work item of that name exists already";
+    ASSERT_TRUE(Own_Schedule());
     CScheduledTask &task = engine->Get_Scheduled_Task();
     std::vector<std::wstring> errors;
     ErrorBox::Set_Display([&](HWND, const wchar_t *text) { errors.push_back(text); });
