@@ -56,6 +56,8 @@ public:
     CListCtrl &History_List() { return list; }
     // 0 "Current", 1 "History", 2 "Current for Files"
     CTabButtonEx &Tab(int index) { return tabs[index]; }
+    // lights the tab of the view shown and puts out its two mates
+    void Select_Tab(int index);
     // the History folder of the engine's data folder
     std::wstring History_Folder() const;
 
