@@ -410,6 +410,13 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     EXPECT_EQ(2, results.Get_View());
     ASSERT_EQ(1, results.History_List().GetItemCount());
     EXPECT_EQ(std::wstring(language.Get_String(32)), results.History_List().GetItemText(0, 2).GetString());
+    // the styled list like every other: its header is the skinned 20-pixel strip
+    HWND header = reinterpret_cast<HWND>(results.History_List().SendMessage(LVM_GETHEADER, 0, 0));
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(header, results.History_List().m_header.m_hWnd);
+    RECT strip = {};
+    ::GetWindowRect(header, &strip);
+    EXPECT_EQ(20, strip.bottom - strip.top);
     EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_history.png")));
     // a second click on the tab keeps the list as it is
     results.History_List().DeleteAllItems();
