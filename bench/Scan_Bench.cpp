@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 #include "AsCore.h"
+#include "Bench_Registry.h"
 
 namespace {
-const int Class_Count = 25000;   // each with an InprocServer32 subkey: 50,000 keys
-const int Extension_Count = 25000; // each with an OpenWithList subkey: 50,000 keys
-const wchar_t File_Exts[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
-
 struct Walk_Root {
     HKEY root;
     const wchar_t *path;
@@ -34,7 +31,7 @@ const Walk_Root Walk_Roots[] = {
     {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", true},
     {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", true},
     {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", true},
-    {HKEY_CURRENT_USER, File_Exts, true},
+    {HKEY_CURRENT_USER, Bench_Registry::File_Exts, true},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDlls", true},
     {HKEY_CURRENT_USER, L"AppEvents", true},
     {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall", true},
@@ -48,68 +45,6 @@ const Walk_Root Walk_Roots[] = {
     {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services", true},
     {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder", true},
 };
-
-std::wstring Class_Name(int i)
-{
-    wchar_t name[64];
-    swprintf(name, 64, L"{BE4C0000-0000-4000-8000-%012X}", i);
-    return name;
-}
-
-std::wstring Extension_Name(int i)
-{
-    return L".hkbench" + std::to_wstring(i);
-}
-
-bool Create_With_Default(HKEY root, const std::wstring &path, const std::wstring &text)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    if (!text.empty())
-        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    return true;
-}
-
-bool Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-void Remove_Fixture()
-{
-    for (int i = 0; i < Class_Count; ++i) {
-        std::wstring path = L"CLSID\\" + Class_Name(i);
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
-        RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
-    }
-    for (int i = 0; i < Extension_Count; ++i) {
-        std::wstring path = std::wstring(File_Exts) + L"\\" + Extension_Name(i);
-        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
-    }
-}
-
-bool Plant_Fixture()
-{
-    for (int i = 0; i < Class_Count; ++i) {
-        std::wstring path = L"CLSID\\" + Class_Name(i) + L"\\InprocServer32";
-        if (!Create_With_Default(HKEY_CLASSES_ROOT, path, L"C:\\hk_bench_missing\\server" + std::to_wstring(i) + L".dll"))
-            return false;
-    }
-    for (int i = 0; i < Extension_Count; ++i) {
-        std::wstring path = std::wstring(File_Exts) + L"\\" + Extension_Name(i) + L"\\OpenWithList";
-        if (!Create_With_Default(HKEY_CURRENT_USER, path, L""))
-            return false;
-    }
-    return true;
-}
 
 // Every subkey and value below the key, bounded by the counts the key reports: some keys
 // answer errors at every index and would never say "no more items".
@@ -168,15 +103,15 @@ double Seconds_Since(const LARGE_INTEGER &start)
 
 int main()
 {
-    if (Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + Class_Name(0))) {
+    if (Bench_Registry::Planted()) {
         std::printf("generated keys are there already; remove them first\n");
         return 2;
     }
-    std::printf("planting %d keys...\n", 2 * (Class_Count + Extension_Count));
+    std::printf("planting %d keys...\n", Bench_Registry::Key_Count());
     std::fflush(stdout);
-    if (!Plant_Fixture()) {
+    if (!Bench_Registry::Plant()) {
         std::printf("could not plant the fixture\n");
-        Remove_Fixture();
+        Bench_Registry::Remove();
         return 1;
     }
 
@@ -217,7 +152,7 @@ int main()
             found += engine.Get_Results(index).count;
     }
     DestroyWindow(window);
-    Remove_Fixture();
+    Bench_Registry::Remove();
 
     std::printf("bare walk: %.3f s (%lld keys)\n", walk_seconds, keys);
     std::printf("scan 0xFFFF: %.3f s (%d problems)\n", scan_seconds, found);

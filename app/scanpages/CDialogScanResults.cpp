@@ -138,7 +138,7 @@ BOOL CDialogScanResults::OnInitDialog()
     Set_Language(language ? language->Get_Current_Language() : 1);
     report.Clear_Counts();
     Show_Current();
-    tabs[0].Select();
+    Select_Tab(0);
     return TRUE;
 }
 
@@ -374,15 +374,25 @@ void CDialogScanResults::Open_History_File(int index)
         if (language)
             SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
         Show_File_Report();
-        tabs[2].Select();
-        tabs[1].Deselect();
+        Select_Tab(2);
     } else if (item.kind == HISTORY_KIND_REGISTRY) {
         LoadRegHistory(path);
         if (language)
             SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
         Show_Current();
-        tabs[0].Select();
-        tabs[1].Deselect();
+        Select_Tab(0);
+    }
+}
+
+void CDialogScanResults::Select_Tab(int index)
+{
+    for (int tab = 0; tab < 3; ++tab) {
+        if (!tabs[tab].m_hWnd)
+            continue;
+        if (tab == index)
+            tabs[tab].Select();
+        else
+            tabs[tab].Deselect();
     }
 }
 

@@ -10,7 +10,7 @@
 #include "CDialog.h"
 #include "CFileReportData.h"
 #include "CLabel.h"
-#include "CListCtrl.h"
+#include "CListCtrlStyled.h"
 #include "CPageFrame.h"
 #include "IMultilanguage.h"
 #include "CTabButtonEx.h"
@@ -53,9 +53,11 @@ public:
     int Get_View() const { return view; }
     CFileReportData &File_Report() { return file_report; }
     Scan_Report &Report() { return report; }
-    CListCtrl &History_List() { return list; }
+    CListCtrlStyled &History_List() { return list; }
     // 0 "Current", 1 "History", 2 "Current for Files"
     CTabButtonEx &Tab(int index) { return tabs[index]; }
+    // lights the tab of the view shown and puts out its two mates
+    void Select_Tab(int index);
     // the History folder of the engine's data folder
     std::wstring History_Folder() const;
 
@@ -86,7 +88,7 @@ private:
     AsCore *engine;
     Scan_Report report;
     CFileReportData file_report;
-    CListCtrl list;
+    CListCtrlStyled list;
     CTabButtonEx tabs[3];
     // the report's own frame; the other views show the tool pages' frame
     SmartBitmap frame;

@@ -2,14 +2,22 @@
 
 #include "ARegistry.h"
 #include "AsCore.h"
+#include "AsFonts_Manager.h"
+#include "CWinApp.h"
 #include "AsLanguage_Manager.h"
 #include "ReportRecordItemStateImage.h"
 #include "Scan_Categories.h"
+#include "controls_ids.h"
+#include "resource.h"
 #include "scan_pages_ids.h"
 
 namespace {
 const int Report_Id = 387;
 const int Close_Id = 1653;
+const int Heading_Id = 1655;
+const int Caption_Id = 1768;
+const UINT_PTR Populate_Timer = 1;
+const UINT Populate_Delay_Ms = 250;
 const COLORREF Counter_Colour = 0x5C935C;
 const COLORREF Serious_Colour = 0x0055FF;
 const COLORREF Minor_Colour = 0x00AEFF;
@@ -34,6 +42,7 @@ void Post_Key(HWND tree, UINT key, LPARAM lparam)
 BEGIN_MESSAGE_MAP(DialogViewScanDetails, CDialog)
 ON_NOTIFY(NM_CLICK, Report_Id, On_Report_Click)
 ON_NOTIFY(NM_DBLCLK, Report_Id, On_Report_Double_Click)
+ON_BN_CLICKED(Close_Id, On_Close)
 END_MESSAGE_MAP()
 
 DialogViewScanDetails::DialogViewScanDetails(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
@@ -49,11 +58,16 @@ DialogViewScanDetails::~DialogViewScanDetails()
 {
     if (language)
         language->Remove_Listener(this);
+    if (icon)
+        ::DestroyIcon(icon);
 }
 
 void DialogViewScanDetails::DoDataExchange(CDataExchange *exchange)
 {
     DDX_Control(exchange, Report_Id, report);
+    DDX_Control(exchange, Close_Id, close_button);
+    DDX_Control(exchange, Heading_Id, heading);
+    DDX_Control(exchange, Caption_Id, caption);
 }
 
 BOOL DialogViewScanDetails::OnInitDialog()
@@ -64,18 +78,37 @@ BOOL DialogViewScanDetails::OnInitDialog()
     report.AddColumn(new CXTPReportColumn(0, Text(language, 552), 300));
     report.AddColumn(new CXTPReportColumn(1, Text(language, 171), 150));
     report.AddColumn(new CXTPReportColumn(2, Text(language, 11), 100));
+    LOGFONTW face = {};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(face), &face);
+    face.lfWeight = FW_BOLD;
+    face.lfHeight = 14;
+    wcscpy_s(face.lfFaceName, L"Tahoma");
+    report.GetPaintManager()->SetTextFont(face);
     Fill_Categories();
     initialised = true;
-    if (CWnd *close = GetDlgItem(Close_Id))
-        close->MoveWindow(700, 1, 44, 17);
+    HMODULE module = AfxGetResourceHandle();
+    close_button.SetImages(IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, IDB_CLOSE_PRESSED);
+    close_button.SetWindowText(L"");
+    close_button.MoveWindow(700, 1, 44, 17);
     report.MoveWindow(29, 86, 689, 374);
-    SetWindowPos(nullptr, 0, 0, 748, 490, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (CWnd *heading = GetDlgItem(1655)) {
-        heading->MoveWindow(30, 50, 300, 18);
-        heading->SetWindowText(Text(language, 1655));
+    int width = 748, height = 490;
+    if (background.LoadFromResource(IDB_SCAN_DETAILS_BACKGROUND, L"PNG", module)) {
+        width = background.GetWidth();
+        height = background.GetHeight();
     }
-    if (CWnd *caption = GetDlgItem(1768))
-        caption->MoveWindow(38, 9, 200, 15);
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    icon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 16, 16, 0));
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    heading.MoveWindow(30, 50, 300, 18);
+    heading.SetFontName(fonts->Get_Face_Name().c_str());
+    heading.SetTransparent(TRUE);
+    heading.SetFontSize(fonts->Title_Style.size);
+    heading.SetTextColor(fonts->Title_Style.colour);
+    heading.SetFontBold(TRUE);
+    heading.SetText(Text(language, Heading_Id));
+    caption.MoveWindow(38, 9, 200, 15);
+    caption.SetTransparent(TRUE);
+    caption.SetTextColor(0xC8C8C8);
     return TRUE;
 }
 
@@ -135,9 +168,30 @@ bool DialogViewScanDetails::Add_Found_Item(AKey_Descr *record)
     row->AddItem(new ReportRecordItemStateImage(serious ? 1 : 3));
     parent->GetChilds()->Add(row);
     Update_Counter(category, serious);
-    if (report.m_hWnd)
-        report.Populate();
+    Populate_Soon();
     return true;
+}
+
+void DialogViewScanDetails::Populate_Soon()
+{
+    // every populate rebuilds all rows: one per found record would cost the scan's thread
+    // time that grows with the square of the count. A hidden view is populated when shown.
+    if (!report.m_hWnd || !IsWindowVisible() || populate_pending)
+        return;
+    populate_pending = SetTimer(Populate_Timer, Populate_Delay_Ms) != 0;
+    if (!populate_pending)
+        report.Populate();
+}
+
+void DialogViewScanDetails::OnTimer(UINT_PTR id)
+{
+    if (id != Populate_Timer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    KillTimer(Populate_Timer);
+    populate_pending = false;
+    report.Populate();
 }
 
 void DialogViewScanDetails::Update_Counter(int text_id, bool serious)
@@ -188,8 +242,7 @@ bool DialogViewScanDetails::Remove_Found_Item(const AKey_Descr *record)
                 if (left == 0)
                     counter->second->SetTextColor(Counter_Colour);
             }
-            if (report.m_hWnd)
-                report.Populate();
+            Populate_Soon();
             return true;
         }
     }
@@ -219,8 +272,8 @@ void DialogViewScanDetails::Set_Language(int number)
 {
     if (!language || !m_hWnd)
         return;
-    if (CWnd *heading = GetDlgItem(1655))
-        heading->SetWindowText(language->Get_String(1655, number));
+    if (heading.m_hWnd)
+        heading.SetText(language->Get_String(Heading_Id, number));
     const int captions[] = {552, 171, 11};
     for (int column = 0; column < report.GetColumnCount() && column < 3; ++column)
         report.GetColumn(column)->SetCaption(language->Get_String(captions[column], number));
@@ -308,24 +361,22 @@ void DialogViewScanDetails::OnCancel()
 
 BOOL DialogViewScanDetails::OnEraseBkgnd(CDC *dc)
 {
-    CRect client;
-    GetClientRect(&client);
-    ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    RECT band = {0, 0, client.right, 30};
-    HBRUSH brush = ::CreateSolidBrush(RGB(0x3C, 0x4A, 0x5C));
-    ::FillRect(dc->m_hDC, &band, brush);
-    ::DeleteObject(brush);
+    if (background.GetBitmap()) {
+        background.Draw(0, 0, dc);
+    } else {
+        CRect client;
+        GetClientRect(&client);
+        ::FillRect(dc->m_hDC, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    }
+    if (icon)
+        ::DrawIconEx(dc->m_hDC, 15, 8, icon, 16, 16, 0, nullptr, DI_IMAGE);
     return TRUE;
 }
 
-HBRUSH DialogViewScanDetails::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
+LRESULT DialogViewScanDetails::OnNcHitTest(CPoint point)
 {
-    if (controlType != CTLCOLOR_STATIC)
-        return CDialog::OnCtlColor(dc, window, controlType);
-    ::SetBkMode(dc->m_hDC, TRANSPARENT);
-    const int id = window ? window->GetDlgCtrlID() : 0;
-    ::SetTextColor(dc->m_hDC, id == 1768 ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x50, 0x50, 0x50));
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    LRESULT hit = CDialog::OnNcHitTest(point);
+    return hit == HTCLIENT ? HTCAPTION : hit;
 }
 
 void DialogViewScanDetails::On_Report_Click(NMHDR *header, LRESULT *result)

@@ -7,9 +7,12 @@
 #include <map>
 #include <vector>
 #include "CDialog.h"
+#include "CLabel.h"
 #include "CXTPReportControl.h"
 #include "CXTPReportRecordItemText.h"
 #include "IMultilanguage.h"
+#include "PngButton.h"
+#include "SmartBitmap.h"
 
 class AKey_Descr;
 class AsCore;
@@ -40,6 +43,7 @@ public:
     bool Open_In_Regedit(AKey_Descr *record);
 
     CXTPReportControl &Report() { return report; }
+    PngButton &Close_Button() { return close_button; }
     CXTPReportRecord *Category_Row(int text_id) const;
 
     // the registry editor's start and its wait, replaceable by tests
@@ -54,19 +58,29 @@ protected:
     // the close button and Escape hide it; the owner comes back with the hide
     void OnCancel() override;
     BOOL OnEraseBkgnd(CDC *dc) override;
-    // its texts lie on its own background: the caption on the dark band, the heading on white
-    HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    // captionless: the window is dragged by any point of it
+    LRESULT OnNcHitTest(CPoint point) override;
+    void On_Close() { OnCancel(); }
+    void OnTimer(UINT_PTR id) override;
     void On_Report_Click(NMHDR *header, LRESULT *result);
     void On_Report_Double_Click(NMHDR *header, LRESULT *result);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Update_Counter(int text_id, bool serious);
+    // the rows of a shown view follow the records a moment later, in one rebuild
+    void Populate_Soon();
 
     AsLanguage_Manager *language;
     AsCore *engine;
     CXTPReportControl report;
+    PngButton close_button;
+    SmartBitmap background;
+    CLabel heading;
+    CLabel caption;
+    HICON icon = nullptr;
     std::map<int, CXTPReportRecord *> category_rows;
     std::map<int, CXTPReportRecordItemText *> counters;
     bool initialised = false;
+    bool populate_pending = false;
 };

@@ -14,6 +14,7 @@
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
+#include "StartupFunctions.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -261,7 +262,7 @@ int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
 
 BOOL CVELDRegistryCleanerApp::InitInstance()
 {
-    RegisterApplicationRestart(L"Restart", 0);
+    RegisterAppRestart();
     m_exitCode = Run_Start(Start_Command::From_Process());
     return FALSE;
 }

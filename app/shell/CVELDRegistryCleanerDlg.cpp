@@ -568,6 +568,7 @@ void CVELDRegistryCleanerDlg::Show_Report_Page()
     if (!Has_Page(ID_PAGE_REPORT))
         return;
     results.Show_Current();
+    results.Select_Tab(0);
     Show_Only(&results);
     Deselect_Tabs();
     if (tabs[ID_PAGE_REPORT].m_hWnd)
@@ -803,9 +804,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
 {
     results.Show_Current();
     if (results.m_hWnd) {
-        results.Tab(0).Select();
-        results.Tab(1).Deselect();
-        results.Tab(2).Deselect();
+        results.Select_Tab(0);
         results.Invalidate(TRUE);
     }
     return 0;
@@ -936,10 +935,9 @@ LRESULT CVELDRegistryCleanerDlg::On_File_Scan_Report(WPARAM copy_only, LPARAM)
     if (copy_only == 1 || !Has_Page(ID_PAGE_REPORT))
         return 0;
     Hide_History();
+    Show_Report_Page();
+    results.Select_Tab(2);
     results.Show_File_Report();
-    Show_Only(&results);
-    mode = MODE_REPORT;
-    Log(L"Go to state", L"Report");
     return 0;
 }
 

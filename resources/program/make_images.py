@@ -353,9 +353,27 @@ def tab_face(kind):
     return pixel
 
 
+def details_background(x, y):
+    # the scan details window, 748 x 490: a dark title band, a white body with a light rule
+    # under the heading and a frame around the report (at 29, 86, 689 x 374)
+    if x in (0, 747) or y in (0, 489):
+        return (60, 74, 92, 255)
+    if y < 30:
+        shade = 10 - y // 3
+        return (60 + shade, 74 + shade, 92 + shade, 255)
+    if y == 30:
+        return (236, 150, 30, 255)
+    if y == 74 and 29 <= x < 718:
+        return (220, 222, 226, 255)
+    if x in (28, 718) and 85 <= y <= 460 or y in (85, 460) and 28 <= x <= 718:
+        return (182, 181, 181, 255)
+    return (255, 255, 255, 255)
+
+
 SCAN_PAGES_IMAGES = {
     "panel_body.png": (1, 265, panel_column),
     "report_frame.png": (561, 332, report_frame()),
+    "details_background.png": (748, 490, details_background),
 }
 # the scan buttons of each language: normal, hover, pressed
 SCAN_CAPTIONS = {1: "SCAN NOW", 2: "ANALYSER", 3: "SCANNEN", 4: "SCANSIONA"}

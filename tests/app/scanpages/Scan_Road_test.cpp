@@ -16,6 +16,8 @@
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
+#include "ControlHost.h"
+#include "DialogViewScanDetails.h"
 #include "IgnoreList.h"
 #include "Page_Host.h"
 #include "Planted_Registry.h"
@@ -410,6 +412,13 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     EXPECT_EQ(2, results.Get_View());
     ASSERT_EQ(1, results.History_List().GetItemCount());
     EXPECT_EQ(std::wstring(language.Get_String(32)), results.History_List().GetItemText(0, 2).GetString());
+    // the styled list like every other: its header is the skinned 20-pixel strip
+    HWND header = reinterpret_cast<HWND>(results.History_List().SendMessage(LVM_GETHEADER, 0, 0));
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(header, results.History_List().m_header.m_hWnd);
+    RECT strip = {};
+    ::GetWindowRect(header, &strip);
+    EXPECT_EQ(20, strip.bottom - strip.top);
     EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_history.png")));
     // a second click on the tab keeps the list as it is
     results.History_List().DeleteAllItems();
@@ -486,8 +495,44 @@ TEST_F(Scan_Road, TheLinksOfTheFoundProblemsOpenTheDetailsAndGoBackToTheChoice)
     Scan_Help_Files();
     ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
     Click(1613);
-    EXPECT_TRUE(page->Details().IsWindowVisible());
-    page->Details().ShowWindow(SW_HIDE);
+    DialogViewScanDetails &details = page->Details();
+    EXPECT_TRUE(details.IsWindowVisible());
+    EXPECT_FALSE(host.host.IsWindowEnabled());
+    // its own look: the background's size, the report's font, the close button's pictures
+    RECT place = {};
+    ::GetWindowRect(details.m_hWnd, &place);
+    EXPECT_EQ(748, place.right - place.left);
+    EXPECT_EQ(490, place.bottom - place.top);
+    LOGFONTW face = {};
+    ASSERT_NE(nullptr, details.Report().GetPaintManager()->GetTextFont()->m_hObject);
+    details.Report().GetPaintManager()->GetTextFont()->GetLogFont(&face);
+    EXPECT_EQ(std::wstring(L"Tahoma"), face.lfFaceName);
+    EXPECT_EQ(14, face.lfHeight);
+    EXPECT_EQ(FW_BOLD, face.lfWeight);
+    EXPECT_EQ(PngButton::Face::Normal, details.Close_Button().Current_Face());
+    details.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestMessages::Pump();
+    {
+        ControlHost::Picture picture(details.m_hWnd);
+        const RECT icon = {15, 8, 31, 24}, band = {250, 15, 690, 16}, caption = {38, 9, 238, 24};
+        const COLORREF band_colour = picture.At(300, 15);
+        EXPECT_GT(16 * 16 - picture.Count(icon, band_colour), 40) << "the program's icon on the band";
+        EXPECT_EQ(440, picture.Count(band, band_colour)) << "the band is the picture's";
+        EXPECT_GT(picture.Count(caption, RGB(0xC8, 0xC8, 0xC8)), 20) << "the caption in its light grey";
+        EXPECT_TRUE(picture.Save(L"scan_details_view.png"));
+    }
+    // a captionless window that is dragged by any point of it
+    POINT inside = {400, 60};
+    ::ClientToScreen(details.m_hWnd, &inside);
+    EXPECT_EQ(HTCAPTION, details.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+    // its close button hides it and gives the main window back
+    HWND close = ::GetDlgItem(details.m_hWnd, 1653);
+    ASSERT_NE(nullptr, close);
+    ::SendMessageW(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(close, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    TestMessages::Pump();
+    EXPECT_FALSE(details.IsWindowVisible());
+    EXPECT_TRUE(host.host.IsWindowEnabled());
     Click(1539);
     EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
     EXPECT_TRUE(Received(1274, 0));

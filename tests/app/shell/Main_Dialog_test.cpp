@@ -84,6 +84,18 @@ void Set_Text(const wchar_t *name, const wchar_t *value)
     ::RegCloseKey(key);
 }
 
+// the results page's lit tab and the navigation row's: the view shown and the Report tab
+void Expect_Report_Tabs(CVELDRegistryCleanerDlg &dialog, int lit)
+{
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_EQ(tab == lit ? CTabButtonEx::SELECTED : CTabButtonEx::NORMAL, dialog.results.Tab(tab).Get_State())
+            << "results tab " << tab;
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(page == ID_PAGE_REPORT ? CTabButton::SELECTED : CTabButton::NORMAL,
+                  dialog.Tab_Of_Page(page)->Get_State())
+            << "page " << page;
+}
+
 void Delete_Value(const wchar_t *name)
 {
     HKEY key = nullptr;
@@ -913,6 +925,16 @@ TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheR
     EXPECT_TRUE(dialog->results.IsWindowVisible());
     EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
     EXPECT_EQ(3, dialog->results.Get_View());
+    Expect_Report_Tabs(*dialog, 2);
+    // left in its history view, the page comes back through its tab on the registry report
+    Click(::GetDlgItem(dialog->results.m_hWnd, 1330));
+    EXPECT_EQ(2, dialog->results.Get_View());
+    Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN));
+    Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT));
+    EXPECT_EQ(1, dialog->results.Get_View());
+    Expect_Report_Tabs(*dialog, 0);
+    Send(WM_FILE_SCAN_REPORT, 0);
+    Expect_Report_Tabs(*dialog, 2);
     Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
     EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
     EXPECT_FALSE(dialog->results.IsWindowVisible());

@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 const DWORD Wait_Ms = 120000;
@@ -67,6 +70,59 @@ void Delete_Value(const wchar_t *name)
     }
 }
 
+// every function the program file imports by name, read from its import table
+std::vector<std::string> Imported_Names(const std::wstring &path)
+{
+    std::vector<std::string> names;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return names;
+    LARGE_INTEGER size = {};
+    ::GetFileSizeEx(file, &size);
+    std::vector<char> bytes(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    const bool whole = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                       read == bytes.size();
+    ::CloseHandle(file);
+    auto at = [&bytes](size_t offset, size_t length) -> const char * {
+        return offset + length <= bytes.size() ? bytes.data() + offset : nullptr;
+    };
+    auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(at(0, sizeof(IMAGE_DOS_HEADER)));
+    if (!whole || !dos)
+        return names;
+    auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS64 *>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS64)));
+    if (!nt || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+        return names;
+    auto *sections = IMAGE_FIRST_SECTION(nt);
+    auto offset_of = [&](DWORD rva) -> size_t {
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+            const IMAGE_SECTION_HEADER &section = sections[i];
+            const DWORD extent = std::max(section.Misc.VirtualSize, section.SizeOfRawData);
+            if (rva >= section.VirtualAddress && rva < section.VirtualAddress + extent)
+                return rva - section.VirtualAddress + section.PointerToRawData;
+        }
+        return bytes.size();
+    };
+    const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (size_t entry = offset_of(imports.VirtualAddress);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        auto *library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(at(entry, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+        if (!library || library->Name == 0)
+            break;
+        DWORD thunks = library->OriginalFirstThunk ? library->OriginalFirstThunk : library->FirstThunk;
+        for (size_t slot = offset_of(thunks);; slot += sizeof(ULONGLONG)) {
+            auto *thunk = reinterpret_cast<const ULONGLONG *>(at(slot, sizeof(ULONGLONG)));
+            if (!thunk || *thunk == 0)
+                break;
+            if (*thunk & IMAGE_ORDINAL_FLAG64)
+                continue;
+            const size_t name = offset_of(static_cast<DWORD>(*thunk) + 2);
+            if (at(name, 1))
+                names.emplace_back(bytes.data() + name, strnlen(bytes.data() + name, bytes.size() - name));
+        }
+    }
+    return names;
+}
+
 HWND Wait_For_Main_Window(DWORD process_id)
 {
     for (int i = 0; i < 600; ++i) {
@@ -90,6 +146,15 @@ protected:
         Delete_Value(L"silent");
     }
 };
+
+// The restart registration is looked up at run time: a system without it still loads the
+// program, where an import of it would stop the start before any code ran.
+TEST(Program_File, ImportsNoRestartRegistration)
+{
+    const std::vector<std::string> names = Imported_Names(Program_Path());
+    ASSERT_NE(names.end(), std::find(names.begin(), names.end(), "GetProcAddress")) << "the import table was read";
+    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "RegisterApplicationRestart"));
+}
 
 TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
 {
