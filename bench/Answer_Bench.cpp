@@ -141,15 +141,9 @@ int Measure(PROCESS_INFORMATION &started, double start)
 
 int main()
 {
-    if (!Bench_Registry::Planted()) {
-        std::printf("planting %d keys...\n", Bench_Registry::Key_Count());
-        std::fflush(stdout);
-        if (!Bench_Registry::Plant()) {
-            std::printf("could not plant the fixture\n");
-            Bench_Registry::Remove();
-            return 1;
-        }
-    }
+    // a run that did not end leaves the keys: they are used as they are
+    if (!Bench_Registry::Planted() && !Bench_Registry::Plant_And_Tell())
+        return 1;
     std::wstring line = L"\"" + Program_Path() + L"\" -scan";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);

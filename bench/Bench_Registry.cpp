@@ -1,5 +1,6 @@
 #include "Bench_Registry.h"
 
+#include <cstdio>
 #include <cwchar>
 
 const wchar_t Bench_Registry::File_Exts[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
@@ -66,4 +67,15 @@ bool Bench_Registry::Plant()
             return false;
     }
     return true;
+}
+
+bool Bench_Registry::Plant_And_Tell()
+{
+    std::printf("planting %d keys...\n", Key_Count());
+    std::fflush(stdout);
+    if (Plant())
+        return true;
+    std::printf("could not plant the fixture\n");
+    Remove();
+    return false;
 }

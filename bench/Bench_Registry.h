@@ -18,6 +18,8 @@ public:
     // true when a generated key is there already (a run that did not end)
     static bool Planted();
     static int Key_Count() { return 2 * (Class_Count + Extension_Count); }
+    // Plant, saying so on the standard output; a failure is told and what was made removed
+    static bool Plant_And_Tell();
 
 private:
     static std::wstring Class_Name(int i);

@@ -107,13 +107,8 @@ int main()
         std::printf("generated keys are there already; remove them first\n");
         return 2;
     }
-    std::printf("planting %d keys...\n", Bench_Registry::Key_Count());
-    std::fflush(stdout);
-    if (!Bench_Registry::Plant()) {
-        std::printf("could not plant the fixture\n");
-        Bench_Registry::Remove();
+    if (!Bench_Registry::Plant_And_Tell())
         return 1;
-    }
 
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);

@@ -1,6 +1,7 @@
 #pragma once
 // A report cell that shows one of three state bars (PNG 574, 576, 578) in place of text.
 
+#include <memory>
 #include "CXTPReportRecordItemPreview.h"
 #include "SmartBitmap.h"
 
@@ -15,8 +16,14 @@ public:
     static CRect Bar_Rect(CRect cell, int d);
 
 private:
-    SmartBitmap m_state1;
-    SmartBitmap m_state2;
-    SmartBitmap m_state3;
+    // the three bars, decoded once and shared by every cell that lives at the same time: a
+    // report of thousands of rows would otherwise decode three pictures per row
+    struct Bars {
+        Bars();
+        SmartBitmap state1, state2, state3;
+    };
+    static std::shared_ptr<Bars> Shared_Bars();
+
+    std::shared_ptr<Bars> m_bars;
     int m_state;
 };
