@@ -137,6 +137,39 @@ TEST_F(Scanner, ClassKeysNamedClsidAndWildcardAssociationsAreNotCollected)
     EXPECT_TRUE(Has(L".hkscan"));
 }
 
+TEST_F(Scanner, AKeptKeyIsEnumeratedOnceAndEachReaderBuildsFromTheEntriesAsRead)
+{
+    const std::wstring classes = Scratch + L"\\Classes";
+    const std::wstring server = L"{E0E0E0E0-0000-4000-8000-000000000778}";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, classes + L"\\Hk.Program\\CLSID", nullptr, server));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, classes + L"\\.hkkept"));
+    scanner->Keep_Subkeys(HKEY_CURRENT_USER, classes.c_str());
+    AList<AKey_Descr *> root_entries(16);
+    EXPECT_TRUE(scanner->Scan_CLSID_Ext(HKEY_CURRENT_USER, classes.c_str(), root_entries));
+    ASSERT_EQ(1, root_entries.count);
+    EXPECT_EQ(AString(server.c_str()), root_entries.items[0]->value_data);
+    delete root_entries.items[0];
+    root_entries.Clear();
+
+    // a key planted now is not seen: the second reader takes the kept enumeration
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, classes + L"\\.hklater"));
+    EXPECT_TRUE(scanner->Scan_File_Associations(HKEY_CURRENT_USER, classes.c_str(), target));
+    ASSERT_EQ(2, target.count);
+    EXPECT_FALSE(Has(L".hklater"));
+    for (int i = 0; i < target.count; ++i) {
+        // the first reader's filter read the class id into its own copy only
+        EXPECT_EQ(AString(), target.items[i]->value_data) << target.items[i]->name.c_str();
+    }
+
+    // once forgotten, the key is read afresh
+    scanner->Forget_Kept_Subkeys();
+    for (int i = 0; i < target.count; ++i)
+        delete target.items[i];
+    target.Clear();
+    EXPECT_TRUE(scanner->Scan_File_Associations(HKEY_CURRENT_USER, classes.c_str(), target));
+    EXPECT_TRUE(Has(L".hklater"));
+}
+
 TEST_F(Scanner, ServicesNeedATextImagePathOutsideSharedHosts)
 {
     const std::wstring services = Scratch + L"\\Services";
