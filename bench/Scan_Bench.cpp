@@ -3,10 +3,12 @@
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_scan.exe
 // The bare walk enumerates, with RegEnumKeyExW and RegEnumValueW only, every key below
 // each category key (the root of HKEY_CLASSES_ROOT one level deep: its children that the
-// scan reads are walked on their own). Every generated key is removed again at the end.
+// scan reads are walked on their own). Walk and scan run three times in turn; the best
+// of each counts. Every generated key is removed again at the end.
 
 #include <windows.h>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 #include "AsCore.h"
@@ -92,12 +94,72 @@ LRESULT CALLBACK Engine_Window(HWND window, UINT message, WPARAM wparam, LPARAM 
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
+double Ratio(double part, double whole)
+{
+    return whole > 0 ? part / whole : 0.0;
+}
+
 double Seconds_Since(const LARGE_INTEGER &start)
 {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+const int Runs = 3;
+
+struct Walk_Run {
+    double seconds = 0;
+    long long keys = 0;
+};
+
+Walk_Run Walk_All()
+{
+    Walk_Run result;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    for (const Walk_Root &walk : Walk_Roots) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(walk.root, walk.path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            result.keys += Walk(key, walk.deep);
+            RegCloseKey(key);
+        }
+    }
+    result.seconds = Seconds_Since(start);
+    return result;
+}
+
+struct Scan_Run {
+    double seconds = 0;
+    int found = 0;
+    int planted_found = 0; // the planted extensions among the problems
+    AsCore::Scan_Times phases;
+};
+
+Scan_Run Scan_All(HWND window)
+{
+    Scan_Run result;
+    bool ended = false;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ended));
+    AsCore engine(nullptr);
+    engine.Set_Window(window);
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    engine.Start_Scan(0xFFFF);
+    MSG message;
+    while (!ended && GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    result.seconds = Seconds_Since(start);
+    for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index)
+        result.found += engine.Get_Results(index).count;
+    const AList<AKey_Descr *> &extensions = engine.Get_Results(SCAN_INDEX_FILE_EXTS);
+    for (int i = 0; i < extensions.count; ++i) {
+        if (wcsncmp(extensions.items[i]->name.c_str(), L".hkbench", 8) == 0)
+            ++result.planted_found;
+    }
+    result.phases = engine.Get_Scan_Times();
+    return result;
 }
 }
 
@@ -110,18 +172,6 @@ int main()
     if (!Bench_Registry::Plant_And_Tell())
         return 1;
 
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
-    long long keys = 0;
-    for (const Walk_Root &walk : Walk_Roots) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(walk.root, walk.path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            keys += Walk(key, walk.deep);
-            RegCloseKey(key);
-        }
-    }
-    double walk_seconds = Seconds_Since(start);
-
     WNDCLASSW window_class = {};
     window_class.lpfnWndProc = &Engine_Window;
     window_class.hInstance = GetModuleHandleW(nullptr);
@@ -129,28 +179,45 @@ int main()
     RegisterClassW(&window_class);
     HWND window = CreateWindowExW(0, L"HkScanBench", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
-    bool ended = false;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ended));
 
-    double scan_seconds = 0;
-    int found = 0;
-    {
-        AsCore engine(nullptr);
-        engine.Set_Window(window);
-        QueryPerformanceCounter(&start);
-        engine.Start_Scan(0xFFFF);
-        MSG message;
-        while (!ended && GetMessageW(&message, nullptr, 0, 0) > 0)
-            DispatchMessageW(&message);
-        scan_seconds = Seconds_Since(start);
-        for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index)
-            found += engine.Get_Results(index).count;
+    // walk and scan take turns, so that a busy machine weighs on both alike
+    Walk_Run best_walk;
+    Scan_Run best_scan;
+    bool same_records = true;
+    for (int run = 1; run <= Runs; ++run) {
+        Walk_Run walk = Walk_All();
+        Scan_Run scan = Scan_All(window);
+        std::printf("run %d: bare walk %.3f s (%lld keys), scan 0xFFFF %.3f s (%d problems, %d planted)\n", run,
+                    walk.seconds, walk.keys, scan.seconds, scan.found, scan.planted_found);
+        std::fflush(stdout);
+        if (run == 1 || walk.seconds < best_walk.seconds)
+            best_walk = walk;
+        if (run > 1 && (scan.found != best_scan.found || scan.planted_found != best_scan.planted_found))
+            same_records = false;
+        if (run == 1 || scan.seconds < best_scan.seconds)
+            best_scan = scan;
     }
     DestroyWindow(window);
     Bench_Registry::Remove();
 
-    std::printf("bare walk: %.3f s (%lld keys)\n", walk_seconds, keys);
-    std::printf("scan 0xFFFF: %.3f s (%d problems)\n", scan_seconds, found);
-    std::printf("ratio scan / walk: %.2f\n", walk_seconds > 0 ? scan_seconds / walk_seconds : 0.0);
+    const double walk_seconds = best_walk.seconds;
+    const AsCore::Scan_Times &phases = best_scan.phases;
+    std::printf("best of %d: bare walk %.3f s, scan %.3f s (%d problems)\n", Runs, walk_seconds, best_scan.seconds,
+                best_scan.found);
+    std::printf("ratio scan / walk: %.2f\n", Ratio(best_scan.seconds, walk_seconds));
+    // the checks' own time is what they spent besides their file tests; the rest is the
+    // verification's messages, clones and list work
+    double checks = phases.checks - phases.file_tests;
+    double rest = best_scan.seconds - phases.collection - phases.checks;
+    std::printf("  collection: %.3f s, ratio %.2f\n", phases.collection, Ratio(phases.collection, walk_seconds));
+    std::printf("  checks:     %.3f s, ratio %.2f\n", checks, Ratio(checks, walk_seconds));
+    std::printf("  file tests: %.3f s, ratio %.2f\n", phases.file_tests, Ratio(phases.file_tests, walk_seconds));
+    std::printf("  the rest:   %.3f s, ratio %.2f\n", rest, Ratio(rest, walk_seconds));
+    // every planted extension is a problem of its own, and each run reports the same records
+    if (!same_records || best_scan.planted_found != Extension_Count) {
+        std::printf("the scan did not report the same records: %d of %d planted problems\n", best_scan.planted_found,
+                    Extension_Count);
+        return 1;
+    }
     return 0;
 }

@@ -193,6 +193,12 @@ void AsCore::Send(UINT message, WPARAM wparam, LPARAM lparam)
         SendMessageW(window, message, wparam, lparam);
 }
 
+void AsCore::Send_No_Wait(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (window)
+        SendNotifyMessageW(window, message, wparam, lparam);
+}
+
 void AsCore::Post(UINT message, WPARAM wparam, LPARAM lparam)
 {
     // a null window would make it a message to the worker's own queue

@@ -270,6 +270,16 @@ public:
     const AList<AKey_Descr *> &Get_Collected(int index) const { return collected[index]; }
     const AList<AKey_Descr *> &Get_Collected_Root_Entries() const { return clsid_root_entries; }
 
+    // Where the last scan spent its time, in seconds: reading the categories' keys (the
+    // application events included), the records' checks, and the file tests that those
+    // checks made. Read it once the scan has ended.
+    struct Scan_Times {
+        double collection = 0;
+        double checks = 0;
+        double file_tests = 0;
+    };
+    const Scan_Times &Get_Scan_Times() const { return scan_times; }
+
     static const int ENGINE_WAIT_MS = 10000;
 
 private:
@@ -279,6 +289,9 @@ private:
     // keeps the worse outcome of the running job (failed over warnings over done)
     void Set_Outcome(int outcome, int step);
     void Send(UINT message, WPARAM wparam, LPARAM lparam);
+    // sent as well, ahead of every posted message, but without waiting for the window to
+    // handle it
+    void Send_No_Wait(UINT message, WPARAM wparam, LPARAM lparam);
     void Post(UINT message, WPARAM wparam, LPARAM lparam);
     bool Collect_Category(int index);
     void Report_Pass_Failure(int index, AKey_Descr *last_taken);
@@ -333,4 +346,5 @@ private:
     int job_step;
     // the last job was a backup, which Delete_Backup may undo (cleared by the next claim)
     bool backup_undoable;
+    Scan_Times scan_times;
 };

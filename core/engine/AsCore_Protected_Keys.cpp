@@ -4,6 +4,8 @@
 
 #include "AsCore.h"
 
+#include <cwchar>
+
 namespace {
 const wchar_t *const Protected_Keys[] = {
     L"HKEY_CLASSES_ROOT\\QuillmarkSentinel.Application",
@@ -274,6 +276,17 @@ const wchar_t *const Protected_Keys[] = {
     L"HKEY_USERS\\S-1-5-18\\Software\\Brightwall",
 };
 const int Protected_Key_Count = sizeof(Protected_Keys) / sizeof(Protected_Keys[0]);
+
+// The rows' lengths: every record of a scan is compared with the table, and only a row of
+// the path's own length can match it.
+struct Row_Lengths {
+    int of[Protected_Key_Count];
+    Row_Lengths()
+    {
+        for (int row = 0; row < Protected_Key_Count; ++row)
+            of[row] = static_cast<int>(wcslen(Protected_Keys[row]));
+    }
+};
 }
 
 void AsCore::Get_Protected_Keys(const wchar_t *const *&table, int &count)
@@ -286,9 +299,12 @@ bool AsCore::Is_Protected(const AString &full_path)
 {
     if (!full_path.text || full_path.length == 0)
         return false;
+    static const Row_Lengths lengths;
     // the registry ignores letter case in key names, so the table does too
-    for (const wchar_t *row : Protected_Keys) {
-        if (CompareStringOrdinal(full_path.text, full_path.length, row, -1, TRUE) == CSTR_EQUAL)
+    for (int row = 0; row < Protected_Key_Count; ++row) {
+        if (lengths.of[row] == full_path.length &&
+            CompareStringOrdinal(full_path.text, full_path.length, Protected_Keys[row], lengths.of[row], TRUE) ==
+                CSTR_EQUAL)
             return true;
     }
     return false;

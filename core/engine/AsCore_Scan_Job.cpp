@@ -11,6 +11,7 @@
 #include "ARegistry.h"
 #include "Bug_Report.h"
 #include "CategoryScanner.h"
+#include "File_Test_Clock.h"
 #include "IgnoreList.h"
 
 namespace {
@@ -53,7 +54,8 @@ struct Collection_Row {
 };
 
 const Collection_Row Collection_Order[] = {
-    {SCAN_INDEX_CLSID, 2, &CategoryScanner::Scan_CLSID, {{HKEY_CLASSES_ROOT, L"CLSID"}}},
+    // the class keys, then the root entries
+    {SCAN_INDEX_CLSID, 2, &CategoryScanner::Scan_CLSID, {{HKEY_CLASSES_ROOT, L"CLSID"}, {HKEY_CLASSES_ROOT, L""}}},
     {SCAN_INDEX_FONTS, 3, &CategoryScanner::Scan_Fonts,
      {{HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"}}},
     {SCAN_INDEX_APP_PATHS, 4, &CategoryScanner::Scan_App_Paths,
@@ -117,6 +119,47 @@ bool Selected(unsigned mask, int index)
     return (mask & (1u << index)) != 0;
 }
 
+// Tells the scanner to keep the subkeys of every key that two selected categories read
+// (the root of HKEY_CLASSES_ROOT, the user's FileExts key): each is then enumerated once.
+void Keep_Shared_Keys(CategoryScanner &scanner, unsigned mask)
+{
+    for (const Collection_Row &row : Collection_Order) {
+        if (!Selected(mask, row.index))
+            continue;
+        for (const Category_Key &key : row.keys) {
+            if (!key.path)
+                continue;
+            for (const Collection_Row &other : Collection_Order) {
+                if (&other == &row || !Selected(mask, other.index))
+                    continue;
+                for (const Category_Key &again : other.keys) {
+                    if (again.path && again.root == key.root && wcscmp(again.path, key.path) == 0)
+                        scanner.Keep_Subkeys(key.root, key.path);
+                }
+            }
+        }
+    }
+}
+
+// Adds the time since it was made to a total when it goes.
+class Phase_Timer {
+public:
+    explicit Phase_Timer(double &total) : total(total) { QueryPerformanceCounter(&start); }
+    ~Phase_Timer()
+    {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        total += static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    }
+    Phase_Timer(const Phase_Timer &) = delete;
+    Phase_Timer &operator=(const Phase_Timer &) = delete;
+
+private:
+    double &total;
+    LARGE_INTEGER start;
+};
+
 template <typename Record> void Refer_To_Clsid_Results(AList<AKey_Descr *> &list, AList<AKey_Descr *> *clsid_results)
 {
     for (int i = 0; i < list.count; ++i) {
@@ -132,8 +175,8 @@ bool AsCore::Collect_Category(int index)
         if (row.index != index)
             continue;
         if (index == SCAN_INDEX_CLSID) {
-            scanner->Scan_CLSID(HKEY_CLASSES_ROOT, L"CLSID", collected[index]);
-            scanner->Scan_CLSID_Ext(HKEY_CLASSES_ROOT, L"", clsid_root_entries);
+            scanner->Scan_CLSID(row.keys[0].root, row.keys[0].path, collected[index]);
+            scanner->Scan_CLSID_Ext(row.keys[1].root, row.keys[1].path, clsid_root_entries);
         } else if (index == SCAN_INDEX_STARTUP) {
             for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
                 for (int key = 0; key < Startup_Key_Count; ++key)
@@ -155,6 +198,8 @@ void AsCore::Scan_Job()
     progress_total = 0;
     last_percent = 0;
     Send(WM_ENGINE_PROGRESS, 0, 0);
+    scan_times = Scan_Times();
+    File_Test_Clock::Reset();
     Clear_Results();
     for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index) {
         Post(WM_ENGINE_CATEGORY_FOUND, index, 0);
@@ -167,21 +212,32 @@ void AsCore::Scan_Job()
         Set_Window(nullptr);
 
     const unsigned mask = scan_mask;
-    for (const Collection_Row &row : Collection_Order) {
-        if (!Selected(mask, row.index))
-            continue;
-        if (row.index != SCAN_INDEX_CLSID && !run)
-            return;
-        int failures = scanner->Failure_Count();
-        Collect_Category(row.index);
-        // a category that could not be read whole was reported; the others are still read
-        if (scanner->Failure_Count() != failures)
-            Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_CATEGORY);
-        Send(WM_ENGINE_PROGRESS, row.step, 0);
-        int found = collected[row.index].count;
-        if (row.index == SCAN_INDEX_CLSID)
-            found += clsid_root_entries.count;
-        Post(WM_ENGINE_CATEGORY_FOUND, row.index, found);
+    {
+        Keep_Shared_Keys(*scanner, mask);
+        // the kept subkeys go with the collection, however it ends
+        struct Forget_Kept {
+            CategoryScanner &scanner;
+            ~Forget_Kept() { scanner.Forget_Kept_Subkeys(); }
+        } forget{*scanner};
+        for (const Collection_Row &row : Collection_Order) {
+            if (!Selected(mask, row.index))
+                continue;
+            if (row.index != SCAN_INDEX_CLSID && !run)
+                return;
+            int failures = scanner->Failure_Count();
+            {
+                Phase_Timer timed(scan_times.collection);
+                Collect_Category(row.index);
+            }
+            // a category that could not be read whole was reported; the others are still read
+            if (scanner->Failure_Count() != failures)
+                Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_CATEGORY);
+            Send(WM_ENGINE_PROGRESS, row.step, 0);
+            int found = collected[row.index].count;
+            if (row.index == SCAN_INDEX_CLSID)
+                found += clsid_root_entries.count;
+            Post(WM_ENGINE_CATEGORY_FOUND, row.index, found);
+        }
     }
     if (!run)
         return;
@@ -208,7 +264,10 @@ void AsCore::Scan_Job()
         case SCAN_INDEX_APP_EVENTS: {
             Post(WM_ENGINE_ANIMATION_STATE, index, ANIMATION_WORKING);
             int failures = scanner->Failure_Count();
-            scanner->Scan_App_Events(HKEY_CURRENT_USER, L"AppEvents", collected[index]);
+            {
+                Phase_Timer timed(scan_times.collection);
+                scanner->Scan_App_Events(HKEY_CURRENT_USER, L"AppEvents", collected[index]);
+            }
             if (scanner->Failure_Count() != failures)
                 Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_CATEGORY);
             if (!run) {
@@ -260,7 +319,12 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
                 if (!Is_Protected(record->Get_Full_Path())) {
                     if (position % 100 == 0)
                         Send(WM_ENGINE_CURRENT_ITEM, reinterpret_cast<WPARAM>(record), 0);
-                    if (!record->Check()) {
+                    bool valid;
+                    {
+                        Phase_Timer timed(scan_times.checks);
+                        valid = record->Check();
+                    }
+                    if (!valid) {
                         if (ignore_list && ignore_list->Contains(record)) {
                             Send(WM_ENGINE_TYPE_IGNORED, static_cast<WPARAM>(record->Get_Descr_Type()), 1);
                         } else {
@@ -269,7 +333,8 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
                                 result.Append(clone.get());
                                 AKey_Descr *added = clone.release();
                                 Post(WM_ENGINE_ITEM_FOUND, reinterpret_cast<WPARAM>(added), 0);
-                                Send(WM_ENGINE_CATEGORY_COUNT, index, result.count);
+                                // the worker does not wait for the page at every find
+                                Send_No_Wait(WM_ENGINE_CATEGORY_COUNT, index, result.count);
                             }
                         }
                     }
@@ -287,6 +352,8 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
         return false;
     }
 
+    // the file tests ran inside the checks
+    scan_times.file_tests = File_Test_Clock::Seconds();
     Post(WM_ENGINE_CATEGORY_COUNT, index, result.count);
     if (last_taken)
         Post(WM_ENGINE_TYPE_COUNT, static_cast<WPARAM>(last_taken->Get_Descr_Type()), result.count);

@@ -46,11 +46,21 @@ bool Is_Excluded_Event_Key(const AString &name)
 template <typename T> class Owned_Entries {
 public:
     Owned_Entries() : list(16) {}
-    ~Owned_Entries()
+    ~Owned_Entries() { Free(); }
+    void Free()
     {
         for (int i = 0; i < list.count; ++i)
             delete list.items[i];
         list.Clear();
+    }
+    // takes over every entry of the other list, which keeps those it could not hand over
+    void Take_From(Owned_Entries &other)
+    {
+        for (int i = 0; i < other.list.count; ++i) {
+            list.Append(other.list.items[i]);
+            other.list.items[i] = nullptr;
+        }
+        other.list.Clear();
     }
     Owned_Entries(const Owned_Entries &) = delete;
     Owned_Entries &operator=(const Owned_Entries &) = delete;
@@ -63,11 +73,45 @@ bool No_Filter(AKey_Descr &)
 }
 }
 
+struct CategoryScanner::Kept_Subkeys {
+    HKEY root;
+    std::wstring path;
+    bool enumerated = false;
+    bool opened = false;
+    Owned_Entries<AKey_Descr_Common> entries;
+};
+
 CategoryScanner::CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
                                  AsLanguage_Manager *language)
     : registry(registry), language(language), ignore_list(ignore_list), run(nullptr),
       cant_delete_list(cant_delete_list), main_window(nullptr), failures(0)
 {
+}
+
+CategoryScanner::~CategoryScanner() = default;
+
+void CategoryScanner::Keep_Subkeys(HKEY root, const wchar_t *key_path)
+{
+    if (Find_Kept(root, key_path))
+        return;
+    std::unique_ptr<Kept_Subkeys> entry(new Kept_Subkeys);
+    entry->root = root;
+    entry->path = key_path;
+    kept.push_back(std::move(entry));
+}
+
+void CategoryScanner::Forget_Kept_Subkeys()
+{
+    kept.clear();
+}
+
+CategoryScanner::Kept_Subkeys *CategoryScanner::Find_Kept(HKEY root, const wchar_t *key_path)
+{
+    for (const std::unique_ptr<Kept_Subkeys> &entry : kept) {
+        if (entry->root == root && entry->path == key_path)
+            return entry.get();
+    }
+    return nullptr;
 }
 
 bool CategoryScanner::Is_Skipped(AKey_Descr *record, Skip_Tests skip)
@@ -86,15 +130,35 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
     std::unique_ptr<AKey_Descr> record;
     try {
         Owned_Entries<AKey_Descr_Common> raw;
-        bool opened = values ? registry->Enum_Values(root, key_path, raw.list)
-                             : registry->Enum_Subkeys(root, key_path, raw.list);
+        Kept_Subkeys *shared = values ? nullptr : Find_Kept(root, key_path);
+        bool opened;
+        if (shared) {
+            if (!shared->enumerated) {
+                // what a failed first try left is read again
+                shared->entries.Free();
+                shared->opened = registry->Enum_Subkeys(root, key_path, raw.list);
+                shared->entries.Take_From(raw);
+                shared->enumerated = true;
+            }
+            opened = shared->opened;
+        } else {
+            opened = values ? registry->Enum_Values(root, key_path, raw.list)
+                            : registry->Enum_Subkeys(root, key_path, raw.list);
+        }
         if (!opened)
             return false;
-        for (int i = 0; i < raw.list.count; ++i) {
+        const AList<AKey_Descr_Common *> &entries = shared ? shared->entries.list : raw.list;
+        for (int i = 0; i < entries.count; ++i) {
             // a startup key is always read to its end
             if (!startup && !Running())
                 break;
-            AKey_Descr_Common *entry = raw.list.At(i);
+            // the filters write into the entry: a kept one stays as enumerated for the next reader
+            AKey_Descr_Common *entry = entries.At(i);
+            std::unique_ptr<AKey_Descr_Common> copy;
+            if (shared) {
+                copy.reset(new AKey_Descr_Common(*entry));
+                entry = copy.get();
+            }
             if (!filter(*entry))
                 continue;
             record.reset(new Record(*entry));

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 #include "AKey_Descr.h"
 #include "AList.h"
 
@@ -17,6 +20,7 @@ class CategoryScanner {
 public:
     CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
                     AsLanguage_Manager *language);
+    ~CategoryScanner();
     CategoryScanner(const CategoryScanner &) = delete;
     CategoryScanner &operator=(const CategoryScanner &) = delete;
 
@@ -48,6 +52,12 @@ public:
     bool Scan_Services(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
     bool Scan_Start_Menu(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target);
 
+    // The subkeys of this key are enumerated once, by the first procedure that reads it,
+    // and kept for every later one that reads it too (each still builds its records from
+    // a copy of each entry), until Forget_Kept_Subkeys.
+    void Keep_Subkeys(HKEY root, const wchar_t *key_path);
+    void Forget_Kept_Subkeys();
+
     // Reports a failed procedure: where it failed and, when given, the record built last.
     // The scan goes on.
     void LogProblem(HKEY root, const wchar_t *key_path, AKey_Descr *record);
@@ -65,6 +75,9 @@ private:
     bool Is_Skipped(AKey_Descr *record, Skip_Tests skip);
     bool Scan_App_Events_At(HKEY root, const wchar_t *key_path, AList<AKey_Descr *> &target, int depth);
     bool Running() const { return !run || *run; }
+    struct Kept_Subkeys;
+    // the kept entry of the key, null when it is not kept
+    Kept_Subkeys *Find_Kept(HKEY root, const wchar_t *key_path);
 
     ARegistry *registry;
     AsLanguage_Manager *language;
@@ -73,4 +86,5 @@ private:
     CantDeleteList *cant_delete_list;
     HWND main_window;
     int failures;
+    std::vector<std::unique_ptr<Kept_Subkeys>> kept;
 };

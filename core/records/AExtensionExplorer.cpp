@@ -16,25 +16,23 @@ AExtensionExplorer::AExtensionExplorer(HKEY hive, const AString &key_path, const
 
 bool AExtensionExplorer::Check()
 {
-    if (!Can_Open())
+    // one open serves the access test, the names and every subkey below it
+    HKEY key = Open_Full_Access();
+    if (!key)
         return true;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        DWORD count = 0;
-        if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr) != ERROR_SUCCESS)
-            count = 0;
-        for (DWORD index = 0; index < count; ++index) {
-            wchar_t subkey[260];
-            DWORD length = 260;
-            LONG result = RegEnumKeyExW(key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
-            if (result == ERROR_MORE_DATA)
-                continue;
-            if (result != ERROR_SUCCESS)
-                break;
-            subkey_names.push_back(std::wstring(subkey, length));
-        }
-        RegCloseKey(key);
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        count = 0;
+    for (DWORD index = 0; index < count; ++index) {
+        wchar_t subkey[260];
+        DWORD length = 260;
+        LONG result = RegEnumKeyExW(key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_MORE_DATA)
+            continue;
+        if (result != ERROR_SUCCESS)
+            break;
+        subkey_names.push_back(std::wstring(subkey, length));
     }
     bool open_with = false;
     bool all_empty = true;
@@ -42,8 +40,7 @@ bool AExtensionExplorer::Check()
         if (subkey == L"OpenWithList" || subkey == L"OpenWithProgids")
             open_with = true;
         HKEY child = nullptr;
-        if (RegOpenKeyExW(hive, (key_path + L"\\" + subkey.c_str()).c_str(), 0, KEY_ALL_ACCESS, &child) !=
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(key, subkey.c_str(), 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS) {
             all_empty = false;
             continue;
         }
@@ -55,6 +52,7 @@ bool AExtensionExplorer::Check()
             all_empty = false;
         RegCloseKey(child);
     }
+    RegCloseKey(key);
     if (!open_with || !all_empty)
         return true;
     for (size_t i = 0; i < subkey_names.size(); ++i) {

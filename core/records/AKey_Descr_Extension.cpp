@@ -21,40 +21,39 @@ AKey_Descr *AKey_Descr_Extension::Clone()
 
 bool AKey_Descr_Extension::Check()
 {
-    if (!Can_Open())
+    // the key that passed the access test is the one the check reads
+    HKEY key = Open_Full_Access();
+    if (!key)
         return true;
+    bool valid = true;
     if (hive == HKEY_CLASSES_ROOT)
-        return Check_Class_Key();
-    if (hive == HKEY_CURRENT_USER)
-        return Check_File_Exts_Key();
-    return true;
+        valid = Check_Class_Key(key);
+    else if (hive == HKEY_CURRENT_USER)
+        valid = Check_File_Exts_Key(key);
+    RegCloseKey(key);
+    return valid;
 }
 
-bool AKey_Descr_Extension::Check_Class_Key()
+bool AKey_Descr_Extension::Check_Class_Key(HKEY key)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return true;
     DWORD subkeys = 0;
     DWORD values = 0;
-    LONG queried = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                                    nullptr, nullptr, nullptr);
-    RegCloseKey(key);
-    if (queried != ERROR_SUCCESS)
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return true;
+    if (subkeys != 0 || values != 0)
         return true;
     AString text;
     DWORD type = 0;
-    bool has_default = Query_Value_Text(hive, key_path, L"", text, type) && type == REG_SZ;
-    return has_default || subkeys != 0 || values != 0;
+    return Query_Open_Value_Text(key, L"", text, type) && type == REG_SZ;
 }
 
-bool AKey_Descr_Extension::Check_File_Exts_Key()
+bool AKey_Descr_Extension::Check_File_Exts_Key(HKEY key)
 {
     HKEY list = nullptr;
     HKEY progids = nullptr;
-    bool opened =
-        RegOpenKeyExW(hive, (key_path + L"\\OpenWithList").c_str(), 0, KEY_ALL_ACCESS, &list) == ERROR_SUCCESS &&
-        RegOpenKeyExW(hive, (key_path + L"\\OpenWithProgids").c_str(), 0, KEY_ALL_ACCESS, &progids) == ERROR_SUCCESS;
+    bool opened = RegOpenKeyExW(key, L"OpenWithList", 0, KEY_ALL_ACCESS, &list) == ERROR_SUCCESS &&
+                  RegOpenKeyExW(key, L"OpenWithProgids", 0, KEY_ALL_ACCESS, &progids) == ERROR_SUCCESS;
     DWORD list_values = 0;
     DWORD progid_values = 0;
     bool queried = opened &&

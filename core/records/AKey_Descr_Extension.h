@@ -20,8 +20,9 @@ public:
     AList<AKey_Descr *> *clsid_list;
 
 private:
-    bool Check_Class_Key();
-    bool Check_File_Exts_Key();
+    // on the record's key, open with full access
+    bool Check_Class_Key(HKEY key);
+    bool Check_File_Exts_Key(HKEY key);
 };
 
 // Collection: false for a name that begins with "*".

@@ -1,4 +1,5 @@
 #include "AKey_Descr_Font.h"
+#include "File_Test_Clock.h"
 
 
 AKey_Descr_Font::AKey_Descr_Font(const AKey_Descr &enumerated)
@@ -42,6 +43,7 @@ bool AKey_Descr_Font::Check()
         if (!Font_File_Path(value_data, path))
             return true;
         bool failed = false;
+        File_Test_Clock::Scope timed;
         bool exists = path.File_Exists(failed);
         // a test that could not be made proves nothing against the font
         return exists || failed;

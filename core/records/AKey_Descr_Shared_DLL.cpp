@@ -1,4 +1,5 @@
 #include "AKey_Descr_Shared_DLL.h"
+#include "File_Test_Clock.h"
 
 AKey_Descr_Shared_DLL::AKey_Descr_Shared_DLL(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_SHARED_DLL, DESCR_TEXT_SHARED_DLL, enumerated)
@@ -24,6 +25,7 @@ bool AKey_Descr_Shared_DLL::Check()
     if (!Can_Open())
         return true;
     bool failed = false;
+    File_Test_Clock::Scope timed;
     bool exists = name.File_Exists(failed);
     // a test that could not be made proves nothing against the DLL
     return exists || failed;

@@ -1,4 +1,5 @@
 #include "AKey_Start_Menu.h"
+#include "File_Test_Clock.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -30,6 +31,7 @@ bool AKey_Start_Menu::Check()
     if (!SHGetSpecialFolderPathW(nullptr, user_programs, CSIDL_PROGRAMS, FALSE) ||
         !SHGetSpecialFolderPathW(nullptr, common_programs, CSIDL_COMMON_PROGRAMS, FALSE))
         return true;
+    File_Test_Clock::Scope timed;
     if (PathFileExistsW((AString(user_programs) + L"\\" + name).c_str()))
         return true;
     return PathFileExistsW((AString(common_programs) + L"\\" + name).c_str()) != FALSE;

@@ -1,4 +1,5 @@
 #include "AKey_Uninstall_Entries.h"
+#include "File_Test_Clock.h"
 
 #include <msi.h>
 #include <shlwapi.h>
@@ -138,6 +139,7 @@ bool AKey_Uninstall_Entries::Check_Msi_Command(AString command, bool &is_msi)
     // "/package" may name a package file instead of a product code: nothing to judge here
     if (product_code.length == 0 || product_code.text[0] != L'{')
         return true;
+    File_Test_Clock::Scope timed;
     // Windows Installer knows its products; its cache folder need not hold one
     if (Product_Is_Installed(product_code))
         return true;

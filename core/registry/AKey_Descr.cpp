@@ -68,11 +68,18 @@ AString AKey_Descr::Get_Full_Path() const
 
 bool AKey_Descr::Can_Open() const
 {
+    HKEY key = Open_Full_Access();
+    if (!key)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+HKEY AKey_Descr::Open_Full_Access() const
+{
     HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
-        return true;
-    }
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
+        return key;
     try {
         wchar_t number[16];
         swprintf(number, 16, L"0x%X\\", static_cast<unsigned>(Hive_To_Number(hive)));
@@ -81,7 +88,7 @@ bool AKey_Descr::Can_Open() const
             log->WriteEntry(L"Can't access key", text.c_str());
     } catch (...) {
     }
-    return false;
+    return nullptr;
 }
 
 bool AKey_Descr::Delete_Value_Lenient(const wchar_t *value_name) const
@@ -96,26 +103,29 @@ bool AKey_Descr::Delete_Value_Strict(const wchar_t *value_name) const
 
 bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_name, AString &text, DWORD &type)
 {
-    const DWORD buffer_size = 16384;
     HKEY opened = nullptr;
     if (RegOpenKeyExW(key, sub_key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return false;
+    bool read = Query_Open_Value_Text(opened, value_name, text, type);
+    RegCloseKey(opened);
+    return read;
+}
+
+bool Query_Open_Value_Text(HKEY opened, const wchar_t *value_name, AString &text, DWORD &type)
+{
+    const DWORD buffer_size = 16384;
     // one character more than the registry may fill, for the terminator
     std::vector<wchar_t> buffer(buffer_size / sizeof(wchar_t) + 1, 0);
     DWORD size = buffer_size;
     DWORD value_type = 0;
     if (RegQueryValueExW(opened, value_name, nullptr, &value_type, reinterpret_cast<BYTE *>(buffer.data()), &size) !=
-        ERROR_SUCCESS) {
-        RegCloseKey(opened);
+        ERROR_SUCCESS)
         return false;
-    }
     DWORD largest = 0;
     if (RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &largest,
                          nullptr, nullptr) != ERROR_SUCCESS ||
-        largest > buffer_size) {
-        RegCloseKey(opened);
+        largest > buffer_size)
         return false;
-    }
     // bounded by the bytes read: the data need not end with a NUL
     size_t characters = size / sizeof(wchar_t);
     size_t length = 0;
@@ -124,7 +134,6 @@ bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_nam
     buffer[length] = 0;
     text = buffer.data();
     type = value_type;
-    RegCloseKey(opened);
     return true;
 }
 

@@ -90,6 +90,9 @@ public:
     // Whether the record's key opens with KEY_ALL_ACCESS; a failure writes the log entry
     // "Can't access key" / "0x<hive>\<key path>".
     bool Can_Open() const;
+    // The same test, keeping the key open for the check's own reads: the key, which the
+    // caller closes, or null after the same log entry.
+    HKEY Open_Full_Access() const;
 
     // True when a file or folder that the command line names exists, or when
     // the text is one the routine does not judge; false when every candidate is missing.
@@ -128,6 +131,8 @@ protected:
 // whatever its type) and its type. False when the key cannot be opened, the value cannot
 // be read into 16,384 bytes, or the key's largest value exceeds 16,384 bytes.
 bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_name, AString &text, DWORD &type);
+// The same on a key that is open already (with the right to query its values).
+bool Query_Open_Value_Text(HKEY opened, const wchar_t *value_name, AString &text, DWORD &type);
 
 // Deletes a key of one of the predefined hives with all its subkeys. True when the key is
 // gone afterwards (a missing key included). Any other hive, and a path that names the hive

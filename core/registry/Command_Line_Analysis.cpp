@@ -3,6 +3,7 @@
 // (Is_File_Reference). Every doubt counts as "exists".
 
 #include "AKey_Descr.h"
+#include "File_Test_Clock.h"
 
 #include <cwctype>
 #include <shlwapi.h>
@@ -348,6 +349,7 @@ bool AKey_Descr::Is_32_Bit_View() const
 
 bool AKey_Descr::Command_File_Exists(AString text)
 {
+    File_Test_Clock::Scope timed;
     try {
         if (Command_File_Exists_Steps(*this, text, false))
             return true;

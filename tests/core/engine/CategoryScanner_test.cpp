@@ -16,18 +16,30 @@ namespace {
 const std::wstring Scratch = L"Software\\HkEngineScannerTest";
 const std::wstring Missing = L"C:\\hk_engine_missing\\";
 
+// the font entry that a test puts in the ignore list
+AKey_Descr_Font *Ignored_Font()
+{
+    return new AKey_Descr_Font(HKEY_CURRENT_USER, AString((Scratch + L"\\Fonts").c_str()), L"Ignored",
+                               AString((Missing + L"ignored.ttf").c_str()), REG_SZ, 0);
+}
+
 class Scanner : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (Planted_Registry::Exists(HKEY_CURRENT_USER, Scratch))
-            GTEST_SKIP() << "scratch key exists already";
+        // what a run that ended early left behind is ours to clear: the test runs on a clean key
+        RegDeleteTreeW(HKEY_CURRENT_USER, Scratch.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, Scratch.c_str());
+        ASSERT_FALSE(Planted_Registry::Exists(HKEY_CURRENT_USER, Scratch)) << "a stale scratch key stays";
         ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch));
         // the ignore list writes under the program's key: removed with it when we made it
         ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, PRODUCT_KEY_PATH));
         registry.reset(new ARegistry(nullptr));
         ignore_list.reset(new IgnoreList(registry.get()));
         cant_delete_list.reset(new CantDeleteList(registry.get()));
+        std::unique_ptr<AKey_Descr> stale(Ignored_Font());
+        Forget_Ignored(stale.get());
+        ASSERT_FALSE(ignore_list->Contains(stale.get())) << "a stale ignore-list entry stays";
         scanner.reset(new CategoryScanner(registry.get(), ignore_list.get(), cant_delete_list.get(), nullptr));
         scanner->Set_Run_Flag(&run);
     }
@@ -36,13 +48,18 @@ protected:
         for (int i = 0; i < target.count; ++i)
             delete target.items[i];
         target.Clear();
-        // every equal entry goes, whichever of them Remove finds first
-        for (int i = 0; ignored && i < 16 && ignore_list->Contains(ignored.get()); ++i)
-            ignore_list->Remove(ignored.get());
+        if (ignored)
+            Forget_Ignored(ignored.get());
         scanner.reset();
         cant_delete_list.reset();
         ignore_list.reset();
         planted.Remove_All();
+    }
+    void Forget_Ignored(AKey_Descr *record)
+    {
+        // every equal entry goes, whichever of them Remove finds first
+        for (int i = 0; ignore_list && i < 16 && ignore_list->Contains(record); ++i)
+            ignore_list->Remove(record);
     }
     bool Has(const std::wstring &name) const
     {
@@ -95,8 +112,7 @@ TEST_F(Scanner, IgnoredEntriesAreDroppedButIgnoredClassesAreKept)
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fonts, L"Kept", Missing + L"kept.ttf"));
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fonts, L"Ignored", Missing + L"ignored.ttf"));
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fonts, L"Empty", L""));
-    ignored.reset(new AKey_Descr_Font(HKEY_CURRENT_USER, AString(fonts.c_str()), L"Ignored",
-                                      AString((Missing + L"ignored.ttf").c_str()), REG_SZ, 0));
+    ignored.reset(Ignored_Font());
     ignore_list->Add(ignored.get());
     EXPECT_TRUE(scanner->Scan_Fonts(HKEY_CURRENT_USER, fonts.c_str(), target));
     EXPECT_TRUE(Has(L"Kept"));
@@ -119,6 +135,39 @@ TEST_F(Scanner, ClassKeysNamedClsidAndWildcardAssociationsAreNotCollected)
     EXPECT_TRUE(scanner->Scan_File_Associations(HKEY_CURRENT_USER, (Scratch + L"\\Classes").c_str(), target));
     EXPECT_FALSE(Has(L"*"));
     EXPECT_TRUE(Has(L".hkscan"));
+}
+
+TEST_F(Scanner, AKeptKeyIsEnumeratedOnceAndEachReaderBuildsFromTheEntriesAsRead)
+{
+    const std::wstring classes = Scratch + L"\\Classes";
+    const std::wstring server = L"{E0E0E0E0-0000-4000-8000-000000000778}";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, classes + L"\\Hk.Program\\CLSID", nullptr, server));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, classes + L"\\.hkkept"));
+    scanner->Keep_Subkeys(HKEY_CURRENT_USER, classes.c_str());
+    AList<AKey_Descr *> root_entries(16);
+    EXPECT_TRUE(scanner->Scan_CLSID_Ext(HKEY_CURRENT_USER, classes.c_str(), root_entries));
+    ASSERT_EQ(1, root_entries.count);
+    EXPECT_EQ(AString(server.c_str()), root_entries.items[0]->value_data);
+    delete root_entries.items[0];
+    root_entries.Clear();
+
+    // a key planted now is not seen: the second reader takes the kept enumeration
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, classes + L"\\.hklater"));
+    EXPECT_TRUE(scanner->Scan_File_Associations(HKEY_CURRENT_USER, classes.c_str(), target));
+    ASSERT_EQ(2, target.count);
+    EXPECT_FALSE(Has(L".hklater"));
+    for (int i = 0; i < target.count; ++i) {
+        // the first reader's filter read the class id into its own copy only
+        EXPECT_EQ(AString(), target.items[i]->value_data) << target.items[i]->name.c_str();
+    }
+
+    // once forgotten, the key is read afresh
+    scanner->Forget_Kept_Subkeys();
+    for (int i = 0; i < target.count; ++i)
+        delete target.items[i];
+    target.Clear();
+    EXPECT_TRUE(scanner->Scan_File_Associations(HKEY_CURRENT_USER, classes.c_str(), target));
+    EXPECT_TRUE(Has(L".hklater"));
 }
 
 TEST_F(Scanner, ServicesNeedATextImagePathOutsideSharedHosts)

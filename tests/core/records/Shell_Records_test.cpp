@@ -143,6 +143,31 @@ TEST_F(Shell_Records_Test, ExplorerEntryWithContentOrWithoutAnOpenWithListIsVali
     }
 }
 
+TEST_F(Shell_Records_Test, ExtensionEntriesWhoseKeyWentAfterTheCollectionAreValid)
+{
+    // collected as empty problems, then gone before their check
+    std::wstring extension = New_Extension();
+    std::wstring file_exts = std::wstring(FILE_EXTS) + L"\\" + extension;
+    Plant_Key(HKEY_CURRENT_USER, file_exts + L"\\OpenWithList");
+    Plant_Key(HKEY_CURRENT_USER, file_exts + L"\\OpenWithProgids");
+    std::wstring class_key = New_Extension();
+    Plant_Key(HKEY_CLASSES_ROOT, class_key);
+    AExtensionExplorer explorer(Raw(HKEY_CURRENT_USER, file_exts, extension));
+    AKey_Descr_Extension association(Raw(HKEY_CURRENT_USER, file_exts, extension));
+    AKey_Descr_Extension class_entry(Raw(HKEY_CLASSES_ROOT, class_key, class_key));
+    // while the keys are there, each is a problem
+    EXPECT_FALSE(AExtensionExplorer(explorer).Check());
+    EXPECT_FALSE(AKey_Descr_Extension(association).Check());
+    EXPECT_FALSE(AKey_Descr_Extension(class_entry).Check());
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, file_exts.c_str()));
+    ASSERT_FALSE(Key_Exists(HKEY_CURRENT_USER, file_exts));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CLASSES_ROOT, class_key.c_str()));
+    EXPECT_TRUE(explorer.Check());
+    EXPECT_TRUE(explorer.subkey_names.empty());
+    EXPECT_TRUE(association.Check());
+    EXPECT_TRUE(class_entry.Check());
+}
+
 TEST_F(Shell_Records_Test, EventSoundIsTheDefaultValueNamingAFile)
 {
     std::wstring path = Key(L"AppEvents\\Schemes\\Apps\\HkTest\\Event\\.Current");
