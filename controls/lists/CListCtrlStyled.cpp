@@ -426,6 +426,24 @@ void CListCtrlStyled::OnVScroll(UINT code, UINT position, CScrollBar *scrollBar)
     Invalidate(false);
 }
 
+void CListCtrlStyled::SetTicked(int row, bool ticked)
+{
+    CListCtrl::SetItemState(row, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = ticked ? 0 : 1;
+    CListCtrl::SetItem(&item);
+}
+
+bool CListCtrlStyled::IsTicked(int row) const
+{
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    return GetCheck(row) && CListCtrl::GetItem(&item) && item.iImage == 0;
+}
+
 BOOL CListCtrlStyled::PreTranslateMessage(MSG *message)
 {
     if (message->hwnd == m_hWnd) {
@@ -436,7 +454,7 @@ BOOL CListCtrlStyled::PreTranslateMessage(MSG *message)
         } else if (message->message == WM_CHAR && (message->wParam == 1 || message->wParam == 9)) {
             bool tick = message->wParam == 1;
             for (int row = GetItemCount() - 1; row >= 0; --row) {
-                CListCtrl::SetItemState(row, INDEXTOSTATEIMAGEMASK(tick ? 2 : 1), LVIS_STATEIMAGEMASK);
+                SetTicked(row, tick);
                 LVITEMW item = {};
                 item.mask = LVIF_STATE;
                 item.iItem = row;

@@ -50,6 +50,10 @@ public:
     void SetSelectionBkColor(COLORREF colour) { m_selectionBack = colour; }
     bool DeleteItem(int row);
     bool DeleteAllItems();
+    // The list draws a row's tick by its image (0 ticked, 1 not), not by its check state:
+    // both are set together, and a row counts as ticked only when both say so.
+    void SetTicked(int row, bool ticked);
+    bool IsTicked(int row) const;
 
     BOOL PreTranslateMessage(MSG *message) override;
 

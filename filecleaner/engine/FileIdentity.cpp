@@ -29,7 +29,7 @@ std::vector<FileIdentity> Resolve_Exclusions(const std::list<std::wstring> &excl
     std::vector<FileIdentity> identities;
     for (const std::wstring &exclusion : exclusions) {
         FileIdentity identity;
-        if (Read_File_Identity(exclusion, identity) &&
+        if (Read_File_Identity(Named_Folder(exclusion), identity) &&
             std::find(identities.begin(), identities.end(), identity) == identities.end())
             identities.push_back(identity);
     }

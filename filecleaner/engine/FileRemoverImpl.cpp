@@ -4,6 +4,7 @@
 #include "SafeEmit.h"
 
 #include <stdexcept>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -11,56 +12,44 @@ namespace FileSystem {
 
 namespace {
 
-std::wstring Without_Prefix(const std::wstring &path)
+bool Same_Text(const std::wstring &a, const std::wstring &b)
 {
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + path.substr(8);
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path.substr(4);
-    return path;
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
-// The path as the system spells it: full, backslashes, long names.
-std::wstring Normal_Path(const std::wstring &path)
+// Whether the open file lies at "X:\rest" of the path: "\rest" on the volume of "X:\".
+bool Volume_Path_Is(HANDLE file, const std::wstring &expected)
 {
-    std::wstring native = Win32_Path(path);
-    DWORD length = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-    if (length == 0)
-        return std::wstring();
-    std::vector<wchar_t> full(length + 1);
-    length = GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return std::wstring();
-    std::wstring result(full.data(), length);
-    DWORD long_length = GetLongPathNameW(result.c_str(), nullptr, 0);
-    if (long_length != 0) {
-        std::vector<wchar_t> long_path(long_length + 1);
-        long_length = GetLongPathNameW(result.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
-        if (long_length != 0 && long_length < long_path.size())
-            result.assign(long_path.data(), long_length);
-    }
-    return Without_Prefix(result);
+    std::vector<std::uint64_t> buffer(8192);
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(),
+                                      static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t))))
+        return false;
+    const auto *name = reinterpret_cast<const FILE_NAME_INFO *>(buffer.data());
+    const std::wstring on_volume(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    BY_HANDLE_FILE_INFORMATION information;
+    DWORD serial = 0;
+    const std::wstring root = Win32_Path(expected.substr(0, 2) + L"\\");
+    return Same_Text(on_volume, expected.substr(2)) && GetFileInformationByHandle(file, &information) &&
+           GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) &&
+           serial == information.dwVolumeSerialNumber;
 }
 
-// Whether the open file is the one the path names, and was not reached through a link
-// or junction put into the path since the scan.
+// Whether the open file is the one the path names, name for name as it was listed, and
+// was not reached through a link or junction put into the path since the scan. The path
+// is not read again as Win32 reads it: "a.txt." must never stand for "a.txt".
 bool Is_Named_By(HANDLE file, const std::wstring &path)
 {
-    std::vector<wchar_t> final_path(MAX_PATH + 1);
+    // the longest path there is: a short buffer does not always get told the length it needs
+    std::vector<wchar_t> final_path(32768);
     DWORD length = GetFinalPathNameByHandleW(file, final_path.data(), static_cast<DWORD>(final_path.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length >= final_path.size()) {
-        final_path.resize(length + 1);
-        length = GetFinalPathNameByHandleW(file, final_path.data(), static_cast<DWORD>(final_path.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    }
-    if (length == 0 || length >= final_path.size())
-        return false;
-    std::wstring opened = Without_Prefix(std::wstring(final_path.data(), length));
-    std::wstring expected = Normal_Path(path);
-    return !expected.empty() &&
-           CompareStringOrdinal(opened.c_str(), static_cast<int>(opened.size()), expected.c_str(),
-                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+    std::wstring expected = Without_Prefix(Win32_Path(path));
+    if (length != 0 && length < final_path.size())
+        return Same_Text(Without_Prefix(std::wstring(final_path.data(), length)), expected);
+    // Some systems give no final path past MAX_PATH: then the file's name on its volume,
+    // and the volume, must both be the listed ones.
+    return expected.size() > 2 && expected[1] == L':' && Volume_Path_Is(file, expected);
 }
 
 bool Set_Attributes(HANDLE file, FILE_BASIC_INFO basic, DWORD attributes)
@@ -147,11 +136,12 @@ void FileRemoverImpl::WorkerProc(const std::list<std::wstring> &paths)
         } catch (const std::exception &failure) {
             Log_Engine_Failure(engine, failure.what());
         }
-        Path_Existence existence = Check_Path_Exists(path);
-        if (existence == Path_Existence::Exists)
-            Safe_Emit(engine, not_removed_signal, current, total, path);
-        else if (existence == Path_Existence::Missing)
+        // only a file known to be gone counts as removed; one that can't be looked at
+        // (delete pending, access denied) is reported as still there
+        if (Check_Path_Exists(path) == Path_Existence::Missing)
             Safe_Emit(engine, removed_signal, current, total, path);
+        else
+            Safe_Emit(engine, not_removed_signal, current, total, path);
         if (WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
             Safe_Emit(engine, state_signal, FileRemover::State::Stopped);
             break;

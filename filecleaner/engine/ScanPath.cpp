@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <algorithm>
+#include <vector>
 
 namespace FileSystem {
 
@@ -25,18 +26,50 @@ std::wstring Child_Path(const std::wstring &folder, const wchar_t *name, std::si
 
 std::wstring Win32_Path(const std::wstring &path)
 {
-    // folders may be opened up to MAX_PATH - 12 characters without the prefix
-    if (path.size() < MAX_PATH - 12)
-        return path;
     std::wstring native(path);
     std::replace(native.begin(), native.end(), L'/', L'\\');
     if (native.compare(0, 4, L"\\\\?\\") == 0)
         return native;
     if (native.size() > 2 && native[1] == L':' && native[2] == L'\\')
         return L"\\\\?\\" + native;
-    if (native.compare(0, 2, L"\\\\") == 0)
+    if (native.size() > 2 && native.compare(0, 2, L"\\\\") == 0 && native[2] != L'.')
         return L"\\\\?\\UNC\\" + native.substr(2);
     return path;
+}
+
+std::wstring Without_Prefix(const std::wstring &path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path.substr(4);
+    return path;
+}
+
+std::wstring Named_Folder(const std::wstring &text)
+{
+    std::wstring native(text);
+    std::replace(native.begin(), native.end(), L'/', L'\\');
+    DWORD length = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return To_Path_Form(text);
+    std::vector<wchar_t> full(length + 1);
+    length = GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return To_Path_Form(text);
+    std::wstring result(full.data(), length);
+    // a drive root keeps its backslash; any other folder loses a trailing one
+    if (result.size() > 3 && result.back() == L'\\' && result.compare(0, 2, L"\\\\") != 0)
+        result.pop_back();
+    std::wstring literal = Win32_Path(result);
+    DWORD long_length = GetLongPathNameW(literal.c_str(), nullptr, 0);
+    if (long_length != 0) {
+        std::vector<wchar_t> long_path(long_length + 1);
+        long_length = GetLongPathNameW(literal.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+        if (long_length != 0 && long_length < long_path.size())
+            result = Without_Prefix(std::wstring(long_path.data(), long_length));
+    }
+    return To_Path_Form(result);
 }
 
 Path_Existence Check_Path_Exists(const std::wstring &path)

@@ -11,13 +11,20 @@ namespace FileSystem {
 std::wstring To_Path_Form(const std::wstring &text);
 std::wstring Child_Path(const std::wstring &folder, const wchar_t *name, std::size_t length);
 
-// The form to hand to the system: the path itself while it is short, else the same path
-// as an extended-length "\\?\" path (which takes backslashes only).
+// The form to hand to the system: an absolute path ("C:/..", "//server/share/..") as the
+// literal "\\?\" path with backslashes, whatever its length, so that every name reaches
+// the file system as listed ("a." stays "a.", not "a"); anything else as it is.
 std::wstring Win32_Path(const std::wstring &path);
+// The same without the "\\?\" prefix ("\\?\UNC\" gives "\\"): how the system's own
+// final path of a handle reads.
+std::wstring Without_Prefix(const std::wstring &path);
+// A folder that a person or the environment named (a start folder, an exclusion, TEMP),
+// read as Win32 reads it: full, long names, in path form; as given when it can't be read.
+std::wstring Named_Folder(const std::wstring &text);
 
 enum class Path_Existence { Exists, Missing, Unknown };
 // Whether something is at the path; Unknown when the system answers another error than
-// "not found" (the removers then report nothing for it).
+// "not found".
 Path_Existence Check_Path_Exists(const std::wstring &path);
 
 }

@@ -1,8 +1,8 @@
 #include "ScanWorker.h"
 #include "FolderReader.h"
 #include "ScanPath.h"
+#include "CProgramLog.h"
 
-#include <shlwapi.h>
 #include <algorithm>
 #include <system_error>
 
@@ -186,9 +186,14 @@ void ScanWorker::ScanFolder()
         if (enter(FileSystem::To_Path_Form(folder), true)) {
             bool check_exclusions = !exclusions->empty();
             std::uint32_t volume = 0;
-            // links are never entered, so the whole job stays on the volume of its folder
-            if (check_exclusions && !levels[0].reader->Volume(volume))
-                check_exclusions = false;
+            // links are never entered, so the whole job stays on the volume of its folder;
+            // when that volume is unknown the exclusions can't be told, and nothing is walked
+            if (check_exclusions && !levels[0].reader->Volume(volume)) {
+                if (CProgramLog *log = GetProgramLog())
+                    log->WriteEntry(L"Scanner", (L"Not scanned, its volume can't be read, so its exclusions can't "
+                                                 L"be checked: " + folder).c_str());
+                depth = 0;
+            }
             FileSystem::FolderReader::Entry entry;
             while (depth > 0 && !quitting) {
                 Level &level = levels[depth - 1];
@@ -222,7 +227,7 @@ void ScanWorker::ScanFolder()
                     ++depth;
                 } else if (masks->Matches(entry.name, entry.length)) {
                     std::wstring path = FileSystem::Child_Path(level.path, entry.name, entry.length);
-                    if (PathFileExistsW(FileSystem::Win32_Path(path).c_str()))
+                    if (FileSystem::Check_Path_Exists(path) == FileSystem::Path_Existence::Exists)
                         matches.push_back(std::move(path));
                 }
             }

@@ -222,7 +222,7 @@ void ScannerImpl::ControllerProc(const std::shared_ptr<Run> &run, std::list<std:
     while (!paths.empty()) {
         const std::wstring start_folder = paths.front();
         if (working && !run->stopped)
-            Hand_Start_Folder(*run, To_Path_Form(start_folder));
+            Hand_Start_Folder(*run, Named_Folder(start_folder));
         Write_Line(L"Current Disk " + start_folder);
         paths.pop_front();
         std::unique_lock<std::recursive_mutex> guard(state_lock);

@@ -28,13 +28,13 @@ CFileCleanJob::~CFileCleanJob()
     file_remover.Stop();
 }
 
-void CFileCleanJob::Remove_Unticked(const std::set<std::wstring> &unticked, std::list<std::wstring> &files,
-                                    std::list<IECache> &cookies)
+void CFileCleanJob::Keep_Ticked(const std::set<std::wstring> &ticked, const std::set<std::wstring> &unticked,
+                                std::list<std::wstring> &files, std::list<IECache> &cookies)
 {
-    files.remove_if([&unticked](const std::wstring &path) { return unticked.count(path) != 0; });
-    cookies.remove_if([&unticked](const IECache &entry) {
-        return unticked.count(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName)) != 0;
-    });
+    auto shown_unticked = [&](const std::wstring &text) { return !ticked.count(text) || unticked.count(text); };
+    files.remove_if(shown_unticked);
+    cookies.remove_if(
+        [&](const IECache &entry) { return shown_unticked(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName)); });
 }
 
 int CFileCleanJob::Start(const std::list<std::wstring> &files, const std::list<IECache> &cookies)

@@ -27,10 +27,11 @@ public:
     CFileCleanJob(const CFileCleanJob &) = delete;
     CFileCleanJob &operator=(const CFileCleanJob &) = delete;
 
-    // Takes out of both lists what the user left unticked: every path equal to an
-    // unticked row, every cookie whose display text equals one.
-    static void Remove_Unticked(const std::set<std::wstring> &unticked, std::list<std::wstring> &files,
-                                std::list<IECache> &cookies);
+    // Keeps in both lists only what a ticked row shows: a path equal to a ticked row's
+    // text, a cookie whose display text equals one; an unticked row with the same text
+    // takes every copy out.
+    static void Keep_Ticked(const std::set<std::wstring> &ticked, const std::set<std::wstring> &unticked,
+                            std::list<std::wstring> &files, std::list<IECache> &cookies);
 
     // Starts the removers for the non-empty lists; answers how many started. With none the
     // clean is done at once and clean_done is not called.

@@ -1,6 +1,7 @@
 #include "CFileScanJob.h"
 
 #include "CCleanerPaths.h"
+#include "CProtectedFolders.h"
 #include "CProgramLog.h"
 
 #include <windows.h>
@@ -131,19 +132,60 @@ bool CFileScanJob::Start(unsigned points, const std::list<std::wstring> &drive_r
     return true;
 }
 
+std::list<std::wstring> CFileScanJob::Without_Protected(const std::list<std::wstring> &folders)
+{
+    std::list<std::wstring> allowed;
+    for (const std::wstring &folder : folders) {
+        const std::wstring covered = CProtectedFolders::Covered_By(folder);
+        if (covered.empty()) {
+            allowed.push_back(folder);
+            continue;
+        }
+        const std::wstring text = L"The folder \"" + folder + L"\" is not scanned: it is or holds the protected folder \"" +
+                                  covered + L"\".";
+        Log(text.c_str());
+        if (events.error)
+            events.error(text);
+    }
+    return allowed;
+}
+
+std::list<std::wstring> CFileScanJob::With_Protected(const std::list<std::wstring> &exclusions,
+                                                     const std::list<std::wstring> &roots)
+{
+    std::list<std::wstring> all = exclusions;
+    for (const std::wstring &folder : CProtectedFolders::Exclusions(roots))
+        all.push_back(folder);
+    return all;
+}
+
 void CFileScanJob::Scan_Thread()
 {
     bool failed = false;
     bool finish_now = false;
     try {
+        // a temporary or cache folder that is or holds a protected one is left out, and
+        // the others' tasks go on; a location all of whose folders were left out has none
+        std::vector<unsigned> locations;
         for (unsigned location : task_locations) {
-            if (location == LOCATION_DRIVE)
-                manager.AddTask(drive_paths, drive_exclusions, drive_masks);
-            else if (location == LOCATION_TEMP)
-                manager.AddTask(temp_paths, {}, {L"*"});
-            else
-                manager.AddTask(internet_paths, {}, {L"*.*"});
+            if (location == LOCATION_DRIVE) {
+                manager.AddTask(drive_paths, With_Protected(drive_exclusions, drive_paths), drive_masks);
+            } else {
+                const std::list<std::wstring> &given = location == LOCATION_TEMP ? temp_paths : internet_paths;
+                const std::list<std::wstring> allowed = Without_Protected(given);
+                if (!given.empty() && allowed.empty()) {
+                    Image(location, 2);
+                    continue;
+                }
+                std::list<std::wstring> roots;
+                for (const std::wstring &folder : allowed)
+                    roots.push_back(CProtectedFolders::Volume_Root(folder));
+                manager.AddTask(allowed, With_Protected({}, roots),
+                                {location == LOCATION_TEMP ? L"*" : L"*.*"});
+            }
+            locations.push_back(location);
         }
+        task_locations = locations;
         if (scan_points & LOCATION_URL_HISTORY) {
             if (events.start_registry_scan)
                 events.start_registry_scan();

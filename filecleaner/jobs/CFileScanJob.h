@@ -71,6 +71,11 @@ public:
 
 private:
     void Scan_Thread();
+    // the folders that cover no protected folder; each one left out is logged and told
+    std::list<std::wstring> Without_Protected(const std::list<std::wstring> &folders);
+    // the exclusions and the protected folders, with the recycle bins of these drive roots
+    static std::list<std::wstring> With_Protected(const std::list<std::wstring> &exclusions,
+                                                  const std::list<std::wstring> &roots);
     void On_Scanner_State(FileSystem::Scanner::State::Enumeration state);
     void On_Scan_Done();
     void Image(unsigned location, int state);

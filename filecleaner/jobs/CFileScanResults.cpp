@@ -1,4 +1,5 @@
 #include "CFileScanResults.h"
+#include "ScanPath.h"
 
 #include <windows.h>
 #include <cstdio>
@@ -39,7 +40,7 @@ CFileScanResults::Group *CFileScanResults::Group_Of(unsigned location)
 std::wstring CFileScanResults::Add_Found_File(const std::wstring &path, unsigned location)
 {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(FileSystem::Win32_Path(path).c_str(), GetFileExInfoStandard, &data))
         return L"access error";
     const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     std::lock_guard<std::mutex> guard(lock);

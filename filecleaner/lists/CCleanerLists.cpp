@@ -153,6 +153,11 @@ bool CCleanerLists::Is_Protected_Exclusion(const std::wstring &path)
            lower.find(L"vornex") != std::wstring::npos;
 }
 
+bool CCleanerLists::Is_Too_Broad_Mask(const std::wstring &mask)
+{
+    return mask.find_first_not_of(L"*?.") == std::wstring::npos;
+}
+
 int CCleanerLists::Masks_To_Remove(int rows, int selected, bool &stopped)
 {
     int removed = 0;

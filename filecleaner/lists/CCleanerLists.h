@@ -35,6 +35,9 @@ public:
     static bool Exclusion_Listed(const std::vector<std::wstring> &paths, const std::wstring &path);
     // Windows, program and sibling product folders stay excluded.
     static bool Is_Protected_Exclusion(const std::wstring &path);
+    // A mask with no character but "*", "?" and "." ("*", "*.*", "?*"): it would match
+    // nearly every file, so no list keeps it.
+    static bool Is_Too_Broad_Mask(const std::wstring &mask);
     // How many of the selected masks go, first selected first: at least one row stays.
     // stopped tells whether the last row held the removal back.
     static int Masks_To_Remove(int rows, int selected, bool &stopped);

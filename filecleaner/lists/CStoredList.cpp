@@ -60,15 +60,32 @@ void CStoredList::Set_Rows(CListCtrlStyled &list, const std::vector<CCleanerList
     }
 }
 
+void CStoredList::Drop_Too_Broad_Masks(CListCtrlStyled &masks, const AsLanguage_Manager &language)
+{
+    for (int row = masks.GetItemCount() - 1; row >= 0; --row) {
+        const std::wstring mask = masks.GetItemText(row, 0).GetString();
+        if (!CCleanerLists::Is_Too_Broad_Mask(mask))
+            continue;
+        masks.DeleteItem(row);
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"CFileScannerDialog::Init_Lists",
+                            (L"Mask dropped, it matches nearly every file: \"" + mask + L"\"").c_str());
+    }
+    // a file of nothing but such masks leaves the defaults
+    if (masks.GetItemCount() == 0)
+        Set_Rows(masks, CCleanerLists::Default_Masks(language));
+}
+
 void CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions, const AsLanguage_Manager &language,
                              const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                              const std::wstring &exclusion_file)
 {
     auto exists = [](const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
     try {
-        if (exists(mask_file))
+        if (exists(mask_file)) {
             Load(masks, mask_file);
-        else
+            Drop_Too_Broad_Masks(masks, language);
+        } else
             Set_Rows(masks, CCleanerLists::Default_Masks(language));
         if (exists(exclusion_file))
             Load(exclusions, exclusion_file);

@@ -21,6 +21,10 @@ public:
     // Empties the list and puts the rows in, top first.
     static void Set_Rows(CListCtrlStyled &list, const std::vector<CCleanerLists::Row> &rows);
 
+    // Takes out every mask that matches nearly every file (logged); the defaults when none
+    // is left.
+    static void Drop_Too_Broad_Masks(CListCtrlStyled &masks, const AsLanguage_Manager &language);
+
     // The page's start: each list from its file when the file exists, else its defaults. A
     // failure there is logged and ends the loading of both; an exclusion list still empty
     // then gets the Windows and Program Files folders.

@@ -328,13 +328,8 @@ void CFileScannerDialog::Fill_Points()
     auto set_row = [this](int row, bool ticked, const wchar_t *name, const wchar_t *description, unsigned location) {
         if (row >= points.GetItemCount())
             return;
-        points.SetCheck(row, ticked);
+        points.SetTicked(row, ticked);
         points.SetItemText(row, 0, name);
-        LVITEMW item{};
-        item.mask = LVIF_IMAGE;
-        item.iItem = row;
-        item.iImage = ticked ? 0 : 1;
-        points.CListCtrl::SetItem(&item);
         points.SetItemText(row, 1, description);
         points.SetItemData(row, location);
     };
@@ -531,7 +526,7 @@ void CFileScannerDialog::Set_Language(int number)
 {
     if (!language || !m_hWnd)
         return;
-    cleaned_title.SetText(language->Get_String(534, number));
+    cleaned_title.SetText(Cleaned_Title(number).c_str());
     SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026, number));
     const int own_texts[] = {421, 1411, 1360, 1401, 462, 464, 1356, 1379, 1380, 1386, 1387, 1388, 1389, 1535, 1536, 1649};
     language->Set_Texts(this, number, static_cast<int>(std::size(own_texts)), own_texts, true);
@@ -648,13 +643,7 @@ void CFileScannerDialog::Show_Tip(HWND window, CPoint point)
 
 void CFileScannerDialog::Toggle_Row(CListCtrlStyled &list, int row)
 {
-    const bool ticked = list.GetCheck(row);
-    list.SetCheck(row, !ticked);
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = ticked ? 1 : 0;
-    list.CListCtrl::SetItem(&item);
+    list.SetTicked(row, !list.IsTicked(row));
 }
 
 void CFileScannerDialog::On_Points_Click(NMHDR *header, LRESULT *result)

@@ -127,6 +127,8 @@ private:
     void Fit_Mask_Columns();
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
+    // "Your PC is now clean!", or how many found items stayed when some did
+    std::wstring Cleaned_Title(int language_number = -1) const;
     void Set_Default_List(int type);
     void Retext_Lists();
     void Set_Headers(int language);

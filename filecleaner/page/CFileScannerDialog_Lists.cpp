@@ -132,7 +132,15 @@ void CFileScannerDialog::Add_Mask()
     std::wstring extension, description;
     if (!Ask_Extension(extension, description))
         return;
-    if (extension.empty() || CCleanerLists::Mask_Listed(Column_Of(masks), extension))
+    if (extension.empty())
+        return;
+    if (CCleanerLists::Is_Too_Broad_Mask(extension)) {
+        Show_Message(L"The mask \"" + extension + L"\" would match nearly every file and is not added. A mask needs "
+                     L"at least one character besides \"*\", \"?\" and \".\", as in \"*.tmp\".",
+                     Product_Caption, MB_ICONWARNING);
+        return;
+    }
+    if (CCleanerLists::Mask_Listed(Column_Of(masks), extension))
         return;
     const int row = masks.InsertItem(0, extension.c_str());
     masks.SetItemText(row, 1, description.c_str());

@@ -13,6 +13,8 @@
 #include "filecleaner_ids.h"
 
 #include <commctrl.h>
+#include <algorithm>
+#include <climits>
 #include <set>
 
 namespace {
@@ -21,6 +23,8 @@ const UINT_PTR Folder_Timer = 1;
 const UINT Folder_Timer_Ms = 150;
 // the registry part of a scan could not start: the engine runs another job
 const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
+
+const wchar_t Items_Kept[] = L"%u of the found items could not be removed and are still there.";
 
 const wchar_t Clean_Not_Started[] =
     L"The registry entries of this scan were not cleaned: another task is running, or the entries were "
@@ -99,12 +103,7 @@ void CFileScannerDialog::Add_Ticked_Row(CListCtrlStyled &list, const std::wstrin
         return;
     list.SetItemText(row, 1, size.c_str());
     list.SetItemData(row, data);
-    list.SetCheck(row, true);
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = 0;
-    list.CListCtrl::SetItem(&item);
+    list.SetTicked(row, true);
 }
 
 void CFileScannerDialog::On_Scan_Now()
@@ -124,11 +123,7 @@ void CFileScannerDialog::On_Scan_Now()
     unsigned chosen = 0;
     std::list<std::wstring> roots;
     for (int row = 0; row < points.GetItemCount(); ++row) {
-        LVITEMW item{};
-        item.mask = LVIF_IMAGE;
-        item.iItem = row;
-        points.CListCtrl::GetItem(&item);
-        if (!points.GetCheck(row) || item.iImage != 0)
+        if (!points.IsTicked(row))
             continue;
         const unsigned location = static_cast<unsigned>(points.GetItemData(row));
         switch (location) {
@@ -320,13 +315,16 @@ void CFileScannerDialog::On_Clean()
         tab->EnableWindow(false);
     Invalidate(TRUE);
 
-    std::set<std::wstring> unticked;
+    // what goes is what the rows show ticked: a found file without a row stays
+    std::set<std::wstring> ticked, unticked;
     for (int row = 0; row < results.GetItemCount(); ++row) {
         const DWORD_PTR data = results.GetItemData(row);
-        if (!results.GetCheck(row))
+        if (!results.IsTicked(row))
             unticked.insert(results.GetItemText(row, 0).GetString());
         else if (data)
             records->Append(reinterpret_cast<AKey_Descr *>(data));
+        else
+            ticked.insert(results.GetItemText(row, 0).GetString());
     }
     if (records->count == 0) {
         // an empty clean would still free every page's records and write a registry history
@@ -346,7 +344,7 @@ void CFileScannerDialog::On_Clean()
     std::list<std::wstring> files;
     for (const Found_File &file : found_files)
         files.push_back(file.path);
-    CFileCleanJob::Remove_Unticked(unticked, files, found_cookies);
+    CFileCleanJob::Keep_Ticked(ticked, unticked, files, found_cookies);
     if (clean_job.Start(files, found_cookies) == 0)
         On_Clean_Done();
 }
@@ -368,6 +366,18 @@ void CFileScannerDialog::Fill_Report()
     found.Fill_Report(scan_job.Scan_Points(), found_cookies.size(), report);
 }
 
+std::wstring CFileScannerDialog::Cleaned_Title(int language_number) const
+{
+    const std::uint64_t kept = static_cast<std::uint64_t>(report.c2) + report.c5 + report.c8 + report.c11;
+    if (view != VIEW_CLEANED || kept == 0)
+        return !language ? std::wstring()
+               : language_number < 0 ? language->Get_String(534)
+                                     : language->Get_String(534, language_number);
+    CString text;
+    text.Format(Items_Kept, static_cast<unsigned>(std::min<std::uint64_t>(kept, UINT_MAX)));
+    return text.GetString();
+}
+
 std::wstring CFileScannerDialog::History_Folder() const
 {
     return engine ? AReport_History::Folder_In(engine->Get_Data_Folder().c_str()) : AReport_History::Default_Folder();
@@ -382,7 +392,7 @@ LRESULT CFileScannerDialog::On_Clean_Done(WPARAM, LPARAM)
                    1379, 1380},
                   {1391, 1386, 1387, 1388, 1389, 1397, 1399, 1401, 1649, 1761});
     if (language) {
-        cleaned_title.SetText(language->Get_String(534));
+        cleaned_title.SetText(Cleaned_Title().c_str());
         SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026));
     }
     Start_Images();

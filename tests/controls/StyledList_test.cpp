@@ -162,6 +162,42 @@ TEST_F(StyledList, ColumnsWidenTicksKeysAndClicks)
     EXPECT_EQ(host.Count(WM_LIST_CLICK), 2);
 }
 
+TEST_F(StyledList, TheTickKeysSetTheDrawnImageWithTheCheckState)
+{
+    // the list draws a row's tick by its image alone: a key must never leave the two apart
+    Fill({L"x", L"y", L"z", L"w"});
+    list.SetTicked(0, true);
+    list.SetTicked(1, false);
+    list.SetTicked(2, true);
+    auto image_of = [this](int row) {
+        LVITEMW item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        list.CListCtrl::GetItem(&item);
+        return item.iImage;
+    };
+    struct Case {
+        WPARAM key;
+        bool ticked;
+        int image;
+    } cases[] = {{1, true, 0}, {9, false, 1}, {1, true, 0}};
+    for (const Case &c : cases) {
+        MSG key = {list.m_hWnd, WM_CHAR, c.key, 0, 0, {}};
+        list.PreTranslateMessage(&key);
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            EXPECT_EQ(list.GetCheck(row), c.ticked) << c.key << " " << row;
+            EXPECT_EQ(image_of(row), c.image) << c.key << " " << row;
+            EXPECT_EQ(list.IsTicked(row), c.ticked) << c.key << " " << row;
+        }
+    }
+    // a row checked but drawn unticked does not count as ticked, nor the other way round
+    list.SetCheck(1, false);
+    EXPECT_FALSE(list.IsTicked(1));
+    list.SetTicked(2, false);
+    list.SetCheck(2, true);
+    EXPECT_FALSE(list.IsTicked(2));
+}
+
 TEST_F(StyledList, SortsByTextNumberOrDateAndKeepsTheStyles)
 {
     struct Case {

@@ -178,3 +178,57 @@ TEST(FileRemover, DestroyedWhileRunningStopsAndWaits)
     Sleep(100);
     EXPECT_EQ(states->Events().size(), seen);
 }
+
+// Whether the system names an open "name." as itself: the remover deletes only a file
+// whose final path is the listed one, and Wine gives "name" (the file then stays).
+bool Final_Path_Keeps_A_Trailing_Dot(const std::wstring &folder)
+{
+    const std::wstring probe = folder + L"/probe.";
+    Scan_Tree::Make_File(probe);
+    HANDLE file = CreateFileW(Scan_Tree::Literal(probe).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    std::vector<wchar_t> final_path(32768);
+    DWORD length = file == INVALID_HANDLE_VALUE ? 0
+                                                : GetFinalPathNameByHandleW(file, final_path.data(),
+                                                                            static_cast<DWORD>(final_path.size()), 0);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return length > 0 && final_path[length - 1] == L'.';
+}
+
+TEST(FileRemover, RemovesEachListedNameAsItselfAtAnyLength)
+{
+    // Win32 would read "victim.txt." as "victim.txt", "twin./a.log" as "twin/a.log"
+    Scan_Tree::Literal_Root tree(L"remover-literal");
+    const std::wstring root = tree.path;
+    std::wstring deep = Scan_Tree::Make_Long_Folder(root, 300);
+    Scan_Tree::Make_Folder(root + L"/twin");
+    Scan_Tree::Make_Folder(root + L"/twin.");
+    const bool faithful = Final_Path_Keeps_A_Trailing_Dot(root);
+    struct Case {
+        std::wstring listed;
+        std::vector<std::wstring> planted, kept;
+        bool removed;
+    } cases[] = {
+        {root + L"/victim.txt.", {root + L"/victim.txt", root + L"/victim.txt."}, {root + L"/victim.txt"}, faithful},
+        {root + L"/blank ", {root + L"/blank", root + L"/blank "}, {root + L"/blank"}, faithful},
+        {root + L"/twin./a.log", {root + L"/twin/a.log"}, {root + L"/twin/a.log"}, true},
+        {deep + L"/far.tmp", {deep + L"/far.tmp"}, {}, true},
+    };
+    for (const Case &c : cases) {
+        for (const std::wstring &file : c.planted)
+            Scan_Tree::Make_File(file, 7);
+        Remover_Log log;
+        {
+            FileRemover remover;
+            log.Connect(remover);
+            remover.Start({c.listed});
+            ASSERT_TRUE(log.states.Wait_For(2));
+        }
+        // never its Win32 alias; and the report says what became of the listed name
+        for (const std::wstring &file : c.kept)
+            EXPECT_TRUE(Scan_Tree::Exists(file)) << file;
+        EXPECT_EQ(Scan_Tree::Exists(c.listed), !c.removed) << c.listed;
+        EXPECT_EQ(log.Reports(), std::vector<Report>({{c.removed, 1, 1, c.listed, {}}})) << c.listed;
+    }
+}

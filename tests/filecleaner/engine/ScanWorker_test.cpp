@@ -124,7 +124,10 @@ TEST(ScanWorker, QuitDuringAJobStillHandsInTheMatchesSoFar)
         if (first.exchange(false)) {
             entered.set_value();
             quit_started.wait();
-            Sleep(100);
+            // held until Quit has signalled the quit event, which the walk then sees
+            DWORD start = GetTickCount();
+            while (!lone.worker->Is_Finished() && GetTickCount() - start < 20000)
+                Sleep(1);
         }
     };
     ASSERT_TRUE(lone.worker->Take_Job(root));

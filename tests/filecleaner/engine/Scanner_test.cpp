@@ -166,8 +166,8 @@ TEST_F(ScannerTree, AStopBeforeThePoolHasWorkIsNotLost)
             scanner.Stop();
             released.set_value();
         }
-        ASSERT_TRUE(recorder->Wait_For(4, 60000));
-        Sleep(200);
+        // the controller's Idle, after it released its pool, is the run's last state
+        ASSERT_TRUE(recorder->Wait_For_State(Scanner::State::Idle, 2, 60000));
         std::vector<State> states = recorder->States();
         EXPECT_EQ(states.back(), Scanner::State::Idle);
         EXPECT_EQ(std::count(states.begin(), states.end(), Scanner::State::Idle), 2);
@@ -245,6 +245,30 @@ TEST(Scanner, ExclusionsHoldInEverySpelling)
     Scanner scanner;
     std::list<std::wstring> found = Scan(scanner, {excluded}, {native}, {L"*.tmp"});
     EXPECT_EQ(Scan_Tree::As_Set(found), std::set<std::wstring>({excluded + L"/b.tmp"}));
+}
+
+TEST(Scanner, NamesWin32WouldAlterAreWalkedAsListed)
+{
+    // "Excluded." is a folder of its own beside the excluded "Excluded", never a way into it
+    Scan_Tree::Literal_Root tree(L"scanner-literal");
+    const std::wstring root = tree.path;
+    std::wstring excluded = root + L"/Excluded", twin = root + L"/Excluded.";
+    Scan_Tree::Make_Folder(excluded);
+    Scan_Tree::Make_Folder(twin);
+    Scan_Tree::Make_File(excluded + L"/system.log");
+    Scan_Tree::Make_File(twin + L"/own.log");
+    Scan_Tree::Make_File(root + L"/victim.log");
+    Scan_Tree::Make_File(root + L"/victim.log.");
+    std::wstring deep = Scan_Tree::Make_Long_Folder(root, 300) + L"/far.log";
+    Scan_Tree::Make_File(deep);
+    for (std::size_t count : {1u, 2u}) {
+        Scanner scanner;
+        scanner.SetThreadCount(count);
+        std::list<std::wstring> found = Scan(scanner, {root}, {excluded}, {L"*.log", L"*.log."});
+        EXPECT_EQ(Scan_Tree::As_Set(found),
+                  std::set<std::wstring>({twin + L"/own.log", root + L"/victim.log", root + L"/victim.log.", deep}));
+        EXPECT_EQ(found.size(), 4u);
+    }
 }
 
 TEST(Scanner, AFolderNamedLikeAMaskIsNotReported)

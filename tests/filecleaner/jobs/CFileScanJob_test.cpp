@@ -3,7 +3,9 @@
 #include "Job_Folder.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <wininet.h>
+#include <shlobj.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -70,6 +72,15 @@ std::wstring Slashed(std::wstring path)
     return path;
 }
 
+// the folder of the running test program, as the system gives it
+std::wstring Scan_Program_Folder()
+{
+    wchar_t module[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path = module;
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
 std::wstring Location_Of(const std::vector<Found_File> &found, const std::wstring &path, unsigned *location)
 {
     for (const Found_File &file : found)
@@ -132,11 +143,14 @@ TEST(CFileScanJob, ScansThePlantedJunkAndCleansOnlyTheTickedRows)
 
     CFileScanResults results;
     std::list<std::wstring> files;
+    std::set<std::wstring> ticked = {L"jobs.example.test/p"};
     for (const Found_File &file : found) {
         results.Add_Found_File(file.path, file.location);
         files.push_back(file.path);
+        if (file.path != Slashed(temp_unticked))
+            ticked.insert(file.path);
     }
-    CFileCleanJob::Remove_Unticked({Slashed(temp_unticked)}, files, cookies);
+    CFileCleanJob::Keep_Ticked(ticked, {Slashed(temp_unticked)}, files, cookies);
     // held open without sharing: it stays and counts as not removed
     HANDLE held = CreateFileW(drive_tmp.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -268,4 +282,66 @@ TEST(CFileScanJob, TemporaryFoldersComeFromTempAndTmpOnce)
 
     SetEnvironmentVariableW(L"TEMP", saved_temp);
     SetEnvironmentVariableW(L"TMP", saved_tmp);
+}
+
+TEST(CFileScanJob, ATempOrCacheFolderThatCoversAProtectedFolderIsRefusedAndTheRestScanned)
+{
+    Job_Folder folder(L"hk_scan_protected_test");
+    const std::wstring own = folder.Plant(L"temp\\own.tmp");
+    wchar_t windows[MAX_PATH + 1] = {};
+    ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    wchar_t profile[MAX_PATH + 1] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile)));
+    const std::wstring windows_folder = windows;
+    wchar_t program_files[MAX_PATH + 1] = {}, short_program_files[MAX_PATH + 1] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, program_files, CSIDL_PROGRAM_FILES, FALSE));
+    ASSERT_NE(GetShortPathNameW(program_files, short_program_files, MAX_PATH), 0u);
+    struct Case {
+        std::wstring temp, internet;
+    } cases[] = {
+        {std::wstring(windows, 3), profile},       // the drive root; the profile
+        {windows_folder + L".", windows_folder},   // Windows by a trailing dot, and as it is
+        {std::wstring(profile) + L"\\..", short_program_files}, // the profiles root; a short name
+    };
+    for (const Case &c : cases) {
+        Page page;
+        CFileScanJob job(page.Scan_Events());
+        job.Set_Fixed_Tasks({c.temp, folder.Path(L"temp")}, {c.internet});
+        ASSERT_TRUE(job.Start(LOCATION_TEMP | LOCATION_INTERNET_CACHE, {}, {}, {}));
+        ASSERT_TRUE(page.Wait([&] { return page.results > 0; })) << c.temp;
+        // each refused folder told, the good one scanned, nothing of the others listed
+        ASSERT_EQ(page.errors.size(), 2u) << c.temp;
+        EXPECT_NE(page.errors[0].find(c.temp), std::wstring::npos) << page.errors[0];
+        EXPECT_NE(page.errors[1].find(c.internet), std::wstring::npos) << page.errors[1];
+        std::vector<Found_File> found = job.Found_Files();
+        ASSERT_EQ(found.size(), 1u) << c.temp;
+        EXPECT_EQ(found[0].path, Slashed(own));
+        EXPECT_EQ(found[0].location, static_cast<unsigned>(LOCATION_TEMP));
+        EXPECT_EQ(page.images[Location_Image(LOCATION_INTERNET_CACHE)], 2);
+    }
+}
+
+TEST(CFileScanJob, TheProtectedFoldersStayExcludedWhateverTheExclusionListHolds)
+{
+    // the program's folder below a scanned "drive", and a recycle bin at its root
+    const std::wstring program = Scan_Program_Folder();
+    const std::wstring above = program.substr(0, program.find_last_of(L'\\'));
+    const std::wstring mine = Job_Folder::Plant_In(program, L"hk-protected-probe.hkp");
+    const std::wstring beside = Job_Folder::Plant_In(above, L"hk-protected-probe.hkp");
+    Job_Folder folder(L"hk_scan_bins_test");
+    const std::wstring binned = folder.Plant(L"drive\\$Recycle.Bin\\S-1-5\\gone.hkp");
+    const std::wstring loose = folder.Plant(L"drive\\loose.hkp");
+
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Set_Fixed_Tasks({}, {});
+    ASSERT_TRUE(job.Start(LOCATION_DRIVE, {above + L"\\", folder.Path(L"drive") + L"\\"}, {}, {L"*.hkp"}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0; }));
+    std::set<std::wstring> found;
+    for (const Found_File &file : job.Found_Files())
+        found.insert(file.path);
+    DeleteFileW(mine.c_str());
+    DeleteFileW(beside.c_str());
+    EXPECT_EQ(found, (std::set<std::wstring>{Slashed(beside), Slashed(loose)}));
+    EXPECT_TRUE(page.errors.empty());
 }

@@ -87,11 +87,16 @@ TEST(CFileScanResults, FilesCountInTheGroupOfTheirLocationAndTheCountersSaturate
     EXPECT_EQ(report.c6, 2u);
 }
 
-TEST(CFileCleanJob, UntickedRowsLeaveTheRemovalLists)
+TEST(CFileCleanJob, OnlyWhatTickedRowsShowReachesTheRemovalLists)
 {
-    std::list<std::wstring> files = {L"C:\\a.log", L"C:\\b.log", L"C:\\a.log", L"C:\\A.LOG"};
-    std::list<IECache> cookies = {{L"Cookie:u@host/", L"c1"}, {L"Cookie:v@host/", L"c2"}, {L"Cookie:u@other/", L"c3"}};
-    CFileCleanJob::Remove_Unticked({L"C:\\a.log", L"host"}, files, cookies);
+    // "C:\\a.log" has a ticked and an unticked row, "C:\\no row.log" and "third" none at all
+    std::list<std::wstring> files = {L"C:\\a.log", L"C:\\b.log", L"C:\\a.log", L"C:\\A.LOG", L"C:\\no row.log"};
+    std::list<IECache> cookies = {{L"Cookie:u@host/", L"c1"},
+                                  {L"Cookie:v@host/", L"c2"},
+                                  {L"Cookie:u@other/", L"c3"},
+                                  {L"Cookie:u@third/", L"c4"}};
+    CFileCleanJob::Keep_Ticked({L"C:\\a.log", L"C:\\b.log", L"C:\\A.LOG", L"host", L"other"}, {L"C:\\a.log", L"host"},
+                               files, cookies);
     EXPECT_EQ(files, (std::list<std::wstring>{L"C:\\b.log", L"C:\\A.LOG"}));
     ASSERT_EQ(cookies.size(), 1u);
     EXPECT_EQ(cookies.front().LocalFileName, L"c3");

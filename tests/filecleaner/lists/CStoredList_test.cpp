@@ -120,3 +120,36 @@ TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusions
     exclusions.DestroyWindow();
     DeleteFileW(exclusion_file.c_str());
 }
+
+TEST_F(StoredList, AMaskFileLosesEveryMaskThatMatchesNearlyEveryFile)
+{
+    CListCtrlStyled exclusions;
+    HWND second = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(exclusions.SubclassWindow(second));
+    exclusions.InsertColumn(0, L"File/Path", LVCFMT_LEFT, 120);
+    exclusions.InsertColumn(1, L"Attribute", LVCFMT_LEFT, 80);
+    const std::wstring exclusion_file = path + L".exclusions";
+    ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\Keep"}, {L"Folder"}));
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    struct Case {
+        std::list<std::wstring> stored;
+        std::vector<std::wstring> kept;
+    } cases[] = {
+        {{L"*", L"*.log", L"*.*", L"?*", L"*.?", L"..", L"a*", L"*.?x"}, {L"*.log", L"a*", L"*.?x"}},
+        // nothing but such masks: the defaults
+        {{L"*.*", L"*"}, {}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(CListFile::Save(path, c.stored, {}));
+        list.DeleteAllItems();
+        exclusions.DeleteAllItems();
+        CStoredList::Init_Lists(list, exclusions, language, {}, path, exclusion_file);
+        if (c.kept.empty())
+            EXPECT_EQ(list.GetItemCount(), 13);
+        else
+            EXPECT_EQ(CStoredList::Column(list, 0), c.kept);
+    }
+    exclusions.DestroyWindow();
+    DeleteFileW(exclusion_file.c_str());
+}

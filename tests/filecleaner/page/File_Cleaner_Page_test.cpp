@@ -399,6 +399,26 @@ TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
     EXPECT_EQ(page->Masks_List().GetItemCount(), 13);
 }
 
+TEST_F(File_Cleaner_Page, AMaskThatMatchesNearlyEveryFileIsRefusedWithAMessage)
+{
+    CListCtrlStyled &masks = page->Masks_List();
+    Press(IDC_FC_TAB_MASKS);
+    const std::size_t shown = page->Messages().size();
+    const wchar_t *broad[] = {L"*", L"*.*", L"?*", L"*.?", L"?"};
+    for (const wchar_t *mask : broad) {
+        page->extension = mask;
+        Press(IDC_FC_ADD_MASK);
+        EXPECT_EQ(masks.GetItemCount(), 13) << mask;
+    }
+    const std::vector<Test_Page::Shown> messages = page->Messages();
+    ASSERT_EQ(messages.size(), shown + std::size(broad));
+    for (std::size_t i = 0; i < std::size(broad); ++i)
+        EXPECT_NE(messages[shown + i].text.find(L"would match nearly every file"), std::wstring::npos) << broad[i];
+    page->extension = L"?.x";
+    Press(IDC_FC_ADD_MASK);
+    EXPECT_EQ(masks.GetItemCount(), 14);
+}
+
 TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedRows)
 {
     const std::wstring drive_log = Plant(L"drive\\a.log", 300);
@@ -506,6 +526,56 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
 
     Press(IDC_FC_TAB_DRIVES);
     EXPECT_EQ(results.GetItemCount(), 0) << "the last scan is discarded";
+}
+
+TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed)
+{
+    const std::wstring again = Plant(L"drive\\again.log"), shown = Plant(L"drive\\shown.log"),
+                       undrawn = Plant(L"drive\\undrawn.log"), rowless = Plant(L"drive\\rowless.log"),
+                       held_file = Plant(L"drive\\held.log");
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    Click(page->Points_List(), 0, 8); // no temporary files
+    Click(page->Points_List(), 1, 8); // no Internet cache
+    Press(IDC_FC_SCAN_NOW);
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    CListCtrlStyled &results = page->Results_List();
+    ASSERT_EQ(results.GetItemCount(), 5);
+
+    // unticked by a click, then ticked again with every other row by Ctrl+A
+    Click(results, Row_Of(results, Slashed(again)), 8);
+    EXPECT_EQ(Image_Of(results, Row_Of(results, Slashed(again))), 1);
+    MSG tick_all = {results.m_hWnd, WM_CHAR, 1, 0, 0, {}};
+    results.PreTranslateMessage(&tick_all);
+    for (int row = 0; row < results.GetItemCount(); ++row)
+        EXPECT_EQ(Image_Of(results, row), 0) << row;
+    // a row checked but drawn unticked, and a found file whose row is missing
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = Row_Of(results, Slashed(undrawn));
+    item.iImage = 1;
+    results.CListCtrl::SetItem(&item);
+    ASSERT_TRUE(results.GetCheck(item.iItem));
+    results.DeleteItem(Row_Of(results, Slashed(rowless)));
+
+    HANDLE held = CreateFileW(held_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Press(IDC_FC_CLEAN);
+    const bool cleaned = Wait([&] { return page->Get_View() == VIEW_CLEANED; });
+    CloseHandle(held);
+    ASSERT_TRUE(cleaned);
+
+    EXPECT_FALSE(Job_Folder::Exists(again));
+    EXPECT_FALSE(Job_Folder::Exists(shown));
+    EXPECT_TRUE(Job_Folder::Exists(undrawn));
+    EXPECT_TRUE(Job_Folder::Exists(rowless));
+    EXPECT_TRUE(Job_Folder::Exists(held_file));
+    EXPECT_EQ(page->Get_Report().c2, 1u);
+    const std::wstring stayed = L"1 of the found items could not be removed and are still there.";
+    EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
+    // a language change keeps saying so
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
 }
 
 TEST_F(File_Cleaner_Page, AScanThatCannotGoOnLeavesThePageUsable)
