@@ -15,7 +15,9 @@ function(hk_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT})
+  # a test program that skipped a test and failed none ends with 77 (tests/support/TestMain.cpp),
+  # so a skip shows in the summary; a skip pattern on the output would hide a failure beside it
+  set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
   set(_locks ${HK_FOLDER_LOCKS})
   if(T_REGISTRY OR HK_FOLDER_REGISTRY)
     list(APPEND _locks registry)

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 namespace {
+// the exit code CTest takes for "skipped" (cmake/HivekeeperTest.cmake)
+const int Skipped_Exit_Code = 77;
+
 // A crash ends the test program with a line saying so, never in a debugger.
 LONG WINAPI Report_Crash(EXCEPTION_POINTERS *info)
 {
@@ -20,5 +23,10 @@ int main(int argc, char **argv)
     // no message box may ever block an unattended run
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int failed = RUN_ALL_TESTS();
+    // a run that skipped a test says so by its exit code, which CTest shows as "Skipped";
+    // a failure still wins over any skip
+    if (failed == 0 && testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return Skipped_Exit_Code;
+    return failed;
 }

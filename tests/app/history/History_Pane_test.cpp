@@ -95,8 +95,9 @@ TEST_F(History_Pane, EntriesShowLastEnumeratedFirstAndEveryShowOrHideRelists)
     EXPECT_TRUE(pane.GetExStyle() & WS_EX_LAYERED);
     BYTE alpha = 0;
     DWORD flags = 0;
-    if (GetLayeredWindowAttributes(pane.m_hWnd, nullptr, &alpha, &flags))
-        EXPECT_EQ(220, alpha);
+    ASSERT_TRUE(GetLayeredWindowAttributes(pane.m_hWnd, nullptr, &alpha, &flags)) << "no opacity was set";
+    EXPECT_TRUE(flags & LWA_ALPHA);
+    EXPECT_EQ(220, alpha);
 }
 
 TEST_F(History_Pane, AClickedEntryHandsItsCountsToTheMainWindow)

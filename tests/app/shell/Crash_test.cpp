@@ -18,9 +18,16 @@ std::wstring Marker_Path()
     return TestPaths::Executable_Folder() + L"\\crash_report_shown.txt";
 }
 
+// one line for each report shown: a second report would add a line
 void Report_Marks_Itself()
 {
-    TestPaths::Write_File(Marker_Path(), "shown");
+    HANDLE marker = ::CreateFileW(Marker_Path().c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (marker == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    ::WriteFile(marker, "shown\n", 6, &written, nullptr);
+    ::CloseHandle(marker);
 }
 
 void Report_Crashes_Too()
@@ -89,7 +96,7 @@ protected:
         std::string dump = TestPaths::Read_File(Crash_Handler::Dump_Path());
         ASSERT_GE(dump.size(), 4u);
         EXPECT_EQ("MDMP", dump.substr(0, 4));
-        EXPECT_EQ("shown", TestPaths::Read_File(Marker_Path()));
+        EXPECT_EQ("shown\n", TestPaths::Read_File(Marker_Path())) << "the report is shown once";
     }
 };
 

@@ -123,6 +123,30 @@ std::vector<std::string> Imported_Names(const std::wstring &path)
     return names;
 }
 
+// a top-level window of the process, visible or of the main window's class
+HWND Window_Of(DWORD process_id)
+{
+    struct Search {
+        DWORD process_id;
+        HWND found;
+    } search = {process_id, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *search = reinterpret_cast<Search *>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t class_name[64] = {};
+            ::GetClassNameW(window, class_name, 64);
+            if (owner != search->process_id ||
+                (!::IsWindowVisible(window) && std::wstring(class_name) != ProgramIdentity::Main_Window_Class))
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND Wait_For_Main_Window(DWORD process_id)
 {
     for (int i = 0; i < 600; ++i) {
@@ -197,11 +221,20 @@ TEST_F(Program, DetectCountsThePlantedProblemsWithoutAWindow)
                                  L"HkProgramTest Bad (TrueType)", missing + L"bad.ttf"));
         ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                  L"HkProgramTestBad", missing + L"run.exe"));
+        Delete_Value(L"hwnd");
         Started detect;
         Start(detect, L"-detect");
+        // no window is made for the scan: looked for while it runs, when one would exist
+        DWORD code = STILL_ACTIVE;
+        HWND window = nullptr;
+        for (DWORD waited = 0; waited < Wait_Ms * 3 && code == STILL_ACTIVE && !window; waited += 20) {
+            window = Window_Of(::GetProcessId(detect.process));
+            code = detect.Wait(20);
+        }
+        EXPECT_EQ(nullptr, window);
         ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
-        // no window was made for the scan
-        EXPECT_EQ(nullptr, ::FindWindowW(ProgramIdentity::Main_Window_Class, nullptr));
+        DWORD stored = 0;
+        EXPECT_FALSE(Read_Dword(L"hwnd", stored)) << "a main window told the registry its handle";
     }
     DWORD found = 0;
     ASSERT_TRUE(Read_Dword(L"ProblemsFound", found));

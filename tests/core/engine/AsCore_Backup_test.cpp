@@ -519,6 +519,57 @@ TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCanc
     EXPECT_EQ(entries, Entry_Names());
 }
 
+TEST_F(Backups, AStopDuringARestoreFinishesTheCurrentHiveAndImportsNoOther)
+{
+    // a backup of two hives, each file writing a value of the test's own
+    std::wstring folder = Plant_Folder(L"stopped-restore", {});
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_USER.reg",
+                                      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n"
+                                      "\"Restored\"=\"user\"\r\n\r\n"));
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_CONFIG.reg",
+                                      "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
+                                      "\"Restored\"=\"config\"\r\n\r\n"));
+    Plant_Entry(L"08.08.2032,12:00", folder, 1, 0x00020002);
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Config_Key));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_CONFIG, Config_Key));
+    auto restored = [](HKEY root) {
+        wchar_t text[16] = {};
+        DWORD size = sizeof(text);
+        if (RegGetValueW(root, Config_Key.c_str(), L"Restored", RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+            return std::wstring();
+        return std::wstring(text);
+    };
+    // each stop lands while the worker waits in a sent progress: the job's first message,
+    // and the one after the users' hive
+    const struct {
+        WPARAM stop_at;
+        const wchar_t *user;
+    } rows[] = {{0, L""}, {20, L"user"}};
+    for (const auto &row : rows) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, Config_Key.c_str(), L"Restored");
+        RegDeleteKeyValueW(HKEY_CURRENT_CONFIG, Config_Key.c_str(), L"Restored");
+        log.Clear();
+        bool stopped = false;
+        log.on_message = [&](const Engine_Message &message) {
+            if (!stopped && message.sent && message.message == WM_ENGINE_PROGRESS && message.wparam == row.stop_at) {
+                stopped = true;
+                engine->Stop();
+            }
+        };
+        ASSERT_TRUE(engine->Start_Restore(AString(L"08.08.2032,12-00"), HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(log.Wait_For_End());
+        log.on_message = nullptr;
+        ASSERT_TRUE(stopped) << row.stop_at;
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE)) << row.stop_at;
+        EXPECT_EQ(JOB_OUTCOME_STOPPED, Job_Outcome(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam)) << row.stop_at;
+        EXPECT_EQ(row.user, restored(HKEY_CURRENT_USER)) << row.stop_at;
+        EXPECT_EQ(L"", restored(HKEY_CURRENT_CONFIG)) << row.stop_at;
+        // the hive after the stop was never started: its reset is all it got
+        EXPECT_EQ(1u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG)) << row.stop_at;
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+    }
+}
+
 TEST_F(Backups, ABackupThatHadToOverwriteAnEntryGivesItBackOnCancel)
 {
     ADate_Time date;

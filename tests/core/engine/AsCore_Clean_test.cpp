@@ -17,6 +17,7 @@
 #include "AsCore.h"
 #include "Backup_Fixture.h"
 #include "CProgramLog.h"
+#include "RegistryFixture.h"
 #include "TestPaths.h"
 
 namespace {
@@ -404,20 +405,14 @@ TEST_F(Clean, AStopDuringTheBackupRepairsNothingAndLeavesNoBackup)
 
 TEST_F(Clean, ARecordWhoseKeysCannotBeSavedWholeIsKeptAndTheOthersAreRepaired)
 {
-    // Wine's Perflib\009 cannot be read: its export is incomplete
-    const wchar_t *perflib = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009";
-    {
-        ARegistry probe(nullptr);
-        std::wstring file = app_data + L"\\probe.reg";
-        probe.Create_Reg_File(file.c_str());
-        bool whole = probe.Write_Key(HKEY_LOCAL_MACHINE, perflib, nullptr, nullptr, nullptr);
-        probe.Close_Reg_File();
-        DeleteFileW(file.c_str());
-        if (whole)
-            GTEST_SKIP() << "Perflib\\009 can be read whole here";
-    }
+    // a record key of the test's own whose subkey nobody may open: its export is incomplete
+    const std::wstring unreadable_path = App_Paths + L"\\HkCleanTestUnreadable.exe";
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, unreadable_path, nullptr, Missing + L"unreadable.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, unreadable_path + L"\\Locked", L"inside", L"kept"));
+    RegistryFixture::Locked_Key locked(HKEY_LOCAL_MACHINE, unreadable_path + L"\\Locked");
+    ASSERT_TRUE(locked.locked);
     records.push_back(Own_Font(L"HkCleanTest Before (TrueType)"));
-    Unreadable_Record *unreadable = new Unreadable_Record(perflib);
+    Unreadable_Record *unreadable = new Unreadable_Record(unreadable_path.c_str());
     records.emplace_back(unreadable);
     records.push_back(Own_Font(L"HkCleanTest After (TrueType)"));
     AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
@@ -440,7 +435,7 @@ TEST_F(Clean, ARecordWhoseKeysCannotBeSavedWholeIsKeptAndTheOthersAreRepaired)
     EXPECT_EQ(1u, Automatic_Backups().size());
     std::wstring text = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"Keys not saved completely, not repaired: HKEY_LOCAL_MACHINE\\") +
-                                            perflib));
+                                            unreadable_path));
 }
 
 TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)

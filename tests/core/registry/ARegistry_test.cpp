@@ -836,32 +836,43 @@ TEST(RegistryFunctions, HistoryCounts)
     EXPECT_EQ(missing->Total(1), 0);
 }
 
-// Wine's Perflib\009 answers "invalid handle" (to the key query as well as for every value):
-// the export of that key must report failure instead of passing for complete, and the value
-// enumeration must end.
+// A key whose values cannot be read (through a handle that may only list it, as Wine's
+// Perflib\009 answers for every value), and a readable key with a subkey nobody may open:
+// neither export passes for complete, what could be read is still written, and the value
+// loops end.
 TEST_F(Registry, UnreadableValuesMakeTheExportIncomplete)
 {
-    const wchar_t *perflib = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009";
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, perflib, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        GTEST_SKIP() << "no Perflib\\009 key here";
-    DWORD values = 0;
-    LONG info = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                                 nullptr, nullptr);
-    wchar_t name[16384];
-    DWORD name_length = 16384;
-    std::vector<BYTE> data(1 << 22);
-    DWORD size = static_cast<DWORD>(data.size()), type;
-    LONG first = RegEnumValueW(key, 0, name, &name_length, nullptr, &type, data.data(), &size);
-    RegCloseKey(key);
-    if (info == ERROR_SUCCESS && (values == 0 || first == ERROR_SUCCESS))
-        GTEST_SKIP() << "Perflib\\009 values can be read here (" << values << " values, " << first << ")";
+    Set(L"", L"first", REG_DWORD, Bytes({1, 0, 0, 0}));
+    Set(L"", L"second", REG_DWORD, Bytes({2, 0, 0, 0}));
+    Set(L"Locked", L"inside", REG_DWORD, Bytes({3, 0, 0, 0}));
     auto registry = std::make_unique<ARegistry>(nullptr);
-    registry->Create_Reg_File((folder + L"\\perflib.reg").c_str());
-    EXPECT_FALSE(registry->Write_Key(HKEY_LOCAL_MACHINE, perflib, nullptr, nullptr, nullptr));
-    registry->Close_Reg_File();
+    const std::wstring file = folder + L"\\unreadable.reg";
+    auto export_whole = [&](HKEY open_key) {
+        registry->Create_Reg_File(file.c_str());
+        bool whole = registry->Write_Key(HKEY_CURRENT_USER, path.c_str(), nullptr, open_key, nullptr);
+        EXPECT_TRUE(registry->Close_Reg_File());
+        return whole;
+    };
+    EXPECT_TRUE(export_whole(nullptr)) << "every part can be read";
+
+    HKEY listing = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &listing));
+    EXPECT_FALSE(export_whole(listing)) << "the values could not be read";
+    RegCloseKey(listing);
+
+    {
+        RegistryFixture::Locked_Key locked(HKEY_CURRENT_USER, path + L"\\Locked");
+        ASSERT_TRUE(locked.locked);
+        EXPECT_FALSE(export_whole(nullptr)) << "the subkey could not be read";
+    }
+    std::wstring text = File_Text(file);
+    EXPECT_NE(std::wstring::npos, text.find(L"\"first\"=dword:00000001")) << std::string(text.begin(), text.end());
+    EXPECT_EQ(std::wstring::npos, text.find(L"\"inside\""));
+
+    // Wine's own unreadable key: the enumeration ends there as well
     AList<AKey_Descr_Common *> list(16);
-    EXPECT_TRUE(registry->Enum_Values(HKEY_LOCAL_MACHINE, perflib, list));
+    EXPECT_TRUE(registry->Enum_Values(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009",
+                                      list));
     for (int i = 0; i < list.count; ++i)
         delete list.items[i];
 }

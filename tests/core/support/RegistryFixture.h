@@ -5,6 +5,7 @@
 // HKEY_CURRENT_USER and on the product key's lists, which the tests save and restore.
 
 #include <windows.h>
+#include <sddl.h>
 #include <cstring>
 #include <map>
 #include <string>
@@ -148,6 +149,42 @@ inline bool Is_Empty_Key(HKEY root, const std::wstring &path)
     RegCloseKey(key);
     return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
 }
+
+// Gives a key the access list of an SDDL text ("D:..."); false when that failed.
+inline bool Set_Key_Dacl(HKEY root, const std::wstring &path, const wchar_t *sddl)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    LONG result = ERROR_INVALID_PARAMETER;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        result = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+        LocalFree(descriptor);
+    }
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+// A key that nobody may open while this lives; its owner opens it up again afterwards,
+// so that the tree can be deleted.
+class Locked_Key {
+public:
+    Locked_Key(HKEY root, std::wstring path)
+        : root(root), path(std::move(path)), locked(Set_Key_Dacl(root, this->path, L"D:(D;;KA;;;WD)"))
+    {
+    }
+    ~Locked_Key() { Set_Key_Dacl(root, path, L"D:(A;;KA;;;WD)"); }
+    Locked_Key(const Locked_Key &) = delete;
+    Locked_Key &operator=(const Locked_Key &) = delete;
+
+private:
+    HKEY root;
+    std::wstring path;
+
+public:
+    const bool locked;
+};
 
 // Saves a tree when constructed and puts it back as it was when destroyed; the keys above
 // it that the test made come off again when they are empty.

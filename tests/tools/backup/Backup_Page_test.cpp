@@ -210,7 +210,15 @@ protected:
         host.route = [this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
             result = 0;
             switch (message) {
-            case WM_ENGINE_PROGRESS: page->Set_Progress(static_cast<int>(wparam)); return true;
+            case WM_ENGINE_PROGRESS:
+                page->Set_Progress(static_cast<int>(wparam));
+                if (on_sent_progress && ::InSendMessage()) {
+                    // the worker waits in this message until the hook is done
+                    std::function<void()> hook = std::move(on_sent_progress);
+                    on_sent_progress = nullptr;
+                    hook();
+                }
+                return true;
             case WM_ENGINE_ANIMATION_STATE: page->Set_Animation_State(static_cast<int>(wparam), static_cast<int>(lparam)); return true;
             case WM_ENGINE_JOB_DONE:
                 if (wparam == ENGINE_OP_BACKUP || wparam == ENGINE_OP_RESTORE)
@@ -328,6 +336,8 @@ protected:
     std::unique_ptr<Test_Page> page;
     Fake_Provider *fake = nullptr;
     Common::Win::SystemRestore *restore = nullptr;
+    // run once, inside the first progress the engine's worker sends
+    std::function<void()> on_sent_progress;
 };
 
 TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
@@ -579,7 +589,7 @@ TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
 
 TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
 {
-    // five small hive files, each a key of the test's own: the stop lands after the first
+    // five small hive files, each a key of the test's own
     std::initializer_list<std::pair<const wchar_t *, std::string>> files = {
         {L"HKEY_CLASSES_ROOT.reg", ""}, {L"HKEY_CURRENT_USER.reg", ""}, {L"HKEY_LOCAL_MACHINE.reg", ""},
         {L"HKEY_USERS.reg", ""}, {L"HKEY_CURRENT_CONFIG.reg", ""}};
@@ -599,29 +609,34 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
     for (int id = 395; id <= 399; ++id)
         EXPECT_TRUE(Checked(id) && Enabled(id)) << id;
+
+    // the click on Cancel comes while the worker waits in its first message, before any hive
+    bool held = false, stop_reached = false;
+    on_sent_progress = [&] {
+        held = true;
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
+        EXPECT_FALSE(Enabled(IDC_BR_TAB_POINTS)) << "every tab is off while a restore runs";
+        Click(IDC_BR_CANCEL);
+        EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
+        // the page stops the engine from a thread of its own: the stop is there before the worker goes on
+        DWORD start = ::GetTickCount();
+        while (engine->Is_Running() && ::GetTickCount() - start < 60000)
+            ::SwitchToThread();
+        stop_reached = !engine->Is_Running();
+    };
     Click(IDC_BR_START);
-    if (page->Get_View() == CDialogBackUpRestore::VIEW_RESULT) {
-        // five small files can be restored within the click's own messages
-        std::printf("the restore ended before the stop\n");
-        EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
-        return;
-    }
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
-    EXPECT_FALSE(Enabled(IDC_BR_TAB_POINTS)) << "every tab is off while a restore runs";
-    Click(IDC_BR_CANCEL);
+    ASSERT_TRUE(Pump_Until([&] { return held; })) << page->Last_Box();
+    ASSERT_TRUE(stop_reached);
     ASSERT_TRUE(Pump_Until([this] { return page->Is_Cancel_Done(); }));
     TestMessages::Pump();
     EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
-    if (page->Get_View() == CDialogBackUpRestore::VIEW_RESULT) {
-        // the restore had ended before the stop reached it: its result stays
-        std::printf("the restore ended before the stop\n");
-        EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
-        return;
-    }
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View()) << page->Last_Box();
     EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
     EXPECT_TRUE(Shown(IDC_BR_BACKUP_LIST));
     EXPECT_TRUE(Enabled(IDC_BR_TAB_BACKUP));
+    // nothing of the backup was written back
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key + L"\\Hive" + std::to_wstring(i))) << i;
 }
 
 // ---- the System Restore view ----
