@@ -214,9 +214,9 @@ int main()
     std::printf("  file tests: %.3f s, ratio %.2f\n", phases.file_tests, Ratio(phases.file_tests, walk_seconds));
     std::printf("  the rest:   %.3f s, ratio %.2f\n", rest, Ratio(rest, walk_seconds));
     // every planted extension is a problem of its own, and each run reports the same records
-    if (!same_records || best_scan.planted_found != Extension_Count) {
+    if (!same_records || best_scan.planted_found != Bench_Registry::Extension_Count) {
         std::printf("the scan did not report the same records: %d of %d planted problems\n", best_scan.planted_found,
-                    Extension_Count);
+                    Bench_Registry::Extension_Count);
         return 1;
     }
     return 0;
