@@ -601,31 +601,34 @@ TEST_F(UpdateWorkerTest, ARedirectMustStayOnTheDownloadHost)
 
 TEST(UpdateSettings, TrustedValuesComeFromTheMachineNeverFromTheUser)
 {
-    const wchar_t *names[] = {L"update_service", L"update_namespace", L"update_download_host", L"update_publisher",
-                              L"update_publisher_sha256"};
-    for (const wchar_t *name : names)
-        TestMachineSettings::Remove(name);
+    struct Row {
+        const wchar_t *name;
+        std::wstring UpdateSettings::*field;
+        const wchar_t *fallback;
+        const wchar_t *machine;
+    } rows[] = {
+        {L"update_service", &UpdateSettings::service_url, L"https://update.quillmark-hivekeeper.com/updateservice.asmx",
+         L"https://u.example.test/s.asmx"},
+        {L"update_namespace", &UpdateSettings::service_namespace, L"http://update.quillmark-hivekeeper.com/updateservice/",
+         L"urn:u/"},
+        {L"update_download_host", &UpdateSettings::download_host, L"download.quillmark-hivekeeper.com", L"d.example.test"},
+        {L"update_publisher", &UpdateSettings::publisher, L"Quillmark Software", L"Some Signer"},
+        {L"update_publisher_sha256", &UpdateSettings::publisher_pins, L"", L"AB12"},
+    };
     // what any unelevated program of the user can write counts for nothing
-    for (const wchar_t *name : names)
-        TestMachineSettings::Set(HKEY_CURRENT_USER, name, L"https://planted.example.test/");
+    for (const Row &row : rows) {
+        TestMachineSettings::Remove(row.name);
+        TestMachineSettings::Set(HKEY_CURRENT_USER, row.name, L"https://planted.example.test/");
+    }
     UpdateSettings defaults = UpdateSettings::Load();
-    EXPECT_EQ(L"https://update.quillmark-hivekeeper.com/updateservice.asmx", defaults.service_url);
-    EXPECT_EQ(L"http://update.quillmark-hivekeeper.com/updateservice/", defaults.service_namespace);
-    EXPECT_EQ(L"download.quillmark-hivekeeper.com", defaults.download_host);
-    EXPECT_EQ(L"Quillmark Software", defaults.publisher);
-    EXPECT_EQ(L"", defaults.publisher_pins);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.fallback, defaults.*row.field) << std::string(row.name, row.name + wcslen(row.name));
     // the installer's values under HKLM count
-    TestMachineSettings::Set(L"update_service", L"https://u.example.test/s.asmx");
-    TestMachineSettings::Set(L"update_namespace", L"urn:u/");
-    TestMachineSettings::Set(L"update_download_host", L"d.example.test");
-    TestMachineSettings::Set(L"update_publisher", L"Some Signer");
-    TestMachineSettings::Set(L"update_publisher_sha256", L"AB12");
+    for (const Row &row : rows)
+        TestMachineSettings::Set(row.name, row.machine);
     UpdateSettings machine = UpdateSettings::Load();
-    EXPECT_EQ(L"https://u.example.test/s.asmx", machine.service_url);
-    EXPECT_EQ(L"urn:u/", machine.service_namespace);
-    EXPECT_EQ(L"d.example.test", machine.download_host);
-    EXPECT_EQ(L"Some Signer", machine.publisher);
-    EXPECT_EQ(L"AB12", machine.publisher_pins);
-    for (const wchar_t *name : names)
-        TestMachineSettings::Remove(name);
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.machine, machine.*row.field) << std::string(row.name, row.name + wcslen(row.name));
+        TestMachineSettings::Remove(row.name);
+    }
 }
