@@ -71,3 +71,29 @@ Bug_Report_Content Bug_Report_Content::Gather(int mode, const std::wstring &debu
     content.description = description;
     return content;
 }
+
+std::wstring Bug_Report_Content::Describe() const
+{
+    std::wstring text;
+    auto line = [&text](const wchar_t *name, const std::wstring &value) {
+        text += name;
+        text += L": ";
+        text += value;
+        text += L"\r\n";
+    };
+    line(L"title", title);
+    line(L"description", description);
+    line(L"productVersion", product_version);
+    line(L"winVersion", win_version);
+    line(L"registrySize", std::to_wstring(registry_size));
+    line(L"currLang", current_language);
+    line(L"cpu", cpu);
+    line(L"ram", std::to_wstring(ram));
+    line(L"installPath", install_path);
+    line(L"availableSpace", std::to_wstring(available_space));
+    line(L"attachName", attach_name);
+    line(L"data", data.empty() ? std::wstring(L"nothing attached")
+                               : L"a memory dump of the program (" + std::to_wstring(data.size()) +
+                                     L" bytes) is attached");
+    return text;
+}

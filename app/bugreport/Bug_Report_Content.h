@@ -32,6 +32,9 @@ struct Bug_Report_Content {
     // "crash.dmp" is an older crash's); dump_path empty: the program's own "crash.dmp".
     static Bug_Report_Content Gather(int mode, const std::wstring &debug_data, const std::wstring &description,
                                      const std::wstring &dump_path = std::wstring());
+    // Every value as it will be sent, one per line under its element name, and whether a
+    // file is attached, so that the user can see what "anonymous" means before sending.
+    std::wstring Describe() const;
     // "crash.dmp" in the program file's folder ("crash.dmp" alone when that is unknown)
     static std::wstring Dump_Path();
     // every byte of a file; empty when it cannot be read

@@ -92,10 +92,16 @@ void CBugReportDialog::OnSysCommand(UINT id, LPARAM)
     Default();
 }
 
+std::wstring CBugReportDialog::Details_Text()
+{
+    CString description = GetDlgItemText(IDC_BUG_DESCRIPTION);
+    return Bug_Report_Content::Gather(mode, report_text, description.GetString()).Describe();
+}
+
 void CBugReportDialog::Show_Details()
 {
     CReportInfoDetails details(this);
-    details.Set_Text(report_text);
+    details.Set_Text(Details_Text());
     details.DoModal();
 }
 

@@ -26,6 +26,8 @@ public:
     int Get_Mode() const { return mode; }
     void Set_Language(int language) override;
 
+    // what the details view shows: everything a send would send now
+    std::wstring Details_Text();
     void Show_Details();
     void Send_Report();
 

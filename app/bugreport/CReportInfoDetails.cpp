@@ -7,7 +7,7 @@
 CReportInfoDetails::CReportInfoDetails(CWnd *parent) : CDialog(IDD_REPORT_INFO, parent)
 {
     // the template's rich edit needs its class before the dialog is made
-    static HMODULE rich_edit = ::LoadLibraryW(L"riched20.dll");
+    static HMODULE rich_edit = ::LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     (void)rich_edit;
 }
 

@@ -1,6 +1,6 @@
 #include "CServiceBugTrackingT.h"
 
-#include "ProgramIdentity.h"
+#include "MachineSetting.h"
 #include "ServiceAddress.h"
 #include "SoapClient.h"
 #include "SoapRequest.h"
@@ -11,14 +11,11 @@ const wchar_t *const Default_Address = L"https://bugs.quillmark.example/Service.
 
 std::wstring Service_Address()
 {
-    wchar_t buffer[1025] = {};
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    if (::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"BugTrackingService", RRF_RT_REG_SZ,
-                       nullptr, buffer, &size) == ERROR_SUCCESS) {
-        ServiceAddress parsed;
-        if (ServiceAddress::Parse(buffer, parsed))
-            return buffer;
-    }
+    // the report carries the log and the system's values: never in the clear
+    const std::wstring stored = MachineSetting::Read(L"BugTrackingService", L"");
+    ServiceAddress parsed;
+    if (!stored.empty() && ServiceAddress::Parse(stored, parsed) && parsed.Secure())
+        return stored;
     return Default_Address;
 }
 

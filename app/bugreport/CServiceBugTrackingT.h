@@ -1,6 +1,6 @@
 #pragma once
 // The proxy of the bug-tracking service: AddNewBug_v3 over the program's SOAP client.
-// The service's address is the product key's "BugTrackingService" (an https default);
+// The service's address is HKLM's product key "BugTrackingService" (an https default);
 // COM must be initialised on the calling thread.
 
 #include "Bug_Report_Content.h"
@@ -12,7 +12,7 @@ namespace ServiceBugTracking {
 extern const wchar_t *const Service_Namespace;
 extern const wchar_t *const Default_Address;
 
-// "BugTrackingService" of the product key when it is an http or https address, else the
+// "BugTrackingService" of the product key under HKLM when it is an https address, else the
 // default.
 std::wstring Service_Address();
 

@@ -47,6 +47,26 @@ std::string To_Ansi(const std::wstring &text)
     return narrow;
 }
 
+// The ANSI form of a path only when it names exactly that path: a best-fit or default
+// character would name another file.
+bool To_Ansi_Exactly(const std::wstring &text, std::string &narrow)
+{
+    const UINT code_page = ::GetACP();
+    // UTF-8 takes neither flag nor default character; it only fails on broken text
+    const DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL *used = code_page == CP_UTF8 ? nullptr : &used_default;
+    int length = ::WideCharToMultiByte(code_page, flags, text.c_str(), -1, nullptr, 0, nullptr, used);
+    if (length <= 0 || used_default)
+        return false;
+    narrow.assign(static_cast<size_t>(length), '\0');
+    if (::WideCharToMultiByte(code_page, flags, text.c_str(), -1, &narrow[0], length, nullptr, used) != length ||
+        used_default)
+        return false;
+    narrow.resize(static_cast<size_t>(length - 1));
+    return true;
+}
+
 // the bug report of a job's failure, on the engine's worker with no owner
 int Show_Engine_Bug_Report(AsLanguage_Manager *language, const AString &text)
 {
@@ -91,8 +111,16 @@ CVELDRegistryCleanerApp::Log_Closer::~Log_Closer()
     DestroyProgramLog();
 }
 
+void CVELDRegistryCleanerApp::Restrict_Library_Search()
+{
+    // libraries only from the system folder and our own, never from the current folder or
+    // the PATH, which an unelevated program can set for the elevated one
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+}
+
 CVELDRegistryCleanerApp::CVELDRegistryCleanerApp() : instance_mutex(nullptr), language(1), engine(&language)
 {
+    Restrict_Library_Search();
     Crash_Handler::Install(Show_Crash_Report);
     Set_Bug_Report_Handler(Show_Engine_Bug_Report);
     GetProgramLog()->WriteEntry(L"Initialization", L"Starting");
@@ -180,7 +208,8 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
 
 int CVELDRegistryCleanerApp::Run_Export(const std::wstring &file)
 {
-    if (ExportUiTexts(To_Ansi(file).c_str()))
+    std::string narrow;
+    if (To_Ansi_Exactly(file, narrow) && ExportUiTexts(narrow.c_str()))
         return 0;
     Tell_Error((L"The UI texts could not be written to " + file).c_str());
     return Exit_Failure;

@@ -19,6 +19,8 @@ public:
     BOOL InitInstance() override;
 
     static bool Is_User_Admin();
+    // Libraries load from the system folder and the program's folder only.
+    static void Restrict_Library_Search();
     // The bug report for an exception that left the main window; "Close program" ends
     // the process at once.
     void Report_Fatal_Exception(const std::wstring &text);

@@ -1,5 +1,6 @@
 #include "Running_Copy.h"
 
+#include "ProcessImage.h"
 #include "ProgramIdentity.h"
 
 #include <string>
@@ -9,18 +10,6 @@ namespace {
 bool Same_Name_Ignoring_Case(const wchar_t *a, const wchar_t *b)
 {
     return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-}
-
-std::wstring Image_Of_Process(DWORD process_id)
-{
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
-    if (!process)
-        return std::wstring();
-    wchar_t path[MAX_PATH * 2] = {};
-    DWORD size = ARRAYSIZE(path);
-    BOOL done = ::QueryFullProcessImageNameW(process, 0, path, &size);
-    ::CloseHandle(process);
-    return done ? std::wstring(path, size) : std::wstring();
 }
 }
 
@@ -34,7 +23,7 @@ HWND Dword_To_Handle(DWORD value)
     return reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<LONG>(value)));
 }
 
-bool Is_Our_Window(HWND window)
+bool Is_Our_Window(HWND window, const std::wstring &program_image)
 {
     if (!window || !::IsWindow(window))
         return false;
@@ -46,10 +35,9 @@ bool Is_Our_Window(HWND window)
     ::GetWindowThreadProcessId(window, &process_id);
     if (!process_id || process_id == ::GetCurrentProcessId())
         return false;
-    std::wstring image = Image_Of_Process(process_id);
-    size_t slash = image.find_last_of(L"\\/");
-    std::wstring file = slash == std::wstring::npos ? image : image.substr(slash + 1);
-    return !file.empty() && Same_Name_Ignoring_Case(file.c_str(), ProgramIdentity::Image_Name);
+    // the same file as ours: another program of our name and class, wherever it was put,
+    // must not end or stop a start
+    return ProcessImage::Same_Path(ProcessImage::Of_Process(process_id), program_image);
 }
 
 HWND Find_Stored()
@@ -65,7 +53,7 @@ HWND Find_Stored()
     if (read != ERROR_SUCCESS || size != sizeof(value) || !value)
         return nullptr;
     HWND window = Dword_To_Handle(value);
-    return Is_Our_Window(window) ? window : nullptr;
+    return Is_Our_Window(window, ProcessImage::Own()) ? window : nullptr;
 }
 
 bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms)

@@ -103,13 +103,14 @@ BOOL CVeldUpdateDlg::OnInitDialog()
     m_cancel.SetTextColor(0xFFFFFF);
     m_cancel.SetFontBold();
 
+    const UpdateSettings settings = UpdateSettings::Load();
     if (!verifier) {
-        own_verifier = std::make_unique<AuthenticodeVerifier>(UpdateSettings::Load().publisher);
+        own_verifier = std::make_unique<AuthenticodeVerifier>(settings.publisher, settings.publisher_pins);
         verifier = own_verifier.get();
     }
     ui = std::make_unique<Ui>(*this);
-    worker = std::make_unique<UpdateWorker>(m_address.GetString(), m_folder.GetString(),
-                                            UpdateSettings::Load().download_host, *verifier, *ui);
+    worker = std::make_unique<UpdateWorker>(m_address.GetString(), m_folder.GetString(), settings.download_host,
+                                            *verifier, *ui);
     thread = std::thread([this] { result = worker->Run(); });
     return TRUE;
 }

@@ -1,8 +1,10 @@
 #include "PackageVerifier.h"
 
+#include <bcrypt.h>
 #include <softpub.h>
-#include <wincrypt.h>
 #include <wintrust.h>
+#include <cwctype>
+#include <vector>
 
 std::wstring System_Error_Text(DWORD code)
 {
@@ -21,6 +23,65 @@ std::wstring System_Error_Text(DWORD code)
         text = number;
     }
     return text;
+}
+
+std::wstring Certificate_Sha256(PCCERT_CONTEXT certificate)
+{
+    if (!certificate || !certificate->pbCertEncoded)
+        return std::wstring();
+    unsigned char digest[32] = {};
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+        return std::wstring();
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool made = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
+                BCRYPT_SUCCESS(BCryptHashData(hash, certificate->pbCertEncoded, certificate->cbCertEncoded, 0)) &&
+                BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof(digest), 0));
+    if (hash)
+        BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!made)
+        return std::wstring();
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    std::wstring text;
+    for (unsigned char byte : digest) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+bool Is_Trusted_Signer(PCCERT_CONTEXT certificate, const std::wstring &publisher, const std::wstring &pins)
+{
+    if (!certificate)
+        return false;
+    if (pins.find_first_not_of(L" \t,;") != std::wstring::npos) {
+        const std::wstring own = Certificate_Sha256(certificate);
+        if (own.empty())
+            return false;
+        size_t at = 0;
+        while ((at = pins.find_first_not_of(L" \t,;", at)) != std::wstring::npos) {
+            size_t end = pins.find_first_of(L" \t,;", at);
+            std::wstring pin = pins.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+            for (wchar_t &c : pin)
+                c = static_cast<wchar_t>(std::towupper(c));
+            if (pin == own)
+                return true;
+            at = end;
+        }
+        return false;
+    }
+    if (publisher.empty())
+        return false;
+    // the common name alone: the display name would fall back to other fields of the subject
+    DWORD length = CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char *>(szOID_COMMON_NAME),
+                                      nullptr, 0);
+    if (length <= 1)
+        return false;
+    std::vector<wchar_t> name(length, L'\0');
+    CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char *>(szOID_COMMON_NAME), name.data(),
+                       length);
+    return publisher == name.data();
 }
 
 bool AuthenticodeVerifier::Verify(HANDLE file, const std::wstring &path, std::wstring &failure)
@@ -50,11 +111,8 @@ bool AuthenticodeVerifier::Verify(HANDLE file, const std::wstring &path, std::ws
         trusted = false;
         CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(data.hWVTStateData);
         CRYPT_PROVIDER_SGNR *signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-        if (signer && signer->csCertChain > 0 && signer->pasCertChain && signer->pasCertChain[0].pCert) {
-            wchar_t name[512] = L"";
-            CertGetNameStringW(signer->pasCertChain[0].pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
-            trusted = !publisher.empty() && publisher == name;
-        }
+        if (signer && signer->csCertChain > 0 && signer->pasCertChain)
+            trusted = Is_Trusted_Signer(signer->pasCertChain[0].pCert, publisher, pins);
         if (!trusted)
             failure = L"The update package is not signed by " + publisher + L".";
     }

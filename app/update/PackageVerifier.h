@@ -4,6 +4,7 @@
 // it downloads, so nothing else passes.
 
 #include <windows.h>
+#include <wincrypt.h>
 #include <string>
 
 class PackageVerifier {
@@ -16,12 +17,25 @@ public:
 
 class AuthenticodeVerifier : public PackageVerifier {
 public:
-    explicit AuthenticodeVerifier(std::wstring publisher) : publisher(std::move(publisher)) {}
+    // pins: see Is_Trusted_Signer.
+    AuthenticodeVerifier(std::wstring publisher, std::wstring pins)
+        : publisher(std::move(publisher)), pins(std::move(pins))
+    {
+    }
     bool Verify(HANDLE file, const std::wstring &path, std::wstring &failure) override;
 
 private:
     std::wstring publisher;
+    std::wstring pins;
 };
+
+// Whether the signer's certificate is the publisher's. With pins (SHA-256 thumbprints in
+// hex, separated by blanks, commas or semicolons) set, only a certificate of one of them
+// passes, and a pin text that holds no well-formed thumbprint lets none pass; without,
+// the certificate's common name must be the publisher, exactly.
+bool Is_Trusted_Signer(PCCERT_CONTEXT certificate, const std::wstring &publisher, const std::wstring &pins);
+// The SHA-256 of the certificate's encoding in upper-case hex; empty when it cannot be made.
+std::wstring Certificate_Sha256(PCCERT_CONTEXT certificate);
 
 // The system's text for an error code, without its line break.
 std::wstring System_Error_Text(DWORD code);

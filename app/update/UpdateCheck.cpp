@@ -5,6 +5,11 @@
 
 bool Is_Allowed_Download_Address(const std::wstring &address, const std::wstring &download_host)
 {
+    // the address reaches the shell and a browser's command line, which splits at blanks
+    // and quotes, so none of them passes (as for the support link)
+    for (wchar_t c : address)
+        if (c <= L' ' || c == L'"' || c == 0x7F || (c >= 0x80 && c <= 0x9F))
+            return false;
     ServiceAddress parsed;
     if (download_host.empty() || !ServiceAddress::Parse(address, parsed))
         return false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <vector>
+#include "Uninstall_Command.h"
 
 Package_Kind Detect_Package_Kind(const std::wstring &package_path)
 {
@@ -30,7 +31,8 @@ std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package
     const std::wstring quoted = L"\"" + package_path + L"\"";
     switch (kind) {
     case PACKAGE_MSI:
-        return L"msiexec /package " + quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
+        // by full path: a bare name would be looked for in the current folder first
+        return L"\"" + Uninstall_Command::Installer_Program() + L"\" /package " + quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
     case PACKAGE_MSI_WRAPPER:
         return quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
     case PACKAGE_NSIS:
@@ -38,27 +40,6 @@ std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package
         // the installer takes the rest of its line as the folder, blanks included
         return quoted + L" /S /D=" + install_folder;
     }
-}
-
-std::wstring Quote_Uninstall_Program(const std::wstring &uninstall_string)
-{
-    size_t start = uninstall_string.find_first_not_of(L" \t");
-    if (start == std::wstring::npos || uninstall_string[start] == L'"')
-        return uninstall_string;
-    // the longest prefix ending at a blank (or the end) that is an existing file
-    for (size_t end = uninstall_string.size(); end > start; --end) {
-        if (end != uninstall_string.size() && uninstall_string[end] != L' ')
-            continue;
-        std::wstring program = uninstall_string.substr(start, end - start);
-        DWORD attributes = GetFileAttributesW(program.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (program.find(L' ') == std::wstring::npos)
-                return uninstall_string;
-            return L"\"" + program + L"\"" + uninstall_string.substr(end);
-        }
-    }
-    // a bare program name such as MsiExec.exe is found on the search path as it stands
-    return uninstall_string;
 }
 
 namespace {
@@ -118,6 +99,10 @@ bool Find_Installed_Uninstall_Command(std::wstring &command)
     std::wstring uninstall_string;
     if (!Find_In_View(KEY_WOW64_64KEY, uninstall_string) && !Find_In_View(KEY_WOW64_32KEY, uninstall_string))
         return false;
-    command = Quote_Uninstall_Program(uninstall_string) + L" SHOWSURV=NO /quiet /norestart";
+    // the program by full path, a bare name only from the Windows folders
+    std::wstring program, arguments;
+    if (!Uninstall_Command::Resolve(uninstall_string, program, arguments))
+        return false;
+    command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
     return true;
 }

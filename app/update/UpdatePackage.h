@@ -18,9 +18,6 @@ std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package
                                   const std::wstring &install_folder);
 
 // The uninstall command of the entry whose DisplayName is exactly "Quillmark Hivekeeper",
-// in the 64-bit or the 32-bit Uninstall list, with its program quoted and the silent
-// switches appended; false when there is none.
+// in the 64-bit or the 32-bit Uninstall list, with its program as a quoted full path and
+// the silent switches appended; false when there is none or its program is not found.
 bool Find_Installed_Uninstall_Command(std::wstring &command);
-// An uninstall string's program quoted when it is not yet: the longest leading part that
-// names an existing file (so blanks in an unquoted path are taken as the path's own).
-std::wstring Quote_Uninstall_Program(const std::wstring &uninstall_string);

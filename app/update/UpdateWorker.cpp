@@ -1,5 +1,8 @@
 #include "UpdateWorker.h"
 
+#include <bcrypt.h>
+#include <sddl.h>
+#include <cwchar>
 #include <vector>
 #include "ARegistry.h"
 #include "AString.h"
@@ -21,15 +24,60 @@ UpdateWorker::~UpdateWorker()
         CloseHandle(package);
 }
 
+bool Make_Protected_Folder(std::wstring &folder)
+{
+    wchar_t windows[MAX_PATH] = {};
+    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    // only SYSTEM and the Administrators, nothing inherited from a folder users may write
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(Protected_Folder_Dacl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    bool made = false;
+    // a fresh folder every time: one a user made in advance under a name we would use is
+    // never taken, whatever it holds
+    for (int attempt = 0; attempt < 8 && !made; ++attempt) {
+        unsigned char random[16] = {};
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof(random), BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            break;
+        wchar_t name[40] = {};
+        for (int i = 0; i < 16; ++i)
+            swprintf(name + i * 2, 3, L"%02X", random[i]);
+        folder = std::wstring(windows) + L"\\Temp\\HKUP" + name;
+        made = CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
+        if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    LocalFree(descriptor);
+    if (!made)
+        folder.clear();
+    return made;
+}
+
 bool UpdateWorker::Make_Temp_File_Name()
 {
-    wchar_t folder[MAX_PATH + 1];
-    wchar_t name[MAX_PATH + 1];
-    DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"WBTX", 0, name) == 0)
+    // the installer runs elevated and loads DLLs from its own folder: the user's TEMP, which
+    // every unelevated program can write, would hand that folder to them
+    std::wstring folder;
+    if (!Make_Protected_Folder(folder))
         return false;
+    wchar_t name[MAX_PATH + 1];
+    if (folder.size() > MAX_PATH - 14 || GetTempFileNameW(folder.c_str(), L"WBTX", 0, name) == 0) {
+        RemoveDirectoryW(folder.c_str());
+        return false;
+    }
+    package_folder = folder;
     package_path = name;
     return true;
+}
+
+void UpdateWorker::Discard_Package()
+{
+    DeleteFileW(package_path.c_str());
+    RemoveDirectoryW(package_folder.c_str());
 }
 
 Update_Result UpdateWorker::Fail_Connection(const std::wstring &text)
@@ -49,6 +97,15 @@ Update_Result UpdateWorker::Download()
     if (!exchange.Send(parsed, L"GET", std::wstring(), std::string(),
                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE))
         return Fail_Connection(System_Error_Text(exchange.Last_Error()));
+    // WinINet follows redirects on its own: where the answer came from must still be the
+    // download host
+    const std::wstring final_url = exchange.Final_Url();
+    if (!Is_Allowed_Download_Address(final_url, download_host)) {
+        ui.Show_Warning(L"The update server sent the download to an address that is not one of its own: " + final_url,
+                        Connection_Caption);
+        ui.Close_Dialog();
+        return UPDATE_ADDRESS_REFUSED;
+    }
     // an error page is no package: it never reaches the signature check
     if (exchange.Status() != 200) {
         wchar_t text[96];
@@ -95,7 +152,7 @@ Update_Result UpdateWorker::Download()
         if (!WriteFile(file, chunk.data(), read, &written, nullptr) || written != read) {
             DWORD error = GetLastError();
             CloseHandle(file);
-            DeleteFileW(package_path.c_str());
+            Discard_Package();
             ui.Show_Warning(L"The update could not be saved: " + System_Error_Text(error), Connection_Caption);
             ui.Close_Dialog();
             return UPDATE_TEMP_FILE_FAILED;
@@ -170,7 +227,7 @@ Update_Result UpdateWorker::Run()
             CloseHandle(package);
             package = INVALID_HANDLE_VALUE;
         }
-        DeleteFileW(package_path.c_str());
+        Discard_Package();
         ui.Show_Warning(failure, Connection_Caption);
         ui.Close_Dialog();
         return UPDATE_SIGNATURE_FAILED;

@@ -46,7 +46,8 @@ public:
     Update_Result Run();
     void Cancel() { cancelled.store(true); }
     bool Cancelled() const { return cancelled.load(); }
-    // The temporary file of the download, once made.
+    // The temporary file of the download, once made, in a new folder of its own that only
+    // administrators and SYSTEM can write.
     const std::wstring &Package_Path() const { return package_path; }
 
     static constexpr DWORD Chunk_Bytes = 0x80000;
@@ -56,6 +57,8 @@ private:
     Update_Result Fail_Connection(const std::wstring &text);
     Update_Result Download();
     bool Make_Temp_File_Name();
+    // the package and its folder, after a failed save or check
+    void Discard_Package();
     bool Uninstall_Installed_Copy();
     Update_Result Install(Package_Kind kind);
 
@@ -65,10 +68,17 @@ private:
     PackageVerifier &verifier;
     UpdateWorkerUi &ui;
     std::atomic<bool> cancelled{false};
+    std::wstring package_folder;
     std::wstring package_path;
     // the verified package, open without write or delete sharing until its installer runs
     HANDLE package = INVALID_HANDLE_VALUE;
 };
+
+// Full control for SYSTEM and the Administrators, for the folder and all below it, and
+// nothing inherited.
+constexpr const wchar_t *Protected_Folder_Dacl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// A new folder below the Windows folder's Temp with that DACL; false when none could be made.
+bool Make_Protected_Folder(std::wstring &folder);
 
 // Runs a command line and waits for it in steps of a second, ending it when the worker is
 // cancelled; false when it could not start.

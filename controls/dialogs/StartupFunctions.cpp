@@ -35,7 +35,7 @@ LONG WriteUpdateAutoCheck(BYTE flag)
 
 void RegisterAppRestart()
 {
-    HMODULE kernel = ::LoadLibraryW(L"Kernel32.dll");
+    HMODULE kernel = ::LoadLibraryExW(L"Kernel32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!kernel)
         return;
     typedef HRESULT(WINAPI * Register)(PCWSTR, DWORD);

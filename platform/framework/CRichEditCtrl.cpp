@@ -3,6 +3,6 @@
 bool AfxInitRichEdit2()
 {
     // loaded once, for the life of the process, as the window class needs it
-    static const HMODULE library = ::LoadLibraryW(L"riched20.dll");
+    static const HMODULE library = ::LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return library != nullptr;
 }

@@ -76,6 +76,22 @@ bool InternetExchange::Send(const ServiceAddress &address, const wchar_t *verb, 
     return true;
 }
 
+std::wstring InternetExchange::Final_Url() const
+{
+    if (!request || !status)
+        return std::wstring();
+    DWORD size = 0;
+    InternetQueryOptionW(request, INTERNET_OPTION_URL, nullptr, &size);
+    if (size == 0)
+        return std::wstring();
+    std::wstring url(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(url.size() * sizeof(wchar_t));
+    if (!InternetQueryOptionW(request, INTERNET_OPTION_URL, &url[0], &size))
+        return std::wstring();
+    url.resize(wcsnlen(url.c_str(), url.size()));
+    return url;
+}
+
 bool InternetExchange::Content_Length(unsigned long long &length) const
 {
     if (!request)

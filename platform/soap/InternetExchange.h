@@ -25,6 +25,9 @@ public:
     // body; false on failure, with the reason in Last_Error(). One exchange sends once.
     bool Send(const ServiceAddress &address, const wchar_t *verb, const std::wstring &headers, const std::string &body,
               DWORD extra_flags = 0);
+    // The address the answer came from, after any redirect WinINet followed; empty before a
+    // successful Send.
+    std::wstring Final_Url() const;
     // The answer's HTTP status, 0 before a successful Send.
     DWORD Status() const { return status; }
     // The Content-Length header as sent by the peer; false when there is none.

@@ -124,7 +124,7 @@ UINT WINAPI Nothing_To_Do(MSIHANDLE)
     return 0;
 }
 
-UINT WINAPI CLOSERC(MSIHANDLE)
+UINT WINAPI CLOSERC(MSIHANDLE installation)
 {
     DWORD stored = 0;
     UINT opened = With_Product_Key(KEY_QUERY_VALUE, [&](HKEY key) {
@@ -135,8 +135,18 @@ UINT WINAPI CLOSERC(MSIHANDLE)
         return opened;
     if (stored == 0)
         return 0;
+    // only the installed program itself, known by its path in the install folder
+    std::wstring folder;
+    wchar_t probe[1] = {L'\0'};
+    DWORD length = 0;
+    if (installation && MsiGetPropertyW(installation, L"INSTALLDIR", probe, &length) == ERROR_MORE_DATA) {
+        std::vector<wchar_t> text(length + 1, L'\0');
+        DWORD size = length + 1;
+        if (MsiGetPropertyW(installation, L"INSTALLDIR", text.data(), &size) == ERROR_SUCCESS)
+            folder = text.data();
+    }
     // window handles are 32 bits wide in every process, so the stored DWORD is the handle
-    return RunningCopy::Ask_To_Exit(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(stored)));
+    return RunningCopy::Ask_To_Exit(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(stored)), RunningCopy::Image_In(folder));
 }
 
 UINT WINAPI RHWND(MSIHANDLE)

@@ -2,29 +2,24 @@
 
 #include <cwchar>
 #include "InstallerNames.h"
+#include "ProcessImage.h"
 #include "ProgramIdentity.h"
 
 namespace RunningCopy {
 
 namespace {
-bool Process_Image_Is_Program(DWORD process_id)
+bool Process_Image_Is_Program(DWORD process_id, const std::wstring &program_image)
 {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
-    if (!process)
-        return false;
-    wchar_t path[MAX_PATH * 2] = {};
-    DWORD length = MAX_PATH * 2;
-    BOOL read = QueryFullProcessImageNameW(process, 0, path, &length);
-    CloseHandle(process);
-    if (!read)
-        return false;
-    const wchar_t *file = wcsrchr(path, L'\\');
-    file = file ? file + 1 : path;
-    return _wcsicmp(file, ProgramIdentity::Image_Name) == 0;
+    const std::wstring path = ProcessImage::Of_Process(process_id);
+    if (!program_image.empty())
+        return ProcessImage::Same_Path(path, program_image);
+    const size_t slash = path.find_last_of(L'\\');
+    const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    return !file.empty() && _wcsicmp(file.c_str(), ProgramIdentity::Image_Name) == 0;
 }
 }
 
-bool Is_Program_Window(HWND window)
+bool Is_Program_Window(HWND window, const std::wstring &program_image)
 {
     if (!window || !IsWindow(window))
         return false;
@@ -34,13 +29,23 @@ bool Is_Program_Window(HWND window)
     DWORD process_id = 0;
     if (!GetWindowThreadProcessId(window, &process_id) || process_id == 0)
         return false;
-    return Process_Image_Is_Program(process_id);
+    return Process_Image_Is_Program(process_id, program_image);
 }
 
-UINT Ask_To_Exit(HWND window)
+std::wstring Image_In(const std::wstring &install_folder)
+{
+    if (install_folder.empty())
+        return std::wstring();
+    std::wstring image = install_folder;
+    if (image.back() != L'\\')
+        image += L'\\';
+    return image + ProgramIdentity::Image_Name;
+}
+
+UINT Ask_To_Exit(HWND window, const std::wstring &program_image)
 {
     // the stored handle may be stale and name any window by now
-    if (!Is_Program_Window(window))
+    if (!Is_Program_Window(window, program_image))
         return 0;
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutW(window, InstallerNames::WM_EXTERNAL_EXIT, 0, 0, SMTO_ABORTIFHUNG, Close_Timeout_Ms,

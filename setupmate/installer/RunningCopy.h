@@ -3,15 +3,19 @@
 // and asks that window to close the program without ever hanging the installer.
 
 #include <windows.h>
+#include <string>
 
 namespace RunningCopy {
 // The program gets this long to stop its engine and end its window.
 constexpr UINT Close_Timeout_Ms = 15000;
 
 // True when the window exists, is of the main window's class and belongs to a process run
-// from the program's image file.
-bool Is_Program_Window(HWND window);
+// from program_image, the installed program's full path; when the installer names no
+// install folder (empty), from a file of the program's image name.
+bool Is_Program_Window(HWND window, const std::wstring &program_image);
+// The program's full path in the install folder; empty for an empty folder.
+std::wstring Image_In(const std::wstring &install_folder);
 // Sends WM_EXTERNAL_EXIT when the window is the program's: its answer, 0 when the window is
 // not the program's, ERROR_TIMEOUT when the program did not answer in time.
-UINT Ask_To_Exit(HWND window);
+UINT Ask_To_Exit(HWND window, const std::wstring &program_image);
 }

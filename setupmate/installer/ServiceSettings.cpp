@@ -1,25 +1,15 @@
 #include "ServiceSettings.h"
 
-#include <windows.h>
-#include "InstallerRegistry.h"
-#include "ProgramIdentity.h"
+#include "MachineSetting.h"
 #include "ServiceAddress.h"
 
 namespace ServiceSettings {
 
 namespace {
+// HKLM only: Setupmate runs in the elevated installer, and what it sends goes where these say
 std::wstring Setting(const wchar_t *name, const wchar_t *fallback)
 {
-    std::wstring value;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        DWORD type = 0, size = 0;
-        if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ ||
-            !InstallerRegistry::Read_Text(key, name, value))
-            value.clear();
-        RegCloseKey(key);
-    }
-    return value.empty() ? fallback : value;
+    return MachineSetting::Read(name, fallback);
 }
 }
 

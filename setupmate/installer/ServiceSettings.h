@@ -1,5 +1,5 @@
 #pragma once
-// Where Setupmate's web services live: registry values of the product key, each with its
+// Where Setupmate's web services live: registry values of the product key under HKLM, each with its
 // default. A service value is the scheme, host and optional port ("https://host:port"); the
 // path of each service is fixed here.
 

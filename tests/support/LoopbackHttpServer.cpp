@@ -211,6 +211,8 @@ void LoopbackHttpServer::Serve(uintptr_t client_handle)
     }
     std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     answer += "Content-Type: " + reply.content_type + "\r\n";
+    if (!reply.location.empty())
+        answer += "Location: " + reply.location + "\r\n";
     if (reply.content_length)
         answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     answer += "Connection: close\r\n\r\n";

@@ -27,6 +27,8 @@ struct LoopbackReply {
     std::string body;
     std::string content_type = "text/xml; charset=utf-8";
     bool content_length = true;
+    // sent as the Location header when not empty (a redirect, with a 3xx status)
+    std::string location;
 
     static LoopbackReply Stall() { LoopbackReply r; r.action = Action::Stall; return r; }
     static LoopbackReply Close() { LoopbackReply r; r.action = Action::Close; return r; }

@@ -137,7 +137,8 @@ bool Is_Product_Code(const std::wstring &text)
 std::wstring Installer_Program()
 {
     std::wstring folder = Folder(&GetSystemDirectoryW);
-    return folder.empty() ? std::wstring(L"msiexec.exe") : folder + L"\\msiexec.exe";
+    // never the bare name, which the current folder could answer
+    return folder.empty() ? std::wstring() : folder + L"\\msiexec.exe";
 }
 
 std::wstring Lower_File_Name(const std::wstring &path)

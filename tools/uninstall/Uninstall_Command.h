@@ -14,7 +14,7 @@ bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &a
 std::wstring Command_Line(const std::wstring &program, const std::wstring &arguments);
 // True for a well-formed product code: "{" 8-4-4-4-12 hexadecimal digits "}".
 bool Is_Product_Code(const std::wstring &text);
-// The system folder's Windows Installer program.
+// The system folder's Windows Installer program; empty when that folder is unknown.
 std::wstring Installer_Program();
 // The file name of a path, lower-cased.
 std::wstring Lower_File_Name(const std::wstring &path);

@@ -6,6 +6,7 @@
 #include "CBugReportDialog.h"
 #include "CServiceBugTrackingT.h"
 #include "LoopbackHttpServer.h"
+#include "TestMachineSettings.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
 #include "resource.h"
@@ -132,6 +133,48 @@ TEST(BugReportContent, TitleAndSystemTexts)
     EXPECT_EQ(L"Windows 7 32 bit", Bug_Report_Content::Make_Win_Version(L"Windows 7", false));
 }
 
+TEST(BugTrackingAddress, OnlyAnHttpsAddressOfTheMachineSettingsIsTaken)
+{
+    const wchar_t *name = L"BugTrackingService";
+    struct Case {
+        const char *what;
+        HKEY root;
+        const wchar_t *stored;
+        const wchar_t *used;
+    } cases[] = {
+        {"nothing stored", nullptr, nullptr, ServiceBugTracking::Default_Address},
+        {"https under HKLM", HKEY_LOCAL_MACHINE, L"https://bugs.example.test/Service.asmx",
+         L"https://bugs.example.test/Service.asmx"},
+        {"http under HKLM: no report in the clear", HKEY_LOCAL_MACHINE, L"http://bugs.example.test/Service.asmx",
+         ServiceBugTracking::Default_Address},
+        {"no address", HKEY_LOCAL_MACHINE, L"bugs.example.test", ServiceBugTracking::Default_Address},
+        {"https under HKCU, which any program of the user writes", HKEY_CURRENT_USER,
+         L"https://planted.example.test/Service.asmx", ServiceBugTracking::Default_Address},
+    };
+    for (const Case &c : cases) {
+        TestMachineSettings::Remove(name);
+        if (c.root)
+            TestMachineSettings::Set(c.root, name, c.stored);
+        EXPECT_EQ(std::wstring(c.used), ServiceBugTracking::Service_Address()) << c.what;
+    }
+    TestMachineSettings::Remove(name);
+}
+
+TEST(BugReportContent, TheDescriptionShowsEverythingSent)
+{
+    Bug_Report_Content content = Sample_Content();
+    const std::wstring shown = content.Describe();
+    for (const std::wstring &value :
+         {content.title, content.description, content.product_version, content.win_version, std::wstring(L"1234"),
+          content.current_language, content.cpu, std::wstring(L"2048"), content.install_path, std::wstring(L"999"),
+          content.attach_name})
+        EXPECT_NE(std::wstring::npos, shown.find(value)) << std::string(value.begin(), value.end());
+    EXPECT_NE(std::wstring::npos, shown.find(L"a memory dump of the program (8 bytes) is attached"));
+    content.data.clear();
+    EXPECT_EQ(std::wstring::npos, content.Describe().find(L"memory dump"));
+    EXPECT_NE(std::wstring::npos, content.Describe().find(L"data: nothing attached"));
+}
+
 TEST(BugReportContent, OnlyACrashReportAttachesTheDump)
 {
     std::wstring dump = TestPaths::Executable_Folder() + L"\\bug_report_test.dmp";
@@ -181,6 +224,19 @@ TEST(BugReportDialog, CrashModeHidesContinueAndKeepsTheTemplateTexts)
     EXPECT_EQ(L"If you were in the middle of something, the information you were working on might be lost",
               Text_Of(dialog.m_hWnd, IDC_BUG_LOST));
     EXPECT_EQ(0u, dialog.Get_Report_Text().find(L"Debug data\r\n"));
+    // the details name the values sent and the attached dump, not the unsent debug data
+    std::wstring dump = Bug_Report_Content::Dump_Path();
+    bool planted = ::GetFileAttributesW(dump.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                   TestPaths::Write_File(dump, "MDMPdump");
+    ::SetDlgItemTextW(dialog.m_hWnd, IDC_BUG_DESCRIPTION, L"what I did");
+    const std::wstring details = dialog.Details_Text();
+    EXPECT_NE(std::wstring::npos, details.find(L"title: Bug Report.Type: Critical Error\r\n"));
+    EXPECT_NE(std::wstring::npos, details.find(L"description: what I did\r\n"));
+    EXPECT_NE(std::wstring::npos, details.find(L"installPath: "));
+    EXPECT_NE(std::wstring::npos, details.find(L"winVersion: "));
+    EXPECT_NE(std::wstring::npos, details.find(L"a memory dump of the program"));
+    if (planted)
+        ::DeleteFileW(dump.c_str());
     dialog.DestroyWindow();
 }
 

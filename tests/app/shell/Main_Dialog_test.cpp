@@ -8,6 +8,7 @@
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
+#include "TestMachineSettings.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
 #include "resource.h"
@@ -112,6 +113,7 @@ protected:
         for (const wchar_t *name :
              {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service", L"Language"})
             Delete_Value(name);
+        TestMachineSettings::Remove(L"update_service");
     }
     void TearDown() override
     {
@@ -121,6 +123,7 @@ protected:
         for (const wchar_t *name :
              {L"closeMode", L"minimzeMode", L"Tray", L"hwnd", L"update_auto_check", L"update_service", L"Language"})
             Delete_Value(name);
+        TestMachineSettings::Remove(L"update_service");
     }
     void Open(bool stand_in_update = true, bool accept_download = false)
     {
@@ -343,7 +346,7 @@ TEST_F(MainDialog, DeclinedOrUnreachableCheckAtStartLetsTheWindowOpen)
 
     // the real check, with a service that refuses the connection: an automatic check shows
     // nothing and the start goes on
-    Set_Text(L"update_service", L"http://127.0.0.1:9/updateservice.asmx");
+    TestMachineSettings::Set(L"update_service", L"http://127.0.0.1:9/updateservice.asmx");
     Open(false);
     EXPECT_FALSE(dialog->ended);
     EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));

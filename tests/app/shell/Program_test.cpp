@@ -198,6 +198,61 @@ TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
     DWORD code = failed.Wait(Wait_Ms);
     EXPECT_NE(0u, code);
     EXPECT_NE(STILL_ACTIVE, code);
+
+    // a name the ANSI code page has no exact form for fails; its best fit ("L" for the
+    // Polish letter) would name another file
+    const std::wstring folder = TestPaths::Executable_Folder();
+    const std::wstring best_fit = folder + L"\\program_export_L.xls";
+    const std::wstring exact = folder + L"\\program_export_\u0141.xls";
+    ::DeleteFileW(best_fit.c_str());
+    ::DeleteFileW(exact.c_str());
+    Started foreign;
+    Start(foreign, L"-export \"" + exact + L"\"");
+    code = foreign.Wait(Wait_Ms);
+    EXPECT_NE(STILL_ACTIVE, code);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(best_fit.c_str())) << "another file was written";
+    if (::GetACP() != CP_UTF8) {
+        EXPECT_NE(0u, code);
+    }
+    ::DeleteFileW(best_fit.c_str());
+    ::DeleteFileW(exact.c_str());
+}
+
+TEST_F(Program, AProgramOfOurNameAndClassElsewhereIsNoRunningCopy)
+{
+    // a stand-in of our image name and window class in another folder, as any user could
+    // start one; the mutex says a copy runs
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, ProgramIdentity::Mutex_Name);
+    ASSERT_NE(nullptr, mutex);
+    HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, L"hk-program-impostor-ready");
+    HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, L"hk-program-impostor-stop");
+    std::wstring impostor = TestPaths::Executable_Folder() + L"\\..\\..\\setupmate\\dll\\Quillmark Hivekeeper.exe";
+    std::wstring line = L"\"" + impostor + L"\" ours hk-program-impostor-ready hk-program-impostor-stop";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(::CreateProcessW(impostor.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    ::CloseHandle(process.hThread);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready, 20000));
+
+    // a switch closes a running copy first: the stand-in must not be asked
+    std::wstring file = TestPaths::Executable_Folder() + L"\\program_export_impostor.xls";
+    Started exported;
+    Start(exported, L"-export \"" + file + L"\"");
+    EXPECT_EQ(0u, exported.Wait(Wait_Ms));
+    ::SetEvent(stop);
+    DWORD code = 1;
+    if (::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(process.hProcess, &code);
+    else
+        ::TerminateProcess(process.hProcess, 1);
+    EXPECT_EQ(0u, code) << "7: the stand-in was asked to exit";
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(ready);
+    ::CloseHandle(stop);
+    ::CloseHandle(mutex);
+    ::DeleteFileW(file.c_str());
 }
 
 TEST_F(Program, DetectCountsThePlantedProblemsWithoutAWindow)
@@ -260,7 +315,7 @@ TEST_F(Program, ASecondStartShowsTheFirstAndScanwaitEndsAtOnce)
     for (int i = 0; i < 100 && !(Read_Dword(L"hwnd", stored) && Running_Copy::Dword_To_Handle(stored) == window); ++i)
         ::Sleep(100);
     ASSERT_EQ(window, Running_Copy::Dword_To_Handle(stored));
-    EXPECT_TRUE(Running_Copy::Is_Our_Window(window));
+    EXPECT_TRUE(Running_Copy::Is_Our_Window(window, Program_Path()));
 
     // the first copy hides itself, and a plain second start brings it back and ends
     ::ShowWindow(window, SW_HIDE);

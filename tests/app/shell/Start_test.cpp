@@ -1,12 +1,15 @@
 // The start-up's pure parts: the command-line table, the link checks, the page routing
 // table, the tray menus and the running copy's handle.
 
+#include "CVELDRegistryCleanerApp.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "File_Cleaner_Messages.h"
 #include "Main_Dialog_Messages.h"
 #include "Page_Routing.h"
+#include "ProcessImage.h"
 #include "Running_Copy.h"
 #include "Start_Command.h"
+#include "TestPaths.h"
 #include "Web_Link.h"
 #include "resource.h"
 
@@ -183,6 +186,32 @@ TEST(TrayMenu, EachLanguageHasItsMenuAndOthersGetEnglish)
     ::DestroyMenu(german);
 }
 
+TEST(LibrarySearch, AfterTheStartNoLibraryComesFromTheCurrentFolder)
+{
+    std::wstring folder = TestPaths::Make_Scratch_Folder(L"library search");
+    std::wstring library = TestPaths::Executable_Folder() + L"\\..\\..\\..\\setupmate\\dll\\Setupmate.dll";
+    ASSERT_TRUE(::CopyFileW(library.c_str(), (folder + L"\\hk_found_before.dll").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(library.c_str(), (folder + L"\\hk_found_after.dll").c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    // the loader's own order takes the current folder
+    HMODULE before = ::LoadLibraryW(L"hk_found_before.dll");
+    EXPECT_NE(nullptr, before);
+    if (before)
+        ::FreeLibrary(before);
+    CVELDRegistryCleanerApp::Restrict_Library_Search();
+    HMODULE after = ::LoadLibraryW(L"hk_found_after.dll");
+    EXPECT_EQ(nullptr, after) << "a library of the current folder was loaded";
+    if (after)
+        ::FreeLibrary(after);
+    // the system's libraries still load by name
+    HMODULE rich_edit = ::LoadLibraryW(L"riched20.dll");
+    EXPECT_NE(nullptr, rich_edit);
+    ::SetCurrentDirectoryW(previous);
+    TestPaths::Remove_Tree(folder);
+}
+
 TEST(RunningCopy, HandleSurvivesTheDwordOfTheRegistry)
 {
     HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x1234567));
@@ -193,16 +222,16 @@ TEST(RunningCopy, HandleSurvivesTheDwordOfTheRegistry)
 
 TEST(RunningCopy, OnlyAWindowOfOurClassInAnotherProcessOfOurImageCounts)
 {
-    EXPECT_FALSE(Running_Copy::Is_Our_Window(nullptr));
-    EXPECT_FALSE(Running_Copy::Is_Our_Window(Running_Copy::Dword_To_Handle(0x7FFFFFF0)));
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(nullptr, ProcessImage::Own()));
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(Running_Copy::Dword_To_Handle(0x7FFFFFF0), ProcessImage::Own()));
     // a window of the desktop: another class, another image
-    EXPECT_FALSE(Running_Copy::Is_Our_Window(::GetDesktopWindow()));
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(::GetDesktopWindow(), ProcessImage::Own()));
     // our class, but in this (test) process
     CVELDRegistryCleanerDlg::Register_Window_Class();
     HWND own = ::CreateWindowExW(0, L"QuillmarkHivekeeperMainWnd", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(nullptr, own);
-    EXPECT_FALSE(Running_Copy::Is_Our_Window(own));
+    EXPECT_FALSE(Running_Copy::Is_Our_Window(own, ProcessImage::Own()));
     ::DestroyWindow(own);
 }
 }

@@ -231,6 +231,14 @@ TEST(UpdateCheck, DownloadAddressesAreOnlyHttpUrlsOfTheDownloadHost)
         {L"C:\\Windows\\System32\\calc.exe", false},
         {L"download.example.test/setup.exe", false},
         {L"", false},
+        // a browser's command line splits at blanks and quotes: no extra arguments ride along
+        {L"https://download.example.test/a\" --flag \"b.exe", false},
+        {L"https://download.example.test/a b.exe", false},
+        {L"https://download.example.test/a\tb.exe", false},
+        {L"https://download.example.test/setup.exe\r\n", false},
+        {L"https://download.example.test/a\x7F.exe", false},
+        {L"https://download.example.test/a\x85.exe", false},
+        {L"https://download.example.test/a%20b.exe", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.allowed, Is_Allowed_Download_Address(c.address, L"download.example.test"))

@@ -10,6 +10,7 @@
 #include "ControlHost.h"
 #include "LoopbackHttpServer.h"
 #include "Recorded_Lines.h"
+#include "TestMachineSettings.h"
 #include "TestPaths.h"
 
 namespace {
@@ -91,24 +92,13 @@ protected:
         recorder = TestPaths::Executable_Folder() + L"\\update_recorder.exe";
         // the "new program" the update starts at its end
         ASSERT_TRUE(CopyFileW(recorder.c_str(), (install + L"\\Quillmark Hivekeeper.exe").c_str(), FALSE));
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            const wchar_t host[] = L"127.0.0.1";
-            RegSetValueExW(key, L"update_download_host", 0, REG_SZ, reinterpret_cast<const BYTE *>(host), sizeof(host));
-            RegCloseKey(key);
-        }
+        TestMachineSettings::Set(L"update_download_host", L"127.0.0.1");
     }
     void TearDown() override
     {
         SetEnvironmentVariableW(L"HK_UPDATE_RECORD", nullptr);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper", 0, KEY_ALL_ACCESS, &key) ==
-            ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"update_download_host");
-            RegDeleteValueW(key, L"installfolder");
-            RegCloseKey(key);
-        }
+        TestMachineSettings::Remove(L"update_download_host");
+        TestMachineSettings::Remove(HKEY_CURRENT_USER, L"installfolder");
         TestPaths::Remove_Tree(folder);
     }
     std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }

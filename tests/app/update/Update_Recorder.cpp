@@ -1,20 +1,57 @@
 // A stand-in for an installer or uninstaller in the update tests: appends its command line
 // to the file named by HK_UPDATE_RECORD and exits; with HK_UPDATE_SLEEP it waits first.
+// With HK_UPDATE_PROBE it tries to change its own image (open it for writing, open it for
+// delete, rename it) and appends what it was answered to that file, as
+// "write=refused delete=refused rename=refused" (or "allowed" for each).
 #include <windows.h>
 #include <cstdio>
 #include <string>
 
+namespace {
+const wchar_t *Answer(bool refused)
+{
+    return refused ? L"refused" : L"allowed";
+}
+
+std::wstring Probe_Own_Image()
+{
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE writer = CreateFileW(self, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    HANDLE deleter = CreateFileW(self, DELETE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (deleter != INVALID_HANDLE_VALUE)
+        CloseHandle(deleter);
+    std::wstring moved = std::wstring(self) + L".moved";
+    bool renamed = MoveFileExW(self, moved.c_str(), 0) != FALSE;
+    if (renamed)
+        MoveFileExW(moved.c_str(), self, 0);
+    return std::wstring(L"write=") + Answer(writer == INVALID_HANDLE_VALUE) + L" delete=" +
+           Answer(deleter == INVALID_HANDLE_VALUE) + L" rename=" + Answer(!renamed);
+}
+
+void Append_Line(const wchar_t *variable, const std::wstring &text)
+{
+    wchar_t path[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(variable, path, MAX_PATH))
+        return;
+    FILE *file = _wfopen(path, L"ab");
+    if (file) {
+        std::wstring line = text + L"\n";
+        fwrite(line.data(), sizeof(wchar_t), line.size(), file);
+        fclose(file);
+    }
+}
+}
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    wchar_t record[MAX_PATH] = L"";
-    if (GetEnvironmentVariableW(L"HK_UPDATE_RECORD", record, MAX_PATH)) {
-        FILE *file = _wfopen(record, L"ab");
-        if (file) {
-            std::wstring line = std::wstring(GetCommandLineW()) + L"\n";
-            fwrite(line.data(), sizeof(wchar_t), line.size(), file);
-            fclose(file);
-        }
-    }
+    wchar_t probe[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"HK_UPDATE_PROBE", probe, MAX_PATH))
+        Append_Line(L"HK_UPDATE_PROBE", Probe_Own_Image());
+    Append_Line(L"HK_UPDATE_RECORD", GetCommandLineW());
     wchar_t sleep[32] = L"";
     if (GetEnvironmentVariableW(L"HK_UPDATE_SLEEP", sleep, 32))
         Sleep(static_cast<DWORD>(_wtoi(sleep)));

@@ -3,12 +3,21 @@
 // is touched when a step fails. The installer and uninstaller are our own recorder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
+#include <bcrypt.h>
+#include <sddl.h>
+#include <wincrypt.h>
+#include <cwctype>
+#include <memory>
 #include <string>
 #include <vector>
 #include "LoopbackHttpServer.h"
+#include "PackageVerifier.h"
 #include "Recorded_Lines.h"
+#include "TestMachineSettings.h"
 #include "TestPaths.h"
 #include "UpdatePackage.h"
+#include "UpdateSettings.h"
 #include "UpdateWorker.h"
 
 namespace {
@@ -99,8 +108,9 @@ protected:
                                                  &entry, nullptr));
         RegSetValueExW(entry, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE *>(display_name),
                        static_cast<DWORD>((wcslen(display_name) + 1) * 2));
-        RegSetValueExW(entry, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE *>(uninstaller.c_str()),
-                       static_cast<DWORD>((uninstaller.size() + 1) * 2));
+        const std::wstring &command = uninstaller_command.empty() ? uninstaller : uninstaller_command;
+        RegSetValueExW(entry, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE *>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * 2));
         RegCloseKey(entry);
         RegCloseKey(list);
     }
@@ -144,6 +154,8 @@ protected:
         });
     }
     std::wstring folder, record, install_folder, recorder, uninstaller;
+    // the UninstallString to plant, when not the uninstaller itself
+    std::wstring uninstaller_command;
     std::string package_bytes;
 };
 }
@@ -177,32 +189,52 @@ TEST(UpdatePackage, CommandLinesQuoteThePackage)
     const std::wstring target = L"C:\\Program Files\\Quillmark Hivekeeper";
     EXPECT_EQ(L"\"C:\\Users\\A User\\Temp\\WBTX1.tmp\" /S /D=C:\\Program Files\\Quillmark Hivekeeper",
               Package_Command_Line(PACKAGE_NSIS, package, target));
-    EXPECT_EQ(L"msiexec /package \"C:\\Users\\A User\\Temp\\WBTX1.tmp\" /quiet /norestart "
-              L"INSTALLDIR=\"C:\\Program Files\\Quillmark Hivekeeper\"",
+    // Windows Installer by its full path, never a msiexec.exe of the current folder
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_NE(0u, GetSystemDirectoryW(system, MAX_PATH));
+    EXPECT_EQ(L"\"" + std::wstring(system) + L"\\msiexec.exe\" /package \"C:\\Users\\A User\\Temp\\WBTX1.tmp\" "
+              L"/quiet /norestart INSTALLDIR=\"C:\\Program Files\\Quillmark Hivekeeper\"",
               Package_Command_Line(PACKAGE_MSI, package, target));
     EXPECT_EQ(L"\"C:\\Users\\A User\\Temp\\WBTX1.tmp\" /quiet /norestart INSTALLDIR=\"C:\\Program Files\\Quillmark "
               L"Hivekeeper\"",
               Package_Command_Line(PACKAGE_MSI_WRAPPER, package, target));
 }
 
-TEST(UpdatePackage, AnUnquotedUninstallerWithBlanksIsQuoted)
+TEST_F(UpdateWorkerTest, TheUninstallCommandRunsItsProgramByFullPath)
 {
-    std::wstring folder = TestPaths::Make_Scratch_Folder(L"update quote");
-    std::wstring program_folder = folder + L"\\My Program";
-    CreateDirectoryW(program_folder.c_str(), nullptr);
-    std::wstring program = program_folder + L"\\uninst.exe";
-    ASSERT_TRUE(TestPaths::Write_File(program, "MZ"));
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_NE(0u, GetSystemDirectoryW(system, MAX_PATH));
+    // a program of a bare name that only the current folder has is never taken
+    ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + L"\\hkplanted.exe").c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    const std::wstring tail = L" SHOWSURV=NO /quiet /norestart";
     struct Case {
-        std::wstring in, out;
+        std::wstring registered;
+        bool found;
+        std::wstring command;
     } cases[] = {
-        {program, L"\"" + program + L"\""},
-        {program + L" /x now", L"\"" + program + L"\" /x now"},
-        {L"\"" + program + L"\" /x", L"\"" + program + L"\" /x"},
-        {L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}"},
+        {uninstaller, true, L"\"" + uninstaller + L"\"" + tail},
+        {uninstaller + L" /x now", true, L"\"" + uninstaller + L"\" /x now" + tail},
+        {L"\"" + uninstaller + L"\" /x", true, L"\"" + uninstaller + L"\" /x" + tail},
+        {L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", true,
+         L"\"" + std::wstring(system) + L"\\MsiExec.exe\" /X{12345678-1234-1234-1234-123456789012}" + tail},
+        {L"hkplanted.exe /x", false, L""},
+        {L"hkplanted /x", false, L""},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(c.out, Quote_Uninstall_Program(c.in));
-    TestPaths::Remove_Tree(folder);
+    for (const Case &c : cases) {
+        uninstaller_command = c.registered;
+        Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+        std::wstring command;
+        EXPECT_EQ(c.found, Find_Installed_Uninstall_Command(command)) << std::string(c.registered.begin(), c.registered.end());
+        if (c.found) {
+            EXPECT_EQ(CSTR_EQUAL, CompareStringOrdinal(c.command.c_str(), -1, command.c_str(), -1, TRUE))
+                << std::string(command.begin(), command.end());
+        }
+        Remove_Entry(KEY_WOW64_64KEY);
+    }
+    SetCurrentDirectoryW(previous);
 }
 
 TEST(UpdatePackage, AnUnsignedPackageIsRefused)
@@ -210,7 +242,7 @@ TEST(UpdatePackage, AnUnsignedPackageIsRefused)
     std::wstring path = TestPaths::Executable_Folder() + L"\\update_recorder.exe";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    AuthenticodeVerifier verifier(L"Quillmark Software");
+    AuthenticodeVerifier verifier(L"Quillmark Software", L"");
     std::wstring failure;
     EXPECT_FALSE(verifier.Verify(file, path, failure));
     EXPECT_FALSE(failure.empty());
@@ -294,6 +326,8 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
                       GetFileAttributesW(worker.Package_Path().c_str()) != INVALID_FILE_ATTRIBUTES;
         if (c.result == UPDATE_SIGNATURE_FAILED) {
             EXPECT_FALSE(exists) << c.name << ": a refused package stays on disk";
+            const std::wstring own_folder = worker.Package_Path().substr(0, worker.Package_Path().find_last_of(L'\\'));
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(own_folder.c_str())) << c.name << ": its folder stays";
         }
         if (c.file_kept) {
             EXPECT_TRUE(exists) << c.name;
@@ -349,4 +383,252 @@ TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
     EXPECT_EQ(UPDATE_CANCELLED, job.result);
     EXPECT_TRUE(ui.started.empty());
     DeleteFileW(worker.Package_Path().c_str());
+}
+
+namespace {
+// A self-signed certificate made for the test, its key in a container of its own that goes
+// with it.
+class TestCertificate {
+public:
+    explicit TestCertificate(const wchar_t *subject)
+    {
+        static int made = 0;
+        container = L"hk-update-signer-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
+        if (!CryptAcquireContextW(&provider, container.c_str(), nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET))
+            return;
+        HCRYPTKEY key = 0;
+        if (!CryptGenKey(provider, AT_SIGNATURE, 0, &key))
+            return;
+        CryptDestroyKey(key);
+        BYTE encoded[512];
+        DWORD size = sizeof(encoded);
+        if (!CertStrToNameW(X509_ASN_ENCODING, subject, CERT_X500_NAME_STR, nullptr, encoded, &size, nullptr))
+            return;
+        CERT_NAME_BLOB name = {size, encoded};
+        CRYPT_KEY_PROV_INFO key_info = {};
+        key_info.pwszContainerName = &container[0];
+        key_info.dwProvType = PROV_RSA_FULL;
+        key_info.dwKeySpec = AT_SIGNATURE;
+        context = CertCreateSelfSignCertificate(provider, &name, 0, &key_info, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~TestCertificate()
+    {
+        if (context)
+            CertFreeCertificateContext(context);
+        if (provider)
+            CryptReleaseContext(provider, 0);
+        HCRYPTPROV gone = 0;
+        CryptAcquireContextW(&gone, container.c_str(), nullptr, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
+    }
+    PCCERT_CONTEXT Get() const { return context; }
+    // The SHA-256 of the encoding, worked out here apart from the verifier's own.
+    std::wstring Thumbprint() const
+    {
+        BYTE digest[32] = {};
+        DWORD size = sizeof(digest);
+        if (!context || !CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, context->pbCertEncoded,
+                                               context->cbCertEncoded, digest, &size))
+            return L"";
+        std::wstring text;
+        for (BYTE b : digest) {
+            wchar_t pair[3];
+            swprintf(pair, 3, L"%02x", b);
+            text += pair;
+        }
+        return text;
+    }
+
+private:
+    std::wstring container;
+    HCRYPTPROV provider = 0;
+    PCCERT_CONTEXT context = nullptr;
+};
+}
+
+TEST(UpdatePackage, TheSignerIsThePublisherByItsExactNameOrByAPin)
+{
+    TestCertificate ours(L"CN=Quillmark Software, O=Quillmark");
+    TestCertificate renewed(L"CN=Quillmark Software");
+    TestCertificate other_case(L"CN=quillmark software");
+    TestCertificate longer(L"CN=Quillmark Software Ltd");
+    // no common name: only the organisation carries the name
+    TestCertificate no_common_name(L"O=Quillmark Software");
+    TestCertificate stranger(L"CN=Somebody Else");
+    for (const TestCertificate *made : {&ours, &renewed, &other_case, &longer, &no_common_name, &stranger})
+        ASSERT_NE(nullptr, made->Get());
+    const std::wstring pin = ours.Thumbprint(), renewed_pin = renewed.Thumbprint();
+    ASSERT_EQ(64u, pin.size());
+    std::wstring upper_pin = pin;
+    for (wchar_t &c : upper_pin)
+        c = static_cast<wchar_t>(towupper(c));
+    struct Case {
+        const char *what;
+        PCCERT_CONTEXT certificate;
+        std::wstring pins;
+        bool trusted;
+    } cases[] = {
+        {"the publisher's name, no pin", ours.Get(), L"", true},
+        {"the name in another letter case", other_case.Get(), L"", false},
+        {"a longer name", longer.Get(), L"", false},
+        {"the name outside the common name", no_common_name.Get(), L"", false},
+        {"another name", stranger.Get(), L"", false},
+        {"no certificate", nullptr, L"", false},
+        {"its pin", ours.Get(), pin, true},
+        {"its pin in capitals, among others", ours.Get(), renewed_pin + L"; " + upper_pin, true},
+        {"the renewed certificate's pin", renewed.Get(), renewed_pin + L"," + pin, true},
+        {"the right name, another pin", renewed.Get(), pin, false},
+        {"a pin that is no thumbprint", ours.Get(), L"not-a-thumbprint", false},
+        {"a pin decides over the name", stranger.Get(), stranger.Thumbprint(), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.trusted, Is_Trusted_Signer(c.certificate, L"Quillmark Software", c.pins)) << c.what;
+    EXPECT_FALSE(Is_Trusted_Signer(ours.Get(), L"", L"")) << "no publisher set";
+}
+
+TEST_F(UpdateWorkerTest, ThePackageIsKeptInAFreshFolderOnlyAdministratorsCanWrite)
+{
+    wchar_t windows[MAX_PATH] = {}, user_temp[MAX_PATH + 1] = {};
+    ASSERT_NE(0u, GetWindowsDirectoryW(windows, MAX_PATH));
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH + 1, user_temp));
+    std::vector<std::wstring> folders;
+    for (int run = 0; run < 2; ++run) {
+        auto server = Serve(200);
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+        ASSERT_EQ(UPDATE_DONE, worker.Run());
+        const std::wstring path = worker.Package_Path();
+        folders.push_back(path.substr(0, path.find_last_of(L'\\')));
+        DeleteFileW(path.c_str());
+    }
+    EXPECT_NE(folders[0], folders[1]) << "a folder is never used twice";
+    const std::wstring below = std::wstring(windows) + L"\\Temp\\";
+    for (const std::wstring &made : folders) {
+        std::string shown(made.begin(), made.end());
+        EXPECT_EQ(CSTR_EQUAL, CompareStringOrdinal(made.c_str(), static_cast<int>(below.size()), below.c_str(),
+                                                   static_cast<int>(below.size()), TRUE))
+            << shown;
+        EXPECT_NE(CSTR_EQUAL, CompareStringOrdinal(made.c_str(), static_cast<int>(wcslen(user_temp)), user_temp, -1, TRUE))
+            << shown;
+        RemoveDirectoryW(made.c_str());
+    }
+    // The DACL it is made with: its own, nothing inherited, SYSTEM and the Administrators
+    // alone, for the folder and all below it. (Wine keeps no DACL of a file; it shows one
+    // made from the Unix mode, so the folder's own cannot be read back here.)
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(Protected_Folder_Dacl, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_NE(0, control & SE_DACL_PROTECTED);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    std::vector<std::wstring> trustees;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE *ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void **>(&ace)));
+        EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
+        EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+        wchar_t *text = nullptr;
+        ConvertSidToStringSidW(&ace->SidStart, &text);
+        trustees.push_back(text ? text : L"?");
+        LocalFree(text);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"S-1-5-18", L"S-1-5-32-544"}), trustees);
+    LocalFree(descriptor);
+}
+
+TEST_F(UpdateWorkerTest, TheRunningInstallerCannotChangeOrReplaceItsPackage)
+{
+    // the installer itself tries, while it runs: the package is held from its check on
+    const std::wstring probe = folder + L"\\probe.txt";
+    SetEnvironmentVariableW(L"HK_UPDATE_PROBE", probe.c_str());
+    auto server = Serve(200);
+    FakeVerifier verifier;
+    RecordingUi ui;
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+    Update_Result result = worker.Run();
+    SetEnvironmentVariableW(L"HK_UPDATE_PROBE", nullptr);
+    ASSERT_EQ(UPDATE_DONE, result);
+    EXPECT_EQ(std::vector<std::wstring>{L"write=refused delete=refused rename=refused"}, Recorded_Lines(probe));
+    // and once it has ended, the package is let go
+    EXPECT_TRUE(DeleteFileW(worker.Package_Path().c_str()));
+}
+
+TEST_F(UpdateWorkerTest, ARedirectMustStayOnTheDownloadHost)
+{
+    struct Case {
+        const char *what;
+        const char *redirect_host;
+        Update_Result result;
+    } cases[] = {
+        {"to another host", "localhost", UPDATE_ADDRESS_REFUSED},
+        {"on the download host", "127.0.0.1", UPDATE_DONE},
+    };
+    for (const Case &c : cases) {
+        DeleteFileW(record.c_str());
+        auto target = std::make_shared<std::string>();
+        std::string body = package_bytes;
+        LoopbackHttpServer server([target, body](const LoopbackRequest &request) {
+            LoopbackReply reply;
+            reply.content_type = "application/octet-stream";
+            if (request.path == "/setup.exe") {
+                reply.status = 302;
+                reply.location = *target;
+            } else {
+                reply.body = body;
+            }
+            return reply;
+        });
+        *target = std::string("http://") + c.redirect_host + ":" + std::to_string(server.Port()) + "/moved.exe";
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server.Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+        EXPECT_EQ(c.result, worker.Run()) << c.what;
+        EXPECT_EQ(2u, server.Requests().size()) << c.what << ": the redirect was not followed";
+        if (c.result != UPDATE_DONE) {
+            EXPECT_EQ(0, verifier.calls) << c.what;
+            EXPECT_TRUE(Recorded().empty()) << c.what;
+            EXPECT_EQ(1u, ui.warnings.size()) << c.what;
+        }
+        if (!worker.Package_Path().empty())
+            DeleteFileW(worker.Package_Path().c_str());
+    }
+}
+
+TEST(UpdateSettings, TrustedValuesComeFromTheMachineNeverFromTheUser)
+{
+    struct Row {
+        const wchar_t *name;
+        std::wstring UpdateSettings::*field;
+        const wchar_t *fallback;
+        const wchar_t *machine;
+    } rows[] = {
+        {L"update_service", &UpdateSettings::service_url, L"https://update.quillmark-hivekeeper.com/updateservice.asmx",
+         L"https://u.example.test/s.asmx"},
+        {L"update_namespace", &UpdateSettings::service_namespace, L"http://update.quillmark-hivekeeper.com/updateservice/",
+         L"urn:u/"},
+        {L"update_download_host", &UpdateSettings::download_host, L"download.quillmark-hivekeeper.com", L"d.example.test"},
+        {L"update_publisher", &UpdateSettings::publisher, L"Quillmark Software", L"Some Signer"},
+        {L"update_publisher_sha256", &UpdateSettings::publisher_pins, L"", L"AB12"},
+    };
+    // what any unelevated program of the user can write counts for nothing
+    for (const Row &row : rows) {
+        TestMachineSettings::Remove(row.name);
+        TestMachineSettings::Set(HKEY_CURRENT_USER, row.name, L"https://planted.example.test/");
+    }
+    UpdateSettings defaults = UpdateSettings::Load();
+    for (const Row &row : rows)
+        EXPECT_EQ(row.fallback, defaults.*row.field) << std::string(row.name, row.name + wcslen(row.name));
+    // the installer's values under HKLM count
+    for (const Row &row : rows)
+        TestMachineSettings::Set(row.name, row.machine);
+    UpdateSettings machine = UpdateSettings::Load();
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.machine, machine.*row.field) << std::string(row.name, row.name + wcslen(row.name));
+        TestMachineSettings::Remove(row.name);
+    }
 }

@@ -21,6 +21,14 @@ std::string Envelope(const std::string &inner)
     return Envelope_Head + inner + Envelope_Tail;
 }
 
+// The envelope with a document type after its XML declaration (one declaration only, so
+// that only the document type can be why it is refused).
+std::string Envelope_With_Type(const std::string &doctype, const std::string &inner)
+{
+    std::string text = Envelope(inner);
+    return text.insert(text.find("?>") + 2, doctype);
+}
+
 LoopbackReply Answer(int status, const std::string &body)
 {
     LoopbackReply reply;
@@ -143,9 +151,12 @@ TEST_F(SoapClientTest, FailsOnEveryAnswerThatIsNotTheResult)
          Answer(200, "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header><R>1</R>"
                      "</soap:Header><soap:Body/></soap:Envelope>"),
          SOAP_E_NO_RESULT, L""},
+        {"a document type with an internal entity",
+         Answer(200, Envelope_With_Type("<!DOCTYPE soap:Envelope [<!ENTITY x \"planted\">]>", "<R>&x;</R>")),
+         SOAP_E_BAD_REPLY, L""},
         {"a document type with an external entity",
-         Answer(200, "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///C:/windows/win.ini\">]>" +
-                         Envelope("<R>&x;</R>")),
+         Answer(200, Envelope_With_Type("<!DOCTYPE soap:Envelope [<!ENTITY x SYSTEM \"file:///C:/windows/win.ini\">]>",
+                                        "<R>&x;</R>")),
          SOAP_E_BAD_REPLY, L""},
         {"a reply beyond the cap", Answer(200, Envelope("<R>" + std::string(300000, 'a') + "</R>")),
          HRESULT_FROM_WIN32(ERROR_MESSAGE_EXCEEDS_MAX_SIZE), L""},

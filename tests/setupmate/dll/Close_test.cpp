@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProgramIdentity.h"
+#include "RunningCopy.h"
 #include "SetupmateDll.h"
 #include "TestPaths.h"
 
@@ -85,6 +86,23 @@ TEST_F(SetupmateClose, AsksTheRunningProgramToExit)
     ASSERT_TRUE(program.Wait_Ready());
     EXPECT_EQ(Call(CLOSERC), 0u);
     EXPECT_EQ(program.Finish(), 7u);
+}
+
+TEST_F(SetupmateClose, WithAnInstallFolderOnlyTheProgramOfThatFolderIsAsked)
+{
+    StandIn program(L"ours");
+    ASSERT_TRUE(program.Wait_Ready());
+    DWORD stored = 0;
+    DWORD size = sizeof(stored);
+    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, Product, L"hwnd", RRF_RT_REG_DWORD, nullptr, &stored, &size));
+    HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(stored));
+    const std::wstring folder = TestPaths::Executable_Folder();
+    EXPECT_TRUE(RunningCopy::Is_Program_Window(window, RunningCopy::Image_In(folder)));
+    EXPECT_TRUE(RunningCopy::Is_Program_Window(window, RunningCopy::Image_In(folder + L"\\")));
+    // a program of our name and class elsewhere is not the installed one
+    EXPECT_FALSE(RunningCopy::Is_Program_Window(window, RunningCopy::Image_In(L"C:\\Program Files\\Quillmark Hivekeeper")));
+    EXPECT_EQ(0u, RunningCopy::Ask_To_Exit(window, RunningCopy::Image_In(L"C:\\Program Files\\Quillmark Hivekeeper")));
+    EXPECT_EQ(program.Finish(), 0u);
 }
 
 TEST_F(SetupmateClose, LeavesAWindowOfAnotherClassInTheProgramsImageAlone)

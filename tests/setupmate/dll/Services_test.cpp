@@ -9,6 +9,7 @@
 #include "ProgramIdentity.h"
 #include "ServiceSettings.h"
 #include "SetupmateDll.h"
+#include "TestMachineSettings.h"
 
 using namespace SetupmateDll;
 
@@ -35,8 +36,19 @@ protected:
     {
         ASSERT_NE(Module(), nullptr);
         Remove_Maker_Key();
+        Remove_Service_Settings();
     }
-    void TearDown() override { Remove_Maker_Key(); }
+    void TearDown() override
+    {
+        Remove_Maker_Key();
+        Remove_Service_Settings();
+    }
+    static void Remove_Service_Settings()
+    {
+        for (const wchar_t *name : {ServiceSettings::Statistics_Service_Value, ServiceSettings::Statistics_Namespace_Value,
+                                    ServiceSettings::Country_Service_Value})
+            TestMachineSettings::Remove(name);
+    }
 
     // COUNTRY_ISO2 as stored, with whatever terminator it has
     static std::wstring Stored_Country()
@@ -75,9 +87,14 @@ TEST_F(SetupmateServices, TheCountryLookupAsksTheServiceOfTheSettings)
 {
     std::string body = Country_Answer("DE");
     LoopbackHttpServer server([&](const LoopbackRequest &) { return Answer(200, body); });
-    Write_Text(Product, ServiceSettings::Country_Service_Value, server.Base_Url());
+    // the installer's setting under HKLM; one under HKCU, which any program of the user
+    // writes, counts for nothing
+    LoopbackHttpServer planted([&](const LoopbackRequest &) { return Answer(200, Country_Answer("XX")); });
+    TestMachineSettings::Set(ServiceSettings::Country_Service_Value, server.Base_Url());
+    TestMachineSettings::Set(HKEY_CURRENT_USER, ServiceSettings::Country_Service_Value, planted.Base_Url());
     EXPECT_EQ(Call(SetCounrtyIso2), 0u);
     EXPECT_EQ(Stored_Country(), std::wstring(L"DE") + L'\0');
+    EXPECT_TRUE(planted.Requests().empty());
     std::vector<LoopbackRequest> seen = server.Requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "GET");
@@ -100,7 +117,7 @@ TEST_F(SetupmateServices, ACountryAnswerThatIsNotUsableGivesUs)
     for (Case &c : cases) {
         LoopbackReply reply = c.reply;
         LoopbackHttpServer server([reply](const LoopbackRequest &) { return reply; });
-        Write_Text(Product, ServiceSettings::Country_Service_Value, server.Base_Url());
+        TestMachineSettings::Set(ServiceSettings::Country_Service_Value, server.Base_Url());
         Write_Text(Product, L"COUNTRY_ISO2", L"--");
         EXPECT_EQ(Call(SetCounrtyIso2), 0u) << c.what;
         EXPECT_EQ(Stored_Country(), std::wstring(L"US") + L'\0') << c.what;
@@ -112,7 +129,7 @@ TEST_F(SetupmateServices, AnAnswerWithoutContentLengthIsReadToItsEnd)
     LoopbackReply reply = Answer(200, Country_Answer("NL"));
     reply.content_length = false;
     LoopbackHttpServer server([reply](const LoopbackRequest &) { return reply; });
-    Write_Text(Product, ServiceSettings::Country_Service_Value, server.Base_Url());
+    TestMachineSettings::Set(ServiceSettings::Country_Service_Value, server.Base_Url());
     EXPECT_EQ(Call(SetCounrtyIso2), 0u);
     EXPECT_EQ(Stored_Country(), std::wstring(L"NL") + L'\0');
 }
@@ -122,7 +139,7 @@ TEST_F(SetupmateServices, AnUnreachableStalledOrMisconfiguredCountryServiceGives
     LoopbackHttpServer stalled([](const LoopbackRequest &) { return LoopbackReply::Stall(); });
     for (std::wstring base : {stalled.Base_Url(), L"http://127.0.0.1:" + std::to_wstring(LoopbackHttpServer::Free_Port()),
                               std::wstring(L"ftp://127.0.0.1"), stalled.Url(L"/elsewhere")}) {
-        Write_Text(Product, ServiceSettings::Country_Service_Value, base);
+        TestMachineSettings::Set(ServiceSettings::Country_Service_Value, base);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Call(SetCounrtyIso2), 0u);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << base;
@@ -139,8 +156,8 @@ TEST_F(SetupmateServices, TheUninstallReportSendsTheGuidEscaped)
                            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                            "<UninstallResponse xmlns=\"urn:stats/\" /></soap:Body></soap:Envelope>");
     });
-    Write_Text(Product, ServiceSettings::Statistics_Service_Value, server.Base_Url());
-    Write_Text(Product, ServiceSettings::Statistics_Namespace_Value, L"urn:stats/");
+    TestMachineSettings::Set(ServiceSettings::Statistics_Service_Value, server.Base_Url());
+    TestMachineSettings::Set(ServiceSettings::Statistics_Namespace_Value, L"urn:stats/");
     Write_Text(Product, L"GUID", L"{0001}</Guid><Injected/>&");
     EXPECT_EQ(Call(UninstallSatats), 0u);
     std::vector<LoopbackRequest> seen = server.Requests();
@@ -170,11 +187,11 @@ TEST_F(SetupmateServices, TheUninstallReportGoesOutWithoutAGuidAndSurvivesEveryF
                                  "<soap:Fault><faultstring>no</faultstring></soap:Fault></soap:Body></soap:Envelope>")},
         {"stalled", LoopbackReply::Stall()},
     };
-    Write_Text(Product, ServiceSettings::Statistics_Namespace_Value, L"urn:stats/");
+    TestMachineSettings::Set(ServiceSettings::Statistics_Namespace_Value, L"urn:stats/");
     for (Case &c : cases) {
         LoopbackReply reply = c.reply;
         LoopbackHttpServer server([reply](const LoopbackRequest &) { return reply; });
-        Write_Text(Product, ServiceSettings::Statistics_Service_Value, server.Base_Url());
+        TestMachineSettings::Set(ServiceSettings::Statistics_Service_Value, server.Base_Url());
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Call(UninstallSatats), 0u) << c.what;
         // the receive time-out is ten seconds
@@ -190,7 +207,7 @@ TEST_F(SetupmateServices, TheUninstallReportLeavesTheCallersComAsItWas)
 {
     // a caller already in the multithreaded apartment: the report must not end its COM
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-    Write_Text(Product, ServiceSettings::Statistics_Service_Value,
+    TestMachineSettings::Set(ServiceSettings::Statistics_Service_Value,
                L"http://127.0.0.1:" + std::to_wstring(LoopbackHttpServer::Free_Port()));
     EXPECT_EQ(Call(UninstallSatats), 0u);
     // still initialised: a second initialisation of the same kind answers S_FALSE

@@ -105,20 +105,28 @@ TEST(Uninstall_Command_Resolve, FindsTheProgramSafely)
         {L"MsiExec.exe /X{1A2B3C4D-0000-4000-8000-00000000000A}", true, System_Folder() + L"\\MsiExec.exe",
          L"/X{1A2B3C4D-0000-4000-8000-00000000000A}"},
         {L"msiexec /x", true, System_Folder() + L"\\msiexec.exe", L"/x"},
+        // a bare name only the current folder has: never from there
+        {L"hkcwd.exe /S", false, L"", L""},
+        {L"hkcwd /S", false, L"", L""},
         {L"sub\\uninst.exe /S", false, L"", L""},
         {folder + L"\\missing.exe /S", false, L"", L""},
         {L"\"" + real, false, L"", L""},
         {L"", false, L"", L""},
     };
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), (folder + L"\\hkcwd.exe").c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.command);
         std::wstring program, arguments;
-        ASSERT_EQ(Uninstall_Command::Resolve(row.command, program, arguments), row.resolves);
+        EXPECT_EQ(Uninstall_Command::Resolve(row.command, program, arguments), row.resolves);
         if (!row.resolves)
             continue;
         EXPECT_EQ(CompareStringOrdinal(program.c_str(), -1, row.program.c_str(), -1, TRUE), CSTR_EQUAL) << program;
         EXPECT_EQ(arguments, row.arguments);
     }
+    SetCurrentDirectoryW(previous);
     EXPECT_EQ(Uninstall_Command::Command_Line(real, L"/S"), L"\"" + real + L"\" /S");
     EXPECT_TRUE(Uninstall_Command::Is_Product_Code(L"{1A2B3C4D-0000-4000-8000-00000000000A}"));
     EXPECT_FALSE(Uninstall_Command::Is_Product_Code(L"{1A2B3C4D-0000-4000-8000 /i evil.msi}"));

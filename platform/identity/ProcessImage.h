@@ -1,0 +1,48 @@
+#pragma once
+// The image file a process runs from, and whether two paths name the same image. A running
+// copy is known by its full path: a program of our name elsewhere is not ours.
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace ProcessImage {
+// The full path of the process's image; empty when it cannot be read.
+inline std::wstring Of_Process(DWORD process_id)
+{
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!process)
+        return std::wstring();
+    std::vector<wchar_t> path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    BOOL done = ::QueryFullProcessImageNameW(process, 0, path.data(), &size);
+    ::CloseHandle(process);
+    return done ? std::wstring(path.data(), size) : std::wstring();
+}
+
+// The full path of this process's image; empty when it cannot be read.
+inline std::wstring Own()
+{
+    std::vector<wchar_t> path(32768, L'\0');
+    DWORD size = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return size == 0 || size >= path.size() ? std::wstring() : std::wstring(path.data(), size);
+}
+
+// Both paths made full and long (no "..", no short names), compared without letter case
+// as the file system does.
+inline bool Same_Path(const std::wstring &a, const std::wstring &b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    auto long_form = [](const std::wstring &path) {
+        std::vector<wchar_t> buffer(32768, L'\0');
+        DWORD size = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const std::wstring full = size == 0 || size >= buffer.size() ? path : std::wstring(buffer.data(), size);
+        size = ::GetLongPathNameW(full.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        return size == 0 || size >= buffer.size() ? full : std::wstring(buffer.data(), size);
+    };
+    const std::wstring left = long_form(a), right = long_form(b);
+    return ::CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                  static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}
+}
