@@ -67,7 +67,7 @@ BOOL DialogViewScanDetails::OnInitDialog()
     Fill_Categories();
     initialised = true;
     if (CWnd *close = GetDlgItem(Close_Id))
-        close->MoveWindow(700, 1, 44, 17);
+        close->MoveWindow(700, 1, 44, 19);
     report.MoveWindow(29, 86, 689, 374);
     SetWindowPos(nullptr, 0, 0, 748, 490, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (CWnd *heading = GetDlgItem(1655)) {
