@@ -208,18 +208,15 @@ bool Fits(HWND control, Cut &cut)
         return true;
     }
     // only what the parent leaves in view counts
-    RECT client;
-    ::GetClientRect(control, &client);
-    if (HWND parent = ::GetParent(control)) {
-        if (::GetWindowLongPtrW(control, GWL_STYLE) & WS_CHILD) {
-            RECT parent_client, in_view = client;
-            ::GetClientRect(parent, &parent_client);
-            ::MapWindowPoints(parent, control, reinterpret_cast<POINT *>(&parent_client), 2);
-            ::IntersectRect(&in_view, &in_view, &parent_client);
-            ::IntersectRect(&face.box, &face.box, &in_view);
-        }
+    HWND parent = ::GetParent(control);
+    if (parent && (::GetWindowLongPtrW(control, GWL_STYLE) & WS_CHILD)) {
+        RECT client, parent_client;
+        ::GetClientRect(control, &client);
+        ::GetClientRect(parent, &parent_client);
+        ::MapWindowPoints(parent, control, reinterpret_cast<POINT *>(&parent_client), 2);
+        ::IntersectRect(&client, &client, &parent_client);
+        ::IntersectRect(&face.box, &face.box, &client);
     }
-    (void)client;
     HGDIOBJ old = ::SelectObject(dc, face.font);
     int width = face.box.right - face.box.left;
     int height = face.box.bottom - face.box.top;
