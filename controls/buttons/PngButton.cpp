@@ -143,15 +143,17 @@ void PngButton::DrawItem(LPDRAWITEMSTRUCT draw)
 {
     CDC *dc = CDC::FromHandle(draw->hDC);
     CRect rect(draw->rcItem);
-    if (m_layoutMode == 0) {
-        DrawImage(dc, rect, draw->itemState);
-        DrawCaption(dc, rect, draw->itemState);
-    } else if (m_layoutMode == 1) {
-        DrawImage(dc, rect, draw->itemState);
-        CRect lower = rect;
-        lower.bottom += 35;
-        DrawCaption(dc, lower, draw->itemState);
-    }
+    if (m_layoutMode != 0 && m_layoutMode != 1)
+        return;
+    DrawImage(dc, rect, draw->itemState);
+    DrawCaption(dc, Caption_Area(rect), draw->itemState);
+}
+
+CRect PngButton::Caption_Area(CRect client) const
+{
+    if (m_layoutMode == 1)
+        client.bottom += 35;
+    return client;
 }
 
 void PngButton::DrawImage(CDC *dc, CRect rect, UINT)
@@ -168,24 +170,31 @@ CRect PngButton::Caption_Rect(CRect rect, int cy, CPoint offset)
     return rect;
 }
 
-void PngButton::DrawCaption(CDC *dc, CRect rect, UINT state)
+PngButton::Caption_Face PngButton::Fitted_Caption(CDC *dc, CRect rect, CFont &smaller)
 {
     CString text = GetWindowText();
     // measured with the font the context holds before the caption font
     CSize size = dc->GetTextExtent(text);
-    int oldMode = dc->SetBkMode(TRANSPARENT);
-    HGDIOBJ oldFont = dc->SelectObject(m_font.m_hObject);
-    COLORREF oldColour = dc->SetTextColor((state & ODS_DISABLED) ? m_disabledColour : m_textColour);
-    CRect box = Caption_Rect(rect, size.cy, m_offset);
-    CFont smaller;
-    if (Make_Fitting_Font(dc, text, box.Width(), smaller)) {
-        dc->SelectObject(smaller.m_hObject);
+    Caption_Face face = {m_font.m_hObject, Caption_Rect(rect, size.cy, m_offset), static_cast<UINT>(m_captionFormat)};
+    if (Make_Fitting_Font(dc, text, face.box.Width(), smaller)) {
+        face.font = smaller.m_hObject;
         // the smaller line keeps the middle of the line it stands for
         LOGFONTW fitted = {};
         smaller.GetLogFont(&fitted);
-        box.top += (std::abs(m_logFont.lfHeight) - std::abs(fitted.lfHeight)) / 2;
+        face.box.top += (std::abs(m_logFont.lfHeight) - std::abs(fitted.lfHeight)) / 2;
     }
-    dc->DrawText(text, &box, static_cast<UINT>(m_captionFormat));
+    return face;
+}
+
+void PngButton::DrawCaption(CDC *dc, CRect rect, UINT state)
+{
+    CString text = GetWindowText();
+    CFont smaller;
+    Caption_Face face = Fitted_Caption(dc, rect, smaller);
+    int oldMode = dc->SetBkMode(TRANSPARENT);
+    HGDIOBJ oldFont = dc->SelectObject(face.font);
+    COLORREF oldColour = dc->SetTextColor((state & ODS_DISABLED) ? m_disabledColour : m_textColour);
+    dc->DrawText(text, &face.box, face.format);
     dc->SetTextColor(oldColour);
     dc->SelectObject(oldFont);
     dc->SetBkMode(oldMode);

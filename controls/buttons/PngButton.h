@@ -26,6 +26,16 @@ public:
 
     // where the caption goes in a rectangle for a caption cy high
     static CRect Caption_Rect(CRect rect, int cy, CPoint offset);
+    // the rectangle the caption is laid out in, for the button's client rectangle
+    CRect Caption_Area(CRect client) const;
+    // the font, box and format the caption is drawn with in rect; smaller holds the fitted
+    // font while one is needed
+    struct Caption_Face {
+        HGDIOBJ font;
+        CRect box;
+        UINT format;
+    };
+    Caption_Face Fitted_Caption(CDC *dc, CRect rect, CFont &smaller);
     // 0 normal, 1 caption moved 35 pixels down (the main window's bottom row)
     int m_layoutMode = 0;
 

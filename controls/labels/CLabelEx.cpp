@@ -19,6 +19,26 @@ void CLabelEx::PreSubclassWindow()
 {
     CXTHyperLink::PreSubclassWindow();
     SetFont(&m_font, false);
+    Refit();
+}
+
+void CLabelEx::Refit()
+{
+    if (!IsWindow())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    DWORD style = GetStyle();
+    DWORD type = style & SS_TYPEMASK;
+    UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    format |= (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || (style & SS_CENTERIMAGE)) ? DT_SINGLELINE : DT_WORDBREAK;
+    HDC dc = ::GetDC(m_hWnd);
+    CString text = GetWindowText();
+    // the font goes in first so that the old smaller one is no longer in use when it goes
+    ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), FALSE);
+    m_drawn = m_fitted.Fit(dc, static_cast<HFONT>(m_font.m_hObject), text, {client.Width(), client.Height()}, format);
+    ::ReleaseDC(m_hWnd, dc);
+    ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_drawn), FALSE);
 }
 
 void CLabelEx::Redraw()
@@ -44,6 +64,7 @@ void CLabelEx::Remake_Font()
     m_font.CreateFontIndirect(&m_logFont);
     if (IsWindow()) {
         SetFont(&m_font, false);
+        Refit();
         Redraw();
     }
 }
@@ -57,8 +78,12 @@ void CLabelEx::SetTextColor(COLORREF colour)
 LRESULT CLabelEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = CXTHyperLink::WindowProc(message, wParam, lParam);
-    if (message == WM_SETTEXT)
+    if (message == WM_SETTEXT) {
+        Refit();
         Redraw();
+    } else if (message == WM_SIZE) {
+        Refit();
+    }
     return result;
 }
 
@@ -137,7 +162,7 @@ HBRUSH CLabelEx::CtlColor(CDC *dc, UINT)
             ::SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
         m_askingParent = false;
     }
-    dc->SelectObject(&m_font);
+    ::SelectObject(dc->m_hDC, m_drawn ? static_cast<HGDIOBJ>(m_drawn) : m_font.m_hObject);
     dc->SetTextColor(m_textColour);
     dc->SetBkMode(TRANSPARENT);
     return brush;

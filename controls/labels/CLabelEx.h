@@ -1,9 +1,11 @@
 #pragma once
 // A caption that reacts to the mouse: it tells its parent which caption is under the
 // mouse (WM_LABEL_HOVER) and toggles the parent's check box beside it on a click. The
-// hyperlink's own opening, underline and tool tip are off.
+// hyperlink's own opening, underline and tool tip are off. A text that would be cut in the
+// label's box is drawn in a smaller face.
 
 #include "CXTHyperLink.h"
+#include "Fitted_Face.h"
 
 class CLabelEx : public CXTHyperLink {
 public:
@@ -35,12 +37,16 @@ protected:
 
 private:
     void Remake_Font();
+    // the face the text is drawn with: the label's font or a smaller one that fits
+    void Refit();
     void Redraw();
 
     int m_checkBoxId = 0;
     BYTE m_hoverNotify = 1;
     TRACKMOUSEEVENT m_track = {};
     CFont m_font;
+    Fitted_Face m_fitted;
+    HFONT m_drawn = nullptr;
     LOGFONTW m_logFont = {};
     COLORREF m_textColour;
     bool m_askingParent = false;

@@ -25,6 +25,9 @@ const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE 
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
 const int UP_DOWN_CHILD = 1000;
 
+const int CHOICE_IDS[4] = {1277, 1278, 1279, 1280};
+// the choices, then the maker's text under the about box's product lines
+const int FITTED_IDS[5] = {1277, 1278, 1279, 1280, IDC_SET_MAKER};
 const int DAY_IDS[7] = {702, 704, 706, 709, 713, 716, 718};
 const int MONTH_IDS[12] = {722, 724, 726, 728, 731, 733, 736, 738, 740, 742, 744, 746};
 const int GENERAL_IDS[] = {IDC_SET_PRODUCT_NAME,     IDC_SET_VERSION,       IDC_SET_WEB_LINK,
@@ -49,18 +52,18 @@ const int PAGE_TEXTS[] = {656, 345, 300, 677, 683, 692, 699, 702, 704, 706, 709,
 
 const Control_Place PLACES[] = {
     {756, 2, 3, 147, 68},     {339, 2, 70, 147, 68},    {386, 2, 137, 147, 68},   {652, 170, 77, 515, 206},
-    {680, 321, 107, 117, 24}, {689, 584, 108, 79, 22},  {696, 211, 154, 40, 22},  {345, 480, 297, 207, 29},
-    {761, 249, 94, 92, 24},   {465, 323, 262, 195, 16}, {656, 173, 54, 497, 15},  {300, 171, 52, 515, 34},
-    {1374, 168, 18, 389, 18}, {1377, 168, 18, 362, 18}, {1378, 168, 18, 210, 18}, {720, 176, 265, 473, 49},
-    {677, 171, 112, 156, 20}, {683, 440, 112, 137, 20}, {692, 170, 156, 40, 20},  {699, 254, 156, 117, 20},
-    {474, 323, 229, 255, 16}, {477, 323, 247, 270, 13}, {480, 323, 278, 293, 37}, {760, 174, 98, 84, 18},
-    {757, 174, 54, 14, 13},   {758, 174, 75, 14, 13},   {759, 188, 128, 485, 24}, {1281, 174, 130, 222, 16},
-    {1283, 435, 130, 210, 16}, {1277, 174, 151, 258, 16}, {1278, 174, 167, 258, 18}, {1280, 435, 151, 251, 18},
-    {1279, 435, 167, 251, 18}, {702, 173, 154, 75, 16},  {704, 173, 176, 75, 16},  {706, 257, 154, 75, 16},
-    {709, 257, 176, 90, 16},  {713, 351, 154, 75, 16},  {716, 351, 176, 75, 16},  {718, 437, 176, 105, 16},
-    {722, 188, 257, 63, 16},  {724, 188, 278, 68, 16},  {726, 188, 297, 53, 16},  {728, 267, 257, 45, 16},
-    {731, 267, 278, 30, 16},  {733, 267, 297, 47, 16},  {736, 341, 257, 44, 16},  {738, 341, 278, 59, 16},
-    {740, 341, 297, 77, 16},  {742, 422, 257, 63, 16},  {744, 422, 278, 74, 16},  {746, 422, 297, 72, 16}};
+    {680, 321, 107, 117, 24}, {689, 584, 108, 79, 22},  {696, 217, 154, 40, 22},  {345, 425, 297, 262, 29},
+    {761, 249, 94, 92, 24},   {465, 323, 253, 195, 16}, {656, 173, 54, 497, 15},  {300, 171, 46, 515, 58},
+    {1374, 168, 18, 389, 18}, {1377, 168, 18, 362, 18}, {1378, 168, 18, 389, 18}, {720, 176, 265, 473, 49},
+    {677, 171, 112, 156, 20}, {683, 440, 112, 137, 20}, {692, 170, 156, 46, 20},  {699, 260, 156, 200, 20},
+    {474, 323, 221, 255, 16}, {477, 323, 237, 270, 16}, {480, 323, 270, 362, 49}, {760, 174, 98, 84, 18},
+    {757, 174, 54, 14, 13},   {758, 174, 75, 14, 13},   {759, 188, 128, 485, 24}, {1281, 174, 130, 256, 16},
+    {1283, 435, 130, 265, 16}, {1277, 174, 151, 258, 16}, {1278, 174, 167, 258, 18}, {1280, 435, 151, 251, 18},
+    {1279, 435, 167, 251, 18}, {702, 173, 154, 115, 16}, {704, 173, 176, 115, 16}, {706, 293, 154, 115, 16},
+    {709, 293, 176, 115, 16}, {713, 413, 154, 115, 16}, {716, 413, 176, 115, 16}, {718, 533, 176, 115, 16},
+    {722, 188, 257, 115, 16}, {724, 188, 278, 115, 16}, {726, 188, 297, 115, 16}, {728, 308, 257, 115, 16},
+    {731, 308, 278, 115, 16}, {733, 308, 297, 115, 16}, {736, 428, 257, 115, 16}, {738, 428, 278, 115, 16},
+    {740, 428, 297, 115, 16}, {742, 548, 257, 115, 16}, {744, 548, 278, 115, 16}, {746, 548, 297, 115, 16}};
 
 // The tab images and start-time format of a language: for 339, 386 and 756 in turn the
 // normal, pressed, hover and selected PNGs.
@@ -237,8 +240,7 @@ BOOL CDialogSettings::OnInitDialog()
     web_link.SetColors(0xAF8903, 0xAF8903, 0xAF8903);
     web_link.SetBackColor(RGB(255, 255, 255));
     web_link.SetURL(WEB_SITE);
-    const int choice_ids[] = {1277, 1278, 1279, 1280};
-    for (int id : choice_ids)
+    for (int id : CHOICE_IDS)
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Choice_Font), TRUE);
     const int control_ids[] = {757, 758, 680, 689, 696, 761, 477, 480, 692, 699};
     for (int id : control_ids)
@@ -275,6 +277,7 @@ BOOL CDialogSettings::OnInitDialog()
     tab_ignored.Deselect();
     tab_schedule.Deselect();
     Place_Controls();
+    Fit_Choices();
     return TRUE;
 }
 
@@ -288,6 +291,29 @@ void CDialogSettings::OnDestroy()
 void CDialogSettings::Place_Controls()
 {
     Move_Controls(m_hWnd, PLACES, false);
+}
+
+void CDialogSettings::Fit_Choices()
+{
+    const AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    for (size_t i = 0; i < std::size(FITTED_IDS); ++i) {
+        HWND control = ::GetDlgItem(m_hWnd, FITTED_IDS[i]);
+        if (!control)
+            continue;
+        bool choice = i < std::size(CHOICE_IDS);
+        HFONT font = choice ? fonts->Choice_Font : fonts->Control_Font;
+        CRect client;
+        ::GetClientRect(control, &client);
+        wchar_t text[512] = {};
+        ::GetWindowTextW(control, text, static_cast<int>(std::size(text)));
+        // the font goes in first so that the old smaller one is no longer in use when it goes
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        HDC dc = ::GetDC(control);
+        SIZE room = {choice ? Fitted_Face::Caption_Width(client.Width()) : client.Width(), client.Height()};
+        HFONT face = fitted_faces[i].Fit(dc, font, text, room, choice ? DT_SINGLELINE : DT_WORDBREAK);
+        ::ReleaseDC(control, dc);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(face), TRUE);
+    }
 }
 
 void CDialogSettings::Set_Language(int language_id)
@@ -323,6 +349,7 @@ void CDialogSettings::Set_Language(int language_id)
         tab_general.SetImages(IDC_SET_TAB_GENERAL, look.general[0], look.general[1], look.general[2], look.general[3]);
         start_time.SetFormat(look.time_format);
     }
+    Fit_Choices();
     // the texts set above replaced the composed ones
     if (view == SETTINGS_VIEW_GENERAL) {
         std::wstring version = Text(TEXT_VERSION) + L" " + Get_Product_Version();

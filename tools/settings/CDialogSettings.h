@@ -16,6 +16,7 @@
 #include "CImageList.h"
 #include "CLabel.h"
 #include "CLabelEx.h"
+#include "Fitted_Face.h"
 #include "CListCtrlStyled.h"
 #include "CPageFrame.h"
 #include "CTabButtonEx.h"
@@ -98,6 +99,9 @@ protected:
 
 private:
     void Place_Controls();
+    // the close and minimise choices and the maker's text in a smaller face where a
+    // translation would be cut
+    void Fit_Choices();
     void Apply_Autorun();
     void Hide_Views();
     void Show_None_View(bool apply);
@@ -126,6 +130,7 @@ private:
     CXTButton remove_button;
     CXTHyperLink web_link;
     CLabelEx ignored_caption, schedule_intro;
+    Fitted_Face fitted_faces[5];
     CLabel general_heading, ignored_heading, schedule_heading, description;
     CPageFrame page_frame;
     SmartBitmap about;

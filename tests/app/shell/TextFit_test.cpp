@@ -1,0 +1,411 @@
+// Every text of every page, view and dialog fits its control in every language the program
+// shows: each caption is measured with DrawText in the font and wrapping its control draws
+// it with, against the part of the control's client area its parent leaves in view.
+
+#include "CBugReportDialog.h"
+#include "CDownloadUpdate.h"
+#include "AsFonts_Manager.h"
+#include "CLabel.h"
+#include "CPromtUpdate.h"
+#include "CWaitDialog.h"
+#include "CAddExtention.h"
+#include "CMessageBox.h"
+#include "ControlHost.h"
+#include "DialogViewScanDetails.h"
+#include "Main_Window_Fixture.h"
+#include "PngButton.h"
+#include "Bug_Report_Content.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::string Narrow(const std::wstring &text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        if (c == L'\r')
+            out += "\\r";
+        else if (c == L'\n')
+            out += "\\n";
+        else if (c < 0x80)
+            out += static_cast<char>(c);
+        else {
+            char utf8[8] = {};
+            int length = ::WideCharToMultiByte(CP_UTF8, 0, &c, 1, utf8, sizeof(utf8), nullptr, nullptr);
+            out.append(utf8, static_cast<size_t>(std::max(0, length)));
+        }
+    }
+    return out;
+}
+
+std::wstring Text_Of(HWND control)
+{
+    int length = ::GetWindowTextLengthW(control);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    ::GetWindowTextW(control, &text[0], length + 1);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// how a control draws its text: the font, the format and the box it may fill
+struct Text_Face {
+    HGDIOBJ font = nullptr;
+    UINT format = 0;
+    RECT box = {};
+    // the format applies line by line (a label that paints fixed lines)
+    bool by_line = false;
+    int line_height = 0;
+};
+
+// owns the fonts the faces of one measurement need
+struct Face_Fonts {
+    std::vector<std::unique_ptr<CFont>> fonts;
+    HGDIOBJ Make(const LOGFONTW &log)
+    {
+        fonts.emplace_back(new CFont);
+        fonts.back()->CreateFontIndirect(&log);
+        return fonts.back()->m_hObject;
+    }
+    CFont &Holder()
+    {
+        fonts.emplace_back(new CFont);
+        return *fonts.back();
+    }
+};
+
+HGDIOBJ Font_Of(HWND control)
+{
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    return font ? font : ::GetStockObject(SYSTEM_FONT);
+}
+
+UINT Static_Format(DWORD style)
+{
+    UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    DWORD type = style & SS_TYPEMASK;
+    if ((style & (SS_CENTERIMAGE | SS_ELLIPSISMASK)) || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+        return format | DT_SINGLELINE;
+    return format | DT_WORDBREAK;
+}
+
+// false for a control that shows no text of its own
+bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
+{
+    wchar_t class_name[64] = {};
+    ::GetClassNameW(control, class_name, 64);
+    std::wstring kind = class_name;
+    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_STYLE));
+    RECT client;
+    ::GetClientRect(control, &client);
+    face.box = client;
+    CWnd *object = CWnd::FromHandlePermanent(control);
+
+    if (auto *button = dynamic_cast<PngButton *>(object)) {
+        CDC *context = CDC::FromHandle(dc);
+        PngButton::Caption_Face caption = button->Fitted_Caption(context, button->Caption_Area(client), fonts.Holder());
+        face.font = caption.font;
+        face.format = caption.format;
+        face.box = caption.box;
+        return true;
+    }
+    if (auto *label = dynamic_cast<CLabel *>(object)) {
+        if (label->Get_Log_Font().lfEscapement != 0)
+            return false;
+        std::wstring text = Text_Of(control);
+        switch (label->Get_Paint_Mode()) {
+        case 0:
+            face.font = fonts.Make(label->Get_Log_Font());
+            face.format = CLabel::Text_Format(style, text.c_str());
+            if (!(face.format & DT_WORDBREAK))
+                face.format |= DT_SINGLELINE;
+            return true;
+        case 1:
+            face.font = AsFonts_Manager::Get_Instance()->Control_Font;
+            face.format = DT_SINGLELINE;
+            return true;
+        case 2:
+            face.font = fonts.Make(label->Get_Log_Font());
+            face.format = DT_SINGLELINE;
+            face.by_line = true;
+            face.line_height = 15;
+            return true;
+        default:
+            return false;
+        }
+    }
+    face.font = Font_Of(control);
+    if (kind == L"Static") {
+        // a path (the user's own folder) shows both its ends however long it is
+        if ((style & SS_ELLIPSISMASK) == SS_PATHELLIPSIS)
+            return false;
+        DWORD type = style & SS_TYPEMASK;
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP &&
+            type != SS_OWNERDRAW)
+            return false;
+        face.format = Static_Format(style);
+        return true;
+    }
+    if (kind == L"Button") {
+        DWORD type = style & BS_TYPEMASK;
+        if (style & (BS_BITMAP | BS_ICON))
+            return false;
+        face.format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+        switch (type) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            // the raised edge and the focus frame
+            ::InflateRect(&face.box, -3, -3);
+            return true;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+            // the box and the gap before the text
+            int room = ::GetSystemMetrics(SM_CXMENUCHECK) + 4;
+            if (style & BS_LEFTTEXT)
+                face.box.right -= room;
+            else
+                face.box.left += room;
+            return true;
+        }
+        case BS_GROUPBOX:
+            ::InflateRect(&face.box, -8, 0);
+            return true;
+        case BS_OWNERDRAW:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+struct Cut {
+    std::string where;
+    int id;
+    std::wstring text;
+    SIZE needed, given;
+};
+
+// the text of a control, measured; false when it is cut
+bool Fits(HWND control, Cut &cut)
+{
+    std::wstring text = Text_Of(control);
+    if (text.empty())
+        return true;
+    HDC dc = ::GetDC(control);
+    Face_Fonts fonts;
+    Text_Face face;
+    bool shows_text = Face_Of(control, dc, fonts, face);
+    if (!shows_text) {
+        ::ReleaseDC(control, dc);
+        return true;
+    }
+    // only what the parent leaves in view counts
+    HWND parent = ::GetParent(control);
+    if (parent && (::GetWindowLongPtrW(control, GWL_STYLE) & WS_CHILD)) {
+        RECT client, parent_client;
+        ::GetClientRect(control, &client);
+        ::GetClientRect(parent, &parent_client);
+        ::MapWindowPoints(parent, control, reinterpret_cast<POINT *>(&parent_client), 2);
+        ::IntersectRect(&client, &client, &parent_client);
+        ::IntersectRect(&face.box, &face.box, &client);
+    }
+    HGDIOBJ old = ::SelectObject(dc, face.font);
+    int width = face.box.right - face.box.left;
+    int height = face.box.bottom - face.box.top;
+    SIZE needed = {0, 0};
+    auto measure = [&](const std::wstring &line) {
+        RECT rect = {0, 0, std::max(width, 1), 0};
+        ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &rect, face.format | DT_CALCRECT);
+        return rect;
+    };
+    if (face.by_line) {
+        for (const CString &line : CLabel::Split_Lines(CString(text.c_str()))) {
+            RECT rect = measure(static_cast<const wchar_t *>(line));
+            needed.cx = std::max(needed.cx, rect.right);
+            needed.cy += face.line_height;
+        }
+    } else {
+        RECT rect = measure(text);
+        needed.cx = rect.right;
+        needed.cy = rect.bottom;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    if (needed.cx <= width && needed.cy <= height)
+        return true;
+    cut.id = ::GetDlgCtrlID(control);
+    cut.text = text;
+    cut.needed = needed;
+    cut.given = {width, height};
+    return false;
+}
+
+const wchar_t *Language_Name(int language)
+{
+    switch (language) {
+    case AsLanguage_Manager::LANGUAGE_FRENCH:
+        return L"French";
+    case AsLanguage_Manager::LANGUAGE_GERMAN:
+        return L"German";
+    case AsLanguage_Manager::LANGUAGE_ITALIAN:
+        return L"Italian";
+    default:
+        return L"English";
+    }
+}
+
+class TextFit : public Main_Window_Fixture {
+protected:
+    TextFit() : Main_Window_Fixture(L"text-fit") {}
+
+    // every text control in view below window, its pages' own controls included; a cut
+    // seen in several views of one page is named once, at the first
+    void Check(const std::string &language_name, const std::string &view, HWND window)
+    {
+        std::vector<HWND> controls;
+        ::EnumChildWindows(
+            window,
+            [](HWND child, LPARAM into) -> BOOL {
+                reinterpret_cast<std::vector<HWND> *>(into)->push_back(child);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&controls));
+        for (HWND control : controls) {
+            Cut cut;
+            if (!::IsWindowVisible(control) || Fits(control, cut))
+                continue;
+            std::string page = Owner_Name(control);
+            std::ostringstream key, line;
+            key << language_name << page << cut.id << Narrow(cut.text);
+            line << page << " (" << view << "), " << language_name << ", control " << cut.id << " \""
+                 << Narrow(cut.text) << "\": needs " << cut.needed.cx << " x " << cut.needed.cy << ", has "
+                 << cut.given.cx << " x " << cut.given.cy;
+            if (reported.insert(key.str()).second)
+                cuts.push_back(line.str());
+        }
+    }
+    // the page or dialog a control stands on
+    std::string Owner_Name(HWND control)
+    {
+        HWND page = ::GetParent(control);
+        for (const auto &named : names)
+            if (named.first == page)
+                return named.second;
+        return "main window";
+    }
+    void Name_Pages()
+    {
+        names = {{dialog->scan_options.m_hWnd, "scan options page"},
+                 {dialog->scan_progress.m_hWnd, "scan progress page"},
+                 {dialog->results.m_hWnd, "report page"},
+                 {dialog->history.m_hWnd, "history pane"},
+                 {dialog->file_cleaner.m_hWnd, "file cleaner page"},
+                 {dialog->app_manager.m_hWnd, "application manager page"},
+                 {dialog->backup_page.m_hWnd, "backup page"}};
+        if (dialog->settings)
+            names.emplace_back(dialog->settings->m_hWnd, "settings page");
+    }
+    // a dialog of its own, made over the main window, measured and closed
+    template <class Dialog>
+    void Check_Dialog(const std::string &language_name, const std::string &name, Dialog &box, UINT template_id,
+                      int number)
+    {
+        ASSERT_TRUE(box.CDialog::Create(template_id, dialog.get())) << name;
+        if (auto *multilanguage = dynamic_cast<IMultilanguage *>(&box))
+            multilanguage->Set_Language(number);
+        box.ShowWindow(SW_SHOWNA);
+        TestMessages::Pump();
+        names.emplace_back(box.m_hWnd, name);
+        Check(language_name, "its own window", box.m_hWnd);
+        names.pop_back();
+        box.DestroyWindow();
+        TestMessages::Pump();
+    }
+
+    std::vector<std::pair<HWND, std::string>> names;
+    std::vector<std::string> cuts;
+    std::set<std::string> reported;
+};
+
+TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
+{
+    Name_Pages();
+    ASSERT_TRUE(dialog->settings);
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        dialog->SendMessage(WM_LANGUAGE_CHANGED, static_cast<WPARAM>(number));
+        TestMessages::Pump();
+        const std::string in = Narrow(Language_Name(number));
+        CDialogSettings &settings = *dialog->settings;
+        const std::vector<std::pair<std::string, std::function<void()>>> views = {
+            {"scan options", [&] { dialog->Show_Scan_Page(); }},
+            {"registry report", [&] { dialog->Show_Report_Page(); dialog->results.Show_Current(); }},
+            {"report history", [&] { dialog->results.Show_History(); }},
+            {"drives report", [&] { dialog->results.Show_File_Report(); }},
+            {"settings general", [&] { dialog->Show_Settings_Page(); settings.Show_General(); }},
+            {"ignore list", [&] { settings.Show_Ignore_List(); }},
+            {"schedule selector", [&] { settings.Show_Schedule_Selector(); }},
+            {"daily schedule", [&] { settings.Show_Daily(false); }},
+            {"weekly schedule", [&] { settings.Show_Weekly(false); }},
+            {"monthly schedule", [&] { settings.Show_Schedule(false); }},
+            {"backup", [&] { dialog->Go_To_Page(1); dialog->backup_page.Show_Backup_View(); }},
+            {"restore", [&] { dialog->backup_page.Show_Restore_View(); }},
+            {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }},
+            {"application manager", [&] { dialog->Go_To_Page(2); }},
+            {"file cleaner", [&] { dialog->Go_To_Page(3); }},
+        };
+        for (const auto &view : views) {
+            view.second();
+            TestMessages::Pump();
+            Check(in, view.first, dialog->m_hWnd);
+            std::wstring picture = L"text_fit_" + std::to_wstring(number) + L"_" +
+                                   std::wstring(view.first.begin(), view.first.end()) + L".png";
+            std::replace(picture.begin(), picture.end(), L' ', L'_');
+            ControlHost::Picture(dialog->m_hWnd).Save(picture.c_str());
+        }
+        {
+            DialogViewScanDetails details(&language, engine.get(), dialog.get());
+            Check_Dialog(in, "scan details", details, IDD_SCAN_DETAILS, number);
+        }
+        {
+            CPromtUpdate prompt(&language, dialog.get());
+            Check_Dialog(in, "update prompt", prompt, IDD_PROMPT_UPDATE, number);
+        }
+        {
+            CDownloadUpdate download(&language, dialog.get());
+            Check_Dialog(in, "update download", download, IDD_DOWNLOAD_UPDATE, number);
+        }
+        {
+            CMessageBox question(&language, L"Quillmark Hivekeeper", L"?", 1, dialog.get());
+            Check_Dialog(in, "message box", question, IDD_MESSAGE_BOX, number);
+        }
+        {
+            CBugReportDialog report(BUG_MODE_EXCEPTION, &language, dialog.get());
+            Check_Dialog(in, "bug report", report, IDD_BUG_REPORT, number);
+        }
+        {
+            CWaitDialog wait(dialog.get());
+            Check_Dialog(in, "wait box", wait, IDD_WAIT_BOX, number);
+        }
+        {
+            CAddExtention add(dialog.get());
+            Check_Dialog(in, "add extension", add, IDD_ADD_EXTENSION, number);
+        }
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    dialog->SendMessage(WM_LANGUAGE_CHANGED, AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::ostringstream all;
+    for (const std::string &cut : cuts)
+        all << "\n  " << cut;
+    EXPECT_TRUE(cuts.empty()) << cuts.size() << " texts are cut:" << all.str();
+}
+
+} // namespace
