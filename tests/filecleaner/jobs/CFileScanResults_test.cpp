@@ -3,6 +3,7 @@
 #include "Job_Folder.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 
 TEST(CFileScanResults, SizeTextsComeFromTheWholeSize)
@@ -16,6 +17,38 @@ TEST(CFileScanResults, SizeTextsComeFromTheWholeSize)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CFileScanResults::Get_Size_Text(c.size), c.text) << c.size;
+}
+
+TEST(CFileScanResults, ALongPathAndANameWin32WouldAlterShowTheirOwnSize)
+{
+    Job_Folder folder(L"hk_results_literal_test");
+    std::wstring deep = L"\\\\?\\" + folder.root.wstring();
+    while (deep.size() < 320) {
+        deep += L"\\" + std::wstring(60, L'd');
+        CreateDirectoryW(deep.c_str(), nullptr);
+    }
+    auto plant = [](const std::wstring &literal, DWORD bytes) {
+        HANDLE file = CreateFileW(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        std::string content(bytes, 'x');
+        DWORD written = 0;
+        WriteFile(file, content.data(), bytes, &written, nullptr);
+        CloseHandle(file);
+    };
+    const std::wstring distant = deep + L"\\distant.tmp", dotted = L"\\\\?\\" + folder.Path(L"v.txt.");
+    plant(distant, 7);
+    plant(L"\\\\?\\" + folder.Path(L"v.txt"), 2000);
+    plant(dotted, 3);
+    CFileScanResults results;
+    std::wstring distant_form = distant.substr(4), dotted_form = dotted.substr(4);
+    std::replace(distant_form.begin(), distant_form.end(), L'\\', L'/');
+    std::replace(dotted_form.begin(), dotted_form.end(), L'\\', L'/');
+    EXPECT_EQ(results.Add_Found_File(distant_form, LOCATION_DRIVE), L"7 b");
+    EXPECT_EQ(results.Add_Found_File(dotted_form, LOCATION_DRIVE), L"3 b");
+    // the library's removal of the folder would not manage these
+    DeleteFileW(distant.c_str());
+    DeleteFileW(dotted.c_str());
+    for (; deep.size() > folder.root.wstring().size() + 4; deep.erase(deep.find_last_of(L'\\')))
+        RemoveDirectoryW(deep.c_str());
 }
 
 TEST(CFileScanResults, CookieTextsAreTheHostAndPath)

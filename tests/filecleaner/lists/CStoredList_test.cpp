@@ -44,6 +44,17 @@ protected:
         list.SetItemText(row, 1, description);
     }
 
+    static bool Make_Exclusions_List(CListCtrlStyled &exclusions)
+    {
+        HWND second = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        if (!exclusions.SubclassWindow(second))
+            return false;
+        exclusions.InsertColumn(0, L"File/Path", LVCFMT_LEFT, 120);
+        exclusions.InsertColumn(1, L"Attribute", LVCFMT_LEFT, 80);
+        return true;
+    }
+
     HWND window = nullptr;
     CListCtrlStyled list;
     std::wstring path;
@@ -80,11 +91,7 @@ TEST_F(StoredList, AShortSecondColumnLeavesTheRestEmptyAndNoRowsDeleteTheFile)
 TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusionsEmpty)
 {
     CListCtrlStyled exclusions;
-    HWND second = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    ASSERT_TRUE(exclusions.SubclassWindow(second));
-    exclusions.InsertColumn(0, L"File/Path", LVCFMT_LEFT, 120);
-    exclusions.InsertColumn(1, L"Attribute", LVCFMT_LEFT, 80);
+    ASSERT_TRUE(Make_Exclusions_List(exclusions));
     const std::wstring exclusion_file = path + L".exclusions";
     AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     std::list<DriveInfo> drives;
@@ -124,11 +131,7 @@ TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusions
 TEST_F(StoredList, AMaskFileLosesEveryMaskThatMatchesNearlyEveryFile)
 {
     CListCtrlStyled exclusions;
-    HWND second = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    ASSERT_TRUE(exclusions.SubclassWindow(second));
-    exclusions.InsertColumn(0, L"File/Path", LVCFMT_LEFT, 120);
-    exclusions.InsertColumn(1, L"Attribute", LVCFMT_LEFT, 80);
+    ASSERT_TRUE(Make_Exclusions_List(exclusions));
     const std::wstring exclusion_file = path + L".exclusions";
     ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\Keep"}, {L"Folder"}));
     AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
