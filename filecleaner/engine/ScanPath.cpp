@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <vector>
+#include "Checked_Removal.h"
 
 namespace FileSystem {
 
@@ -28,22 +29,13 @@ std::wstring Win32_Path(const std::wstring &path)
 {
     std::wstring native(path);
     std::replace(native.begin(), native.end(), L'/', L'\\');
-    if (native.compare(0, 4, L"\\\\?\\") == 0)
-        return native;
-    if (native.size() > 2 && native[1] == L':' && native[2] == L'\\')
-        return L"\\\\?\\" + native;
-    if (native.size() > 2 && native.compare(0, 2, L"\\\\") == 0 && native[2] != L'.')
-        return L"\\\\?\\UNC\\" + native.substr(2);
-    return path;
+    std::wstring literal = Checked_Removal::Literal_Path(native);
+    return literal.empty() ? path : literal;
 }
 
 std::wstring Without_Prefix(const std::wstring &path)
 {
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + path.substr(8);
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path.substr(4);
-    return path;
+    return Checked_Removal::Plain_Path(path);
 }
 
 std::wstring Named_Folder(const std::wstring &text)
