@@ -110,8 +110,21 @@ void CTaskSchedulerClient::LoadTask()
 void CTaskSchedulerClient::DeleteTask()
 {
     ComRef<ITaskScheduler> scheduler;
-    if (SUCCEEDED(Create_Scheduler(scheduler.Out())))
-        scheduler->Delete(Name.c_str());
+    if (SUCCEEDED(Create_Scheduler(scheduler.Out()))) {
+        // The scheduler service reads a work item just saved and may hold it open for a
+        // moment: a delete refused then would leave the old schedule running unseen.
+        auto still_there = [&] {
+            ComRef<ITask> task;
+            return SUCCEEDED(scheduler->Activate(Name.c_str(), IID_ITask, reinterpret_cast<IUnknown **>(task.Out())));
+        };
+        HRESULT result = scheduler->Delete(Name.c_str());
+        for (int attempt = 0; FAILED(result) && attempt < 20 && still_there(); ++attempt) {
+            ::Sleep(50);
+            result = scheduler->Delete(Name.c_str());
+        }
+        if (FAILED(result) && still_there())
+            GetProgramLog()->WriteEntry(L"Scheduler service can not delete task", Error_Description(result).c_str());
+    }
     // with its raised run level the task may no longer be one the 1.0 interfaces see
     Registered_Task::Delete(Name);
 }
