@@ -71,6 +71,34 @@ bool No_Filter(AKey_Descr &)
 {
     return true;
 }
+
+typedef std::vector<std::shared_ptr<Extension_Key_Read>> Key_Reads;
+
+// the read that the records of the kept entry share, made when the first asks for it
+std::shared_ptr<Extension_Key_Read> Shared_Read(Key_Reads &reads, int index, int count)
+{
+    if (reads.size() < static_cast<size_t>(count))
+        reads.resize(static_cast<size_t>(count));
+    std::shared_ptr<Extension_Key_Read> &read = reads[static_cast<size_t>(index)];
+    if (!read)
+        read = std::make_shared<Extension_Key_Read>();
+    return read;
+}
+
+// A FileExts entry is judged by its file association record and its Explorer record:
+// both get one read of the key. Records of other kinds share nothing.
+template <typename Record> void Share_Key_Read(Record &, Key_Reads &, int, int) {}
+
+void Share_Key_Read(AExtensionExplorer &record, Key_Reads &reads, int index, int count)
+{
+    record.shared_read = Shared_Read(reads, index, count);
+}
+
+void Share_Key_Read(AKey_Descr_Extension &record, Key_Reads &reads, int index, int count)
+{
+    if (record.hive == HKEY_CURRENT_USER)
+        record.shared_read = Shared_Read(reads, index, count);
+}
 }
 
 struct CategoryScanner::Kept_Subkeys {
@@ -79,6 +107,8 @@ struct CategoryScanner::Kept_Subkeys {
     bool enumerated = false;
     bool opened = false;
     Owned_Entries<AKey_Descr_Common> entries;
+    // by entry: the key reads its records share
+    Key_Reads reads;
 };
 
 CategoryScanner::CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
@@ -136,6 +166,7 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             if (!shared->enumerated) {
                 // what a failed first try left is read again
                 shared->entries.Free();
+                shared->reads.clear();
                 shared->opened = registry->Enum_Subkeys(root, key_path, raw.list);
                 shared->entries.Take_From(raw);
                 shared->enumerated = true;
@@ -161,8 +192,11 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             }
             if (!filter(*entry))
                 continue;
-            record.reset(new Record(*entry));
-            last_built = record.get();
+            Record *built = new Record(*entry);
+            record.reset(built);
+            last_built = built;
+            if (shared)
+                Share_Key_Read(*built, shared->reads, i, entries.count);
             bool drop = Is_Skipped(record.get(), skip);
             if (!drop && startup) {
                 int present = target.count;

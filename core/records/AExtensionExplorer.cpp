@@ -16,43 +16,26 @@ AExtensionExplorer::AExtensionExplorer(HKEY hive, const AString &key_path, const
 
 bool AExtensionExplorer::Check()
 {
-    // one open serves the access test, the names and every subkey below it
-    HKEY key = Open_Full_Access();
-    if (!key)
-        return true;
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr) != ERROR_SUCCESS)
-        count = 0;
-    for (DWORD index = 0; index < count; ++index) {
-        wchar_t subkey[260];
-        DWORD length = 260;
-        LONG result = RegEnumKeyExW(key, index, subkey, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_MORE_DATA)
-            continue;
-        if (result != ERROR_SUCCESS)
-            break;
-        subkey_names.push_back(std::wstring(subkey, length));
+    std::shared_ptr<Extension_Key_Read> shared = std::move(shared_read);
+    Extension_Key_Read own;
+    Extension_Key_Read &read = shared ? *shared : own;
+    if (!read.done) {
+        // one open serves the access test, the names and every subkey below it
+        HKEY key = Open_Full_Access();
+        if (!key)
+            return true;
+        read.Read(key);
+        RegCloseKey(key);
     }
     bool open_with = false;
     bool all_empty = true;
-    for (const std::wstring &subkey : subkey_names) {
-        if (subkey == L"OpenWithList" || subkey == L"OpenWithProgids")
+    for (const Extension_Key_Read::Subkey &subkey : read.subkeys) {
+        subkey_names.push_back(subkey.name);
+        if (subkey.name == L"OpenWithList" || subkey.name == L"OpenWithProgids")
             open_with = true;
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, subkey.c_str(), 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS) {
+        if (!subkey.opened || !subkey.queried || subkey.subkeys != 0 || subkey.values != 0)
             all_empty = false;
-            continue;
-        }
-        DWORD subkeys = 0;
-        DWORD values = 0;
-        if (RegQueryInfoKeyW(child, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr) != ERROR_SUCCESS ||
-            subkeys != 0 || values != 0)
-            all_empty = false;
-        RegCloseKey(child);
     }
-    RegCloseKey(key);
     if (!open_with || !all_empty)
         return true;
     for (size_t i = 0; i < subkey_names.size(); ++i) {

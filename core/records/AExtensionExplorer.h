@@ -3,9 +3,11 @@
 // 5): a problem when all its subkeys are empty and one of them is an Open-with list;
 // the fix removes those subkeys and keeps the extension's key.
 
+#include <memory>
 #include <string>
 #include <vector>
 #include "AKey_Descr.h"
+#include "Extension_Key_Read.h"
 
 class AExtensionExplorer : public AKey_Descr {
 public:
@@ -19,4 +21,7 @@ public:
 
     // the subkeys found by the check, in enumeration order; carried by Clone
     std::vector<std::wstring> subkey_names;
+    // the read of its key it shares with the extension's file association record, set by
+    // the collection when the scan checks both; let go by the check, not cloned
+    std::shared_ptr<Extension_Key_Read> shared_read;
 };

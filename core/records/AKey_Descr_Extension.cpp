@@ -21,15 +21,23 @@ AKey_Descr *AKey_Descr_Extension::Clone()
 
 bool AKey_Descr_Extension::Check()
 {
+    std::shared_ptr<Extension_Key_Read> shared = std::move(shared_read);
+    bool file_exts = hive == HKEY_CURRENT_USER;
+    // the Explorer record read the key already
+    if (file_exts && shared && shared->done && shared->whole)
+        return Judge_File_Exts_Read(*shared);
     // the key that passed the access test is the one the check reads
     HKEY key = Open_Full_Access();
     if (!key)
         return true;
     bool valid = true;
-    if (hive == HKEY_CLASSES_ROOT)
+    if (hive == HKEY_CLASSES_ROOT) {
         valid = Check_Class_Key(key);
-    else if (hive == HKEY_CURRENT_USER)
-        valid = Check_File_Exts_Key(key);
+    } else if (file_exts) {
+        if (shared && !shared->done)
+            shared->Read(key);
+        valid = shared && shared->whole ? Judge_File_Exts_Read(*shared) : Check_File_Exts_Key(key);
+    }
     RegCloseKey(key);
     return valid;
 }
@@ -69,6 +77,23 @@ bool AKey_Descr_Extension::Check_File_Exts_Key(HKEY key)
         return true;
     if (list_values == 0 && progid_values == 0)
         return false;
+    return Class_Key_May_Exist();
+}
+
+bool AKey_Descr_Extension::Judge_File_Exts_Read(const Extension_Key_Read &read)
+{
+    // the subkeys as opening them by name would find them
+    const Extension_Key_Read::Subkey *list = read.Find(L"OpenWithList");
+    const Extension_Key_Read::Subkey *progids = read.Find(L"OpenWithProgids");
+    if (!list || !progids || !list->opened || !progids->opened || !list->queried || !progids->queried)
+        return true;
+    if (list->values == 0 && progids->values == 0)
+        return false;
+    return Class_Key_May_Exist();
+}
+
+bool AKey_Descr_Extension::Class_Key_May_Exist()
+{
     int slash = -1;
     AString extension = key_path.Find_Last(slash, L'\\') ? AString(key_path.c_str() + slash + 1) : key_path;
     // Reading is all this needs, and only a missing class key counts: a key we may not

@@ -2,8 +2,10 @@
 // A file association (category 7): a top-level key under HKEY_CLASSES_ROOT, or an extension's key under the user's
 // Explorer FileExts key.
 
+#include <memory>
 #include "AKey_Descr.h"
 #include "AList.h"
+#include "Extension_Key_Read.h"
 
 class AKey_Descr_Extension : public AKey_Descr {
 public:
@@ -18,11 +20,18 @@ public:
     // The result list of category 0, set by the scan job; not owned, not cloned, and
     // without effect on the check.
     AList<AKey_Descr *> *clsid_list;
+    // for a FileExts entry: the read of its key it shares with the extension's Explorer
+    // record, set by the collection when the scan checks both; let go by the check, not cloned
+    std::shared_ptr<Extension_Key_Read> shared_read;
 
 private:
     // on the record's key, open with full access
     bool Check_Class_Key(HKEY key);
     bool Check_File_Exts_Key(HKEY key);
+    // the same judgement, from a whole read of the key
+    bool Judge_File_Exts_Read(const Extension_Key_Read &read);
+    // the last step of both: the extension has a key under HKEY_CLASSES_ROOT, or may have
+    bool Class_Key_May_Exist();
 };
 
 // Collection: false for a name that begins with "*".

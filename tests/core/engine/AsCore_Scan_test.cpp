@@ -150,6 +150,10 @@ protected:
         Plant(planted.Text(cu, File_Exts + L"\\.hkenginetestassoc\\OpenWithProgids", L"HkEngineTest.None", L""));
         Problem(7, cr, L".hkenginetestempty", L".hkenginetestempty");
         Problem(7, cu, File_Exts + L"\\.hkenginetestassoc", L".hkenginetestassoc");
+        // its lists' names as the registry compares them: no exact name for Explorer's entry
+        Plant(planted.Key(cu, File_Exts + L"\\.hkenginetestcase\\openwithlist"));
+        Plant(planted.Key(cu, File_Exts + L"\\.hkenginetestcase\\OPENWITHPROGIDS"));
+        Problem(7, cu, File_Exts + L"\\.hkenginetestcase", L".hkenginetestcase");
         Valid(cr, L".hkenginetestfine", L".hkenginetestfine");
         // 8: event sounds, one in a subtree that is never looked at
         Plant(planted.Text(cu, Events + L"\\HkEngineTestBadEvent\\.Current", nullptr, Missing + L"bad.wav"));

@@ -168,6 +168,63 @@ TEST_F(Shell_Records_Test, ExtensionEntriesWhoseKeyWentAfterTheCollectionAreVali
     EXPECT_TRUE(class_entry.Check());
 }
 
+TEST_F(Shell_Records_Test, FileExtsRecordsSharingOneReadJudgeAsEachAlone)
+{
+    enum Order { ALONE, ASSOCIATION_FIRST, EXPLORER_FIRST };
+    const struct {
+        const wchar_t *subkeys[3];
+        const wchar_t *with_value; // the subkey given a value
+        const wchar_t *denied;     // the subkey we may not open
+        bool class_key;
+        bool association_valid, explorer_valid;
+        const wchar_t *explorer_listed;
+    } cases[] = {
+        {{L"OpenWithList", L"OpenWithProgids"}, nullptr, nullptr, true, false, false,
+         L"OpenWithList\r\nOpenWithProgids"},
+        {{L"OpenWithList", L"OpenWithProgids"}, L"OpenWithList", nullptr, false, false, true, L""},
+        {{L"OpenWithList", L"OpenWithProgids"}, L"OpenWithProgids", nullptr, true, true, true, L""},
+        {{L"OpenWithList", L"UserChoice"}, nullptr, nullptr, false, true, false, L"OpenWithList\r\nUserChoice"},
+        // the registry opens a name whatever its case; Explorer's test wants the exact names
+        {{L"openwithlist", L"OPENWITHPROGIDS"}, nullptr, nullptr, false, false, true, L""},
+        {{L"OpenWithList", L"OpenWithProgids", L"UserChoice"}, nullptr, L"UserChoice", false, false, true, L""},
+        {{L"OpenWithList", L"OpenWithProgids"}, nullptr, L"OpenWithList", false, true, true, L""},
+    };
+    for (const auto &c : cases) {
+        std::wstring extension = New_Extension();
+        std::wstring path = std::wstring(FILE_EXTS) + L"\\" + extension;
+        Plant_Key(HKEY_CURRENT_USER, path);
+        for (const wchar_t *subkey : c.subkeys) {
+            if (subkey)
+                Plant_Key(HKEY_CURRENT_USER, path + L"\\" + subkey);
+        }
+        if (c.with_value)
+            Plant_Text(HKEY_CURRENT_USER, path + L"\\" + c.with_value, L"a", L"notepad.exe");
+        if (c.denied)
+            Protect_Key(HKEY_CURRENT_USER, path + L"\\" + c.denied, L"D:(D;;KA;;;WD)");
+        if (c.class_key)
+            Plant_Text(HKEY_CLASSES_ROOT, extension, nullptr, L"hktestfile");
+        for (Order order : {ALONE, ASSOCIATION_FIRST, EXPLORER_FIRST}) {
+            AKey_Descr_Extension association(Raw(HKEY_CURRENT_USER, path, extension));
+            AExtensionExplorer explorer(Raw(HKEY_CURRENT_USER, path, extension));
+            if (order != ALONE) {
+                association.shared_read = std::make_shared<Extension_Key_Read>();
+                explorer.shared_read = association.shared_read;
+            }
+            bool association_valid, explorer_valid;
+            if (order == EXPLORER_FIRST) {
+                explorer_valid = explorer.Check();
+                association_valid = association.Check();
+            } else {
+                association_valid = association.Check();
+                explorer_valid = explorer.Check();
+            }
+            EXPECT_EQ(association_valid, c.association_valid) << c.subkeys[0] << " order " << order;
+            EXPECT_EQ(explorer_valid, c.explorer_valid) << c.subkeys[0] << " order " << order;
+            EXPECT_STREQ(explorer.value_data.c_str(), c.explorer_listed) << c.subkeys[0] << " order " << order;
+        }
+    }
+}
+
 TEST_F(Shell_Records_Test, EventSoundIsTheDefaultValueNamingAFile)
 {
     std::wstring path = Key(L"AppEvents\\Schemes\\Apps\\HkTest\\Event\\.Current");
