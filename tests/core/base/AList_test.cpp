@@ -29,6 +29,7 @@ TEST(AList, AtChecksTheIndex)
     EXPECT_THROW(list.At(-1), AList<float>::AList_Exception);
     try {
         list.At(7);
+        ADD_FAILURE() << "an index past the end was taken";
     } catch (const AList<float>::AList_Exception &e) {
         EXPECT_EQ(e.value, 0);
     }

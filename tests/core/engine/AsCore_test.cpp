@@ -276,13 +276,17 @@ TEST_F(Engine, OfTwoThreadsStartingJobsAtOnceOnlyOneStartsAndItsOwnerIsKept)
     // a refused start leaves the owner of the last job
     log.Clear();
     int first = 0, second = 0;
+    int refused_tries = 0;
     log.on_message = [&](const Engine_Message &entry) {
-        if (entry.sent && entry.message == WM_ENGINE_PROGRESS && entry.wparam == 0)
+        if (entry.sent && entry.message == WM_ENGINE_PROGRESS && entry.wparam == 0) {
+            ++refused_tries;
             EXPECT_FALSE(engine->Start_Scan(0, &second));
+        }
     };
     ASSERT_TRUE(engine->Start_Scan(0, &first));
     ASSERT_TRUE(log.Wait_For_End());
     log.on_message = nullptr;
+    EXPECT_EQ(1, refused_tries);
     EXPECT_EQ(static_cast<const void *>(&first), engine->Get_Job_Owner());
     ASSERT_EQ(1u, log.Of(WM_ENGINE_JOB_DONE).size());
     EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));

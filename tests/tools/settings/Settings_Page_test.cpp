@@ -117,6 +117,7 @@ protected:
 
     void SetUp() override
     {
+        first_day = Today();
         kept = std::make_unique<Kept_Values>();
         host = &ControlHost::Shared(710, 345, RGB(255, 255, 255));
         host->watched = {LANGUAGE_CHANGED, CLOSE_MODE_CHANGED};
@@ -223,6 +224,13 @@ protected:
         ADate_Time::Now().Date_To_Text(date, 16);
         return date;
     }
+    // The page dates the description when it writes it: the day the test began or, when
+    // the clock passed midnight since, the day after.
+    void Expect_Description_Starting_Today(const std::wstring &start)
+    {
+        std::wstring text = Item_Text(IDC_SET_DESCRIPTION);
+        EXPECT_TRUE(text == start + first_day || text == start + Today()) << std::string(text.begin(), text.end());
+    }
 
     static AsLanguage_Manager *language;
     static AsCore *engine;
@@ -230,6 +238,7 @@ protected:
     ControlHost *host = nullptr;
     std::unique_ptr<Test_Page> page;
     bool schedule_touched = false;
+    std::wstring first_day;
 };
 AsLanguage_Manager *Settings_Page::language = nullptr;
 AsCore *Settings_Page::engine = nullptr;
@@ -425,7 +434,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     EXPECT_FALSE(Shown(IDC_SET_MONDAY));
     EXPECT_EQ(ADate_Time(task.daily_settings.Date).Hour(), 7);
     EXPECT_EQ(ADate_Time(task.daily_settings.Date).Minute(), 5);
-    EXPECT_EQ(Item_Text(IDC_SET_DESCRIPTION), L"At 07:05 every day, starting " + Today());
+    Expect_Description_Starting_Today(L"At 07:05 every day, starting ");
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
     Task_Item item = Read_Task_Item();
     ASSERT_TRUE(item.exists);
@@ -442,7 +451,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     for (int id : {IDC_SET_TUESDAY, IDC_SET_THURSDAY, IDC_SET_FRIDAY, IDC_SET_SATURDAY, IDC_SET_SUNDAY})
         Click(id);
     EXPECT_EQ(task.weekly_settings.Days_Of_Week, 0x05u);
-    EXPECT_EQ(Item_Text(IDC_SET_DESCRIPTION), L"At 21:40 every Mon, Wed of every week, starting " + Today());
+    Expect_Description_Starting_Today(L"At 21:40 every Mon, Wed of every week, starting ");
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
     item = Read_Task_Item();
     EXPECT_EQ(item.trigger.TriggerType, TASK_TIME_TRIGGER_WEEKLY);
@@ -461,7 +470,7 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     EXPECT_EQ(Picker(IDC_SET_START_TIME).wHour, 12);
     EXPECT_EQ(Picker(IDC_SET_DAY_PICKER).wDay, 15);
     EXPECT_EQ(Item_Text(IDC_SET_EVERY_LABEL), language->Get_String(192));
-    EXPECT_EQ(Item_Text(IDC_SET_DESCRIPTION), L"At 12:30 on day 15 of every month, starting " + Today());
+    Expect_Description_Starting_Today(L"At 12:30 on day 15 of every month, starting ");
     Set_Picker(IDC_SET_DAY_PICKER, 12, 30, 5);
     EXPECT_EQ(task.monthly_settings.Every_Count, 5u);
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
