@@ -169,7 +169,8 @@ bool UpdateWorker::Uninstall_Installed_Copy()
     std::wstring command;
     if (!Find_Installed_Uninstall_Command(command))
         return false;
-    Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL);
+    // an uninstaller may copy itself to TEMP and go on from there: elevated, never from the user's
+    Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
     return true;
 }
 
@@ -185,7 +186,8 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
         }
     }
     std::wstring command = Package_Command_Line(kind, package_path, install_folder);
-    bool started = Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE);
+    // what the installer unpacks goes beside its package, where only administrators write
+    bool started = Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, nullptr, package_folder);
     if (package != INVALID_HANDLE_VALUE) {
         CloseHandle(package);
         package = INVALID_HANDLE_VALUE;
@@ -242,15 +244,42 @@ Update_Result UpdateWorker::Run()
     return Install(kind);
 }
 
+std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder)
+{
+    std::vector<wchar_t> block;
+    if (wchar_t *strings = GetEnvironmentStringsW()) {
+        for (const wchar_t *entry = strings; *entry; entry += wcslen(entry) + 1) {
+            // "=C:" and the like keep their place; TEMP and TMP are given below
+            const wchar_t *equals = wcschr(entry + 1, L'=');
+            int name_length = equals ? static_cast<int>(equals - entry) : -1;
+            if (CompareStringOrdinal(entry, name_length, L"TEMP", -1, TRUE) == CSTR_EQUAL ||
+                CompareStringOrdinal(entry, name_length, L"TMP", -1, TRUE) == CSTR_EQUAL)
+                continue;
+            block.insert(block.end(), entry, entry + wcslen(entry) + 1);
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const wchar_t *name : {L"TEMP=", L"TMP="}) {
+        std::wstring entry = name + temp_folder;
+        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
 bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
-                  DWORD *exit_code)
+                  DWORD *exit_code, const std::wstring &temp_folder)
 {
     std::vector<wchar_t> line(command_line.begin(), command_line.end());
     line.push_back(L'\0');
+    std::vector<wchar_t> environment;
+    if (!temp_folder.empty())
+        environment = Environment_With_Temp(temp_folder);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process))
         return false;
     SetThreadPriority(process.hThread, thread_priority);
     while (WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <atomic>
 #include <string>
+#include <vector>
 #include "PackageVerifier.h"
 #include "UpdatePackage.h"
 
@@ -81,6 +82,10 @@ constexpr const wchar_t *Protected_Folder_Dacl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA
 bool Make_Protected_Folder(std::wstring &folder);
 
 // Runs a command line and waits for it in steps of a second, ending it when the worker is
-// cancelled; false when it could not start.
+// cancelled; false when it could not start. With a temp folder, the program gets it as its
+// TEMP and TMP.
 bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
-                  DWORD *exit_code = nullptr);
+                  DWORD *exit_code = nullptr, const std::wstring &temp_folder = std::wstring());
+
+// This process's environment block with TEMP and TMP set to the folder.
+std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder);

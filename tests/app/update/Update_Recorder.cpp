@@ -2,7 +2,8 @@
 // to the file named by HK_UPDATE_RECORD and exits; with HK_UPDATE_SLEEP it waits first.
 // With HK_UPDATE_PROBE it tries to change its own image (open it for writing, open it for
 // delete, rename it) and appends what it was answered to that file, as
-// "write=refused delete=refused rename=refused" (or "allowed" for each).
+// "write=refused delete=refused rename=refused" (or "allowed" for each). With HK_UPDATE_TEMP
+// it appends its TEMP and TMP to that file, as "TEMP=... TMP=...".
 #include <windows.h>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     wchar_t probe[MAX_PATH] = L"";
     if (GetEnvironmentVariableW(L"HK_UPDATE_PROBE", probe, MAX_PATH))
         Append_Line(L"HK_UPDATE_PROBE", Probe_Own_Image());
+    wchar_t temp_record[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"HK_UPDATE_TEMP", temp_record, MAX_PATH)) {
+        wchar_t temp[MAX_PATH] = L"", tmp[MAX_PATH] = L"";
+        GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+        GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+        Append_Line(L"HK_UPDATE_TEMP", std::wstring(L"TEMP=") + temp + L" TMP=" + tmp);
+    }
     Append_Line(L"HK_UPDATE_RECORD", GetCommandLineW());
     wchar_t sleep[32] = L"";
     if (GetEnvironmentVariableW(L"HK_UPDATE_SLEEP", sleep, 32))

@@ -558,6 +558,31 @@ TEST_F(UpdateWorkerTest, TheRunningInstallerCannotChangeOrReplaceItsPackage)
     EXPECT_TRUE(DeleteFileW(worker.Package_Path().c_str()));
 }
 
+TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
+{
+    // both run elevated: what they unpack must not land in the user's TEMP
+    Plant_Entry(KEY_WOW64_32KEY, L"Quillmark Hivekeeper");
+    const std::wstring temps = folder + L"\\temps.txt";
+    SetEnvironmentVariableW(L"HK_UPDATE_TEMP", temps.c_str());
+    auto server = Serve(200);
+    FakeVerifier verifier;
+    RecordingUi ui;
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+    Update_Result result = worker.Run();
+    SetEnvironmentVariableW(L"HK_UPDATE_TEMP", nullptr);
+    ASSERT_EQ(UPDATE_DONE, result);
+    ASSERT_EQ(2u, Recorded().size()) << "the uninstaller and the installer ran";
+    const std::wstring path = worker.Package_Path();
+    const std::wstring package_folder = path.substr(0, path.find_last_of(L'\\'));
+    const std::wstring expected = L"TEMP=" + package_folder + L" TMP=" + package_folder;
+    EXPECT_EQ((std::vector<std::wstring>{expected, expected}), Recorded_Lines(temps));
+    // and this process keeps its own
+    wchar_t own[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TEMP", own, MAX_PATH);
+    EXPECT_NE(package_folder, own);
+    DeleteFileW(path.c_str());
+}
+
 TEST_F(UpdateWorkerTest, ARedirectMustStayOnTheDownloadHost)
 {
     struct Case {
