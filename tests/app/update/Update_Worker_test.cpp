@@ -140,6 +140,19 @@ protected:
         return text;
     }
     std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }
+    // A whole update whose stand-in programs are told, by the variable, where to write what they saw.
+    Update_Result Run_Telling_Recorder(const wchar_t *variable, const std::wstring &file, std::wstring &package_path)
+    {
+        SetEnvironmentVariableW(variable, file.c_str());
+        auto server = Serve(200);
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+        Update_Result result = worker.Run();
+        SetEnvironmentVariableW(variable, nullptr);
+        package_path = worker.Package_Path();
+        return result;
+    }
     std::unique_ptr<LoopbackHttpServer> Serve(int status, bool content_length = true, std::string body = std::string())
     {
         if (body.empty())
@@ -545,17 +558,11 @@ TEST_F(UpdateWorkerTest, TheRunningInstallerCannotChangeOrReplaceItsPackage)
 {
     // the installer itself tries, while it runs: the package is held from its check on
     const std::wstring probe = folder + L"\\probe.txt";
-    SetEnvironmentVariableW(L"HK_UPDATE_PROBE", probe.c_str());
-    auto server = Serve(200);
-    FakeVerifier verifier;
-    RecordingUi ui;
-    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
-    Update_Result result = worker.Run();
-    SetEnvironmentVariableW(L"HK_UPDATE_PROBE", nullptr);
-    ASSERT_EQ(UPDATE_DONE, result);
+    std::wstring package_path;
+    ASSERT_EQ(UPDATE_DONE, Run_Telling_Recorder(L"HK_UPDATE_PROBE", probe, package_path));
     EXPECT_EQ(std::vector<std::wstring>{L"write=refused delete=refused rename=refused"}, Recorded_Lines(probe));
     // and once it has ended, the package is let go
-    EXPECT_TRUE(DeleteFileW(worker.Package_Path().c_str()));
+    EXPECT_TRUE(DeleteFileW(package_path.c_str()));
 }
 
 TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
@@ -563,16 +570,9 @@ TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
     // both run elevated: what they unpack must not land in the user's TEMP
     Plant_Entry(KEY_WOW64_32KEY, L"Quillmark Hivekeeper");
     const std::wstring temps = folder + L"\\temps.txt";
-    SetEnvironmentVariableW(L"HK_UPDATE_TEMP", temps.c_str());
-    auto server = Serve(200);
-    FakeVerifier verifier;
-    RecordingUi ui;
-    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
-    Update_Result result = worker.Run();
-    SetEnvironmentVariableW(L"HK_UPDATE_TEMP", nullptr);
-    ASSERT_EQ(UPDATE_DONE, result);
+    std::wstring path;
+    ASSERT_EQ(UPDATE_DONE, Run_Telling_Recorder(L"HK_UPDATE_TEMP", temps, path));
     ASSERT_EQ(2u, Recorded().size()) << "the uninstaller and the installer ran";
-    const std::wstring path = worker.Package_Path();
     const std::wstring package_folder = path.substr(0, path.find_last_of(L'\\'));
     const std::wstring expected = L"TEMP=" + package_folder + L" TMP=" + package_folder;
     EXPECT_EQ((std::vector<std::wstring>{expected, expected}), Recorded_Lines(temps));
