@@ -45,12 +45,32 @@ void CBackGroundDraw::PaintBackGround(Graphics &target, unsigned width, unsigned
     }
 }
 
-BOOL CBackGroundDraw::EraseBackGround(HWND window, HDC dc)
+SIZE CBackGroundDraw::Erase_Size(HWND window)
 {
     RECT client{};
     ::GetClientRect(window, &client);
+    return {client.right - client.left + 1, client.bottom - client.top + 1};
+}
+
+BOOL CBackGroundDraw::EraseBackGround(HWND window, HDC dc)
+{
+    const SIZE size = Erase_Size(window);
     Graphics graphics(dc);
-    PaintBackGround(graphics, static_cast<unsigned>(client.right - client.left + 1),
-                    static_cast<unsigned>(client.bottom - client.top + 1));
+    PaintBackGround(graphics, static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy));
     return TRUE;
+}
+
+void CBackGroundDraw::PrepareBackGround(HWND window)
+{
+    if (m_pBackBuffer || !window)
+        return;
+    HDC dc = ::GetDC(window);
+    if (!dc)
+        return;
+    {
+        const SIZE size = Erase_Size(window);
+        Graphics graphics(dc);
+        CreateBackGround(static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), &graphics);
+    }
+    ::ReleaseDC(window, dc);
 }

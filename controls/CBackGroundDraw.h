@@ -25,12 +25,17 @@ public:
     // The erase-background answer of the window that holds this base: the picture at its
     // client size plus one pixel each way, painted on the erase's device; TRUE.
     BOOL EraseBackGround(HWND window, HDC dc);
+    // builds the picture that EraseBackGround would build at its first call, ahead of it:
+    // a window that shows at once then answers while it first paints
+    void PrepareBackGround(HWND window);
 
     Gdiplus::Bitmap *m_pBackBuffer = nullptr;
     Gdiplus::CachedBitmap *m_pCachedBitmap = nullptr;
     Gdiplus::Graphics *m_pSurface = nullptr;
 
 private:
+    static SIZE Erase_Size(HWND window);
+
     // A derived window's image holders end before this base does and may take the
     // process's last GDI+ start-up with them: the picture needs GDI+ of its own to go.
     ULONG_PTR m_gdiplusToken = 0;

@@ -87,6 +87,11 @@ BOOL CDialogScanInProcess::OnInitDialog()
     left_edge.LoadFromResource(559, L"PNG", module);
     tile.LoadFromResource(557, L"PNG", module);
     right_edge.LoadFromResource(561, L"PNG", module);
+    heading_family = std::make_unique<Gdiplus::FontFamily>(L"Tahoma");
+    const Gdiplus::FontFamily *family = heading_family->GetLastStatus() == Gdiplus::Ok
+                                            ? heading_family.get()
+                                            : Gdiplus::FontFamily::GenericSansSerif();
+    heading_font = std::make_unique<Gdiplus::Font>(family, 10, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
     red_cross.LoadFromResource(581, L"PNG", module);
     check_mark.LoadFromResource(583, L"PNG", module);
     for (CLabel *label : {&quick_title, &title}) {
@@ -664,11 +669,7 @@ BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
     Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1);
     graphics.DrawRectangle(&frame, 10, 240, 685, 95);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    if (state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED) {
-        Gdiplus::FontFamily tahoma(L"Tahoma");
-        const Gdiplus::FontFamily *family =
-            tahoma.GetLastStatus() == Gdiplus::Ok ? &tahoma : Gdiplus::FontFamily::GenericSansSerif();
-        Gdiplus::Font font(family, 10, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
+    if (state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED && heading_font) {
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentFar);
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip);
@@ -676,7 +677,7 @@ BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
         const Gdiplus::RectF rect(static_cast<float>(Heading_Rect.left), static_cast<float>(Heading_Rect.top),
                                   static_cast<float>(Heading_Rect.right - Heading_Rect.left),
                                   static_cast<float>(Heading_Rect.bottom - Heading_Rect.top));
-        graphics.DrawString(heading.c_str(), -1, &font, rect, &format, &orange);
+        graphics.DrawString(heading.c_str(), -1, heading_font.get(), rect, &format, &orange);
     }
     if (state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE)
         red_cross.Draw(graphics, 17, 257);

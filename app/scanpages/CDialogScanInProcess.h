@@ -6,6 +6,7 @@
 // Only the jobs of the scan pages concern it: a job started by another page resets it to
 // its start state (its records are about to go), and that job's end is never its own.
 
+#include <memory>
 #include <string>
 #include "AAnimated_Image.h"
 #include "CBackGroundDraw.h"
@@ -129,6 +130,10 @@ private:
     ScanPointsReport summary;
     CPieChartWnd pie;
     SmartBitmap left_edge, tile, right_edge, red_cross, check_mark;
+    // made once at initialisation: the first font a process asks GDI+ for takes long, and
+    // the heading is drawn at every erase
+    std::unique_ptr<Gdiplus::FontFamily> heading_family;
+    std::unique_ptr<Gdiplus::Font> heading_font;
     int state = SCAN_PAGE_IDLE;
     int total = 0;
     int counts[16] = {};

@@ -1,6 +1,7 @@
 #include "CVELDRegistryCleanerDlg.h"
 
 #include "AException.h"
+#include "CClientDC.h"
 #include "CMemDC.h"
 #include "CMenu.h"
 #include "Control_Place.h"
@@ -301,6 +302,10 @@ void CVELDRegistryCleanerDlg::Create_Pages()
                                 Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
         page.page->ShowWindow(SW_HIDE);
     }
+    // the page of every scan, shown at once by a scheduled start: its picture is ready
+    // before it first paints
+    if (scan_progress.m_hWnd)
+        scan_progress.PrepareBackGround(scan_progress.m_hWnd);
     if (history.Create(IDD_HISTORY_PANE, this))
         history.ShowWindow(SW_HIDE);
     Create_Settings_Page();
@@ -386,6 +391,7 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     if (region && !SetWindowRgn(region, true))
         ::DeleteObject(region);
     background.LoadFromResource(IDB_MAIN_BACKGROUND, L"PNG", AfxGetResourceHandle());
+    Prepare_Background();
 
     Enable_Navigation(true);
 
@@ -962,10 +968,40 @@ void CVELDRegistryCleanerDlg::OnPaint()
     Default();
 }
 
+void CVELDRegistryCleanerDlg::Prepare_Background()
+{
+    // the window answers nothing while it erases, and the first erase comes as it shows:
+    // the picture is decoded and drawn here once, and every erase only copies pixels
+    background_screen.DeleteObject();
+    CRect client;
+    GetClientRect(&client);
+    CClientDC window_dc(this);
+    CDC memory;
+    if (!memory.CreateCompatibleDC(&window_dc) ||
+        !background_screen.CreateCompatibleBitmap(&window_dc, client.Width(), client.Height()))
+        return;
+    CBitmap *replaced = memory.SelectObject(&background_screen);
+    // what an erase through a memory context shows: the device's background colour under the picture
+    memory.FillSolidRect(&client, window_dc.GetBkColor());
+    background.Draw(0, 0, &memory);
+    memory.SelectObject(replaced);
+}
+
 BOOL CVELDRegistryCleanerDlg::OnEraseBkgnd(CDC *dc)
 {
-    CMemDC memory(dc);
-    background.Draw(0, 0, &memory);
+    if (!background_screen.m_hObject) {
+        CMemDC memory(dc);
+        background.Draw(0, 0, &memory);
+        return TRUE;
+    }
+    CRect area;
+    dc->GetClipBox(&area);
+    CDC memory;
+    if (memory.CreateCompatibleDC(dc)) {
+        CBitmap *replaced = memory.SelectObject(&background_screen);
+        dc->BitBlt(area.left, area.top, area.Width(), area.Height(), &memory, area.left, area.top, SRCCOPY);
+        memory.SelectObject(replaced);
+    }
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "CBitmap.h"
 #include "CDialogBackUpRestore.h"
 #include "CDialog.h"
 #include "CDialog_App_Manager.h"
@@ -189,6 +190,7 @@ private:
     // the window's own controls: tab images by language, button faces, the title's look
     void Set_Tab_Images(int language);
     void Style_Buttons();
+    void Prepare_Background();
     void Place_Buttons();
     void Deselect_Tabs();
     // >>> settings page
@@ -208,6 +210,8 @@ private:
     bool close_to_tray;
     bool minimize_to_tray;
     SmartBitmap background;
+    // the background as the erase paints it, composed before the window first shows
+    CBitmap background_screen;
     HICON icon;
     bool tray_kept;
     bool dragging;

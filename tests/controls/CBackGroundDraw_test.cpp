@@ -1,6 +1,7 @@
 // The back-buffer base: the background is painted once, kept, rebuilt after a release
 // and rebuilt once when a copy to the screen fails; a window's erase paints it at the
-// client size; and the tool pages' frame shows its pictures.
+// client size, and it can be made ahead of the first erase; and the tool pages' frame
+// shows its pictures.
 #include <gtest/gtest.h>
 
 #include "CBackGroundDraw.h"
@@ -103,6 +104,29 @@ TEST(CBackGroundDraw, EraseCoversTheClientAreaAndOnePixelMore)
     EXPECT_EQ(page.height, 17u);
     EXPECT_EQ(target.Pixel(24, 16), RGB(200, 0, 0));
     EXPECT_EQ(target.Pixel(25, 17), RGB(255, 255, 255));
+    ::DestroyWindow(window);
+}
+
+TEST(CBackGroundDraw, PreparedAheadAtTheEraseSizeSoTheEraseOnlyCopies)
+{
+    Gdiplus_Session session;
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 24, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CountingBackground page;
+    page.PrepareBackGround(window);
+    EXPECT_EQ(page.drawn, 1);
+    EXPECT_EQ(page.width, 25u);
+    EXPECT_EQ(page.height, 17u);
+    page.PrepareBackGround(window);
+    EXPECT_EQ(page.drawn, 1) << "a picture that exists is kept";
+    ImageTarget target(30, 20);
+    EXPECT_TRUE(page.EraseBackGround(window, target.Dc()));
+    EXPECT_EQ(page.drawn, 1) << "the erase copies the prepared picture";
+    EXPECT_EQ(target.Pixel(24, 16), RGB(200, 0, 0));
+    EXPECT_EQ(target.Pixel(25, 17), RGB(255, 255, 255));
+    page.ReleaseBackGround();
+    page.PrepareBackGround(window);
+    EXPECT_EQ(page.drawn, 2);
     ::DestroyWindow(window);
 }
 

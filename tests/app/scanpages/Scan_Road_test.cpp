@@ -171,6 +171,17 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     EXPECT_NE(std::wstring::npos, page->Summary_Text().find(std::wstring(language.Get_String(582)) + L"#Y#" + std::to_wstring(found)));
     EXPECT_EQ(static_cast<unsigned>(found), report.counts.found[AScan_Counts::Slot_Of(4)]);
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_found.png")));
+    {
+        // the heading is drawn in orange over the picture, right-aligned in its place
+        ControlHost::Picture picture(page->m_hWnd);
+        int orange = 0;
+        for (int y = 220; y < 240; ++y)
+            for (int x = 280; x < 480; ++x) {
+                COLORREF pixel = picture.At(x, y);
+                orange += GetRValue(pixel) > 200 && GetGValue(pixel) < 170 && GetBValue(pixel) < 120 ? 1 : 0;
+            }
+        EXPECT_GT(orange, 30);
+    }
     EXPECT_TRUE(host.Count(1275) >= 1 && host.Count(1276) >= 1);
 
     // every other row of the category is left alone as well: only two planted rows go

@@ -527,6 +527,26 @@ TEST_F(MainDialog, TheWindowShowsItsBackgroundTabsButtonsAndTitle)
     }
 }
 
+TEST_F(MainDialog, ARepaintOfPartsOfTheWindowShowsTheBackgroundInPlace)
+{
+    Open();
+    Picture whole = Take_Window(*dialog);
+    // places without controls: in the strip, beside the page area, in the tabs' band
+    const RECT parts[] = {{490, 2, 600, 28}, {5, 200, 40, 260}, {10, 100, 600, 128}};
+    HDC window_dc = ::GetDC(dialog->m_hWnd);
+    HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+    for (const RECT &part : parts)
+        ::FillRect(window_dc, &part, magenta);
+    ::DeleteObject(magenta);
+    ::ReleaseDC(dialog->m_hWnd, window_dc);
+    for (const RECT &part : parts)
+        dialog->RedrawWindow(&part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    TestMessages::Pump();
+    Picture repainted(dialog->m_hWnd);
+    for (const RECT &part : parts)
+        EXPECT_EQ(0, Differences(whole, repainted, part)) << part.left << "," << part.top;
+}
+
 TEST_F(MainDialog, TabsFollowThePageAndTheLanguage)
 {
     Open();
