@@ -731,24 +731,37 @@ def br_caption_mask(lines, width, height, scale):
     return fc_text_mask(lines, width, height, scale, 5, BR_GLYPHS)
 
 
-def br_tab_face(lines, width, height, state):
+# The backup page's tabs are 158 wide where the other pages' are 147: their last columns lie
+# over the page frame's left side and show it as it is there, so the tab ends where the other
+# pages' tabs do and the frame runs on beside it.
+BR_TAB_WIDTH = 147
+BR_TAB_LEFT = 2
+
+
+def br_tab_face(lines, height, state, top):
     # normal: grey; hover: lighter with a honey edge; selected: white, joined to the page
     scale = 2 if max(len(line) for line in lines) <= 12 else 1
-    caption = br_caption_mask(lines, width, height, scale)
+    caption = br_caption_mask(lines, BR_TAB_WIDTH, height, scale)
 
-    def pixel(x, y):
+    def tab_pixel(x, y):
         if (x, y) in caption:
             return (60, 60, 60, 255) if state != "selected" else (180, 110, 0, 255)
         if state == "selected":
             if y in (0, height - 1) or x == 0:
                 return (181, 181, 182, 255)
             return (255, 255, 255, 255)
-        if x == width - 1:
+        if x == BR_TAB_WIDTH - 1:
             return (181, 181, 182, 255)
-        if state == "hover" and (y in (0, height - 1) or x in (0, width - 2)):
+        if state == "hover" and (y in (0, height - 1) or x in (0, BR_TAB_WIDTH - 2)):
             return (236, 178, 52, 255)
         shade = 232 - y // 4 if state == "normal" else 246 - y // 6
         return (shade, shade, shade + 2, 255)
+
+    def pixel(x, y):
+        if x < BR_TAB_WIDTH:
+            return tab_pixel(x, y)
+        # the frame at this place of the page (its picture stands at 147, 3)
+        return page_frame(BR_TAB_LEFT + x - 147, top + y - 3)
     return pixel
 
 
@@ -756,9 +769,11 @@ def draw_backup_page_images(out):
     for language, tabs in BR_TABS.items():
         for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
             height = 75 if name == "points" else 68
+            # the tabs' places on the page: (2, 3), (2, 70) and (2, 137)
+            top = {"backup": 3, "restore": 70, "points": 137}[name]
             for state in ("normal", "selected", "hover"):
                 (out / ("br_tab_%s_%s_%s.png" % (language, name, state))).write_bytes(
-                    png(158, height, br_tab_face(lines, 158, height, state)))
+                    png(158, height, br_tab_face(lines, height, state, top)))
 
 
 # ---- the application manager page: its tabs and the prompt picture (the page frame and the row
