@@ -4,8 +4,6 @@
 // draw in.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "CBackGroundDraw.h"
 #include "CPageFrame.h"
 #include "ImageTarget.h"
@@ -145,18 +143,14 @@ TEST(CPageFrame, ThePanelGoesOnBelowTheStripAndTheEdges)
         Gdiplus::Graphics graphics(target.Dc());
         frame.Draw(graphics);
     }
-    auto alike = [](COLORREF a, COLORREF b) {
-        return std::abs(GetRValue(a) - GetRValue(b)) <= 4 && std::abs(GetGValue(a) - GetGValue(b)) <= 4 &&
-               std::abs(GetBValue(a) - GetBValue(b)) <= 4;
-    };
     // from the left side across the strip to the right side: y 270 is the strip's and the
     // edges', y 290 the frame picture's alone
     for (int x : {156, 157, 158, 160, 400, 694, 695, 696, 697, 698})
-        EXPECT_TRUE(alike(target.Pixel(x, 270), target.Pixel(x, 290))) << "x " << x;
+        EXPECT_TRUE(Near(target.Pixel(x, 270), target.Pixel(x, 290), 4)) << "x " << x;
     COLORREF body = target.Pixel(400, 290);
     EXPECT_NE(body, RGB(255, 255, 255)) << "the panel is drawn below the strip";
     int bottom = 277;
-    while (bottom < 345 && alike(target.Pixel(400, bottom), body))
+    while (bottom < 345 && Near(target.Pixel(400, bottom), body, 4))
         ++bottom;
     EXPECT_GE(bottom, 322) << "the panel is closed above the pages' lowest boxes";
     EXPECT_LE(bottom, 334) << "the panel is closed inside the frame";

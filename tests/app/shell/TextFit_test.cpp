@@ -13,13 +13,13 @@
 #include "CMessageBox.h"
 #include "ControlHost.h"
 #include "DialogViewScanDetails.h"
+#include "ImageTarget.h"
 #include "Main_Window_Fixture.h"
 #include "PngButton.h"
 #include "Bug_Report_Content.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -214,32 +214,14 @@ struct Cut {
 // says where ink falls outside visible (client coordinates). The glyphs Wine draws for a
 // substituted face can reach several pixels past the width DrawText measures, so a line
 // measured as fitting may still be clipped at the control's edge.
-std::string Ink_Outside(HDC like, const Text_Face &face, const std::wstring &text, const RECT &client,
-                        const RECT &visible)
+std::string Ink_Outside(const Text_Face &face, const std::wstring &text, const RECT &client, const RECT &visible)
 {
     const int margin = 16;
     int width = client.right - client.left + 2 * margin;
     int height = client.bottom - client.top + 2 * margin;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(like);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!dc || !bitmap || !bits) {
-        if (bitmap)
-            ::DeleteObject(bitmap);
-        if (dc)
-            ::DeleteDC(dc);
-        return "could not be drawn off screen";
-    }
-    HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+    ImageTarget picture(width, height);
+    HDC dc = picture.Dc();
     HGDIOBJ old_font = ::SelectObject(dc, face.font);
-    RECT all = {0, 0, width, height};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(0, 0, 0));
     ::SetViewportOrgEx(dc, margin - client.left, margin - client.top, nullptr);
@@ -255,24 +237,20 @@ std::string Ink_Outside(HDC like, const Text_Face &face, const std::wstring &tex
         RECT box = face.box;
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
     }
-    ::GdiFlush();
+    ::SetViewportOrgEx(dc, 0, 0, nullptr);
+    ::SelectObject(dc, old_font);
     // smoothing leaves a light fringe; ink is what reads as a stroke
     RECT ink = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-    const auto *pixels = static_cast<const uint32_t *>(bits);
+    std::vector<DWORD> pixels = picture.All();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint32_t pixel = pixels[y * width + x];
-            int darkest = std::min({pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF});
-            if (darkest >= 128)
+            DWORD pixel = pixels[static_cast<size_t>(y) * width + x];
+            if (std::min({pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF}) >= 128)
                 continue;
             LONG cx = x - margin + client.left, cy = y - margin + client.top;
             ink = {std::min(ink.left, cx), std::min(ink.top, cy), std::max(ink.right, cx + 1),
                    std::max(ink.bottom, cy + 1)};
         }
-    ::SelectObject(dc, old_font);
-    ::SelectObject(dc, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
     if (ink.left > ink.right)
         return "";
     if (ink.left >= visible.left && ink.top >= visible.top && ink.right <= visible.right &&
@@ -332,7 +310,7 @@ bool Fits(HWND control, Cut &cut)
         needed.cy = rect.bottom;
     }
     ::SelectObject(dc, old);
-    std::string ink = Ink_Outside(dc, face, text, client, visible);
+    std::string ink = Ink_Outside(face, text, client, visible);
     ::ReleaseDC(control, dc);
     if (needed.cx <= width && needed.cy <= height && ink.empty())
         return true;
