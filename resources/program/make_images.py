@@ -303,14 +303,19 @@ def rounded_face(width, height, top, bottom, border, radius=6):
     return pixel
 
 
+def panel_shade(y):
+    # the light grey of the scan pages' panel at row y, carried on below its 265 rows
+    shade = 249 - y * 12 // 264
+    return (shade, shade, shade, 255)
+
+
 def panel_column(x, y):
     # the light grey body of the panel behind the scan pages, 265 high
     if y == 264:
         return (182, 181, 181, 255)
     if y == 0:
         return (200, 200, 200, 255)
-    shade = 249 - y * 12 // 264
-    return (shade, shade, shade, 255)
+    return panel_shade(y)
 
 
 def report_frame():
@@ -588,12 +593,71 @@ def fc_magnifier(x, y):
     return (0, 0, 0, 0)
 
 
+# The tool pages' frame, drawn in page pixels: 603 at (147, 3), the panel's edges 559 and 561
+# at (156, 12) and (695, 12), strip 605 tiled over (159, 0, 536 x 277). The frame holds an inner
+# panel (156..698 across, 12..325 down) in the page's own light colour, so the strip and the
+# edges, which stop at y 277, blend with the frame below them. The edges also close the scan
+# pages' panel (557 between them), so they keep its colours and are clear where they may lie
+# over either background.
+FRAME_LINE = (182, 181, 181, 255)
+FRAME_TOP_LINE = (200, 200, 200, 255)
+# the settings page paints its radio and day boxes in this colour (0xFDFCFA)
+FRAME_BODY = (250, 252, 253, 255)
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def page_frame(x, y):
+    # 561 x 332, the report frame's size: its outline, a white margin and the inner panel
+    if x in (0, 560) or y in (0, 331):
+        return FRAME_LINE
+    left, top, right, bottom = 9, 9, 551, 322
+    if not (left <= x <= right and top <= y <= bottom):
+        return WHITE
+    if x in (left, right) and y in (top, bottom):
+        return WHITE
+    if y == top:
+        return FRAME_TOP_LINE
+    if x in (left, right) or y == bottom:
+        return FRAME_LINE
+    if x in (left + 1, right - 1):
+        return panel_shade(y - top)
+    return FRAME_BODY
+
+
+def page_strip(x, y):
+    # 1 x 277: the frame's column under it, from the page's top (the frame starts at row 3)
+    return page_frame(12, y - 3) if y >= 3 else WHITE
+
+
+def panel_left_edge(x, y):
+    # 4 x 265: the side line in the last column; the rest lets the page show through
+    if x == 3 and 0 < y < 264:
+        return FRAME_LINE
+    return CLEAR
+
+
+def panel_right_edge(x, y):
+    # 4 x 265: the panel's light grey next to the side line in the last column; the first two
+    # columns let the panel under them show
+    if x == 3:
+        return FRAME_LINE if 0 < y < 264 else CLEAR
+    if x == 2:
+        if y == 0:
+            return FRAME_TOP_LINE
+        if y == 264:
+            # half the bottom line: a soft corner on white, almost nothing on the frame's panel
+            return FRAME_LINE[:3] + (115,)
+        return panel_shade(y)
+    return CLEAR
+
+
 # id: (width, height, pixel) of every PNG of the page
 FC_IMAGES = {
-    603: (12, 274, lambda x, y: (181, 181, 182, 255) if x == 11 else (248, 248, 249, 255)),
-    559: (3, 3, lambda x, y: (181, 181, 182, 255) if x == 0 or y == 0 else (255, 255, 255, 255)),
-    605: (8, 8, lambda x, y: (252, 252, 252, 255) if (x + y) % 8 else (246, 246, 247, 255)),
-    561: (12, 265, lambda x, y: (181, 181, 182, 255) if x == 0 else (248, 248, 249, 255)),
+    603: (561, 332, page_frame),
+    559: (4, 265, panel_left_edge),
+    605: (1, 277, page_strip),
+    561: (4, 265, panel_right_edge),
     581: (41, 41, fc_magnifier),
 }
 FC_TABS = {
@@ -667,24 +731,37 @@ def br_caption_mask(lines, width, height, scale):
     return fc_text_mask(lines, width, height, scale, 5, BR_GLYPHS)
 
 
-def br_tab_face(lines, width, height, state):
+# The backup page's tabs are 158 wide where the other pages' are 147: their last columns lie
+# over the page frame's left side and show it as it is there, so the tab ends where the other
+# pages' tabs do and the frame runs on beside it.
+BR_TAB_WIDTH = 147
+BR_TAB_LEFT = 2
+
+
+def br_tab_face(lines, height, state, top):
     # normal: grey; hover: lighter with a honey edge; selected: white, joined to the page
     scale = 2 if max(len(line) for line in lines) <= 12 else 1
-    caption = br_caption_mask(lines, width, height, scale)
+    caption = br_caption_mask(lines, BR_TAB_WIDTH, height, scale)
 
-    def pixel(x, y):
+    def tab_pixel(x, y):
         if (x, y) in caption:
             return (60, 60, 60, 255) if state != "selected" else (180, 110, 0, 255)
         if state == "selected":
             if y in (0, height - 1) or x == 0:
                 return (181, 181, 182, 255)
             return (255, 255, 255, 255)
-        if x == width - 1:
+        if x == BR_TAB_WIDTH - 1:
             return (181, 181, 182, 255)
-        if state == "hover" and (y in (0, height - 1) or x in (0, width - 2)):
+        if state == "hover" and (y in (0, height - 1) or x in (0, BR_TAB_WIDTH - 2)):
             return (236, 178, 52, 255)
         shade = 232 - y // 4 if state == "normal" else 246 - y // 6
         return (shade, shade, shade + 2, 255)
+
+    def pixel(x, y):
+        if x < BR_TAB_WIDTH:
+            return tab_pixel(x, y)
+        # the frame at this place of the page (its picture stands at 147, 3)
+        return page_frame(BR_TAB_LEFT + x - 147, top + y - 3)
     return pixel
 
 
@@ -692,9 +769,11 @@ def draw_backup_page_images(out):
     for language, tabs in BR_TABS.items():
         for name, (ids, lines) in zip(BR_TAB_NAMES, tabs):
             height = 75 if name == "points" else 68
+            # the tabs' places on the page: (2, 3), (2, 70) and (2, 137)
+            top = {"backup": 3, "restore": 70, "points": 137}[name]
             for state in ("normal", "selected", "hover"):
                 (out / ("br_tab_%s_%s_%s.png" % (language, name, state))).write_bytes(
-                    png(158, height, br_tab_face(lines, 158, height, state)))
+                    png(158, height, br_tab_face(lines, height, state, top)))
 
 
 # ---- the application manager page: its tabs and the prompt picture (the page frame and the row

@@ -1,7 +1,7 @@
 // The back-buffer base: the background is painted once, kept, rebuilt after a release
 // and rebuilt once when a copy to the screen fails; a window's erase paints it at the
 // client size, and it can be made ahead of the first erase; and the tool pages' frame
-// shows its pictures.
+// shows its pictures and holds the room the pages draw in.
 #include <gtest/gtest.h>
 
 #include "CBackGroundDraw.h"
@@ -151,4 +151,30 @@ TEST(CPageFrame, EachPictureIsDrawnInItsPlace)
     EXPECT_TRUE(drawn_in(159, 0, 695, 277)) << "the texture";
     EXPECT_TRUE(drawn_in(695, 12, 707, 277)) << "the right edge";
     EXPECT_FALSE(drawn_in(0, 0, 147, 300)) << "nothing left of the frame";
+}
+
+// The strip and the edges stop at y 277 while the pages draw down to y 322 (the settings
+// page's about box, the file cleaner's boxes): below them the frame picture must go on
+// with the same panel, its sides included, and close it only under those boxes.
+TEST(CPageFrame, ThePanelGoesOnBelowTheStripAndTheEdges)
+{
+    Gdiplus_Session session;
+    ImageTarget target(710, 345);
+    {
+        CPageFrame frame;
+        frame.Load(::GetModuleHandleW(nullptr));
+        Gdiplus::Graphics graphics(target.Dc());
+        frame.Draw(graphics);
+    }
+    // from the left side across the strip to the right side: y 270 is the strip's and the
+    // edges', y 290 the frame picture's alone
+    for (int x : {156, 157, 158, 160, 400, 694, 695, 696, 697, 698})
+        EXPECT_TRUE(Near(target.Pixel(x, 270), target.Pixel(x, 290), 4)) << "x " << x;
+    COLORREF body = target.Pixel(400, 290);
+    EXPECT_NE(body, RGB(255, 255, 255)) << "the panel is drawn below the strip";
+    int bottom = 277;
+    while (bottom < 345 && Near(target.Pixel(400, bottom), body, 4))
+        ++bottom;
+    EXPECT_GE(bottom, 322) << "the panel is closed above the pages' lowest boxes";
+    EXPECT_LE(bottom, 334) << "the panel is closed inside the frame";
 }

@@ -1,6 +1,7 @@
 // Every text of every page, view and dialog fits its control in every language the program
 // shows: each caption is measured with DrawText in the font and wrapping its control draws
-// it with, against the part of the control's client area its parent leaves in view.
+// it with, against the part of the control's client area its parent leaves in view, and is
+// drawn so, off screen, to see that none of its ink falls outside that part.
 
 #include "CBugReportDialog.h"
 #include "CDownloadUpdate.h"
@@ -12,11 +13,13 @@
 #include "CMessageBox.h"
 #include "ControlHost.h"
 #include "DialogViewScanDetails.h"
+#include "ImageTarget.h"
 #include "Main_Window_Fixture.h"
 #include "PngButton.h"
 #include "Bug_Report_Content.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -83,11 +86,23 @@ HGDIOBJ Font_Of(HWND control)
     return font ? font : ::GetStockObject(SYSTEM_FONT);
 }
 
-UINT Static_Format(DWORD style)
+// the format a static control draws its text with
+UINT Static_Format(DWORD style, DWORD extended_style)
 {
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
     DWORD type = style & SS_TYPEMASK;
-    if ((style & (SS_CENTERIMAGE | SS_ELLIPSISMASK)) || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+    if (type == SS_SIMPLE)
+        return format | DT_SINGLELINE;
+    format |= DT_EXPANDTABS;
+    if (type == SS_CENTER)
+        format |= DT_CENTER;
+    else if (type == SS_RIGHT || (extended_style & WS_EX_RIGHT))
+        format |= DT_RIGHT;
+    if (style & SS_EDITCONTROL)
+        format |= DT_EDITCONTROL;
+    if (style & SS_CENTERIMAGE)
+        format |= DT_VCENTER;
+    if ((style & (SS_CENTERIMAGE | SS_ELLIPSISMASK)) || type == SS_LEFTNOWORDWRAP)
         return format | DT_SINGLELINE;
     return format | DT_WORDBREAK;
 }
@@ -146,7 +161,7 @@ bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
         if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP &&
             type != SS_OWNERDRAW)
             return false;
-        face.format = Static_Format(style);
+        face.format = Static_Format(style, static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_EXSTYLE)));
         return true;
     }
     if (kind == L"Button") {
@@ -191,7 +206,62 @@ struct Cut {
     int id;
     std::wstring text;
     SIZE needed, given;
+    // where the drawn text's ink goes past the part in view, when that is what cuts it
+    std::string ink;
 };
+
+// Draws text as face says into a bitmap with room around the control's client area and
+// says where ink falls outside visible (client coordinates). The glyphs Wine draws for a
+// substituted face can reach several pixels past the width DrawText measures, so a line
+// measured as fitting may still be clipped at the control's edge.
+std::string Ink_Outside(const Text_Face &face, const std::wstring &text, const RECT &client, const RECT &visible)
+{
+    const int margin = 16;
+    int width = client.right - client.left + 2 * margin;
+    int height = client.bottom - client.top + 2 * margin;
+    ImageTarget picture(width, height);
+    HDC dc = picture.Dc();
+    HGDIOBJ old_font = ::SelectObject(dc, face.font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::SetViewportOrgEx(dc, margin - client.left, margin - client.top, nullptr);
+    UINT format = face.format | DT_NOCLIP;
+    if (face.by_line) {
+        int y = face.box.top;
+        for (const CString &line : CLabel::Split_Lines(CString(text.c_str()))) {
+            RECT box = {face.box.left, y, face.box.right, y + face.line_height};
+            ::DrawTextW(dc, line, line.GetLength(), &box, format);
+            y += face.line_height;
+        }
+    } else {
+        RECT box = face.box;
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+    }
+    ::SetViewportOrgEx(dc, 0, 0, nullptr);
+    ::SelectObject(dc, old_font);
+    // smoothing leaves a light fringe; ink is what reads as a stroke
+    RECT ink = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    std::vector<DWORD> pixels = picture.All();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            DWORD pixel = pixels[static_cast<size_t>(y) * width + x];
+            if (std::min({pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF}) >= 128)
+                continue;
+            LONG cx = x - margin + client.left, cy = y - margin + client.top;
+            ink = {std::min(ink.left, cx), std::min(ink.top, cy), std::max(ink.right, cx + 1),
+                   std::max(ink.bottom, cy + 1)};
+        }
+    if (ink.left > ink.right)
+        return "";
+    if (ink.left >= visible.left && ink.top >= visible.top && ink.right <= visible.right &&
+        ink.bottom <= visible.bottom)
+        return "";
+    std::ostringstream out;
+    out << "its ink spans " << ink.left << ".." << ink.right << " x " << ink.top << ".." << ink.bottom
+        << ", the part in view " << visible.left << ".." << visible.right << " x " << visible.top << ".."
+        << visible.bottom;
+    return out.str();
+}
 
 // the text of a control, measured; false when it is cut
 bool Fits(HWND control, Cut &cut)
@@ -208,14 +278,16 @@ bool Fits(HWND control, Cut &cut)
         return true;
     }
     // only what the parent leaves in view counts
+    RECT client, visible;
+    ::GetClientRect(control, &client);
+    visible = client;
     HWND parent = ::GetParent(control);
     if (parent && (::GetWindowLongPtrW(control, GWL_STYLE) & WS_CHILD)) {
-        RECT client, parent_client;
-        ::GetClientRect(control, &client);
+        RECT parent_client;
         ::GetClientRect(parent, &parent_client);
         ::MapWindowPoints(parent, control, reinterpret_cast<POINT *>(&parent_client), 2);
-        ::IntersectRect(&client, &client, &parent_client);
-        ::IntersectRect(&face.box, &face.box, &client);
+        ::IntersectRect(&visible, &client, &parent_client);
+        ::IntersectRect(&face.box, &face.box, &visible);
     }
     HGDIOBJ old = ::SelectObject(dc, face.font);
     int width = face.box.right - face.box.left;
@@ -238,13 +310,15 @@ bool Fits(HWND control, Cut &cut)
         needed.cy = rect.bottom;
     }
     ::SelectObject(dc, old);
+    std::string ink = Ink_Outside(face, text, client, visible);
     ::ReleaseDC(control, dc);
-    if (needed.cx <= width && needed.cy <= height)
+    if (needed.cx <= width && needed.cy <= height && ink.empty())
         return true;
     cut.id = ::GetDlgCtrlID(control);
     cut.text = text;
     cut.needed = needed;
     cut.given = {width, height};
+    cut.ink = ink;
     return false;
 }
 
@@ -288,6 +362,8 @@ protected:
             line << page << " (" << view << "), " << language_name << ", control " << cut.id << " \""
                  << Narrow(cut.text) << "\": needs " << cut.needed.cx << " x " << cut.needed.cy << ", has "
                  << cut.given.cx << " x " << cut.given.cy;
+            if (!cut.ink.empty())
+                line << "; " << cut.ink;
             if (reported.insert(key.str()).second)
                 cuts.push_back(line.str());
         }
@@ -357,7 +433,7 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             {"weekly schedule", [&] { settings.Show_Weekly(false); }},
             {"monthly schedule", [&] { settings.Show_Schedule(false); }},
             {"backup", [&] { dialog->Go_To_Page(1); dialog->backup_page.Show_Backup_View(); }},
-            {"restore", [&] { dialog->backup_page.Show_Restore_View(); }},
+            {"restore", [&] { dialog->backup_page.On_Restore_Tab(); }},
             {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }},
             {"application manager", [&] { dialog->Go_To_Page(2); }},
             {"file cleaner", [&] { dialog->Go_To_Page(3); }},
