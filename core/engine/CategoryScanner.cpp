@@ -75,10 +75,8 @@ bool No_Filter(AKey_Descr &)
 typedef std::vector<std::shared_ptr<Extension_Key_Read>> Key_Reads;
 
 // the read that the records of the kept entry share, made when the first asks for it
-std::shared_ptr<Extension_Key_Read> Shared_Read(Key_Reads &reads, int index, int count)
+std::shared_ptr<Extension_Key_Read> Shared_Read(Key_Reads &reads, int index)
 {
-    if (reads.size() < static_cast<size_t>(count))
-        reads.resize(static_cast<size_t>(count));
     std::shared_ptr<Extension_Key_Read> &read = reads[static_cast<size_t>(index)];
     if (!read)
         read = std::make_shared<Extension_Key_Read>();
@@ -87,17 +85,17 @@ std::shared_ptr<Extension_Key_Read> Shared_Read(Key_Reads &reads, int index, int
 
 // A FileExts entry is judged by its file association record and its Explorer record:
 // both get one read of the key. Records of other kinds share nothing.
-template <typename Record> void Share_Key_Read(Record &, Key_Reads &, int, int) {}
+template <typename Record> void Share_Key_Read(Record &, Key_Reads &, int) {}
 
-void Share_Key_Read(AExtensionExplorer &record, Key_Reads &reads, int index, int count)
+void Share_Key_Read(AExtensionExplorer &record, Key_Reads &reads, int index)
 {
-    record.shared_read = Shared_Read(reads, index, count);
+    record.shared_read = Shared_Read(reads, index);
 }
 
-void Share_Key_Read(AKey_Descr_Extension &record, Key_Reads &reads, int index, int count)
+void Share_Key_Read(AKey_Descr_Extension &record, Key_Reads &reads, int index)
 {
     if (record.hive == HKEY_CURRENT_USER)
-        record.shared_read = Shared_Read(reads, index, count);
+        record.shared_read = Shared_Read(reads, index);
 }
 }
 
@@ -107,7 +105,7 @@ struct CategoryScanner::Kept_Subkeys {
     bool enumerated = false;
     bool opened = false;
     Owned_Entries<AKey_Descr_Common> entries;
-    // by entry: the key reads its records share
+    // one per entry: the key read its records share
     Key_Reads reads;
 };
 
@@ -166,9 +164,9 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             if (!shared->enumerated) {
                 // what a failed first try left is read again
                 shared->entries.Free();
-                shared->reads.clear();
                 shared->opened = registry->Enum_Subkeys(root, key_path, raw.list);
                 shared->entries.Take_From(raw);
+                shared->reads.assign(static_cast<size_t>(shared->entries.list.count), nullptr);
                 shared->enumerated = true;
             }
             opened = shared->opened;
@@ -196,7 +194,7 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             record.reset(built);
             last_built = built;
             if (shared)
-                Share_Key_Read(*built, shared->reads, i, entries.count);
+                Share_Key_Read(*built, shared->reads, i);
             bool drop = Is_Skipped(record.get(), skip);
             if (!drop && startup) {
                 int present = target.count;

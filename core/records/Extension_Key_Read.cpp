@@ -3,14 +3,12 @@
 void Extension_Key_Read::Read(HKEY key)
 {
     done = true;
-    whole = false;
     subkeys.clear();
     DWORD count = 0;
-    bool counted = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    if (!counted)
+    bool complete = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    if (!complete)
         count = 0;
-    bool complete = counted;
     for (DWORD index = 0; index < count; ++index) {
         wchar_t name[260];
         DWORD length = 260;

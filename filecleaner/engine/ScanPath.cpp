@@ -33,11 +33,6 @@ std::wstring Win32_Path(const std::wstring &path)
     return literal.empty() ? path : literal;
 }
 
-std::wstring Without_Prefix(const std::wstring &path)
-{
-    return Checked_Removal::Plain_Path(path);
-}
-
 std::wstring Named_Folder(const std::wstring &text)
 {
     std::wstring native(text);
@@ -59,7 +54,7 @@ std::wstring Named_Folder(const std::wstring &text)
         std::vector<wchar_t> long_path(long_length + 1);
         long_length = GetLongPathNameW(literal.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
         if (long_length != 0 && long_length < long_path.size())
-            result = Without_Prefix(std::wstring(long_path.data(), long_length));
+            result = Checked_Removal::Plain_Path(std::wstring(long_path.data(), long_length));
     }
     return To_Path_Form(result);
 }

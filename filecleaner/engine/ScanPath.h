@@ -15,9 +15,6 @@ std::wstring Child_Path(const std::wstring &folder, const wchar_t *name, std::si
 // literal "\\?\" path with backslashes, whatever its length, so that every name reaches
 // the file system as listed ("a." stays "a.", not "a"); anything else as it is.
 std::wstring Win32_Path(const std::wstring &path);
-// The same without the "\\?\" prefix ("\\?\UNC\" gives "\\"): how the system's own
-// final path of a handle reads.
-std::wstring Without_Prefix(const std::wstring &path);
 // A folder that a person or the environment named (a start folder, an exclusion, TEMP),
 // read as Win32 reads it: full, long names, in path form; as given when it can't be read.
 std::wstring Named_Folder(const std::wstring &text);
