@@ -214,7 +214,11 @@ public:
 
     // The clean job and its automatic backup.
     void Clean_Job();
-    // Writes "Automatic.reg" with the keys of every record of the clean list and lists it;
+    // How many records of the last repair were no longer a problem when their turn came, and
+    // were kept as they are (a file that came back, data that changed, a key that went).
+    int Get_Kept_Count() const { return kept_count; }
+    // Writes "Automatic.reg" with the keys of every record of the clean list that is still a
+    // problem (all of them when the repair has not judged them yet) and lists it;
     // complete[i] tells whether record i's keys went into it whole. Throws AException 12
     // or 13 when the file cannot be created or completed (nothing may be repaired then),
     // and 22 when the run flag is cleared.
@@ -300,6 +304,8 @@ private:
     void Forget_Remembered_Backup();
     bool Find_Backup_Folder(const AString &entry_name, AString &folder) const;
     void Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken);
+    // the record's own judgement at repair time; false when it raises anything
+    static bool Still_A_Problem(AKey_Descr *record);
 
     ABackup_Descr *remembered_backup; // the entry that the last Add_Backup_Entry overwrote
     DWORD remembered_params;
@@ -330,6 +336,9 @@ private:
     CantDeleteList *cant_delete_list;
     HANDLE pause_event;
     AList<AKey_Descr *> *clean_list;
+    // per record of the clean list: still a problem when the repair began
+    std::vector<bool> still_a_problem;
+    std::atomic<int> kept_count{0};
     APlugin_List plugin_list;
     AString app_data_folder;
     // the full backup last started: its entry values, and the folder a cancel may undo

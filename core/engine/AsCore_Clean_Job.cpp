@@ -10,6 +10,7 @@
 #include "Bug_Report.h"
 #include "CProgramLog.h"
 #include "CantDeleteList.h"
+#include "Checked_Removal.h"
 
 namespace {
 const wchar_t Automatic_File[] = L"Automatic.reg";
@@ -56,7 +57,14 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
 {
     int n = clean_list ? clean_list->count : 0;
     complete.assign(static_cast<size_t>(n), false);
-    if (n == 0)
+    // the backup holds what the repair removes and nothing that it keeps
+    auto wanted = [this](int i) {
+        return still_a_problem.size() <= static_cast<size_t>(i) || still_a_problem[static_cast<size_t>(i)];
+    };
+    int chosen = 0;
+    for (int i = 0; i < n; ++i)
+        chosen += wanted(i) ? 1 : 0;
+    if (chosen == 0)
         return;
     ADate_Time date;
     AString folder, name;
@@ -80,6 +88,8 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
         registry->Create_Reg_File(file.c_str());
         for (int i = 0; i < n; ++i) {
             AKey_Descr *record = clean_list->items[i];
+            if (!wanted(i))
+                continue;
             // An empty path would be the whole hive. A record whose tree cannot be read
             // whole is not repaired; the others still are.
             bool whole = false;
@@ -107,8 +117,9 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
         registry->Close_Reg_File();
-        DeleteFileW(file.c_str());
-        RemoveDirectoryW(folder.c_str());
+        // by the entry itself: a link put in the file's place leads nowhere else
+        Checked_Removal::Remove(file.c_str(), Checked_Removal::Kind::File, false);
+        Checked_Removal::Remove(folder.c_str(), Checked_Removal::Kind::Folder, false);
         throw;
     }
     // listed only once the file is whole; a file that cannot be listed is still there
@@ -126,6 +137,14 @@ void AsCore::Clean_Job()
     Send(WM_ENGINE_PROGRESS, 0, 0);
     int n = clean_list ? clean_list->count : 0;
     const float fraction = n > 0 ? 0.5f / static_cast<float>(n) : 0.0f;
+
+    // Judged again before anything is saved or removed: what the scan saw may have changed.
+    kept_count = 0;
+    still_a_problem.assign(static_cast<size_t>(n), false);
+    for (int i = 0; i < n && run; ++i)
+        still_a_problem[static_cast<size_t>(i)] = Still_A_Problem(clean_list->items[i]);
+    if (!run)
+        return;
 
     std::vector<bool> backed_up;
     try {
@@ -155,7 +174,12 @@ void AsCore::Clean_Job()
         for (; done < n && run; ++done) {
             AKey_Descr *record = clean_list->items[done];
             last_taken = record;
-            if (!backed_up[static_cast<size_t>(done)]) {
+            // changed since the scan, or while the backup was written: kept as it is now
+            if (!still_a_problem[static_cast<size_t>(done)] ||
+                (backed_up[static_cast<size_t>(done)] && !Still_A_Problem(record))) {
+                ++kept_count;
+                GetProgramLog()->WriteEntry(L"Remove result", L"No longer a problem, kept:");
+            } else if (!backed_up[static_cast<size_t>(done)]) {
                 // kept as it is: it comes back with the next scan
                 Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_AUTOMATIC_BACKUP);
                 GetProgramLog()->WriteEntry(L"Remove result", L"Not removed, its backup is incomplete:");
@@ -185,6 +209,16 @@ void AsCore::Clean_Job()
     Free_Clean_List();
     Send(WM_ENGINE_PROGRESS, 100, 0);
     Clear_Results();
+}
+
+bool AsCore::Still_A_Problem(AKey_Descr *record)
+{
+    // a record that cannot be judged again is kept
+    try {
+        return record && record->Still_A_Problem();
+    } catch (...) {
+        return false;
+    }
 }
 
 void AsCore::Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken)

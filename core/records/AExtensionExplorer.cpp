@@ -65,3 +65,21 @@ bool AExtensionExplorer::Fix()
     }
     return removed;
 }
+
+bool AExtensionExplorer::Still_A_Problem()
+{
+    AExtensionExplorer fresh(hive, key_path, name.c_str(), AString(), value_type, 0);
+    if (fresh.Check())
+        return false;
+    std::vector<std::wstring> still;
+    for (const std::wstring &subkey : subkey_names) {
+        for (const std::wstring &now : fresh.subkey_names) {
+            if (now == subkey) {
+                still.push_back(subkey);
+                break;
+            }
+        }
+    }
+    subkey_names = still;
+    return !subkey_names.empty();
+}

@@ -18,6 +18,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 
     // the subkeys found by the check, in enumeration order; carried by Clone
     std::vector<std::wstring> subkey_names;

@@ -82,3 +82,11 @@ bool Is_Sound_Entry(AKey_Descr_Aplication_Events &record)
     return (type == REG_SZ || type == REG_EXPAND_SZ) && record.value_name_to_read.length == 0 &&
            Is_File_Reference(text);
 }
+
+bool AKey_Descr_Aplication_Events::Still_A_Problem()
+{
+    AKey_Descr_Aplication_Events fresh(hive, key_path, name.c_str(), value_name_to_read, value_type, 0);
+    if (!Is_Sound_Entry(fresh) || fresh.value_data != value_data)
+        return false;
+    return !fresh.Check() && fresh.value_data == value_data;
+}

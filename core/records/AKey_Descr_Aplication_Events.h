@@ -16,6 +16,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
     const AString *Get_Stored_Value_Name() const override { return &value_name_to_read; }
 
     // Appends one new record per REG_SZ or REG_EXPAND_SZ value of this record's key; false

@@ -1,5 +1,7 @@
 #include "AKey_Descr_App_Path.h"
 
+#include "Registry_Without_Links.h"
+
 AKey_Descr_App_Path::AKey_Descr_App_Path(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_APP_PATH, DESCR_TEXT_APP_PATH, enumerated)
 {
@@ -48,7 +50,7 @@ bool AKey_Descr_App_Path::Delete_Values(HKEY hive, const AString &key_path, cons
     if (values.empty())
         return true;
     HKEY key = nullptr;
-    LONG opened = RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_SET_VALUE, &key);
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true; // the key has gone, and its values with it
     if (opened != ERROR_SUCCESS)
@@ -95,4 +97,24 @@ AKey_Descr *AKey_Descr_App_Path::Clone()
 bool AKey_Descr_App_Path::Fix()
 {
     return Delete_Values(hive, key_path, bad_values);
+}
+
+bool AKey_Descr_App_Path::Still_A_Problem()
+{
+    AKey_Descr_App_Path fresh(hive, key_path, name.c_str(), AString(), value_type, 0);
+    if (fresh.Check())
+        return false;
+    Keep_Unchanged(bad_values, fresh.bad_values);
+    return !bad_values.empty();
+}
+
+void AKey_Descr_App_Path::Keep_Unchanged(AValue_Map &found, const AValue_Map &now)
+{
+    for (auto entry = found.begin(); entry != found.end();) {
+        auto same = now.find(entry->first);
+        if (same != now.end() && same->second == entry->second)
+            ++entry;
+        else
+            entry = found.erase(entry);
+    }
 }

@@ -19,6 +19,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 
     // Adds every REG_SZ and REG_EXPAND_SZ value of the key (names up to 300 characters,
     // data up to 520 bytes) to values; a value that does not fit or cannot be read is
@@ -26,6 +27,8 @@ public:
     static void Read_String_Values(HKEY hive, const AString &key_path, AValue_Map &values);
     // Deletes every value named in values; true when none of them is left.
     static bool Delete_Values(HKEY hive, const AString &key_path, const AValue_Map &values);
+    // Drops from found every value that now has other data, or is bad no more.
+    static void Keep_Unchanged(AValue_Map &found, const AValue_Map &now);
 
     AValue_Map bad_values;
 };

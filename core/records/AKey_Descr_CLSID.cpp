@@ -1,6 +1,7 @@
 #include "AKey_Descr_CLSID.h"
 
 #include "AKey_Descr.h"
+#include "AKey_Descr_Common.h"
 
 AKey_Descr_CLSID::AKey_Descr_CLSID(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_CLSID, DESCR_TEXT_CLSID, enumerated)
@@ -49,4 +50,14 @@ bool Read_Inproc_Server(AKey_Descr &raw)
     raw.value_data = text;
     raw.value_type = static_cast<int>(type);
     return true;
+}
+
+bool AKey_Descr_CLSID::Still_A_Problem()
+{
+    AKey_Descr_Common raw(hive, key_path, name.c_str(), AString(), 0, 0);
+    Read_Inproc_Server(raw);
+    if (raw.value_data != value_data)
+        return false;
+    AKey_Descr_CLSID fresh(hive, key_path, name.c_str(), raw.value_data, raw.value_type, 0);
+    return !fresh.Check();
 }

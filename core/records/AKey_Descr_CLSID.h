@@ -13,6 +13,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 };
 
 // Collection: reads the default value of <key>\InprocServer32 into the raw record's value

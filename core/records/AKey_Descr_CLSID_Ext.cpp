@@ -1,6 +1,7 @@
 #include "AKey_Descr_CLSID_Ext.h"
 
 #include "AKey_Descr.h"
+#include "AKey_Descr_Common.h"
 
 namespace {
 LONG Open_For_Reading(const AString &path)
@@ -58,4 +59,13 @@ bool Read_Clsid_Reference(AKey_Descr &raw)
     raw.value_data = text;
     raw.value_type = static_cast<int>(type);
     return true;
+}
+
+bool AKey_Descr_CLSID_Ext::Still_A_Problem()
+{
+    AKey_Descr_Common raw(hive, key_path, name.c_str(), AString(), 0, 0);
+    if (!Read_Clsid_Reference(raw) || raw.value_data != value_data)
+        return false;
+    AKey_Descr_CLSID_Ext fresh(hive, key_path, name.c_str(), raw.value_data, raw.value_type, 0);
+    return !fresh.Check();
 }

@@ -114,3 +114,9 @@ bool Not_Wildcard(const AKey_Descr &raw)
 {
     return !(raw.name.length > 0 && raw.name.text[0] == L'*');
 }
+
+bool AKey_Descr_Extension::Still_A_Problem()
+{
+    AKey_Descr_Extension fresh(hive, key_path, name.c_str(), value_data, value_type, 0);
+    return !fresh.Check();
+}

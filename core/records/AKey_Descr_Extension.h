@@ -16,6 +16,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 
     // The result list of category 0, set by the scan job; not owned, not cloned, and
     // without effect on the check.

@@ -25,3 +25,9 @@ bool AKey_Descr_File::Fix()
     bool failed = false;
     return !key_path.File_Exists(failed) && !failed;
 }
+
+bool AKey_Descr_File::Still_A_Problem()
+{
+    AKey_Descr_File fresh(hive, key_path, name.c_str(), value_data, value_type, 0);
+    return !fresh.Check();
+}

@@ -15,6 +15,7 @@ public:
     AKey_Descr *Clone() override;
     // deletes the file
     bool Fix() override;
+    bool Still_A_Problem() override;
 
     // true for a shortcut of the all-users Startup folder
     bool all_users;

@@ -66,3 +66,11 @@ bool Has_Value_Data(const AKey_Descr &raw)
 {
     return raw.value_data.length > 0;
 }
+
+bool AKey_Descr_Font::Still_A_Problem()
+{
+    if (!Value_Unchanged(name.c_str()))
+        return false;
+    AKey_Descr_Font fresh(hive, key_path, name.c_str(), value_data, value_type, 0);
+    return !fresh.Check();
+}

@@ -12,6 +12,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 
     // The file the value names: an absolute path (a drive letter, "\\server\..." or the
     // NT form "\??\...") as it stands, a text beginning with "%" expanded, anything else

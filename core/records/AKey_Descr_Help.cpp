@@ -27,3 +27,11 @@ bool AKey_Descr_Help::Fix()
 {
     return Delete_Value_Lenient(name.c_str());
 }
+
+bool AKey_Descr_Help::Still_A_Problem()
+{
+    if (!Value_Unchanged(name.c_str()))
+        return false;
+    AKey_Descr_Help fresh(hive, key_path, name.c_str(), value_data, value_type, 0);
+    return !fresh.Check();
+}

@@ -12,4 +12,5 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 };

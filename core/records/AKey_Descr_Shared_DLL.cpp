@@ -35,3 +35,12 @@ bool AKey_Descr_Shared_DLL::Fix()
 {
     return Delete_Value_Lenient(name.c_str());
 }
+
+bool AKey_Descr_Shared_DLL::Still_A_Problem()
+{
+    // the value is a use counter: only that it is still there counts
+    if (!Value_Present(name.c_str()))
+        return false;
+    AKey_Descr_Shared_DLL fresh(hive, key_path, name.c_str(), name, value_type, 0);
+    return !fresh.Check();
+}

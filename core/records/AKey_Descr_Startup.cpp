@@ -32,3 +32,11 @@ bool AKey_Descr_Startup::Fix()
 {
     return Delete_Value_Lenient(name.c_str());
 }
+
+bool AKey_Descr_Startup::Still_A_Problem()
+{
+    if (!Value_Unchanged(name.c_str()))
+        return false;
+    AKey_Descr_Startup fresh(hive, key_path, name.c_str(), value_data, value_type, 0);
+    return !fresh.Check();
+}

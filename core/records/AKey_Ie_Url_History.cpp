@@ -26,3 +26,8 @@ bool AKey_Ie_Url_History::Fix()
 {
     return Delete_Value_Strict(name.c_str());
 }
+
+bool AKey_Ie_Url_History::Still_A_Problem()
+{
+    return Value_Unchanged(name.c_str());
+}

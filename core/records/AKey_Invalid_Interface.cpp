@@ -147,3 +147,14 @@ bool AKey_Invalid_Interface::Fix()
         removed = Delete_Key_Tree(hive, (key_path + L"\\ProxyStubClsid32").c_str()) && removed;
     return removed;
 }
+
+bool AKey_Invalid_Interface::Still_A_Problem()
+{
+    AKey_Invalid_Interface fresh(hive, key_path, name.c_str(), AString(), value_type, 0);
+    if (fresh.Check())
+        return false;
+    typelib_missing = typelib_missing && fresh.typelib_missing;
+    proxy_stub_missing = proxy_stub_missing && fresh.proxy_stub_missing;
+    proxy_stub32_missing = proxy_stub32_missing && fresh.proxy_stub32_missing;
+    return typelib_missing || proxy_stub_missing || proxy_stub32_missing;
+}

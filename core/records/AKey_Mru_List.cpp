@@ -1,5 +1,7 @@
 #include "AKey_Mru_List.h"
 
+#include "Registry_Without_Links.h"
+
 AKey_Mru_List::AKey_Mru_List(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_MRU_LIST, DESCR_TEXT_MRU_LIST, enumerated)
 {
@@ -36,7 +38,7 @@ bool AKey_Mru_List::Fix()
 {
     // true when what had to go is gone: a key that has gone holds none of the letters
     HKEY key = nullptr;
-    LONG opened = RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_SET_VALUE, &key);
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened != ERROR_SUCCESS)
@@ -60,4 +62,27 @@ bool Read_Mru_Order(AKey_Descr &raw)
         return false;
     raw.value_data = text;
     return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+
+bool AKey_Mru_List::Still_A_Problem()
+{
+    AString order;
+    DWORD type = 0;
+    if (!Query_Value_Text(hive, key_path, L"MRUList", order, type) || order != value_data)
+        return false;
+    AKey_Mru_List fresh(hive, key_path, name.c_str(), order, value_type, 0);
+    if (fresh.Check())
+        return false;
+    AString still;
+    for (int i = 0; i < bad_letters.length; ++i) {
+        for (int j = 0; j < fresh.bad_letters.length; ++j) {
+            if (fresh.bad_letters.text[j] == bad_letters.text[i]) {
+                wchar_t letter[2] = {bad_letters.text[i], 0};
+                still = still + letter;
+                break;
+            }
+        }
+    }
+    bad_letters = still;
+    return bad_letters.length > 0;
 }

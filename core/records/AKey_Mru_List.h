@@ -13,6 +13,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 
     // the one-letter names of the entries that name missing files; carried by Clone
     AString bad_letters;

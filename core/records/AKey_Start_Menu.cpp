@@ -41,3 +41,9 @@ bool AKey_Start_Menu::Fix()
 {
     return Delete_Key_Tree(hive, key_path.c_str());
 }
+
+bool AKey_Start_Menu::Still_A_Problem()
+{
+    AKey_Start_Menu fresh(hive, key_path, name.c_str(), value_data, value_type, 0);
+    return !fresh.Check();
+}

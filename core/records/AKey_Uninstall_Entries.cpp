@@ -194,3 +194,19 @@ bool Read_Uninstall_Command(AKey_Descr &raw)
         raw.value_data = command;
     return true;
 }
+
+bool AKey_Uninstall_Entries::Still_A_Problem()
+{
+    AKey_Uninstall_Entries fresh(hive, key_path, name.c_str(), AString(), value_type, 0);
+    Read_Uninstall_Command(fresh);
+    // a folder entry's check empties its text; the others hold the command that was judged
+    const bool folder = key_path.Equals_No_Case(AString(INSTALLER_FOLDERS_KEY));
+    if (!folder && !Is_Cached_Entry() && fresh.value_data != value_data)
+        return false;
+    if (fresh.Check())
+        return false;
+    if (folder || Is_Cached_Entry() || bad_values.empty())
+        return true;
+    AKey_Descr_App_Path::Keep_Unchanged(bad_values, fresh.bad_values);
+    return !bad_values.empty();
+}

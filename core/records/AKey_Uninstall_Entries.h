@@ -17,6 +17,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
     // Whether a Windows Installer command ("msiexec ... /x {code}" or "/package {code}")
     // still has its product; is_msi says whether the command was one. True for any other
     // command.

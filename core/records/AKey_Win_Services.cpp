@@ -70,3 +70,12 @@ bool Read_Image_Path(AKey_Descr &raw)
         return false;
     return !wcsstr(text.c_str(), L"svchost");
 }
+
+bool AKey_Win_Services::Still_A_Problem()
+{
+    AKey_Win_Services fresh(hive, key_path, name.c_str(), AString(), value_type, 0);
+    // read and filtered as the collection does
+    if (!Read_Image_Path(fresh) || fresh.value_data != value_data)
+        return false;
+    return !fresh.Check();
+}

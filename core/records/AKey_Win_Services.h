@@ -13,6 +13,7 @@ public:
     bool Check() override;
     AKey_Descr *Clone() override;
     bool Fix() override;
+    bool Still_A_Problem() override;
 };
 
 // Collection: reads "ImagePath" into the raw record's value data; false when it cannot be

@@ -1,8 +1,11 @@
 #include "AKey_Descr.h"
 
 #include <cwchar>
+#include <memory>
 #include <vector>
+#include "ARegistry.h"
 #include "CProgramLog.h"
+#include "Registry_Without_Links.h"
 
 AKey_Descr::AKey_Descr(int descr_type, int text_id, const AKey_Descr &enumerated)
     : Descr_Type(descr_type), hive(enumerated.hive), key_path(enumerated.key_path), name(enumerated.name),
@@ -91,6 +94,23 @@ HKEY AKey_Descr::Open_Full_Access() const
     return nullptr;
 }
 
+bool AKey_Descr::Value_Unchanged(const wchar_t *value_name) const
+{
+    std::unique_ptr<ARegistry> registry(new ARegistry(nullptr));
+    AString text;
+    DWORD type = 0;
+    return registry->Get_Value(hive, key_path.c_str(), value_name, text, type) && text == value_data &&
+           static_cast<int>(type) == value_type;
+}
+
+bool AKey_Descr::Value_Present(const wchar_t *value_name) const
+{
+    std::unique_ptr<ARegistry> registry(new ARegistry(nullptr));
+    AString text;
+    DWORD type = 0;
+    return registry->Get_Value(hive, key_path.c_str(), value_name, text, type) && static_cast<int>(type) == value_type;
+}
+
 bool AKey_Descr::Delete_Value_Lenient(const wchar_t *value_name) const
 {
     return Delete_Registry_Value(hive, key_path, value_name);
@@ -137,36 +157,6 @@ bool Query_Open_Value_Text(HKEY opened, const wchar_t *value_name, AString &text
     return true;
 }
 
-static bool Delete_Tree_Below(HKEY parent, const wchar_t *sub_key)
-{
-    HKEY key = nullptr;
-    LONG opened = RegOpenKeyExW(parent, sub_key, 0, KEY_ALL_ACCESS, &key);
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return true;
-    if (opened != ERROR_SUCCESS)
-        return false;
-    DWORD subkeys = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS) {
-        RegCloseKey(key);
-        return false;
-    }
-    for (DWORD index = subkeys; index-- > 0;) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            Delete_Tree_Below(key, name);
-    }
-    RegCloseKey(key);
-    LONG deleted = RegDeleteKeyW(parent, sub_key);
-    HKEY again = nullptr;
-    if (RegOpenKeyExW(parent, sub_key, 0, KEY_ALL_ACCESS, &again) == ERROR_SUCCESS) {
-        RegCloseKey(again);
-        return false;
-    }
-    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
-}
-
 bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
 {
     // Records come back from user-writable lists: a hive number read back without its
@@ -176,7 +166,16 @@ bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
     // An empty path, or one of backslashes only, names the hive itself: all of it would go.
     if (!sub_key || !sub_key[wcsspn(sub_key, L"\\")])
         return false;
-    return Delete_Tree_Below(hive, sub_key);
+    // opened and deleted as itself: a link below goes as the link, one on the way stops it all
+    LONG deleted = Registry_Without_Links::Delete_Tree(hive, sub_key);
+    if (deleted == ERROR_FILE_NOT_FOUND)
+        return true;
+    HKEY again = nullptr;
+    if (Registry_Without_Links::Open(hive, sub_key, KEY_QUERY_VALUE, again) == ERROR_SUCCESS) {
+        RegCloseKey(again);
+        return false;
+    }
+    return deleted == ERROR_SUCCESS;
 }
 
 // Both forms open with the right to query as well: a key opened with KEY_SET_VALUE alone
@@ -187,7 +186,7 @@ static const REGSAM DELETE_VALUE_ACCESS = KEY_SET_VALUE | KEY_QUERY_VALUE;
 bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *value_name)
 {
     HKEY key = nullptr;
-    LONG opened = RegOpenKeyExW(hive, key_path.c_str(), 0, DELETE_VALUE_ACCESS, &key);
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened != ERROR_SUCCESS)
@@ -204,7 +203,7 @@ bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *va
 bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wchar_t *value_name)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, DELETE_VALUE_ACCESS, &key) != ERROR_SUCCESS)
+    if (Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key) != ERROR_SUCCESS)
         return false;
     LONG deleted = RegDeleteValueW(key, value_name);
     LONG read = RegQueryValueExW(key, value_name, nullptr, nullptr, nullptr, nullptr);

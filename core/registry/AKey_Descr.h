@@ -72,6 +72,14 @@ public:
     virtual int Get_Text_Id();
     virtual int Get_Descr_Type();
 
+    // At repair time, before anything is saved or removed: whether the entry is still the
+    // problem that was found. It is read again and judged by a fresh record of the same class;
+    // a value or key that has gone, data that changed, and an entry that is valid now are no
+    // longer a problem. A record that answers true may be narrowed to what is still wrong and
+    // unchanged, which is all its Fix then removes. A class that cannot tell answers false:
+    // nothing is removed on a guess.
+    virtual bool Still_A_Problem() { return false; }
+
     // The text that a CantDelete entry of type code 9 stores as "Value_Name":
     // AKey_Descr_Aplication_Events answers its "value name to read"; every other class
     // answers null (nothing to store).
@@ -116,6 +124,12 @@ public:
     static const wchar_t *Hive_Name(HKEY hive);
 
 protected:
+    // The value read again as a scan's enumeration reads it: true when it is there with the
+    // same text and type as the record holds.
+    bool Value_Unchanged(const wchar_t *value_name) const;
+    // ... and only whether it is there with the same type (its data is not what was judged).
+    bool Value_Present(const wchar_t *value_name) const;
+
     // from an enumerated record: copies hive, key path, name, value data, value type and
     // list number; the class gives its own type code and text id
     AKey_Descr(int descr_type, int text_id, const AKey_Descr &enumerated);

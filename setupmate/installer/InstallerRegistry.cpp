@@ -2,6 +2,7 @@
 
 #include <vector>
 #include "ProgramIdentity.h"
+#include "Registry_Without_Links.h"
 
 namespace InstallerRegistry {
 
@@ -74,27 +75,7 @@ LSTATUS DeleteRegistryTree(HKEY root, const wchar_t *path)
 {
     if (!path || !*path)
         return ERROR_BADKEY;
-    HKEY key = nullptr;
-    LSTATUS result = RegOpenKeyExW(root, path, 0, DELETE | KEY_ENUMERATE_SUB_KEYS, &key);
-    if (result != ERROR_SUCCESS)
-        return result;
-    for (;;) {
-        wchar_t name[256];
-        DWORD length = 256;
-        result = RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS) {
-            result = RegDeleteKeyW(root, path);
-            break;
-        }
-        if (result != ERROR_SUCCESS)
-            break;
-        // a subkey that stays would come back at index 0 for ever
-        result = DeleteRegistryTree(key, name);
-        if (result != ERROR_SUCCESS)
-            break;
-    }
-    RegCloseKey(key);
-    return result;
+    // every level as itself: a link planted on the way stops it, one inside goes as the link
+    return Registry_Without_Links::Delete_Tree(root, path);
 }
-
 }

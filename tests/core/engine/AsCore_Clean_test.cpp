@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -413,6 +414,8 @@ TEST_F(Clean, ARecordWhoseKeysCannotBeSavedWholeIsKeptAndTheOthersAreRepaired)
     ASSERT_TRUE(locked.locked);
     records.push_back(Own_Font(L"HkCleanTest Before (TrueType)"));
     Unreadable_Record *unreadable = new Unreadable_Record(unreadable_path.c_str());
+    // judged as a scan judges it: its bad value is what the repair would remove
+    ASSERT_FALSE(unreadable->Check());
     records.emplace_back(unreadable);
     records.push_back(Own_Font(L"HkCleanTest After (TrueType)"));
     AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
@@ -452,6 +455,7 @@ TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
 
     records.emplace_back(new Failing_App_Path(HKEY_LOCAL_MACHINE, AString(path.c_str()), L"HkCleanTestCantDelete.exe",
                                               AString((Missing + L"cant.exe").c_str()), REG_SZ, 0));
+    ASSERT_FALSE(records.back()->Check());
     AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
     list->Append(records.back().get());
     log.Clear();
@@ -520,4 +524,134 @@ TEST_F(Clean, ARepairThatRaisesAnErrorIsReportedAndEndsAsAborted)
                         Fonts + L"; Current rem key value: " + Missing + L"t.ttf; Current rem key value type: 1"));
     // the backup was whole before the repair began
     EXPECT_EQ(1u, Automatic_Backups().size());
+}
+
+namespace {
+std::wstring Wide_File(const std::wstring &path)
+{
+    std::string bytes = TestPaths::Read_File(path);
+    std::wstring text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return text;
+}
+
+// A problem the scan finds, and what happens to it before the repair.
+struct Changed_Problem {
+    const char *what;
+    int category;
+    HKEY hive;
+    std::wstring key_path;
+    std::wstring name;
+    std::function<bool(Planted_Registry &)> plant;
+    std::function<bool()> change;
+    // what must still be there after the repair
+    std::function<bool()> kept;
+};
+}
+
+TEST_F(Clean, ARecordThatIsNoLongerAProblemAtRepairTimeIsKeptAndLeftOutOfTheBackup)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"hk_clean_recheck");
+    const std::wstring back_exe = folder + L"\\back.exe", back_ttf = folder + L"\\back.ttf";
+    const std::wstring run_key = Run_Key, back_path = App_Paths + L"\\HkRecheckBack.exe",
+                       gone_path = App_Paths + L"\\HkRecheckGone.exe", still_path = App_Paths + L"\\HkRecheckStill.exe";
+    HKEY lm = HKEY_LOCAL_MACHINE, cu = HKEY_CURRENT_USER;
+    const std::vector<Changed_Problem> cases = {
+        {"its file came back", 2, lm, back_path, L"HkRecheckBack.exe",
+         [&](Planted_Registry &p) { return p.Text(lm, back_path, nullptr, back_exe); },
+         [&] { return TestPaths::Write_File(back_exe, "MZ"); },
+         [&] { return Planted_Registry::Exists(lm, back_path) &&
+                      RegGetValueW(lm, back_path.c_str(), nullptr, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+                          ERROR_SUCCESS; }},
+        {"its font came back", 1, lm, Fonts, L"HkRecheck Back (TrueType)",
+         [&](Planted_Registry &p) { return p.Text(lm, Fonts, L"HkRecheck Back (TrueType)", back_ttf); },
+         [&] { return TestPaths::Write_File(back_ttf, "font"); },
+         [&] { return Font_Value_Exists(L"HkRecheck Back (TrueType)"); }},
+        {"its data changed", 4, cu, run_key, L"HkRecheckChanged",
+         [&](Planted_Registry &p) { return p.Text(cu, run_key, L"HkRecheckChanged", Missing + L"first.exe"); },
+         [&] {
+             const std::wstring other = Missing + L"second.exe";
+             return RegSetKeyValueW(cu, run_key.c_str(), L"HkRecheckChanged", REG_SZ, other.c_str(),
+                                    static_cast<DWORD>((other.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+         },
+         [&] {
+             wchar_t data[260] = {};
+             DWORD size = sizeof(data);
+             return RegGetValueW(cu, run_key.c_str(), L"HkRecheckChanged", RRF_RT_REG_SZ, nullptr, data, &size) ==
+                        ERROR_SUCCESS &&
+                    Missing + L"second.exe" == data;
+         }},
+        {"its key was removed", 2, lm, gone_path, L"HkRecheckGone.exe",
+         [&](Planted_Registry &p) { return p.Text(lm, gone_path, nullptr, Missing + L"gone.exe"); },
+         [&] { return RegDeleteKeyW(lm, gone_path.c_str()) == ERROR_SUCCESS; }, [] { return true; }},
+        {"its value was removed", 3, lm, Help, L"hkrecheckgone.hlp",
+         [&](Planted_Registry &p) { return p.Text(lm, Help, L"hkrecheckgone.hlp", Missing + L"gone.hlp"); },
+         [&] { return RegDeleteKeyValueW(lm, Help.c_str(), L"hkrecheckgone.hlp") == ERROR_SUCCESS; },
+         [] { return true; }},
+    };
+    for (const Changed_Problem &problem : cases) {
+        ASSERT_TRUE(problem.plant(planted)) << problem.what;
+        Problem(problem.category, problem.hive, problem.key_path, problem.name);
+    }
+    // the one that is still what was found
+    ASSERT_TRUE(planted.Text(lm, still_path, nullptr, Missing + L"still.exe"));
+    Problem(2, lm, still_path, L"HkRecheckStill.exe");
+    unsigned mask = 0;
+    for (const Planted_Problem &problem : problems)
+        mask |= 1u << problem.category;
+    engine->Start_Scan(mask);
+    ASSERT_TRUE(log.Wait_For_End());
+    AList<AKey_Descr *> *list = Planted_Records();
+    ASSERT_EQ(static_cast<int>(problems.size()), list->count);
+    const WPARAM still_record = reinterpret_cast<WPARAM>(list->items[list->count - 1]);
+    for (const Changed_Problem &problem : cases)
+        ASSERT_TRUE(problem.change()) << problem.what;
+
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    ASSERT_EQ(1u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_EQ(still_record, log.Of(WM_ENGINE_ITEM_REMOVED)[0].wparam);
+    // the fix of an application path removes its bad values, not its key
+    EXPECT_NE(ERROR_SUCCESS, RegGetValueW(lm, still_path.c_str(), nullptr, RRF_RT_ANY, nullptr, nullptr, nullptr));
+    EXPECT_EQ(static_cast<int>(cases.size()), engine->Get_Kept_Count());
+    for (const Changed_Problem &problem : cases)
+        EXPECT_TRUE(problem.kept()) << problem.what;
+    std::wstring text = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos, text.find(L"No longer a problem, kept:"));
+    // the backup holds the key that was repaired, and none of those kept
+    std::vector<std::unique_ptr<ABackup_Descr>> backups = Automatic_Backups();
+    ASSERT_EQ(1u, backups.size());
+    std::wstring saved = Wide_File(std::wstring(backups[0]->Get_Path().c_str()) + L"\\Automatic.reg");
+    EXPECT_NE(std::wstring::npos, saved.find(L"[HKEY_LOCAL_MACHINE\\" + still_path + L"]"));
+    for (const Changed_Problem &problem : cases)
+        EXPECT_EQ(std::wstring::npos, saved.find(L"[" + std::wstring(AKey_Descr::Hive_Name(problem.hive)) + L"\\" +
+                                                 problem.key_path + L"]"))
+            << problem.what;
+    TestPaths::Remove_Tree(folder);
+}
+
+TEST_F(Clean, OfAKeyWhoseBadValuesChangedOnlyTheUnchangedBadOnesAreRemoved)
+{
+    const std::wstring path = App_Paths + L"\\HkRecheckPart.exe";
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, path, nullptr, Missing + L"part.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, path, L"Path", Missing + L"first"));
+    records.emplace_back(new AKey_Descr_App_Path(HKEY_LOCAL_MACHINE, AString(path.c_str()), L"HkRecheckPart.exe",
+                                                 AString(), 0, 0));
+    ASSERT_FALSE(records.back()->Check());
+    const std::wstring other = Missing + L"second";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, path.c_str(), L"Path", REG_SZ, other.c_str(),
+                                             static_cast<DWORD>((other.size() + 1) * sizeof(wchar_t))));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(records.back().get());
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_NE(ERROR_SUCCESS,
+              RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), nullptr, RRF_RT_ANY, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), L"Path", RRF_RT_ANY, nullptr, nullptr, nullptr));
 }

@@ -1,0 +1,169 @@
+#include "Registry_Without_Links.h"
+
+#include <string>
+#include <vector>
+
+namespace Registry_Without_Links {
+namespace {
+// The system's delete of an open key: RegDeleteKey opens the name again, following a link.
+LONG Delete_Open_Key(HKEY key)
+{
+    using Delete_Key = LONG(NTAPI *)(HANDLE);
+    static const auto delete_key = reinterpret_cast<Delete_Key>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    if (!delete_key)
+        return ERROR_PROC_NOT_FOUND;
+    LONG status = delete_key(key);
+    return status >= 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// Links that the system itself keeps and that only it may replace: the current control set,
+// and the user's classes, which are a link into the user's own classes hive.
+struct System_Link {
+    HKEY root;
+    const wchar_t *levels[2];
+};
+const System_Link SYSTEM_LINKS[] = {{HKEY_LOCAL_MACHINE, {L"SYSTEM", L"CurrentControlSet"}},
+                                    {HKEY_CURRENT_USER, {L"Software", L"Classes"}}};
+
+bool Same_Name(const std::wstring &a, const wchar_t *b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// How many leading levels of the path are a link of the system's, opened as the system
+// names it; 0 when the path does not begin with one.
+size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
+{
+    for (const System_Link &link : SYSTEM_LINKS) {
+        if (link.root != root || levels.size() < 2)
+            continue;
+        if (Same_Name(levels[0], link.levels[0]) && Same_Name(levels[1], link.levels[1]))
+            return 2;
+    }
+    return 0;
+}
+
+// One level below an open key, as itself.
+LONG Open_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key)
+{
+    key = nullptr;
+    return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, access, &key);
+}
+
+// The subkeys of an open key and then the key itself; a link among them goes as itself.
+LONG Delete_Open_Tree(HKEY key)
+{
+    if (Is_Link(key))
+        return Delete_Open_Key(key);
+    DWORD subkeys = 0, longest = 0;
+    LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS)
+        return result;
+    std::vector<std::wstring> names;
+    std::vector<wchar_t> buffer(longest + 2 > 256 ? longest + 2 : 256);
+    // bounded by the count: the enumeration of some keys never answers "no more items"
+    for (DWORD index = 0; index < subkeys; ++index) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        result = RegEnumKeyExW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS)
+            return result;
+        names.emplace_back(buffer.data(), length);
+    }
+    for (const std::wstring &name : names) {
+        HKEY child = nullptr;
+        result = Open_Level(key, name.c_str(), DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child);
+        if (result == ERROR_FILE_NOT_FOUND)
+            continue;
+        if (result != ERROR_SUCCESS)
+            return result;
+        result = Delete_Open_Tree(child);
+        RegCloseKey(child);
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    return Delete_Open_Key(key);
+}
+}
+
+bool Is_Link(HKEY key)
+{
+    DWORD type = 0;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
+{
+    key = nullptr;
+    // as the system reads a path: no leading or doubled backslash, one trailing one allowed
+    std::vector<std::wstring> levels;
+    std::wstring text = path ? path : L"";
+    if (!text.empty() && text.back() == L'\\')
+        text.pop_back();
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (end == start)
+            return ERROR_BADKEY;
+        levels.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    HKEY current = root;
+    size_t first = System_Link_Levels(root, levels);
+    if (first > 0) {
+        // the link itself is never what a repair removes
+        if (first == levels.size())
+            return LINK_MET;
+        LONG result = RegOpenKeyExW(root, (levels[0] + L"\\" + levels[1]).c_str(), 0,
+                                    KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &current);
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    for (size_t i = first; i < levels.size(); ++i) {
+        const bool last = i + 1 == levels.size();
+        HKEY next = nullptr;
+        // the link test reads a value: every level may be queried
+        LONG result = Open_Level(current, levels[i].c_str(), (last ? access : KEY_ENUMERATE_SUB_KEYS) | KEY_QUERY_VALUE,
+                                 next);
+        if (current != root)
+            RegCloseKey(current);
+        current = root;
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (Is_Link(next)) {
+            RegCloseKey(next);
+            return LINK_MET;
+        }
+        current = next;
+    }
+    key = current;
+    return ERROR_SUCCESS;
+}
+
+LONG Delete_Tree(HKEY root, const wchar_t *path)
+{
+    HKEY key = nullptr;
+    LONG result = Open(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = Delete_Open_Tree(key);
+    RegCloseKey(key);
+    return result;
+}
+
+LONG Delete_Value(HKEY root, const wchar_t *path, const wchar_t *value_name)
+{
+    HKEY key = nullptr;
+    LONG result = Open(root, path, KEY_SET_VALUE | KEY_QUERY_VALUE, key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = RegDeleteValueW(key, value_name);
+    RegCloseKey(key);
+    return result;
+}
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Registry keys opened and deleted as themselves. Every level of a path is opened with
+// REG_OPTION_OPEN_LINK, so a symbolic-link key (which anyone may plant where they can write,
+// in HKEY_CURRENT_USER for one) never leads a repair into the key it points to.
+
+#include <windows.h>
+
+namespace Registry_Without_Links {
+// The answer when a link stands on the way to a key, or is the key itself.
+const LONG LINK_MET = ERROR_CANT_RESOLVE_FILENAME;
+
+// Whether the open key is a symbolic link (it holds a REG_LINK "SymbolicLinkValue"). The key
+// must have been opened with REG_OPTION_OPEN_LINK to be seen as itself.
+bool Is_Link(HKEY key);
+
+// Opens root\path one level at a time; no level may be a link. The last level is opened with
+// access, the others only to be walked. ERROR_SUCCESS with the key, which the caller closes;
+// LINK_MET, or the system's error (ERROR_FILE_NOT_FOUND for a missing level), with null.
+// An empty path (the root itself), or one with a leading or doubled backslash, is refused
+// (ERROR_BADKEY).
+LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
+
+// Deletes root\path with all its subkeys. A link below it is deleted as itself (the link key
+// goes, what it points to stays); a link on the way to it, or the key itself being a link,
+// deletes nothing and answers LINK_MET. ERROR_SUCCESS when the key is gone; the first error
+// otherwise (ERROR_FILE_NOT_FOUND when it was not there).
+LONG Delete_Tree(HKEY root, const wchar_t *path);
+
+// Deletes one value of root\path; a missing value is ERROR_FILE_NOT_FOUND. null or "" names
+// the default value.
+LONG Delete_Value(HKEY root, const wchar_t *path, const wchar_t *value_name);
+}
