@@ -579,7 +579,7 @@ void CDialogScanInProcess::On_Fix()
     Check_Job_Owner();
     if ((state != SCAN_PAGE_QUICK_DONE && state != SCAN_PAGE_CUSTOM_DONE) || !holds_records || !engine)
         return;
-    details.Sync_Checks();
+    // exactly the boxes as they are drawn: they are what the user chose
     std::vector<AKey_Descr *> chosen = details.Checked_Records();
     auto *list = new AList<AKey_Descr *>(4096);
     for (AKey_Descr *record : chosen)

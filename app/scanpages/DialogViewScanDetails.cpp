@@ -40,7 +40,7 @@ void Post_Key(HWND tree, UINT key, LPARAM lparam)
 }
 
 BEGIN_MESSAGE_MAP(DialogViewScanDetails, CDialog)
-ON_NOTIFY(NM_CLICK, Report_Id, On_Report_Click)
+ON_NOTIFY(XTP_NM_REPORT_CHECKED, Report_Id, On_Report_Checked)
 ON_NOTIFY(NM_DBLCLK, Report_Id, On_Report_Double_Click)
 ON_BN_CLICKED(Close_Id, On_Close)
 END_MESSAGE_MAP()
@@ -300,7 +300,7 @@ void DialogViewScanDetails::Toggle_Ignore(CXTPReportRecordItem *item)
     auto *record = item ? reinterpret_cast<AKey_Descr *>(item->GetItemData()) : nullptr;
     if (!record || !engine)
         return;
-    // a click on the row's text leaves the box as it was: nothing to change then
+    // only where the box and the list disagree: a list changed meanwhile stays as it is
     const bool ignored = engine->Is_Ignored(record);
     if (!item->IsChecked() && !ignored)
         engine->Add_Ignored(record);
@@ -379,8 +379,9 @@ LRESULT DialogViewScanDetails::OnNcHitTest(CPoint point)
     return hit == HTCLIENT ? HTCAPTION : hit;
 }
 
-void DialogViewScanDetails::On_Report_Click(NMHDR *header, LRESULT *result)
+void DialogViewScanDetails::On_Report_Checked(NMHDR *header, LRESULT *result)
 {
+    // the box as it is now drawn decides; the ignore list follows it
     Toggle_Ignore(reinterpret_cast<XTP_NM_REPORTRECORDITEM *>(header)->pItem);
     *result = 0;
 }

@@ -26,7 +26,8 @@ public:
     // empties the report (every problem row goes) and makes the thirteen category rows
     void Fill_Categories();
     void Set_Language(int language) override;
-    // every problem's box from the ignore list: cleared when the problem is ignored
+    // every problem's box from the ignore list, when the view is shown (the settings page
+    // may have taken entries off the list): cleared when the problem is ignored
     void Sync_Checks();
     // a problem row under its category; false when the record's category has no row
     bool Add_Found_Item(AKey_Descr *record);
@@ -36,8 +37,8 @@ public:
     // repair may have freed it already). False when no row holds it.
     bool Remove_Found_Item(const AKey_Descr *record);
     int Problem_Count(int category_text_id) const;
-    // the box of a problem row: ignore or unignore its record, only when the box and the
-    // ignore list disagree
+    // the box of a problem row has changed: ignore or unignore its record, only when the box
+    // and the ignore list disagree
     void Toggle_Ignore(CXTPReportRecordItem *item);
     // false when the registry editor did not start or its tree did not show in time
     bool Open_In_Regedit(AKey_Descr *record);
@@ -62,7 +63,7 @@ protected:
     LRESULT OnNcHitTest(CPoint point) override;
     void On_Close() { OnCancel(); }
     void OnTimer(UINT_PTR id) override;
-    void On_Report_Click(NMHDR *header, LRESULT *result);
+    void On_Report_Checked(NMHDR *header, LRESULT *result);
     void On_Report_Double_Click(NMHDR *header, LRESULT *result);
     DECLARE_MESSAGE_MAP()
 

@@ -80,6 +80,8 @@ void CXTPReportControl::Forget_Record(CXTPReportRecord *record)
 
 void CXTPReportControl::Drop_Rows()
 {
+    // a press on a box whose row went no longer names anything
+    m_pressedBox = nullptr;
     m_rows.clear();
     m_focusedRow = -1;
     m_topRow = 0;
@@ -375,10 +377,30 @@ void CXTPReportControl::Notify_Parent(UINT code, CXTPReportRow *row, CXTPReportC
     ::SendMessageW(parent, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
 }
 
+CXTPReportRecordItem *CXTPReportControl::Box_At(const XTP_REPORTRECORDITEM_CLICKARGS &args, CPoint point) const
+{
+    if (!args.pItem || !args.pItem->GetHasCheckbox())
+        return nullptr;
+    int x = point.x - args.rcItem.left;
+    if (args.pColumn && args.pColumn->IsTreeColumn())
+        x -= (args.pRow->GetTreeDepth() + 1) * tree_indent;
+    return x >= 0 && x < check_width ? args.pItem : nullptr;
+}
+
+void CXTPReportControl::Toggle_Box(CXTPReportRow *row, CXTPReportColumn *column, CXTPReportRecordItem *item,
+                                   CPoint point)
+{
+    item->SetChecked(!item->IsChecked());
+    Invalidate();
+    // the parent hears of every change of a box, whether made by the mouse or the keyboard
+    Notify_Parent(XTP_NM_REPORT_CHECKED, row, column, item, point);
+}
+
 void CXTPReportControl::OnLButtonDown(UINT, CPoint point)
 {
     SetFocus();
     Guard guard(Model_Lock());
+    m_pressedBox = nullptr;
     XTP_REPORTRECORDITEM_CLICKARGS args;
     if (!Fill_Click(point, args))
         return;
@@ -392,11 +414,12 @@ void CXTPReportControl::OnLButtonDown(UINT, CPoint point)
             Populate();
             return;
         }
-        x -= (args.pRow->GetTreeDepth() + 1) * tree_indent;
     }
-    // the box is toggled before the click reaches the parent
-    if (args.pItem && args.pItem->GetHasCheckbox() && x >= 0 && x < check_width)
-        args.pItem->SetChecked(!args.pItem->IsChecked());
+    // As a button does: the box changes when the press ends on the same box, so a press
+    // dragged away leaves it as it is drawn.
+    m_pressedBox = Box_At(args, point);
+    if (m_pressedBox)
+        ::SetCapture(m_hWnd);
     if (args.pItem)
         args.pItem->OnLButtonDown(&args);
     Invalidate();
@@ -404,14 +427,58 @@ void CXTPReportControl::OnLButtonDown(UINT, CPoint point)
 
 void CXTPReportControl::OnLButtonUp(UINT, CPoint point)
 {
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
     Guard guard(Model_Lock());
+    CXTPReportRecordItem *pressed = m_pressedBox;
+    m_pressedBox = nullptr;
     XTP_REPORTRECORDITEM_CLICKARGS args;
-    if (!Fill_Click(point, args))
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(point) || !Fill_Click(point, args))
         return;
+    if (pressed && Box_At(args, point) == pressed)
+        Toggle_Box(args.pRow, args.pColumn, pressed, point);
     if (args.pItem)
         args.pItem->OnLButtonUp(&args);
     Invalidate();
     Notify_Parent(NM_CLICK, args.pRow, args.pColumn, args.pItem, point);
+}
+
+void CXTPReportControl::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    Guard guard(Model_Lock());
+    int count = static_cast<int>(m_rows.size());
+    if ((key == VK_UP || key == VK_DOWN) && count > 0) {
+        int row = m_focusedRow < 0 ? 0 : m_focusedRow + (key == VK_UP ? -1 : 1);
+        m_focusedRow = std::max(0, std::min(row, count - 1));
+        if (m_focusedRow < m_topRow)
+            m_topRow = m_focusedRow;
+        while (m_topRow < m_focusedRow && m_topRow < Last_Top()) {
+            int top = 0, height = 0;
+            CRect client;
+            GetClientRect(&client);
+            if (Row_Span(m_focusedRow, &top, &height) && top + height <= client.bottom)
+                break;
+            ++m_topRow;
+        }
+        Update_Scroll();
+        Invalidate();
+        return;
+    }
+    if (key == VK_SPACE && m_focusedRow >= 0 && m_focusedRow < count) {
+        // the first box of the focused row, as a click on it would
+        CXTPReportRow *row = m_rows[m_focusedRow].get();
+        for (const std::unique_ptr<CXTPReportColumn> &column : m_columns) {
+            CXTPReportRecordItem *item = row->GetRecord()->GetItem(column->GetItemIndex());
+            if (column->IsVisible() && item && item->GetHasCheckbox()) {
+                Toggle_Box(row, column.get(), item, CPoint(0, 0));
+                return;
+            }
+        }
+        return;
+    }
+    CWnd::OnKeyDown(key, repeat, flags);
 }
 
 void CXTPReportControl::OnLButtonDblClk(UINT, CPoint point)
@@ -616,6 +683,6 @@ LRESULT CXTPReportControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     if (message == WM_GETDLGCODE)
-        return DLGC_WANTARROWS;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     return CWnd::WindowProc(message, wParam, lParam);
 }

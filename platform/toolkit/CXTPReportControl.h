@@ -65,6 +65,8 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    // Up and Down move the focused row; Space toggles its box
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnVScroll(UINT code, UINT position, CScrollBar *scrollBar) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -87,6 +89,9 @@ private:
     void Notify_Parent(UINT code, CXTPReportRow *row, CXTPReportColumn *column, CXTPReportRecordItem *item,
                        CPoint point);
     bool Fill_Click(CPoint point, XTP_REPORTRECORDITEM_CLICKARGS &args) const;
+    // the item whose check box is under the point of the click, or null
+    CXTPReportRecordItem *Box_At(const XTP_REPORTRECORDITEM_CLICKARGS &args, CPoint point) const;
+    void Toggle_Box(CXTPReportRow *row, CXTPReportColumn *column, CXTPReportRecordItem *item, CPoint point);
     void Drop_Rows();
 
     CXTPReportRecords m_records;
@@ -96,6 +101,8 @@ private:
     bool m_showHeader = true;
     int m_topRow = 0;
     int m_focusedRow = -1;
+    // the box a press began on; it changes only when the press ends on it
+    CXTPReportRecordItem *m_pressedBox = nullptr;
     int m_rowHeight = 0;
     int m_lineHeight = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the report control hands its items when it draws a cell, asks for a cell's
-// look, or passes on a click, and what it sends its parent with NM_CLICK and NM_DBLCLK.
+// look, or passes on a click, and what it sends its parent with NM_CLICK, NM_DBLCLK and
+// XTP_NM_REPORT_CHECKED.
 
 #include "CDC.h"
 #include "CRect.h"
@@ -39,6 +40,10 @@ struct XTP_REPORTRECORDITEM_CLICKARGS {
     CRect rcItem;
     CPoint ptClient;
 };
+
+// Sent (as WM_NOTIFY, with XTP_NM_REPORTRECORDITEM) after a check box changed, by a click or
+// by the Space key; pItem is the item whose box it is, already showing its new state.
+const UINT XTP_NM_REPORT_CHECKED = 0U - 1759U;
 
 struct XTP_NM_REPORTRECORDITEM {
     NMHDR hdr;

@@ -548,3 +548,147 @@ TEST_F(Scan_Road, TheLinksOfTheFoundProblemsOpenTheDetailsAndGoBackToTheChoice)
     EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
     EXPECT_TRUE(Received(1274, 0));
 }
+
+namespace {
+// What the user does to the boxes of two found rows, A and B, before Fix.
+enum class Tick_Gesture { Click_Box, Press_Release_Outside, Press_Release_On_Other_Box, Space, Space_Twice };
+struct Tick_Case {
+    const char *what;
+    Tick_Gesture gesture;
+    // the boxes as they must then be drawn
+    bool a_ticked;
+    bool b_ticked;
+};
+
+class Scan_Ticks : public Scan_Road, public testing::WithParamInterface<Tick_Case> {
+protected:
+    // a point of the row's box (in_box) or of its text, in the report's client area
+    POINT Point_Of(CXTPReportRecordItem *item, bool in_box)
+    {
+        CXTPReportControl &report = page->Details().Report();
+        CRect client;
+        report.GetClientRect(&client);
+        for (int y = 0; y < client.bottom; ++y) {
+            CXTPReportRow *row = nullptr;
+            CXTPReportColumn *column = nullptr;
+            CXTPReportRecordItem *hit = nullptr;
+            if (report.HitTest(CPoint(40, y), &row, &column, &hit) && hit == item)
+                // a found row is one level down the tree: its box follows two indents
+                return POINT{in_box ? 2 * 16 + 8 : 200, y + 3};
+        }
+        ADD_FAILURE() << "the row is not shown";
+        return POINT{0, 0};
+    }
+    void Mouse(UINT message, POINT point)
+    {
+        page->Details().Report().SendMessage(message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                                             MAKELPARAM(point.x, point.y));
+    }
+    void Key(UINT key)
+    {
+        page->Details().Report().SendMessage(WM_KEYDOWN, key, 1);
+        page->Details().Report().SendMessage(WM_KEYUP, key, 1u | 0xC0000000u);
+    }
+};
+}
+
+TEST_P(Scan_Ticks, FixRepairsExactlyTheRowsWhoseBoxesAreDrawnTicked)
+{
+    const Tick_Case &tick = GetParam();
+    Scan_Help_Files();
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
+    DialogViewScanDetails &details = page->Details();
+    details.ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    // the sandbox's own rows of the category are left alone, as a user may leave them
+    CXTPReportRecord *category = details.Category_Row(325);
+    for (int i = 0; i < category->GetChilds()->GetCount(); ++i) {
+        CXTPReportRecordItem *item = category->GetChilds()->GetAt(i)->GetItem(0);
+        auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+        if (record->name != Planted_Names[0] && record->name != Planted_Names[1]) {
+            item->SetChecked(false);
+            details.Toggle_Ignore(item);
+        }
+    }
+    details.Report().Populate();
+    TestMessages::Pump();
+    CXTPReportRecordItem *a = Row_Of(Planted_Names[0]);
+    CXTPReportRecordItem *b = Row_Of(Planted_Names[1]);
+    ASSERT_TRUE(a && b);
+    auto *record_a = reinterpret_cast<AKey_Descr *>(a->GetItemData());
+    auto *record_b = reinterpret_cast<AKey_Descr *>(b->GetItemData());
+
+    switch (tick.gesture) {
+    case Tick_Gesture::Click_Box:
+        Mouse(WM_LBUTTONDOWN, Point_Of(a, true));
+        Mouse(WM_LBUTTONUP, Point_Of(a, true));
+        break;
+    case Tick_Gesture::Press_Release_Outside:
+        Mouse(WM_LBUTTONDOWN, Point_Of(a, true));
+        Mouse(WM_LBUTTONUP, POINT{-20, -20});
+        break;
+    case Tick_Gesture::Press_Release_On_Other_Box:
+        Mouse(WM_LBUTTONDOWN, Point_Of(a, true));
+        Mouse(WM_LBUTTONUP, Point_Of(b, true));
+        break;
+    case Tick_Gesture::Space:
+    case Tick_Gesture::Space_Twice:
+        // a click on the row's text only gives it the focus
+        Mouse(WM_LBUTTONDOWN, Point_Of(a, false));
+        Mouse(WM_LBUTTONUP, Point_Of(a, false));
+        ASSERT_TRUE(a->IsChecked());
+        Key(VK_SPACE);
+        if (tick.gesture == Tick_Gesture::Space_Twice)
+            Key(VK_SPACE);
+        break;
+    }
+    TestMessages::Pump();
+    EXPECT_EQ(tick.a_ticked, a->IsChecked()) << tick.what;
+    EXPECT_EQ(tick.b_ticked, b->IsChecked()) << tick.what;
+    // the ignore list follows the boxes
+    EXPECT_EQ(!a->IsChecked(), engine->Is_Ignored(record_a)) << tick.what;
+    EXPECT_EQ(!b->IsChecked(), engine->Is_Ignored(record_b)) << tick.what;
+    const bool a_drawn = a->IsChecked(), b_drawn = b->IsChecked();
+    details.ShowWindow(SW_HIDE);
+
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(page->GetDlgItem(363)->m_hWnd));
+    ASSERT_EQ(SCAN_PAGE_REPAIRING, page->Get_State());
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_EQ(!a_drawn, Value_Exists(Planted_Names[0])) << tick.what;
+    EXPECT_EQ(!b_drawn, Value_Exists(Planted_Names[1])) << tick.what;
+    EXPECT_TRUE(Value_Exists(Planted_Names[2]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, Scan_Ticks,
+    testing::Values(Tick_Case{"a click on the box", Tick_Gesture::Click_Box, false, true},
+                    Tick_Case{"a press released outside the report", Tick_Gesture::Press_Release_Outside, true, true},
+                    Tick_Case{"a press released on another row's box", Tick_Gesture::Press_Release_On_Other_Box, true,
+                              true},
+                    Tick_Case{"Space on the focused row", Tick_Gesture::Space, false, true},
+                    Tick_Case{"Space twice on the focused row", Tick_Gesture::Space_Twice, true, true}));
+
+TEST_F(Scan_Road, FixNeverTicksABoxAgainFromTheIgnoreList)
+{
+    Scan_Help_Files();
+    CXTPReportRecord *category = page->Details().Category_Row(325);
+    for (int i = 0; i < category->GetChilds()->GetCount(); ++i) {
+        CXTPReportRecordItem *item = category->GetChilds()->GetAt(i)->GetItem(0);
+        auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+        if (record->name != Planted_Names[1]) {
+            item->SetChecked(false);
+            page->Details().Toggle_Ignore(item);
+        }
+    }
+    // the entry taken off the list elsewhere (the settings page) while the box shows unticked
+    CXTPReportRecordItem *a = Row_Of(Planted_Names[0]);
+    auto *record_a = reinterpret_cast<AKey_Descr *>(a->GetItemData());
+    engine->Remove_Ignored(record_a);
+    ASSERT_FALSE(a->IsChecked());
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(page->GetDlgItem(363)->m_hWnd));
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_TRUE(Value_Exists(Planted_Names[0]));
+    EXPECT_FALSE(Value_Exists(Planted_Names[1]));
+}
