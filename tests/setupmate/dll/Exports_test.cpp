@@ -7,6 +7,7 @@
 
 #include "InstallerRegistry.h"
 #include "ProgramIdentity.h"
+#include "Registry_Link.h"
 #include "SetupmateDll.h"
 #include "TestPackage.h"
 #include "TestPaths.h"
@@ -255,4 +256,33 @@ TEST_F(SetupmateExports, SetDownloaderParamsStoresTheInstallationsPropertiesThat
         }
     }
     TestPaths::Remove_Tree(folder);
+}
+
+// Links a user may plant in the Backups tree: one inside goes as itself, one in the tree's
+// place stops the removal; what they point to stays either way.
+TEST_F(SetupmateExports, RmregkeyNeverRemovesWhatARegistryLinkInTheBackupsTreePointsTo)
+{
+    const std::wstring backups = std::wstring(Product) + L"\\Backups";
+    const std::wstring victim = L"Software\\HkSetupmateLinkVictim";
+    Write_Text((victim + L"\\Inner").c_str(), L"kept", L"v");
+    for (bool link_is_the_tree : {false, true}) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, backups.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, backups.c_str());
+        const std::wstring link = link_is_the_tree ? backups : backups + L"\\entry";
+        if (!link_is_the_tree)
+            Write_Text((backups + L"\\other").c_str(), L"file", L"y");
+        ASSERT_TRUE(Registry_Link::Plant(link, victim));
+        ASSERT_TRUE(Value_Exists((link + L"\\Inner").c_str(), L"kept")) << "the link leads nowhere";
+
+        EXPECT_EQ(InstallerRegistry::DeleteRegistryTree(HKEY_CURRENT_USER, backups.c_str()) == ERROR_SUCCESS,
+                  !link_is_the_tree);
+        EXPECT_TRUE(Value_Exists((victim + L"\\Inner").c_str(), L"kept")) << link_is_the_tree;
+        EXPECT_EQ(Call(RMREGKEY), 0u);
+        EXPECT_TRUE(Value_Exists((victim + L"\\Inner").c_str(), L"kept")) << link_is_the_tree;
+        if (!link_is_the_tree)
+            EXPECT_FALSE(Key_Exists(backups.c_str()));
+        Registry_Link::Remove(link);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
 }

@@ -1,0 +1,54 @@
+#pragma once
+// Symbolic-link keys of the current user's hive, as anyone may plant them where they can
+// write: made with REG_OPTION_CREATE_LINK and removed again as themselves.
+
+#include <windows.h>
+#include <sddl.h>
+#include <string>
+
+namespace Registry_Link {
+// The native name of a key below HKEY_CURRENT_USER, as a link's target is written.
+inline std::wstring Native_User_Path(const std::wstring &below)
+{
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    BYTE buffer[256] = {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size);
+    CloseHandle(token);
+    LPWSTR sid = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid);
+    std::wstring path = std::wstring(L"\\Registry\\User\\") + (sid ? sid : L"") + L"\\" + below;
+    LocalFree(sid);
+    return path;
+}
+
+// HKEY_CURRENT_USER\link made a link to HKEY_CURRENT_USER\target; false when it cannot be.
+inline bool Plant(const std::wstring &link, const std::wstring &target)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, link.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                        KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    std::wstring native = Native_User_Path(target);
+    LONG set = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE *>(native.c_str()),
+                              static_cast<DWORD>(native.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return set == ERROR_SUCCESS;
+}
+
+// Removes the link key itself, never its target.
+inline void Remove(const std::wstring &link)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    using Delete_Key = LONG(NTAPI *)(HANDLE);
+    auto delete_key = reinterpret_cast<Delete_Key>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    if (delete_key)
+        delete_key(key);
+    RegCloseKey(key);
+}
+}
