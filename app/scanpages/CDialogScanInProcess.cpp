@@ -35,6 +35,9 @@ struct Faces {
 const Faces Fix_Faces[] = {{0, 596, 594, 592}, {1, 596, 594, 592}, {2, 1635, 1634, 1633}, {3, 1638, 1637, 1636},
                            {4, 1641, 1640, 1639}};
 const RECT Heading_Rect = {280, 220, 480, 240};
+// the clean result's note of the records a repair left as they were, under the advice
+const RECT Kept_Note_Rect = {120, 212, 635, 232};
+const int Kept_Note_Text = 1763;
 
 const Control_Place Places[] = {
     {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 34},
@@ -240,6 +243,7 @@ void CDialogScanInProcess::Set_Language(int number)
     if (summary.m_hWnd)
         summary.Clear();
     Refresh_Summary();
+    Show_Kept_Note();
 }
 
 void CDialogScanInProcess::Show(std::initializer_list<int> ids, bool show)
@@ -309,6 +313,7 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     }
     SetDlgItemText(ID_PAUSE, Text(17));
     outcome_text.clear();
+    kept = 0;
     repaired = 0;
     if (pie.m_hWnd)
         pie.AddSegment(L"Gray", L"Gray", 16, 0xFF646464);
@@ -498,7 +503,19 @@ void CDialogScanInProcess::On_Job_Done(int job, LPARAM)
         details.Fill_Categories();
         holds_records = false;
         On_Scan_Complete();
+        kept = engine ? engine->Get_Kept_Count() : 0;
+        Show_Kept_Note();
     }
+}
+
+void CDialogScanInProcess::Show_Kept_Note()
+{
+    if (kept <= 0 || state != SCAN_PAGE_CLEAN)
+        return;
+    if (CWnd *note = GetDlgItem(ID_OUTCOME))
+        note->MoveWindow(&Kept_Note_Rect);
+    SetDlgItemText(ID_OUTCOME, (std::wstring(Text(Kept_Note_Text)) + std::to_wstring(kept)).c_str());
+    Show({ID_OUTCOME}, true);
 }
 
 void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
@@ -524,8 +541,13 @@ void CDialogScanInProcess::Show_Ended(const std::wstring &text)
     holds_records = false;
     state = SCAN_PAGE_ENDED;
     outcome_text = text;
+    kept = 0;
     for (int id : Every_Id)
         Show({id}, false);
+    for (const Control_Place &place : Places)
+        if (place.id == ID_OUTCOME)
+            if (CWnd *note = GetDlgItem(ID_OUTCOME))
+                note->MoveWindow(place.x, place.y, place.width, place.height);
     SetDlgItemText(ID_OUTCOME, text.c_str());
     Show({ID_TITLE, ID_OUTCOME, ID_SCAN_AGAIN}, true);
     Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);

@@ -88,6 +88,7 @@ public:
     PngButton &Fix_Button() { return fix; }
     const std::wstring &Get_Heading() const { return heading; }
     const std::wstring &Get_Outcome_Text() const { return outcome_text; }
+    int Kept_Count() const { return kept; }
     std::wstring Summary_Text() const;
     DialogViewScanDetails &Details() { return details; }
 
@@ -103,6 +104,8 @@ protected:
 private:
     void Show(std::initializer_list<int> ids, bool show);
     void Show_Scan_Results();
+    // the clean result's note of the records the repair kept, when there were any
+    void Show_Kept_Note();
     void On_Scan_Complete();
     void Show_Ended(const std::wstring &text);
     void Reset_To_Start();
@@ -139,6 +142,8 @@ private:
     int counts[16] = {};
     int bars[3] = {};
     int repaired = 0;
+    // records the last repair left as they were: no longer a problem when their turn came
+    int kept = 0;
     bool paused = false;
     bool holds_records = false;
     DWORD last_refresh = 0;

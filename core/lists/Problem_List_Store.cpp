@@ -1,5 +1,7 @@
 #include "Problem_List_Store.h"
 
+#include "Registry_Without_Links.h"
+
 #include <string>
 #include "AKey_Descr_Common.h"
 #include "ARegistry.h"
@@ -99,19 +101,11 @@ void Load_Entries(ARegistry *registry, const wchar_t *list_key, bool with_value_
 
 bool Delete_Entry(const wchar_t *list_key, int list_number)
 {
-    std::wstring path = List_Path(list_key);
-    HKEY list = nullptr;
-    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_WRITE, &list);
-    if (opened == ERROR_FILE_NOT_FOUND)
-        return true;
-    if (opened != ERROR_SUCCESS) {
-        Log_Failure(L"Can't delete list entry", path + L"\\" + std::to_wstring(list_number));
-        return false;
-    }
-    LONG deleted = RegDeleteKeyW(list, std::to_wstring(list_number).c_str());
-    RegCloseKey(list);
+    std::wstring path = List_Path(list_key) + L"\\" + std::to_wstring(list_number);
+    // the entry as itself: a link a user put in its place goes, never the key it points to
+    LONG deleted = Registry_Without_Links::Delete_Key(HKEY_CURRENT_USER, path.c_str());
     if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) {
-        Log_Failure(L"Can't delete list entry", path + L"\\" + std::to_wstring(list_number));
+        Log_Failure(L"Can't delete list entry", path);
         return false;
     }
     return true;

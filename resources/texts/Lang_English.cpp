@@ -454,6 +454,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {227, L"Support", 0, 0, 0, 0},
     {228, L"About", 0, 0, 0, 0},
     {230, L"Minimize", 0, 0, 0, 0},
+    {1763, L"No longer a problem, left as they are: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

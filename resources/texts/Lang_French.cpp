@@ -453,6 +453,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {227, L"Assistance", 0, 0, 0, 0},
     {228, L"À propos", 0, 0, 0, 0},
     {230, L"Réduire", 0, 0, 0, 0},
+    {1763, L"Ne posent plus de problème, laissées telles quelles : ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -453,6 +453,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {227, L"Support", 0, 0, 0, 0},
     {228, L"Info", 0, 0, 0, 0},
     {230, L"Minimieren", 0, 0, 0, 0},
+    {1763, L"Kein Problem mehr, unverändert belassen: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

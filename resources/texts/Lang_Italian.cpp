@@ -452,6 +452,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {227, L"Supporto", 0, 0, 0, 0},
     {228, L"Informazioni", 0, 0, 0, 0},
     {230, L"Riduci a icona", 0, 0, 0, 0},
+    {1763, L"Non più un problema, lasciate come sono: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -96,7 +96,8 @@ bool Is_Link(HKEY key)
            type == REG_LINK;
 }
 
-LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
+namespace {
+LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool last_may_be_link)
 {
     key = nullptr;
     // as the system reads a path: no leading or doubled backslash, one trailing one allowed
@@ -135,7 +136,7 @@ LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
         current = root;
         if (result != ERROR_SUCCESS)
             return result;
-        if (Is_Link(next)) {
+        if (Is_Link(next) && !(last && last_may_be_link)) {
             RegCloseKey(next);
             return LINK_MET;
         }
@@ -143,6 +144,24 @@ LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
     }
     key = current;
     return ERROR_SUCCESS;
+}
+
+}
+
+LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
+{
+    return Open_Levels(root, path, access, key, false);
+}
+
+LONG Delete_Key(HKEY root, const wchar_t *path)
+{
+    HKEY key = nullptr;
+    LONG result = Open_Levels(root, path, DELETE | KEY_QUERY_VALUE, key, true);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = Delete_Open_Key(key);
+    RegCloseKey(key);
+    return result;
 }
 
 LONG Delete_Tree(HKEY root, const wchar_t *path)

@@ -26,6 +26,10 @@ LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
 // otherwise (ERROR_FILE_NOT_FOUND when it was not there).
 LONG Delete_Tree(HKEY root, const wchar_t *path);
 
+// Deletes root\path itself, which must have no subkeys; when it is a link, the link key goes
+// and what it points to stays. A link on the way deletes nothing (LINK_MET).
+LONG Delete_Key(HKEY root, const wchar_t *path);
+
 // Deletes one value of root\path; a missing value is ERROR_FILE_NOT_FOUND. null or "" names
 // the default value.
 LONG Delete_Value(HKEY root, const wchar_t *path, const wchar_t *value_name);

@@ -692,3 +692,56 @@ TEST_F(Scan_Road, FixNeverTicksABoxAgainFromTheIgnoreList)
     EXPECT_TRUE(Value_Exists(Planted_Names[0]));
     EXPECT_FALSE(Value_Exists(Planted_Names[1]));
 }
+
+TEST_F(Scan_Road, TheCleanResultTellsHowManyRowsWereNoLongerAProblem)
+{
+    Scan_Help_Files();
+    CXTPReportRecord *category = page->Details().Category_Row(325);
+    for (int i = 0; i < category->GetChilds()->GetCount(); ++i) {
+        CXTPReportRecordItem *item = category->GetChilds()->GetAt(i)->GetItem(0);
+        auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+        if (record->name != Planted_Names[0] && record->name != Planted_Names[1]) {
+            item->SetChecked(false);
+            page->Details().Toggle_Ignore(item);
+        }
+    }
+    // the help file comes back before the repair
+    const std::wstring back = data + L"\\back.hlp";
+    ASSERT_TRUE(TestPaths::Write_File(back, "help"));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, Help.c_str(), Planted_Names[0], REG_SZ, back.c_str(),
+                                             static_cast<DWORD>((back.size() + 1) * sizeof(wchar_t))));
+    // ... and so does the one the scan saw, for the other row
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(page->GetDlgItem(363)->m_hWnd));
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    EXPECT_EQ(SCAN_PAGE_CLEAN, page->Get_State());
+    EXPECT_TRUE(Value_Exists(Planted_Names[0]));
+    EXPECT_FALSE(Value_Exists(Planted_Names[1]));
+    EXPECT_EQ(1, page->Kept_Count());
+    CWnd *note = page->GetDlgItem(1700);
+    ASSERT_NE(nullptr, note);
+    EXPECT_TRUE(note->IsWindowVisible());
+    wchar_t text[256] = {};
+    ::GetWindowTextW(note->m_hWnd, text, 256);
+    EXPECT_EQ(std::wstring(language.Get_String(1763)) + L"1", text);
+    // it fits its place in every language
+    for (int number : {1, 2, 3, 4}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        ::GetWindowTextW(note->m_hWnd, text, 256);
+        EXPECT_EQ(std::wstring(language.Get_String(1763, number)) + L"1", text) << number;
+        RECT place;
+        note->GetClientRect(&place);
+        HDC dc = ::GetDC(note->m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(note->SendMessage(WM_GETFONT, 0, 0)));
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(note->m_hWnd, dc);
+        EXPECT_LE(size.cx, place.right) << number;
+        EXPECT_LE(size.cy, place.bottom) << number;
+    }
+    language.Set_Language(1);
+    TestMessages::Pump();
+    EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_clean_kept.png")));
+}

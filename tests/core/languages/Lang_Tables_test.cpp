@@ -19,7 +19,7 @@ const Language languages[] = {
     {"Spanish", Lang_Spanish, &Lang_Spanish_Textless},
 };
 
-// the last real entry; 450 and 451 close every table
+// the last real entry; the two after it close every table
 const int Last_Text = Lang_Table_Size - 3;
 
 std::vector<std::wstring> Format_Specifiers(const wchar_t *text)
@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 449);
+    EXPECT_EQ(texts, 450);
 
     struct Case {
         int id;
@@ -124,6 +124,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
         {107, L"A new version is available for download.\r\n\r\nNote:  You do not need to uninstall your previous "
               L"version before you install this one."},
         {109, L"Click here to Scan & Clean."},
+        {1763, L"No longer a problem, left as they are: "},
         {110, L"Problems were found in your PC during the last scan.\nClick here to Scan again && Clean."},
         {135, L""},
         {137, L"Quillmark Hivekeeper has found "},
@@ -152,7 +153,8 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 1].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1763);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

@@ -2,6 +2,7 @@
 #include "ARegistry.h"
 #include "CantDeleteList.h"
 #include "IgnoreList.h"
+#include "Registry_Link.h"
 #include "RegistryFixture.h"
 
 #include <atomic>
@@ -319,4 +320,28 @@ TEST_F(Lists, ReadersOnAnotherThreadWhileEntriesAreAdded)
     Test_Record probe(5, HKEY_CURRENT_USER, L"Software\\T\\199", L"n", L"v");
     EXPECT_TRUE(ignored.Contains(&probe));
     EXPECT_TRUE(cant_delete.IsInCantDeleteList(&probe));
+}
+
+// An entry a user replaced by a registry link: taking it off the list removes the link key,
+// never the key it points to.
+TEST_F(Lists, RemovingAnEntryThatIsALinkKeepsWhatItPointsTo)
+{
+    const std::wstring victim = L"Software\\HkIgnoreLinkVictim";
+    Write_Entry(victim, L"Entry", 5, 0x80000001, L"pv", L"n", L"v");
+    HKEY list_key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Ignored.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list_key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(list_key);
+    ASSERT_TRUE(Registry_Link::Plant(Ignored + L"\\3", victim + L"\\Entry"));
+    {
+        IgnoreList list(registry.get());
+        ASSERT_EQ(list.Count(), 1);
+        list.Remove(list.Get_Records().items[0]);
+        EXPECT_EQ(list.Count(), 0);
+    }
+    EXPECT_TRUE(Key_Exists(victim + L"\\Entry"));
+    EXPECT_FALSE(Key_Exists(Ignored + L"\\3"));
+    Registry_Link::Remove(Ignored + L"\\3");
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
 }
