@@ -342,6 +342,7 @@ TEST(CFileScanJob, ATempFolderIsScannedOnlyInAPlaceMeantForTemporaryFiles)
         {std::wstring(windows) + L"\\HkVendorTemp", false},
         {std::wstring(windows) + L"\\System32\\HkVendorTemp", false},
         {shell(CSIDL_LOCAL_APPDATA) + L"\\HkVendorTemp", false},
+        {std::wstring(windows, 3) + L"HkVendorTemp", false},
         {std::wstring(windows) + L"\\Temp\\HkVendorTemp", true},
         {folder.Path(L"deeper\\HkVendorTemp"), true},
     };

@@ -1,6 +1,7 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerLists.h"
 #include "CCleanerPaths.h"
+#include "Protected_Tree.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -185,4 +186,34 @@ TEST(CCleanerLists, RetextingFollowsTheCurrentLanguage)
     EXPECT_EQ(exclusions[1].second, language.Get_String(58));
     EXPECT_EQ(exclusions[2].second, L"");
     EXPECT_EQ(exclusions[3].second, L"Something");
+}
+
+TEST(CProtectedFolders, ATemporaryFolderMayNeitherLieBelowNorHoldAProtectedOne)
+{
+    // a place meant for temporary files, with folders a program keeps in it
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring place = std::wstring(temp) + L"hk-protected-tree";
+    for (const wchar_t *below : {L"", L"\\kept", L"\\kept\\inner", L"\\plain", L"\\plain\\sub", L"\\holder",
+                                 L"\\holder\\kept"})
+        CreateDirectoryW((place + below).c_str(), nullptr);
+    const std::vector<Protected_Tree::Identity> places = {Protected_Tree::Identify(place)};
+    const std::vector<std::wstring> kept = {place + L"\\kept", place + L"\\holder\\kept"};
+    struct Case {
+        std::wstring folder;
+        bool scanned;
+    } cases[] = {
+        {place, false},                  // holds them
+        {place + L"\\plain", true},
+        {place + L"\\plain\\sub", true},
+        {place + L"\\kept", false},      // is one
+        {place + L"\\kept\\inner", false}, // lies below one
+        {place + L"\\holder", false},    // holds one
+        {std::wstring(temp, 3) + L"Windows", false}, // outside the place
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Protected_Tree::Temporary_Folder_Refusal(c.folder, places, kept).empty(), c.scanned) << c.folder;
+    for (const wchar_t *below : {L"\\holder\\kept", L"\\holder", L"\\plain\\sub", L"\\plain", L"\\kept\\inner",
+                                 L"\\kept", L""})
+        RemoveDirectoryW((place + below).c_str());
 }
