@@ -278,7 +278,8 @@ bool Move_File(const std::wstring &from, const std::wstring &to)
 }
 
 Folder_Remover::Folder_Remover()
-    : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), drive_letter(0), drive_serial(0),
+    : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0),
+      drive_serial(0),
       name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1)
 {
 }
@@ -375,9 +376,13 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
     IO_STATUS_BLOCK io = {};
     HANDLE entry = nullptr;
+    // Where a deleted name stays until the last handle on the file is closed, the file is
+    // opened for itself alone: one that someone else holds open is not taken, and one that
+    // is taken is gone by name once this handle is closed.
+    exclusive = extended < 0;
     NTSTATUS status = NtCreateFile(&entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                                   &attributes, &io, nullptr, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT |
+                                   &attributes, &io, nullptr, 0,
+                                   exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT |
                                                   FILE_SYNCHRONOUS_IO_NONALERT,
                                    nullptr, 0);
     if (status != Status_Success) {

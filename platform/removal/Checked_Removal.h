@@ -63,7 +63,7 @@ public:
     Outcome Remove_File(const std::wstring &path, const File_Identity *expected, bool retry_attributes);
     // Whether the last file removed lost its name at once; when not, a handle someone else
     // holds may keep the name until it is closed.
-    bool Name_Gone_At_Once() const { return extended == 1; }
+    bool Name_Gone_At_Once() const { return extended == 1 || exclusive; }
 
 private:
     bool Enter(const std::wstring &folder_path);
@@ -76,6 +76,8 @@ private:
     DWORD serial;
     // the extended disposition (POSIX semantics, read-only ignored): 0 untried, 1 works, -1 not here
     int extended;
+    // the last file was opened with no sharing at all
+    bool exclusive;
     // the drive whose volume serial was read last
     wchar_t drive_letter;
     DWORD drive_serial;
