@@ -1,5 +1,6 @@
 #include "AStartup_Folder_Items.h"
 #include "ARegistry.h"
+#include "Checked_Removal.h"
 
 #include <windows.h>
 #include <cwctype>
@@ -102,7 +103,7 @@ bool AStartup_Folder_Items::Switch_Off(const AString &shortcut_path, const AStri
                                      : pss + stem + L" (" + std::to_wstring(variant) + L").lnk" + Location(all_users);
         if (Exists(candidate))
             continue;
-        if (MoveFileW(shortcut_path.c_str(), candidate.c_str()))
+        if (Checked_Removal::Move_File(shortcut_path.c_str(), candidate))
             backup = candidate;
         else if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
             return false;
@@ -125,7 +126,7 @@ bool AStartup_Folder_Items::Switch_Off(const AString &shortcut_path, const AStri
         return true;
     // without its description nothing would bring the shortcut back: undo the move
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, record.c_str());
-    MoveFileW(backup.c_str(), shortcut_path.c_str());
+    Checked_Removal::Move_File(backup, shortcut_path.c_str());
     return false;
 }
 
@@ -151,7 +152,8 @@ bool AStartup_Folder_Items::Switch_On(const AString &shortcut_path, bool all_use
         RegCloseKey(key);
     }
 
-    bool moved = MoveFileW(source.c_str(), shortcut_path.c_str()) != 0;
+    // neither end is followed through a link: the Startup folders are the users' to change
+    bool moved = Checked_Removal::Move_File(source, shortcut_path.c_str());
     // the description goes only with the file back in place, or the shortcut is lost
     if (moved)
         RegDeleteTreeW(folder, record.c_str());

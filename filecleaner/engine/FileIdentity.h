@@ -16,6 +16,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity &other) const { return volume == other.volume && index == other.index; }
 };
 
+// A file the scan found: its path (path form) and, when it was read, what it was on its
+// volume. The remover deletes only that very file.
+struct Scanned_File {
+    std::wstring path;
+    bool identified = false;
+    FileIdentity identity;
+};
+
 // false when the path can't be opened
 bool Read_File_Identity(const std::wstring &path, FileIdentity &identity);
 

@@ -15,6 +15,11 @@ void FileRemover::Start(std::list<std::wstring> paths)
     impl->Start(std::move(paths));
 }
 
+void FileRemover::StartScanned(std::list<Scanned_File> files)
+{
+    impl->Start(std::move(files));
+}
+
 void FileRemover::Stop()
 {
     impl->Stop();

@@ -1,6 +1,9 @@
 #pragma once
 // Deletes a list of files on a thread of its own and reports each file as removed or not
-// removed. A read-only file is made writable first; folders and links are never removed.
+// removed. A read-only file is removed too; folders and links are never removed, and a file
+// found by a scan is removed only while it is still the file the scan found.
+
+#include "FileIdentity.h"
 
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
@@ -30,6 +33,9 @@ public:
 
     // An empty list fails with std::invalid_argument "Paths < 1"; returns at once.
     void Start(std::list<std::wstring> paths);
+    // The same for files a scan found: a file whose name now holds another file (another
+    // volume serial or file index) is kept and reported as not removed.
+    void StartScanned(std::list<Scanned_File> files);
     // Returns once the run has ended, at most one file's work after the request.
     void Stop();
     boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type &slot);

@@ -3,6 +3,7 @@
 
 #include "SafeEmit.h"
 #include "Checked_Removal.h"
+#include "CProgramLog.h"
 
 #include <stdexcept>
 #include <cstdint>
@@ -24,10 +25,18 @@ FileRemoverImpl::~FileRemoverImpl()
 
 void FileRemoverImpl::Start(std::list<std::wstring> paths)
 {
-    if (paths.empty())
+    std::list<Scanned_File> files;
+    for (std::wstring &path : paths)
+        files.push_back({std::move(path), false, {}});
+    Start(std::move(files));
+}
+
+void FileRemoverImpl::Start(std::list<Scanned_File> files)
+{
+    if (files.empty())
         throw std::invalid_argument("Paths < 1");
     ResetEvent(stop_event);
-    worker.Start([self = shared_from_this(), paths = std::move(paths)] { self->WorkerProc(paths); });
+    worker.Start([self = shared_from_this(), files = std::move(files)] { self->WorkerProc(files); });
 }
 
 void FileRemoverImpl::Stop()
@@ -45,30 +54,38 @@ void FileRemoverImpl::Shut_Down()
     worker.Wait_All();
 }
 
-void FileRemoverImpl::Remove_File(const std::wstring &path)
-{
-    // Opened without following a reparse point, checked to be the listed file and deleted
-    // through that handle: what is deleted is what was checked, even when the path changes.
-    Checked_Removal::Remove(Win32_Path(path), Checked_Removal::Kind::File, true);
-}
-
-void FileRemoverImpl::WorkerProc(const std::list<std::wstring> &paths)
+void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
 {
     const wchar_t *engine = L"FileRemover";
     Safe_Emit(engine, state_signal, FileRemover::State::Working);
-    const std::uint64_t total = paths.size();
+    const std::uint64_t total = files.size();
     std::uint64_t current = 0;
-    for (const std::wstring &text : paths) {
-        std::wstring path = To_Path_Form(text);
+    // each folder opened once for its files, which the scan gives one after another
+    Checked_Removal::Folder_Remover remover;
+    for (const Scanned_File &file : files) {
+        std::wstring path = To_Path_Form(file.path);
         ++current;
+        Checked_Removal::Outcome outcome = Checked_Removal::Outcome::Failed;
         try {
-            Remove_File(path);
+            std::wstring native = Win32_Path(path);
+            Checked_Removal::File_Identity expected;
+            expected.serial = file.identity.volume;
+            expected.index = file.identity.index;
+            outcome = remover.Remove_File(native, file.identified ? &expected : nullptr, true);
+            // a name that goes only with the last handle on the file is looked for again
+            if (outcome == Checked_Removal::Outcome::Removed && !remover.Name_Gone_At_Once() &&
+                Check_Path_Exists(path) != Path_Existence::Missing)
+                outcome = Checked_Removal::Outcome::Failed;
         } catch (const std::exception &failure) {
             Log_Engine_Failure(engine, failure.what());
         }
-        // only a file known to be gone counts as removed; one that can't be looked at
-        // (delete pending, access denied) is reported as still there
-        if (Check_Path_Exists(path) == Path_Existence::Missing)
+        if (outcome == Checked_Removal::Outcome::Replaced) {
+            if (CProgramLog *log = GetProgramLog())
+                log->WriteEntry(engine, (L"Not removed, it is no longer the file that was found: " + path).c_str());
+        }
+        // only a file that was deleted, or was not there, counts as removed: one that could
+        // not be opened, was refused or replaced stays, and is reported
+        if (outcome == Checked_Removal::Outcome::Removed || outcome == Checked_Removal::Outcome::Missing)
             Safe_Emit(engine, removed_signal, current, total, path);
         else
             Safe_Emit(engine, not_removed_signal, current, total, path);

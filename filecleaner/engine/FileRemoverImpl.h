@@ -14,6 +14,7 @@ public:
     ~FileRemoverImpl();
 
     void Start(std::list<std::wstring> paths);
+    void Start(std::list<Scanned_File> files);
     void Stop();
     void Shut_Down();
 
@@ -21,12 +22,8 @@ public:
     FileRemover::FileSignal not_removed_signal;
     FileRemover::FileSignal removed_signal;
 
-    // Deletes the file at the path (path form) when it is a plain file that is still the
-    // one the path names; a file that stays keeps its read-only bit.
-    static void Remove_File(const std::wstring &path);
-
 private:
-    void WorkerProc(const std::list<std::wstring> &paths);
+    void WorkerProc(const std::list<Scanned_File> &files);
 
     HANDLE stop_event;
     EngineThread worker;

@@ -32,9 +32,12 @@ void IECacheRemoverImpl::WorkerProc(const std::list<IECache> &entries)
     for (const IECache &entry : entries) {
         ++current;
         std::wstring local_file = To_Path_Form(entry.LocalFileName);
-        // whether the call worked shows in the local file
-        DeleteUrlCacheEntryW(entry.SourceUrlName.c_str());
-        if (!local_file.empty() && Check_Path_Exists(local_file) == Path_Existence::Exists)
+        // gone only when the cache let it go (or no longer had it) and its local file is
+        // known to be gone: a refused call, or a file that can't be looked at, stays
+        bool deleted = DeleteUrlCacheEntryW(entry.SourceUrlName.c_str()) != FALSE;
+        if (!deleted && GetLastError() == ERROR_FILE_NOT_FOUND)
+            deleted = true;
+        if (!deleted || (!local_file.empty() && Check_Path_Exists(local_file) != Path_Existence::Missing))
             Safe_Emit(engine, not_removed_signal, current, total, entry);
     }
     Safe_Emit(engine, state_signal, IECacheRemover::State::Done);

@@ -64,12 +64,9 @@ Path_Existence Check_Path_Exists(const std::wstring &path)
     if (GetFileAttributesW(Win32_Path(path).c_str()) != INVALID_FILE_ATTRIBUTES)
         return Path_Existence::Exists;
     switch (GetLastError()) {
+    // a path that can't be formed, or a drive or share out of reach, may still hold the file
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
         return Path_Existence::Missing;
     case ERROR_SHARING_VIOLATION:
         return Path_Existence::Exists;

@@ -163,7 +163,7 @@ bool ScanWorker::OfferFolder(const std::wstring &path, const FileSystem::FolderR
 
 void ScanWorker::ScanFolder()
 {
-    std::list<std::wstring> matches;
+    std::list<FileSystem::Scanned_File> matches;
     try {
         struct Level {
             std::unique_ptr<FileSystem::FolderReader> reader;
@@ -187,11 +187,12 @@ void ScanWorker::ScanFolder()
             bool check_exclusions = !exclusions->empty();
             std::uint32_t volume = 0;
             // links are never entered, so the whole job stays on the volume of its folder;
-            // when that volume is unknown the exclusions can't be told, and nothing is walked
-            if (check_exclusions && !levels[0].reader->Volume(volume)) {
+            // when that volume is unknown neither the exclusions nor the files found can be
+            // told apart from others, and nothing is walked
+            if (!levels[0].reader->Volume(volume)) {
                 if (CProgramLog *log = GetProgramLog())
-                    log->WriteEntry(L"Scanner", (L"Not scanned, its volume can't be read, so its exclusions can't "
-                                                 L"be checked: " + folder).c_str());
+                    log->WriteEntry(L"Scanner", (L"Not scanned, its volume can't be read, so its exclusions and "
+                                                 L"files can't be told: " + folder).c_str());
                 depth = 0;
             }
             FileSystem::FolderReader::Entry entry;
@@ -227,8 +228,9 @@ void ScanWorker::ScanFolder()
                     ++depth;
                 } else if (masks->Matches(entry.name, entry.length)) {
                     std::wstring path = FileSystem::Child_Path(level.path, entry.name, entry.length);
+                    // the file's identity goes with it, so that only this very file is removed
                     if (FileSystem::Check_Path_Exists(path) == FileSystem::Path_Existence::Exists)
-                        matches.push_back(std::move(path));
+                        matches.push_back({std::move(path), true, {volume, entry.index}});
                 }
             }
         }

@@ -27,7 +27,7 @@ public:
     typedef std::function<bool()> CanHandOverCallback;
     typedef std::function<bool(const std::wstring &)> HandToIdleWorkerCallback;
     typedef std::function<void()> JobStartedCallback;
-    typedef std::function<void(std::list<std::wstring> &)> JobFinishedCallback;
+    typedef std::function<void(std::list<FileSystem::Scanned_File> &)> JobFinishedCallback;
     typedef std::function<void(const std::wstring &)> SetCurrentFolderCallback;
 
     // The exclusions come resolved to file identities and the masks compiled, once per

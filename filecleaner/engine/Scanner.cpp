@@ -25,6 +25,11 @@ void Scanner::Stop()
     impl->Stop();
 }
 
+std::list<Scanned_File> Scanner::GetScannedFiles() const
+{
+    return impl->GetScannedFiles();
+}
+
 std::list<std::wstring> Scanner::GetFoundFiles() const
 {
     return impl->GetFoundFiles();

@@ -3,6 +3,8 @@
 // one of the masks and that is not excluded, with a pool of low-priority workers that pass
 // subfolders to each other. Runs in the background and reports through a state signal.
 
+#include "FileIdentity.h"
+
 #include <boost/signals2/signal.hpp>
 #include <cstddef>
 #include <list>
@@ -32,6 +34,8 @@ public:
     void Start(std::list<std::wstring> paths, std::list<std::wstring> exclusions, std::list<std::wstring> masks);
     void Stop();
     std::list<std::wstring> GetFoundFiles() const;
+    // the same, each with what the file was on its volume when it was found
+    std::list<Scanned_File> GetScannedFiles() const;
     std::wstring GetCurrentFolder() const;
     boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type &slot);
 

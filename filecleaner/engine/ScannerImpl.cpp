@@ -95,8 +95,16 @@ void ScannerImpl::Stop()
 
 std::list<std::wstring> ScannerImpl::GetFoundFiles() const
 {
+    std::list<std::wstring> paths;
+    for (Scanned_File &file : GetScannedFiles())
+        paths.push_back(std::move(file.path));
+    return paths;
+}
+
+std::list<Scanned_File> ScannerImpl::GetScannedFiles() const
+{
     std::lock_guard<std::recursive_mutex> guard(state_lock);
-    return current_run ? current_run->found_files : std::list<std::wstring>();
+    return current_run ? current_run->found_files : std::list<Scanned_File>();
 }
 
 std::wstring ScannerImpl::GetCurrentFolder() const
@@ -147,7 +155,7 @@ void ScannerImpl::JobStarted(Run &run)
     ++run.busy_count;
 }
 
-void ScannerImpl::JobFinished(Run &run, std::list<std::wstring> &matches)
+void ScannerImpl::JobFinished(Run &run, std::list<Scanned_File> &matches)
 {
     std::lock_guard<std::recursive_mutex> guard(state_lock);
     run.found_files.splice(run.found_files.end(), matches);
@@ -199,7 +207,7 @@ void ScannerImpl::ControllerProc(const std::shared_ptr<Run> &run, std::list<std:
                 identities, expression, [this, self_run] { return CanHandOver(*self_run); },
                 [this, self_run](const std::wstring &folder) { return HandToIdleWorker(*self_run, folder); },
                 [this, self_run] { JobStarted(*self_run); },
-                [this, self_run](std::list<std::wstring> &matches) { JobFinished(*self_run, matches); },
+                [this, self_run](std::list<Scanned_File> &matches) { JobFinished(*self_run, matches); },
                 [this](const std::wstring &folder) { SetCurrentFolder(folder); }));
     } catch (const std::exception &failure) {
         Log_Engine_Failure(L"Scanner pool", failure.what());

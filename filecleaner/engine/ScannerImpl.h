@@ -4,6 +4,7 @@
 // the controller that is still winding that run down.
 
 #include "Scanner.h"
+#include "FileIdentity.h"
 #include "ThreadRuns.h"
 
 #include <atomic>
@@ -25,7 +26,7 @@ public:
         explicit Run(std::size_t thread_count) : thread_count(thread_count) {}
 
         const std::size_t thread_count;
-        std::list<std::wstring> found_files;
+        std::list<Scanned_File> found_files;
         // read without the lock by the workers' hand-over hint
         std::atomic<std::int64_t> busy_count{0};
         // set by a Stop at any time, even before the pool exists; never cleared
@@ -41,6 +42,7 @@ public:
     void Start(std::list<std::wstring> paths, std::list<std::wstring> exclusions, std::list<std::wstring> masks);
     void Stop();
     std::list<std::wstring> GetFoundFiles() const;
+    std::list<Scanned_File> GetScannedFiles() const;
     std::wstring GetCurrentFolder() const;
     boost::signals2::connection ConnectStateChanged(const Scanner::StateSignal::slot_type &slot);
     // The scanner goes away: no slot is called any more, the run is stopped and every
@@ -51,7 +53,7 @@ public:
     bool CanHandOver(const Run &run) const;
     bool HandToIdleWorker(Run &run, const std::wstring &folder);
     void JobStarted(Run &run);
-    void JobFinished(Run &run, std::list<std::wstring> &matches);
+    void JobFinished(Run &run, std::list<Scanned_File> &matches);
     void SetCurrentFolder(const std::wstring &folder);
 
 private:

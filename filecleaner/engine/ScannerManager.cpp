@@ -110,7 +110,7 @@ void ScannerManager::Stop()
         std::lock_guard<std::recursive_mutex> guard(lock);
         for (const std::shared_ptr<ScannerManagerTask> &task : tasks)
             if (task != current_task && !task->IsDone())
-                task->Finish(std::list<std::wstring>());
+                task->Finish(std::list<Scanned_File>());
     }
     // without the lock: the Done that the stop brings takes it
     scanner.Stop();
@@ -143,7 +143,7 @@ void ScannerManager::OnScannerState(Scanner::State::Enumeration state)
         if (closing)
             return;
         if (state == Scanner::State::Done && current_task) {
-            current_task->Finish(scanner.GetFoundFiles());
+            current_task->Finish(scanner.GetScannedFiles());
             current_task = First_Undone();
             if (current_task) {
                 try {

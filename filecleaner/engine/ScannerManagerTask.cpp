@@ -10,6 +10,14 @@ ScannerManagerTask::ScannerManagerTask(std::list<std::wstring> paths, std::list<
 
 std::list<std::wstring> ScannerManagerTask::GetResults() const
 {
+    std::list<std::wstring> paths;
+    for (Scanned_File &file : GetScannedResults())
+        paths.push_back(std::move(file.path));
+    return paths;
+}
+
+std::list<Scanned_File> ScannerManagerTask::GetScannedResults() const
+{
     std::lock_guard<std::mutex> guard(lock);
     return results;
 }
@@ -20,7 +28,7 @@ bool ScannerManagerTask::IsDone() const
     return done;
 }
 
-void ScannerManagerTask::Finish(std::list<std::wstring> found)
+void ScannerManagerTask::Finish(std::list<Scanned_File> found)
 {
     std::lock_guard<std::mutex> guard(lock);
     results = std::move(found);

@@ -37,7 +37,26 @@ void CFileCleanJob::Keep_Ticked(const std::set<std::wstring> &ticked, const std:
         [&](const IECache &entry) { return shown_unticked(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName)); });
 }
 
+void CFileCleanJob::Keep_Ticked(const std::set<std::wstring> &ticked, const std::set<std::wstring> &unticked,
+                                std::list<FileSystem::Scanned_File> &files, std::list<IECache> &cookies)
+{
+    std::list<std::wstring> paths;
+    for (const FileSystem::Scanned_File &file : files)
+        paths.push_back(file.path);
+    Keep_Ticked(ticked, unticked, paths, cookies);
+    std::set<std::wstring> kept(paths.begin(), paths.end());
+    files.remove_if([&](const FileSystem::Scanned_File &file) { return !kept.count(file.path); });
+}
+
 int CFileCleanJob::Start(const std::list<std::wstring> &files, const std::list<IECache> &cookies)
+{
+    std::list<FileSystem::Scanned_File> named;
+    for (const std::wstring &path : files)
+        named.push_back({path, false, {}});
+    return Start(named, cookies);
+}
+
+int CFileCleanJob::Start(const std::list<FileSystem::Scanned_File> &files, const std::list<IECache> &cookies)
 {
     CProgramLog *log = GetProgramLog();
     const int count = (files.empty() ? 0 : 1) + (cookies.empty() ? 0 : 1);
@@ -45,11 +64,11 @@ int CFileCleanJob::Start(const std::list<std::wstring> &files, const std::list<I
     removers_left = count;
     progress_ready = 1;
     if (!files.empty()) {
-        file_remover.Start(files);
+        file_remover.StartScanned(files);
         if (log) {
             log->WriteEntry(L"Remove File", L"List to remove:");
-            for (const std::wstring &path : files)
-                log->WriteLine(path.c_str());
+            for (const FileSystem::Scanned_File &file : files)
+                log->WriteLine(file.path.c_str());
         }
     }
     if (!cookies.empty()) {

@@ -32,10 +32,14 @@ public:
     // takes every copy out.
     static void Keep_Ticked(const std::set<std::wstring> &ticked, const std::set<std::wstring> &unticked,
                             std::list<std::wstring> &files, std::list<IECache> &cookies);
+    static void Keep_Ticked(const std::set<std::wstring> &ticked, const std::set<std::wstring> &unticked,
+                            std::list<FileSystem::Scanned_File> &files, std::list<IECache> &cookies);
 
     // Starts the removers for the non-empty lists; answers how many started. With none the
     // clean is done at once and clean_done is not called.
     int Start(const std::list<std::wstring> &files, const std::list<IECache> &cookies);
+    // Files found by a scan: each is removed only while it is still the file found.
+    int Start(const std::list<FileSystem::Scanned_File> &files, const std::list<IECache> &cookies);
     void Stop();
     // The page has shown the last progress: the next one may be reported.
     void Progress_Handled() { progress_ready = 1; }

@@ -136,13 +136,12 @@ std::list<std::wstring> CFileScanJob::Without_Protected(const std::list<std::wst
 {
     std::list<std::wstring> allowed;
     for (const std::wstring &folder : folders) {
-        const std::wstring covered = CProtectedFolders::Covered_By(folder);
-        if (covered.empty()) {
+        const std::wstring refusal = CProtectedFolders::Temporary_Folder_Refusal(folder);
+        if (refusal.empty()) {
             allowed.push_back(folder);
             continue;
         }
-        const std::wstring text = L"The folder \"" + folder + L"\" is not scanned: it is or holds the protected folder \"" +
-                                  covered + L"\".";
+        const std::wstring text = L"The folder \"" + folder + L"\" is not scanned: " + refusal + L".";
         Log(text.c_str());
         if (events.error)
             events.error(text);
@@ -164,7 +163,8 @@ void CFileScanJob::Scan_Thread()
     bool failed = false;
     bool finish_now = false;
     try {
-        // a temporary or cache folder that is or holds a protected one is left out, and
+        // a temporary or cache folder outside the places meant for such files, or one that
+        // holds a protected folder, is left out, and
         // the others' tasks go on; a location all of whose folders were left out has none
         std::vector<unsigned> locations;
         for (unsigned location : task_locations) {
@@ -259,8 +259,8 @@ void CFileScanJob::On_Scan_Done()
     std::vector<Found_File> found;
     for (const std::shared_ptr<FileSystem::ScannerManagerTask> &task : manager.GetTasks()) {
         unsigned location = task->GetId() < task_locations.size() ? task_locations[task->GetId()] : LOCATION_DRIVE;
-        for (const std::wstring &path : task->GetResults())
-            found.push_back({path, location});
+        for (const FileSystem::Scanned_File &file : task->GetScannedResults())
+            found.push_back({file.path, location, file.identified, file.identity});
     }
     {
         std::lock_guard<std::mutex> guard(found_lock);

@@ -20,6 +20,9 @@
 struct Found_File {
     std::wstring path;
     unsigned location;
+    // what the file was on its volume when it was found, so that only it is removed
+    bool identified = false;
+    FileSystem::FileIdentity identity;
 };
 
 class CFileScanJob {

@@ -2,6 +2,8 @@
 
 #include "AsLanguage_Manager.h"
 #include "CCleanerPaths.h"
+#include "FileIdentity.h"
+#include "ScanPath.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -146,11 +148,40 @@ bool CCleanerLists::Exclusion_Listed(const std::vector<std::wstring> &paths, con
 
 bool CCleanerLists::Is_Protected_Exclusion(const std::wstring &path)
 {
-    std::wstring lower = path;
-    if (!lower.empty())
-        CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
-    return lower.find(L"windows") != std::wstring::npos || lower.find(L"program files") != std::wstring::npos ||
-           lower.find(L"vornex") != std::wstring::npos;
+    // the default rows that keep the system's and the programs' folders out of every scan
+    std::vector<std::wstring> kept;
+    wchar_t windows[MAX_PATH + 1] = {};
+    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        kept.push_back(windows);
+        kept.push_back(std::wstring(windows, 3) + L"Program Files");
+    }
+    wchar_t module[MAX_PATH + 1] = {};
+    if (GetModuleFileNameW(nullptr, module, MAX_PATH))
+        kept.push_back(Without_Last_Component(module));
+    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+        try {
+            kept.push_back(CCleanerPaths::Get_Special_Folder(csidl));
+        } catch (const std::exception &) {
+        }
+    }
+    try {
+        kept.push_back(CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA) + L"\\Vornex PC Utilities");
+    } catch (const std::exception &) {
+    }
+    // by what the folder is, whatever the spelling; one that is not there by its full name
+    const std::wstring row = FileSystem::Named_Folder(path);
+    FileSystem::FileIdentity row_identity;
+    const bool row_known = FileSystem::Read_File_Identity(row, row_identity);
+    for (const std::wstring &folder : kept) {
+        const std::wstring named = FileSystem::Named_Folder(folder);
+        FileSystem::FileIdentity identity;
+        if (row_known && FileSystem::Read_File_Identity(named, identity) && identity == row_identity)
+            return true;
+        if (lstrcmpiW(named.c_str(), row.c_str()) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool CCleanerLists::Is_Too_Broad_Mask(const std::wstring &mask)

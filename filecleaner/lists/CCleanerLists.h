@@ -33,7 +33,8 @@ public:
     static bool Mask_Listed(const std::vector<std::wstring> &masks, const std::wstring &mask);
     // A path counts as listed when a row equals it, letters in any case.
     static bool Exclusion_Listed(const std::vector<std::wstring> &paths, const std::wstring &path);
-    // Windows, program and sibling product folders stay excluded.
+    // Windows, program and sibling product folders stay excluded: a row naming one of them,
+    // in any spelling, can't be removed; any other row can, whatever words it holds.
     static bool Is_Protected_Exclusion(const std::wstring &path);
     // A mask with no character but "*", "?" and "." ("*", "*.*", "?*"): it would match
     // nearly every file, so no list keeps it.

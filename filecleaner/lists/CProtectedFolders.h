@@ -12,11 +12,11 @@ public:
     // Windows, both program folders, this program's folder and the recycle bins of the
     // drives: excluded from every scan at scan time, whatever the exclusion list holds.
     static std::vector<std::wstring> Exclusions(const std::list<std::wstring> &drive_roots);
-    // The protected folder that the folder is or holds, "" when none (or when the folder
-    // can't be opened: it then yields nothing to scan). Protected here: the exclusions
-    // above, every drive root, the profiles root, each profile, the user's own folders,
-    // ProgramData and Common Files.
-    static std::wstring Covered_By(const std::wstring &folder);
+    // For the temporary and cache folders: "" when the folder may be scanned whole, else
+    // why not. It must lie in a place meant for temporary files (the user's
+    // AppData\Local\Temp, the Windows folder's Temp, the user's cache folder) with no
+    // protected folder between, and hold no protected folder, each told by identity.
+    static std::wstring Temporary_Folder_Refusal(const std::wstring &folder);
     // the root of the folder's volume ("C:\"), "" when unknown
     static std::wstring Volume_Root(const std::wstring &folder);
 };

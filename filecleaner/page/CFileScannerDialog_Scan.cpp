@@ -341,9 +341,9 @@ void CFileScannerDialog::On_Clean()
         holds_records = false;
     }
 
-    std::list<std::wstring> files;
+    std::list<FileSystem::Scanned_File> files;
     for (const Found_File &file : found_files)
-        files.push_back(file.path);
+        files.push_back({file.path, file.identified, file.identity});
     CFileCleanJob::Keep_Ticked(ticked, unticked, files, found_cookies);
     if (clean_job.Start(files, found_cookies) == 0)
         On_Clean_Done();

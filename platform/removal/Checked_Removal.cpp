@@ -1,5 +1,6 @@
 #include "Checked_Removal.h"
 
+#include <winternl.h>
 #include <cwctype>
 #include <vector>
 
@@ -47,10 +48,76 @@ bool Set_Attributes(HANDLE entry, FILE_BASIC_INFO basic, DWORD attributes)
     return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof(basic)) != FALSE;
 }
 
-bool Delete_Through(HANDLE entry)
+bool Delete_Plain(HANDLE entry)
 {
     FILE_DISPOSITION_INFO disposition = {TRUE};
     return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
+// The extended disposition of Windows 10 (1809 for the read-only flag); older systems
+// refuse the class, and the plain disposition serves there.
+const FILE_INFO_BY_HANDLE_CLASS Disposition_Ex_Class = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+const DWORD Disposition_Delete = 0x1;
+const DWORD Disposition_Posix_Semantics = 0x2;
+const DWORD Disposition_Ignore_Readonly = 0x10;
+
+// The name goes at once, even while others hold the file open, and the read-only bit is
+// passed over rather than cleared: a file's attributes are shared by all its hard links.
+bool Delete_Extended(HANDLE entry)
+{
+    DWORD flags = Disposition_Delete | Disposition_Posix_Semantics | Disposition_Ignore_Readonly;
+    return SetFileInformationByHandle(entry, Disposition_Ex_Class, &flags, sizeof(flags)) != FALSE;
+}
+
+bool Not_Supported(DWORD error)
+{
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Whether the file keeps other names after this one goes; true when that can't be read.
+bool Has_Other_Links(HANDLE entry)
+{
+    FILE_STANDARD_INFO standard = {};
+    if (!GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof(standard)))
+        return true;
+    return standard.NumberOfLinks > 1;
+}
+
+// Deletes through the handle: the extended disposition where the volume has it (extended
+// 1 or 0 on entry; -1 when it is known not to be there, as it is set on return), else the
+// plain one. A read-only, hidden or system file whose plain delete is refused gets those
+// attributes cleared for one more try; they are put back when the delete fails, and when
+// the file keeps another name, which would otherwise have lost them.
+bool Delete_Through(HANDLE entry, DWORD attributes, bool retry_attributes, int &extended)
+{
+    if (extended >= 0) {
+        if (Delete_Extended(entry)) {
+            extended = 1;
+            return true;
+        }
+        DWORD error = GetLastError();
+        if (Not_Supported(error))
+            extended = -1;
+        else if (error != ERROR_ACCESS_DENIED)
+            return false;
+    }
+    if (Delete_Plain(entry))
+        return true;
+    DWORD guarded = attributes & GUARDED_ATTRIBUTES;
+    if (!retry_attributes || !guarded || GetLastError() != ERROR_ACCESS_DENIED)
+        return false;
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = attributes;
+    if (!Set_Attributes(entry, basic, attributes & ~GUARDED_ATTRIBUTES))
+        return false;
+    if (Delete_Plain(entry)) {
+        if (Has_Other_Links(entry))
+            Set_Attributes(entry, basic, attributes);
+        return true;
+    }
+    Set_Attributes(entry, basic, attributes);
+    return false;
 }
 
 bool Is_Kind(DWORD attributes, Kind kind)
@@ -139,18 +206,208 @@ Outcome Remove(const std::wstring &path, Kind kind, bool retry_attributes)
     FILE_BASIC_INFO basic = {};
     if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
         Is_Kind(basic.FileAttributes, kind) && Is_Named_By(entry, path)) {
-        outcome = Outcome::Removed;
-        if (!Delete_Through(entry)) {
-            DWORD guarded = basic.FileAttributes & GUARDED_ATTRIBUTES;
-            outcome = Outcome::Failed;
-            if (retry_attributes && guarded && GetLastError() == ERROR_ACCESS_DENIED &&
-                Set_Attributes(entry, basic, basic.FileAttributes & ~GUARDED_ATTRIBUTES)) {
-                if (Delete_Through(entry))
-                    outcome = Outcome::Removed;
-                else
-                    Set_Attributes(entry, basic, basic.FileAttributes);
+        // a folder goes the plain way: its name must stay until it is really empty
+        int extended = kind == Kind::Folder ? -1 : 0;
+        outcome = Delete_Through(entry, basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
+                                                                                           : Outcome::Failed;
+    }
+    CloseHandle(entry);
+    return outcome;
+}
+
+namespace {
+const NTSTATUS Status_Success = 0;
+
+// the folder and the name of a file's path; the folder of "C:\x" is "C:\"
+bool Split(const std::wstring &path, std::wstring &folder, std::wstring &name)
+{
+    std::size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 >= path.size())
+        return false;
+    name = path.substr(slash + 1);
+    folder = path.substr(0, slash);
+    if (folder.size() == 2 && folder[1] == L':')
+        folder += L'\\';
+    return !folder.empty();
+}
+}
+
+bool Move_File(const std::wstring &from, const std::wstring &to)
+{
+    std::wstring to_literal = Literal_Path(to);
+    std::wstring folder_path, name;
+    if (to_literal.empty() || !Split(Plain_Path(to_literal), folder_path, name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    HANDLE file = Open_Entry(from, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE folder = Open_Entry(folder_path, FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES);
+    if (folder == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        CloseHandle(file);
+        SetLastError(error);
+        return false;
+    }
+    bool moved = false;
+    DWORD error = ERROR_ACCESS_DENIED;
+    FILE_BASIC_INFO file_basic = {}, folder_basic = {};
+    if (GetFileInformationByHandleEx(file, FileBasicInfo, &file_basic, sizeof(file_basic)) &&
+        Is_Kind(file_basic.FileAttributes, Kind::File) && Is_Named_By(file, from) &&
+        GetFileInformationByHandleEx(folder, FileBasicInfo, &folder_basic, sizeof(folder_basic)) &&
+        Is_Kind(folder_basic.FileAttributes, Kind::Folder) && Is_Named_By(folder, folder_path)) {
+        std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t));
+        auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+        rename->ReplaceIfExists = FALSE;
+        rename->RootDirectory = folder;
+        rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+        std::copy(name.begin(), name.end(), rename->FileName);
+        // straight to the system: the Win32 layer may take a relative name from the current folder
+        IO_STATUS_BLOCK io = {};
+        NTSTATUS status = NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                               static_cast<FILE_INFORMATION_CLASS>(10)); // FileRenameInformation
+        moved = status == 0;
+        error = moved ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
+    }
+
+    CloseHandle(folder);
+    CloseHandle(file);
+    SetLastError(error);
+    return moved;
+}
+
+Folder_Remover::Folder_Remover()
+    : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0),
+      drive_serial(0),
+      name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1)
+{
+}
+
+// The opened file's own name on its volume is the listed one: a system that follows a link
+// at the end of the path though asked not to (Wine does, with the host's links) gives the
+// target's name.
+bool Folder_Remover::Has_Name(HANDLE entry, const std::wstring &plain)
+{
+    auto *name = reinterpret_cast<FILE_NAME_INFO *>(name_buffer.data());
+    if (!GetFileInformationByHandleEx(entry, FileNameInfo, name, static_cast<DWORD>(name_buffer.size() * sizeof(ULONGLONG))))
+        return false;
+    std::size_t length = name->FileNameLength / sizeof(wchar_t);
+    // "C:\a\b" is "\a\b" on its volume, "\\server\share\a" is "\server\share\a"
+    std::size_t skip = Is_Drive_Path(plain) ? 2 : 1;
+    if (plain.size() <= skip || plain.size() - skip != length)
+        return false;
+    return CompareStringOrdinal(plain.c_str() + skip, static_cast<int>(length), name->FileName,
+                                static_cast<int>(length), TRUE) == CSTR_EQUAL;
+}
+
+Folder_Remover::~Folder_Remover()
+{
+    Leave();
+}
+
+void Folder_Remover::Leave()
+{
+    if (folder != INVALID_HANDLE_VALUE)
+        CloseHandle(folder);
+    folder = INVALID_HANDLE_VALUE;
+    folder_checked = false;
+    folder_path.clear();
+}
+
+bool Folder_Remover::Enter(const std::wstring &path)
+{
+    Leave();
+    folder_path = path;
+    folder = Open_Entry(path, FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    if (folder == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    folder_checked = GetFileInformationByHandle(folder, &information) &&
+                     Is_Kind(information.dwFileAttributes, Kind::Folder);
+    if (folder_checked) {
+        const std::wstring plain = Plain_Path(path);
+        if (Is_Drive_Path(plain)) {
+            // its name on the volume of its drive, not another one a link led to
+            wchar_t letter = static_cast<wchar_t>(towupper(plain[0]));
+            if (letter != drive_letter) {
+                drive_letter = letter;
+                drive_serial = 0;
+                if (!GetVolumeInformationW(plain.substr(0, 3).c_str(), nullptr, 0, &drive_serial, nullptr, nullptr,
+                                           nullptr, 0))
+                    drive_letter = 0;
             }
+            // the way there is checked with each file's own full name
+            folder_checked = drive_letter != 0 && drive_serial == information.dwVolumeSerialNumber;
+        } else {
+            folder_checked = Is_Named_By(folder, path);
         }
+    }
+    if (folder_checked && information.dwVolumeSerialNumber != serial) {
+        // what the volume can do is learnt again on another volume
+        serial = information.dwVolumeSerialNumber;
+        extended = 0;
+    }
+    return folder_checked;
+}
+
+Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identity *expected, bool retry_attributes)
+{
+    std::wstring literal = Literal_Path(path);
+    std::wstring folder_part, name;
+    if (literal.empty() || !Split(Plain_Path(literal), folder_part, name))
+        return Outcome::Failed;
+    if (folder_part != folder_path || folder == INVALID_HANDLE_VALUE) {
+        if (!Enter(folder_part) && folder == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            // the folder is gone, and the file with it
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::Missing
+                                                                                  : Outcome::Failed;
+        }
+    }
+    if (!folder_checked)
+        return Outcome::Refused;
+
+    UNICODE_STRING object_name;
+    object_name.Buffer = const_cast<PWSTR>(name.c_str());
+    object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    object_name.MaximumLength = object_name.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE entry = nullptr;
+    // Where a deleted name stays until the last handle on the file is closed, the file is
+    // opened for itself alone: one that someone else holds open is not taken, and one that
+    // is taken is gone by name once this handle is closed.
+    exclusive = extended < 0;
+    NTSTATUS status = NtCreateFile(&entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                   &attributes, &io, nullptr, 0,
+                                   exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT |
+                                                  FILE_SYNCHRONOUS_IO_NONALERT,
+                                   nullptr, 0);
+    if (status != Status_Success) {
+        DWORD error = RtlNtStatusToDosError(status);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return Outcome::Missing;
+        return Outcome::Failed;
+    }
+    Outcome outcome = Outcome::Refused;
+    FILE_BASIC_INFO basic = {};
+    if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
+        Is_Kind(basic.FileAttributes, Kind::File) && Has_Name(entry, Plain_Path(literal))) {
+        bool same = true;
+        if (expected) {
+            FILE_INTERNAL_INFORMATION internal = {};
+            same = NtQueryInformationFile(entry, &io, &internal, sizeof(internal), FileInternalInformation) ==
+                       Status_Success &&
+                   serial == expected->serial &&
+                   static_cast<ULONGLONG>(internal.IndexNumber.QuadPart) == expected->index;
+        }
+        if (!same)
+            outcome = Outcome::Replaced;
+        else
+            outcome = Delete_Through(entry, basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
+                                                                                               : Outcome::Failed;
     }
     CloseHandle(entry);
     return outcome;

@@ -6,11 +6,19 @@
 
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace Checked_Removal {
 // What the entry must be for it to be deleted.
 enum class Kind { File, Folder, Link };
-enum class Outcome { Removed, Missing, Refused, Failed };
+// Replaced: the entry is not the one that was found (another file under the same name).
+enum class Outcome { Removed, Missing, Refused, Failed, Replaced };
+
+// What names one file on a volume: the volume's serial number and the file's index on it.
+struct File_Identity {
+    DWORD serial = 0;
+    ULONGLONG index = 0;
+};
 
 // The "\\?\" form of an absolute drive or network path, which the system takes as it stands
 // (no trailing dot or blank dropped, no MAX_PATH limit); a path already in that form stays.
@@ -26,7 +34,53 @@ std::wstring Final_Path(HANDLE entry, const std::wstring &path);
 // Whether the open entry is the one path names, with no link on the way.
 bool Is_Named_By(HANDLE entry, const std::wstring &path);
 // retry_attributes: when the delete is refused for the read-only, hidden or system
-// attribute, clear them, try once more and put them back when that fails too.
+// attribute, clear them and try once more; they are put back whenever the file stays, by
+// that name or another (a hard link shares the attributes of its file).
 // A folder must be empty. Missing: nothing was there to delete.
 Outcome Remove(const std::wstring &path, Kind kind, bool retry_attributes);
+
+// Moves the file from names to the path to, without following a link: the file is opened
+// as itself and checked to be the plain file from names (no link on the way), and it is
+// renamed relative to a handle on the destination's folder, checked likewise. A name that
+// is taken is not replaced (ERROR_ALREADY_EXISTS); GetLastError tells why a move failed.
+bool Move_File(const std::wstring &from, const std::wstring &to);
+
+// Removes files one after another, each through a handle opened relative to a handle on its
+// folder: the folder is opened once for its files without following a link at its end and
+// checked to be a folder on its drive's volume, and each file is opened in it without
+// following a link, checked to be a plain file whose full name on the volume is the listed
+// one (no link on the way) and, when its identity is given, to be that very file, before it
+// is deleted through the same handle. Files of one folder should
+// come one after another. Not for use by two threads at once.
+class Folder_Remover {
+public:
+    Folder_Remover();
+    ~Folder_Remover();
+    Folder_Remover(const Folder_Remover &) = delete;
+    Folder_Remover &operator=(const Folder_Remover &) = delete;
+
+    // path: absolute, backslashes. expected null: whatever file the name holds.
+    Outcome Remove_File(const std::wstring &path, const File_Identity *expected, bool retry_attributes);
+    // Whether the last file removed lost its name at once; when not, a handle someone else
+    // holds may keep the name until it is closed.
+    bool Name_Gone_At_Once() const { return extended == 1 || exclusive; }
+
+private:
+    bool Enter(const std::wstring &folder_path);
+    void Leave();
+    bool Has_Name(HANDLE entry, const std::wstring &plain);
+
+    std::wstring folder_path;
+    HANDLE folder;
+    bool folder_checked;
+    DWORD serial;
+    // the extended disposition (POSIX semantics, read-only ignored): 0 untried, 1 works, -1 not here
+    int extended;
+    // the last file was opened with no sharing at all
+    bool exclusive;
+    // the drive whose volume serial was read last
+    wchar_t drive_letter;
+    DWORD drive_serial;
+    std::vector<ULONGLONG> name_buffer;
+};
 }

@@ -23,7 +23,8 @@ bool Leftovers_Worker::Start_Search(const AUninstall_Entry &entry)
     failed.clear();
     key_name = entry.key_name;
     folder = Leftovers_Folder::Choose(entry.install_location, entry.registered_command,
-                                      Leftovers_Folder::Protected_Folders());
+                                      Leftovers_Folder::Protected_Folders(),
+                                      Leftovers_Folder::Installed_Folders(entry.key_name));
     search = std::make_unique<ALeftovers_Search>(key_name, folder);
     if (setup)
         setup(*search);

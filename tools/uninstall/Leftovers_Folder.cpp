@@ -6,16 +6,12 @@
 #include <userenv.h>
 #include <vector>
 #include "Checked_Removal.h"
+#include "Protected_Tree.h"
 #include "Uninstall_Command.h"
+#include "AUninstall_List.h"
 
 namespace {
-// A folder as the volume knows it: its full long path and its file identity.
-struct Folder_Identity {
-    std::wstring path;
-    bool known = false;
-    DWORD serial = 0;
-    ULONGLONG index = 0;
-};
+using Folder_Identity = Protected_Tree::Identity;
 
 bool Same(const std::wstring &a, const std::wstring &b)
 {
@@ -54,119 +50,9 @@ std::wstring Long_Path(const std::wstring &path)
     return Checked_Removal::Plain_Path(std::wstring(buffer.data(), length));
 }
 
-// Opened as itself: a protected link is known by its own place, not by where it leads.
-Folder_Identity Identify(const std::wstring &path)
-{
-    Folder_Identity identity;
-    identity.path = Long_Path(path);
-    HANDLE folder = Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES);
-    if (folder == INVALID_HANDLE_VALUE)
-        return identity;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    if (GetFileInformationByHandle(folder, &information)) {
-        identity.known = true;
-        identity.serial = information.dwVolumeSerialNumber;
-        identity.index = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    }
-    std::wstring final_path = Checked_Removal::Final_Path(folder, path);
-    if (!final_path.empty())
-        identity.path = final_path;
-    CloseHandle(folder);
-    return identity;
-}
-
 bool Is_Same_Folder(const Folder_Identity &a, const Folder_Identity &b)
 {
-    return (a.known && b.known && a.serial == b.serial && a.index == b.index) || Same(a.path, b.path);
-}
-
-void Add(std::vector<std::wstring> &folders, const std::wstring &path)
-{
-    std::wstring normal = Leftovers_Folder::Normalize(path);
-    if (!normal.empty())
-        folders.push_back(normal);
-}
-
-std::wstring Known_Folder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-        result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
-std::vector<std::wstring> Fixed_Drives()
-{
-    std::vector<std::wstring> drives;
-    wchar_t names[512] = {};
-    DWORD length = GetLogicalDriveStringsW(511, names);
-    if (length == 0 || length > 511)
-        return drives;
-    for (const wchar_t *name = names; *name; name += wcslen(name) + 1)
-        drives.push_back(name);
-    return drives;
-}
-
-// Every profile: the folders below the profiles root and those the system lists elsewhere.
-std::vector<std::wstring> Profiles(const std::wstring &profiles_root)
-{
-    std::vector<std::wstring> profiles;
-    if (!profiles_root.empty()) {
-        WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileExW(Checked_Removal::Literal_Path(profiles_root + L"\\*").c_str(),
-                                         FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = entry.cFileName;
-                if (name != L"." && name != L".." && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    profiles.push_back(profiles_root + L"\\" + name);
-            } while (FindNextFileW(search, &entry));
-            FindClose(search);
-        }
-    }
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
-                      KEY_READ, &list) != ERROR_SUCCESS)
-        return profiles;
-    DWORD subkeys = 0;
-    if (RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) == ERROR_SUCCESS) {
-        for (DWORD index = 0; index < subkeys; ++index) {
-            wchar_t name[256];
-            DWORD length = 256;
-            if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            wchar_t image[MAX_PATH] = {};
-            DWORD size = sizeof(image) - sizeof(wchar_t);
-            if (RegGetValueW(list, name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,
-                             &size) == ERROR_SUCCESS)
-                profiles.push_back(image);
-        }
-    }
-    RegCloseKey(list);
-    return profiles;
-}
-
-// Folders whose whole content is kept too: the Windows folder, ProgramData's Microsoft
-// folder and every recycle bin.
-std::vector<Folder_Identity> Protected_Trees()
-{
-    std::vector<std::wstring> trees;
-    wchar_t path[MAX_PATH] = {};
-    UINT length = GetWindowsDirectoryW(path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        Add(trees, path);
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
-        Add(trees, std::wstring(path) + L"\\Microsoft");
-    for (const std::wstring &drive : Fixed_Drives())
-        for (const wchar_t *bin : {L"$Recycle.Bin", L"RECYCLER", L"Recycled", L"System Volume Information"})
-            Add(trees, drive + bin);
-    std::vector<Folder_Identity> identities;
-    for (const std::wstring &tree : trees)
-        identities.push_back(Identify(tree));
-    return identities;
+    return a.Same_Object(b) || Same(a.path, b.path);
 }
 }
 
@@ -174,56 +60,14 @@ namespace Leftovers_Folder {
 
 std::vector<std::wstring> Protected_Folders()
 {
-    static const int shell_folders[] = {
-        CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
-        CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_PROFILE, CSIDL_APPDATA,
-        CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY,
-        CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS, CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_STARTMENU,
-        CSIDL_COMMON_STARTMENU, CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL_FONTS, CSIDL_TEMPLATES,
-        CSIDL_COMMON_TEMPLATES, CSIDL_MYPICTURES, CSIDL_MYMUSIC, CSIDL_MYVIDEO, CSIDL_COMMON_PICTURES,
-        CSIDL_COMMON_MUSIC, CSIDL_COMMON_VIDEO, CSIDL_FAVORITES, CSIDL_COMMON_FAVORITES, CSIDL_INTERNET_CACHE,
-        CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_SENDTO, CSIDL_RECENT, CSIDL_NETHOOD, CSIDL_PRINTHOOD,
-        CSIDL_ADMINTOOLS, CSIDL_COMMON_ADMINTOOLS, CSIDL_RESOURCES};
-    std::vector<std::wstring> folders;
-    wchar_t path[MAX_PATH] = {};
-    for (int csidl : shell_folders) {
-        if (SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
-            Add(folders, path);
-    }
-    for (const KNOWNFOLDERID *id : {&FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_Links, &FOLDERID_Contacts,
-                                    &FOLDERID_LocalAppDataLow, &FOLDERID_Public, &FOLDERID_PublicDownloads})
-        Add(folders, Known_Folder(*id));
-    DWORD size = MAX_PATH;
-    std::wstring profiles_root;
-    if (GetProfilesDirectoryW(path, &size))
-        profiles_root = Normalize(path);
-    Add(folders, profiles_root);
-    // another user's known folders cannot be asked for: their usual places stand for them
-    static const wchar_t *const profile_folders[] = {
-        L"", L"\\AppData", L"\\AppData\\Roaming", L"\\AppData\\Local", L"\\AppData\\LocalLow",
-        L"\\AppData\\Local\\Temp", L"\\Desktop", L"\\Documents", L"\\Downloads", L"\\Music", L"\\Pictures",
-        L"\\Videos", L"\\Favorites", L"\\Links", L"\\Contacts", L"\\Saved Games", L"\\Searches",
-        L"\\My Documents", L"\\Application Data", L"\\Local Settings"};
-    for (const std::wstring &profile : Profiles(profiles_root))
-        for (const wchar_t *below : profile_folders)
-            Add(folders, profile + below);
+    std::vector<std::wstring> folders = Protected_Tree::Protected_Folders();
+    // the temporary folder this process was given, whatever it is
+    wchar_t path[MAX_PATH + 1] = {};
     DWORD length = GetTempPathW(MAX_PATH, path);
-    if (length > 0 && length < MAX_PATH)
-        Add(folders, path);
-    for (const wchar_t *variable : {L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)",
-                                    L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"ProgramData",
-                                    L"SystemRoot", L"USERPROFILE", L"PUBLIC", L"ALLUSERSPROFILE"}) {
-        length = GetEnvironmentVariableW(variable, path, MAX_PATH);
-        if (length > 0 && length < MAX_PATH)
-            Add(folders, path);
-    }
-    // this program's own folder
-    length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
-        std::wstring program = path;
-        size_t slash = program.rfind(L'\\');
-        if (slash != std::wstring::npos)
-            Add(folders, program.substr(0, slash));
+        std::wstring normal = Normalize(path);
+        if (!normal.empty())
+            folders.push_back(normal);
     }
     return folders;
 }
@@ -277,18 +121,19 @@ bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &pro
     CloseHandle(entry);
     if (!plain_folder)
         return false;
-    Folder_Identity candidate = Identify(folder);
+    Folder_Identity candidate = Protected_Tree::Identify(folder);
     if (!candidate.known || Is_Root(candidate.path))
         return false;
     for (const std::wstring &kept : protected_folders) {
         if (kept.empty())
             continue;
         // the folder itself, in any spelling, and anything holding it
-        Folder_Identity identity = Identify(kept);
-        if (Is_Same_Folder(identity, candidate) || Is_Inside(identity.path, candidate.path))
+        Folder_Identity identity = Protected_Tree::Identify(kept);
+        if (Is_Same_Folder(identity, candidate) || Is_Inside(identity.path, candidate.path) ||
+            Protected_Tree::Is_Or_Holds(candidate, kept))
             return false;
     }
-    for (const Folder_Identity &tree : Protected_Trees()) {
+    for (const Folder_Identity &tree : Protected_Tree::Protected_Trees()) {
         if (Is_Same_Folder(tree, candidate) || Is_Inside(candidate.path, tree.path) ||
             Is_Inside(tree.path, candidate.path))
             return false;
@@ -296,8 +141,9 @@ bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &pro
     return true;
 }
 
-std::wstring Choose(const std::wstring &install_location, const std::wstring &uninstall_command,
-                    const std::vector<std::wstring> &protected_folders)
+namespace {
+// The folder a program's entry names: its install location, else its uninstaller's folder.
+std::wstring Entry_Folder(const std::wstring &install_location, const std::wstring &uninstall_command)
 {
     std::wstring folder;
     std::wstring location = install_location;
@@ -315,6 +161,57 @@ std::wstring Choose(const std::wstring &install_location, const std::wstring &un
     }
     if (!folder.empty())
         folder = Long_Path(folder);
-    return Is_Allowed(folder, protected_folders) ? folder : std::wstring();
+    return folder;
+}
+
+void Read_Installed(HKEY root, REGSAM view, const std::wstring &except_key, std::vector<std::wstring> &folders)
+{
+    HKEY uninstall;
+    if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, KEY_READ | view, &uninstall) != ERROR_SUCCESS)
+        return;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[2048];
+        DWORD length = 2048;
+        if (RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        std::wstring key_name(name, length);
+        if (Same(key_name, except_key))
+            continue;
+        HKEY sub;
+        if (RegOpenKeyExW(uninstall, key_name.c_str(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS)
+            continue;
+        std::wstring folder =
+            Entry_Folder(Read_Uninstall_Text(sub, L"InstallLocation"), Read_Uninstall_Text(sub, L"UninstallString"));
+        RegCloseKey(sub);
+        if (!folder.empty())
+            folders.push_back(folder);
+    }
+    RegCloseKey(uninstall);
+}
+}
+
+std::vector<std::wstring> Installed_Folders(const std::wstring &except_key)
+{
+    std::vector<std::wstring> folders;
+    Read_Installed(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, except_key, folders);
+    Read_Installed(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, except_key, folders);
+    Read_Installed(HKEY_CURRENT_USER, 0, except_key, folders);
+    return folders;
+}
+
+std::wstring Choose(const std::wstring &install_location, const std::wstring &uninstall_command,
+                    const std::vector<std::wstring> &protected_folders,
+                    const std::vector<std::wstring> &installed_folders)
+{
+    std::wstring folder = Entry_Folder(install_location, uninstall_command);
+    if (!Is_Allowed(folder, protected_folders))
+        return std::wstring();
+    // a vendor's folder that still holds another of its programs is that program's too
+    Folder_Identity candidate = Protected_Tree::Identify(folder);
+    for (const std::wstring &installed : installed_folders) {
+        if (Is_Inside(installed, folder) || Protected_Tree::Is_Or_Holds(candidate, installed))
+            return std::wstring();
+    }
+    return folder;
 }
 }

@@ -18,9 +18,13 @@ std::wstring Normalize(const std::wstring &path);
 // True when folder (normalized, long names) may be searched against protected.
 bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &protected_folders);
 // The install folder of a program, in long names: its install location when it has one,
-// else the folder of its uninstaller. Empty when that folder is refused or missing.
+// else the folder of its uninstaller. Empty when that folder is refused or missing, or when
+// it is or holds the folder of a program still installed (installed_folders).
 std::wstring Choose(const std::wstring &install_location, const std::wstring &uninstall_command,
-                    const std::vector<std::wstring> &protected_folders);
+                    const std::vector<std::wstring> &protected_folders,
+                    const std::vector<std::wstring> &installed_folders = {});
+// The folders of every program the Uninstall keys still list, but the one under except_key.
+std::vector<std::wstring> Installed_Folders(const std::wstring &except_key);
 // Case-insensitive: path is folder or lies below it.
 bool Is_Inside(const std::wstring &path, const std::wstring &folder);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "AStartup_Folder_Items.h"
+#include "Checked_Removal.h"
 #include "TestPaths.h"
 
 #include <objbase.h>
@@ -223,4 +224,34 @@ TEST_F(StartupFolder, NamesThatDifferOnlyByExtensionKeepTheirOwnFiles)
     EXPECT_EQ("the address", TestPaths::Read_File(url));
     EXPECT_FALSE(Exists(link_backup));
     EXPECT_FALSE(Exists(url_backup));
+}
+
+TEST(StartupFolderMoves, AMoveNeverGoesThroughALinkAtEitherEnd)
+{
+    // move_links: real/a.lnk, target/, through -> real, into -> target
+    wchar_t module[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring links = module;
+    links = links.substr(0, links.find_last_of(L'\\')) + L"\\move_links";
+    const std::wstring source = links + L"\\real\\a.lnk";
+    struct Case {
+        std::wstring from, to;
+    } cases[] = {
+        {links + L"\\through\\a.lnk", links + L"\\target\\b.lnk"},
+        {source, links + L"\\into\\b.lnk"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(Checked_Removal::Move_File(c.from, c.to)) << c.from << L" -> " << c.to;
+        EXPECT_NE(GetFileAttributesW(source.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW((links + L"\\target\\b.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    // without a link it moves, and a taken name is not replaced
+    ASSERT_TRUE(Checked_Removal::Move_File(source, links + L"\\target\\b.lnk"));
+    HANDLE again = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+    EXPECT_FALSE(Checked_Removal::Move_File(source, links + L"\\target\\b.lnk"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ASSERT_TRUE(DeleteFileW(source.c_str()));
+    ASSERT_TRUE(Checked_Removal::Move_File(links + L"\\target\\b.lnk", source));
 }

@@ -1,4 +1,5 @@
 #include "FileRemover.h"
+#include "FileIdentity.h"
 #include "Scan_Tree.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,101 @@ TEST(FileRemover, RemovesWhatItCanAndReportsEveryPath)
     EXPECT_TRUE(Attributes(locked) & FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(Attributes(folder) & FILE_ATTRIBUTE_DIRECTORY);
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileRemover, AFileReplacedSinceTheScanIsKeptAndReported)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-replaced");
+    const std::wstring same = root + L"/same.tmp", replaced = root + L"/replaced.tmp", gone = root + L"/gone.tmp",
+                       newcomer = root + L"/newcomer.tmp";
+    for (const std::wstring &file : {same, replaced, gone})
+        Scan_Tree::Make_File(file, 3);
+    struct Case {
+        std::wstring path;
+        bool removed;
+    } cases[] = {{same, true}, {replaced, false}, {gone, true}};
+    std::list<FileSystem::Scanned_File> scanned;
+    for (const Case &c : cases) {
+        FileSystem::Scanned_File file{c.path, true, {}};
+        ASSERT_TRUE(FileSystem::Read_File_Identity(c.path, file.identity)) << c.path;
+        scanned.push_back(file);
+    }
+    // another file takes the name; the first is still about while the second moves in, so
+    // the two can't share a file index
+    Scan_Tree::Make_File(newcomer, 5);
+    std::wstring from = newcomer, to = replaced;
+    std::replace(from.begin(), from.end(), L'/', L'\\');
+    std::replace(to.begin(), to.end(), L'/', L'\\');
+    ASSERT_TRUE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+    std::wstring gone_native = gone;
+    std::replace(gone_native.begin(), gone_native.end(), L'/', L'\\');
+    ASSERT_TRUE(DeleteFileW(gone_native.c_str()));
+
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.StartScanned(scanned);
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    std::vector<Report> expected;
+    std::uint64_t current = 0;
+    for (const Case &c : cases)
+        expected.push_back({c.removed, ++current, 3, c.path, {}});
+    EXPECT_EQ(log.Reports(), expected);
+    EXPECT_FALSE(Scan_Tree::Exists(same));
+    // the newcomer stays whole
+    ASSERT_TRUE(Scan_Tree::Exists(replaced));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExW(to.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+}
+
+TEST(FileRemover, APathThatCanNotBeFormedOrOpenedCountsAsKept)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-unformed");
+    // relative, and a name no file system takes
+    Scan_Tree::Make_File(root + L"/plain.tmp");
+    const std::vector<std::wstring> paths = {L"relative/hk-remover.tmp", root + L"/bad|name.tmp"};
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.Start({paths.begin(), paths.end()});
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    std::vector<Report> expected;
+    std::uint64_t current = 0;
+    for (const std::wstring &path : paths)
+        expected.push_back({false, ++current, paths.size(), path, {}});
+    EXPECT_EQ(log.Reports(), expected);
+    EXPECT_TRUE(Scan_Tree::Exists(root + L"/plain.tmp"));
+}
+
+TEST(FileRemover, AReadOnlyFileWithAnotherNameLeavesThatNameReadOnly)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-links");
+    std::wstring listed = root + L"/listed.tmp", other = root + L"/other name.tmp";
+    Scan_Tree::Make_File(listed, 4);
+    std::wstring listed_native = listed, other_native = other;
+    std::replace(listed_native.begin(), listed_native.end(), L'/', L'\\');
+    std::replace(other_native.begin(), other_native.end(), L'/', L'\\');
+    ASSERT_TRUE(CreateHardLinkW(other_native.c_str(), listed_native.c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(listed_native.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.Start({listed});
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    EXPECT_EQ(log.Reports(), std::vector<Report>({{true, 1, 1, listed, {}}}));
+    EXPECT_FALSE(Scan_Tree::Exists(listed));
+    // the file lives on by its other name, with the attributes it had
+    ASSERT_TRUE(Scan_Tree::Exists(other));
+    EXPECT_EQ(Attributes(other_native) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    SetFileAttributesW(other_native.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(FileRemover, NeverDeletesThroughALink)

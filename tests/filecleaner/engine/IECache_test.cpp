@@ -140,6 +140,29 @@ TEST(IECache, AnEntryWhoseFileIsLockedIsReportedKept)
     Remove_All_Cookies();
 }
 
+TEST(IECache, AnEntryWhoseFileCanNotBeLookedAtCountsAsKept)
+{
+    // no such entry in the cache (the call answers "not found"), and a local file whose
+    // name can't be formed: nothing says the file is gone
+    std::list<IECache> entries = {{L"Cookie:hk@hk-nowhere.test/", L"C:\\hk|bad.txt"},
+                                  {L"Cookie:hk@hk-nowhere.test/c/", L""}};
+    auto states = std::make_shared<Scan_Tree::Recorder<State>>();
+    std::mutex lock;
+    std::vector<std::uint64_t> kept;
+    {
+        IECacheRemover remover;
+        remover.ConnectStateChanged([states](State state) { (*states)(state); });
+        remover.ConnectEntryNotRemoved([&](std::uint64_t current, std::uint64_t, const IECache &) {
+            std::lock_guard<std::mutex> guard(lock);
+            kept.push_back(current);
+        });
+        remover.Start(entries);
+        ASSERT_TRUE(states->Wait_For(2));
+    }
+    // the entry without a local file is gone once the cache holds it no more
+    EXPECT_EQ(kept, (std::vector<std::uint64_t>{1}));
+}
+
 TEST(IECache, AnEmptyListIsRefused)
 {
     IECacheRemover remover;

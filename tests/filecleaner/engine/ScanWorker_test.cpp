@@ -24,7 +24,12 @@ struct Lone_Worker {
             std::make_shared<const std::vector<FileSystem::FileIdentity>>(),
             std::make_shared<const MaskExpression>(masks), [] { return false; },
             [](const std::wstring &) { return false; }, [this] { ++started; },
-            [this](std::list<std::wstring> &matches) { finished.set_value(matches); },
+            [this](std::list<FileSystem::Scanned_File> &matches) {
+                std::list<std::wstring> paths;
+                for (const FileSystem::Scanned_File &file : matches)
+                    paths.push_back(file.path);
+                finished.set_value(paths);
+            },
             [this](const std::wstring &folder) { on_folder(folder); });
     }
 };
@@ -57,7 +62,7 @@ TEST(ScanWorker, AJobThatEndsAtOnceIsStillTakenAndCountedFirst)
         std::make_shared<const std::vector<FileSystem::FileIdentity>>(),
         std::make_shared<const MaskExpression>(std::list<std::wstring>{L"*"}), [] { return false; },
         [](const std::wstring &) { return false; }, [&] { ++started; },
-        [&](std::list<std::wstring> &) {
+        [&](std::list<FileSystem::Scanned_File> &) {
             // the giver's count of the job must already hold it
             if (started <= finished)
                 ++counted_late;

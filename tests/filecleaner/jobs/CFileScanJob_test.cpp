@@ -321,6 +321,54 @@ TEST(CFileScanJob, ATempOrCacheFolderThatCoversAProtectedFolderIsRefusedAndTheRe
     }
 }
 
+TEST(CFileScanJob, ATempFolderIsScannedOnlyInAPlaceMeantForTemporaryFiles)
+{
+    Job_Folder folder(L"hk_scan_temp_places_test");
+    wchar_t windows[MAX_PATH + 1] = {};
+    ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    auto shell = [](int csidl) {
+        wchar_t path[MAX_PATH + 1] = {};
+        SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+        return std::wstring(path);
+    };
+    // a program's folder a standard user might name as TEMP, and the places meant for it
+    struct Case {
+        std::wstring temp;
+        bool scanned;
+    } cases[] = {
+        {shell(CSIDL_PROGRAM_FILES) + L"\\HkVendorTemp", false},
+        {shell(CSIDL_COMMON_APPDATA) + L"\\HkVendorTemp", false},
+        {shell(CSIDL_PERSONAL) + L"\\HkVendorTemp", false},
+        {std::wstring(windows) + L"\\HkVendorTemp", false},
+        {std::wstring(windows) + L"\\System32\\HkVendorTemp", false},
+        {shell(CSIDL_LOCAL_APPDATA) + L"\\HkVendorTemp", false},
+        {std::wstring(windows, 3) + L"HkVendorTemp", false},
+        {std::wstring(windows) + L"\\Temp\\HkVendorTemp", true},
+        {folder.Path(L"deeper\\HkVendorTemp"), true},
+    };
+    for (const Case &c : cases) {
+        const std::wstring planted = Job_Folder::Plant_In(c.temp, L"program.dll");
+        Page page;
+        CFileScanJob job(page.Scan_Events());
+        job.Set_Fixed_Tasks({c.temp}, {});
+        ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+        ASSERT_TRUE(page.Wait([&] { return page.results > 0 || page.failed > 0; })) << c.temp;
+        std::vector<Found_File> found = job.Found_Files();
+        if (c.scanned) {
+            EXPECT_TRUE(page.errors.empty()) << c.temp;
+            ASSERT_EQ(found.size(), 1u) << c.temp;
+            EXPECT_EQ(found[0].path, Slashed(planted));
+        } else {
+            // refused, logged and told: nothing of it is listed
+            ASSERT_EQ(page.errors.size(), 1u) << c.temp;
+            EXPECT_NE(page.errors[0].find(c.temp), std::wstring::npos) << page.errors[0];
+            EXPECT_TRUE(found.empty()) << c.temp;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(c.temp, error);
+    }
+}
+
 TEST(CFileScanJob, TheProtectedFoldersStayExcludedWhateverTheExclusionListHolds)
 {
     // the program's folder below a scanned "drive", and a recycle bin at its root

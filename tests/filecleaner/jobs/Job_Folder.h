@@ -1,8 +1,9 @@
 #pragma once
-// A folder of planted files below the sandbox's temporary folder, gone with the test; and
+// A folder of planted files below the user's AppData\Local\Temp, gone with the test; and
 // the planting of one file below any folder.
 
 #include <windows.h>
+#include <userenv.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,9 +12,16 @@ class Job_Folder {
 public:
     explicit Job_Folder(const wchar_t *name)
     {
-        wchar_t temp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH, temp);
-        root = std::filesystem::path(temp) / name;
+        // in the user's AppData\Local\Temp, the one temporary folder the scan takes
+        // whatever TEMP says
+        wchar_t profile[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH;
+        HANDLE token = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            GetUserProfileDirectoryW(token, profile, &size);
+            CloseHandle(token);
+        }
+        root = std::filesystem::path(profile) / L"AppData" / L"Local" / L"Temp" / name;
         std::error_code error;
         std::filesystem::remove_all(root, error);
         std::filesystem::create_directories(root);

@@ -1,6 +1,7 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerLists.h"
 #include "CCleanerPaths.h"
+#include "Protected_Tree.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -102,22 +103,47 @@ TEST(CCleanerLists, AnExclusionIsListedOnlyWhenARowEqualsItInAnyCase)
     EXPECT_FALSE(CCleanerLists::Exclusion_Listed(paths, L"C:\\Data\\Keep\\Sub"));
 }
 
-TEST(CCleanerLists, WindowsProgramAndSiblingFoldersCannotBeRemoved)
+TEST(CCleanerLists, WindowsProgramAndSiblingFoldersCannotBeRemovedInAnySpelling)
 {
+    wchar_t windows[MAX_PATH + 1] = {};
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::wstring program_files = CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES);
+    const std::wstring program_files_x86 = CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILESX86);
+    const std::wstring app_data = CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA);
+    // a user's own folders whose names hold the words the protected rows hold
+    const std::wstring notes = app_data + L"\\My windows notes";
+    const std::wstring files = app_data + L"\\Program Files of mine";
+    const std::wstring vendor = app_data + L"\\vornex backups";
+    for (const std::wstring &folder : {notes, files, vendor})
+        CreateDirectoryW(folder.c_str(), nullptr);
+    wchar_t short_name[MAX_PATH + 1] = {};
+    GetShortPathNameW(program_files.c_str(), short_name, MAX_PATH);
+    std::wstring upper = windows;
+    CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
     struct Case {
-        const wchar_t *path;
+        std::wstring path;
         bool is_protected;
     } cases[] = {
-        {L"C:\\WINDOWS", true},
-        {L"C:\\Program Files", true},
-        {L"c:\\PROGRAM FILES (X86)", true},
-        {L"C:\\Users\\u\\AppData\\Roaming\\Vornex PC Utilities", true},
+        {windows, true},
+        {upper, true},
+        {std::wstring(windows) + L"\\.", true},
+        {std::wstring(windows) + L"\\system32\\..", true},
+        {program_files, true},
+        {short_name, true},
+        {program_files_x86, true},
+        {app_data + L"\\Vornex PC Utilities", true},
+        {std::wstring(windows) + L"\\System32", false},
+        {notes, false},
+        {files, false},
+        {vendor, false},
         {L"C:\\RECYCLER", false},
         {L"C:\\$Recycle.Bin", false},
         {L"D:\\Data\\file.txt", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CCleanerLists::Is_Protected_Exclusion(c.path), c.is_protected);
+        EXPECT_EQ(CCleanerLists::Is_Protected_Exclusion(c.path), c.is_protected) << c.path;
+    for (const std::wstring &folder : {notes, files, vendor})
+        RemoveDirectoryW(folder.c_str());
 }
 
 TEST(CCleanerLists, RemovingMasksAlwaysLeavesOneRow)
@@ -160,4 +186,34 @@ TEST(CCleanerLists, RetextingFollowsTheCurrentLanguage)
     EXPECT_EQ(exclusions[1].second, language.Get_String(58));
     EXPECT_EQ(exclusions[2].second, L"");
     EXPECT_EQ(exclusions[3].second, L"Something");
+}
+
+TEST(CProtectedFolders, ATemporaryFolderMayNeitherLieBelowNorHoldAProtectedOne)
+{
+    // a place meant for temporary files, with folders a program keeps in it
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring place = std::wstring(temp) + L"hk-protected-tree";
+    for (const wchar_t *below : {L"", L"\\kept", L"\\kept\\inner", L"\\plain", L"\\plain\\sub", L"\\holder",
+                                 L"\\holder\\kept"})
+        CreateDirectoryW((place + below).c_str(), nullptr);
+    const std::vector<Protected_Tree::Identity> places = {Protected_Tree::Identify(place)};
+    const std::vector<std::wstring> kept = {place + L"\\kept", place + L"\\holder\\kept"};
+    struct Case {
+        std::wstring folder;
+        bool scanned;
+    } cases[] = {
+        {place, false},                  // holds them
+        {place + L"\\plain", true},
+        {place + L"\\plain\\sub", true},
+        {place + L"\\kept", false},      // is one
+        {place + L"\\kept\\inner", false}, // lies below one
+        {place + L"\\holder", false},    // holds one
+        {std::wstring(temp, 3) + L"Windows", false}, // outside the place
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Protected_Tree::Temporary_Folder_Refusal(c.folder, places, kept).empty(), c.scanned) << c.folder;
+    for (const wchar_t *below : {L"\\holder\\kept", L"\\holder", L"\\plain\\sub", L"\\plain", L"\\kept\\inner",
+                                 L"\\kept", L""})
+        RemoveDirectoryW((place + below).c_str());
 }

@@ -94,8 +94,10 @@ protected:
         engine.reset(new AsCore(&language));
         engine->Set_App_Data_Folder(scratch.c_str());
         engine->Set_Window(host.window);
-        // one fixed "drive": a planted tree, so no scan ever reaches the prefix's own files
-        root = std::filesystem::path(scratch) / L"tree";
+        // one fixed "drive": a planted tree, so no scan ever reaches the prefix's own files;
+        // in the user's AppData\Local\Temp, where its temporary folder may be scanned
+        tree = std::make_unique<Job_Folder>(L"hk_file_cleaner_page_tree");
+        root = tree->root;
         std::filesystem::create_directories(root / L"drive");
         DriveInfo drive;
         drive.Root = (root / L"drive").wstring() + L"\\";
@@ -119,6 +121,7 @@ protected:
         engine.reset();
         language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         Forget_List_Files();
+        tree.reset();
         TestPaths::Remove_Tree(scratch);
     }
     static void Forget_List_Files()
@@ -192,6 +195,7 @@ protected:
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     Page_Host host;
     std::wstring scratch;
+    std::unique_ptr<Job_Folder> tree;
     std::filesystem::path root;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;

@@ -216,6 +216,48 @@ TEST(Leftovers_Folder, RefusesSystemAndProfileFolders)
     TestPaths::Remove_Tree(own);
 }
 
+TEST(Leftovers_Folder, AFolderHoldingAnInstalledProgramIsNotTaken)
+{
+    // a vendor's folder: the uninstalled program lived in it, and another of the vendor's
+    // programs still does, in a folder of its own or the vendor folder itself
+    std::wstring vendor = TestPaths::Make_Scratch_Folder(L"folder-vendor");
+    for (const wchar_t *below : {L"\\Suite", L"\\Suite\\Tool", L"\\Other", L"\\Gone"})
+        CreateDirectoryW((vendor + below).c_str(), nullptr);
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HkVendorOther";
+    HKEY entry;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &entry, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring other = vendor + L"\\Suite\\Tool";
+    RegSetValueExW(entry, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE *>(other.c_str()),
+                   static_cast<DWORD>((other.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(entry);
+    const std::vector<std::wstring> installed = Leftovers_Folder::Installed_Folders(L"HkVendorGone");
+    const std::vector<std::wstring> kept = Leftovers_Folder::Protected_Folders();
+    struct Row {
+        std::wstring location;
+        std::wstring chosen;
+    } rows[] = {
+        {vendor, L""},
+        {vendor + L"\\Suite", L""},
+        {Short_Path(vendor + L"\\Suite"), L""},
+        {other, L""},
+        {vendor + L"\\Other", vendor + L"\\Other"},
+        {vendor + L"\\Gone", vendor + L"\\Gone"},
+    };
+    for (const Row &row : rows) {
+        std::wstring chosen = Leftovers_Folder::Choose(row.location, L"", kept, installed);
+        EXPECT_EQ(CompareStringOrdinal(chosen.c_str(), -1, row.chosen.c_str(), -1, TRUE), CSTR_EQUAL)
+            << row.location << L" gave " << chosen;
+    }
+    // the program being uninstalled is not among the installed ones
+    const std::vector<std::wstring> without_other = Leftovers_Folder::Installed_Folders(L"HkVendorOther");
+    const std::wstring own = Leftovers_Folder::Choose(vendor + L"\\Suite", L"", kept, without_other);
+    const std::wstring suite = vendor + L"\\Suite";
+    EXPECT_EQ(CompareStringOrdinal(own.c_str(), -1, suite.c_str(), -1, TRUE), CSTR_EQUAL) << own;
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    TestPaths::Remove_Tree(vendor);
+}
+
 TEST(Leftovers_Keys, MatchAWholeComponentOfAMinimumLength)
 {
     struct Row {

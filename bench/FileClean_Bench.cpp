@@ -1,0 +1,224 @@
+// Times the file remover against a bare DeleteFileW loop over an identical tree: 20,000
+// generated files in 200 folders below C:\hk-bench-clean, made afresh before every timed
+// removal. The remover gets the files as the scanner found them (with their identities), in
+// the scanner's order; the loop deletes the same paths in the same order. With 1 and with 4
+// removers (4 threads of the loop), each over its own share of the folders. Run it inside
+// the sandbox:
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_file_clean.exe
+
+#include <windows.h>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileRemover.h"
+#include "Scanner.h"
+
+namespace {
+
+const wchar_t Root[] = L"C:\\hk-bench-clean";
+const int Folders = 200;
+const int Files_Each = 100;
+
+double Seconds_Since(const LARGE_INTEGER &start)
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void Remove_Tree(const std::wstring &folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!wcscmp(data.cFileName, L".") || !wcscmp(data.cFileName, L".."))
+                continue;
+            std::wstring path = folder + L"\\" + data.cFileName;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                Remove_Tree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+bool Make_Tree()
+{
+    Remove_Tree(Root);
+    CreateDirectoryW(Root, nullptr);
+    for (int folder = 0; folder < Folders; ++folder) {
+        std::wstring path = std::wstring(Root) + L"\\dir" + std::to_wstring(folder);
+        CreateDirectoryW(path.c_str(), nullptr);
+        for (int file = 0; file < Files_Each; ++file) {
+            std::wstring name = path + L"\\file" + std::to_wstring(file) + (file % 7 == 0 ? L".log" : L".tmp");
+            HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (handle == INVALID_HANDLE_VALUE)
+                return false;
+            DWORD written = 0;
+            WriteFile(handle, "x", 1, &written, nullptr);
+            CloseHandle(handle);
+        }
+    }
+    return true;
+}
+
+// The files as the scanner finds them, with their identities, in its order.
+std::list<FileSystem::Scanned_File> Scan_Tree()
+{
+    FileSystem::Scanner scanner;
+    scanner.SetThreadCount(1);
+    std::mutex lock;
+    std::condition_variable idle;
+    bool done = false;
+    scanner.ConnectStateChanged([&](FileSystem::Scanner::State::Enumeration state) {
+        if (state != FileSystem::Scanner::State::Done)
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        idle.notify_all();
+    });
+    scanner.Start({Root}, {}, {L"*"});
+    std::unique_lock<std::mutex> guard(lock);
+    idle.wait(guard, [&] { return done; });
+    return scanner.GetScannedFiles();
+}
+
+// the files split by folder into shares, a folder's files kept together
+std::vector<std::list<FileSystem::Scanned_File>> Shares(const std::list<FileSystem::Scanned_File> &files, int count)
+{
+    std::vector<std::list<FileSystem::Scanned_File>> shares(count);
+    std::wstring last_folder;
+    int share = -1;
+    for (const FileSystem::Scanned_File &file : files) {
+        std::wstring folder = file.path.substr(0, file.path.find_last_of(L'/'));
+        if (folder != last_folder) {
+            last_folder = folder;
+            share = (share + 1) % count;
+        }
+        shares[share].push_back(file);
+    }
+    return shares;
+}
+
+std::wstring Native(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+double Bare_Delete(const std::vector<std::list<FileSystem::Scanned_File>> &shares, long long &deleted)
+{
+    std::vector<std::vector<std::wstring>> paths(shares.size());
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        for (const FileSystem::Scanned_File &file : shares[i])
+            paths[i].push_back(Native(file.path));
+    std::vector<long long> counts(shares.size(), 0);
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (const std::wstring &path : paths[i])
+                if (DeleteFileW(path.c_str()))
+                    ++counts[i];
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    double seconds = Seconds_Since(start);
+    deleted = 0;
+    for (long long count : counts)
+        deleted += count;
+    return seconds;
+}
+
+double Remover_Delete(const std::vector<std::list<FileSystem::Scanned_File>> &shares, long long &deleted)
+{
+    std::vector<std::unique_ptr<FileSystem::FileRemover>> removers;
+    std::mutex lock;
+    std::condition_variable finished;
+    std::size_t done = 0;
+    std::vector<long long> counts(shares.size(), 0);
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        removers.push_back(std::make_unique<FileSystem::FileRemover>());
+        removers.back()->ConnectFileRemoved([&counts, i](std::uint64_t, std::uint64_t, std::wstring) { ++counts[i]; });
+        removers.back()->ConnectStateChanged([&](FileSystem::FileRemover::State::Enumeration state) {
+            if (state != FileSystem::FileRemover::State::Done)
+                return;
+            std::lock_guard<std::mutex> guard(lock);
+            ++done;
+            finished.notify_all();
+        });
+    }
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        removers[i]->StartScanned(shares[i]);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        finished.wait(guard, [&] { return done == shares.size(); });
+    }
+    double seconds = Seconds_Since(start);
+    deleted = 0;
+    for (long long count : counts)
+        deleted += count;
+    return seconds;
+}
+
+}
+
+int main()
+{
+    // the scanner's progress lines would drown the figures
+    std::wcout.rdbuf(nullptr);
+    const int Rounds = 3;
+    const int Remover_Counts[] = {1, 4};
+    bool all_removed = true;
+    const long long expected = static_cast<long long>(Folders) * Files_Each;
+    std::printf("%lld files in %d folders below C:\\hk-bench-clean, made afresh for every removal\n", expected,
+                Folders);
+    for (int removers : Remover_Counts) {
+        double bare_seconds = 1e9, remover_seconds = 1e9;
+        for (int round = 0; round < Rounds; ++round) {
+            long long deleted = 0;
+            if (!Make_Tree()) {
+                std::printf("could not make the tree\n");
+                Remove_Tree(Root);
+                return 1;
+            }
+            auto shares = Shares(Scan_Tree(), removers);
+            bare_seconds = std::min(bare_seconds, Bare_Delete(shares, deleted));
+            all_removed = all_removed && deleted == expected;
+
+            if (!Make_Tree()) {
+                std::printf("could not make the tree\n");
+                Remove_Tree(Root);
+                return 1;
+            }
+            shares = Shares(Scan_Tree(), removers);
+            remover_seconds = std::min(remover_seconds, Remover_Delete(shares, deleted));
+            all_removed = all_removed && deleted == expected;
+        }
+        std::printf("%d remover%s: bare DeleteFileW loop %.3f s, remover %.3f s, ratio remover / bare %.2f\n",
+                    removers, removers == 1 ? " " : "s", bare_seconds, remover_seconds,
+                    remover_seconds / bare_seconds);
+        std::fflush(stdout);
+    }
+    Remove_Tree(Root);
+    std::printf("%s\n", all_removed ? "every file removed in every run" : "NOT every file removed in every run");
+    return all_removed ? 0 : 1;
+}

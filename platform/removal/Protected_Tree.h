@@ -1,0 +1,52 @@
+#pragma once
+// The folders that no clean or leftovers removal may reach into, and the places meant for
+// temporary files. Folders are told apart by what they are on the volume (volume serial and
+// file index), never by how a path spells them.
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace Protected_Tree {
+// A folder as the volume knows it: its full long path and its file identity.
+struct Identity {
+    std::wstring path;
+    bool known = false;
+    DWORD serial = 0;
+    ULONGLONG index = 0;
+
+    bool Same_Object(const Identity &other) const
+    {
+        return known && other.known && serial == other.serial && index == other.index;
+    }
+};
+
+// The entry itself, never what a link leads to: a protected link is known by its own place.
+Identity Identify(const std::wstring &path);
+// The entry reached through every link on the way and at the end; path is its final path.
+Identity Identify_Target(const std::wstring &path);
+
+// The Windows folder and the shell and profile folders of every user, the program folders,
+// ProgramData, the profiles root and this program's folder.
+std::vector<std::wstring> Protected_Folders();
+// Folders whose whole content is kept too: the Windows folder, ProgramData's Microsoft
+// folder and every recycle bin.
+std::vector<Identity> Protected_Trees();
+// Where temporary files are meant to be: the user's AppData\Local\Temp, the Windows
+// folder's Temp and the cache folder the shell reports for the user. Each must be a plain
+// folder, no link.
+std::vector<Identity> Temporary_Places();
+
+// The parent of an absolute path ("C:\a" gives "C:\"), "" at a root.
+std::wstring Parent_Of(const std::wstring &path);
+// Whether folder is the entry path names or one of the folders above it, each compared by
+// identity: path's final path is walked up to its root.
+bool Is_Or_Holds(const Identity &folder, const std::wstring &path);
+
+// For a temporary or cache folder: "" when it may be scanned whole, else the reason it may
+// not, naming the protected folder it lies in or holds. It may be scanned only when it lies
+// in one of the places (or is one) with no protected folder between, and holds none.
+std::wstring Temporary_Folder_Refusal(const std::wstring &folder, const std::vector<Identity> &places,
+                                      const std::vector<std::wstring> &protected_folders);
+std::wstring Temporary_Folder_Refusal(const std::wstring &folder);
+}
