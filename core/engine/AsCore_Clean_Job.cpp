@@ -71,8 +71,7 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
             throw AException(12, file);
     }
     target_path = folder;
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!Check_Backup_Folder(folder, L"Automatic backup"))
         throw AException(12, L"CreateDirectory");
 
     const float fraction = 0.5f / static_cast<float>(n);
@@ -102,13 +101,12 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
                                                 .c_str());
             Add_Progress(fraction);
         }
-        if (!registry->Close_Reg_File())
+        if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File}))
             throw AException(13, file);
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
         registry->Close_Reg_File();
-        DeleteFileW(file.c_str());
-        RemoveDirectoryW(folder.c_str());
+        Discard_Backup(folder, {Automatic_File});
         throw;
     }
     // listed only once the file is whole; a file that cannot be listed is still there

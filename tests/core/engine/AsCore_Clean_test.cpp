@@ -485,6 +485,7 @@ TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
             engine = new AsCore(nullptr);
             engine->Set_Window(log.Window());
             engine->Set_App_Data_Folder(AString(app_data.c_str()));
+            engine->Set_Protected_Folder(&folders);
         }
         log.Clear();
         engine->Start_Scan(SCAN_APP_PATHS);
