@@ -15,6 +15,8 @@
 #include <shlobj.h>
 #include <sddl.h>
 #include "Protected_Folder.h"
+#include "AException.h"
+#include "Stand_In_Protected_Folder.h"
 
 namespace {
 // 2009-03-07 14:05:09, packed
@@ -732,15 +734,19 @@ TEST(Protected_Folder, OnlyAFolderNobodyButTheAdministratorsAndSystemCanWriteIsA
         PACL acl = reinterpret_cast<PACL>(list);
         ASSERT_TRUE(InitializeAcl(acl, sizeof(list), ACL_REVISION_DS));
         if (object_entry) {
-            // an object entry without object types: header, mask, flags, the users' SID
-            alignas(DWORD) BYTE entry[sizeof(ACE_HEADER) + 2 * sizeof(DWORD) + SECURITY_MAX_SID_SIZE] = {};
+            // An object entry for the users: header, mask, flags (an object type follows),
+            // the type, the users' SID. Read as a plain entry, its flags and type would
+            // look like the Administrators' SID.
+            const BYTE as_administrators[16] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0};
+            alignas(DWORD) BYTE entry[sizeof(ACE_HEADER) + 2 * sizeof(DWORD) + 16 + SECURITY_MAX_SID_SIZE] = {};
             DWORD sid_length = GetLengthSid(users);
             auto *header = reinterpret_cast<ACE_HEADER *>(entry);
             header->AceType = ACCESS_ALLOWED_OBJECT_ACE_TYPE;
-            header->AceSize = static_cast<WORD>(sizeof(ACE_HEADER) + 2 * sizeof(DWORD) + sid_length);
+            header->AceSize = static_cast<WORD>(sizeof(ACE_HEADER) + sizeof(DWORD) + 16 + 4 + sid_length);
             DWORD mask = FILE_ALL_ACCESS;
             memcpy(entry + sizeof(ACE_HEADER), &mask, sizeof(mask));
-            memcpy(entry + sizeof(ACE_HEADER) + 2 * sizeof(DWORD), users, sid_length);
+            memcpy(entry + sizeof(ACE_HEADER) + sizeof(DWORD), as_administrators, 16);
+            memcpy(entry + sizeof(ACE_HEADER) + sizeof(DWORD) + 16 + 4, users, sid_length);
             ASSERT_TRUE(AddAce(acl, ACL_REVISION_DS, MAXDWORD, entry, header->AceSize));
         }
         ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, object_entry ? acl : nullptr, FALSE));
@@ -875,4 +881,29 @@ TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyOnceTheUserConfirmed)
         EXPECT_EQ(row.value, Config_Value()) << row.confirmed;
         ASSERT_TRUE(engine->Wait_Idle(10000));
     }
+}
+
+TEST(Protected_Folder_Links, NoFolderOrFileIsTakenThroughALink)
+{
+    const std::wstring links = TestPaths::Executable_Folder() + L"\\backup_links";
+    Stand_In_Protected_Folder folders;
+    // as if both were the program's own: only the link is refused
+    folders.Set_Descriptor(links + L"\\victim", Protected_Folder::Admin_Only_Sddl);
+    folders.Set_Descriptor(links + L"\\through", Protected_Folder::Admin_Only_Sddl);
+    std::wstring why;
+    EXPECT_TRUE(folders.Check(links + L"\\victim", why)) << std::string(why.begin(), why.end());
+    EXPECT_FALSE(folders.Check(links + L"\\through", why));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Protected_Folder::Open_Held_Folder(links + L"\\through"));
+
+    HANDLE plain = Protected_Folder::Open_Held_File(links + L"\\victim\\keep.txt");
+    EXPECT_NE(INVALID_HANDLE_VALUE, plain);
+    if (plain != INVALID_HANDLE_VALUE)
+        CloseHandle(plain);
+    for (const wchar_t *linked : {L"\\file_link.reg", L"\\through\\keep.txt"})
+        EXPECT_EQ(INVALID_HANDLE_VALUE, Protected_Folder::Open_Held_File(links + linked));
+
+    // an export file never replaces what a link leads to
+    ARegistry registry(nullptr);
+    EXPECT_THROW(registry.Create_Reg_File((links + L"\\file_link.reg").c_str()), AException);
+    EXPECT_EQ("keep", TestPaths::Read_File(links + L"\\victim\\keep.txt"));
 }

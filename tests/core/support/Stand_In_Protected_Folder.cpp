@@ -25,7 +25,7 @@ bool Stand_In_Protected_Folder::Create_With(const std::wstring &path, const wcha
     asked.push_back(sddl);
     bool made = Protected_Folder::Create_With(path, sddl);
     if (made)
-        descriptors[Key(path)] = sddl;
+        descriptors[Key(path)] = made_as.empty() ? std::wstring(sddl) : made_as;
     return made;
 }
 

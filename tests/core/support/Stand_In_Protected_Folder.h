@@ -15,6 +15,8 @@ public:
     std::vector<std::wstring> asked;
     // From now on the folder reads back this descriptor.
     void Set_Descriptor(const std::wstring &path, const std::wstring &sddl);
+    // when set, folders made from now on read back this descriptor instead of the one asked
+    std::wstring made_as;
 
 protected:
     bool Create_With(const std::wstring &path, const wchar_t *sddl) override;

@@ -509,6 +509,7 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     EXPECT_EQ(folder, std::wstring(page->Get_Path().c_str()));
     // one that can: the backup goes there
     page->boxes.clear();
+    folders.asked.clear();
     page->folder_choice = data;
     Click(IDC_BR_BROWSE);
     EXPECT_TRUE(page->boxes.empty());
@@ -517,7 +518,7 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     EXPECT_EQ(chosen, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
     EXPECT_TRUE(Exists(chosen));
     // made as only administrators can write it, like the folders below the Backups folder
-    ASSERT_FALSE(folders.asked.empty());
+    ASSERT_EQ(1u, folders.asked.size());
     EXPECT_EQ(std::wstring(Protected_Folder::Admin_Only_Sddl), folders.asked.back());
 }
 
