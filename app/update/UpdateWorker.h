@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "PackageVerifier.h"
+#include "Protected_Folder.h"
 #include "UpdatePackage.h"
 
 class UpdateWorkerUi {
@@ -76,8 +77,8 @@ private:
 };
 
 // Full control for SYSTEM and the Administrators, for the folder and all below it, and
-// nothing inherited.
-constexpr const wchar_t *Protected_Folder_Dacl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+// nothing inherited: the descriptor of every folder the program keeps for administrators.
+constexpr const wchar_t *Protected_Folder_Dacl = Protected_Folder::Admin_Only_Sddl;
 // A new folder below the Windows folder's Temp with that DACL; false when none could be made.
 bool Make_Protected_Folder(std::wstring &folder);
 

@@ -14,6 +14,7 @@
 #include "AString.h"
 #include "AThread.h"
 #include "CScheduledTask.h"
+#include "Protected_Folder.h"
 
 class ABackup_Descr;
 class AException;
@@ -73,7 +74,13 @@ enum AsCore_Job_Step {
     // on with the next category (warnings)
     JOB_STEP_CATEGORY = 8,
     // any job: an unexpected error ended it; scan and clean showed the bug report (failed)
-    JOB_STEP_EXCEPTION = 9
+    JOB_STEP_EXCEPTION = 9,
+    // restore: a file of the backup is no longer what the backup wrote, or its folder is no
+    // longer one only administrators can write; nothing was imported
+    JOB_STEP_RESTORE_CHANGED = 10,
+    // restore: the backup has no record of its files (an earlier version made it) and the
+    // restore was not started as confirmed; nothing was imported
+    JOB_STEP_RESTORE_UNVERIFIED = 11
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -184,7 +191,17 @@ public:
     // name: a Backups entry name (ABackup_Descr::entry_name), colons or hyphens. False
     // also when the entry is missing, or its folder is refused or holds no hive file of
     // hive_mask; WM_ENGINE_JOB_ABORTED 0 is then posted with JOB_STEP_RESTORE_SOURCE.
-    bool Start_Restore(const AString &name, int hive_mask, const void *owner = nullptr);
+    // The files are imported only when they are those the backup wrote (their SHA-256 was
+    // recorded in HKLM); a backup without that record only when unverified_confirmed says
+    // the user accepted it (Is_Backup_Verifiable tells which to ask).
+    bool Start_Restore(const AString &name, int hive_mask, const void *owner = nullptr,
+                       bool unverified_confirmed = false);
+    // Whether the listed backup has a record of its files to check a restore against.
+    bool Is_Backup_Verifiable(const AString &name) const;
+    // A folder for a backup somewhere else ("Browse"), made only administrators can write.
+    bool Make_Backup_Folder(const AString &path);
+    // Where folders are made and checked; the system's own unless a test stands in.
+    void Set_Protected_Folder(Protected_Folder *guard) { folder_guard = guard ? guard : &Protected_Folder::System(); }
     // The owner given to the start of the running job, or of the last job once it ended;
     // kept until the next job starts.
     const void *Get_Job_Owner() const { return job_owner; }
@@ -303,6 +320,17 @@ private:
     void Free_Clean_List();
     void Forget_Remembered_Backup();
     bool Find_Backup_Folder(const AString &entry_name, AString &folder) const;
+    // the restorable folder of an entry name as Start_Restore takes it; false when there is none
+    bool Find_Restorable_Folder(const AString &name, AString &full) const;
+    // false (logged) when the folder is not one only administrators can write
+    bool Check_Backup_Folder(const AString &folder, const wchar_t *title);
+    // Records the SHA-256 of the named files of the folder; false when one cannot be read.
+    bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files);
+    // Removes the named files and then the folder, none through a link; forgets its record.
+    void Discard_Backup(const AString &folder, const std::vector<std::wstring> &files);
+    // Holds the files the restore imports and checks them against the backup's record;
+    // false (the job's outcome set, logged) when nothing may be imported.
+    bool Verify_Restore(void *held_files);
     void Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken);
     // the record's own judgement at repair time; false when it raises anything
     static bool Still_A_Problem(AKey_Descr *record);
@@ -355,5 +383,8 @@ private:
     int job_step;
     // the last job was a backup, which Delete_Backup may undo (cleared by the next claim)
     bool backup_undoable;
+    Protected_Folder *folder_guard = &Protected_Folder::System();
+    // the running restore may import a backup that has no record of its files
+    bool restore_confirmed = false;
     Scan_Times scan_times;
 };

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 #include "ABackup_Descr.h"
+#include "ABackup_Digests.h"
 #include "AException.h"
 #include "ARegistry.h"
 #include "CProgramLog.h"
+#include "Checked_Removal.h"
+#include "File_Digest.h"
+#include "Protected_Folder.h"
 
 namespace {
 const wchar_t *const Hive_Files[5] = {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_CONFIG.reg", L"HKEY_CURRENT_USER.reg",
@@ -120,6 +124,44 @@ bool Holds_Hive_File(const AString &folder, int mask)
     return false;
 }
 
+// The files a restore of the mask imports, in the order it imports them.
+std::vector<std::wstring> Files_Of_Mask(int mask)
+{
+    static const struct {
+        int bit;
+        const wchar_t *file;
+    } files[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
+                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
+    std::vector<std::wstring> names;
+    for (const auto &hive : files) {
+        if (mask & hive.bit)
+            names.push_back(hive.file);
+    }
+    return names;
+}
+
+std::wstring Upper(std::wstring text)
+{
+    for (wchar_t &c : text)
+        c = static_cast<wchar_t>(towupper(c));
+    return text;
+}
+
+// Handles held open while the registry editor reads the files: nobody can change, rename or
+// delete them, nor swap a folder on their way, between their check and their import.
+class Held_Files {
+public:
+    ~Held_Files()
+    {
+        for (HANDLE file : handles)
+            CloseHandle(file);
+    }
+    void Add(HANDLE file) { handles.push_back(file); }
+
+private:
+    std::vector<HANDLE> handles;
+};
+
 void Log(const wchar_t *title, const AString &text)
 {
     GetProgramLog()->WriteEntry(title, text.c_str());
@@ -166,10 +208,50 @@ ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AStri
     CreateDirectoryW(Vendor_Folder(app_data_folder).c_str(), nullptr);
     CreateDirectoryW(Get_Data_Folder().c_str(), nullptr);
     AString backups = Get_Backups_Folder();
-    CreateDirectoryW(backups.c_str(), nullptr);
+    // the profile is the user's: what the elevated program writes and later imports lies in
+    // folders only administrators can write, each backup's own checked before every use
+    folder_guard->Create(backups.c_str());
     folder = backups + L"\\" + name;
-    CreateDirectoryW(folder.c_str(), nullptr);
+    folder_guard->Create(folder.c_str());
     return date;
+}
+
+bool AsCore::Make_Backup_Folder(const AString &path)
+{
+    return folder_guard->Create(path.c_str());
+}
+
+bool AsCore::Check_Backup_Folder(const AString &folder, const wchar_t *title)
+{
+    std::wstring why;
+    if (folder_guard->Check(folder.c_str(), why))
+        return true;
+    Log(title, AString(L"The backup folder is refused, it ") + why.c_str() + L": " + folder);
+    return false;
+}
+
+bool AsCore::Seal_Backup(const AString &folder, const std::vector<std::wstring> &files)
+{
+    ABackup_Digests::Files digests;
+    for (const std::wstring &file : files) {
+        HANDLE held = Protected_Folder::Open_Held_File(std::wstring(folder.c_str()) + L"\\" + file);
+        File_Digest::Digest digest{};
+        bool read = held != INVALID_HANDLE_VALUE && File_Digest::Sha256(held, digest);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        if (!read)
+            return false;
+        digests[file] = digest;
+    }
+    return ABackup_Digests::Record(folder.c_str(), digests);
+}
+
+void AsCore::Discard_Backup(const AString &folder, const std::vector<std::wstring> &files)
+{
+    for (const std::wstring &file : files)
+        Checked_Removal::Remove(std::wstring(folder.c_str()) + L"\\" + file, Checked_Removal::Kind::File, false);
+    Checked_Removal::Remove(folder.c_str(), Checked_Removal::Kind::Folder, false);
+    ABackup_Digests::Forget(folder.c_str());
 }
 
 bool AsCore::Is_Restorable_Folder(const AString &folder, AString &full)
@@ -302,9 +384,7 @@ bool AsCore::Delete_Backup()
     backup_undoable = false;
     AString folder = cancellable_folder;
     cancellable_folder = L"";
-    for (const wchar_t *file : Hive_Files)
-        DeleteFileW((folder + L"\\" + file).c_str());
-    RemoveDirectoryW(folder.c_str());
+    Discard_Backup(folder, std::vector<std::wstring>(Hive_Files, Hive_Files + 5));
 
     HKEY backups = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_ALL_ACCESS, &backups) == ERROR_SUCCESS) {
@@ -362,7 +442,23 @@ bool AsCore::Find_Backup_Folder(const AString &entry_name, AString &folder) cons
     return found;
 }
 
-bool AsCore::Start_Restore(const AString &name, int mask, const void *owner)
+bool AsCore::Find_Restorable_Folder(const AString &name, AString &full) const
+{
+    AString entry_name = name.length > 255 ? name.Sub_String(0, 255) : name;
+    entry_name.Replace_Char(L'-', L':');
+    AString folder;
+    return Find_Backup_Folder(entry_name, folder) && Is_Restorable_Folder(folder, full);
+}
+
+bool AsCore::Is_Backup_Verifiable(const AString &name) const
+{
+    AString full;
+    ABackup_Digests::Files files;
+    return Find_Restorable_Folder(name, full) &&
+           ABackup_Digests::Read(full.c_str(), files) != ABackup_Digests::Found::None;
+}
+
+bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, bool unverified_confirmed)
 {
     if (job != 0)
         return false;
@@ -385,6 +481,7 @@ bool AsCore::Start_Restore(const AString &name, int mask, const void *owner)
         return false;
     target_path = full;
     hive_mask = mask;
+    restore_confirmed = unverified_confirmed;
     return Start_Worker();
 }
 
@@ -396,6 +493,18 @@ void AsCore::Backup_Job()
     const int selected = hive_mask & 31;
     int failed_hives = selected;
     bool folder_failed = false;
+    // a folder "Browse" named but did not make yet: made here, one level
+    if (GetFileAttributesW(target_path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        folder_guard->Create(target_path.c_str());
+    // the registry editor writes by path: into a folder nobody else can write, held so that
+    // no folder on its way is swapped while it runs
+    HANDLE held_folder = INVALID_HANDLE_VALUE;
+    if (!Check_Backup_Folder(target_path, L"Backup") ||
+        (held_folder = Protected_Folder::Open_Held_Folder(target_path.c_str())) == INVALID_HANDLE_VALUE) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER);
+        Send(WM_ENGINE_PROGRESS, 100, 0);
+        return;
+    }
     try {
         failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
     } catch (const std::exception &) {
@@ -408,9 +517,12 @@ void AsCore::Backup_Job()
     if (folder_failed) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER);
     } else if (run) {
-        // listed only once its files exist
+        // listed only once its files exist and their digests are recorded
         bool any = (selected & ~failed_hives) != 0;
-        if (any && !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+        if (any && !Seal_Backup(target_path, Files_Of_Mask(selected & ~failed_hives))) {
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
+            Log(L"Backup", AString(L"The digests of the backup files cannot be recorded: ") + target_path);
+        } else if (any && !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
             // a backup missing from the list can never be restored
             Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
             Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
@@ -420,7 +532,47 @@ void AsCore::Backup_Job()
             Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
         }
     }
+    CloseHandle(held_folder);
     Send(WM_ENGINE_PROGRESS, 100, 0);
+}
+
+bool AsCore::Verify_Restore(void *held_files)
+{
+    Held_Files &held = *static_cast<Held_Files *>(held_files);
+    ABackup_Digests::Files digests;
+    ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests);
+    if (found == ABackup_Digests::Found::None && !restore_confirmed) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNVERIFIED);
+        Log(L"Restore", AString(L"The backup has no record of its files and was not confirmed: ") + target_path);
+        return false;
+    }
+    const bool verified = found != ABackup_Digests::Found::None;
+    if (found == ABackup_Digests::Found::Unreadable ||
+        (verified && !Check_Backup_Folder(target_path, L"Restore"))) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CHANGED);
+        Log(L"Restore", AString(L"Nothing imported, the backup cannot be trusted: ") + target_path);
+        return false;
+    }
+    for (const std::wstring &file : Files_Of_Mask(hive_mask)) {
+        std::wstring path = std::wstring(target_path.c_str()) + L"\\" + file;
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
+            continue; // not in this backup: that hive fails alone, as before
+        HANDLE file_handle = Protected_Folder::Open_Held_File(path);
+        bool same = file_handle != INVALID_HANDLE_VALUE;
+        if (same)
+            held.Add(file_handle);
+        if (same && verified) {
+            File_Digest::Digest digest{};
+            auto recorded = digests.find(Upper(file));
+            same = recorded != digests.end() && File_Digest::Sha256(file_handle, digest) && digest == recorded->second;
+        }
+        if (!same) {
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CHANGED);
+            Log(L"Restore", AString(L"Nothing imported, a file is not the one the backup wrote: ") + path.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 void AsCore::Restore_Job()
@@ -430,6 +582,11 @@ void AsCore::Restore_Job()
     Send(WM_ENGINE_PROGRESS, 0, 0);
     int failed_hives = hive_mask;
     int partial_hives = 0;
+    Held_Files held;
+    if (!Verify_Restore(&held)) {
+        Send(WM_ENGINE_PROGRESS, 100, 0);
+        return;
+    }
     try {
         failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives);
     } catch (...) {

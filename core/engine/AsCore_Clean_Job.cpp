@@ -79,8 +79,7 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
             throw AException(12, file);
     }
     target_path = folder;
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!Check_Backup_Folder(folder, L"Automatic backup"))
         throw AException(12, L"CreateDirectory");
 
     const float fraction = 0.5f / static_cast<float>(n);
@@ -112,14 +111,12 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
                                                 .c_str());
             Add_Progress(fraction);
         }
-        if (!registry->Close_Reg_File())
+        if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File}))
             throw AException(13, file);
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
         registry->Close_Reg_File();
-        // by the entry itself: a link put in the file's place leads nowhere else
-        Checked_Removal::Remove(file.c_str(), Checked_Removal::Kind::File, false);
-        Checked_Removal::Remove(folder.c_str(), Checked_Removal::Kind::Folder, false);
+        Discard_Backup(folder, {Automatic_File});
         throw;
     }
     // listed only once the file is whole; a file that cannot be listed is still there

@@ -1,5 +1,8 @@
 #include "ARegistry.h"
 
+#include "Checked_Removal.h"
+#include "Protected_Folder.h"
+
 #include <cwchar>
 #include <cstring>
 #include <filesystem>
@@ -269,7 +272,10 @@ void ARegistry::Free_Large_Data()
 void ARegistry::Create_Reg_File(const wchar_t *path)
 {
     Close_Reg_File();
-    HANDLE created = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // An old file of the name is replaced; a link there, or on the way, is never followed.
+    HANDLE created = INVALID_HANDLE_VALUE;
+    if (Checked_Removal::Remove(path, Checked_Removal::Kind::File, false) != Checked_Removal::Outcome::Refused)
+        created = Protected_Folder::Create_New_File(path);
     if (created == INVALID_HANDLE_VALUE)
         throw AException(12, path);
     file = created;
@@ -629,7 +635,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
                 *partial |= result_bit;
         } else {
             // an old file of the same name must not pass for the new export
-            bool cleared = DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+            Checked_Removal::Outcome removed = Checked_Removal::Remove(path, Checked_Removal::Kind::File, false);
+            bool cleared = removed == Checked_Removal::Outcome::Removed || removed == Checked_Removal::Outcome::Missing;
             ok = cleared && Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) == EDITOR_SUCCESS &&
                  Is_Written_File(path);
         }

@@ -30,4 +30,6 @@ public:
     AString key;
     int kind;
     bool view_32_bit = false;
+    // a helper whose class is registered in HKCU\Software\Classes (what HKCR then shows)
+    bool per_user_class = false;
 };

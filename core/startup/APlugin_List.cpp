@@ -1,6 +1,8 @@
 #include "APlugin_List.h"
 
 #include <boost/algorithm/string/replace.hpp>
+#include "AKey_Descr.h"
+#include "CProgramLog.h"
 #include <shellapi.h>
 #include <cwctype>
 #include <vector>
@@ -70,8 +72,7 @@ bool Delete_Tree(HKEY root, const std::wstring &parent, const AString &name)
 {
     if (name.length == 0 || name.c_str()[0] == L'\\')
         return false;
-    LONG status = RegDeleteTreeW(root, (parent + L"\\" + name.c_str()).c_str());
-    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    return Delete_Key_Tree(root, (parent + L"\\" + name.c_str()).c_str());
 }
 
 // The places of a registry view: the 64-bit view's own paths, or those of 32-bit programs.
@@ -89,13 +90,35 @@ std::wstring Machine_Key(const wchar_t *path, bool view_32_bit)
     return text;
 }
 
-void Read_Class(const std::wstring &id, bool view_32_bit, AString &name, AString &target)
+// HKCR merges the user's own classes over the machine's: the two are read apart, so that a
+// class any program of the user can write is never taken for one an administrator wrote.
+const wchar_t *const Classes_Key = L"Software\\Classes\\";
+
+bool Key_Exists(HKEY root, const std::wstring &path)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// per_user: the class is registered in HKCU, which then decides what HKCR shows of it
+void Read_Class(const std::wstring &id, bool view_32_bit, AString &name, AString &target, bool &per_user)
 {
     name = L"<Unknown>";
     target = L"";
-    std::wstring clsid = Classes_Prefix(view_32_bit) + id;
-    Read_Text(HKEY_CLASSES_ROOT, clsid + L"\\InprocServer32", nullptr, target);
-    Read_Text(HKEY_CLASSES_ROOT, clsid, nullptr, name);
+    std::wstring clsid = std::wstring(Classes_Key) + Classes_Prefix(view_32_bit) + id;
+    per_user = Key_Exists(HKEY_CURRENT_USER, clsid);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        if (root == HKEY_CURRENT_USER && !per_user)
+            break;
+        AString read_target, read_name;
+        if (Read_Text(root, clsid + L"\\InprocServer32", nullptr, read_target))
+            target = read_target;
+        if (Read_Text(root, clsid, nullptr, read_name))
+            name = read_name;
+    }
 }
 
 APluginDescr *In_View(APluginDescr *plugin, bool view_32_bit)
@@ -177,11 +200,14 @@ AList<APluginDescr *> &APlugin_List::Get_Plugins()
             continue;
         for (bool view_32_bit : {false, true}) {
             AString name, target;
-            Read_Class(id, view_32_bit, name, target);
-            if (target.length > 0)
-                found.Append(In_View(new APluginDescr(name, target, AString(L"CLSID\\") + id.c_str(),
-                                                      APluginDescr::KIND_BROWSER_HELPER),
-                                     view_32_bit));
+            bool per_user = false;
+            Read_Class(id, view_32_bit, name, target, per_user);
+            if (target.length > 0) {
+                APluginDescr *plugin = new APluginDescr(name, target, AString(L"CLSID\\") + id.c_str(),
+                                                        APluginDescr::KIND_BROWSER_HELPER);
+                plugin->per_user_class = per_user;
+                found.Append(In_View(plugin, view_32_bit));
+            }
         }
     }
 
@@ -214,7 +240,8 @@ AList<APluginDescr *> &APlugin_List::Get_Plugins()
         std::wstring bars = Machine_Key(EXPLORER_BARS_KEY, view_32_bit);
         for (const std::wstring &id : Subkey_Names(HKEY_LOCAL_MACHINE, bars.c_str())) {
             AString name, target;
-            Read_Class(id, view_32_bit, name, target);
+            bool per_user = false;
+            Read_Class(id, view_32_bit, name, target, per_user);
             if (target.length > 0 && !Is_Addon_Disabled(id.c_str()))
                 found.Append(
                     In_View(new APluginDescr(name, target, id.c_str(), APluginDescr::KIND_EXPLORER_BAR), view_32_bit));
@@ -264,14 +291,32 @@ bool APlugin_List::Remove_Plugin(const APluginDescr &plugin)
     AString id = plugin.key.Sub_String(Clsid_Prefix_Length, plugin.key.length);
     if (id.length == 0 || id.c_str()[0] == L'\\')
         return false;
+    // the class of the view it came from, in the registration it was listed from
+    const std::wstring clsid = std::wstring(Classes_Key) + Classes_Prefix(view) + id.c_str();
+    if (plugin.per_user_class) {
+        // Any program of the user can have written this class: its server is never loaded
+        // here with administrator rights. Its keys go; they unregister it for this user.
+        Set_Addon_Disabled(plugin.key);
+        bool class_gone = Delete_Key_Tree(HKEY_CURRENT_USER, clsid.c_str());
+        bool stats_gone = Delete_Tree(HKEY_CURRENT_USER, STATS_KEY, id);
+        return class_gone && stats_gone;
+    }
+    // The machine's own registration names the server, never the merged view; one that
+    // differs from what was listed is not the add-on the user chose.
+    AString server;
+    if (!Read_Text(HKEY_LOCAL_MACHINE, clsid + L"\\InprocServer32", nullptr, server) || !(server == plugin.target)) {
+        GetProgramLog()->WriteEntry(L"Remove add-on",
+                                    (AString(L"Not the registration that was listed, left alone: ") + plugin.key)
+                                        .c_str());
+        return false;
+    }
     Set_Addon_Disabled(plugin.key);
     // A system control stays registered: it is only switched off.
-    if (!Run_Unregister(plugin.target, view))
+    if (!Run_Unregister(server, view))
         return false;
-    // the class of the view it came from
-    LONG class_status = RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(Classes_Prefix(view)) + id.c_str()).c_str());
+    bool class_gone = Delete_Key_Tree(HKEY_LOCAL_MACHINE, clsid.c_str());
     bool stats_gone = Delete_Tree(HKEY_CURRENT_USER, STATS_KEY, id);
-    return (class_status == ERROR_SUCCESS || class_status == ERROR_FILE_NOT_FOUND) && stats_gone;
+    return class_gone && stats_gone;
 }
 
 bool APlugin_List::Is_Addon_Disabled(const AString &id)

@@ -27,7 +27,9 @@ public:
     // Removes the add-on that the record names (its kind, key or name, and registry view;
     // a copy from Get_Plugin will do), never by a place in the list that a refill may have
     // changed. False when it was not removed in full (a file of the Windows folder is only
-    // switched off, never unregistered).
+    // switched off, never unregistered). A helper whose class the user registered loses its
+    // keys only: its server is never loaded. One of the machine's is unregistered by the
+    // server that HKLM\Software\Classes names, and only when that is still the one listed.
     bool Remove_Plugin(const APluginDescr &plugin);
 
     // Ext\Settings\<id> has "Flags" 1.

@@ -556,7 +556,8 @@ void CDialogBackUpRestore::On_Browse()
     std::wstring folder;
     if (Choose_Folder(folder)) {
         std::wstring chosen = Backup_Page_Rules::Join_Backup_Path(folder, name.c_str());
-        if (::CreateDirectoryW(chosen.c_str(), nullptr)) {
+        // made only administrators can write: the restore imports what lies in it
+        if (engine && engine->Make_Backup_Folder(chosen.c_str())) {
             path = chosen.c_str();
             SetDlgItemText(IDC_BR_PATH, path.c_str());
         } else {
@@ -738,6 +739,10 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
             text = L"The restore was stopped.";
         else if (step == JOB_STEP_RESTORE_SOURCE)
             text = L"The backup's folder or its hive files are gone, so nothing was restored.";
+        else if (step == JOB_STEP_RESTORE_CHANGED)
+            text = L"The backup's files are not the ones it wrote, so nothing was restored.";
+        else if (step == JOB_STEP_RESTORE_UNVERIFIED)
+            text = L"The backup cannot be checked, so nothing was restored.";
         else
             text = L"The restore failed: a hive could not be imported.";
     }
@@ -827,7 +832,16 @@ void CDialogBackUpRestore::Start_Restore(bool automatic)
     }
     if (!chosen || !engine)
         return;
-    if (!engine->Start_Restore(chosen->entry_name, mask, this)) {
+    // a backup of an earlier version has no record of its files: whether they are still
+    // what it wrote cannot be told, so the user decides
+    const bool unverified = !engine->Is_Backup_Verifiable(chosen->entry_name);
+    if (unverified &&
+        !Ask_Question(L"This backup was made by an earlier version, which kept no record of its files, so it "
+                      L"cannot be checked that they are still what the backup wrote. Anyone who can write its "
+                      L"folder could have changed them. Restore it anyway?\n\n" +
+                      std::wstring(chosen->Get_Path().c_str())))
+        return;
+    if (!engine->Start_Restore(chosen->entry_name, mask, this, unverified)) {
         if (engine->job != 0) {
             Show_Box(L"Another task is running. Start the restore again when it has ended.",
                      MB_OK | MB_ICONINFORMATION);

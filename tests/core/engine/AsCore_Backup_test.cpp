@@ -13,6 +13,10 @@
 #include "Backup_Fixture.h"
 #include "TestPaths.h"
 #include <shlobj.h>
+#include <sddl.h>
+#include "Protected_Folder.h"
+#include "AException.h"
+#include "Stand_In_Protected_Folder.h"
 
 namespace {
 // 2009-03-07 14:05:09, packed
@@ -244,7 +248,9 @@ TEST_F(Backups, TwoBackupsOfOneMinuteKeepTwoEntriesAndBothRestore)
                 {L"04.05.2031,06-07-08", false}, {L"04.05.2031,06-07-41", false}};
     for (const Row &row : rows) {
         log.Clear();
-        EXPECT_EQ(row.found, engine->Start_Restore(AString(row.name), HIVE_BIT_CURRENT_CONFIG)) << row.name;
+        // planted here, so without a record of its files: restored once the user confirmed it
+        EXPECT_EQ(row.found, engine->Start_Restore(AString(row.name), HIVE_BIT_CURRENT_CONFIG, nullptr, true))
+            << row.name;
         ASSERT_TRUE(log.Wait_For_End(60000)) << row.name;
         if (row.found) {
             EXPECT_EQ(0u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.name;
@@ -400,7 +406,7 @@ TEST_F(Backups, ABackupInAFolderOutsideTheBackupsFolderRestores)
     ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", file));
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
     Plant_Entry(L"07.07.2032,11:00", outside, 1, 0x00020002);
-    ASSERT_TRUE(engine->Start_Restore(AString(L"07.07.2032,11-00"), HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(engine->Start_Restore(AString(L"07.07.2032,11-00"), HIVE_BIT_CURRENT_CONFIG, nullptr, true));
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
     EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
@@ -556,7 +562,8 @@ TEST_F(Backups, AStopDuringARestoreFinishesTheCurrentHiveAndImportsNoOther)
                 engine->Stop();
             }
         };
-        ASSERT_TRUE(engine->Start_Restore(AString(L"08.08.2032,12-00"), HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(engine->Start_Restore(AString(L"08.08.2032,12-00"), HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG,
+                                          nullptr, true));
         ASSERT_TRUE(log.Wait_For_End());
         log.on_message = nullptr;
         ASSERT_TRUE(stopped) << row.stop_at;
@@ -635,4 +642,268 @@ TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, record_key.c_str());
     if (!pss_existed)
         RemoveDirectoryW(pss.c_str());
+}
+
+namespace {
+// UTF-16LE, as the registry editor writes its files
+std::string Utf16(const std::wstring &text)
+{
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+bool Append(const std::wstring &path, const std::string &bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool done = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                written == bytes.size();
+    CloseHandle(file);
+    return done;
+}
+
+std::wstring Config_Value()
+{
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_CONFIG, Config_Key.c_str(), L"Kept", RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+        return std::wstring();
+    return text;
+}
+
+const std::wstring Planted_Machine_Key = L"Software\\HkEngineBackupPlanted";
+}
+
+TEST(Protected_Folder, OnlyAFolderNobodyButTheAdministratorsAndSystemCanWriteIsAdminOnly)
+{
+    struct Row {
+        const wchar_t *sddl;
+        bool admin_only;
+    } rows[] = {
+        {Protected_Folder::Admin_Only_Sddl, true},
+        {L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+        // others may read and list, never write
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)", true},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(D;OICI;FA;;;WD)", true},
+        // owned by someone else: that owner can change the list
+        {L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {L"O:S-1-5-21-1-2-3-1000D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        // the list takes what its parent grants
+        {L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {L"O:BA", false},
+        // users may write, add files or folders, delete, or change the list
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FW;;;BU)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;0x2;;;AU)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;0x4;;;WD)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;0x40;;;BU)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;WD;;;BU)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;GA;;;BU)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;SD;;;S-1-5-21-1-2-3-1000)", false},
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;CO)", false},
+    };
+    for (const Row &row : rows) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(row.sddl, SDDL_REVISION_1, &descriptor,
+                                                                         nullptr))
+            << std::string(row.sddl, row.sddl + wcslen(row.sddl));
+        std::wstring why;
+        EXPECT_EQ(row.admin_only, Protected_Folder::Is_Admin_Only(descriptor, why))
+            << std::string(row.sddl, row.sddl + wcslen(row.sddl));
+        EXPECT_EQ(row.admin_only, why.empty());
+        LocalFree(descriptor);
+    }
+    // built by hand where Wine's SDDL reader falls short: no list at all (everyone may do
+    // anything), and an entry of a kind not weighed here
+    BYTE administrators[SECURITY_MAX_SID_SIZE], users[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(administrators);
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size));
+    size = sizeof(users);
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinUsersSid, nullptr, users, &size));
+    for (bool object_entry : {false, true}) {
+        SECURITY_DESCRIPTOR descriptor;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
+        alignas(DWORD) BYTE list[512];
+        PACL acl = reinterpret_cast<PACL>(list);
+        ASSERT_TRUE(InitializeAcl(acl, sizeof(list), ACL_REVISION_DS));
+        if (object_entry) {
+            // An object entry for the users: header, mask, flags (an object type follows),
+            // the type, the users' SID. Read as a plain entry, its flags and type would
+            // look like the Administrators' SID.
+            const BYTE as_administrators[16] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0};
+            alignas(DWORD) BYTE entry[sizeof(ACE_HEADER) + 2 * sizeof(DWORD) + 16 + SECURITY_MAX_SID_SIZE] = {};
+            DWORD sid_length = GetLengthSid(users);
+            auto *header = reinterpret_cast<ACE_HEADER *>(entry);
+            header->AceType = ACCESS_ALLOWED_OBJECT_ACE_TYPE;
+            header->AceSize = static_cast<WORD>(sizeof(ACE_HEADER) + sizeof(DWORD) + 16 + 4 + sid_length);
+            DWORD mask = FILE_ALL_ACCESS;
+            memcpy(entry + sizeof(ACE_HEADER), &mask, sizeof(mask));
+            memcpy(entry + sizeof(ACE_HEADER) + sizeof(DWORD), as_administrators, 16);
+            memcpy(entry + sizeof(ACE_HEADER) + sizeof(DWORD) + 16 + 4, users, sid_length);
+            ASSERT_TRUE(AddAce(acl, ACL_REVISION_DS, MAXDWORD, entry, header->AceSize));
+        }
+        ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, object_entry ? acl : nullptr, FALSE));
+        ASSERT_TRUE(SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+        std::wstring why;
+        EXPECT_FALSE(Protected_Folder::Is_Admin_Only(&descriptor, why)) << object_entry;
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+TEST_F(Backups, BackupFoldersAreMadeAdminOnlyAndABackupRefusesAnyOther)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    // the Backups folder and the backup's own, each with the admin-only descriptor
+    ASSERT_EQ(2u, folders.asked.size());
+    for (const std::wstring &sddl : folders.asked)
+        EXPECT_EQ(std::wstring(Protected_Folder::Admin_Only_Sddl), sddl);
+    std::wstring why;
+    EXPECT_TRUE(folders.Check(folder.c_str(), why)) << std::string(why.begin(), why.end());
+
+    // a folder users can write: not written into, not listed
+    const wchar_t *const refused[] = {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)",
+                                      L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                      L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"};
+    for (const wchar_t *sddl : refused) {
+        folders.Set_Descriptor(folder.c_str(), sddl);
+        log.Clear();
+        std::set<std::wstring> entries = Entry_Names();
+        ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+        EXPECT_EQ(JOB_STEP_BACKUP_FOLDER, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        EXPECT_FALSE(Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
+        EXPECT_EQ(entries, Entry_Names());
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+    }
+    // one the user made, whatever Wine shows of it: not the program's
+    std::wstring made = Backup_Folder(L"made-by-the-user");
+    ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Backup(AString(made.c_str()), date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
+    EXPECT_FALSE(Exists(made + L"\\HKEY_CURRENT_CONFIG.reg"));
+}
+
+TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"before the backup"));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, Planted_Machine_Key.c_str());
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_LOCAL_MACHINE | HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End(300000));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    const std::wstring where = folder.c_str();
+    const std::wstring entry = Hyphens(Entry_Of(where));
+    ASSERT_NE(L"", entry);
+    EXPECT_TRUE(engine->Is_Backup_Verifiable(AString(entry.c_str())));
+
+    // someone adds a key to the machine's file, and a hive file the backup never wrote
+    ASSERT_TRUE(Append(where + L"\\HKEY_LOCAL_MACHINE.reg",
+                       Utf16(L"\r\n[HKEY_LOCAL_MACHINE\\" + Planted_Machine_Key + L"]\r\n\"Planted\"=\"yes\"\r\n")));
+    ASSERT_TRUE(TestPaths::Write_File(where + L"\\HKEY_USERS.reg",
+                                      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\HkEngineBackupPlanted]\r\n"
+                                      "\"Planted\"=\"users\"\r\n\r\n"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    const int masks[] = {HIVE_BIT_LOCAL_MACHINE | HIVE_BIT_CURRENT_CONFIG, HIVE_BIT_USERS | HIVE_BIT_CURRENT_CONFIG};
+    for (int mask : masks) {
+        for (bool confirmed : {false, true}) {
+            log.Clear();
+            ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), mask, nullptr, confirmed)) << mask;
+            ASSERT_TRUE(log.Wait_For_End()) << mask;
+            ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE)) << mask;
+            LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+            EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+            EXPECT_EQ(JOB_STEP_RESTORE_CHANGED, Job_Step(end)) << mask;
+            // nothing at all, the untouched file neither
+            EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, Planted_Machine_Key)) << mask;
+            EXPECT_EQ(L"changed", Config_Value()) << mask;
+            EXPECT_EQ(0u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG)) << mask;
+            ASSERT_TRUE(engine->Wait_Idle(10000));
+        }
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, Planted_Machine_Key.c_str());
+
+    // the untouched file alone still restores, from a folder that is still the program's
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(L"before the backup", Config_Value());
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    // but not once users could write its folder
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    folders.Set_Descriptor(where, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)");
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), HIVE_BIT_CURRENT_CONFIG));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
+    EXPECT_EQ(JOB_STEP_RESTORE_CHANGED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+    EXPECT_EQ(L"changed", Config_Value());
+}
+
+TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyOnceTheUserConfirmed)
+{
+    // as an earlier version left it: files, an entry, no record
+    std::wstring folder = Plant_Folder(L"earlier-version", {});
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_CONFIG.reg",
+                                      "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
+                                      "\"Kept\"=\"from the earlier version\"\r\n\r\n"));
+    Plant_Entry(L"09.09.2032,09:00", folder, 1, 0x00020002);
+    EXPECT_FALSE(engine->Is_Backup_Verifiable(AString(L"09.09.2032,09-00")));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    struct Row {
+        bool confirmed;
+        UINT end_message;
+        const wchar_t *value;
+    } rows[] = {{false, WM_ENGINE_JOB_ABORTED, L"changed"}, {true, WM_ENGINE_JOB_DONE, L"from the earlier version"}};
+    for (const Row &row : rows) {
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(L"09.09.2032,09-00"), HIVE_BIT_CURRENT_CONFIG, nullptr,
+                                          row.confirmed));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(row.end_message, ENGINE_OP_RESTORE)) << row.confirmed;
+        if (!row.confirmed)
+            EXPECT_EQ(JOB_STEP_RESTORE_UNVERIFIED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        EXPECT_EQ(row.value, Config_Value()) << row.confirmed;
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+    }
+}
+
+TEST(Protected_Folder_Links, NoFolderOrFileIsTakenThroughALink)
+{
+    const std::wstring links = TestPaths::Executable_Folder() + L"\\backup_links";
+    Stand_In_Protected_Folder folders;
+    // as if both were the program's own: only the link is refused
+    folders.Set_Descriptor(links + L"\\victim", Protected_Folder::Admin_Only_Sddl);
+    folders.Set_Descriptor(links + L"\\through", Protected_Folder::Admin_Only_Sddl);
+    std::wstring why;
+    EXPECT_TRUE(folders.Check(links + L"\\victim", why)) << std::string(why.begin(), why.end());
+    EXPECT_FALSE(folders.Check(links + L"\\through", why));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, Protected_Folder::Open_Held_Folder(links + L"\\through"));
+
+    HANDLE plain = Protected_Folder::Open_Held_File(links + L"\\victim\\keep.txt");
+    EXPECT_NE(INVALID_HANDLE_VALUE, plain);
+    if (plain != INVALID_HANDLE_VALUE)
+        CloseHandle(plain);
+    for (const wchar_t *linked : {L"\\file_link.reg", L"\\through\\keep.txt"})
+        EXPECT_EQ(INVALID_HANDLE_VALUE, Protected_Folder::Open_Held_File(links + linked));
+
+    // an export file never replaces what a link leads to
+    ARegistry registry(nullptr);
+    EXPECT_THROW(registry.Create_Reg_File((links + L"\\file_link.reg").c_str()), AException);
+    EXPECT_EQ("keep", TestPaths::Read_File(links + L"\\victim\\keep.txt"));
 }

@@ -368,6 +368,24 @@ TEST_F(Clean, ABackupThatCannotBeWrittenRepairsNothing)
     EXPECT_EQ(1u, Automatic_Backups().size());
 }
 
+TEST_F(Clean, ABackupFolderOthersCouldWriteGetsNoBackupAndNothingIsRepaired)
+{
+    // the folder comes out as one the users may write into (as if its list were changed)
+    folders.made_as = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)";
+    records.push_back(Own_Font(L"HkCleanTest Open Folder (TrueType)"));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(records.back().get());
+    std::set<std::wstring> entries = Entry_Names();
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    EXPECT_EQ(JOB_STEP_AUTOMATIC_BACKUP, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+    EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Open Folder (TrueType)"));
+    EXPECT_EQ(entries, Entry_Names());
+    std::wstring text = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos, text.find(L"lets others than the Administrators and SYSTEM write"));
+}
+
 TEST_F(Clean, AStopDuringTheBackupRepairsNothingAndLeavesNoBackup)
 {
     records.push_back(Own_Font(L"HkCleanTest Stopped (TrueType)"));
@@ -489,6 +507,7 @@ TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
             engine = new AsCore(nullptr);
             engine->Set_Window(log.Window());
             engine->Set_App_Data_Folder(AString(app_data.c_str()));
+            engine->Set_Protected_Folder(&folders);
         }
         log.Clear();
         engine->Start_Scan(SCAN_APP_PATHS);

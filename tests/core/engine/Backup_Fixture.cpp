@@ -1,5 +1,6 @@
 #include "Backup_Fixture.h"
 
+#include "ABackup_Digests.h"
 #include "ARegistry.h"
 #include "TestPaths.h"
 
@@ -8,10 +9,12 @@ void Backup_Fixture::SetUp()
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, PRODUCT_KEY_PATH));
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Backups_Key()));
     entries_before = Entry_Names();
+    digests_before = Digest_Names();
     app_data = TestPaths::Make_Scratch_Folder(L"engine-app-data");
     engine = new AsCore(nullptr);
     engine->Set_Window(log.Window());
     engine->Set_App_Data_Folder(AString(app_data.c_str()));
+    engine->Set_Protected_Folder(&folders);
 }
 
 void Backup_Fixture::TearDown()
@@ -25,6 +28,11 @@ void Backup_Fixture::TearDown()
                 RegDeleteKeyW(backups, name.c_str());
         }
         RegCloseKey(backups);
+    }
+    for (const std::wstring &name : Digest_Names()) {
+        if (!digests_before.count(name))
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (ABackup_Digests::Key_Path() + L"\\" + name).c_str(),
+                            KEY_WOW64_64KEY, 0);
     }
     planted.Remove_All();
     TestPaths::Remove_Tree(app_data);
@@ -49,6 +57,24 @@ std::set<std::wstring> Backup_Fixture::Entry_Names()
         names.insert(name);
     }
     RegCloseKey(backups);
+    return names;
+}
+
+std::set<std::wstring> Backup_Fixture::Digest_Names()
+{
+    std::set<std::wstring> names;
+    HKEY digests = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Key_Path().c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                      &digests) != ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(digests, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.insert(name);
+    }
+    RegCloseKey(digests);
     return names;
 }
 

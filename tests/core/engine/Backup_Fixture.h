@@ -9,6 +9,7 @@
 #include "AsCore.h"
 #include "Engine_Message_Log.h"
 #include "Planted_Registry.h"
+#include "Stand_In_Protected_Folder.h"
 
 class Backup_Fixture : public testing::Test {
 protected:
@@ -17,6 +18,8 @@ protected:
 
     static std::wstring Backups_Key();
     static std::set<std::wstring> Entry_Names();
+    // the records of backup files in HKLM
+    static std::set<std::wstring> Digest_Names();
     static bool Read_Entry(const std::wstring &name, std::wstring &path, DWORD &date, DWORD &params);
     // the name of the entry whose "Path" is folder; empty when there is none
     static std::wstring Entry_Of(const std::wstring &folder);
@@ -29,4 +32,6 @@ protected:
     AsCore *engine = nullptr;
     std::wstring app_data;
     std::set<std::wstring> entries_before;
+    std::set<std::wstring> digests_before;
+    Stand_In_Protected_Folder folders;
 };

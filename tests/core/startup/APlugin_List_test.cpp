@@ -510,3 +510,93 @@ TEST_F(Plugins, AddOnsOfThe32BitViewAreListedAndRemovedThere)
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, class_key));
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
 }
+
+namespace {
+// A copy of the marker server in the test's folder: "<copy>.loaded" appears once anything
+// loads it.
+std::wstring Marker_Server(const std::wstring &folder, const wchar_t *name)
+{
+    std::wstring copy = folder + L"\\" + name;
+    EXPECT_TRUE(CopyFileW((TestPaths::Executable_Folder() + L"\\load_marker_server.dll").c_str(), copy.c_str(),
+                          FALSE));
+    return copy;
+}
+
+bool Was_Loaded(const std::wstring &server)
+{
+    return GetFileAttributesW((server + L".loaded").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+const std::wstring User_Classes = L"Software\\Classes\\CLSID\\";
+const std::wstring Machine_Classes = L"Software\\Classes\\CLSID\\";
+}
+
+TEST_F(Plugins, AHelperRegisteredForTheUserIsRemovedWithoutLoadingItsServer)
+{
+    // where it sits in the list, who registered its class, and what removing it must load
+    struct Case {
+        const char *what;
+        bool machine, user;
+        bool user_server_loaded, machine_server_loaded;
+        bool machine_class_left;
+    } cases[] = {
+        {"machine class: unregistered by its server", true, false, false, true, false},
+        {"user class: its keys only", false, true, false, false, false},
+        {"user class over a machine one: the user's keys only", true, true, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring id = New_Id();
+        std::wstring user_server = Marker_Server(folder, (L"user " + id + L".dll").c_str());
+        std::wstring machine_server = Marker_Server(folder, (L"machine " + id + L".dll").c_str());
+        Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+        if (c.machine) {
+            Plant(HKEY_LOCAL_MACHINE, Machine_Classes + id);
+            Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id, nullptr, L"HK Machine Helper");
+            Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id + L"\\InprocServer32", nullptr, machine_server);
+        }
+        if (c.user) {
+            Plant(HKEY_CURRENT_USER, User_Classes + id);
+            Put_Text(HKEY_CURRENT_USER, User_Classes + id, nullptr, L"HK User Helper");
+            Put_Text(HKEY_CURRENT_USER, User_Classes + id + L"\\InprocServer32", nullptr, user_server);
+        }
+
+        APlugin_List plugins;
+        const std::wstring listed = c.user ? user_server : machine_server;
+        int index = Find(plugins.Get_Plugins(), c.user ? L"HK User Helper" : L"HK Machine Helper", listed);
+        ASSERT_GE(index, 0);
+        EXPECT_TRUE(Remove_At(plugins, index));
+        EXPECT_EQ(c.user_server_loaded, Was_Loaded(user_server));
+        EXPECT_EQ(c.machine_server_loaded, Was_Loaded(machine_server));
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, User_Classes + id));
+        EXPECT_EQ(c.machine_class_left, RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Machine_Classes + id));
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+        EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    }
+}
+
+TEST_F(Plugins, AHelperWhoseMachineServerChangedSinceTheListingIsLeftAlone)
+{
+    std::wstring id = New_Id();
+    std::wstring listed = Marker_Server(folder, L"listed.dll");
+    std::wstring other = Marker_Server(folder, L"other.dll");
+    Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+    Plant(HKEY_LOCAL_MACHINE, Machine_Classes + id);
+    Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id, nullptr, L"HK Changed Helper");
+    Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id + L"\\InprocServer32", nullptr, listed);
+
+    APlugin_List plugins;
+    int index = Find(plugins.Get_Plugins(), L"HK Changed Helper", listed);
+    ASSERT_GE(index, 0);
+    Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id + L"\\InprocServer32", nullptr, other);
+    EXPECT_FALSE(Remove_At(plugins, index));
+    EXPECT_FALSE(Was_Loaded(listed));
+    EXPECT_FALSE(Was_Loaded(other));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Machine_Classes + id));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+    EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+}

@@ -21,6 +21,8 @@
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
 #include "TestMessages.h"
+#include "Protected_Folder.h"
+#include "Stand_In_Protected_Folder.h"
 #include "TestPaths.h"
 #include "resource.h"
 
@@ -206,6 +208,7 @@ protected:
         data = TestPaths::Make_Scratch_Folder(L"hk_backup_page");
         engine.reset(new AsCore(&language));
         engine->Set_App_Data_Folder(data.c_str());
+        engine->Set_Protected_Folder(&folders);
         engine->Set_Window(host.window);
         host.route = [this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
             result = 0;
@@ -332,6 +335,8 @@ protected:
     AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     Page_Host host;
     std::wstring data;
+    // declared before the engine, which uses it until it is gone
+    Stand_In_Protected_Folder folders;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
     Fake_Provider *fake = nullptr;
@@ -504,6 +509,7 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     EXPECT_EQ(folder, std::wstring(page->Get_Path().c_str()));
     // one that can: the backup goes there
     page->boxes.clear();
+    folders.asked.clear();
     page->folder_choice = data;
     Click(IDC_BR_BROWSE);
     EXPECT_TRUE(page->boxes.empty());
@@ -511,6 +517,9 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     EXPECT_EQ(chosen, std::wstring(page->Get_Path().c_str()));
     EXPECT_EQ(chosen, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
     EXPECT_TRUE(Exists(chosen));
+    // made as only administrators can write it, like the folders below the Backups folder
+    ASSERT_EQ(1u, folders.asked.size());
+    EXPECT_EQ(std::wstring(Protected_Folder::Admin_Only_Sddl), folders.asked.back());
 }
 
 TEST_F(Backup_Page, AFailedBackupLeavesTheRunningViewWithAMessage)
@@ -624,7 +633,10 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
             ::SwitchToThread();
         stop_reached = !engine->Is_Running();
     };
+    // planted here, so the page asks whether to restore a backup it cannot check
+    page->answer = true;
     Click(IDC_BR_START);
+    EXPECT_EQ(1u, page->questions.size());
     ASSERT_TRUE(Pump_Until([&] { return held; })) << page->Last_Box();
     ASSERT_TRUE(stop_reached);
     ASSERT_TRUE(Pump_Until([this] { return page->Is_Cancel_Done(); }));
@@ -748,4 +760,58 @@ TEST_F(Backup_Page, TheSystemsRestoreServiceFailsCleanly)
         EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
     }
 }
+}
+
+TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConfirmed)
+{
+    // a backup of the page, whose file is changed afterwards
+    Make_Page();
+    std::wstring folder = page->Get_Path().c_str();
+    Tick_Only({399});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+    std::wstring text = L"\r\n[HKEY_CURRENT_USER\\" + Scratch_Key + L"]\r\n\"Planted\"=\"yes\"\r\n";
+    std::string bytes = TestPaths::Read_File(folder + L"\\HKEY_CURRENT_CONFIG.reg") + Utf16(text).substr(2);
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_CONFIG.reg", bytes));
+    // and one of an earlier version, with no record of its files
+    std::wstring earlier_text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Scratch_Key +
+                                L"]\r\n\"Earlier\"=\"yes\"\r\n\r\n";
+    std::wstring earlier = Plant_Backup(L"03.04.2031,05:06", L"earlier", 0x00020002,
+                                        {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
+
+    auto restore = [&](const std::wstring &which) {
+        Click(IDC_BR_TAB_RESTORE);
+        int row = Row_Of_Path(which);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        Tick_Only({399});
+        page->questions.clear();
+        Click(IDC_BR_START);
+    };
+    // the changed one: no question, and the result says why nothing was restored
+    restore(folder);
+    EXPECT_TRUE(page->questions.empty());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(L"The backup's files are not the ones it wrote, so nothing was restored.", page->Get_Result_Text());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+
+    // the earlier one: asked, naming its folder; a No starts nothing, a Yes restores it
+    page->answer = false;
+    restore(earlier);
+    ASSERT_EQ(1u, page->questions.size());
+    EXPECT_NE(std::wstring::npos, page->questions[0].find(earlier));
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View());
+    page->answer = true;
+    page->questions.clear();
+    Click(IDC_BR_START);
+    EXPECT_EQ(1u, page->questions.size());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
 }

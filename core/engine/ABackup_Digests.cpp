@@ -1,0 +1,109 @@
+#include "ABackup_Digests.h"
+
+#include <windows.h>
+#include <cwctype>
+#include <vector>
+#include "ProgramIdentity.h"
+
+namespace ABackup_Digests {
+namespace {
+const REGSAM View = KEY_WOW64_64KEY;
+
+std::wstring Normal(const std::wstring &folder)
+{
+    std::wstring text = folder;
+    while (text.size() > 3 && text.back() == L'\\')
+        text.pop_back();
+    for (wchar_t &c : text)
+        c = static_cast<wchar_t>(towupper(c));
+    return text;
+}
+
+std::wstring Upper(std::wstring text)
+{
+    for (wchar_t &c : text)
+        c = static_cast<wchar_t>(towupper(c));
+    return text;
+}
+}
+
+std::wstring Key_Path()
+{
+    return std::wstring(ProgramIdentity::Product_Key) + L"\\Backup Digests";
+}
+
+std::wstring Name_Of(const std::wstring &folder)
+{
+    File_Digest::Digest digest{};
+    if (!File_Digest::Sha256_Of_Text(Normal(folder), digest))
+        return std::wstring();
+    return File_Digest::Hex(digest);
+}
+
+bool Record(const std::wstring &folder, const Files &files)
+{
+    std::wstring name = Name_Of(folder);
+    if (name.empty())
+        return false;
+    std::wstring path = Key_Path() + L"\\" + name;
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE | KEY_QUERY_VALUE | View, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    bool written = true;
+    for (const auto &file : files)
+        written = written && RegSetValueExW(key, file.first.c_str(), 0, REG_BINARY, file.second.data(),
+                                            static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (!written)
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    return written;
+}
+
+Found Read(const std::wstring &folder, Files &files)
+{
+    files.clear();
+    std::wstring name = Name_Of(folder);
+    if (name.empty())
+        return Found::Unreadable;
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), 0, KEY_QUERY_VALUE | View,
+                                &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return Found::None;
+    if (opened != ERROR_SUCCESS)
+        return Found::Unreadable;
+    DWORD count = 0, longest = 0;
+    Found found = Found::Unreadable;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
+                         nullptr, nullptr) == ERROR_SUCCESS) {
+        found = Found::Recorded;
+        std::vector<wchar_t> value_name(longest + 2);
+        for (DWORD index = 0; index < count; ++index) {
+            DWORD length = static_cast<DWORD>(value_name.size());
+            DWORD type = 0;
+            File_Digest::Digest digest{};
+            DWORD size = static_cast<DWORD>(digest.size());
+            LONG status = RegEnumValueW(key, index, value_name.data(), &length, nullptr, &type, digest.data(), &size);
+            // anything but one digest per file name is no record of ours
+            if (status != ERROR_SUCCESS || length == 0 || type != REG_BINARY || size != digest.size()) {
+                found = Found::Unreadable;
+                break;
+            }
+            files[Upper(std::wstring(value_name.data(), length))] = digest;
+        }
+    }
+    RegCloseKey(key);
+    if (found != Found::Recorded)
+        files.clear();
+    return found;
+}
+
+void Forget(const std::wstring &folder)
+{
+    std::wstring name = Name_Of(folder);
+    if (!name.empty())
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
+}
+}

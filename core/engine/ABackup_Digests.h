@@ -1,0 +1,24 @@
+#pragma once
+// The SHA-256 of every file a backup wrote, kept where only administrators can write: one
+// key per backup folder below the product key of HKLM. A restore imports a backup's files
+// only when they still are what was written.
+
+#include <map>
+#include <string>
+#include "File_Digest.h"
+
+namespace ABackup_Digests {
+using Files = std::map<std::wstring, File_Digest::Digest>;
+enum class Found { None, Recorded, Unreadable };
+
+// "SOFTWARE\...\Backup Digests", below HKLM (the 64-bit view)
+std::wstring Key_Path();
+// The record's key name for a folder: the SHA-256 of its full path in upper case.
+std::wstring Name_Of(const std::wstring &folder);
+// Replaces the folder's record with these files; false when it could not be written whole.
+bool Record(const std::wstring &folder, const Files &files);
+// None: the backup was made without a record (an earlier version). File names compare
+// ignoring case.
+Found Read(const std::wstring &folder, Files &files);
+void Forget(const std::wstring &folder);
+}

@@ -1,0 +1,175 @@
+#include "Protected_Folder.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include "Checked_Removal.h"
+
+namespace {
+// Every right that changes the folder, what is in it, or who may do so.
+const ACCESS_MASK Changing_Rights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
+                                    FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                    GENERIC_ALL | MAXIMUM_ALLOWED;
+
+bool Is_Trusted(PSID sid)
+{
+    return sid && IsValidSid(sid) && (IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+                                      IsWellKnownSid(sid, WinLocalSystemSid));
+}
+
+bool Is_Plain(HANDLE entry, bool folder)
+{
+    FILE_BASIC_INFO basic = {};
+    if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)))
+        return false;
+    bool is_folder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return is_folder == folder && !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+HANDLE Checked(HANDLE entry, const std::wstring &path, bool folder)
+{
+    if (entry == INVALID_HANDLE_VALUE)
+        return entry;
+    if (Is_Plain(entry, folder) && Checked_Removal::Is_Named_By(entry, path))
+        return entry;
+    CloseHandle(entry);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+}
+
+Protected_Folder &Protected_Folder::System()
+{
+    static Protected_Folder system;
+    return system;
+}
+
+bool Protected_Folder::Create(const std::wstring &path)
+{
+    return Create_With(path, Admin_Only_Sddl);
+}
+
+bool Protected_Folder::Create_With(const std::wstring &path, const wchar_t *sddl)
+{
+    std::wstring literal = Checked_Removal::Literal_Path(path);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (literal.empty() ||
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    bool made = CreateDirectoryW(literal.c_str(), &attributes) != FALSE;
+    LocalFree(descriptor);
+    return made;
+}
+
+PSECURITY_DESCRIPTOR Protected_Folder::Read_Descriptor(HANDLE folder, const std::wstring &)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return nullptr;
+    return descriptor;
+}
+
+bool Protected_Folder::Check(const std::wstring &path, std::wstring &why)
+{
+    HANDLE folder = Checked_Removal::Open_Entry(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
+    if (folder == INVALID_HANDLE_VALUE) {
+        why = L"cannot be opened";
+        return false;
+    }
+    bool admin_only = false;
+    if (!Is_Plain(folder, true)) {
+        why = L"is a link or no folder";
+    } else if (!Checked_Removal::Is_Named_By(folder, path)) {
+        why = L"is reached through a link";
+    } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(folder, path)) {
+        admin_only = Is_Admin_Only(descriptor, why);
+        LocalFree(descriptor);
+    } else {
+        why = L"its access list cannot be read";
+    }
+    CloseHandle(folder);
+    return admin_only;
+}
+
+bool Protected_Folder::Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstring &why)
+{
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) {
+        why = L"has no valid security descriptor";
+        return false;
+    }
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !Is_Trusted(owner)) {
+        why = L"is not owned by the Administrators or SYSTEM";
+        return false;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision) || !(control & SE_DACL_PROTECTED) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
+        // no list at all lets everyone in; an unprotected one takes what its parent grants
+        why = L"has no protected access list of its own";
+        return false;
+    }
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        ACE_HEADER *header = nullptr;
+        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
+            why = L"has an access list that cannot be read";
+            return false;
+        }
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE)
+            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            // conditional and object entries are not weighed here: refused
+            why = L"has an access entry of a kind not allowed here";
+            return false;
+        }
+        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
+        if ((ace->Mask & Changing_Rights) && !Is_Trusted(reinterpret_cast<PSID>(&ace->SidStart))) {
+            why = L"lets others than the Administrators and SYSTEM write";
+            return false;
+        }
+    }
+    return true;
+}
+
+HANDLE Protected_Folder::Create_New_File(const std::wstring &path)
+{
+    std::wstring literal = Checked_Removal::Literal_Path(path);
+    if (literal.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    // CREATE_NEW fails on any name that is there, a link or a dangling link included
+    HANDLE file = CreateFileW(literal.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return Checked(file, path, false);
+}
+
+HANDLE Protected_Folder::Open_Held_File(const std::wstring &path)
+{
+    std::wstring literal = Checked_Removal::Literal_Path(path);
+    if (literal.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE file = CreateFileW(literal.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return Checked(file, path, false);
+}
+
+HANDLE Protected_Folder::Open_Held_Folder(const std::wstring &path)
+{
+    std::wstring literal = Checked_Removal::Literal_Path(path);
+    if (literal.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE folder = CreateFileW(literal.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return Checked(folder, path, true);
+}
