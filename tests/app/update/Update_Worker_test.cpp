@@ -684,6 +684,11 @@ TEST(InstallFolder, OnlyTheProgramsOwnRegisteredAdminOnlyFolderIsTaken)
         {"a quote in it", own + L"\" /qn TRANSFORMS=\"x", nullptr, false},
         {"a line break in it", own + L"\r\nX", nullptr, false},
         {"a C1 control in it", own + L"\x85", nullptr, false},
+        {"a quote even where the facts agree", own + L"\" /qn",
+         [](Install_Folder::Facts &f) {
+             f.own_folder = f.registered_location = L"C:\\Program Files\\Quillmark Hivekeeper\" /qn";
+         },
+         false},
         {"empty", L"", nullptr, false},
         {"another folder", L"C:\\Users\\Someone\\Hivekeeper", nullptr, false},
         {"not where the program runs", own,
