@@ -188,17 +188,17 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
 
 Update_Result UpdateWorker::Run()
 {
+    if (!rules.address_allowed(address, download_host)) {
+        ui.Show_Warning(L"The update address is not one of the update server's: " + address, Connection_Caption);
+        ui.Close_Dialog();
+        return UPDATE_ADDRESS_REFUSED;
+    }
     // the folder comes from the command line, and the elevated installer writes there
     std::wstring why;
     const std::wstring checked = Install_Folder::Check(install_folder, rules.read_folder(install_folder), why);
     if (checked.empty())
         return Refuse(UPDATE_FOLDER_REFUSED, why);
     install_folder = checked;
-    if (!rules.address_allowed(address, download_host)) {
-        ui.Show_Warning(L"The update address is not one of the update server's: " + address, Connection_Caption);
-        ui.Close_Dialog();
-        return UPDATE_ADDRESS_REFUSED;
-    }
     Update_Result downloaded = Download();
     if (downloaded != UPDATE_DONE)
         return downloaded;

@@ -5,6 +5,7 @@
 #include <memory>
 #include "AUninstall_Entry.h"
 #include "Shell_Token.h"
+#include "User_Start.h"
 #include "TestPaths.h"
 #include "Uninstall_Command.h"
 #include "Uninstall_Fixture.h"
@@ -339,14 +340,19 @@ TEST(Shell_Token, IsThePrimaryTokenOfTheShellWindowsProcessOrNothing)
         CloseHandle(shell);
 }
 
-// Without a shell window (as under Wine) the program's own source refuses a per-user entry.
+// The program's own source: without a shell window (as under Wine) a per-user entry is
+// refused; with one it runs with the shell's token.
 TEST_F(Uninstaller_Test, WithoutAShellWindowAPerUserEntryIsRefused)
 {
-    if (GetShellWindow())
-        GTEST_SKIP() << "this desktop has a shell window";
     AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
     std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerRealShell", Command(Fake_Uninstaller(), 0), window.Get()));
-    EXPECT_NE(Run(*user), 0);
+    const LPARAM result = Run(*user);
+    if (GetShellWindow()) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Recorded_Lines(record).size(), 1u);
+        return;
+    }
+    EXPECT_NE(result, 0);
     EXPECT_TRUE(Recorded_Lines(record).empty()) << "run with the program's own token";
     EXPECT_EQ(refusals.size(), 1u);
 }
@@ -383,4 +389,20 @@ TEST_F(Uninstaller_Test, AMachineWideUninstallerGetsAPrivateTempThatIsRemovedAft
     lines = Recorded_Lines(seen);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find(below), std::wstring::npos);
+}
+
+// A web address opens only through the user's shell with the user's token; without it
+// nothing is started, never the user's chosen browser with this program's rights.
+TEST(User_Start, AnAddressOpensOnlyWithTheUsersShell)
+{
+    DWORD error = ERROR_SUCCESS;
+    EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a b.exe", error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a\".exe", error));
+    EXPECT_FALSE(User_Start::Open_Address(L"", error));
+    // Wine has no shell window; where one exists the address would open in its browser
+    if (!GetShellWindow()) {
+        EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a.exe", error));
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_FOUND));
+    }
 }
