@@ -3,6 +3,7 @@
 #include "Bug_Report_Content.h"
 
 #include <dbghelp.h>
+#include <sddl.h>
 #include <shlwapi.h>
 
 #include <atomic>
@@ -53,7 +54,7 @@ DWORD WINAPI Crash_Thread(LPVOID parameter)
 {
     Crash_Job *job = static_cast<Crash_Job *>(parameter);
     std::wstring path = Dump_Path();
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = Create_Dump_File(path);
     // no dump (a folder without write access) still gets the entries and the report
     if (file != INVALID_HANDLE_VALUE) {
         Write_Dump_For(file, job->pointers, job->faulting_thread);
@@ -110,6 +111,25 @@ void On_Terminate()
     EXCEPTION_POINTERS pointers = {&record, &context};
     Crash(&pointers, Terminate_Exit_Code);
 }
+}
+
+HANDLE Create_Dump_File(const std::wstring &path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Dump_File_Dacl, SDDL_REVISION_1, &descriptor, nullptr))
+        return INVALID_HANDLE_VALUE;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &attributes, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // a file that was there keeps its own rights through CREATE_ALWAYS: they are replaced
+    // before anything is written, as given (protected, nothing inherited from the folder)
+    if (file != INVALID_HANDLE_VALUE && !::SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor)) {
+        ::CloseHandle(file);
+        ::DeleteFileW(path.c_str());
+        file = INVALID_HANDLE_VALUE;
+    }
+    ::LocalFree(descriptor);
+    return file;
 }
 
 std::wstring Dump_Path()

@@ -21,6 +21,14 @@ LONG WINAPI Unhandled_Exception_Filter(EXCEPTION_POINTERS *pointers);
 // "crash.dmp" in the program file's folder ("crash.dmp" alone when that is unknown).
 std::wstring Dump_Path();
 
+// Creates or empties "crash.dmp" for writing, readable by SYSTEM and the Administrators
+// alone (also when an earlier dump left it with other rights): it holds the memory of an
+// elevated process. INVALID_HANDLE_VALUE when it cannot be made so.
+HANDLE Create_Dump_File(const std::wstring &path);
+
+// Full control for SYSTEM and the Administrators, nothing inherited.
+constexpr const wchar_t *Dump_File_Dacl = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+
 // Writes a normal minidump into the open file. Without pointers the dump shows the
 // state of the calling thread at this call.
 bool Write_Minidump(HANDLE file, EXCEPTION_POINTERS *pointers);

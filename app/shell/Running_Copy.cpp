@@ -36,8 +36,9 @@ bool Is_Our_Window(HWND window, const std::wstring &program_image)
     if (!process_id || process_id == ::GetCurrentProcessId())
         return false;
     // the same file as ours: another program of our name and class, wherever it was put,
-    // must not end or stop a start
-    return ProcessImage::Same_Path(ProcessImage::Of_Process(process_id), program_image);
+    // must not end or stop a start; and elevated, as the program always is
+    return ProcessImage::Same_Path(ProcessImage::Of_Process(process_id), program_image) &&
+           ProcessImage::Is_Elevated(process_id);
 }
 
 HWND Find_Stored()

@@ -13,8 +13,8 @@ const DWORD Answer_Timeout_Ms = 15000;
 
 // The window stored in "hwnd" of the product key when it passes Is_Our_Window; else null.
 HWND Find_Stored();
-// A window of ProgramIdentity::Main_Window_Class in another process whose image is the
-// file program_image names (this process's own for Find_Stored).
+// A window of ProgramIdentity::Main_Window_Class in another, elevated process whose image
+// is the file program_image names (this process's own for Find_Stored).
 bool Is_Our_Window(HWND window, const std::wstring &program_image);
 // SendMessageTimeout that gives up on a hung window; false when it did not answer.
 bool Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0, DWORD timeout_ms = Answer_Timeout_Ms);

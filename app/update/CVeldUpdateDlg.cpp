@@ -110,7 +110,7 @@ BOOL CVeldUpdateDlg::OnInitDialog()
     }
     ui = std::make_unique<Ui>(*this);
     worker = std::make_unique<UpdateWorker>(m_address.GetString(), m_folder.GetString(), settings.download_host,
-                                            *verifier, *ui);
+                                            *verifier, *ui, rules);
     thread = std::thread([this] { result = worker->Run(); });
     return TRUE;
 }

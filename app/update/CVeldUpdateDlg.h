@@ -24,6 +24,8 @@ public:
     Update_Result Result() const { return result; }
     // The warning boxes go through here; tests answer them without a window.
     void Set_Warning_Sink(void (*sink)(const std::wstring &text, const std::wstring &caption)) { warning_sink = sink; }
+    // What the worker holds to; the program's own unless set before the dialog runs.
+    void Set_Rules(const Update_Rules &given) { rules = given; }
 
 protected:
     void DoDataExchange(CDataExchange *exchange) override;
@@ -54,5 +56,6 @@ private:
     std::unique_ptr<UpdateWorker> worker;
     std::thread thread;
     Update_Result result = UPDATE_CANCELLED;
+    Update_Rules rules;
     void (*warning_sink)(const std::wstring &, const std::wstring &) = nullptr;
 };

@@ -84,6 +84,38 @@ bool Is_Trusted_Signer(PCCERT_CONTEXT certificate, const std::wstring &publisher
     return publisher == name.data();
 }
 
+bool Chains_To_Machine_Root(PCCERT_CONTEXT certificate, HCERTSTORE extra, HCERTCHAINENGINE engine)
+{
+    if (!certificate)
+        return false;
+    CERT_CHAIN_PARA parameters = {};
+    parameters.cbSize = sizeof(parameters);
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    if (!CertGetCertificateChain(engine, certificate, nullptr, extra, &parameters, 0, nullptr, &chain) || !chain)
+        return false;
+    // time and revocation were the signature check's; here only where the chain ends counts
+    const DWORD broken = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_NOT_SIGNATURE_VALID |
+                         CERT_TRUST_IS_CYCLIC | CERT_TRUST_IS_EXPLICIT_DISTRUST;
+    const bool rooted = chain->cChain > 0 && !(chain->TrustStatus.dwErrorStatus & broken);
+    CertFreeCertificateChain(chain);
+    return rooted;
+}
+
+bool Accept_Signer(PCCERT_CONTEXT certificate, HCERTSTORE extra, const std::wstring &publisher,
+                   const std::wstring &pins, std::wstring &failure)
+{
+    if (!Is_Trusted_Signer(certificate, publisher, pins)) {
+        failure = L"The update package is not signed by " + publisher + L".";
+        return false;
+    }
+    // WinVerifyTrust also takes the user's own root store, which the user's programs can add to
+    if (!Chains_To_Machine_Root(certificate, extra)) {
+        failure = L"The update package's signature does not lead to a root certificate of this computer.";
+        return false;
+    }
+    return true;
+}
+
 bool AuthenticodeVerifier::Verify(HANDLE file, const std::wstring &path, std::wstring &failure)
 {
     WINTRUST_FILE_INFO file_info = {};
@@ -111,9 +143,10 @@ bool AuthenticodeVerifier::Verify(HANDLE file, const std::wstring &path, std::ws
         trusted = false;
         CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(data.hWVTStateData);
         CRYPT_PROVIDER_SGNR *signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-        if (signer && signer->csCertChain > 0 && signer->pasCertChain)
-            trusted = Is_Trusted_Signer(signer->pasCertChain[0].pCert, publisher, pins);
-        if (!trusted)
+        if (signer && signer->csCertChain > 0 && signer->pasCertChain && signer->pasCertChain[0].pCert)
+            trusted = Accept_Signer(signer->pasCertChain[0].pCert, signer->pasCertChain[0].pCert->hCertStore,
+                                    publisher, pins, failure);
+        else
             failure = L"The update package is not signed by " + publisher + L".";
     }
     data.dwStateAction = WTD_STATEACTION_CLOSE;

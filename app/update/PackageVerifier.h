@@ -34,6 +34,15 @@ private:
 // passes, and a pin text that holds no well-formed thumbprint lets none pass; without,
 // the certificate's common name must be the publisher, exactly.
 bool Is_Trusted_Signer(PCCERT_CONTEXT certificate, const std::wstring &publisher, const std::wstring &pins);
+// Whether the certificate's chain, built with the certificates in extra, ends in a root of
+// the local machine's store (the engine is HCCE_LOCAL_MACHINE but in tests); the user's
+// own root store, which any unelevated program of the user can add to, counts for nothing.
+bool Chains_To_Machine_Root(PCCERT_CONTEXT certificate, HCERTSTORE extra,
+                            HCERTCHAINENGINE engine = HCCE_LOCAL_MACHINE);
+// The signer of a package whose signature verified: the publisher's (Is_Trusted_Signer) and
+// rooted in this computer's store; else false with the text for the user in failure.
+bool Accept_Signer(PCCERT_CONTEXT certificate, HCERTSTORE extra, const std::wstring &publisher,
+                   const std::wstring &pins, std::wstring &failure);
 // The SHA-256 of the certificate's encoding in upper-case hex; empty when it cannot be made.
 std::wstring Certificate_Sha256(PCCERT_CONTEXT certificate);
 

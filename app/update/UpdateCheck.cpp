@@ -13,6 +13,9 @@ bool Is_Allowed_Download_Address(const std::wstring &address, const std::wstring
     ServiceAddress parsed;
     if (download_host.empty() || !ServiceAddress::Parse(address, parsed))
         return false;
+    // what is downloaded runs elevated: never over a connection anybody on the way can change
+    if (!parsed.Secure())
+        return false;
     // the cracked host must be the text between "//" and the path, so that user names
     // ("http://host@other/") or escapes cannot make the check see another host
     const std::wstring &host = parsed.Host();

@@ -44,7 +44,7 @@ enum Update_Check_Outcome {
 Update_Check_Outcome Check_For_Update(bool automatic, PackedVersion own_version, const UpdateSettings &settings,
                                       UpdateInfoSource &source, UpdateCheckUi &ui);
 
-// A download address is taken only as an http or https URL of the configured download
+// A download address is taken only as an https URL of the configured download
 // host: never a local or network path, another protocol, or another host, and never with
 // a blank, a quote or a control character in it.
 bool Is_Allowed_Download_Address(const std::wstring &address, const std::wstring &download_host);

@@ -1,6 +1,8 @@
 #include "UpdatePackage.h"
 
 #include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
 #include <vector>
 #include "Uninstall_Command.h"
 
@@ -25,16 +27,41 @@ Package_Kind Detect_Package_Kind(const std::wstring &package_path)
     return kind;
 }
 
+std::wstring Quoted_Argument(const std::wstring &argument)
+{
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // backslashes count as escapes only before a quote: there they are doubled
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
 std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package_path,
                                   const std::wstring &install_folder)
 {
-    const std::wstring quoted = L"\"" + package_path + L"\"";
+    // the folder ends the NSIS line unquoted and is a property value for msiexec: a quote or
+    // a line break in it would add arguments of its own
+    for (const std::wstring *text : {&package_path, &install_folder})
+        for (wchar_t c : *text)
+            if (c < 0x20 || c == L'"' || c == 0x7F || (c >= 0x80 && c <= 0x9F))
+                return std::wstring();
+    const std::wstring quoted = Quoted_Argument(package_path);
     switch (kind) {
     case PACKAGE_MSI:
         // by full path: a bare name would be looked for in the current folder first
-        return L"\"" + Uninstall_Command::Installer_Program() + L"\" /package " + quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
+        return Quoted_Argument(Uninstall_Command::Installer_Program()) + L" /package " + quoted +
+               L" /quiet /norestart INSTALLDIR=" + Quoted_Argument(install_folder);
     case PACKAGE_MSI_WRAPPER:
-        return quoted + L" /quiet /norestart INSTALLDIR=\"" + install_folder + L"\"";
+        return quoted + L" /quiet /norestart INSTALLDIR=" + Quoted_Argument(install_folder);
     case PACKAGE_NSIS:
     default:
         // the installer takes the rest of its line as the folder, blanks included
@@ -63,7 +90,7 @@ bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
     return true;
 }
 
-bool Find_In_View(REGSAM view, std::wstring &uninstall_string)
+bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
 {
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
@@ -82,10 +109,12 @@ bool Find_In_View(REGSAM view, std::wstring &uninstall_string)
         if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS)
             continue;
         std::wstring display_name, command;
-        if (Read_Text(entry, L"DisplayName", display_name) && display_name == L"Quillmark Hivekeeper" &&
-            Read_Text(entry, L"UninstallString", command) && !command.empty()) {
-            uninstall_string = command;
+        if (Read_Text(entry, L"DisplayName", display_name) && display_name == L"Quillmark Hivekeeper") {
             found = true;
+            if (!Read_Text(entry, L"UninstallString", uninstall_string))
+                uninstall_string.clear();
+            if (!Read_Text(entry, L"InstallLocation", location))
+                location.clear();
         }
         RegCloseKey(entry);
     }
@@ -94,10 +123,20 @@ bool Find_In_View(REGSAM view, std::wstring &uninstall_string)
 }
 }
 
+bool Find_Installed_Location(std::wstring &location)
+{
+    std::wstring command;
+    location.clear();
+    if (!Find_In_View(KEY_WOW64_64KEY, command, location) && !Find_In_View(KEY_WOW64_32KEY, command, location))
+        return false;
+    return !location.empty();
+}
+
 bool Find_Installed_Uninstall_Command(std::wstring &command)
 {
-    std::wstring uninstall_string;
-    if (!Find_In_View(KEY_WOW64_64KEY, uninstall_string) && !Find_In_View(KEY_WOW64_32KEY, uninstall_string))
+    std::wstring uninstall_string, location;
+    if ((!Find_In_View(KEY_WOW64_64KEY, uninstall_string, location) || uninstall_string.empty()) &&
+        (!Find_In_View(KEY_WOW64_32KEY, uninstall_string, location) || uninstall_string.empty()))
         return false;
     // the program by full path, a bare name only from the Windows folders
     std::wstring program, arguments;
@@ -105,4 +144,30 @@ bool Find_Installed_Uninstall_Command(std::wstring &command)
         return false;
     command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
     return true;
+}
+
+PackedVersion Package_Version(Package_Kind kind, const std::wstring &package_path)
+{
+    if (kind != PACKAGE_MSI)
+        return Parse_Version(Get_Product_Version(package_path.c_str()));
+    // the database is only read: no action of the package runs
+    MSIHANDLE database = 0;
+    if (MsiOpenDatabaseW(package_path.c_str(), MSIDBOPEN_READONLY, &database) != ERROR_SUCCESS)
+        return 0;
+    std::wstring text;
+    MSIHANDLE view = 0, record = 0;
+    if (MsiDatabaseOpenViewW(database, L"SELECT `Value` FROM `Property` WHERE `Property` = 'ProductVersion'",
+                             &view) == ERROR_SUCCESS &&
+        MsiViewExecute(view, 0) == ERROR_SUCCESS && MsiViewFetch(view, &record) == ERROR_SUCCESS) {
+        wchar_t value[64] = {};
+        DWORD length = 64;
+        if (MsiRecordGetStringW(record, 1, value, &length) == ERROR_SUCCESS)
+            text = value;
+    }
+    if (record)
+        MsiCloseHandle(record);
+    if (view)
+        MsiCloseHandle(view);
+    MsiCloseHandle(database);
+    return Parse_Version(text);
 }

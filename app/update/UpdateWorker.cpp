@@ -1,7 +1,5 @@
 #include "UpdateWorker.h"
 
-#include <bcrypt.h>
-#include <sddl.h>
 #include <cwchar>
 #include <vector>
 #include "ARegistry.h"
@@ -12,9 +10,9 @@
 #include "UpdateCheck.h"
 
 UpdateWorker::UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
-                           PackageVerifier &verifier, UpdateWorkerUi &ui)
+                           PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules)
     : address(std::move(address)), install_folder(std::move(install_folder)), download_host(std::move(download_host)),
-      verifier(verifier), ui(ui)
+      verifier(verifier), ui(ui), rules(rules)
 {
 }
 
@@ -22,39 +20,15 @@ UpdateWorker::~UpdateWorker()
 {
     if (package != INVALID_HANDLE_VALUE)
         CloseHandle(package);
+    // what a cancelled or failed run left: nothing of it is used again
+    Remove_Protected_Folder(package_folder);
 }
 
-bool Make_Protected_Folder(std::wstring &folder)
+Update_Result UpdateWorker::Refuse(Update_Result result, const std::wstring &why)
 {
-    wchar_t windows[MAX_PATH] = {};
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    // only SYSTEM and the Administrators, nothing inherited from a folder users may write
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(Protected_Folder_Dacl, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
-        return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
-    bool made = false;
-    // a fresh folder every time: one a user made in advance under a name we would use is
-    // never taken, whatever it holds
-    for (int attempt = 0; attempt < 8 && !made; ++attempt) {
-        unsigned char random[16] = {};
-        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof(random), BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-            break;
-        wchar_t name[40] = {};
-        for (int i = 0; i < 16; ++i)
-            swprintf(name + i * 2, 3, L"%02X", random[i]);
-        folder = std::wstring(windows) + L"\\Temp\\HKUP" + name;
-        made = CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
-        if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    LocalFree(descriptor);
-    if (!made)
-        folder.clear();
-    return made;
+    ui.Show_Warning(L"The update was not installed: " + why, L"Quillmark Hivekeeper");
+    ui.Close_Dialog();
+    return result;
 }
 
 bool UpdateWorker::Make_Temp_File_Name()
@@ -100,7 +74,7 @@ Update_Result UpdateWorker::Download()
     // WinINet follows redirects on its own: where the answer came from must still be the
     // download host
     const std::wstring final_url = exchange.Final_Url();
-    if (!Is_Allowed_Download_Address(final_url, download_host)) {
+    if (!rules.address_allowed(final_url, download_host)) {
         ui.Show_Warning(L"The update server sent the download to an address that is not one of its own: " + final_url,
                         Connection_Caption);
         ui.Close_Dialog();
@@ -187,11 +161,16 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
     }
     std::wstring command = Package_Command_Line(kind, package_path, install_folder);
     // what the installer unpacks goes beside its package, where only administrators write
-    bool started = Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, nullptr, package_folder);
+    bool started = !command.empty() && Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, nullptr, package_folder);
+    DWORD start_error = GetLastError();
     if (package != INVALID_HANDLE_VALUE) {
         CloseHandle(package);
         package = INVALID_HANDLE_VALUE;
     }
+    // the installer has ended (or never began): its package and what it unpacked go
+    if (Remove_Protected_Folder(package_folder))
+        package_folder.clear();
+    SetLastError(start_error);
     if (!started) {
         ui.Show_Warning(L"The update could not be installed: its installer did not start (" +
                             System_Error_Text(GetLastError()) + L").",
@@ -209,11 +188,17 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
 
 Update_Result UpdateWorker::Run()
 {
-    if (!Is_Allowed_Download_Address(address, download_host)) {
+    if (!rules.address_allowed(address, download_host)) {
         ui.Show_Warning(L"The update address is not one of the update server's: " + address, Connection_Caption);
         ui.Close_Dialog();
         return UPDATE_ADDRESS_REFUSED;
     }
+    // the folder comes from the command line, and the elevated installer writes there
+    std::wstring why;
+    const std::wstring checked = Install_Folder::Check(install_folder, rules.read_folder(install_folder), why);
+    if (checked.empty())
+        return Refuse(UPDATE_FOLDER_REFUSED, why);
+    install_folder = checked;
     Update_Result downloaded = Download();
     if (downloaded != UPDATE_DONE)
         return downloaded;
@@ -236,35 +221,21 @@ Update_Result UpdateWorker::Run()
     }
     if (Cancelled())
         return UPDATE_CANCELLED;
-    ui.Start_Marquee();
     Package_Kind kind = Detect_Package_Kind(package_path);
+    // an older version, signed as it may be, would bring back what a newer one mended
+    const PackedVersion version = Package_Version(kind, package_path);
+    if (version == 0 || version < rules.own_version) {
+        CloseHandle(package);
+        package = INVALID_HANDLE_VALUE;
+        Discard_Package();
+        return Refuse(UPDATE_DOWNGRADE_REFUSED, version == 0 ? L"the package names no version."
+                                                             : L"the package is older than the version installed.");
+    }
+    ui.Start_Marquee();
     Uninstall_Installed_Copy();
     if (Cancelled())
         return UPDATE_CANCELLED;
     return Install(kind);
-}
-
-std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder)
-{
-    std::vector<wchar_t> block;
-    if (wchar_t *strings = GetEnvironmentStringsW()) {
-        for (const wchar_t *entry = strings; *entry; entry += wcslen(entry) + 1) {
-            // "=C:" and the like keep their place; TEMP and TMP are given below
-            const wchar_t *equals = wcschr(entry + 1, L'=');
-            int name_length = equals ? static_cast<int>(equals - entry) : -1;
-            if (CompareStringOrdinal(entry, name_length, L"TEMP", -1, TRUE) == CSTR_EQUAL ||
-                CompareStringOrdinal(entry, name_length, L"TMP", -1, TRUE) == CSTR_EQUAL)
-                continue;
-            block.insert(block.end(), entry, entry + wcslen(entry) + 1);
-        }
-        FreeEnvironmentStringsW(strings);
-    }
-    for (const wchar_t *name : {L"TEMP=", L"TMP="}) {
-        std::wstring entry = name + temp_folder;
-        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
-    }
-    block.push_back(L'\0');
-    return block;
 }
 
 bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,

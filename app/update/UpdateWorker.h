@@ -8,9 +8,12 @@
 #include <atomic>
 #include <string>
 #include <vector>
+#include "Install_Folder.h"
 #include "PackageVerifier.h"
-#include "Protected_Folder.h"
+#include "Private_Temp_Folder.h"
+#include "UpdateCheck.h"
 #include "UpdatePackage.h"
+#include "UpdateVersion.h"
 
 class UpdateWorkerUi {
 public:
@@ -34,13 +37,27 @@ enum Update_Result {
     UPDATE_CONNECTION_FAILED, // also an HTTP status other than 200
     UPDATE_TEMP_FILE_FAILED,
     UPDATE_SIGNATURE_FAILED,
-    UPDATE_INSTALLER_NOT_STARTED
+    UPDATE_INSTALLER_NOT_STARTED,
+    UPDATE_FOLDER_REFUSED,   // the install folder is not the program's own, safe one
+    UPDATE_DOWNGRADE_REFUSED // the package is older than the running program, or of no version
+};
+
+// What an update holds to: the program's own rules unless a test gives stand-ins for what
+// Wine cannot show (a TLS server, ACLs).
+struct Update_Rules {
+    // where a download may come from and be redirected to
+    bool (*address_allowed)(const std::wstring &address, const std::wstring &download_host) =
+        &Is_Allowed_Download_Address;
+    // what the install folder is judged by
+    Install_Folder::Reader read_folder = &Install_Folder::Read;
+    // the running program's version: no package below it is installed
+    PackedVersion own_version = Get_Own_Version();
 };
 
 class UpdateWorker {
 public:
     UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
-                 PackageVerifier &verifier, UpdateWorkerUi &ui);
+                 PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules = Update_Rules());
     ~UpdateWorker();
     UpdateWorker(const UpdateWorker &) = delete;
     UpdateWorker &operator=(const UpdateWorker &) = delete;
@@ -49,7 +66,8 @@ public:
     void Cancel() { cancelled.store(true); }
     bool Cancelled() const { return cancelled.load(); }
     // The temporary file of the download, once made, in a new folder of its own that only
-    // administrators and SYSTEM can write.
+    // administrators and SYSTEM can write; the folder goes when the installer has ended, at
+    // the latest with the worker.
     const std::wstring &Package_Path() const { return package_path; }
 
     static constexpr DWORD Chunk_Bytes = 0x80000;
@@ -61,6 +79,7 @@ private:
     bool Make_Temp_File_Name();
     // the package and its folder, after a failed save or check
     void Discard_Package();
+    Update_Result Refuse(Update_Result result, const std::wstring &why);
     bool Uninstall_Installed_Copy();
     Update_Result Install(Package_Kind kind);
 
@@ -69,6 +88,7 @@ private:
     std::wstring download_host;
     PackageVerifier &verifier;
     UpdateWorkerUi &ui;
+    Update_Rules rules;
     std::atomic<bool> cancelled{false};
     std::wstring package_folder;
     std::wstring package_path;
@@ -76,17 +96,9 @@ private:
     HANDLE package = INVALID_HANDLE_VALUE;
 };
 
-// Full control for SYSTEM and the Administrators, for the folder and all below it, and
-// nothing inherited: the descriptor of every folder the program keeps for administrators.
-constexpr const wchar_t *Protected_Folder_Dacl = Protected_Folder::Admin_Only_Sddl;
-// A new folder below the Windows folder's Temp with that DACL; false when none could be made.
-bool Make_Protected_Folder(std::wstring &folder);
-
 // Runs a command line and waits for it in steps of a second, ending it when the worker is
 // cancelled; false when it could not start. With a temp folder, the program gets it as its
 // TEMP and TMP.
 bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
                   DWORD *exit_code = nullptr, const std::wstring &temp_folder = std::wstring());
 
-// This process's environment block with TEMP and TMP set to the folder.
-std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder);

@@ -1,5 +1,7 @@
 #include "Update_Check_Window.h"
 
+#include "User_Start.h"
+
 #include <objbase.h>
 #include <shellapi.h>
 #include "AsLanguage_Manager.h"
@@ -86,6 +88,12 @@ void Update_Check_Window::Show_Could_Not_Check()
 
 void Update_Check_Window::Open_Download_Address(const std::wstring &address)
 {
-    // only an address of the download host ever comes here
-    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // only an address of the download host ever comes here; the browser is the user's
+    // choice and starts with the user's rights, never with this program's
+    DWORD error = ERROR_SUCCESS;
+    if (!User_Start::Open_Address(address, error)) {
+        const std::wstring text = L"The download could not be opened with your own rights. Please open this address "
+                                  L"in your browser:\n" + address;
+        ::MessageBoxW(nullptr, text.c_str(), Box_Caption, MB_OK | MB_ICONWARNING);
+    }
 }

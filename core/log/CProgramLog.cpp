@@ -2,6 +2,8 @@
 #include "ASystem_Info.h"
 #include "ProgramIdentity.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -16,6 +18,27 @@ const char Asterisks[] = "******************************************************
 
 std::mutex instance_guard;
 CProgramLog *instance = nullptr;
+
+// The sibling product runs elevated, so its mutex is owned by the Administrators (or
+// SYSTEM when a service made it). Any program of a standard user can make a mutex of that
+// name first: one of another owner is not the sibling's and never silences the log.
+bool Made_By_An_Administrator(HANDLE mutex)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool administrator = false;
+    for (WELL_KNOWN_SID_TYPE type : {WinBuiltinAdministratorsSid, WinLocalSystemSid}) {
+        BYTE known[SECURITY_MAX_SID_SIZE] = {};
+        DWORD size = sizeof(known);
+        if (owner && CreateWellKnownSid(type, nullptr, known, &size) && EqualSid(owner, known))
+            administrator = true;
+    }
+    LocalFree(descriptor);
+    return administrator;
+}
 
 AString Default_Log_Path()
 {
@@ -35,11 +58,16 @@ CProgramLog::CProgramLog(const wchar_t *log_path, UINT ansi_code_page)
 {
     InitializeCriticalSection(&lock);
 
-    sibling_mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Sibling_Mutex_Name);
-    if (sibling_mutex) {
+    // only looked at, never taken: no more access than that
+    HANDLE found = OpenMutexW(SYNCHRONIZE | READ_CONTROL, FALSE, Sibling_Mutex_Name);
+    const bool foreign = found && !Made_By_An_Administrator(found);
+    if (found && !foreign) {
+        sibling_mutex = found;
         silenced = true;
         return;
     }
+    if (found)
+        CloseHandle(found);
 
     // text stream: read and write, created when missing, never truncated, no other writer
     file = _wfsopen(path.text, L"a+", _SH_DENYWR);
@@ -52,6 +80,8 @@ CProgramLog::CProgramLog(const wchar_t *log_path, UINT ansi_code_page)
         _chsize(_fileno(file), 0);
         fseek(file, 0, SEEK_SET);
     }
+    if (foreign)
+        WriteEntry(L"Log", L"A mutex of the sibling product's name that an administrator did not make was ignored");
 }
 
 CProgramLog::~CProgramLog()

@@ -20,6 +20,26 @@ inline std::wstring Of_Process(DWORD process_id)
     return done ? std::wstring(path.data(), size) : std::wstring();
 }
 
+// True when the process runs with an elevated token. The program always does (its manifest
+// asks for it); a copy of its image that a user started unelevated (a compatibility layer
+// can do that) is not the program and is sent nothing.
+inline bool Is_Elevated(DWORD process_id)
+{
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!process)
+        return false;
+    HANDLE token = nullptr;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    const bool elevated = ::OpenProcessToken(process, TOKEN_QUERY, &token) &&
+                          ::GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) &&
+                          elevation.TokenIsElevated != 0;
+    if (token)
+        ::CloseHandle(token);
+    ::CloseHandle(process);
+    return elevated;
+}
+
 // The full path of this process's image; empty when it cannot be read.
 inline std::wstring Own()
 {

@@ -1,6 +1,5 @@
 #include "RunningCopy.h"
 
-#include <cwchar>
 #include "InstallerNames.h"
 #include "ProcessImage.h"
 #include "ProgramIdentity.h"
@@ -10,12 +9,10 @@ namespace RunningCopy {
 namespace {
 bool Process_Image_Is_Program(DWORD process_id, const std::wstring &program_image)
 {
-    const std::wstring path = ProcessImage::Of_Process(process_id);
-    if (!program_image.empty())
-        return ProcessImage::Same_Path(path, program_image);
-    const size_t slash = path.find_last_of(L'\\');
-    const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    return !file.empty() && _wcsicmp(file.c_str(), ProgramIdentity::Image_Name) == 0;
+    // a file name alone could be anybody's program: only the installed image, and elevated
+    // as the program always runs
+    return !program_image.empty() && ProcessImage::Same_Path(ProcessImage::Of_Process(process_id), program_image) &&
+           ProcessImage::Is_Elevated(process_id);
 }
 }
 
@@ -44,6 +41,9 @@ std::wstring Image_In(const std::wstring &install_folder)
 
 UINT Ask_To_Exit(HWND window, const std::wstring &program_image)
 {
+    // without the install folder nothing says which program is ours
+    if (program_image.empty())
+        return ERROR_BAD_PATHNAME;
     // the stored handle may be stale and name any window by now
     if (!Is_Program_Window(window, program_image))
         return 0;

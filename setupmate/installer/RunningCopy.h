@@ -9,13 +9,14 @@ namespace RunningCopy {
 // The program gets this long to stop its engine and end its window.
 constexpr UINT Close_Timeout_Ms = 15000;
 
-// True when the window exists, is of the main window's class and belongs to a process run
-// from program_image, the installed program's full path; when the installer names no
-// install folder (empty), from a file of the program's image name.
+// True when the window exists, is of the main window's class and belongs to an elevated
+// process run from program_image, the installed program's full path; never when the
+// installer names no install folder (empty).
 bool Is_Program_Window(HWND window, const std::wstring &program_image);
 // The program's full path in the install folder; empty for an empty folder.
 std::wstring Image_In(const std::wstring &install_folder);
 // Sends WM_EXTERNAL_EXIT when the window is the program's: its answer, 0 when the window is
-// not the program's, ERROR_TIMEOUT when the program did not answer in time.
+// not the program's, ERROR_TIMEOUT when the program did not answer in time,
+// ERROR_BAD_PATHNAME (and nothing sent) when no install folder is known.
 UINT Ask_To_Exit(HWND window, const std::wstring &program_image);
 }

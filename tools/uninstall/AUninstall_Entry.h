@@ -45,6 +45,16 @@ public:
     // How long a process that an uninstaller handed over to is waited for.
     static void Set_Handover_Wait(DWORD milliseconds) { handover_wait = milliseconds; }
 
+    // A per-user entry's uninstaller was written by the user's own programs: it runs with
+    // the token of the user's shell (Shell_Token::Open), never with this program's. The
+    // source gives a primary token the caller closes, or null and why.
+    using User_Token_Source = HANDLE (*)(DWORD &error);
+    static void Set_User_Token_Source(User_Token_Source source) { user_token_source = source; }
+    // Who is told why an uninstaller was not started: a message box on the owner window
+    // unless set.
+    using Refusal_Sink = void (*)(HWND owner, const std::wstring &text);
+    static void Set_Refusal_Sink(Refusal_Sink sink) { refusal_sink = sink; }
+
     DWORD last_error = 0;
     bool uninstallable = false;
     bool machine_wide = false;
@@ -62,9 +72,12 @@ private:
     void Choose_Icon(const std::wstring &display_icon);
     bool Extract(const std::wstring &file, int index);
     DWORD Run_Command(const std::wstring &command);
+    DWORD Refuse(DWORD error, const std::wstring &why);
 
     std::atomic<bool> running{false};
     static std::atomic<DWORD> handover_wait;
+    static std::atomic<User_Token_Source> user_token_source;
+    static std::atomic<Refusal_Sink> refusal_sink;
 };
 
 // Extracts the small icon of a Start-menu shortcut whose base name occurs in name; true

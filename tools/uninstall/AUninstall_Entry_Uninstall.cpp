@@ -3,10 +3,15 @@
 
 #include <tlhelp32.h>
 #include <thread>
+#include <vector>
 #include "CProgramLog.h"
+#include "Private_Temp_Folder.h"
+#include "Shell_Token.h"
 #include "Uninstall_Command.h"
 
 std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
+std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
+std::atomic<AUninstall_Entry::Refusal_Sink> AUninstall_Entry::refusal_sink{nullptr};
 
 namespace {
 // Windows Installer: done, a restart completes it (3010) or was started (1641).
@@ -86,6 +91,18 @@ void AUninstall_Entry::Start_Uninstall()
     }
 }
 
+DWORD AUninstall_Entry::Refuse(DWORD error, const std::wstring &why)
+{
+    last_error = error ? error : ERROR_ACCESS_DENIED;
+    const std::wstring text = L"The uninstaller of " + display_name + L" was not started: " + why;
+    Log(L"Uninstall", text);
+    if (Refusal_Sink sink = refusal_sink.load())
+        sink(owner, text);
+    else
+        MessageBoxW(owner, text.c_str(), L"Quillmark Hivekeeper", MB_OK | MB_ICONWARNING);
+    return last_error;
+}
+
 DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
 {
     std::wstring program, arguments;
@@ -99,9 +116,34 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     PROCESS_INFORMATION process = {};
     FILETIME started;
     GetSystemTimeAsFileTime(&started);
-    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    std::wstring temp_folder;
+    BOOL created = FALSE;
+    if (machine_wide) {
+        // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
+        if (!Make_Protected_Folder(temp_folder))
+            return Refuse(GetLastError(), L"no private temporary folder could be made for it.");
+        std::vector<wchar_t> environment = Environment_With_Temp(temp_folder);
+        created = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                 environment.data(), nullptr, &startup, &process);
+    } else {
+        // registered for this user alone, by whatever the user ran: only with the user's own rights
+        DWORD error = ERROR_SUCCESS;
+        User_Token_Source source = user_token_source.load();
+        HANDLE token = source ? source(error) : nullptr;
+        if (!token)
+            return Refuse(error, L"it is registered for your account only, and it runs only with your own rights, "
+                                 L"which could not be had from your desktop (" +
+                                     std::to_wstring(error) + L"). Start it from the Windows list of programs.");
+        // no environment given: the user's own, made from the token's profile
+        created = CreateProcessWithTokenW(token, 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                          nullptr, &startup, &process);
+        DWORD error_of_start = GetLastError();
+        CloseHandle(token);
+        SetLastError(error_of_start);
+    }
+    if (!created) {
         last_error = GetLastError();
+        Remove_Protected_Folder(temp_folder);
         return last_error;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -111,6 +153,8 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     WaitForNamedProcess(result, started, handover_wait);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
+    if (!Remove_Protected_Folder(temp_folder))
+        Log(L"Uninstall", L"The uninstaller's temporary folder could not be removed: " + temp_folder);
     if (Uninstall_Command::Lower_File_Name(program) == L"msiexec.exe" &&
         (result == MSI_REBOOT_REQUIRED || result == MSI_REBOOT_INITIATED)) {
         Log(L"Uninstall", L"Windows Installer needs a restart to finish: " + key_name);

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <exception>
 #include <string>
 
@@ -147,4 +151,66 @@ TEST(CrashChild, DISABLED_Crash)
     // not reached: the crash path ends the process
     std::_Exit(0);
 }
+}
+
+namespace {
+// The trustees of the file's DACL as SID texts, and whether they were readable.
+bool Trustees_Of(const std::wstring &path, std::vector<std::wstring> &trustees)
+{
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    trustees.clear();
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE *ace = nullptr;
+        if (!::GetAce(dacl, i, reinterpret_cast<void **>(&ace)))
+            continue;
+        wchar_t *text = nullptr;
+        ::ConvertSidToStringSidW(&ace->SidStart, &text);
+        trustees.push_back(text ? text : L"?");
+        ::LocalFree(text);
+    }
+    ::LocalFree(descriptor);
+    return true;
+}
+
+bool Anybody_Else(const std::vector<std::wstring> &trustees)
+{
+    // Everyone, Users, Authenticated Users, Interactive
+    for (const wchar_t *open : {L"S-1-1-0", L"S-1-5-32-545", L"S-1-5-11", L"S-1-5-4"})
+        if (std::find(trustees.begin(), trustees.end(), open) != trustees.end())
+            return true;
+    return false;
+}
+}
+
+// The dump holds the memory of an elevated process: readable by SYSTEM and the
+// Administrators alone, also when an earlier dump with other rights was there.
+TEST(CrashDump, TheDumpIsReadableByAdministratorsAlone)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"crash dump rights");
+    const std::wstring path = folder + L"\\crash.dmp";
+    std::vector<std::wstring> trustees;
+    // what a file made without rights gets here, from the folders above it
+    HANDLE plain = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, plain);
+    ::CloseHandle(plain);
+    ASSERT_TRUE(Trustees_Of(path, trustees));
+    ASSERT_TRUE(Anybody_Else(trustees)) << "this folder gives a new file to everybody; the test needs that";
+
+    for (bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "over an earlier dump" : "a new dump");
+        if (!existed)
+            ::DeleteFileW(path.c_str());
+        HANDLE file = Crash_Handler::Create_Dump_File(path);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        EXPECT_TRUE(Crash_Handler::Write_Minidump(file, nullptr));
+        ::CloseHandle(file);
+        ASSERT_TRUE(Trustees_Of(path, trustees));
+        EXPECT_FALSE(Anybody_Else(trustees)) << [&] { std::string t; for (auto &s : trustees) t += std::string(s.begin(), s.end()) + " "; return t; }();
+        EXPECT_NE(std::find(trustees.begin(), trustees.end(), L"S-1-5-18"), trustees.end());
+    }
+    TestPaths::Remove_Tree(folder);
 }

@@ -392,3 +392,55 @@ TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)
     EXPECT_EQ(0u, update.Wait(Wait_Ms));
 }
 }
+
+// The program always runs elevated: a copy of its image that a user started without
+// elevation is not the running copy, and a start sends it nothing.
+TEST(RunningCopyCheck, AnUnelevatedCopyOfTheImageIsNotTheRunningCopy)
+{
+    // Setupmate's stand-in: a window of the main window's class that stores itself in "hwnd"
+    const std::wstring image = TestPaths::Executable_Folder() + L"\\..\\..\\setupmate\\dll\\Quillmark Hivekeeper.exe";
+    for (bool unelevated : {false, true}) {
+        SCOPED_TRACE(unelevated ? "unelevated" : "elevated");
+        HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, L"hk-shell-standin-ready");
+        HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, L"hk-shell-standin-stop");
+        std::wstring line = L"\"" + image + L"\" ours hk-shell-standin-ready hk-shell-standin-stop";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process = {};
+        BOOL started = FALSE;
+        if (unelevated) {
+            HANDLE own = nullptr, limited = nullptr;
+            TOKEN_LINKED_TOKEN linked = {};
+            DWORD size = 0;
+            if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &own) &&
+                ::GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size) &&
+                ::DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary,
+                                   &limited))
+                started = ::CreateProcessAsUserW(limited, image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                                 nullptr, &startup, &process);
+            for (HANDLE handle : {own, linked.LinkedToken, limited})
+                if (handle)
+                    ::CloseHandle(handle);
+        } else {
+            started = ::CreateProcessW(image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                       &process);
+        }
+        ASSERT_TRUE(started) << ::GetLastError();
+        ::CloseHandle(process.hThread);
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready, 20000));
+        DWORD stored = 0;
+        ASSERT_TRUE(Read_Dword(L"hwnd", stored));
+        HWND window = Running_Copy::Dword_To_Handle(stored);
+        EXPECT_EQ(!unelevated, Running_Copy::Is_Our_Window(window, image));
+        ::SetEvent(stop);
+        ::WaitForSingleObject(process.hProcess, 30000);
+        ::CloseHandle(process.hProcess);
+        ::CloseHandle(ready);
+        ::CloseHandle(stop);
+    }
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(key, L"hwnd");
+        ::RegCloseKey(key);
+    }
+}

@@ -102,10 +102,10 @@ TEST(UpdateVersion, ComparesMainFirstThenEachLowerPart)
 
 TEST(UpdateVersion, ReadsTheProductVersionOfTheVersionBlock)
 {
-    // this test program carries "2, 0, 1"; the recorder beside it carries no version block
+    // this test program carries "2, 0, 1"; the unversioned recorder beside it carries no version block
     EXPECT_EQ(L"2.0.1", Get_Product_Version());
     EXPECT_EQ(Pack_Version(2, 0, 1, 0), Get_Own_Version());
-    std::wstring plain = TestPaths::Executable_Folder() + L"\\update_recorder.exe";
+    std::wstring plain = TestPaths::Executable_Folder() + L"\\fake_unversioned.exe";
     EXPECT_EQ(L"", Get_Product_Version(plain.c_str()));
     EXPECT_EQ(L"", Get_Product_Version(L"C:\\no such folder\\none.exe"));
 }
@@ -212,14 +212,16 @@ TEST(UpdateService, AResultThatIsNoXmlRaisesInvalidXmlData)
     }
 }
 
-TEST(UpdateCheck, DownloadAddressesAreOnlyHttpUrlsOfTheDownloadHost)
+TEST(UpdateCheck, DownloadAddressesAreOnlyHttpsUrlsOfTheDownloadHost)
 {
     struct Case {
         const wchar_t *address;
         bool allowed;
     } cases[] = {
         {L"https://download.example.test/setup.exe", true},
-        {L"http://download.example.test/setup.exe", true},
+        // what is downloaded runs elevated: never over plain HTTP
+        {L"http://download.example.test/setup.exe", false},
+        {L"HTTP://download.example.test/setup.exe", false},
         {L"https://DOWNLOAD.example.test:8443/a/b.exe?x=1", true},
         {L"https://other.example.test/setup.exe", false},
         {L"https://download.example.test.evil.test/setup.exe", false},

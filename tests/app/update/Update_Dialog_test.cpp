@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "CVeldUpdateDlg.h"
+#include "Test_Update_Rules.h"
 #include "ControlHost.h"
 #include "LoopbackHttpServer.h"
 #include "Recorded_Lines.h"
@@ -117,6 +118,7 @@ TEST_F(UpdateDialogTest, AGoodUpdateInstallsStartsTheNewProgramAndCloses)
     });
     PassingVerifier verifier;
     CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), install.c_str(), nullptr, &verifier);
+    dialog.Set_Rules(Test_Update_Rules::Rules());
     DWORD elapsed = 0;
     EXPECT_EQ(UPDATE_DONE, Run_Dialog(dialog, elapsed));
     EXPECT_LT(elapsed, 20000u) << "the dialog closed itself";
@@ -141,6 +143,7 @@ TEST_F(UpdateDialogTest, ARefusedDownloadWarnsAndCloses)
     });
     PassingVerifier verifier;
     CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), install.c_str(), nullptr, &verifier);
+    dialog.Set_Rules(Test_Update_Rules::Rules());
     DWORD elapsed = 0;
     EXPECT_EQ(UPDATE_CONNECTION_FAILED, Run_Dialog(dialog, elapsed));
     EXPECT_LT(elapsed, 20000u);

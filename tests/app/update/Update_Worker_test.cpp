@@ -7,6 +7,8 @@
 #include <bcrypt.h>
 #include <sddl.h>
 #include <wincrypt.h>
+#include <msi.h>
+#include <msiquery.h>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Recorded_Lines.h"
 #include "TestMachineSettings.h"
 #include "TestPaths.h"
+#include "Test_Update_Rules.h"
 #include "UpdatePackage.h"
 #include "UpdateSettings.h"
 #include "UpdateWorker.h"
@@ -147,7 +150,7 @@ protected:
         auto server = Serve(200);
         FakeVerifier verifier;
         RecordingUi ui;
-        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
         Update_Result result = worker.Run();
         SetEnvironmentVariableW(variable, nullptr);
         package_path = worker.Package_Path();
@@ -270,7 +273,7 @@ TEST_F(UpdateWorkerTest, AVerifiedPackageReplacesTheInstalledCopy)
     auto server = Serve(200);
     FakeVerifier verifier;
     RecordingUi ui;
-    UpdateWorker worker(server->Url(L"/files/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+    UpdateWorker worker(server->Url(L"/files/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
     ASSERT_EQ(UPDATE_DONE, worker.Run());
 
     EXPECT_EQ(1, verifier.calls);
@@ -281,7 +284,9 @@ TEST_F(UpdateWorkerTest, AVerifiedPackageReplacesTheInstalledCopy)
     EXPECT_TRUE(ui.warnings.empty());
     EXPECT_TRUE(ui.closed);
     EXPECT_EQ(install_folder + L"\\Quillmark Hivekeeper.exe", ui.started);
-    EXPECT_EQ(package_bytes, TestPaths::Read_File(worker.Package_Path()));
+    // once the installer has ended its package and folder are gone
+    const std::wstring package_folder = worker.Package_Path().substr(0, worker.Package_Path().find_last_of(L'\\'));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(package_folder.c_str()));
     std::vector<std::wstring> expected_status = {L"Connecting to the update server...",
                                                  L"Downloading updates. Please, wait...",
                                                  L"Applying updates. Please, wait...", L"All operation completed."};
@@ -321,7 +326,7 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
         RecordingUi ui;
         ui.cancel_at = c.cancel_at;
         UpdateWorker worker(server->Url(L"/setup.exe"), install_folder,
-                            c.foreign_host ? L"download.example.test" : L"127.0.0.1", verifier, ui);
+                            c.foreign_host ? L"download.example.test" : L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
         ui.worker = &worker;
         EXPECT_EQ(c.result, worker.Run()) << c.name;
         EXPECT_TRUE(Recorded().empty()) << c.name << ": something ran";
@@ -352,11 +357,12 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
 
 TEST_F(UpdateWorkerTest, AnInstallerThatCannotStartIsReported)
 {
-    // verified, yet no program: the user hears of it and no new program is started
-    auto server = Serve(200, true, "these bytes are no program");
+    // verified and of a good version, yet no program: the user hears of it and no new
+    // program is started
+    auto server = Serve(200, true, TestPaths::Read_File(TestPaths::Executable_Folder() + L"\\update_no_program.dll"));
     FakeVerifier verifier;
     RecordingUi ui;
-    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
     EXPECT_EQ(UPDATE_INSTALLER_NOT_STARTED, worker.Run());
     ASSERT_EQ(1u, ui.warnings.size());
     EXPECT_NE(std::wstring::npos, ui.warnings[0].find(L"did not start"));
@@ -370,7 +376,7 @@ TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
     auto server = Serve(200);
     FakeVerifier verifier;
     RecordingUi ui;
-    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
     struct Job {
         UpdateWorker *worker;
         Update_Result result;
@@ -508,7 +514,7 @@ TEST_F(UpdateWorkerTest, ThePackageIsKeptInAFreshFolderOnlyAdministratorsCanWrit
         auto server = Serve(200);
         FakeVerifier verifier;
         RecordingUi ui;
-        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
         ASSERT_EQ(UPDATE_DONE, worker.Run());
         const std::wstring path = worker.Package_Path();
         folders.push_back(path.substr(0, path.find_last_of(L'\\')));
@@ -561,8 +567,10 @@ TEST_F(UpdateWorkerTest, TheRunningInstallerCannotChangeOrReplaceItsPackage)
     std::wstring package_path;
     ASSERT_EQ(UPDATE_DONE, Run_Telling_Recorder(L"HK_UPDATE_PROBE", probe, package_path));
     EXPECT_EQ(std::vector<std::wstring>{L"write=refused delete=refused rename=refused"}, Recorded_Lines(probe));
-    // and once it has ended, the package is let go
-    EXPECT_TRUE(DeleteFileW(package_path.c_str()));
+    // and once it has ended, the package is let go and removed with its folder
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(package_path.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW(package_path.substr(0, package_path.find_last_of(L'\\')).c_str()));
 }
 
 TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
@@ -611,7 +619,7 @@ TEST_F(UpdateWorkerTest, ARedirectMustStayOnTheDownloadHost)
         *target = std::string("http://") + c.redirect_host + ":" + std::to_string(server.Port()) + "/moved.exe";
         FakeVerifier verifier;
         RecordingUi ui;
-        UpdateWorker worker(server.Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui);
+        UpdateWorker worker(server.Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
         EXPECT_EQ(c.result, worker.Run()) << c.what;
         EXPECT_EQ(2u, server.Requests().size()) << c.what << ": the redirect was not followed";
         if (c.result != UPDATE_DONE) {
@@ -632,11 +640,11 @@ TEST(UpdateSettings, TrustedValuesComeFromTheMachineNeverFromTheUser)
         const wchar_t *fallback;
         const wchar_t *machine;
     } rows[] = {
-        {L"update_service", &UpdateSettings::service_url, L"https://update.quillmark-hivekeeper.com/updateservice.asmx",
+        {L"update_service", &UpdateSettings::service_url, L"https://update.quillmark.example/updateservice.asmx",
          L"https://u.example.test/s.asmx"},
-        {L"update_namespace", &UpdateSettings::service_namespace, L"http://update.quillmark-hivekeeper.com/updateservice/",
+        {L"update_namespace", &UpdateSettings::service_namespace, L"http://update.quillmark.example/updateservice/",
          L"urn:u/"},
-        {L"update_download_host", &UpdateSettings::download_host, L"download.quillmark-hivekeeper.com", L"d.example.test"},
+        {L"update_download_host", &UpdateSettings::download_host, L"download.quillmark.example", L"d.example.test"},
         {L"update_publisher", &UpdateSettings::publisher, L"Quillmark Software", L"Some Signer"},
         {L"update_publisher_sha256", &UpdateSettings::publisher_pins, L"", L"AB12"},
     };
@@ -656,4 +664,270 @@ TEST(UpdateSettings, TrustedValuesComeFromTheMachineNeverFromTheUser)
         EXPECT_EQ(row.machine, machine.*row.field) << std::string(row.name, row.name + wcslen(row.name));
         TestMachineSettings::Remove(row.name);
     }
+}
+
+// The install folder comes on the command line and the elevated installer writes there:
+// only the program's own folder, registered by the installation, no link, and writable by
+// administrators alone.
+TEST(InstallFolder, OnlyTheProgramsOwnRegisteredAdminOnlyFolderIsTaken)
+{
+    const std::wstring own = L"C:\\Program Files\\Quillmark Hivekeeper";
+    struct Case {
+        const char *what;
+        std::wstring given;
+        void (*change)(Install_Folder::Facts &);
+        bool taken;
+    } cases[] = {
+        {"the program's own folder", own, nullptr, true},
+        {"with a trailing backslash", own + L"\\", nullptr, true},
+        {"in another letter case", L"c:\\program files\\QUILLMARK HIVEKEEPER", nullptr, true},
+        {"a quote in it", own + L"\" /qn TRANSFORMS=\"x", nullptr, false},
+        {"a line break in it", own + L"\r\nX", nullptr, false},
+        {"a C1 control in it", own + L"\x85", nullptr, false},
+        {"a quote even where the facts agree", own + L"\" /qn",
+         [](Install_Folder::Facts &f) {
+             f.own_folder = f.registered_location = L"C:\\Program Files\\Quillmark Hivekeeper\" /qn";
+         },
+         false},
+        {"empty", L"", nullptr, false},
+        {"another folder", L"C:\\Users\\Someone\\Hivekeeper", nullptr, false},
+        {"not where the program runs", own,
+         [](Install_Folder::Facts &f) { f.own_folder = L"C:\\Users\\Someone\\Hivekeeper"; }, false},
+        {"nothing registered", own, [](Install_Folder::Facts &f) { f.registered_location.clear(); }, false},
+        {"registered elsewhere", own, [](Install_Folder::Facts &f) { f.registered_location = L"D:\\Other"; }, false},
+        {"registered with a trailing backslash", own,
+         [](Install_Folder::Facts &f) { f.registered_location += L"\\"; }, true},
+        {"a link", own, [](Install_Folder::Facts &f) { f.link_or_missing = true; }, false},
+        {"users may write it", own,
+         [](Install_Folder::Facts &f) { f.security = L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)"; },
+         false},
+        {"a user owns it", own,
+         [](Install_Folder::Facts &f) { f.security = L"O:S-1-5-21-1-2-3-1001D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"; },
+         false},
+        {"no DACL", own, [](Install_Folder::Facts &f) { f.security = L"O:BA"; }, false},
+        {"its rights unreadable", own, [](Install_Folder::Facts &f) { f.security.clear(); }, false},
+        {"everybody may change its rights", own,
+         [](Install_Folder::Facts &f) { f.security = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;WD;;;WD)"; }, false},
+        {"only what users make later is theirs", own,
+         [](Install_Folder::Facts &f) {
+             f.security = L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICIIO;GA;;;CO)(A;OICI;0x1200a9;;;BU)";
+         },
+         true},
+        {"TrustedInstaller owns it", own,
+         [](Install_Folder::Facts &f) {
+             f.security = L"O:S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
+                          L"D:(A;;FA;;;S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464)(A;;0x1200a9;;;BU)";
+         },
+         true},
+        {"users may take it from the folder above", own,
+         [](Install_Folder::Facts &f) { f.parent_security = L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;AU)"; }, false},
+        {"users may add folders beside it", own,
+         [](Install_Folder::Facts &f) { f.parent_security = L"O:BAD:(A;;FA;;;BA)(A;;0x4;;;AU)"; }, true},
+        {"the folder above unreadable", own, [](Install_Folder::Facts &f) { f.parent_security = L"?"; }, false},
+    };
+    for (const Case &c : cases) {
+        Install_Folder::Facts facts = Test_Update_Rules::Safe_Folder(own);
+        if (c.change)
+            c.change(facts);
+        std::wstring why;
+        const std::wstring taken = Install_Folder::Check(c.given, facts, why);
+        EXPECT_EQ(c.taken, !taken.empty()) << c.what;
+        if (c.taken)
+            EXPECT_EQ(CSTR_EQUAL, CompareStringOrdinal(taken.c_str(), -1, own.c_str(), -1, TRUE)) << c.what;
+        else
+            EXPECT_FALSE(why.empty()) << c.what;
+    }
+}
+
+// What the program reads of the machine: its own image's folder, the registered location,
+// and links on the way.
+TEST_F(UpdateWorkerTest, TheFolderFactsComeFromTheImageTheMachineAndTheFileSystem)
+{
+    const std::wstring location = folder + L"\\Registered";
+    CreateDirectoryW(location.c_str(), nullptr);
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    HKEY entry = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(Uninstall_List) + L"\\" + Entry_Name).c_str(),
+                                           0, KEY_SET_VALUE | KEY_WOW64_64KEY, &entry));
+    RegSetValueExW(entry, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE *>(location.c_str()),
+                   static_cast<DWORD>((location.size() + 1) * 2));
+    RegCloseKey(entry);
+    Install_Folder::Facts facts = Install_Folder::Read(location);
+    EXPECT_EQ(TestPaths::Executable_Folder(), facts.own_folder);
+    EXPECT_EQ(location, facts.registered_location);
+    EXPECT_FALSE(facts.link_or_missing);
+    EXPECT_FALSE(facts.security.empty());
+    EXPECT_TRUE(Install_Folder::Read(folder + L"\\missing").link_or_missing);
+    const std::wstring links = TestPaths::Executable_Folder() + L"\\update_folder_links";
+    ASSERT_NE(0u, GetFileAttributesW((links + L"\\linked").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_TRUE(Install_Folder::Read(links + L"\\linked").link_or_missing);
+    EXPECT_TRUE(Install_Folder::Read(links + L"\\linked\\inside").link_or_missing) << "a link on the way";
+    EXPECT_FALSE(Install_Folder::Read(links + L"\\real\\inside").link_or_missing);
+}
+
+// A refused folder stops the update before anything is downloaded, uninstalled or run.
+TEST_F(UpdateWorkerTest, ARefusedInstallFolderTouchesNothing)
+{
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    auto server = Serve(200);
+    Update_Rules rules = Test_Update_Rules::Rules();
+    rules.read_folder = [](const std::wstring &given) {
+        Install_Folder::Facts facts = Test_Update_Rules::Safe_Folder(given);
+        facts.security = L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)";
+        return facts;
+    };
+    for (const std::wstring &given : {install_folder, install_folder + L"\" /qn X=\"y"}) {
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), given, L"127.0.0.1", verifier, ui, rules);
+        EXPECT_EQ(UPDATE_FOLDER_REFUSED, worker.Run());
+        EXPECT_EQ(1u, ui.warnings.size());
+        EXPECT_TRUE(ui.closed);
+        EXPECT_TRUE(ui.started.empty());
+    }
+    EXPECT_TRUE(server->Requests().empty()) << "something was downloaded";
+    EXPECT_TRUE(Recorded().empty()) << "something ran";
+    EXPECT_EQ(L"", Install_Folder_Value());
+}
+
+// A package older than the running program, or of no version, is never installed: a
+// signed older one would bring back what a newer one mended.
+TEST_F(UpdateWorkerTest, AnOlderPackageIsRefused)
+{
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    struct Case {
+        const char *what;
+        PackedVersion own;
+        Update_Result result;
+    } cases[] = {
+        {"older than the running program", Pack_Version(2, 0, 1, 1), UPDATE_DOWNGRADE_REFUSED},
+        {"older by its main number", Pack_Version(3, 0, 0, 0), UPDATE_DOWNGRADE_REFUSED},
+        {"the running version again", Pack_Version(2, 0, 1, 0), UPDATE_DONE},
+        {"newer", Pack_Version(1, 9, 9, 9), UPDATE_DONE},
+    };
+    for (const Case &c : cases) {
+        DeleteFileW(record.c_str());
+        auto server = Serve(200);
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui,
+                            Test_Update_Rules::Rules(c.own));
+        EXPECT_EQ(c.result, worker.Run()) << c.what;
+        const std::wstring package_folder = worker.Package_Path().substr(0, worker.Package_Path().find_last_of(L'\\'));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(package_folder.c_str())) << c.what;
+        if (c.result == UPDATE_DOWNGRADE_REFUSED) {
+            EXPECT_TRUE(Recorded().empty()) << c.what << ": something ran";
+            EXPECT_EQ(1u, ui.warnings.size()) << c.what;
+            EXPECT_TRUE(ui.started.empty()) << c.what;
+        } else {
+            EXPECT_EQ(2u, Recorded().size()) << c.what;
+        }
+    }
+    // a package that names no version
+    auto server = Serve(200, true, TestPaths::Read_File(TestPaths::Executable_Folder() + L"\\fake_unversioned.exe"));
+    FakeVerifier verifier;
+    RecordingUi ui;
+    DeleteFileW(record.c_str());
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui,
+                        Test_Update_Rules::Rules(0));
+    EXPECT_EQ(UPDATE_DOWNGRADE_REFUSED, worker.Run());
+    EXPECT_TRUE(Recorded().empty());
+}
+
+// The version of a Windows Installer package is its database's ProductVersion, read
+// without running any of it.
+TEST(UpdatePackage, AnInstallerPackagesVersionIsItsProductVersion)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"update msi version");
+    const std::wstring path = folder + L"\\package.msi";
+    MSIHANDLE database = 0;
+    ASSERT_EQ(static_cast<UINT>(ERROR_SUCCESS), MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_CREATE, &database));
+    MSIHANDLE view = 0;
+    for (const wchar_t *query :
+         {L"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, `Value` CHAR(0) NOT NULL PRIMARY KEY `Property`)",
+          L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductName', 'Quillmark Hivekeeper')",
+          L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductVersion', '2.0.3.4')"}) {
+        ASSERT_EQ(static_cast<UINT>(ERROR_SUCCESS), MsiDatabaseOpenViewW(database, query, &view));
+        ASSERT_EQ(static_cast<UINT>(ERROR_SUCCESS), MsiViewExecute(view, 0));
+        MsiCloseHandle(view);
+    }
+    ASSERT_EQ(static_cast<UINT>(ERROR_SUCCESS), MsiDatabaseCommit(database));
+    MsiCloseHandle(database);
+    EXPECT_EQ(PACKAGE_MSI, Detect_Package_Kind(path));
+    EXPECT_EQ(Pack_Version(2, 0, 3, 4), Package_Version(PACKAGE_MSI, path));
+    EXPECT_EQ(Pack_Version(2, 0, 1, 0),
+              Package_Version(PACKAGE_NSIS, TestPaths::Executable_Folder() + L"\\update_recorder.exe"));
+    EXPECT_EQ(0u, Package_Version(PACKAGE_MSI, folder + L"\\missing.msi"));
+    TestPaths::Remove_Tree(folder);
+}
+
+// The program's own rule: a plain HTTP address is never downloaded from.
+TEST_F(UpdateWorkerTest, APlainHttpAddressIsNeverDownloaded)
+{
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    auto server = Serve(200);
+    FakeVerifier verifier;
+    RecordingUi ui;
+    Update_Rules rules = Test_Update_Rules::Rules();
+    rules.address_allowed = Update_Rules().address_allowed;
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, rules);
+    EXPECT_EQ(UPDATE_ADDRESS_REFUSED, worker.Run());
+    EXPECT_TRUE(server->Requests().empty());
+    EXPECT_TRUE(Recorded().empty());
+    EXPECT_EQ(0, verifier.calls);
+}
+
+// msiexec and the self-extracting packages read their line by the standard rules: the
+// folder and the package come back as exactly one argument each.
+TEST(UpdatePackage, ArgumentsAreQuotedByTheStandardRules)
+{
+    struct Case {
+        std::wstring argument;
+        std::wstring quoted;
+    } cases[] = {
+        {L"C:\\Program Files\\Q", L"\"C:\\Program Files\\Q\""},
+        {L"C:\\", L"\"C:\\\\\""},
+        {L"C:\\a b\\\\", L"\"C:\\a b\\\\\\\\\""},
+        {L"a\\\"b", L"\"a\\\\\\\"b\""},
+        {L"", L"\"\""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.quoted, Quoted_Argument(c.argument));
+        const std::wstring line = L"x.exe " + Quoted_Argument(c.argument) + L" next";
+        int count = 0;
+        wchar_t **argv = CommandLineToArgvW(line.c_str(), &count);
+        ASSERT_NE(nullptr, argv);
+        ASSERT_EQ(3, count) << std::string(line.begin(), line.end());
+        EXPECT_EQ(c.argument, argv[1]);
+        EXPECT_STREQ(L"next", argv[2]);
+        LocalFree(argv);
+    }
+    // a root folder's backslash does not swallow the closing quote
+    const std::wstring msi = Package_Command_Line(PACKAGE_MSI_WRAPPER, L"C:\\T\\p.exe", L"D:\\");
+    int count = 0;
+    wchar_t **argv = CommandLineToArgvW(msi.c_str(), &count);
+    ASSERT_NE(nullptr, argv);
+    ASSERT_EQ(4, count);
+    EXPECT_STREQ(L"INSTALLDIR=D:\\", argv[3]);
+    LocalFree(argv);
+    // a quote or a control character never reaches a command line
+    for (const wchar_t *folder : {L"C:\\a\" /qn \"b", L"C:\\a\r\nb", L"C:\\a\tb"})
+        for (Package_Kind kind : {PACKAGE_NSIS, PACKAGE_MSI, PACKAGE_MSI_WRAPPER})
+            EXPECT_EQ(L"", Package_Command_Line(kind, L"C:\\T\\p.exe", folder));
+}
+
+// A signer of the right name or pin still counts only when its chain ends in a root of this
+// computer's own store; a self-made certificate is in none.
+TEST(UpdatePackage, TheSignerMustLeadToARootOfTheMachine)
+{
+    TestCertificate ours(L"CN=Quillmark Software");
+    ASSERT_NE(nullptr, ours.Get());
+    std::wstring failure;
+    EXPECT_FALSE(Accept_Signer(ours.Get(), nullptr, L"Quillmark Software", ours.Thumbprint(), failure));
+    EXPECT_NE(std::wstring::npos, failure.find(L"root")) << std::string(failure.begin(), failure.end());
+    EXPECT_FALSE(Chains_To_Machine_Root(ours.Get(), nullptr));
+    EXPECT_FALSE(Chains_To_Machine_Root(nullptr, nullptr));
+    failure.clear();
+    EXPECT_FALSE(Accept_Signer(ours.Get(), nullptr, L"Somebody Else", L"", failure));
+    EXPECT_NE(std::wstring::npos, failure.find(L"not signed by")) << std::string(failure.begin(), failure.end());
 }

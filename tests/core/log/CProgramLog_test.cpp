@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "CProgramLog.h"
+#include <sddl.h>
 #include "TestPaths.h"
 
 #include <cstdlib>
@@ -102,9 +103,25 @@ TEST_F(ProgramLog, OverFiveMegabytesIsEmptiedAtStart)
     }
 }
 
+namespace {
+// The mutex as a program of the given owner makes it: the elevated sibling's belongs to the
+// Administrators, a standard user's program's to that user.
+HANDLE Make_Sibling_Mutex(const wchar_t *owner)
+{
+    const std::wstring sddl = std::wstring(L"O:") + owner + L"D:(A;;GA;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return nullptr;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    HANDLE mutex = CreateMutexW(&attributes, FALSE, L"Vornex Reg Cleaner Mutex");
+    LocalFree(descriptor);
+    return mutex;
+}
+}
+
 TEST_F(ProgramLog, SiblingMutexSilencesTheWholeRun)
 {
-    HANDLE sibling = CreateMutexW(nullptr, FALSE, L"Vornex Reg Cleaner Mutex");
+    HANDLE sibling = Make_Sibling_Mutex(L"BA");
     ASSERT_NE(sibling, nullptr);
     {
         CProgramLog log(path.c_str());
@@ -115,6 +132,24 @@ TEST_F(ProgramLog, SiblingMutexSilencesTheWholeRun)
     }
     CloseHandle(sibling);
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Any program of a standard user can make a mutex of that name before the sibling runs: it
+// never switches the log off.
+TEST_F(ProgramLog, AMutexOfThatNameAUserMadeLeavesTheLogOn)
+{
+    for (const wchar_t *owner : {L"S-1-5-21-1-2-3-1001", L"WD"}) {
+        HANDLE planted = Make_Sibling_Mutex(owner);
+        ASSERT_NE(planted, nullptr);
+        {
+            CProgramLog log(path.c_str());
+            EXPECT_TRUE(log.Is_Enabled());
+            EXPECT_TRUE(log.WriteEntry(L"a", L"b"));
+            EXPECT_NE(std::wstring(log.ReadAll().c_str()).find(L"was ignored"), std::wstring::npos);
+        }
+        CloseHandle(planted);
+        DeleteFileW(path.c_str());
+    }
 }
 
 TEST_F(ProgramLog, AnUnopenableFileLeavesTheLogSilent)

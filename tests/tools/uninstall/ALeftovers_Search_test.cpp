@@ -11,6 +11,7 @@
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
 #include "RegistryFixture.h"
+#include "Shell_Token.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 
@@ -328,8 +329,12 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
         if (candidate->key_name == KEY_NAME)
             entry = candidate;
     ASSERT_NE(entry, nullptr);
+    // a per-user entry runs with the user's shell token, which Wine has not
+    AUninstall_Entry::Set_User_Token_Source(&Uninstall_Fixture::Own_Token_For_User);
     entry->Start_Uninstall();
-    ASSERT_TRUE(window.Wait(60000));
+    const bool ended = window.Wait(60000);
+    AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(window.results.back().second, 0);
     EXPECT_TRUE(entry->uninstalled);
 

@@ -1,8 +1,10 @@
 // A stand-in uninstaller that the uninstall tests start: it appends its command line to a
 // record file and exits with the code it is given.
-//   fake_uninstaller RECORD CODE [sleep MS] [handover COPY CODE MS]
+//   fake_uninstaller RECORD CODE [sleep MS] [handover COPY CODE MS] [temp FILE]
 // handover: copies itself to COPY, starts the copy with "RECORD CODE sleep MS" and exits
-// at once, as some uninstallers hand over to a copy of themselves.
+// at once, as some uninstallers hand over to a copy of themselves. temp: appends
+// "TEMP=... TMP=..." to FILE and leaves a file of its own in that TEMP, as an uninstaller
+// that unpacks does.
 #include <windows.h>
 #include <shellapi.h>
 #include <cstdio>
@@ -23,7 +25,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     }
     int code = _wtoi(arguments[2]);
     for (int i = 3; i < count; ++i) {
-        if (wcscmp(arguments[i], L"sleep") == 0 && i + 1 < count) {
+        if (wcscmp(arguments[i], L"temp") == 0 && i + 1 < count) {
+            wchar_t temp[MAX_PATH] = L"", tmp[MAX_PATH] = L"";
+            GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+            GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+            FILE *seen = _wfopen(arguments[++i], L"ab");
+            if (seen) {
+                std::wstring line = std::wstring(L"TEMP=") + temp + L" TMP=" + tmp + L"\n";
+                fwrite(line.data(), sizeof(wchar_t), line.size(), seen);
+                fclose(seen);
+            }
+            FILE *unpacked = _wfopen((std::wstring(temp) + L"\\unpacked.bin").c_str(), L"wb");
+            if (unpacked)
+                fclose(unpacked);
+        } else if (wcscmp(arguments[i], L"sleep") == 0 && i + 1 < count) {
             Sleep(static_cast<DWORD>(_wtoi(arguments[++i])));
         } else if (wcscmp(arguments[i], L"handover") == 0 && i + 3 < count) {
             wchar_t self[MAX_PATH] = {};

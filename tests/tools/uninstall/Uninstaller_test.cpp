@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
+#include <atomic>
 #include <memory>
 #include "AUninstall_Entry.h"
+#include "Shell_Token.h"
+#include "User_Start.h"
 #include "TestPaths.h"
 #include "Uninstall_Command.h"
 #include "Uninstall_Fixture.h"
@@ -42,13 +45,37 @@ void End_Copies_In(const std::wstring &folder)
     CloseHandle(snapshot);
 }
 
-AUninstall_Entry *Make_Entry(const std::wstring &key_name, const std::wstring &command, HWND owner)
+AUninstall_Entry *Make_Entry(const std::wstring &key_name, const std::wstring &command, HWND owner,
+                             bool machine_wide = false)
 {
     AUninstall_Texts texts;
     texts.key_name = key_name;
     texts.uninstall_command = command;
     texts.display_name = L"HkRunner " + key_name;
-    return new AUninstall_Entry(true, false, texts, 0, owner);
+    return new AUninstall_Entry(true, machine_wide, texts, 0, owner);
+}
+
+// Wine has no desktop shell window and no second token: the stand-in for the user's shell
+// hands out this process's own token, counted, or nothing at all.
+std::atomic<int> token_requests{0};
+std::atomic<DWORD> token_refusal{ERROR_SUCCESS};
+HANDLE Stand_In_User_Token(DWORD &error)
+{
+    ++token_requests;
+    error = token_refusal;
+    if (error != ERROR_SUCCESS)
+        return nullptr;
+    HANDLE own = nullptr, primary = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own)) {
+        DuplicateTokenEx(own, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary);
+        CloseHandle(own);
+    }
+    return primary;
+}
+std::vector<std::wstring> refusals;
+void Keep_Refusal(HWND, const std::wstring &text)
+{
+    refusals.push_back(text);
 }
 
 class Uninstaller_Test : public testing::Test {
@@ -57,8 +84,18 @@ protected:
     {
         folder = TestPaths::Make_Scratch_Folder(L"runner");
         record = folder + L"\\record.txt";
+        token_requests = 0;
+        token_refusal = ERROR_SUCCESS;
+        refusals.clear();
+        AUninstall_Entry::Set_User_Token_Source(&Stand_In_User_Token);
+        AUninstall_Entry::Set_Refusal_Sink(&Keep_Refusal);
     }
-    void TearDown() override { TestPaths::Remove_Tree(folder); }
+    void TearDown() override
+    {
+        AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
+        AUninstall_Entry::Set_Refusal_Sink(nullptr);
+        TestPaths::Remove_Tree(folder);
+    }
     // the stand-in's command line: record file and exit code, then extra words
     std::wstring Command(const std::wstring &program, int code, const std::wstring &more = L"")
     {
@@ -228,4 +265,144 @@ TEST_F(Uninstaller_Test, FollowsOnlyAHandoverStartedAfterIt)
     CloseHandle(running.hProcess);
     CloseHandle(running.hThread);
     End_Copies_In(folder);
+}
+
+// What the user's own programs registered (HKCU) runs only with the user's own token, from
+// the user's shell; when there is none, nothing runs and the user is told. What the machine
+// registered (HKLM) runs with this program's token and never asks for the user's.
+TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
+{
+    std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerUser", Command(Fake_Uninstaller(), 0), window.Get()));
+    EXPECT_EQ(Run(*user), 0);
+    EXPECT_EQ(token_requests, 1);
+    EXPECT_EQ(Recorded_Lines(record).size(), 1u);
+    EXPECT_TRUE(refusals.empty());
+
+    std::unique_ptr<AUninstall_Entry> machine(
+        Make_Entry(L"HkRunnerMachine", Command(Fake_Uninstaller(), 0), window.Get(), true));
+    EXPECT_EQ(Run(*machine), 0);
+    EXPECT_EQ(token_requests, 1) << "a machine-wide entry asked for the user's token";
+    EXPECT_EQ(Recorded_Lines(record).size(), 2u);
+
+    // no shell of the user's: refused, never run with this program's own token instead
+    struct Row {
+        DWORD refusal;
+        const wchar_t *key;
+    } rows[] = {{ERROR_NOT_FOUND, L"HkRunnerNoShell"}, {ERROR_ACCESS_DENIED, L"HkRunnerOtherUser"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.refusal);
+        token_refusal = row.refusal;
+        refusals.clear();
+        std::unique_ptr<AUninstall_Entry> refused(Make_Entry(row.key, Command(Fake_Uninstaller(), 0), window.Get()));
+        EXPECT_EQ(Run(*refused), static_cast<LPARAM>(row.refusal));
+        EXPECT_EQ(refused->last_error, row.refusal);
+        EXPECT_FALSE(refused->uninstalled);
+        EXPECT_EQ(Recorded_Lines(record).size(), 2u) << "the refused uninstaller ran";
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_NE(refusals[0].find(refused->display_name), std::wstring::npos) << std::string(refusals[0].begin(), refusals[0].end());
+        EXPECT_TRUE(IsWindowEnabled(window.Get()));
+    }
+    // a product-code entry's Windows Installer run is refused the same way, and so is its fallback
+    token_refusal = ERROR_NOT_FOUND;
+    refusals.clear();
+    std::unique_ptr<AUninstall_Entry> product(
+        Make_Entry(L"{1A2B3C4D-0000-4000-8000-0000000000EE}", Command(Fake_Uninstaller(), 0), window.Get()));
+    EXPECT_EQ(Run(*product), static_cast<LPARAM>(ERROR_NOT_FOUND));
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(Recorded_Lines(record).size(), 2u);
+}
+
+// The real source: the shell window's process, duplicated as a primary token of this user.
+TEST(Shell_Token, IsThePrimaryTokenOfTheShellWindowsProcessOrNothing)
+{
+    DWORD error = ERROR_SUCCESS;
+    HANDLE none = Shell_Token::Of_Window(nullptr, error);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS));
+
+    HWND window = CreateWindowExW(0, L"STATIC", L"hk shell stand-in", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HANDLE token = Shell_Token::Of_Window(window, error);
+    ASSERT_NE(token, nullptr) << error;
+    TOKEN_TYPE type = TokenImpersonation;
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenType, &type, sizeof(type), &size));
+    EXPECT_EQ(type, TokenPrimary);
+    CloseHandle(token);
+    DestroyWindow(window);
+
+    HANDLE shell = Shell_Token::Open(error);
+    if (!GetShellWindow()) {
+        EXPECT_EQ(shell, nullptr);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_FOUND));
+    }
+    if (shell)
+        CloseHandle(shell);
+}
+
+// The program's own source: without a shell window (as under Wine) a per-user entry is
+// refused; with one it runs with the shell's token.
+TEST_F(Uninstaller_Test, WithoutAShellWindowAPerUserEntryIsRefused)
+{
+    AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
+    std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerRealShell", Command(Fake_Uninstaller(), 0), window.Get()));
+    const LPARAM result = Run(*user);
+    if (GetShellWindow()) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Recorded_Lines(record).size(), 1u);
+        return;
+    }
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(Recorded_Lines(record).empty()) << "run with the program's own token";
+    EXPECT_EQ(refusals.size(), 1u);
+}
+
+// An elevated uninstaller unpacks into a fresh folder only administrators can write, not
+// into the user's TEMP, and the folder goes when it has ended.
+TEST_F(Uninstaller_Test, AMachineWideUninstallerGetsAPrivateTempThatIsRemovedAfterwards)
+{
+    const std::wstring seen = folder + L"\\temps.txt";
+    std::unique_ptr<AUninstall_Entry> machine(
+        Make_Entry(L"HkRunnerTemp", Command(Fake_Uninstaller(), 0, L"temp " + seen), window.Get(), true));
+    EXPECT_EQ(Run(*machine), 0);
+    std::vector<std::wstring> lines = Recorded_Lines(seen);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::wstring line = lines[0];
+    const size_t tmp_at = line.find(L" TMP=");
+    ASSERT_NE(tmp_at, std::wstring::npos);
+    const std::wstring temp = line.substr(5, tmp_at - 5), tmp = line.substr(tmp_at + 5);
+    EXPECT_EQ(temp, tmp);
+    wchar_t windows[MAX_PATH] = {}, user_temp[MAX_PATH + 1] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    GetTempPathW(MAX_PATH + 1, user_temp);
+    const std::wstring below = std::wstring(windows) + L"\\Temp\\HKUP";
+    EXPECT_EQ(CompareStringOrdinal(temp.c_str(), static_cast<int>(below.size()), below.c_str(), -1, TRUE), CSTR_EQUAL)
+        << std::string(temp.begin(), temp.end());
+    EXPECT_NE(CompareStringOrdinal(temp.c_str(), -1, user_temp, static_cast<int>(temp.size()), TRUE), CSTR_EQUAL);
+    EXPECT_EQ(GetFileAttributesW(temp.c_str()), INVALID_FILE_ATTRIBUTES) << "the private folder stayed";
+
+    // a per-user uninstaller keeps the user's own environment
+    DeleteFileW(seen.c_str());
+    std::unique_ptr<AUninstall_Entry> user(
+        Make_Entry(L"HkRunnerUserTemp", Command(Fake_Uninstaller(), 0, L"temp " + seen), window.Get()));
+    EXPECT_EQ(Run(*user), 0);
+    lines = Recorded_Lines(seen);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find(below), std::wstring::npos);
+}
+
+// A web address opens only through the user's shell with the user's token; without it
+// nothing is started, never the user's chosen browser with this program's rights.
+TEST(User_Start, AnAddressOpensOnlyWithTheUsersShell)
+{
+    DWORD error = ERROR_SUCCESS;
+    EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a b.exe", error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a\".exe", error));
+    EXPECT_FALSE(User_Start::Open_Address(L"", error));
+    // Wine has no shell window; where one exists the address would open in its browser
+    if (!GetShellWindow()) {
+        EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a.exe", error));
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_FOUND));
+    }
 }

@@ -1,0 +1,92 @@
+#include "Private_Temp_Folder.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+#include <sddl.h>
+#include <cwchar>
+
+bool Make_Protected_Folder(std::wstring &folder)
+{
+    wchar_t windows[MAX_PATH] = {};
+    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    // only SYSTEM and the Administrators, nothing inherited from a folder users may write
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(Protected_Folder_Dacl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    bool made = false;
+    // a fresh folder every time: one a user made in advance under a name we would use is
+    // never taken, whatever it holds
+    for (int attempt = 0; attempt < 8 && !made; ++attempt) {
+        unsigned char random[16] = {};
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof(random), BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            break;
+        wchar_t name[40] = {};
+        for (int i = 0; i < 16; ++i)
+            swprintf(name + i * 2, 3, L"%02X", random[i]);
+        folder = std::wstring(windows) + L"\\Temp\\HKUP" + name;
+        made = CreateDirectoryW(folder.c_str(), &attributes) != FALSE;
+        if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    LocalFree(descriptor);
+    if (!made)
+        folder.clear();
+    return made;
+}
+
+bool Remove_Protected_Folder(const std::wstring &folder)
+{
+    if (folder.empty())
+        return true;
+    bool all = true;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            const DWORD attributes = found.dwFileAttributes;
+            if (attributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+            bool removed;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                removed = Remove_Protected_Folder(path);
+            else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                removed = RemoveDirectoryW(path.c_str()) != FALSE; // the link itself
+            else
+                removed = DeleteFileW(path.c_str()) != FALSE;
+            all = all && removed;
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryW(folder.c_str()) != FALSE && all;
+}
+
+std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder)
+{
+    std::vector<wchar_t> block;
+    if (wchar_t *strings = GetEnvironmentStringsW()) {
+        for (const wchar_t *entry = strings; *entry; entry += wcslen(entry) + 1) {
+            // "=C:" and the like keep their place; TEMP and TMP are given below
+            const wchar_t *equals = wcschr(entry + 1, L'=');
+            int name_length = equals ? static_cast<int>(equals - entry) : -1;
+            if (CompareStringOrdinal(entry, name_length, L"TEMP", -1, TRUE) == CSTR_EQUAL ||
+                CompareStringOrdinal(entry, name_length, L"TMP", -1, TRUE) == CSTR_EQUAL)
+                continue;
+            block.insert(block.end(), entry, entry + wcslen(entry) + 1);
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const wchar_t *name : {L"TEMP=", L"TMP="}) {
+        std::wstring entry = name + temp_folder;
+        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    }
+    block.push_back(L'\0');
+    return block;
+}

@@ -1,0 +1,42 @@
+#include "User_Start.h"
+
+#include "Shell_Token.h"
+
+namespace User_Start {
+bool Open_Address(const std::wstring &address, DWORD &error)
+{
+    // one argument of the shell's command line, as it stands
+    if (address.empty()) {
+        error = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    for (wchar_t c : address)
+        if (c <= L' ' || c == L'"' || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+            error = ERROR_INVALID_PARAMETER;
+            return false;
+        }
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        error = GetLastError();
+        return false;
+    }
+    HANDLE token = Shell_Token::Open(error);
+    if (!token)
+        return false;
+    const std::wstring explorer = std::wstring(windows) + L"\\explorer.exe";
+    std::wstring line = L"\"" + explorer + L"\" " + address;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessWithTokenW(token, 0, explorer.c_str(), &line[0], 0, nullptr, nullptr, &startup,
+                                                 &process);
+    error = started ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(token);
+    if (started) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return started != FALSE;
+}
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Opens a web address the way the user's own programs would: through the desktop shell
+// with the token of the user's shell. This program runs elevated, and the program the shell
+// opens an address with is the user's to choose (HKCU\Software\Classes), so it must never
+// start with this program's administrator rights.
+
+#include <windows.h>
+#include <string>
+
+namespace User_Start {
+// False, with the reason in error, when there is no shell token of this user or the address
+// holds a blank, a quote or a control character; nothing is then started.
+bool Open_Address(const std::wstring &address, DWORD &error);
+}
