@@ -2,7 +2,7 @@
 // extra values in it (distinct names and commands, a third of them repeating a command
 // of another, as a program that writes its entries over and over leaves them). Run it
 // inside the sandbox prefix:
-//   scripts/wine-sandbox exec <build> <build>/bench/bench_startup.exe [count]
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_startup.exe [count [same]]
 // Each scan runs three times; the best counts. The values are removed again at the end.
 
 #include <windows.h>
@@ -20,7 +20,9 @@ std::wstring Value_Name(int i)
     return std::wstring(Prefix) + std::to_wstring(i);
 }
 
-bool Plant(int count)
+// same: every value repeats one command (only the repeat test works on them); otherwise
+// two commands in three are new, each a missing file that the check tests
+bool Plant(int count, bool same)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, Run_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
@@ -28,7 +30,7 @@ bool Plant(int count)
         return false;
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
-        int command = i % 3 == 2 ? i - 1 : i;
+        int command = same ? 0 : i % 3 == 2 ? i - 1 : i;
         std::wstring data = L"C:\\hk-bench-missing\\program" + std::to_wstring(command) + L".exe /start";
         ok = RegSetValueExW(key, Value_Name(i).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
@@ -70,6 +72,7 @@ double Best_Scan(AsCore &engine, int &problems)
 int main(int argc, char **argv)
 {
     int count = argc > 1 ? std::atoi(argv[1]) : 20000;
+    bool same = argc > 2 && std::string(argv[2]) == "same";
     AsCore engine(nullptr);
     engine.Set_Window(nullptr);
     int before_found = 0, after_found = 0;
@@ -78,7 +81,7 @@ int main(int argc, char **argv)
         std::printf("the untouched scan did not end well\n");
         return 1;
     }
-    if (!Plant(count)) {
+    if (!Plant(count, same)) {
         std::printf("the values could not be written\n");
         Remove(count);
         return 1;
