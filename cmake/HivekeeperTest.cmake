@@ -15,8 +15,9 @@ function(hk_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  # a test program that skipped a test and failed none ends with 77 (tests/support/TestMain.cpp),
-  # so a skip shows in the summary; a skip pattern on the output would hide a failure beside it
+  # a test program whose only skips are allowed ones (tests/support/Allowed_Skips.h) and that
+  # failed none ends with 77 (tests/support/TestMain.cpp), so the skip shows in the summary; any
+  # other skip fails it. A skip pattern on the output would hide a failure beside it
   set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
   set(_locks ${HK_FOLDER_LOCKS})
   if(T_REGISTRY OR HK_FOLDER_REGISTRY)

@@ -224,7 +224,9 @@ int CVELDRegistryCleanerApp::Run_Detect()
         return Exit_Failure;
     }
     ::WaitForSingleObject(engine.handle, INFINITE);
-    return 0;
+    // a scan that ended without its result stored no count: the caller must not read one
+    int outcome = engine.Get_Last_Outcome();
+    return outcome == JOB_OUTCOME_DONE || outcome == JOB_OUTCOME_WARNINGS ? 0 : Exit_Failure;
 }
 
 int CVELDRegistryCleanerApp::Run_Update(const Start_Command &command)

@@ -24,7 +24,8 @@ AsCore::AsCore(AsLanguage_Manager *language)
       clsid_root_entries(16), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
       ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr),
       clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), job_owner(nullptr),
-      job_outcome(JOB_OUTCOME_DONE), job_step(JOB_STEP_NONE), backup_undoable(false)
+      end_told(true), last_outcome(JOB_OUTCOME_DONE), worker_watch(nullptr), job_outcome(JOB_OUTCOME_DONE),
+      job_step(JOB_STEP_NONE), backup_undoable(false)
 {
     for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
         collected[i] = AList<AKey_Descr *>(Capacities[i].collected);
@@ -49,6 +50,7 @@ AsCore::~AsCore()
         TerminateThread(handle, static_cast<DWORD>(-1));
         started = false;
     }
+    Stop_Watching();
 
     if (actions_manager)
         actions_manager->Stop();
@@ -105,8 +107,11 @@ bool AsCore::Start_Worker()
         job = 0;
         return false;
     }
+    Stop_Watching();
     job_outcome = JOB_OUTCOME_DONE;
     job_step = JOB_STEP_NONE;
+    last_outcome = JOB_OUTCOME_FAILED;
+    end_told = false;
     // A Stop from here on ends this job, and a pause left from an earlier job is gone.
     run = true;
     idle = false;
@@ -115,10 +120,44 @@ bool AsCore::Start_Worker()
     if (!Start()) {
         run = false;
         idle = true;
+        last_outcome = JOB_OUTCOME_DONE;
+        end_told = true;
         job = 0;
         return false;
     }
+    Watch_Worker();
     return true;
+}
+
+void AsCore::Watch_Worker()
+{
+    HANDLE watch = nullptr;
+    if (RegisterWaitForSingleObject(&watch, handle, &AsCore::Worker_Ended, this, INFINITE,
+                                    WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD))
+        worker_watch = watch;
+}
+
+void AsCore::Stop_Watching()
+{
+    if (worker_watch) {
+        // waits for a call of Worker_Ended that has begun
+        UnregisterWaitEx(worker_watch, INVALID_HANDLE_VALUE);
+        worker_watch = nullptr;
+    }
+}
+
+void CALLBACK AsCore::Worker_Ended(void *self, BOOLEAN)
+{
+    AsCore *engine = static_cast<AsCore *>(self);
+    bool told = false;
+    if (!engine->end_told.compare_exchange_strong(told, true))
+        return;
+    // the thread was ended under the job: nothing else will free the job or tell its end
+    int code = engine->job;
+    engine->started = false;
+    engine->job = 0;
+    engine->Post(WM_ENGINE_JOB_ABORTED, static_cast<WPARAM>(code), Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION));
+    engine->idle = true;
 }
 
 void AsCore::Set_Outcome(int outcome, int step)
@@ -264,6 +303,8 @@ unsigned long AsCore::Run()
                                                                               : WM_ENGINE_JOB_ABORTED;
     // Free for the next job before the end is told, so a page that starts one on the end
     // message is not refused; that entry point waits for this thread to be gone.
+    last_outcome = outcome;
+    end_told = true;
     job = 0;
     Post(end, static_cast<WPARAM>(code), Job_End_Param(outcome, step));
     idle = true;

@@ -280,6 +280,10 @@ public:
     // thread and applies them from its own worker.
     CScheduledTask &Get_Scheduled_Task() { return scheduled_task; }
 
+    // How the last job ended (an AsCore_Job_Outcome), once its worker is gone: failed also
+    // when the worker ended without telling its end.
+    int Get_Last_Outcome() const { return end_told ? last_outcome.load() : int(JOB_OUTCOME_FAILED); }
+
     bool Is_Idle() const { return idle; }
     bool Is_Running() const { return run; }
     // Waits until the worker is idle, handling the messages it sends meanwhile; false
@@ -309,6 +313,11 @@ private:
     bool Start_Worker();
     // keeps the worse outcome of the running job (failed over warnings over done)
     void Set_Outcome(int outcome, int step);
+    // Watches the worker's thread: a worker that ends without telling its end (its thread
+    // was ended under it) still ends its job as failed.
+    void Watch_Worker();
+    void Stop_Watching();
+    static void CALLBACK Worker_Ended(void *self, BOOLEAN timed_out);
     void Send(UINT message, WPARAM wparam, LPARAM lparam);
     // sent as well, ahead of every posted message, but without waiting for the window to
     // handle it
@@ -378,6 +387,10 @@ private:
     std::atomic<bool> run;
     std::atomic<bool> idle;
     std::atomic<const void *> job_owner;
+    // the job's end was told (or the watch told it for a worker that was gone), and how
+    std::atomic<bool> end_told;
+    std::atomic<int> last_outcome;
+    HANDLE worker_watch;
     // how the running job ends so far; written by the worker only
     int job_outcome;
     int job_step;

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include "AExtensionExplorer.h"
 #include "AKey_Descr_App_Path.h"
 #include "AKey_Descr_Aplication_Events.h"
@@ -27,6 +29,12 @@
 
 namespace {
 const UINT WM_EXTERNAL_EXIT_MESSAGE = 1234;
+
+// every character of the text, an embedded null too: what AString's equality compares
+std::wstring Whole_Text(const AString &text)
+{
+    return std::wstring(text.text ? text.text : L"", text.text ? static_cast<size_t>(text.length) : 0);
+}
 
 // Subtrees of AppEvents that hold no sound entries of their own; matched exactly.
 const wchar_t *const App_Events_Exclusions[] = {
@@ -177,6 +185,15 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
         if (!opened)
             return false;
         const AList<AKey_Descr_Common *> &entries = shared ? shared->entries.list : raw.list;
+        // the names and value data already in the target list: one look-up per entry
+        // instead of a pass over the list, which a key of many values made quadratic
+        std::unordered_set<std::wstring> names, data;
+        if (startup) {
+            for (int j = 0; j < target.count; ++j) {
+                names.insert(Whole_Text(target.At(j)->name));
+                data.insert(Whole_Text(target.At(j)->value_data));
+            }
+        }
         for (int i = 0; i < entries.count; ++i) {
             // a startup key is always read to its end
             if (!startup && !Running())
@@ -197,10 +214,11 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
                 Share_Key_Read(*built, shared->reads, i);
             bool drop = Is_Skipped(record.get(), skip);
             if (!drop && startup) {
-                int present = target.count;
-                for (int j = 0; j < present && !drop; ++j) {
-                    AKey_Descr *other = target.At(j);
-                    drop = other->name == record->name || other->value_data == record->value_data;
+                std::wstring name = Whole_Text(record->name), value = Whole_Text(record->value_data);
+                drop = names.count(name) != 0 || data.count(value) != 0;
+                if (!drop) {
+                    names.insert(std::move(name));
+                    data.insert(std::move(value));
                 }
             }
             if (drop) {

@@ -1,4 +1,5 @@
 #include "AKey_Descr_File.h"
+#include "File_Presence.h"
 
 AKey_Descr_File::AKey_Descr_File(HKEY hive, const AString &key_path, const wchar_t *name, const AString &value_data,
                                  int value_type, int list_number)
@@ -9,7 +10,7 @@ AKey_Descr_File::AKey_Descr_File(HKEY hive, const AString &key_path, const wchar
 
 bool AKey_Descr_File::Check()
 {
-    return !key_path.File_Exists();
+    return !File_Presence::Exists(key_path);
 }
 
 AKey_Descr *AKey_Descr_File::Clone()

@@ -1,4 +1,5 @@
 #include "AKey_Descr_Font.h"
+#include "File_Presence.h"
 #include "File_Test_Clock.h"
 
 
@@ -44,7 +45,7 @@ bool AKey_Descr_Font::Check()
             return true;
         bool failed = false;
         File_Test_Clock::Scope timed;
-        bool exists = path.File_Exists(failed);
+        bool exists = File_Presence::Exists(path, failed);
         // a test that could not be made proves nothing against the font
         return exists || failed;
     } catch (...) {

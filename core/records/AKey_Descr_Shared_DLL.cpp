@@ -1,4 +1,5 @@
 #include "AKey_Descr_Shared_DLL.h"
+#include "File_Presence.h"
 #include "File_Test_Clock.h"
 
 AKey_Descr_Shared_DLL::AKey_Descr_Shared_DLL(const AKey_Descr &enumerated)
@@ -26,7 +27,7 @@ bool AKey_Descr_Shared_DLL::Check()
         return true;
     bool failed = false;
     File_Test_Clock::Scope timed;
-    bool exists = name.File_Exists(failed);
+    bool exists = File_Presence::Exists(name, failed);
     // a test that could not be made proves nothing against the DLL
     return exists || failed;
 }

@@ -1,4 +1,5 @@
 #include "AKey_Start_Menu.h"
+#include "File_Presence.h"
 #include "File_Test_Clock.h"
 
 #include <shlobj.h>
@@ -32,9 +33,9 @@ bool AKey_Start_Menu::Check()
         !SHGetSpecialFolderPathW(nullptr, common_programs, CSIDL_COMMON_PROGRAMS, FALSE))
         return true;
     File_Test_Clock::Scope timed;
-    if (PathFileExistsW((AString(user_programs) + L"\\" + name).c_str()))
+    if (File_Presence::Path_Exists(AString(user_programs) + L"\\" + name))
         return true;
-    return PathFileExistsW((AString(common_programs) + L"\\" + name).c_str()) != FALSE;
+    return File_Presence::Path_Exists(AString(common_programs) + L"\\" + name);
 }
 
 bool AKey_Start_Menu::Fix()

@@ -1,4 +1,5 @@
 #include "AKey_Uninstall_Entries.h"
+#include "File_Presence.h"
 #include "File_Test_Clock.h"
 
 #include <msi.h>
@@ -147,7 +148,7 @@ bool AKey_Uninstall_Entries::Check_Msi_Command(AString command, bool &is_msi)
     UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return true;
-    return PathFileExistsW((AString(windows) + L"\\Installer\\" + product_code).c_str()) != FALSE;
+    return File_Presence::Path_Exists(AString(windows) + L"\\Installer\\" + product_code);
 }
 
 void AKey_Uninstall_Entries::Collect_Bad_Values()

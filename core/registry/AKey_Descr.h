@@ -168,5 +168,6 @@ AString Command_Line_For_32_Bit_View(const AString &text);
 // letter and a slash or backslash, or a "rundll32.exe" or "explorer.exe" command.
 bool Is_File_Reference(const AString &text);
 
-// The environment expansion of a text, however long the result; false when it fails.
+// The environment expansion of a text, however long the result; false when it fails, and
+// for a text longer than the system expands (32,767 characters).
 bool Expand_Environment_Text(const wchar_t *text, AString &expanded);

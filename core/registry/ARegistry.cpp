@@ -820,7 +820,15 @@ long Read_Raw_Counter(const wchar_t *machine, const wchar_t *object, const wchar
 
 long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota)
 {
-    return Read_Raw_Counter(machine, L"System", L"% Registry Quota In Use", in_use, quota);
+    // only a query that cannot be opened is an error; a counter this system lacks leaves
+    // the outputs as they were, which the caller takes as "not known"
+    PDH_HQUERY query = nullptr;
+    PDH_STATUS status = PdhOpenQueryW(nullptr, 0, &query);
+    if (status != ERROR_SUCCESS)
+        return status;
+    PdhCloseQuery(query);
+    Read_Raw_Counter(machine, L"System", L"% Registry Quota In Use", in_use, quota);
+    return 0;
 }
 
 namespace {

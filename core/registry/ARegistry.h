@@ -143,8 +143,8 @@ bool WriteStringValue(HKEY key, const wchar_t *value_name, const wchar_t *text);
 unsigned long long GetFreeDiskSpace(const char *path);
 // The registry's bytes in use and its quota through the performance counter
 // "\System\% Registry Quota In Use", named in English so that it is found on every
-// Windows language (outputs unchanged when a step fails; either may be null); 0, or the
-// error of the step that failed.
+// Windows language (outputs unchanged when the counter cannot be read; either may be
+// null); 0, or the error of opening the performance query.
 long GetRegistrySize(const wchar_t *machine, DWORD *in_use, DWORD *quota);
 // The raw first and second values of one counter given by its English object and counter
 // names; 0 or the failing step's error, the outputs then unchanged.

@@ -3,6 +3,7 @@
 // (Is_File_Reference). Every doubt counts as "exists".
 
 #include "AKey_Descr.h"
+#include "File_Presence.h"
 #include "File_Test_Clock.h"
 
 #include <cwctype>
@@ -172,32 +173,44 @@ bool Exists(const AString &path)
     if (!Is_Absolute(std::wstring(path.c_str(), static_cast<size_t>(path.length))))
         return false;
     bool failed = false;
-    bool found = path.File_Exists(failed);
+    bool found = File_Presence::Exists(path, failed);
     return found || failed;
 }
 
-bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
+// A list of paths is judged part by part, in a loop: a text of thousands of ";" (or a
+// variable that expands to itself and a ";") must not grow the stack. Past this many
+// parts the text is not judged.
+const int Most_Parts = 64;
+
+enum Steps_Result { STEPS_MISSING, STEPS_EXISTS, STEPS_SPLIT };
+
+// One text without its list: STEPS_SPLIT when it holds a ";", with the two sides in
+// before and after, for the caller to judge in that order.
+Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, AString &after)
 {
     // 1, 2
     if (text.length == 0)
-        return false;
+        return STEPS_MISSING;
     if (text.length >= 2 && text.text[0] == L'\\' && text.text[1] == L'\\')
-        return true;
+        return STEPS_EXISTS;
     if (text.length == 1)
-        return true;
+        return STEPS_EXISTS;
     // 3
     text = Expand(text);
     if (text.length < 2)
-        return true;
+        return STEPS_EXISTS;
+    // a share that a variable named, or a device: not judged, as in step 2
+    if (File_Presence::Is_Not_Judged(text))
+        return STEPS_EXISTS;
     std::wstring rundll32_arguments;
     if (Split_Rundll32(text, rundll32_arguments))
-        return Rundll32_Target_Exists(rundll32_arguments, wow);
+        return Rundll32_Target_Exists(rundll32_arguments, wow) ? STEPS_EXISTS : STEPS_MISSING;
     // 4: direct hit (throws, and so counts as existing, when fewer than three characters follow the dot)
     int backslash, dot;
     if (text.Find_Last(backslash, L'\\') && text.Find_From(backslash + 1, dot, L'.')) {
         AString direct = text.Sub_String(0, dot + 4);
-        if (Is_Absolute(direct.c_str()) && PathFileExistsW(direct.c_str()))
-            return true;
+        if (Is_Absolute(direct.c_str()) && File_Presence::Path_Exists(direct))
+            return STEPS_EXISTS;
     }
     AString a, b;
     bool to_final_test = false;
@@ -205,7 +218,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
     if (text.text[0] == L'"') {
         int closing;
         if (!text.Find_From(1, closing, L'"'))
-            return true;
+            return STEPS_EXISTS;
         a = text.Sub_String(1, closing);
         if (Is_Rundll32(a)) {
             int start = closing + 2, comma;
@@ -218,15 +231,21 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
             // with a drive letter: on with the whole text
         } else {
             text = a;
+            if (File_Presence::Is_Not_Judged(text))
+                return STEPS_EXISTS;
         }
     }
     if (!to_final_test) {
         // 6: a list of paths
         int semicolon;
         if (text.Find_First(semicolon, L';')) {
-            if (record.Command_File_Exists(text.Sub_String(0, semicolon)))
-                return true;
-            return record.Command_File_Exists(text.Sub_String(semicolon + 1, text.length));
+            before = text.Sub_String(0, semicolon);
+            // the empty parts between separators that follow each other name nothing
+            int next = semicolon + 1;
+            while (next < text.length && text.text[next] == L';')
+                ++next;
+            after = text.Sub_String(next, text.length);
+            return STEPS_SPLIT;
         }
         int space;
         if (text.Find_First(space, L' ')) {
@@ -234,7 +253,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
             a = text.Sub_String(0, space);
             b = text;
             if (Is_Named(a, L"explorer"))
-                return true;
+                return STEPS_EXISTS;
             if (Is_Rundll32(a)) {
                 int comma;
                 a = text.Find_From(space + 1, comma, L',') ? text.Sub_String(space + 1, comma)
@@ -257,7 +276,7 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
         }
         // 9
         if (Exists(a) || Exists(b))
-            return true;
+            return STEPS_EXISTS;
         a = text;
         static const wchar_t cuts[] = {L'/', L'"', L'%', L',', L'*'};
         for (wchar_t cut : cuts) {
@@ -288,8 +307,8 @@ bool Command_File_Exists_Steps(AKey_Descr &record, AString text, bool wow)
     }
     // 10
     if (Exists(a))
-        return true;
-    return b.length > 0 && Exists(b);
+        return STEPS_EXISTS;
+    return b.length > 0 && Exists(b) ? STEPS_EXISTS : STEPS_MISSING;
 }
 
 } // namespace
@@ -351,10 +370,36 @@ bool AKey_Descr::Command_File_Exists(AString text)
 {
     File_Test_Clock::Scope timed;
     try {
-        if (Command_File_Exists_Steps(*this, text, false))
-            return true;
-        // what a 32-bit program of this entry sees
-        return Is_32_Bit_View() && Command_File_Exists_Steps(*this, Command_Line_For_32_Bit_View(text), true);
+        // the parts still to judge, the next one last; each is judged as this whole text is
+        std::vector<AString> pending{text};
+        int judged = 0, splits = 0;
+        while (!pending.empty()) {
+            AString part = pending.back();
+            pending.pop_back();
+            if (part.length == 0)
+                continue; // an empty part names nothing
+            if (judged >= Most_Parts || splits >= Most_Parts)
+                return true;
+            // as the entry's view sees it, then what a 32-bit program of this entry sees
+            for (int view = 0; view < (Is_32_Bit_View() ? 2 : 1); ++view) {
+                AString before, after;
+                Steps_Result result = view == 0 ? Command_File_Exists_Steps(part, false, before, after)
+                                                : Command_File_Exists_Steps(Command_Line_For_32_Bit_View(part), true,
+                                                                            before, after);
+                if (result == STEPS_EXISTS)
+                    return true;
+                if (result == STEPS_SPLIT) {
+                    // each side gets both views of its own
+                    ++splits;
+                    pending.push_back(after);
+                    pending.push_back(before);
+                    break;
+                }
+                if (view == 0)
+                    ++judged;
+            }
+        }
+        return false;
     } catch (...) {
         return true;
     }
@@ -393,6 +438,9 @@ bool Is_File_Reference(const AString &text)
 
 bool Expand_Environment_Text(const wchar_t *text, AString &expanded)
 {
+    // the system expands no text longer than this: the result would be cut off
+    if (wcslen(text) > 32767)
+        return false;
     DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
     if (needed == 0)
         return false;

@@ -31,12 +31,19 @@ VARIANT Empty()
     return empty;
 }
 
+HRESULT System_Service(ITaskService **service)
+{
+    return CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                            reinterpret_cast<void **>(service));
+}
+
+Registered_Task::Service_Maker service_maker = System_Service;
+
 // The local Task Scheduler's root folder, where the 1.0 work items are registered.
 HRESULT Open_Root(ComRef<ITaskFolder> &folder)
 {
     ComRef<ITaskService> service;
-    HRESULT result = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
-                                      reinterpret_cast<void **>(service.Out()));
+    HRESULT result = service_maker(service.Out());
     if (SUCCEEDED(result))
         result = service->Connect(Empty(), Empty(), Empty(), Empty());
     if (SUCCEEDED(result))
@@ -59,6 +66,11 @@ HRESULT Open_Task(const std::wstring &task_name, ComRef<ITaskFolder> &folder, Co
         result = folder->GetTask(Bstr(task_name).Get(), task.Out());
     return result;
 }
+}
+
+void Registered_Task::Set_Service_Maker(Service_Maker maker)
+{
+    service_maker = maker ? maker : System_Service;
 }
 
 HRESULT Registered_Task::Raise_To_Highest(const std::wstring &task_name)

@@ -6,8 +6,15 @@
 #include <windows.h>
 #include <string>
 
+struct ITaskService;
+
 class Registered_Task {
 public:
+    // Makes the task service that every call below opens (not yet connected); null gives
+    // back the system's own. For tests, which hand in a stand-in.
+    using Service_Maker = HRESULT (*)(ITaskService **service);
+    static void Set_Service_Maker(Service_Maker maker);
+
     // Sets the task's principal to TASK_RUNLEVEL_HIGHEST and registers the definition
     // again as an update with the interactive token. Needs COM started.
     static HRESULT Raise_To_Highest(const std::wstring &task_name);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include "Allowed_Skips.h"
 
 namespace {
 // the exit code CTest takes for "skipped" (cmake/HivekeeperTest.cmake)
@@ -15,6 +18,36 @@ LONG WINAPI Report_Crash(EXCEPTION_POINTERS *info)
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
+
+bool Is_Allowed_Skip(const std::string &name)
+{
+    for (const Allowed_Skip &allowed : Allowed_Skips()) {
+        if (name == allowed.test)
+            return true;
+    }
+    return false;
+}
+
+// the skipped tests that may not skip, each named on the error output
+int Unallowed_Skips(const testing::UnitTest &unit)
+{
+    int unallowed = 0;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const testing::TestSuite *suite = unit.GetTestSuite(i);
+        for (int j = 0; j < suite->total_test_count(); ++j) {
+            const testing::TestInfo *test = suite->GetTestInfo(j);
+            if (!test->should_run() || !test->result()->Skipped())
+                continue;
+            std::string name = std::string(suite->name()) + "." + test->name();
+            if (Is_Allowed_Skip(name))
+                continue;
+            fprintf(stderr, "skipped, and not among the allowed skips (tests/support/Allowed_Skips.h): %s\n",
+                    name.c_str());
+            ++unallowed;
+        }
+    }
+    return unallowed;
+}
 }
 
 int main(int argc, char **argv)
@@ -24,9 +57,22 @@ int main(int argc, char **argv)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     testing::InitGoogleTest(&argc, argv);
     int failed = RUN_ALL_TESTS();
-    // a run that skipped a test says so by its exit code, which CTest shows as "Skipped";
-    // a failure still wins over any skip
-    if (failed == 0 && testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+    if (failed != 0)
+        return failed;
+    const testing::UnitTest &unit = *testing::UnitTest::GetInstance();
+    // A program that ran no test proves nothing: CTest starts every program without a
+    // filter, so none may come out empty. A filter given on purpose (a parent test that
+    // starts one test of its own program, a developer) or a listing may select nothing.
+    const bool chosen = GTEST_FLAG_GET(filter) != "*" || GTEST_FLAG_GET(list_tests);
+    if (!chosen && unit.test_to_run_count() == 0) {
+        fprintf(stderr, "no test ran\n");
+        return 1;
+    }
+    if (unit.skipped_test_count() > 0) {
+        if (Unallowed_Skips(unit) > 0)
+            return 1;
+        // an allowed skip says so by its exit code, which CTest shows as "Skipped"
         return Skipped_Exit_Code;
-    return failed;
+    }
+    return 0;
 }

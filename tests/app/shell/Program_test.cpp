@@ -305,6 +305,48 @@ TEST_F(Program, DetectCountsThePlantedProblemsWithoutAWindow)
     }
 }
 
+// Start-up values that anyone can write: thousands of list separators and a variable that
+// expands to itself and a list. The scan ends, tells its end and counts them as it should.
+TEST_F(Program, DetectEndsAndCountsWithHostileStartupValues)
+{
+    DWORD before_value = 0;
+    bool had_value = Read_Dword(L"ProblemsFound", before_value);
+    DWORD baseline = 0;
+    {
+        Started detect;
+        Start(detect, L"-detect");
+        ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
+        ASSERT_TRUE(Read_Dword(L"ProblemsFound", baseline));
+    }
+    {
+        Planted_Registry planted;
+        const std::wstring run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, run, L"HkProgramTestSeparators",
+                                 std::wstring(4000, L';') + L"C:\\hk-program-test-missing\\separators.exe"));
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, run, L"HkProgramTestLoop", L"%HKPROGRAMLOOP%"));
+        ::SetEnvironmentVariableW(L"HKPROGRAMLOOP", L"%HKPROGRAMLOOP%;C:\\hk-program-test-missing\\loop.exe");
+        Delete_Value(L"ProblemsFound");
+        Started detect;
+        Start(detect, L"-detect");
+        DWORD code = detect.Wait(Wait_Ms * 3);
+        ::SetEnvironmentVariableW(L"HKPROGRAMLOOP", nullptr);
+        ASSERT_EQ(0u, code);
+    }
+    DWORD found = 0;
+    ASSERT_TRUE(Read_Dword(L"ProblemsFound", found));
+    // the list names one missing file; the growing variable is not judged
+    EXPECT_EQ(baseline + 1, found);
+    if (had_value) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            ::RegSetValueExW(key, L"ProblemsFound", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&before_value),
+                             sizeof(before_value));
+            ::RegCloseKey(key);
+        }
+    }
+}
+
 TEST_F(Program, ASecondStartShowsTheFirstAndScanwaitEndsAtOnce)
 {
     Started first;

@@ -263,9 +263,11 @@ std::string Ink_Outside(const Text_Face &face, const std::wstring &text, const R
     return out.str();
 }
 
-// the text of a control, measured; false when it is cut
-bool Fits(HWND control, Cut &cut)
+// the text of a control, measured; false when it is cut. measured tells whether the
+// control showed a text to measure at all.
+bool Fits(HWND control, Cut &cut, bool &measured)
 {
+    measured = false;
     std::wstring text = Text_Of(control);
     if (text.empty())
         return true;
@@ -277,6 +279,7 @@ bool Fits(HWND control, Cut &cut)
         ::ReleaseDC(control, dc);
         return true;
     }
+    measured = true;
     // only what the parent leaves in view counts
     RECT client, visible;
     ::GetClientRect(control, &client);
@@ -341,9 +344,13 @@ protected:
     TextFit() : Main_Window_Fixture(L"text-fit") {}
 
     // every text control in view below window, its pages' own controls included; a cut
-    // seen in several views of one page is named once, at the first
-    void Check(const std::string &language_name, const std::string &view, HWND window)
+    // seen in several views of one page is named once, at the first. shown is the page
+    // or dialog the view is about: it must be in view and show a text that was measured.
+    void Check(const std::string &language_name, const std::string &view, HWND window, HWND shown,
+               bool has_text_controls = true)
     {
+        EXPECT_TRUE(shown && ::IsWindowVisible(shown)) << view << " (" << language_name << ") is not shown";
+        int measured_there = 0;
         std::vector<HWND> controls;
         ::EnumChildWindows(
             window,
@@ -354,7 +361,13 @@ protected:
             reinterpret_cast<LPARAM>(&controls));
         for (HWND control : controls) {
             Cut cut;
-            if (!::IsWindowVisible(control) || Fits(control, cut))
+            if (!::IsWindowVisible(control))
+                continue;
+            bool measured = false;
+            bool fits = Fits(control, cut, measured);
+            if (measured && (control == shown || ::IsChild(shown, control)))
+                ++measured_there;
+            if (fits)
                 continue;
             std::string page = Owner_Name(control);
             std::ostringstream key, line;
@@ -367,6 +380,8 @@ protected:
             if (reported.insert(key.str()).second)
                 cuts.push_back(line.str());
         }
+        if (has_text_controls)
+            EXPECT_GE(measured_there, 1) << view << " (" << language_name << ") showed no text to measure";
     }
     // the page or dialog a control stands on
     std::string Owner_Name(HWND control)
@@ -392,7 +407,7 @@ protected:
     // a dialog of its own, made over the main window, measured and closed
     template <class Dialog>
     void Check_Dialog(const std::string &language_name, const std::string &name, Dialog &box, UINT template_id,
-                      int number)
+                      int number, bool has_text_controls = true)
     {
         ASSERT_TRUE(box.CDialog::Create(template_id, dialog.get())) << name;
         if (auto *multilanguage = dynamic_cast<IMultilanguage *>(&box))
@@ -400,7 +415,7 @@ protected:
         box.ShowWindow(SW_SHOWNA);
         TestMessages::Pump();
         names.emplace_back(box.m_hWnd, name);
-        Check(language_name, "its own window", box.m_hWnd);
+        Check(language_name, name + " in its own window", box.m_hWnd, box.m_hWnd, has_text_controls);
         names.pop_back();
         box.DestroyWindow();
         TestMessages::Pump();
@@ -421,29 +436,35 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
         TestMessages::Pump();
         const std::string in = Narrow(Language_Name(number));
         CDialogSettings &settings = *dialog->settings;
-        const std::vector<std::pair<std::string, std::function<void()>>> views = {
-            {"scan options", [&] { dialog->Show_Scan_Page(); }},
-            {"registry report", [&] { dialog->Show_Report_Page(); dialog->results.Show_Current(); }},
-            {"report history", [&] { dialog->results.Show_History(); }},
-            {"drives report", [&] { dialog->results.Show_File_Report(); }},
-            {"settings general", [&] { dialog->Show_Settings_Page(); settings.Show_General(); }},
-            {"ignore list", [&] { settings.Show_Ignore_List(); }},
-            {"schedule selector", [&] { settings.Show_Schedule_Selector(); }},
-            {"daily schedule", [&] { settings.Show_Daily(false); }},
-            {"weekly schedule", [&] { settings.Show_Weekly(false); }},
-            {"monthly schedule", [&] { settings.Show_Schedule(false); }},
-            {"backup", [&] { dialog->Go_To_Page(1); dialog->backup_page.Show_Backup_View(); }},
-            {"restore", [&] { dialog->backup_page.On_Restore_Tab(); }},
-            {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }},
-            {"application manager", [&] { dialog->Go_To_Page(2); }},
-            {"file cleaner", [&] { dialog->Go_To_Page(3); }},
+        struct View {
+            std::string name;
+            std::function<void()> show;
+            HWND page; // the page the view is on
         };
-        for (const auto &view : views) {
-            view.second();
+        const HWND results = dialog->results.m_hWnd, backup = dialog->backup_page.m_hWnd;
+        const std::vector<View> views = {
+            {"scan options", [&] { dialog->Show_Scan_Page(); }, dialog->scan_options.m_hWnd},
+            {"registry report", [&] { dialog->Show_Report_Page(); dialog->results.Show_Current(); }, results},
+            {"report history", [&] { dialog->results.Show_History(); }, results},
+            {"drives report", [&] { dialog->results.Show_File_Report(); }, results},
+            {"settings general", [&] { dialog->Show_Settings_Page(); settings.Show_General(); }, settings.m_hWnd},
+            {"ignore list", [&] { settings.Show_Ignore_List(); }, settings.m_hWnd},
+            {"schedule selector", [&] { settings.Show_Schedule_Selector(); }, settings.m_hWnd},
+            {"daily schedule", [&] { settings.Show_Daily(false); }, settings.m_hWnd},
+            {"weekly schedule", [&] { settings.Show_Weekly(false); }, settings.m_hWnd},
+            {"monthly schedule", [&] { settings.Show_Schedule(false); }, settings.m_hWnd},
+            {"backup", [&] { dialog->Go_To_Page(1); dialog->backup_page.Show_Backup_View(); }, backup},
+            {"restore", [&] { dialog->backup_page.On_Restore_Tab(); }, backup},
+            {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }, backup},
+            {"application manager", [&] { dialog->Go_To_Page(2); }, dialog->app_manager.m_hWnd},
+            {"file cleaner", [&] { dialog->Go_To_Page(3); }, dialog->file_cleaner.m_hWnd},
+        };
+        for (const View &view : views) {
+            view.show();
             TestMessages::Pump();
-            Check(in, view.first, dialog->m_hWnd);
+            Check(in, view.name, dialog->m_hWnd, view.page);
             std::wstring picture = L"text_fit_" + std::to_wstring(number) + L"_" +
-                                   std::wstring(view.first.begin(), view.first.end()) + L".png";
+                                   std::wstring(view.name.begin(), view.name.end()) + L".png";
             std::replace(picture.begin(), picture.end(), L' ', L'_');
             ControlHost::Picture(dialog->m_hWnd).Save(picture.c_str());
         }
@@ -468,8 +489,10 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             Check_Dialog(in, "bug report", report, IDD_BUG_REPORT, number);
         }
         {
+            // its two texts are painted, not controls: it is opened and shown in every
+            // language, but this test has no text of it to measure
             CWaitDialog wait(dialog.get());
-            Check_Dialog(in, "wait box", wait, IDD_WAIT_BOX, number);
+            Check_Dialog(in, "wait box", wait, IDD_WAIT_BOX, number, false);
         }
         {
             CAddExtention add(dialog.get());

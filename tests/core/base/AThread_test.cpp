@@ -99,12 +99,15 @@ TEST(ATime, MillisecondsBetweenStamps)
     ATime a(15999), b(0);
     EXPECT_EQ(ATime::Ms_Between(a, b), 1.0f);
     EXPECT_EQ(ATime::Ms_Between(b, a), -1.0f);
+    // bounded by the clock read around it, however long the machine took in between
+    ATime before;
+    before.Now();
     ATime later;
     later.Now_Plus_Ms(500);
     ATime now;
     now.Now();
     float ms = ATime::Ms_Between(later, now);
-    EXPECT_GT(ms, 400.0f);
+    EXPECT_GE(ms, 500.0f - ATime::Ms_Between(now, before) - 1.0f);
     EXPECT_LE(ms, 500.0f);
     now.Add_Ms(250);
     EXPECT_LE(ATime::Ms_Between(later, now), 250.0f);

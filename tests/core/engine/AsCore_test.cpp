@@ -342,6 +342,39 @@ TEST_F(Engine, StopDuringAPauseEndsTheScanAsAborted)
     EXPECT_EQ(0u, log.Count(WM_ENGINE_PROGRESS, 100));
 }
 
+TEST_F(Engine, AWorkerEndedUnderTheScanEndsItAsFailedAndFreesTheEngine)
+{
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, L"ProblemsFound", 777));
+    // the worker's thread is ended while it waits for its first sent message, as the
+    // system ends a thread that ran out of stack
+    bool ended = false;
+    log.on_message = [&](const Engine_Message &entry) {
+        if (!ended && entry.message == WM_ENGINE_PROGRESS && entry.sent) {
+            ended = TerminateThread(engine->handle, 1) != FALSE;
+            WaitForSingleObject(engine->handle, 10000);
+        }
+    };
+    ASSERT_TRUE(engine->Start_Scan(SCAN_FONTS));
+    ASSERT_TRUE(log.Wait_For_End(60000));
+    log.on_message = nullptr;
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_SCAN));
+    const Engine_Message end = log.Of(WM_ENGINE_JOB_ABORTED).front();
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end.lparam));
+    EXPECT_EQ(JOB_STEP_EXCEPTION, Job_Step(end.lparam));
+    EXPECT_EQ(JOB_OUTCOME_FAILED, engine->Get_Last_Outcome());
+    bool present = false;
+    EXPECT_EQ(777u, Read_Problems_Found(present));
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    // the engine takes the next job, and that one tells its own end
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Scan(0));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_SCAN));
+    EXPECT_EQ(0u, log.Of(WM_ENGINE_JOB_ABORTED).size());
+    EXPECT_EQ(JOB_OUTCOME_DONE, engine->Get_Last_Outcome());
+}
+
 TEST_F(Engine, APauseLeftFromBeforeNeverBlocksTheNextScan)
 {
     engine->Pause(true);

@@ -95,6 +95,31 @@ TEST_F(Scanner, StartupDropsRepeatedNamesAndCommandsAcrossKeys)
     EXPECT_TRUE(Has(L"Third"));
 }
 
+TEST_F(Scanner, StartupRepeatsAreExactMatchesOfNameOrCommand)
+{
+    // letter case counts, as in the registry's own data
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"Tool", Missing + L"tool.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"tool", Missing + L"TOOL.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"Other", Missing + L"tool.exe"));
+    // many values, every third repeating the command of the one before
+    for (int i = 0; i < 300; ++i) {
+        int command = i % 3 == 2 ? i - 1 : i;
+        std::wstring name = L"Entry" + std::to_wstring(i);
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Many", name.c_str(),
+                                 Missing + L"many" + std::to_wstring(command) + L".exe"));
+    }
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\RunOnce").c_str(), target));
+    EXPECT_TRUE(Has(L"Tool"));
+    EXPECT_TRUE(Has(L"tool"));
+    EXPECT_FALSE(Has(L"Other"));
+    EXPECT_EQ(2, target.count);
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Many").c_str(), target));
+    EXPECT_EQ(2 + 200, target.count);
+    EXPECT_FALSE(Has(L"Entry2"));
+    EXPECT_TRUE(Has(L"Entry3"));
+}
+
 TEST_F(Scanner, StartupReadsItsKeyToTheEndAfterAStopOthersDoNot)
 {
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"One", Missing + L"1.exe"));

@@ -12,6 +12,7 @@
 #include "AKey_Descr_Shared_DLL.h"
 #include "AKey_Descr_Startup.h"
 #include "AKey_Win_Services.h"
+#include "File_Presence.h"
 
 class File_Records_Test : public Record_Fixture {
 protected:
@@ -169,6 +170,80 @@ TEST_F(File_Records_Test, StartupCommandSwitchedOffByRemIsJudgedByTheRest)
         AKey_Descr_Startup record(Value(path, L"Entry", c.command));
         EXPECT_EQ(record.Check(), c.valid) << c.command.c_str();
     }
+}
+
+// What a share, a device or a drive linked to a share names is never judged: the record
+// is no problem and no file call is made for it.
+TEST_F(File_Records_Test, NetworkPathsAreNotJudgedAndNeverTested)
+{
+    SetEnvironmentVariableW(L"HKTEST_SHARE", L"\\\\hk-nowhere\\share");
+    SetEnvironmentVariableW(L"HKTEST_LONG_SHARE", L"\\\\?\\UNC\\hk-nowhere\\share");
+    // a drive letter that the object manager links to a share, as a mapped drive is
+    wchar_t letter = 0;
+    for (wchar_t candidate = L'Q'; candidate <= L'Y' && !letter; ++candidate) {
+        wchar_t drive[3] = {candidate, L':', 0}, target[MAX_PATH];
+        if (!QueryDosDeviceW(drive, target, MAX_PATH) &&
+            DefineDosDeviceW(DDD_RAW_TARGET_PATH, drive, L"\\??\\UNC\\hk-nowhere\\share"))
+            letter = candidate;
+    }
+    ASSERT_NE(0, letter) << "no drive letter could be linked to a share";
+    const std::wstring mapped = std::wstring(1, letter) + L":";
+    const std::wstring commands[] = {
+        L"\\\\hk-nowhere\\share\\run.exe",
+        L"\\\\hk-nowhere\\share\\run.exe /background",
+        L"\"\\\\hk-nowhere\\share\\dir with space\\run.exe\" /background",
+        L"//hk-nowhere/share/run.exe",
+        L"\\\\?\\UNC\\hk-nowhere\\share\\run.exe",
+        L"\\??\\UNC\\hk-nowhere\\share\\run.exe",
+        L"%HKTEST_SHARE%\\run.exe",
+        L"%HKTEST_SHARE%\\run",
+        L"\"%HKTEST_SHARE%\\run.exe\" -start",
+        L"%HKTEST_LONG_SHARE%\\run.exe",
+        L"rundll32 \\\\hk-nowhere\\share\\x.dll,Entry",
+        L"rundll32.exe \"\\\\hk-nowhere\\share\\x.dll\",Entry",
+        L"\"C:\\Windows\\system32\\rundll32.exe\" %HKTEST_SHARE%\\x.dll,Entry",
+        L"\\\\.\\pipe\\hk-nowhere",
+        L"\\\\?\\GLOBALROOT\\Device\\Mup\\hk-nowhere\\share\\run.exe",
+        mapped + L"\\tools\\run.exe",
+        L"\\\\?\\" + mapped + L"\\tools\\run.exe",
+    };
+    std::wstring path = Key(L"Run");
+    for (const std::wstring &command : commands) {
+        Plant_Text(HKEY_CURRENT_USER, path, L"Entry", command);
+        AKey_Descr_Startup record(Value(path, L"Entry", command));
+        long calls = File_Presence::Calls();
+        EXPECT_TRUE(record.Check()) << command.c_str();
+        EXPECT_EQ(calls, File_Presence::Calls()) << "a file call for " << testing::PrintToString(command);
+    }
+    // the records that test a path of their own
+    const std::wstring files[] = {L"\\\\hk-nowhere\\share\\x.dll", L"\\\\?\\UNC\\hk-nowhere\\share\\x.dll",
+                                  mapped + L"\\x.dll"};
+    for (const std::wstring &file : files) {
+        std::wstring dlls = Key(L"SharedDlls");
+        Plant_Dword(HKEY_CURRENT_USER, dlls, file.c_str(), 1);
+        AKey_Descr_Shared_DLL dll(
+            AKey_Descr_Common(HKEY_CURRENT_USER, AString(dlls.c_str()), file.c_str(), AString(L"1"), REG_DWORD, 0));
+        std::wstring fonts = Key(L"Fonts");
+        Plant_Text(HKEY_CURRENT_USER, fonts, L"HK Share Font (TrueType)", file);
+        AKey_Descr_Font font(Value(fonts, L"HK Share Font (TrueType)", file));
+        long calls = File_Presence::Calls();
+        EXPECT_TRUE(dll.Check()) << file.c_str();
+        EXPECT_TRUE(font.Check()) << file.c_str();
+        EXPECT_EQ(calls, File_Presence::Calls()) << testing::PrintToString(file);
+    }
+    // a local path is still tested, and a missing one still found
+    long calls = File_Presence::Calls();
+    AKey_Descr_Startup local(Value(path, L"Entry", L"C:\\hk_missing\\run.exe"));
+    EXPECT_FALSE(local.Check());
+    AKey_Descr_Shared_DLL local_dll(AKey_Descr_Common(HKEY_CURRENT_USER, AString(Key(L"SharedDlls").c_str()),
+                                                      L"\\\\?\\C:\\hk_missing\\x.dll", AString(L"1"), REG_DWORD, 0));
+    Plant_Dword(HKEY_CURRENT_USER, Key(L"SharedDlls"), L"\\\\?\\C:\\hk_missing\\x.dll", 1);
+    EXPECT_FALSE(local_dll.Check());
+    EXPECT_LT(calls, File_Presence::Calls());
+    DefineDosDeviceW(DDD_RAW_TARGET_PATH | DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, mapped.c_str(),
+                     L"\\??\\UNC\\hk-nowhere\\share");
+    SetEnvironmentVariableW(L"HKTEST_SHARE", nullptr);
+    SetEnvironmentVariableW(L"HKTEST_LONG_SHARE", nullptr);
 }
 
 TEST_F(File_Records_Test, HelpFolderThatExistsIsValid)

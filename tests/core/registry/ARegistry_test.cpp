@@ -776,15 +776,17 @@ TEST(RegistryFunctions, CountersAreReadByTheirEnglishNamesAndAMissingOneFails)
     EXPECT_NE(0, Read_Raw_Counter(nullptr, L"System", L"Hk No Such Counter", &first, &second));
     EXPECT_EQ(7u, first);
     EXPECT_EQ(7u, second);
-    // the registry quota: read where the counter exists (Windows), a failure where not (Wine)
-    DWORD in_use = 7, quota = 7;
-    if (GetRegistrySize(nullptr, &in_use, &quota) == 0) {
-        EXPECT_GT(quota, 0u);
-        EXPECT_NE(7u, quota);
-    } else {
-        EXPECT_EQ(7u, in_use);
-        EXPECT_EQ(7u, quota);
-    }
+    // the registry quota: only a query that cannot be opened is an error; the outputs are
+    // the counter's values where this system has it (Windows) and stay as they were where
+    // it has not (Wine)
+    DWORD in_use = 7, quota = 7, counter_in_use = 7, counter_quota = 7;
+    EXPECT_EQ(0, GetRegistrySize(nullptr, &in_use, &quota));
+    bool counted = Read_Raw_Counter(nullptr, L"System", L"% Registry Quota In Use", &counter_in_use,
+                                    &counter_quota) == 0;
+    std::cout << "registry quota counter " << (counted ? "read" : "missing") << std::endl;
+    // the quota stays put between the two reads; the bytes in use may move
+    EXPECT_EQ(counter_quota, quota);
+    EXPECT_EQ(counted, in_use != 7u);
 }
 
 TEST(RegistryFunctions, FileExistsAndDeleteFile)

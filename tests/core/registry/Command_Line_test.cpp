@@ -132,6 +132,43 @@ TEST_F(CommandLine, CommandFileExistsTable)
         EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << testing::PrintToString(row.text);
 }
 
+std::wstring Repeated(const std::wstring &piece, int times)
+{
+    std::wstring text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A list is judged part by part without growing the stack; a list too long to judge, or
+// one that a variable keeps growing, counts as existing.
+TEST_F(CommandLine, LongListsAreJudgedWithoutRecursion)
+{
+    const std::wstring f = folder;
+    const std::wstring missing = L"C:\\nope\\x.exe;";
+    std::vector<Row> table = {
+        {Repeated(L";", 5000), false, "only empty parts"},
+        {Repeated(L";", 5000) + f + L"\\app.exe", true, "empty parts, then an existing file"},
+        {f + L"\\app.exe" + Repeated(L";", 5000), true, "an existing file, then empty parts"},
+        {Repeated(L";", 5000) + L"C:\\nope\\x.exe", false, "empty parts, then a missing file"},
+        {Repeated(L";", 200000) + f + L"\\app.exe", true, "a long run of empty parts"},
+        {Repeated(missing, 10) + f + L"\\app.exe", true, "missing files, then an existing one"},
+        {Repeated(missing, 10), false, "missing files only"},
+        {Repeated(missing, 3000), true, "more parts than are judged"},
+        {Repeated(L"C:\\nope\\x.exe;;;", 3000), true, "more parts than are judged, empty ones between"},
+        {L"%HKLOOP%", true, "a variable that holds itself and a list"},
+        {L"C:\\nope\\x.exe;%HKLOOP%", true, "the same behind a missing file"},
+    };
+    SetEnvironmentVariableW(L"HKLOOP", L"%HKLOOP%;C:\\nope\\x.exe");
+    for (const Row &row : table)
+        EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << row.text.size() << " characters";
+    SetEnvironmentVariableW(L"HKLOOP", nullptr);
+    // the 32-bit view judges each part in both views, once
+    const wchar_t *run32 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+    EXPECT_FALSE(Exists_In(run32, Repeated(missing, 40)));
+    EXPECT_TRUE(Exists_In(run32, Repeated(missing, 40) + L"%ProgramFiles%\\HkCmdTest\\tool32.exe"));
+}
+
 TEST_F(CommandLine, Rundll32IsJudgedByItsDllInEveryForm)
 {
     // the working folder must not decide: run from the DLL's own folder, a relative

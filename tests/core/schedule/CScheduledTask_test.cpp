@@ -14,6 +14,7 @@
 #include "Planted_Registry.h"
 #include "RegistryFixture.h"
 #include "Task_Item.h"
+#include "Task_Service_Stand_In.h"
 
 namespace {
 const wchar_t Schedule_Key[] = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule";
@@ -409,6 +410,48 @@ TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLogge
             EXPECT_HRESULT_FAILED(Registered_Task::Raise_To_Highest(name));
             EXPECT_EQ(failures + 1, Log_Count(failed)) << registered_first;
         }
+    }
+}
+
+// The save asks the task service, as a stand-in sees it, for the highest run level of the
+// task it just wrote, registered again as an update with the interactive token; a refusal
+// is logged as a failed save.
+TEST_F(Scheduled_Work_Item, TheSaveRegistersTheTaskAtTheHighestRunLevel)
+{
+    struct Stand_In_Service {
+        Stand_In_Service() { Registered_Task::Set_Service_Maker(Task_Service_Stand_In::Make); }
+        ~Stand_In_Service() { Registered_Task::Set_Service_Maker(nullptr); }
+    } stand_in;
+    const std::wstring name = CScheduledTask::Task_Name();
+    const wchar_t *failed = L"Scheduler service can not save task";
+    for (HRESULT answer : {S_OK, E_ACCESSDENIED}) {
+        Task_Service_Stand_In::Reset(name);
+        Task_Service_Stand_In::Journal &journal = Task_Service_Stand_In::The_Journal();
+        journal.registration_results = {answer};
+        size_t failures = Log_Count(failed);
+        {
+            CScheduledTask task;
+            task.type = SCHEDULE_DAILY;
+            task.daily_settings.Date = Packed(6, 30);
+            task.ApplySchedule();
+        }
+        EXPECT_TRUE(Read_Task_Item().exists);
+        EXPECT_TRUE(journal.connected);
+        EXPECT_EQ(L"\\", journal.folder_path);
+        EXPECT_EQ(name, journal.task_asked);
+        EXPECT_EQ(std::vector<TASK_RUNLEVEL_TYPE>({TASK_RUNLEVEL_HIGHEST}), journal.run_levels);
+        ASSERT_EQ(1u, journal.registrations.size());
+        const auto &registration = journal.registrations.front();
+        EXPECT_EQ(name, registration.path);
+        EXPECT_EQ(journal.handed_definition, registration.definition);
+        EXPECT_EQ(TASK_UPDATE, registration.flags);
+        EXPECT_EQ(TASK_LOGON_INTERACTIVE_TOKEN, registration.logon);
+        EXPECT_EQ(TASK_RUNLEVEL_HIGHEST, registration.run_level);
+        // no user, no password: the one the work item was saved for stays
+        EXPECT_EQ(VT_EMPTY, registration.user_type);
+        EXPECT_EQ(VT_EMPTY, registration.password_type);
+        EXPECT_EQ(VT_EMPTY, registration.sddl_type);
+        EXPECT_EQ(failures + (answer == S_OK ? 0 : 1), Log_Count(failed)) << std::hex << answer;
     }
 }
 

@@ -65,6 +65,7 @@ public:
         CloseHandle(stop);
     }
     bool Wait_Ready() { return process.hProcess && WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0; }
+    bool Running() const { return process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
     // Ends it; its exit code tells whether the exit message arrived (7) or not (0).
     DWORD Finish()
     {
@@ -180,10 +181,9 @@ TEST_F(SetupmateClose, AProgramThatDoesNotAnswerDoesNotHoldTheInstallerForEver)
 {
     StandIn program(L"hang");
     ASSERT_TRUE(program.Wait_Ready());
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Close(), static_cast<UINT>(ERROR_TIMEOUT));
-    // the program's handler sleeps for 20 seconds; the call gives up after its own 15
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(19));
+    // the program's handler returns only when told to: the call gave up on its own
+    EXPECT_TRUE(program.Running());
     EXPECT_EQ(program.Finish(), 7u);
 }
 

@@ -2,7 +2,8 @@
 // main window's class (or of another class) in a process of the program's image name.
 //   "Quillmark Hivekeeper.exe" ours|foreign|hang READY_EVENT STOP_EVENT
 // It stores its window in the product key's "hwnd", signals READY_EVENT and runs until
-// STOP_EVENT or 60 seconds. Exit code 7 when the exit message arrived, else 0.
+// STOP_EVENT or 60 seconds; "hang" handles the exit message only then. Exit code 7 when the
+// exit message arrived, else 0.
 
 #include <windows.h>
 #include <cwchar>
@@ -11,13 +12,15 @@
 namespace {
 bool hang = false;
 bool asked_to_exit = false;
+HANDLE stop = nullptr;
 
 LRESULT CALLBACK Window_Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == 1234) {
         asked_to_exit = true;
+        // a program that does not answer: its handler returns only once it is told to stop
         if (hang)
-            Sleep(20000);
+            WaitForSingleObject(stop, 60000);
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
@@ -42,7 +45,7 @@ int wmain(int argc, wchar_t **argv)
     RegSetKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"hwnd", REG_DWORD, &stored, sizeof(stored));
 
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]);
-    HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, argv[3]);
+    stop = OpenEventW(SYNCHRONIZE, FALSE, argv[3]);
     if (!ready || !stop)
         return 2;
     SetEvent(ready);

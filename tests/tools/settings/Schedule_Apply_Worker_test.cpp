@@ -68,6 +68,7 @@ TEST(ScheduleApplyWorker, EndingWaitsForTheRunningApplyAndTheOneStillAskedFor)
     std::atomic<int> calls{0};
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE finishing = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     {
         Schedule_Apply_Worker worker(lock, [&] {
             SetEvent(entered);
@@ -77,10 +78,12 @@ TEST(ScheduleApplyWorker, EndingWaitsForTheRunningApplyAndTheOneStillAskedFor)
         worker.Request();
         ASSERT_EQ(WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
         worker.Request();
+        // the running apply ends only once the end is under way
         std::thread releaser([&] {
-            Sleep(200);
+            WaitForSingleObject(finishing, 10000);
             SetEvent(release);
         });
+        SetEvent(finishing);
         worker.Finish();
         EXPECT_EQ(calls.load(), 2);
         releaser.join();
@@ -91,4 +94,5 @@ TEST(ScheduleApplyWorker, EndingWaitsForTheRunningApplyAndTheOneStillAskedFor)
     }
     CloseHandle(release);
     CloseHandle(entered);
+    CloseHandle(finishing);
 }

@@ -1,0 +1,129 @@
+#include "File_Presence.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <atomic>
+#include <cwctype>
+#include <initializer_list>
+#include <string>
+
+namespace {
+std::atomic<long> calls{0};
+
+bool Is_Separator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+bool Starts_With_No_Case(const std::wstring &text, const wchar_t *prefix)
+{
+    size_t length = wcslen(prefix);
+    return text.size() >= length && _wcsnicmp(text.c_str(), prefix, length) == 0;
+}
+
+// A drive letter that the object manager links to a redirector or a share. The lookup
+// reads the link only: no file call, nothing sent to the network.
+bool Looks_Up_Remote_Drive(wchar_t letter)
+{
+    wchar_t drive[3] = {letter, L':', 0};
+    wchar_t target[1024] = {};
+    if (!QueryDosDeviceW(drive, target, 1024))
+        return false;
+    std::wstring link = target;
+    return Starts_With_No_Case(link, L"\\??\\UNC\\") || Starts_With_No_Case(link, L"\\Device\\Mup") ||
+           Starts_With_No_Case(link, L"\\Device\\LanmanRedirector") ||
+           Starts_With_No_Case(link, L"\\Device\\WebDavRedirector") || link.find(L"\\;") != std::wstring::npos;
+}
+
+// A scan asks for every path: the answer per letter is kept for a few seconds, so a drive
+// mapped or removed meanwhile is seen soon without a look-up per file test.
+const ULONGLONG Drive_Answer_Ms = 5000;
+struct Drive_Answer {
+    std::atomic<ULONGLONG> until{0};
+    std::atomic<bool> remote{false};
+};
+Drive_Answer drive_answers[26];
+
+bool Is_Remote_Drive(wchar_t letter)
+{
+    wchar_t upper = static_cast<wchar_t>(towupper(letter));
+    if (upper < L'A' || upper > L'Z')
+        return false;
+    Drive_Answer &answer = drive_answers[upper - L'A'];
+    ULONGLONG now = GetTickCount64();
+    if (now < answer.until)
+        return answer.remote;
+    bool remote = Looks_Up_Remote_Drive(upper);
+    answer.remote = remote;
+    answer.until = now + Drive_Answer_Ms;
+    return remote;
+}
+
+bool Is_Drive_Path(const std::wstring &path, size_t at)
+{
+    return path.size() >= at + 2 && iswalpha(path[at]) && path[at + 1] == L':';
+}
+} // namespace
+
+namespace File_Presence {
+
+bool Is_Not_Judged(const AString &text)
+{
+    std::wstring path(text.text ? text.text : L"", text.text ? static_cast<size_t>(text.length) : 0);
+    size_t rest = 0;
+    bool device_space = false;
+    if (path.size() >= 4 && Is_Separator(path[0]) && Is_Separator(path[1]) && (path[2] == L'?' || path[2] == L'.') &&
+        Is_Separator(path[3])) {
+        // "\?\..." and "\.\...": the name after it says what answers
+        rest = 4;
+        device_space = path[2] == L'.';
+    } else if (path.size() >= 2 && Is_Separator(path[0]) && Is_Separator(path[1])) {
+        return true; // a share
+    } else if (Starts_With_No_Case(path, L"\\??\\")) {
+        rest = 4; // the system's own name space, passed on as it stands
+    }
+    if (Is_Drive_Path(path, rest))
+        return Is_Remote_Drive(path[rest]);
+    if (rest == 0)
+        return false;
+    // below "\." only devices; below "\?" a share, the whole object name space or a
+    // pipe leave the disks of this machine; a volume name (or Wine's own "unix") does not
+    if (device_space)
+        return true;
+    size_t end = path.find_first_of(L"\\/", rest);
+    std::wstring first = path.substr(rest, end == std::wstring::npos ? std::wstring::npos : end - rest);
+    for (const wchar_t *away : {L"UNC", L"GLOBALROOT", L"pipe", L"mailslot"}) {
+        if (_wcsicmp(first.c_str(), away) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool Exists(const AString &path, bool &failed)
+{
+    failed = false;
+    if (Is_Not_Judged(path))
+        return true;
+    ++calls;
+    return path.File_Exists(failed);
+}
+
+bool Exists(const AString &path)
+{
+    bool failed;
+    return Exists(path, failed);
+}
+
+bool Path_Exists(const AString &path)
+{
+    if (Is_Not_Judged(path))
+        return true;
+    ++calls;
+    return PathFileExistsW(path.c_str()) != FALSE;
+}
+
+long Calls()
+{
+    return calls;
+}
+} // namespace File_Presence
