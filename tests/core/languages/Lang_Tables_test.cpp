@@ -19,7 +19,7 @@ const Language languages[] = {
     {"Spanish", Lang_Spanish, &Lang_Spanish_Textless},
 };
 
-// the last real entry; 450 and 451 close every table
+// the last real entry; the two after it close every table
 const int Last_Text = Lang_Table_Size - 3;
 
 std::vector<std::wstring> Format_Specifiers(const wchar_t *text)
@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 449);
+    EXPECT_EQ(texts, 450);
 
     struct Case {
         int id;
@@ -210,5 +210,5 @@ TEST(LangTables, EveryMessageConstantHasAnEnglishText)
             listed = listed || item == Lang_English[i].id;
         EXPECT_TRUE(listed) << Lang_English[i].id;
     }
-    EXPECT_EQ(sizeof ELang_Item_All / sizeof ELang_Item_All[0], 212u);
+    EXPECT_EQ(sizeof ELang_Item_All / sizeof ELang_Item_All[0], 213u);
 }
