@@ -175,6 +175,14 @@ std::string Header(const char *length = "22", const char *version = "18")
     return std::string(length) + " serialization::archive " + version + " 0 0";
 }
 
+std::string Fifty_One_Counts()
+{
+    std::string counts;
+    for (int i = 0; i < 51; ++i)
+        counts += " " + std::to_string(i + 1);
+    return counts;
+}
+
 std::vector<Damaged> Damaged_Files()
 {
     std::string random;
@@ -196,7 +204,8 @@ std::vector<Damaged> Damaged_Files()
         {"count one past 32 bits", Header() + " 5 4294967296 7", {5}},
         {"count with a sign", Header() + " +5 6", {}},
         {"count with letters", Header() + " 5 6x", {5}},
-        {"far larger than a report", Header() + " 1" + std::string(70 * 1024, ' ') + " 2", {}},
+        // whole counts, but blanks no report holds
+        {"far larger than a report", Header() + std::string(70 * 1024, ' ') + Fifty_One_Counts(), {}},
     };
 }
 
