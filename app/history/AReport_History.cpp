@@ -1,11 +1,11 @@
 #include "AReport_History.h"
 
 #include <shlobj.h>
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include "AReport_Archive.h"
 #include "AScan_Counts.h"
 #include "CProgramLog.h"
 
@@ -146,15 +146,5 @@ bool AReport_History::Write_Registry_Report(const std::wstring &path, const ASca
 bool AReport_History::Load_Registry_Report(const std::wstring &path, AScan_Counts &counts)
 {
     counts.Clear();
-    std::ifstream stream(std::filesystem::path(path), std::ios::in);
-    if (!stream.is_open())
-        return false;
-    try {
-        boost::archive::text_iarchive archive(stream);
-        archive >> counts;
-        return true;
-    } catch (...) {
-        Log(L"CDialogScanResults::LoadRegHistory");
-        return false;
-    }
+    return AReport_Archive::Load(path, counts, L"CDialogScanResults::LoadRegHistory");
 }

@@ -1,9 +1,9 @@
 #include "CFileReportData.h"
 
-#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <filesystem>
 #include <fstream>
+#include "AReport_Archive.h"
 #include "AReport_History.h"
 #include "CProgramLog.h"
 
@@ -51,15 +51,7 @@ void CFileReportData::Save_In(const std::wstring &history_folder) const
     }
 }
 
-void CFileReportData::Load(const std::wstring &path)
+bool CFileReportData::Load(const std::wstring &path)
 {
-    std::ifstream stream(std::filesystem::path(path), std::ios::in);
-    if (!stream.is_open())
-        return;
-    try {
-        boost::archive::text_iarchive archive(stream);
-        archive >> *this;
-    } catch (...) {
-        GetProgramLog()->WriteEntry(L"CFileReportData::Load", L"exception");
-    }
+    return AReport_Archive::Load(path, *this, L"CFileReportData::Load");
 }

@@ -20,8 +20,8 @@ public:
     void Save() const;
     void Save_In(const std::wstring &history_folder) const;
     // Reads the counters from a ".dhr" file; a damaged file is logged and keeps the
-    // counters read before the damage.
-    void Load(const std::wstring &path);
+    // counters read before the damage. False when the file did not open or was damaged.
+    bool Load(const std::wstring &path);
 
     template <class Archive>
     void serialize(Archive &archive, const unsigned int)

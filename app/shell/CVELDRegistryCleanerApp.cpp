@@ -47,26 +47,6 @@ std::string To_Ansi(const std::wstring &text)
     return narrow;
 }
 
-// The ANSI form of a path only when it names exactly that path: a best-fit or default
-// character would name another file.
-bool To_Ansi_Exactly(const std::wstring &text, std::string &narrow)
-{
-    const UINT code_page = ::GetACP();
-    // UTF-8 takes neither flag nor default character; it only fails on broken text
-    const DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL used_default = FALSE;
-    BOOL *used = code_page == CP_UTF8 ? nullptr : &used_default;
-    int length = ::WideCharToMultiByte(code_page, flags, text.c_str(), -1, nullptr, 0, nullptr, used);
-    if (length <= 0 || used_default)
-        return false;
-    narrow.assign(static_cast<size_t>(length), '\0');
-    if (::WideCharToMultiByte(code_page, flags, text.c_str(), -1, &narrow[0], length, nullptr, used) != length ||
-        used_default)
-        return false;
-    narrow.resize(static_cast<size_t>(length - 1));
-    return true;
-}
-
 // the bug report of a job's failure, on the engine's worker with no owner
 int Show_Engine_Bug_Report(AsLanguage_Manager *language, const AString &text)
 {
@@ -208,8 +188,8 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
 
 int CVELDRegistryCleanerApp::Run_Export(const std::wstring &file)
 {
-    std::string narrow;
-    if (To_Ansi_Exactly(file, narrow) && ExportUiTexts(narrow.c_str()))
+    // the name as given: no code page conversion, so every name is the file it says
+    if (ExportUiTexts(file.c_str()))
         return 0;
     Tell_Error((L"The UI texts could not be written to " + file).c_str());
     return Exit_Failure;

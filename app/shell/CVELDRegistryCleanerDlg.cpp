@@ -1,6 +1,7 @@
 #include "CVELDRegistryCleanerDlg.h"
 
 #include "AException.h"
+#include "ARegistry.h"
 #include "CClientDC.h"
 #include "CMemDC.h"
 #include "CMenu.h"
@@ -53,11 +54,9 @@ bool Read_Product_Dword(const wchar_t *name, DWORD &value)
     HKEY key = nullptr;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
-    DWORD size = sizeof(value);
     DWORD read = 0;
-    bool done = ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(&read), &size) ==
-                    ERROR_SUCCESS &&
-                size == sizeof(read);
+    // a text "1" or a one-byte binary is no setting: the default stays
+    bool done = ReadDwordValue(key, name, read);
     ::RegCloseKey(key);
     if (done)
         value = read;

@@ -51,7 +51,7 @@ HWND Find_Stored()
     DWORD type = 0;
     LONG read = ::RegQueryValueExW(key, L"hwnd", nullptr, &type, reinterpret_cast<BYTE *>(&value), &size);
     ::RegCloseKey(key);
-    if (read != ERROR_SUCCESS || size != sizeof(value) || !value)
+    if (read != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value) || !value)
         return nullptr;
     HWND window = Dword_To_Handle(value);
     return Is_Our_Window(window, ProcessImage::Own()) ? window : nullptr;

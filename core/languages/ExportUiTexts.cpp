@@ -3,7 +3,9 @@
 #include "ALang_Entry.h"
 #include "Workbook.h"
 
-bool ExportUiTexts(const char *file_name)
+namespace {
+// Sheet1 of the workbook: row 0 the headers, row n the id of table entry n and its texts.
+void Fill(YExcel::Workbook &workbook)
 {
     // the column order translators know, not the order of the language ids
     struct Column {
@@ -15,7 +17,6 @@ bool ExportUiTexts(const char *file_name)
         {L"Italian", Lang_Italian}, {L"Spanish", Lang_Spanish},
     };
 
-    YExcel::Workbook workbook;
     workbook.New(2);
     YExcel::Worksheet *sheet = workbook.Get_Worksheet(L"Sheet1");
     if (sheet) {
@@ -31,5 +32,19 @@ bool ExportUiTexts(const char *file_name)
                 break;
         }
     }
+}
+}
+
+bool ExportUiTexts(const char *file_name)
+{
+    YExcel::Workbook workbook;
+    Fill(workbook);
+    return workbook.Save(file_name);
+}
+
+bool ExportUiTexts(const wchar_t *file_name)
+{
+    YExcel::Workbook workbook;
+    Fill(workbook);
     return workbook.Save(file_name);
 }

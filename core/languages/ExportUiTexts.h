@@ -4,3 +4,5 @@
 
 // The file name in the system's ANSI code page. False when the workbook was not saved.
 bool ExportUiTexts(const char *file_name);
+// The file name as Windows names files, any character included.
+bool ExportUiTexts(const wchar_t *file_name);

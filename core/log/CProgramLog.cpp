@@ -281,8 +281,10 @@ AString CProgramLog::GetLanguageText()
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         BYTE bytes[4] = {0, 0, 0, 0};
-        DWORD size = 4;
-        present = RegQueryValueExW(key, L"Language", nullptr, nullptr, bytes, &size) == ERROR_SUCCESS;
+        DWORD size = 4, type = REG_NONE;
+        // a value of another type or size is no language setting
+        present = RegQueryValueExW(key, L"Language", nullptr, &type, bytes, &size) == ERROR_SUCCESS &&
+                  type == REG_DWORD && size == 4;
         if (present)
             memcpy(&language, bytes, 4);
         RegCloseKey(key);

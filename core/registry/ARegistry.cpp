@@ -6,12 +6,15 @@
 #include <cwchar>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <vector>
 #include <pdh.h>
 #include <pdhmsg.h>
 #include "AException.h"
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
+#include "CProgramLog.h"
 #include "ProgramIdentity.h"
 
 const wchar_t *const PRODUCT_KEY_PATH = ProgramIdentity::Product_Key;
@@ -699,15 +702,38 @@ void CloseKey(HKEY key)
     RegCloseKey(key);
 }
 
+namespace {
+// One entry per value name and run: a setting that is read again and again logs once.
+void Log_Wrong_Dword(const wchar_t *value_name, DWORD type, DWORD size)
+{
+    static std::mutex guard;
+    static std::set<std::wstring> logged;
+    const std::wstring name = value_name ? value_name : L"";
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!logged.insert(name).second)
+            return;
+    }
+    if (CProgramLog *log = GetProgramLog()) {
+        wchar_t text[128];
+        swprintf(text, 128, L"\" is not a 4-byte DWORD (type %lu, %lu bytes), the default is used",
+                 static_cast<unsigned long>(type), static_cast<unsigned long>(size));
+        log->WriteEntry(L"ReadDwordValue", (L"\"" + name + text).c_str());
+    }
+}
+}
+
 bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value)
 {
-    BYTE bytes[4] = {0, 0, 0, 0};
-    DWORD size = 4;
-    if (RegQueryValueExW(key, value_name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS)
+    DWORD type = REG_NONE, read = 0, size = sizeof(read);
+    LONG result = RegQueryValueExW(key, value_name, nullptr, &type, reinterpret_cast<BYTE *>(&read), &size);
+    if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
         return false;
-    // a shorter value gives its bytes and zeros, never what the buffer held before
-    DWORD read = 0;
-    std::memcpy(&read, bytes, 4);
+    // a text "1", a one-byte binary or a QWORD is not the setting: it counts as missing
+    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(read)) {
+        Log_Wrong_Dword(value_name, type, size);
+        return false;
+    }
     value = read;
     return true;
 }

@@ -129,6 +129,8 @@ private:
 // Free functions on an already open key.
 bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create);
 void CloseKey(HKEY key);
+// Only a REG_DWORD of 4 bytes reads; a value of another type or size is false, as a missing
+// one, and is logged once per value name.
 bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value);
 bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value);
 // Text values as the engine writes them: REG_SZ without a terminating NUL (data size =

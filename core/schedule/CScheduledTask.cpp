@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <cstring>
 #include "ADate_Time.h"
+#include "ARegistry.h"
 #include "CProgramLog.h"
 #include "CouldNotLoadTask.h"
 
@@ -14,12 +15,11 @@ bool Open_Existing(HKEY parent, const wchar_t *path, HKEY &key)
     return RegOpenKeyExW(parent, path, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS;
 }
 
-// four bytes whatever the stored type, as the settings were always read
+// only a stored DWORD: a value of another type or size keeps the setting's default
 bool Read_Dword(HKEY key, const wchar_t *name, unsigned &value)
 {
     DWORD data = 0;
-    DWORD size = sizeof(data);
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(&data), &size) != ERROR_SUCCESS)
+    if (!ReadDwordValue(key, name, data))
         return false;
     value = data;
     return true;

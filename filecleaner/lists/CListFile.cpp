@@ -1,24 +1,35 @@
 #include "CListFile.h"
 
 #include "CProgramLog.h"
+#include "Checked_Removal.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/level.hpp>
+#include <boost/serialization/tracking.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 
 #include <windows.h>
-#include <cwchar>
-#include <filesystem>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <io.h>
+#include <cstring>
+#include <istream>
+#include <mutex>
+#include <set>
+#include <ostream>
+#include <vector>
 
 namespace {
 
-void Log(const wchar_t *title)
+void Log(const wchar_t *title, const wchar_t *text = L"exception")
 {
     if (CProgramLog *log = GetProgramLog())
-        log->WriteEntry(title, L"exception");
+        log->WriteEntry(title, text);
 }
 
 std::string Column_Name(unsigned column)
@@ -28,56 +39,302 @@ std::string Column_Name(unsigned column)
     return name;
 }
 
+// One column as the list archive stores it: the count, the item version and an "item" per
+// text. Texts are added as they are read, so a count the file cannot hold makes no rows.
+struct Column_Texts {
+    std::list<std::wstring> &texts;
+
+    template <class Archive>
+    void serialize(Archive &archive, const unsigned int)
+    {
+        boost::serialization::collection_size_type count;
+        boost::serialization::item_version_type item_version(0);
+        archive >> BOOST_SERIALIZATION_NVP(count);
+        if (boost::serialization::library_version_type(3) < archive.get_library_version())
+            archive >> BOOST_SERIALIZATION_NVP(item_version);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::wstring text;
+            archive >> boost::serialization::make_nvp("item", text);
+            texts.push_back(std::move(text));
+        }
+    }
+};
+
+} // namespace
+
+// Read in place, with no class information of its own: the start tag's attributes are those
+// the list was written with, and no type of ours is registered with the library.
+BOOST_CLASS_IMPLEMENTATION(Column_Texts, boost::serialization::object_serializable)
+BOOST_CLASS_TRACKING(Column_Texts, boost::serialization::track_never)
+
+namespace {
+
+// The entry itself, when it is a plain file that the path names with no link on the way.
+HANDLE Open_Plain_File(const std::wstring &path, DWORD access)
+{
+    HANDLE file = Checked_Removal::Open_Entry(path, access | FILE_READ_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !Checked_Removal::Is_Named_By(file, path)) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+// A second handle to the file for a C stream, which closes it when it is done.
+int Stream_Descriptor(HANDLE file, int flags)
+{
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return -1;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(copy), flags);
+    if (descriptor < 0)
+        CloseHandle(copy);
+    return descriptor;
+}
+
+bool Discard(HANDLE file)
+{
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+    CloseHandle(file);
+    return deleted;
+}
+
+// A new file beside the target, made here and now: never an entry that was there before,
+// and nothing on the way that leads elsewhere. A leftover of an earlier failed save is
+// removed first (a link as the link itself).
+HANDLE Create_Temporary(const std::wstring &temporary)
+{
+    const std::wstring literal = Checked_Removal::Literal_Path(temporary);
+    if (literal.empty())
+        return INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HANDLE file = CreateFileW(literal.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            if (Checked_Removal::Is_Named_By(file, temporary))
+                return file;
+            Discard(file);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return INVALID_HANDLE_VALUE;
+        if (Checked_Removal::Remove(temporary, Checked_Removal::Kind::File, false) !=
+                Checked_Removal::Outcome::Removed &&
+            Checked_Removal::Remove(temporary, Checked_Removal::Kind::Link, false) !=
+                Checked_Removal::Outcome::Removed)
+            return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Puts the written file in the target's place through its own handle: a link at the target
+// is replaced as an entry, never followed.
+bool Replace_Through(HANDLE file, const std::wstring &target)
+{
+    std::wstring name = Checked_Removal::Literal_Path(target);
+    if (name.compare(0, 4, L"\\\\?\\") != 0)
+        return false;
+    name[1] = L'?'; // "\??\", the form the rename takes as it stands
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t), 0);
+    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.c_str(), name.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+bool Write_Archive(HANDLE file, const std::list<std::wstring> &column0, const std::list<std::wstring> &column1)
+{
+    // text mode, as the list files have always been written (CR LF line ends)
+    int descriptor = Stream_Descriptor(file, _O_WRONLY | _O_TEXT);
+    if (descriptor < 0)
+        return false;
+    __gnu_cxx::stdio_filebuf<wchar_t> buffer(descriptor, std::ios::out);
+    std::wostream stream(&buffer);
+    bool written = false;
+    try {
+        {
+            boost::archive::xml_woarchive archive(stream);
+            std::list<std::wstring> copy0 = column0, copy1 = column1;
+            archive << boost::serialization::make_nvp(Column_Name(0).c_str(), copy0);
+            archive << boost::serialization::make_nvp(Column_Name(1).c_str(), copy1);
+        }
+        stream.flush();
+        written = stream.good();
+    } catch (...) {
+        Log(L"CListCtrl::Save");
+    }
+    if (!buffer.close())
+        written = false;
+    return written && FlushFileBuffers(file);
+}
+
+// Whether two open files hold the same bytes, read from their starts.
+bool Same_Bytes(HANDLE a, HANDLE b)
+{
+    LARGE_INTEGER size_a = {}, size_b = {};
+    if (!GetFileSizeEx(a, &size_a) || !GetFileSizeEx(b, &size_b) || size_a.QuadPart != size_b.QuadPart)
+        return false;
+    std::vector<char> left(64 * 1024), right(64 * 1024);
+    for (;;) {
+        DWORD got_a = 0, got_b = 0;
+        if (!ReadFile(a, left.data(), static_cast<DWORD>(left.size()), &got_a, nullptr) ||
+            !ReadFile(b, right.data(), static_cast<DWORD>(right.size()), &got_b, nullptr) || got_a != got_b)
+            return false;
+        if (got_a == 0)
+            return true;
+        if (std::memcmp(left.data(), right.data(), got_a) != 0)
+            return false;
+    }
+}
+
+bool Copy_Bytes(HANDLE from, HANDLE to)
+{
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        DWORD got = 0, put = 0;
+        if (!ReadFile(from, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
+            return false;
+        if (got == 0)
+            return FlushFileBuffers(to) != FALSE;
+        if (!WriteFile(to, chunk.data(), got, &put, nullptr) || put != got)
+            return false;
+    }
+}
+
+// Damaged list files that could not be kept aside: nothing is written over them.
+std::mutex held_guard;
+std::set<std::wstring> held;
+
+std::wstring Held_Key(const std::wstring &path)
+{
+    std::wstring key = Checked_Removal::Plain_Path(Checked_Removal::Literal_Path(path));
+    if (key.empty())
+        key = path;
+    CharLowerBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return key;
+}
+
+bool Is_Held(const std::wstring &path)
+{
+    std::lock_guard<std::mutex> lock(held_guard);
+    return held.count(Held_Key(path)) != 0;
+}
+
 } // namespace
 
 bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &column0,
                      const std::list<std::wstring> &column1)
 {
+    if (Is_Held(path)) {
+        Log(L"CListCtrl::Save", (L"not saved over the damaged file that could not be kept: " + path).c_str());
+        return false;
+    }
     if (column0.empty() && column1.empty()) {
-        DeleteFileW(path.c_str());
+        // a link put there goes as the link itself
+        if (Checked_Removal::Remove(path, Checked_Removal::Kind::File, false) == Checked_Removal::Outcome::Refused)
+            Checked_Removal::Remove(path, Checked_Removal::Kind::Link, false);
         return true;
     }
-    const std::wstring temporary = path + L".new";
-    bool written = false;
-    {
-        std::wofstream stream(std::filesystem::path(temporary), std::ios::out | std::ios::trunc);
-        if (!stream.is_open())
-            return false;
-        try {
-            {
-                boost::archive::xml_woarchive archive(stream);
-                std::list<std::wstring> copy0 = column0, copy1 = column1;
-                archive << boost::serialization::make_nvp(Column_Name(0).c_str(), copy0);
-                archive << boost::serialization::make_nvp(Column_Name(1).c_str(), copy1);
-            }
-            stream.flush();
-            written = stream.good();
-        } catch (...) {
-            Log(L"CListCtrl::Save");
-        }
+    HANDLE file = Create_Temporary(path + L".new");
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    if (!Write_Archive(file, column0, column1)) {
+        Discard(file);
+        return false;
     }
-    if (written && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    if (written)
+    if (!Replace_Through(file, path)) {
         Log(L"CListCtrl::Save");
-    DeleteFileW(temporary.c_str());
-    return false;
+        Discard(file);
+        return false;
+    }
+    CloseHandle(file);
+    return true;
 }
 
-void CListFile::Load(const std::wstring &path, std::list<std::wstring> &column0, std::list<std::wstring> &column1)
+CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstring> &column0,
+                                  std::list<std::wstring> &column1, std::wstring *new_copy)
 {
     column0.clear();
     column1.clear();
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return;
-    std::wifstream stream{std::filesystem::path(path)};
-    if (!stream.is_open())
-        return;
+        return Loaded::Missing;
+    HANDLE file = Open_Plain_File(path, GENERIC_READ);
+    if (file == INVALID_HANDLE_VALUE) {
+        Log(L"CListCtrl::Load", (L"not a plain file, not read: " + path).c_str());
+        return Loaded::Refused;
+    }
+    int descriptor = Stream_Descriptor(file, _O_RDONLY | _O_TEXT);
+    CloseHandle(file);
+    if (descriptor < 0)
+        return Loaded::Refused;
+    __gnu_cxx::stdio_filebuf<wchar_t> buffer(descriptor, std::ios::in);
+    std::wistream stream(&buffer);
     try {
         boost::archive::xml_wiarchive archive(stream);
-        archive >> boost::serialization::make_nvp(Column_Name(0).c_str(), column0);
-        archive >> boost::serialization::make_nvp(Column_Name(1).c_str(), column1);
+        Column_Texts first{column0}, second{column1};
+        archive >> boost::serialization::make_nvp(Column_Name(0).c_str(), first);
+        archive >> boost::serialization::make_nvp(Column_Name(1).c_str(), second);
     } catch (...) {
         Log(L"CListCtrl::Load");
+        buffer.close();
+        bool made = false;
+        if (!Keep_Damaged(path, made)) {
+            std::lock_guard<std::mutex> lock(held_guard);
+            held.insert(Held_Key(path));
+            Log(L"CListCtrl::Load", (L"the damaged file could not be kept, it is not saved over: " + path).c_str());
+        } else if (made) {
+            Log(L"CListCtrl::Load", (L"the damaged file is kept as " + Kept_Path(path)).c_str());
+            if (new_copy)
+                *new_copy = Kept_Path(path);
+        }
+        return Loaded::Damaged;
     }
+    return Loaded::Whole;
+}
+
+std::wstring CListFile::Kept_Path(const std::wstring &path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return path + L".damaged";
+    return path.substr(0, dot) + L".damaged" + path.substr(dot);
+}
+
+bool CListFile::Keep_Damaged(const std::wstring &path, bool &made)
+{
+    made = false;
+    HANDLE source = Open_Plain_File(path, GENERIC_READ);
+    if (source == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring kept = Kept_Path(path);
+    HANDLE earlier = Open_Plain_File(kept, GENERIC_READ);
+    if (earlier != INVALID_HANDLE_VALUE) {
+        bool same = Same_Bytes(source, earlier);
+        CloseHandle(earlier);
+        if (same) {
+            CloseHandle(source);
+            return true;
+        }
+        SetFilePointer(source, 0, nullptr, FILE_BEGIN);
+    }
+    HANDLE copy = Create_Temporary(kept + L".new");
+    bool done = copy != INVALID_HANDLE_VALUE && Copy_Bytes(source, copy) && Replace_Through(copy, kept);
+    CloseHandle(source);
+    if (copy != INVALID_HANDLE_VALUE) {
+        if (done)
+            CloseHandle(copy);
+        else
+            Discard(copy);
+    }
+    made = done;
+    return done;
 }

@@ -28,9 +28,9 @@ bool CStoredList::Save(CListCtrlStyled &list, const std::wstring &path)
     return saved;
 }
 
-void CStoredList::Load(CListCtrlStyled &list, const std::wstring &path)
+void CStoredList::Load(CListCtrlStyled &list, const std::wstring &path, std::wstring *kept_copy)
 {
-    CListFile::Load(path, list.m_columnBuffer1, list.m_columnBuffer2);
+    CListFile::Load(path, list.m_columnBuffer1, list.m_columnBuffer2, kept_copy);
     int row = 0;
     while (!list.m_columnBuffer1.empty()) {
         list.InsertItem(row++, list.m_columnBuffer1.front().c_str());
@@ -76,20 +76,28 @@ void CStoredList::Drop_Too_Broad_Masks(CListCtrlStyled &masks, const AsLanguage_
         Set_Rows(masks, CCleanerLists::Default_Masks(language));
 }
 
-void CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions, const AsLanguage_Manager &language,
-                             const std::list<DriveInfo> &drives, const std::wstring &mask_file,
-                             const std::wstring &exclusion_file)
+std::vector<std::wstring> CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions,
+                                                  const AsLanguage_Manager &language,
+                                                  const std::list<DriveInfo> &drives, const std::wstring &mask_file,
+                                                  const std::wstring &exclusion_file)
 {
     auto exists = [](const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    std::vector<std::wstring> kept;
     try {
+        std::wstring copy;
         if (exists(mask_file)) {
-            Load(masks, mask_file);
+            Load(masks, mask_file, &copy);
             Drop_Too_Broad_Masks(masks, language);
         } else
             Set_Rows(masks, CCleanerLists::Default_Masks(language));
-        if (exists(exclusion_file))
-            Load(exclusions, exclusion_file);
-        else
+        if (!copy.empty())
+            kept.push_back(copy);
+        copy.clear();
+        if (exists(exclusion_file)) {
+            Load(exclusions, exclusion_file, &copy);
+            if (!copy.empty())
+                kept.push_back(copy);
+        } else
             Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
     } catch (const std::exception &error) {
         if (CProgramLog *log = GetProgramLog()) {
@@ -98,7 +106,7 @@ void CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions
         }
     }
     if (exclusions.GetItemCount() != 0)
-        return;
+        return kept;
     wchar_t windows[MAX_PATH + 1] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::vector<CCleanerLists::Row> fallback = {{windows, L"Folder"}};
@@ -108,4 +116,5 @@ void CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions
     } catch (const std::exception &) {
     }
     Set_Rows(exclusions, fallback);
+    return kept;
 }

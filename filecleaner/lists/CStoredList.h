@@ -14,8 +14,8 @@ public:
     // written (the old file then stays as it was).
     static bool Save(CListCtrlStyled &list, const std::wstring &path);
     // Inserts the file's rows at the top; a second column shorter than the first leaves the
-    // remaining rows' second column empty.
-    static void Load(CListCtrlStyled &list, const std::wstring &path);
+    // remaining rows' second column empty. kept_copy: where a damaged file was kept just now.
+    static void Load(CListCtrlStyled &list, const std::wstring &path, std::wstring *kept_copy = nullptr);
 
     static std::vector<std::wstring> Column(const CListCtrlStyled &list, int column);
     // Empties the list and puts the rows in, top first.
@@ -27,8 +27,10 @@ public:
 
     // The page's start: each list from its file when the file exists, else its defaults. A
     // failure there is logged and ends the loading of both; an exclusion list still empty
-    // then gets the Windows and Program Files folders.
-    static void Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions, const AsLanguage_Manager &language,
-                           const std::list<DriveInfo> &drives, const std::wstring &mask_file,
-                           const std::wstring &exclusion_file);
+    // then gets the Windows and Program Files folders. The copies of damaged list files that
+    // were kept aside now, for the user to be told where they are.
+    static std::vector<std::wstring> Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions,
+                                                const AsLanguage_Manager &language,
+                                                const std::list<DriveInfo> &drives, const std::wstring &mask_file,
+                                                const std::wstring &exclusion_file);
 };

@@ -314,7 +314,7 @@ void CFileScannerDialog::Init_Lists()
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", L"The data folder could not be found");
     }
-    CStoredList::Init_Lists(masks, exclusions, *language, drives, mask_file, exclusion_file);
+    kept_lists = CStoredList::Init_Lists(masks, exclusions, *language, drives, mask_file, exclusion_file);
 }
 
 void CFileScannerDialog::Fill_Points()

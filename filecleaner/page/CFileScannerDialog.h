@@ -144,6 +144,8 @@ private:
     // the page's list files, saved where they belong; a folder that cannot be found is
     // logged and the list stays as it is
     void Save_List(CListCtrlStyled &list, int type);
+    // once: where the damaged list files of this start were kept
+    void Tell_Kept_Lists();
     std::wstring History_Folder() const;
     void Post_Parent(UINT message, WPARAM wparam, LPARAM lparam);
     CFileScanJob::Events Scan_Events();
@@ -168,6 +170,7 @@ private:
     HWND tip_button = nullptr;
 
     std::list<DriveInfo> drives;
+    std::vector<std::wstring> kept_lists;
     std::atomic<int> view{VIEW_NONE};
     bool registry_item_found = false;
     // the registry records of the results list are this page's scan's until the engine

@@ -64,6 +64,19 @@ void CFileScannerDialog::Save_List(CListCtrlStyled &list, int type)
     }
 }
 
+void CFileScannerDialog::Tell_Kept_Lists()
+{
+    std::vector<std::wstring> kept;
+    kept.swap(kept_lists);
+    for (const std::wstring &path : kept) {
+        std::wstring text = language ? language->Get_String(229) : L"%s";
+        const size_t at = text.find(L"%s");
+        if (at != std::wstring::npos)
+            text.replace(at, 2, path);
+        Show_Message(text, Product_Caption, MB_ICONWARNING);
+    }
+}
+
 void CFileScannerDialog::Set_Default_List(int type)
 {
     if (!language)

@@ -198,6 +198,12 @@ LRESULT CFileScannerDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lpara
         On_Scan_Done();
         return 0;
     }
+    if (message == WM_SHOWWINDOW && wparam && !kept_lists.empty())
+        PostMessage(WM_FILE_LISTS_KEPT, 0, 0);
+    if (message == WM_FILE_LISTS_KEPT) {
+        Tell_Kept_Lists();
+        return 0;
+    }
     return CDialog::WindowProc(message, wparam, lparam);
 }
 

@@ -12,7 +12,9 @@ enum File_Cleaner_Message {
     // the page's own: a location image's state (wparam image id, lparam state), and a scan
     // that could not go on
     WM_FILE_IMAGE_STATE = WM_APP + 41,
-    WM_FILE_SCAN_FAILED = WM_APP + 42
+    WM_FILE_SCAN_FAILED = WM_APP + 42,
+    // once the page shows: tell where damaged list files were kept
+    WM_FILE_LISTS_KEPT = WM_APP + 44
 };
 
 // the page's views

@@ -453,6 +453,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {226, L"Help", 0, 0, 0, 0},
     {227, L"Support", 0, 0, 0, 0},
     {228, L"About", 0, 0, 0, 0},
+    {229, L"The list could not be read in full from its file; it shows the rows that were read. The file as it was is kept as:\n%s", 0, 0, 0, 0},
     {230, L"Minimize", 0, 0, 0, 0},
     {1763, L"No longer a problem, left as they are: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},

@@ -452,6 +452,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {226, L"Aide", 0, 0, 0, 0},
     {227, L"Assistance", 0, 0, 0, 0},
     {228, L"À propos", 0, 0, 0, 0},
+    {229, L"La liste n'a pas pu être lue en entier depuis son fichier ; elle montre les lignes lues. Le fichier tel qu'il était est conservé sous :\n%s", 0, 0, 0, 0},
     {230, L"Réduire", 0, 0, 0, 0},
     {1763, L"Ne posent plus de problème, laissées telles quelles : ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},

@@ -452,6 +452,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {226, L"Hilfe", 0, 0, 0, 0},
     {227, L"Support", 0, 0, 0, 0},
     {228, L"Info", 0, 0, 0, 0},
+    {229, L"Die Liste konnte nicht vollständig aus ihrer Datei gelesen werden; sie zeigt die gelesenen Zeilen. Die Datei, wie sie war, wurde aufbewahrt als:\n%s", 0, 0, 0, 0},
     {230, L"Minimieren", 0, 0, 0, 0},
     {1763, L"Kein Problem mehr, unverändert belassen: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},

@@ -451,6 +451,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {226, L"Guida", 0, 0, 0, 0},
     {227, L"Supporto", 0, 0, 0, 0},
     {228, L"Informazioni", 0, 0, 0, 0},
+    {229, L"Non è stato possibile leggere per intero l'elenco dal suo file; mostra le righe lette. Il file così com'era è conservato come:\n%s", 0, 0, 0, 0},
     {230, L"Riduci a icona", 0, 0, 0, 0},
     {1763, L"Non più un problema, lasciate come sono: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},

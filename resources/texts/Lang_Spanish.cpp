@@ -451,6 +451,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {226, L"Ayuda", 0, 0, 0, 0},
     {227, L"Soporte", 0, 0, 0, 0},
     {228, L"Acerca de", 0, 0, 0, 0},
+    {229, L"No se pudo leer la lista entera desde su archivo; muestra las filas leídas. El archivo tal como estaba se guarda como:\n%s", 0, 0, 0, 0},
     {230, L"Minimizar", 0, 0, 0, 0},
     {1763, L"Ya no son un problema, se dejan como están: ", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},

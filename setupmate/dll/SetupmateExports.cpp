@@ -34,14 +34,15 @@ bool Write_Dword(HKEY key, const wchar_t *name, DWORD value)
            ERROR_SUCCESS;
 }
 
-bool Read_Text_Of(const wchar_t *subkey, const wchar_t *name, std::wstring &text)
+LSTATUS Read_Text_Of(const wchar_t *subkey, const wchar_t *name, std::wstring &text)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    bool read = Read_Text(key, name, text);
+    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_QUERY_VALUE, &key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = Read_Text(key, name, text);
     RegCloseKey(key);
-    return read;
+    return result;
 }
 
 // The product key opened with the access, handed to the action and closed again; the
@@ -72,17 +73,26 @@ struct Settings_Carry {
                         : Open_Or_Create(Product_Key, key);
     }
 
-    // a link that is empty at the source stays as it is at the target
-    void Text(const wchar_t *name) const
+    // a link that is empty or missing at the source stays as it is at the target; one that is
+    // there but cannot be read or written whole is the error
+    LSTATUS Text(const wchar_t *name) const
     {
         std::wstring text;
-        if (!Read_Text_Of(from, Source_Name(name).c_str(), text) || text.empty())
-            return;
+        LSTATUS result = Read_Text_Of(from, Source_Name(name).c_str(), text);
+        if (result == ERROR_FILE_NOT_FOUND)
+            return ERROR_SUCCESS;
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (text.empty())
+            return ERROR_SUCCESS;
         HKEY target = nullptr;
-        if (Open_Target(target) != ERROR_SUCCESS)
-            return;
-        Write_Text(target, Target_Name(name).c_str(), text);
+        result = Open_Target(target);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (!Write_Text(target, Target_Name(name).c_str(), text))
+            result = ERROR_WRITE_FAULT;
         RegCloseKey(target);
+        return result;
     }
 
     // a key that can't be opened is the result; a value that isn't there is not copied
@@ -106,13 +116,16 @@ struct Settings_Carry {
         return ERROR_SUCCESS;
     }
 
+    // everything is tried; the result is the first failure of a link or of the update check
     UINT Run() const
     {
-        Text(L"JOIN_LINK");
-        Text(L"SUPPORT_LINK");
-        // of the two settings, only the update check's outcome is the result
+        LSTATUS result = Text(L"JOIN_LINK");
+        LSTATUS support = Text(L"SUPPORT_LINK");
+        if (result == ERROR_SUCCESS)
+            result = support;
         Dword(L"Language");
-        return static_cast<UINT>(Dword(L"update_auto_check"));
+        LSTATUS update = Dword(L"update_auto_check");
+        return static_cast<UINT>(result != ERROR_SUCCESS ? result : update);
     }
 };
 }

@@ -6,15 +6,25 @@
 
 namespace InstallerRegistry {
 
-bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
+LSTATUS Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
 {
-    std::vector<wchar_t> buffer(Text_Buffer_Bytes / sizeof(wchar_t), L'\0');
-    // two bytes short of the buffer, so a value that fills it still ends in a zero
-    DWORD size = Text_Buffer_Bytes - sizeof(wchar_t);
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer.data()), &size) != ERROR_SUCCESS)
-        return false;
-    text = buffer.data();
-    return true;
+    // ask for the size, then read; a value that grows in between is asked for again
+    DWORD size = 0;
+    LSTATUS result = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size);
+    for (int attempt = 0; result == ERROR_SUCCESS || result == ERROR_MORE_DATA; ++attempt) {
+        if (attempt >= 4 || size > Text_Limit_Bytes)
+            return ERROR_MORE_DATA;
+        // room for a terminator the value may lack
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+        DWORD got = size;
+        result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer.data()), &got);
+        if (result == ERROR_SUCCESS) {
+            text = buffer.data();
+            return ERROR_SUCCESS;
+        }
+        size = got;
+    }
+    return result;
 }
 
 bool Read_Dword(HKEY key, const wchar_t *name, DWORD &value)

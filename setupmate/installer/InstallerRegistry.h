@@ -6,12 +6,13 @@
 #include <string>
 
 namespace InstallerRegistry {
-// Text values are read into this many bytes at most.
-constexpr DWORD Text_Buffer_Bytes = 10000;
+// No text the installer carries comes near this; a value past it is refused, not cut.
+constexpr DWORD Text_Limit_Bytes = 1024 * 1024;
 
-// Reads a value of any type as text, at most Text_Buffer_Bytes - 2 bytes, from an open key;
-// false when it cannot be read. The text ends at its first zero character.
-bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text);
+// Reads a value of any type as text, whole, from an open key: its size first, then a buffer
+// of that size. The error when it cannot be read (ERROR_FILE_NOT_FOUND when it is not
+// there). The text ends at its first zero character.
+LSTATUS Read_Text(HKEY key, const wchar_t *name, std::wstring &text);
 bool Read_Dword(HKEY key, const wchar_t *name, DWORD &value);
 // Opens HKEY_CURRENT_USER\subkey for writing, or creates it.
 LSTATUS Open_Or_Create(const wchar_t *subkey, HKEY &key);

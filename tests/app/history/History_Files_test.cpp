@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 #include <string>
+#include <vector>
 #include "AReport_History.h"
 #include "AScan_Counts.h"
 #include "CFileReportData.h"
@@ -158,6 +160,141 @@ TEST_F(History_Files, ADamagedRegistryReportShowsZerosBehindTheDamage)
     EXPECT_EQ(0u, counts.ignored[16]);
     EXPECT_EQ(logged + 1, Log_Count(L"CDialogScanResults::LoadRegHistory"));
     EXPECT_FALSE(AReport_History::Load_Registry_Report(folder + L"\\none.rhr", counts));
+}
+
+namespace {
+struct Damaged {
+    const char *what;
+    std::string bytes;
+    // the counts read before the damage: the first ones of the file, the rest stay as they were
+    std::vector<unsigned> kept;
+};
+
+std::string Header(const char *length = "22", const char *version = "18")
+{
+    return std::string(length) + " serialization::archive " + version + " 0 0";
+}
+
+std::string Fifty_One_Counts()
+{
+    std::string counts;
+    for (int i = 0; i < 51; ++i)
+        counts += " " + std::to_string(i + 1);
+    return counts;
+}
+
+std::vector<Damaged> Damaged_Files()
+{
+    std::string random;
+    for (int i = 0; i < 600; ++i)
+        random += static_cast<char>((i * 7919 + 13) % 256);
+    return {
+        {"zero bytes", "", {}},
+        {"header only, cut", "22 serialization::arch", {}},
+        {"truncated", Header() + " 3 4", {3, 4}},
+        {"random bytes", random, {}},
+        {"huge header length", Header("2000000000") + " 1 2 3", {}},
+        {"header length one short", "21 serialization::archiv 18 0 0 1 2", {}},
+        {"other signature", "22 serialization::archivf 18 0 0 1 2", {}},
+        {"negative header length", Header("-22") + " 1 2", {}},
+        {"archive version too new", Header("22", "19") + " 1 2", {}},
+        {"archive version 0", Header("22", "0") + " 1 2", {}},
+        {"count -1", Header() + " 5 -1 7", {5}},
+        {"count past 32 bits", Header() + " 5 99999999999 7", {5}},
+        {"count one past 32 bits", Header() + " 5 4294967296 7", {5}},
+        {"count with a sign", Header() + " +5 6", {}},
+        {"count with letters", Header() + " 5 6x", {5}},
+        // whole counts, but blanks no report holds
+        {"far larger than a report", Header() + std::string(70 * 1024, ' ') + Fifty_One_Counts(), {}},
+    };
+}
+
+size_t Peak_Memory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+}
+}
+
+// Each damaged file is refused with one log entry, keeps the numbers before the damage and
+// the defaults behind it, never claims what it does not hold, and is left as it was.
+TEST_F(History_Files, DamagedReportFilesAreRefusedAndLeftAsTheyAre)
+{
+    const size_t peak = Peak_Memory();
+    for (const Damaged &c : Damaged_Files()) {
+        SCOPED_TRACE(c.what);
+        const std::wstring registry_file = Write(L"damaged.rhr", c.bytes);
+        AScan_Counts counts;
+        counts.found[5] = 55;
+        size_t logged = Log_Count(L"CDialogScanResults::LoadRegHistory");
+        EXPECT_FALSE(AReport_History::Load_Registry_Report(registry_file, counts));
+        EXPECT_EQ(logged + 1, Log_Count(L"CDialogScanResults::LoadRegHistory"));
+        for (int slot = 0; slot < AScan_Counts::SLOT_COUNT; ++slot) {
+            unsigned expected = static_cast<size_t>(slot) < c.kept.size() ? c.kept[slot] : 0;
+            EXPECT_EQ(expected, counts.found[slot]) << slot;
+            EXPECT_EQ(0u, counts.removed[slot]) << slot;
+        }
+        EXPECT_EQ(c.bytes, TestPaths::Read_File(registry_file));
+
+        const std::wstring files_file = Write(L"damaged.dhr", c.bytes);
+        CFileReportData report;
+        report.c0 = report.c1 = report.c11 = 77;
+        logged = Log_Count(L"CFileReportData::Load");
+        EXPECT_FALSE(report.Load(files_file));
+        EXPECT_EQ(logged + 1, Log_Count(L"CFileReportData::Load"));
+        EXPECT_EQ(c.kept.size() > 0 ? c.kept[0] : 77u, report.c0);
+        EXPECT_EQ(c.kept.size() > 1 ? c.kept[1] : 77u, report.c1);
+        EXPECT_EQ(77u, report.c11);
+        EXPECT_EQ(c.bytes, TestPaths::Read_File(files_file));
+    }
+    // a header's claim is never allocated
+    EXPECT_LT(Peak_Memory(), peak + 64 * 1024 * 1024);
+}
+
+// Files written by this and earlier versions still load, and a loaded report saves back
+// byte for byte.
+TEST_F(History_Files, GoodReportFilesOfEveryVersionLoadAndRoundTrip)
+{
+    std::string old_counts;
+    for (int i = 0; i < 51; ++i)
+        old_counts += " " + std::to_string(i == 50 ? 4294967295u : 1000u + i);
+    for (const char *version : {"3", "8", "17", "18"}) {
+        SCOPED_TRACE(version);
+        AScan_Counts counts;
+        EXPECT_TRUE(AReport_History::Load_Registry_Report(
+            Write(L"old.rhr", Header("22", version) + old_counts + "\r\n"), counts));
+        EXPECT_EQ(1000u, counts.found[0]);
+        EXPECT_EQ(1000u + 17, counts.removed[0]);
+        EXPECT_EQ(4294967295u, counts.ignored[16]);
+        // no line end at all, or blanks of any kind between the numbers
+        EXPECT_TRUE(AReport_History::Load_Registry_Report(
+            Write(L"bare.rhr", "22\tserialization::archive\n" + std::string(version) + " 0  0" + old_counts), counts));
+        EXPECT_EQ(4294967295u, counts.ignored[16]);
+    }
+    AScan_Counts counts;
+    for (int slot = 0; slot < AScan_Counts::SLOT_COUNT; ++slot)
+        counts.found[slot] = 4294967295u - slot, counts.removed[slot] = slot, counts.ignored[slot] = 1u << slot;
+    const std::wstring first = folder + L"\\first.rhr", second = folder + L"\\second.rhr";
+    ASSERT_TRUE(AReport_History::Write_Registry_Report(first, counts));
+    AScan_Counts back;
+    ASSERT_TRUE(AReport_History::Load_Registry_Report(first, back));
+    ASSERT_TRUE(AReport_History::Write_Registry_Report(second, back));
+    EXPECT_EQ(TestPaths::Read_File(first), TestPaths::Read_File(second));
+
+    CFileReportData report;
+    report.c0 = 4294967295u, report.c5 = 12, report.c11 = 1;
+    report.Save_In(folder + L"\\History");
+    const std::wstring saved = Only_File(L".dhr");
+    ASSERT_FALSE(saved.empty());
+    CFileReportData loaded;
+    loaded.c3 = 99;
+    ASSERT_TRUE(loaded.Load(saved));
+    EXPECT_EQ(4294967295u, loaded.c0);
+    EXPECT_EQ(12u, loaded.c5);
+    EXPECT_EQ(0u, loaded.c3);
+    EXPECT_EQ(1u, loaded.c11);
 }
 
 TEST_F(History_Files, ReportFileNamesThatFitThePatternAreListed)

@@ -199,23 +199,28 @@ TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
     EXPECT_NE(0u, code);
     EXPECT_NE(STILL_ACTIVE, code);
 
-    // a name the ANSI code page has no exact form for fails; its best fit ("L" for the
-    // Polish letter) would name another file
+    // names the ANSI code page has no exact form for are written where they say, never at
+    // their best fit ("L" for the Polish letter), which would name another file
     const std::wstring folder = TestPaths::Executable_Folder();
     const std::wstring best_fit = folder + L"\\program_export_L.xls";
-    const std::wstring exact = folder + L"\\program_export_\u0141.xls";
-    ::DeleteFileW(best_fit.c_str());
-    ::DeleteFileW(exact.c_str());
-    Started foreign;
-    Start(foreign, L"-export \"" + exact + L"\"");
-    code = foreign.Wait(Wait_Ms);
-    EXPECT_NE(STILL_ACTIVE, code);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(best_fit.c_str())) << "another file was written";
-    if (::GetACP() != CP_UTF8) {
-        EXPECT_NE(0u, code);
+    for (const wchar_t *name : {L"program_export_\u0141.xls", L"program_export_\u0395\u03bb\u03bb\u03ac\u03b4\u03b1.xls",
+                                L"\u65e5\u672c\u8a9e\\program_export_\u6587\u5b57.xls"}) {
+        const std::wstring exact = folder + L"\\" + name;
+        const std::wstring parent = exact.substr(0, exact.rfind(L'\\'));
+        ::CreateDirectoryW(parent.c_str(), nullptr);
+        ::DeleteFileW(best_fit.c_str());
+        ::DeleteFileW(exact.c_str());
+        Started foreign;
+        Start(foreign, L"-export \"" + exact + L"\"");
+        EXPECT_EQ(0u, foreign.Wait(Wait_Ms));
+        std::string written = TestPaths::Read_File(exact);
+        ASSERT_GE(written.size(), 8u);
+        EXPECT_EQ(std::string("\xD0\xCF\x11\xE0", 4), written.substr(0, 4));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(best_fit.c_str())) << "another file was written";
+        ::DeleteFileW(exact.c_str());
+        if (parent != folder)
+            ::RemoveDirectoryW(parent.c_str());
     }
-    ::DeleteFileW(best_fit.c_str());
-    ::DeleteFileW(exact.c_str());
 }
 
 TEST_F(Program, AProgramOfOurNameAndClassElsewhereIsNoRunningCopy)

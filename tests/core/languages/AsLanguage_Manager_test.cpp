@@ -52,13 +52,14 @@ TEST_F(Language_Manager, StoredLanguageFormsAreRead)
 {
     struct Case {
         const wchar_t *what;
-        int kind;  // 0 missing, 1 DWORD, 2 text
+        int kind;  // 0 missing, 1 DWORD, 2 text, 3 one byte, 4 QWORD
         DWORD number;
         const wchar_t *text;
         int expected;
     } cases[] = {
         {L"DWORD 3", 1, 3, nullptr, 3},        {L"DWORD 0x33", 1, 0x33, nullptr, 3},
-        {L"REG_SZ 3", 2, 0, L"3", 3},          {L"DWORD 2", 1, 2, nullptr, 2},
+        {L"REG_SZ 3", 2, 0, L"3", 1},          {L"DWORD 2", 1, 2, nullptr, 2},
+        {L"one byte 3", 3, 3, nullptr, 1},      {L"QWORD 3", 4, 3, nullptr, 1},
         {L"DWORD 0x34", 1, 0x34, nullptr, 4}, {L"DWORD 0x31", 1, 0x31, nullptr, 1},
         {L"DWORD 5", 1, 5, nullptr, 1},        {L"DWORD 0x35", 1, 0x35, nullptr, 1},
         {L"DWORD 0", 1, 0, nullptr, 1},        {L"DWORD 0x30", 1, 0x30, nullptr, 1},
@@ -70,6 +71,11 @@ TEST_F(Language_Manager, StoredLanguageFormsAreRead)
             Store_Dword(c.number);
         if (c.kind == 2)
             Store_Text(c.text);
+        // only a stored DWORD is a language setting
+        const unsigned long long wide = c.number;
+        if (c.kind == 3 || c.kind == 4)
+            RegSetValueExW(key, Language_Value, 0, c.kind == 3 ? REG_BINARY : REG_QWORD,
+                           reinterpret_cast<const BYTE *>(&wide), c.kind == 3 ? 1 : 8);
         AsLanguage_Manager manager(1);
         EXPECT_EQ(manager.Get_Current_Language(), c.expected) << c.what;
     }

@@ -54,6 +54,26 @@ TEST(ExportUiTexts, FailedSaveIsReported)
     EXPECT_FALSE(ExportUiTexts(Narrow(folder + L"\\missing\\ui_texts.xls").c_str()));
     EXPECT_EQ(GetFileAttributesW((folder + L"\\missing\\ui_texts.xls").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(ExportUiTexts(""));
-    EXPECT_FALSE(ExportUiTexts(nullptr));
+    EXPECT_FALSE(ExportUiTexts(static_cast<const char *>(nullptr)));
+    EXPECT_FALSE(ExportUiTexts(L""));
+    EXPECT_FALSE(ExportUiTexts(static_cast<const wchar_t *>(nullptr)));
+    TestPaths::Remove_Tree(folder);
+}
+
+// Names outside the ANSI code page (Greek, Japanese, in a folder of such a name too) get the
+// same workbook as a plain name, in exactly that file.
+TEST(ExportUiTexts, WideNamesAreWrittenWhereTheySay)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"export-wide");
+    const std::wstring plain = folder + L"\\plain.xls";
+    ASSERT_TRUE(ExportUiTexts(plain.c_str()));
+    const std::string expected = TestPaths::Read_File(plain);
+    ASSERT_GE(expected.size(), 512u);
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\\u65e5\u672c").c_str(), nullptr));
+    for (const wchar_t *name : {L"\\\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac.xls", L"\\\u65e5\u672c\\\u6587\u5b57.xls"}) {
+        const std::wstring path = folder + name;
+        EXPECT_TRUE(ExportUiTexts(path.c_str()));
+        EXPECT_EQ(expected, TestPaths::Read_File(path));
+    }
     TestPaths::Remove_Tree(folder);
 }

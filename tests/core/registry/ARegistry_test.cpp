@@ -2,6 +2,7 @@
 #include "ARegistry.h"
 #include "AException.h"
 #include "AKey_Descr_Common.h"
+#include "CProgramLog.h"
 #include "RegistryFixture.h"
 #include "TestPaths.h"
 
@@ -580,8 +581,8 @@ TEST_F(Registry, ReadersAndWriters)
     value = 99;
     EXPECT_FALSE(registry->Get_Dword(HKEY_CURRENT_USER, path.c_str(), L"qword", value));
     EXPECT_EQ(value, 99u);
-    EXPECT_TRUE(registry->Get_Dword(HKEY_CURRENT_USER, path.c_str(), L"short", value));
-    EXPECT_EQ(value, 7u); // the missing bytes read as 0
+    EXPECT_FALSE(registry->Get_Dword(HKEY_CURRENT_USER, path.c_str(), L"short", value));
+    EXPECT_EQ(value, 99u); // a one-byte binary is no DWORD
     EXPECT_TRUE(registry->Set_Dword(path.c_str(), L"set", 42, HKEY_CURRENT_USER));
     EXPECT_TRUE(registry->Get_Dword(HKEY_CURRENT_USER, path.c_str(), L"set", value));
     EXPECT_EQ(value, 42u);
@@ -608,6 +609,68 @@ TEST_F(Registry, ReadersAndWriters)
     EXPECT_TRUE(text == L"Software\\X");
     CloseKey(key);
     EXPECT_EQ(registry->Get_Subkey_Count(HKEY_CURRENT_USER) > 0, true);
+}
+
+// A setting is read only from a REG_DWORD of 4 bytes; any other stored form counts as
+// missing, so the caller's default holds, and is logged once however often it is read.
+TEST_F(Registry, DwordReadsTakeOnlyAStoredDword)
+{
+    struct Typed {
+        const wchar_t *name;
+        DWORD type;
+        std::vector<BYTE> data;
+        bool reads;
+        DWORD value;
+    } cases[] = {
+        {L"typed dword 0", REG_DWORD, Bytes({0, 0, 0, 0}), true, 0},
+        {L"typed dword 1", REG_DWORD, Bytes({1, 0, 0, 0}), true, 1},
+        {L"typed dword high", REG_DWORD, Bytes({0x31, 0, 0, 0x80}), true, 0x80000031u},
+        {L"typed text 1", REG_SZ, Text_Bytes(L"1", true), false, 0},
+        {L"typed text 0", REG_SZ, Text_Bytes(L"0", true), false, 0},
+        {L"typed expand 1", REG_EXPAND_SZ, Text_Bytes(L"1", true), false, 0},
+        {L"typed multi", REG_MULTI_SZ, Text_Bytes(std::wstring(L"1\0", 2), true), false, 0},
+        {L"typed binary 1 byte", REG_BINARY, Bytes({3}), false, 0},
+        {L"typed binary 4 bytes", REG_BINARY, Bytes({1, 0, 0, 0}), false, 0},
+        {L"typed qword", REG_QWORD, Bytes({1, 0, 0, 0, 0, 0, 0, 0}), false, 0},
+        {L"typed dword 3 bytes", REG_DWORD, Bytes({1, 0, 0}), false, 0},
+        {L"typed dword 8 bytes", REG_DWORD, Bytes({1, 0, 0, 0, 0, 0, 0, 0}), false, 0},
+        {L"typed big endian", REG_DWORD_BIG_ENDIAN, Bytes({0, 0, 0, 1}), false, 0},
+        {L"typed none", REG_NONE, Bytes({1, 0, 0, 0}), false, 0},
+    };
+    auto logged = [](const std::wstring &name) {
+        std::wstring log = GetProgramLog()->ReadAll().c_str();
+        const std::wstring needle = L"\"" + name + L"\" is not a 4-byte DWORD";
+        size_t count = 0;
+        for (size_t at = log.find(needle); at != std::wstring::npos; at = log.find(needle, at + 1))
+            ++count;
+        return count;
+    };
+    for (const Typed &c : cases)
+        Set(L"typed", c.name, c.type, c.data);
+    HKEY key = nullptr;
+    ASSERT_TRUE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\typed").c_str(), key, false));
+    auto registry = std::make_unique<ARegistry>(nullptr);
+    for (const Typed &c : cases) {
+        // the name in this run's log: earlier runs of the test leave their entries
+        const size_t before = logged(c.name);
+        for (int round = 0; round < 3; ++round) {
+            DWORD value = 0xDEFA;
+            EXPECT_EQ(c.reads, ReadDwordValue(key, c.name, value)) << c.name;
+            EXPECT_EQ(c.reads ? c.value : 0xDEFAu, value) << c.name;
+            value = 0xDEFA;
+            EXPECT_EQ(c.reads, registry->Get_Dword(HKEY_CURRENT_USER, (path + L"\\typed").c_str(), c.name, value))
+                << c.name;
+            EXPECT_EQ(c.reads ? c.value : 0xDEFAu, value) << c.name;
+        }
+        EXPECT_EQ(before + (c.reads ? 0 : 1), logged(c.name)) << c.name;
+    }
+    // a missing value is simply missing, without a log entry
+    DWORD value = 5;
+    const size_t before = logged(L"not there");
+    EXPECT_FALSE(ReadDwordValue(key, L"not there", value));
+    EXPECT_EQ(5u, value);
+    EXPECT_EQ(before, logged(L"not there"));
+    CloseKey(key);
 }
 
 TEST_F(Registry, Enumerations)

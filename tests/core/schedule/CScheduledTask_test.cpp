@@ -231,6 +231,44 @@ TEST_F(Schedule_Store, StoredValuesAndMissingOnesTakeTheirDefaults)
     EXPECT_EQ(4095u, task.monthly_settings.Months);
 }
 
+// A stored value of another type or size is no setting: the type is none or the value keeps
+// its default, as when it is missing.
+TEST_F(Schedule_Store, ValuesOfAnotherTypeOrSizeCountAsMissing)
+{
+    const std::wstring scan = std::wstring(Schedule_Key) + L"\\Scan";
+    HKEY key = nullptr;
+    auto set = [&key](const std::wstring &path, const wchar_t *name, DWORD type, const void *data, DWORD size) {
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                                 &key, nullptr));
+        RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size);
+        RegCloseKey(key);
+    };
+    // the type as the text "2": no schedule, nothing else read
+    set(scan, nullptr, REG_SZ, L"2", 4);
+    Set_Dword(scan + L"\\Weekly", L"Days_Of_Week", 5);
+    CScheduledTask task;
+    task.InitSettings();
+    EXPECT_EQ(SCHEDULE_NONE, task.type);
+    EXPECT_EQ(127u, task.weekly_settings.Days_Of_Week);
+
+    Set_Dword(scan, nullptr, 2);
+    const BYTE one_byte = 3;
+    const unsigned long long qword = 9;
+    set(scan + L"\\Weekly", L"Days_Of_Week", REG_BINARY, &one_byte, 1);
+    set(scan + L"\\Weekly", L"Every_Count", REG_SZ, L"4", 4);
+    set(scan + L"\\Daily", L"Every_Count", REG_QWORD, &qword, 8);
+    set(scan + L"\\Monthly", L"Months", REG_DWORD, "\x07\x00\x00", 3);
+    set(scan + L"\\Monthly", L"Every_Count", REG_MULTI_SZ, L"5\0", 6);
+    CScheduledTask read;
+    read.InitSettings();
+    EXPECT_EQ(2, read.type);
+    EXPECT_EQ(127u, read.weekly_settings.Days_Of_Week);
+    EXPECT_EQ(1u, read.weekly_settings.Every_Count);
+    EXPECT_EQ(1u, read.daily_settings.Every_Count);
+    EXPECT_EQ(4095u, read.monthly_settings.Months);
+    EXPECT_EQ(1u, read.monthly_settings.Every_Count);
+}
+
 // The real Task Scheduler of the prefix: the constructor starts its service.
 class Scheduled_Work_Item : public testing::Test {
 protected:

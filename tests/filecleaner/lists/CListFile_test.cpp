@@ -1,8 +1,13 @@
 #include "CListFile.h"
 #include "CProgramLog.h"
 
+#include <boost/archive/xml_woarchive.hpp>
+#include <boost/serialization/list.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,4 +142,183 @@ TEST(CListFile, AFailedSaveLeavesTheOldListWhole)
     RemoveDirectoryW((path + L".new").c_str());
     EXPECT_EQ(Read_Bytes(path), before);
     DeleteFileW(path.c_str());
+}
+
+namespace {
+
+const std::string Head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                         "<!DOCTYPE boost_serialization>\r\n"
+                         "<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n";
+
+std::string Items(int first, int count)
+{
+    std::string items;
+    for (int i = first; i < first + count; ++i)
+        items += "\t<item>row " + std::to_string(i) + "</item>\r\n";
+    return items;
+}
+
+std::string Column(const char *name, const std::string &count, const std::string &items, bool class_info)
+{
+    return std::string("<") + name + (class_info ? " class_id=\"0\" tracking_level=\"0\" version=\"0\"" : "") +
+           ">\r\n\t<count>" + count + "</count>\r\n\t<item_version>0</item_version>\r\n" + items + "</" + name +
+           ">\r\n";
+}
+
+std::list<std::wstring> Rows(int first, int count)
+{
+    std::list<std::wstring> rows;
+    for (int i = first; i < first + count; ++i)
+        rows.push_back(L"row " + std::to_wstring(i));
+    return rows;
+}
+
+size_t Log_Count(const std::wstring &text)
+{
+    const std::wstring log = GetProgramLog()->ReadAll().c_str();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+size_t Peak_Memory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+}
+
+} // namespace
+
+// Each damaged file gives the rows it really holds before the damage and never one more,
+// is logged, stays as it was, and is kept beside under its new name with the same bytes.
+TEST(CListFile, DamagedFilesKeepTheRowsReadAndAreKeptAside)
+{
+    std::string random;
+    for (int i = 0; i < 700; ++i)
+        random += static_cast<char>((i * 7919 + 13) % 256);
+    const std::string good1 = Column("col1", "3", Items(10, 3), false) + "</boost_serialization>\r\n";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::list<std::wstring> column0, column1;
+    } cases[] = {
+        {"zero bytes", "", {}, {}},
+        {"random bytes", random, {}, {}},
+        {"truncated inside the first column",
+         Head + "<col0 class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<count>5</count>\r\n"
+                "\t<item_version>0</item_version>\r\n" + Items(0, 2) + "\t<item>ro",
+         Rows(0, 2), {}},
+        {"truncated inside the second column",
+         Head + Column("col0", "3", Items(0, 3), true) + Column("col1", "3", Items(10, 3), false).substr(0, 90),
+         Rows(0, 3), Rows(10, 1)},
+        {"count 2^31 over three rows", Head + Column("col0", "2147483648", Items(0, 3), true) + good1, Rows(0, 3), {}},
+        {"count 100000 over ten rows", Head + Column("col0", "100000", Items(0, 10), true) + good1, Rows(0, 10), {}},
+        {"count of the largest size", Head + Column("col0", "18446744073709551615", Items(0, 2), true) + good1,
+         Rows(0, 2), {}},
+        {"second count too large",
+         Head + Column("col0", "3", Items(0, 3), true) + Column("col1", "4000000000", Items(10, 2), false) +
+             "</boost_serialization>\r\n",
+         Rows(0, 3), Rows(10, 2)},
+        {"negative count", Head + Column("col0", "-1", Items(0, 2), true) + good1, Rows(0, 2), {}},
+        {"count of letters", Head + Column("col0", "many", Items(0, 2), true) + good1, {}, {}},
+        {"another archive signature",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<!DOCTYPE boost_serialization>\r\n"
+         "<boost_serialization signature=\"something else\" version=\"18\">\r\n" +
+             Column("col0", "1", Items(0, 1), true) + good1,
+         {}, {}},
+    };
+    const std::wstring path = Folder() + L"damaged.xml";
+    const std::wstring kept = Folder() + L"damaged.damaged.xml";
+    const size_t peak = Peak_Memory();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(kept.c_str());
+        Write_Bytes(path, c.bytes);
+        const size_t logged = Log_Count(L"CListCtrl::Load");
+        std::list<std::wstring> column0 = {L"stale"}, column1 = {L"stale"};
+        std::wstring copy;
+        EXPECT_EQ(CListFile::Loaded::Damaged, CListFile::Load(path, column0, column1, &copy));
+        EXPECT_EQ(c.column0, column0);
+        EXPECT_EQ(c.column1, column1);
+        EXPECT_LE(logged + 1, Log_Count(L"CListCtrl::Load"));
+        EXPECT_EQ(c.bytes, Read_Bytes(path)) << "the damaged file was changed";
+        EXPECT_EQ(kept, copy);
+        EXPECT_TRUE(Exists(kept));
+        EXPECT_EQ(c.bytes, Read_Bytes(kept));
+        EXPECT_FALSE(Exists(kept + L".new"));
+
+        // one copy: the next start finds the same damage and makes none
+        copy.clear();
+        EXPECT_EQ(CListFile::Loaded::Damaged, CListFile::Load(path, column0, column1, &copy));
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(c.bytes, Read_Bytes(kept));
+
+        // the page then saves what it shows over the damaged file: allowed, the copy is kept
+        EXPECT_TRUE(CListFile::Save(path, {L"saved"}, {L""}));
+        EXPECT_EQ(c.bytes, Read_Bytes(kept));
+    }
+    // no count was ever allocated
+    EXPECT_LT(Peak_Memory(), peak + 64 * 1024 * 1024);
+    DeleteFileW(path.c_str());
+    DeleteFileW(kept.c_str());
+}
+
+// A damaged file whose copy cannot be made is never saved over.
+TEST(CListFile, ADamagedFileThatCannotBeKeptIsNotSavedOver)
+{
+    const std::wstring path = Folder() + L"held.xml";
+    const std::wstring kept = Folder() + L"held.damaged.xml";
+    const std::string bytes = Head + Column("col0", "9", Items(0, 2), true);
+    Write_Bytes(path, bytes);
+    // a folder where the copy would go
+    RemoveDirectoryW(kept.c_str());
+    DeleteFileW(kept.c_str());
+    ASSERT_TRUE(CreateDirectoryW(kept.c_str(), nullptr));
+    std::list<std::wstring> column0, column1;
+    std::wstring copy;
+    EXPECT_EQ(CListFile::Loaded::Damaged, CListFile::Load(path, column0, column1, &copy));
+    EXPECT_EQ(Rows(0, 2), column0);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_FALSE(CListFile::Save(path, {L"over"}, {L""}));
+    EXPECT_FALSE(CListFile::Save(path, {}, {}));
+    EXPECT_EQ(bytes, Read_Bytes(path));
+    RemoveDirectoryW(kept.c_str());
+}
+
+// The list file as a plain wide file stream and the archive write it, the form the list
+// files have always had.
+static std::string Stream_Form(const std::wstring &path, std::list<std::wstring> column0, std::list<std::wstring> column1)
+{
+    {
+        std::wofstream stream(std::filesystem::path(path), std::ios::out | std::ios::trunc);
+        boost::archive::xml_woarchive archive(stream);
+        archive << boost::serialization::make_nvp("col0", column0);
+        archive << boost::serialization::make_nvp("col1", column1);
+    }
+    return Read_Bytes(path);
+}
+
+// A good file is read whole and written back byte for byte, in that same form.
+TEST(CListFile, AGoodFileRoundTripsByteForByte)
+{
+    const std::wstring path = Folder() + L"good.xml";
+    const std::list<std::wstring> column0 = {L"*.log", L"C:\\Donn\u00e9es & \u65e5 <x>", L"", L"\U0001F600"};
+    const std::list<std::wstring> column1 = {L"Log files", L"", L"  spaced  ", L"\u00fc"};
+    const std::string expected = Stream_Form(path, column0, column1);
+    EXPECT_EQ(0u, expected.find(Head));
+    EXPECT_NE(std::string::npos, expected.find("\t<item>C:\\Donn\xc3\xa9" "es &amp; \xe6\x97\xa5 &lt;x&gt;</item>\r\n"));
+    std::list<std::wstring> loaded0, loaded1;
+    EXPECT_EQ(CListFile::Loaded::Whole, CListFile::Load(path, loaded0, loaded1));
+    EXPECT_EQ(column0, loaded0);
+    EXPECT_EQ(column1, loaded1);
+    ASSERT_TRUE(CListFile::Save(path, loaded0, loaded1));
+    EXPECT_EQ(expected, Read_Bytes(path));
+    EXPECT_FALSE(Exists(Folder() + L"good.damaged.xml"));
+    DeleteFileW(path.c_str());
+
+    std::list<std::wstring> none0, none1;
+    EXPECT_EQ(CListFile::Loaded::Missing, CListFile::Load(path, none0, none1));
 }

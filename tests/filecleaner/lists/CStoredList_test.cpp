@@ -115,9 +115,20 @@ TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusions
 
     // a damaged exclusion file: the Windows and Program Files folders stay excluded
     std::ofstream(std::filesystem::path(exclusion_file), std::ios::binary | std::ios::trunc) << "<?xml garbage";
+    const std::wstring kept = CListFile::Kept_Path(exclusion_file);
+    DeleteFileW(kept.c_str());
     list.DeleteAllItems();
     exclusions.DeleteAllItems();
-    CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file);
+    // the damaged file is kept beside, and the page is told where, once
+    EXPECT_EQ(CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file),
+              (std::vector<std::wstring>{kept}));
+    list.DeleteAllItems();
+    exclusions.DeleteAllItems();
+    EXPECT_TRUE(CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file).empty());
+    std::ifstream copy(std::filesystem::path(kept), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "<?xml garbage");
+    copy.close();
+    DeleteFileW(kept.c_str());
     wchar_t windows[MAX_PATH + 1] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     EXPECT_EQ(CStoredList::Column(exclusions, 0),

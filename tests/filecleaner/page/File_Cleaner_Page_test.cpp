@@ -21,6 +21,8 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerLists.h"
 #include "CFileScannerDialog.h"
+#include "CListFile.h"
+#include "CStoredList.h"
 #include "FileCleanerLocations.h"
 #include "IECacheEnumerator.h"
 #include "Job_Folder.h"
@@ -774,4 +776,53 @@ TEST_F(File_Cleaner_Page, ARegistryPartTheBusyEngineRefusesCountsAsDone)
     EXPECT_FALSE(page->Scan_Running());
     EXPECT_EQ(engine->Get_Job_Owner(), &other_page);
     EXPECT_TRUE(page->GetDlgItem(IDC_FC_SCAN_NOW)->IsWindowEnabled());
+}
+
+// A damaged list file is kept beside before the page saves over it, and the page tells where
+// once, in the page's language, when it shows.
+TEST_F(File_Cleaner_Page, ADamagedListFileIsKeptAsideAndTheUserIsToldOnce)
+{
+    const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
+    const std::wstring kept = CListFile::Kept_Path(exclusion_file);
+    DriveInfo drive = page->drives_to_give.front();
+    page->DestroyWindow();
+    page.reset();
+    DeleteFileW(kept.c_str());
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<!DOCTYPE boost_serialization>\r\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n"
+        "<col0 class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<count>2147483648</count>\r\n"
+        "\t<item_version>0</item_version>\r\n\t<item>D:\\Mine</item>\r\n\t<item>D:\\Also mine</item>\r\n";
+    ASSERT_TRUE(TestPaths::Write_File(exclusion_file, damaged));
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
+
+    page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
+    page->drives_to_give = {drive};
+    ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+    EXPECT_EQ(CStoredList::Column(page->Exclusions_List(), 0),
+              (std::vector<std::wstring>{L"D:\\Mine", L"D:\\Also mine"}));
+    EXPECT_EQ(damaged, TestPaths::Read_File(kept));
+    TestMessages::Pump();
+    EXPECT_TRUE(page->Messages().empty()) << "told before the page shows";
+    page->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    std::vector<Test_Page::Shown> messages = page->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    std::wstring expected = language.Get_String(229);
+    expected.replace(expected.find(L"%s"), 2, kept);
+    EXPECT_EQ(messages[0].text, expected);
+    EXPECT_NE(messages[0].text.find(L"Liste"), std::wstring::npos);
+    page->ShowWindow(SW_HIDE);
+    page->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_EQ(page->Messages().size(), 1u);
+
+    // the exit saves the rows shown; the damaged file stays whole beside
+    page->DestroyWindow();
+    page.reset();
+    std::list<std::wstring> column0, column1;
+    EXPECT_EQ(CListFile::Loaded::Whole, CListFile::Load(exclusion_file, column0, column1));
+    EXPECT_EQ(column0, (std::list<std::wstring>{L"D:\\Mine", L"D:\\Also mine"}));
+    EXPECT_EQ(damaged, TestPaths::Read_File(kept));
+    DeleteFileW(kept.c_str());
 }

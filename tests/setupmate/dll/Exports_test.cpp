@@ -129,23 +129,44 @@ TEST_F(SetupmateExports, LoadKeysLeavesValuesAloneWhoseCopyIsEmptyAndSaveKeysFai
     EXPECT_EQ(Call(LoadKeys), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(SetupmateExports, ATextThatFillsTheWholeBufferIsReadWithItsEnd)
+// Links of every length are carried whole, the terminator the value lacks included; one
+// that cannot be carried is the export's failure, never a success without it.
+TEST_F(SetupmateExports, LinksOfAnyLengthAreCarriedWholeOrTheFailureIsReported)
 {
-    // 5000 characters with no terminator of their own: the read must stop inside the buffer
-    std::wstring full(5000, L'a');
-    RegSetKeyValueW(HKEY_CURRENT_USER, Product, L"JOIN_LINK", REG_BINARY, full.data(),
-                    static_cast<DWORD>(full.size() * 2));
     Create_Key(Maker);
-    EXPECT_EQ(Call(SaveKeys), 0u);
-    EXPECT_FALSE(Value_Exists(Maker, L"JOIN_LINK_")) << "a value beyond the buffer is not read at all";
+    for (size_t length : {size_t(1), size_t(4999), size_t(5000), size_t(5001), size_t(20000), size_t(300000)}) {
+        SCOPED_TRACE(length);
+        // no terminator of its own: the read must end the text itself
+        std::wstring full(length, L'a');
+        full[length - 1] = L'z';
+        RegSetKeyValueW(HKEY_CURRENT_USER, Product, L"SUPPORT_LINK", REG_BINARY, full.data(),
+                        static_cast<DWORD>(full.size() * 2));
+        Write_Text(Product, L"JOIN_LINK", full.c_str());
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, Maker, L"SUPPORT_LINK_");
+        EXPECT_EQ(Call(SaveKeys), 0u);
+        std::wstring text;
+        DWORD type = 0, size = 0;
+        ASSERT_TRUE(Read_Raw(Maker, L"SUPPORT_LINK_", text, type, size));
+        EXPECT_EQ(text, full + L'\0');
+        ASSERT_TRUE(Read_Raw(Maker, L"JOIN_LINK_", text, type, size));
+        EXPECT_EQ(text, full + L'\0');
+    }
+    // past what any link can be: refused whole, and said so
+    std::wstring huge(InstallerRegistry::Text_Limit_Bytes / 2 + 1, L'h');
+    RegSetKeyValueW(HKEY_CURRENT_USER, Product, L"SUPPORT_LINK", REG_BINARY, huge.data(),
+                    static_cast<DWORD>(huge.size() * 2));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Maker, L"SUPPORT_LINK_");
+    EXPECT_NE(Call(SaveKeys), 0u);
+    EXPECT_FALSE(Value_Exists(Maker, L"SUPPORT_LINK_"));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Product, L"SUPPORT_LINK");
 
-    std::wstring fits(4999, L'b');
-    RegSetKeyValueW(HKEY_CURRENT_USER, Product, L"JOIN_LINK", REG_BINARY, fits.data(), static_cast<DWORD>(fits.size() * 2));
-    EXPECT_EQ(Call(SaveKeys), 0u);
-    std::wstring text;
-    DWORD type = 0, size = 0;
-    ASSERT_TRUE(Read_Raw(Maker, L"JOIN_LINK_", text, type, size));
-    EXPECT_EQ(text, fits + L'\0');
+    // a link that has nowhere to go is the failure too
+    Write_Text(Product, L"SUPPORT_LINK", L"https://support.example/");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Product, L"update_auto_check");
+    Remove_Maker_Key();
+    EXPECT_EQ(Call(SaveKeys), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Product, L"SUPPORT_LINK");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Product, L"JOIN_LINK");
 }
 
 TEST_F(SetupmateExports, RhwndAndRikWorkOnTheProductKeyOnly)
