@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,15 @@ struct ModalWatch {
     void Run(const std::function<void()> &show)
     {
         current() = this;
+        // windows already open are not the box
+        before.clear();
+        ::EnumThreadWindows(
+            ::GetCurrentThreadId(),
+            [](HWND window, LPARAM into) -> BOOL {
+                reinterpret_cast<std::vector<HWND> *>(into)->push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&before));
         UINT_PTR timer = ::SetTimer(nullptr, 0, 50, Look);
         show();
         ::KillTimer(nullptr, timer);
@@ -62,6 +72,7 @@ struct ModalWatch {
     COLORREF On_Screen(int x, int y) const { return screen ? screen->At(client.left + x, client.top + y) : CLR_INVALID; }
 
 private:
+    std::vector<HWND> before;
     static ModalWatch *&current()
     {
         static ModalWatch *watch = nullptr;
@@ -71,7 +82,9 @@ private:
     {
         wchar_t name[16] = {};
         ::GetClassNameW(window, name, ARRAYSIZE(name));
-        if (::IsWindowVisible(window) && ::lstrcmpW(name, L"#32770") == 0) {
+        const std::vector<HWND> &before = current()->before;
+        if (::IsWindowVisible(window) && ::lstrcmpW(name, L"#32770") == 0 &&
+            std::find(before.begin(), before.end(), window) == before.end()) {
             current()->box = window;
             return FALSE;
         }
@@ -109,7 +122,10 @@ private:
         ::SendMessageW(box, WM_NCACTIVATE, TRUE, 0);
         watch->active.reset(new WindowPicture(box, true));
         UINT command = watch->act ? watch->act(box) : IDOK;
-        if (command)
+        // a click on the button of that id, as the user makes it; a command where there is none
+        if (HWND button = command ? ::GetDlgItem(box, static_cast<int>(command)) : nullptr)
+            ::PostMessageW(button, BM_CLICK, 0, 0);
+        else if (command)
             ::PostMessageW(box, WM_COMMAND, command, 0);
     }
 };

@@ -44,6 +44,15 @@ bool Slate(COLORREF colour)
            GetBValue(colour) >= GetRValue(colour) + 6;
 }
 
+// the caption bar is slate where neither its text nor its buttons stand: most of a line across it
+bool Slate_Caption(const WindowPicture &picture, int caption_height)
+{
+    int slate = 0;
+    for (int x = 0; x < picture.Width(); ++x)
+        slate += Slate(picture.At(x, caption_height / 2)) ? 1 : 0;
+    return slate * 2 >= picture.Width();
+}
+
 class Skin : public testing::Test {
 protected:
     void SetUp() override
@@ -59,9 +68,9 @@ protected:
     {
         const WindowPicture &picture = *watch.active;
         const int middle = picture.Width() / 2, caption_middle = watch.client.top / 2;
-        EXPECT_TRUE(Slate(picture.At(middle, caption_middle))) << what << ": caption " << std::hex
+        EXPECT_TRUE(Slate_Caption(picture, watch.client.top)) << what << ": caption " << std::hex
                                                                << picture.At(middle, caption_middle);
-        EXPECT_TRUE(Slate(watch.printed->At(middle, caption_middle))) << what << ": inactive caption";
+        EXPECT_TRUE(Slate_Caption(*watch.printed, watch.client.top)) << what << ": inactive caption";
         // the honey line under the caption bar
         RECT under = {middle - 20, watch.client.top - 3, middle + 20, watch.client.top};
         EXPECT_GT(picture.Count(under, Honey, 30), 20) << what << ": the line under the caption";
@@ -318,6 +327,6 @@ TEST_F(Skin, AMissingOrDamagedSkinLeavesTheSystemsLook)
         watch.Run([] { ::MessageBoxW(nullptr, L"Plain", L"Skin check", MB_OK); });
         ASSERT_TRUE(watch.seen) << Narrow(path);
         EXPECT_FALSE(Near(watch.On_Screen(2, 2), Background, 2)) << Narrow(path);
-        EXPECT_FALSE(Slate(watch.active->At(watch.active->Width() / 2, watch.client.top / 2))) << Narrow(path);
+        EXPECT_FALSE(Slate_Caption(*watch.active, watch.client.top)) << Narrow(path);
     }
 }
