@@ -267,24 +267,24 @@ bool Skin_File::Check_Sizes(std::wstring &error) const
     return false;
 }
 
-void Skin_File::Blend(HDC dc, Image image, int x, int y, int width, int height, const RECT &target) const
+void Skin_File::Blend(HDC dc, HDC source, int x, int y, int width, int height, const RECT &target) const
 {
     if (width <= 0 || height <= 0 || target.right <= target.left || target.bottom <= target.top)
         return;
-    std::lock_guard<std::mutex> hold(drawing);
-    HDC source = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(source, m_images[image]);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     ::AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source, x, y,
                  width, height, blend);
-    ::SelectObject(source, old);
-    ::DeleteDC(source);
 }
 
 void Skin_File::Draw_Cell(HDC dc, Image image, int column, int row, const RECT &target) const
 {
     const SIZE cell = Cell_Size(image);
-    Blend(dc, image, column * cell.cx, row * cell.cy, cell.cx, cell.cy, target);
+    std::lock_guard<std::mutex> hold(drawing);
+    HDC source = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(source, m_images[image]);
+    Blend(dc, source, column * cell.cx, row * cell.cy, cell.cx, cell.cy, target);
+    ::SelectObject(source, old);
+    ::DeleteDC(source);
 }
 
 void Skin_File::Draw_Sliced(HDC dc, Image image, int column, int row, const RECT &target, const RECT &source,
@@ -311,11 +311,16 @@ void Skin_File::Draw_Sliced(HDC dc, Image image, int column, int row, const RECT
                        static_cast<int>(target.right) - right, static_cast<int>(target.right)};
     const int dy[4] = {static_cast<int>(target.top), static_cast<int>(target.top) + top,
                        static_cast<int>(target.bottom) - bottom, static_cast<int>(target.bottom)};
+    std::lock_guard<std::mutex> hold(drawing);
+    HDC picture = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(picture, m_images[image]);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             if (hollow && r == 1 && c == 1)
                 continue;
             RECT piece = {dx[c], dy[r], dx[c + 1], dy[r + 1]};
-            Blend(dc, image, sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r], piece);
+            Blend(dc, picture, sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r], piece);
         }
+    ::SelectObject(picture, old);
+    ::DeleteDC(picture);
 }

@@ -92,7 +92,7 @@ private:
     bool Read_Scheme(const std::string &text, std::wstring &error);
     bool Read_Image(HMODULE module, Image image, std::wstring &error);
     bool Check_Sizes(std::wstring &error) const;
-    void Blend(HDC dc, Image image, int x, int y, int width, int height, const RECT &target) const;
+    void Blend(HDC dc, HDC source, int x, int y, int width, int height, const RECT &target) const;
 
     COLORREF m_colours[COLOUR_COUNT] = {};
     HBRUSH m_brushes[COLOUR_COUNT] = {};

@@ -250,8 +250,6 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         ::RemoveWindowSubclass(window, Frame_Proc, Subclass_Id);
         ::RemovePropW(window, Skin_Property);
         LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
-        if (state.caption_font)
-            ::DeleteObject(state.caption_font);
         delete &state;
         return result;
     }
@@ -425,15 +423,18 @@ void Skin_Frame::Attach(HWND window, const std::shared_ptr<const Skin_File> &ski
     Frame_State *state = new Frame_State;
     state->skin = skin;
     state->frame = frame;
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof(metrics);
-    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
-        state->caption_font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+    // the system's caption font, made once for every window
+    static HFONT caption_font = [] {
+        NONCLIENTMETRICSW metrics = {};
+        metrics.cbSize = sizeof(metrics);
+        return ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)
+                   ? ::CreateFontIndirectW(&metrics.lfCaptionFont)
+                   : nullptr;
+    }();
+    state->caption_font = caption_font;
     if (!::SetPropW(window, Skin_Property, state) ||
         !::SetWindowSubclass(window, Frame_Proc, Subclass_Id, reinterpret_cast<DWORD_PTR>(state))) {
         ::RemovePropW(window, Skin_Property);
-        if (state->caption_font)
-            ::DeleteObject(state->caption_font);
         delete state;
     }
 }
