@@ -12,6 +12,7 @@
 #include "CMessageBox.h"
 #include "CWinApp.h"
 #include "CProgramLog.h"
+#include "CXTPSkinManager.h"
 #include "MessageWait.h"
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
@@ -224,6 +225,13 @@ CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, A
       tray_language(-1), close_to_tray(false), minimize_to_tray(false), icon(nullptr), tray_kept(true),
       dragging(false), drag_anchor{0, 0}, hidden_start(false), ending(false)
 {
+    // every dialog and message box after this one wears the program's skin; the main window
+    // draws itself
+    CXTPSkinManager *skin = XTPSkinManager();
+    skin->SetApplyOptions(skin->GetApplyOptions() | xtpSkinApplyFrame);
+    skin->Exclude(this);
+    if (!skin->LoadSkin(L"Styles\\Vista.cjstyles"))
+        GetProgramLog()->WriteEntry(L"Skin", skin->GetLoadError().c_str());
     Register_Window_Class();
     icon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     if (language)

@@ -41,11 +41,15 @@ TEST(SkinManager, MissingSkinFileNeverStopsStartUp)
     skin->SetApplyOptions(skin->GetApplyOptions() | 1);
     EXPECT_FALSE(skin->LoadSkin(L"Styles\\Vista.cjstyles"));
     EXPECT_EQ(skin->GetApplyOptions() & 1, 1u);
+    EXPECT_FALSE(skin->GetLoadError().empty());
 
+    // a file of that name that is no skin is refused the same way
     std::wstring folder = TestPaths::Make_Scratch_Folder(L"skin");
     std::wstring file = folder + L"\\Vista.cjstyles";
     ASSERT_TRUE(TestPaths::Write_File(file, "skin"));
-    EXPECT_TRUE(skin->LoadSkin(file.c_str()));
+    EXPECT_FALSE(skin->LoadSkin(file.c_str()));
+    EXPECT_NE(skin->GetLoadError().find(file), std::wstring::npos);
+    EXPECT_FALSE(skin->Current());
     TestPaths::Remove_Tree(folder);
 }
 

@@ -1,0 +1,241 @@
+// The program's dialogs and message boxes in its skin, in more than one language: the
+// question box, a message box of the settings page, the update prompt and offer and the
+// file cleaner's open-file dialog, each looked at by its pixels; and each button text of a
+// skinned dialog fits the part of the button the skin leaves it.
+
+#include "CDownloadUpdate.h"
+#include "CFileDialogLocalized.h"
+#include "CMessageBox.h"
+#include "CPromtUpdate.h"
+#include "CXTPSkinManager.h"
+#include "Main_Window_Fixture.h"
+#include "ModalWatch.h"
+#include "TestSkin.h"
+
+#include <sstream>
+
+namespace {
+const COLORREF Background = RGB(0xF7, 0xF5, 0xF0);
+const COLORREF Frame_Edge = RGB(28, 30, 36);
+const COLORREF Default_Border = RGB(204, 128, 16);
+const COLORREF Button_Border = RGB(160, 152, 138);
+// the room a skinned push button's text has: the button less the skin's edge on each side
+const int Button_Inset = 3;
+// a check or radio box's text starts past the box and its gap
+const int Box_Room = 13 + 4;
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 12)
+{
+    return a != CLR_INVALID && std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance && std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+bool Slate(COLORREF colour)
+{
+    return colour != CLR_INVALID && GetRValue(colour) < 150 && GetGValue(colour) < 150 && GetBValue(colour) < 160 &&
+           GetBValue(colour) >= GetRValue(colour) + 6;
+}
+
+// the caption bar is slate where neither its text nor its buttons stand: most of a line across it
+bool Slate_Caption(const WindowPicture &picture, int caption_height)
+{
+    int slate = 0;
+    for (int x = 0; x < picture.Width(); ++x)
+        slate += Slate(picture.At(x, caption_height / 2)) ? 1 : 0;
+    return slate * 2 >= picture.Width();
+}
+
+std::string Narrow(const std::wstring &text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+const wchar_t *Language_Name(int number)
+{
+    return number == AsLanguage_Manager::LANGUAGE_FRENCH ? L"French" : L"English";
+}
+
+class SkinnedDialogs : public Main_Window_Fixture {
+protected:
+    SkinnedDialogs() : Main_Window_Fixture(L"skinned-dialogs") {}
+    void SetUp() override
+    {
+        Main_Window_Fixture::SetUp();
+        // the fixture's window looked for the skin beside the test; the program's is here
+        ASSERT_TRUE(XTPSkinManager()->LoadSkin(TestSkin::File().c_str()));
+    }
+    void TearDown() override
+    {
+        XTPSkinManager()->RemoveSkin();
+        Main_Window_Fixture::TearDown();
+    }
+    void Speak(int number)
+    {
+        language.Set_Language(number);
+        dialog->SendMessage(WM_LANGUAGE_CHANGED, static_cast<WPARAM>(number));
+        TestMessages::Pump();
+    }
+    // the left edge of a push button as the screen shows it
+    void Expect_Button(const WindowPicture &screen, const RECT &place, COLORREF border, const std::string &what)
+    {
+        COLORREF pixel = screen.At(place.left, (place.top + place.bottom) / 2);
+        EXPECT_TRUE(Near(pixel, border)) << what << ": " << std::hex << pixel;
+    }
+    void Expect_Caption(const ModalWatch &watch, const std::string &what)
+    {
+        const WindowPicture &picture = *watch.active;
+        EXPECT_TRUE(Slate_Caption(picture, watch.client.top)) << what << ": caption";
+        EXPECT_TRUE(Near(picture.At(0, picture.Height() / 2), Frame_Edge)) << what << ": frame";
+        EXPECT_TRUE(Near(watch.On_Screen(3, 3), Background, 2)) << what << ": background";
+    }
+    // every visible button text of the window within the room the skin leaves it
+    void Expect_Button_Texts_Fit(HWND window, const std::string &what)
+    {
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t kind[16] = {}, text[256] = {};
+            ::GetClassNameW(child, kind, ARRAYSIZE(kind));
+            ::GetWindowTextW(child, text, ARRAYSIZE(text));
+            const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
+            const LONG_PTR type = style & BS_TYPEMASK;
+            if (::lstrcmpiW(kind, L"Button") || !::IsWindowVisible(child) || !text[0] || type == BS_OWNERDRAW ||
+                type == BS_GROUPBOX || (style & BS_MULTILINE))
+                continue;
+            HDC dc = ::GetDC(child);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0)));
+            RECT needed = {0, 0, 0, 0};
+            ::DrawTextW(dc, text, -1, &needed, DT_SINGLELINE | DT_CALCRECT);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(child, dc);
+            RECT client;
+            ::GetClientRect(child, &client);
+            const bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE);
+            const int room = push ? client.right - 2 * Button_Inset : client.right - Box_Room;
+            EXPECT_LE(needed.right, room) << what << ": \"" << Narrow(text) << "\" needs " << needed.right
+                                          << " pixels, the skin leaves " << room;
+            EXPECT_LE(needed.bottom, client.bottom) << what << ": \"" << Narrow(text) << "\"";
+        }
+    }
+    std::wstring Picture_Path(const std::wstring &name, int number) const
+    {
+        return TestPaths::Executable_Folder() + L"\\skinned_" + name + L"_" + Language_Name(number) + L".png";
+    }
+};
+}
+
+TEST_F(SkinnedDialogs, TheQuestionBoxShowsItsButtonsInTheSkin)
+{
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        Speak(number);
+        ModalWatch watch;
+        watch.act = [this](HWND box) -> UINT {
+            Expect_Button_Texts_Fit(box, "question box");
+            return IDC_BOX_NO;
+        };
+        INT_PTR answer = -1;
+        watch.Run([&] {
+            CMessageBox question(&language, L"", L"Close the program?", 1, dialog.get());
+            answer = question.DoModal();
+        });
+        ASSERT_TRUE(watch.seen);
+        EXPECT_EQ(answer, 0);
+        watch.screen->Save(Picture_Path(L"question_box", number));
+        RECT yes, no;
+        ASSERT_TRUE(watch.Control(IDC_BOX_YES, &yes));
+        ASSERT_TRUE(watch.Control(IDC_BOX_NO, &no));
+        Expect_Button(*watch.screen, yes, Button_Border, "Yes");
+        Expect_Button(*watch.screen, no, Button_Border, "No");
+        // the box's own picture stays its own
+        EXPECT_FALSE(Near(watch.On_Screen(100, 20), Background, 2));
+    }
+}
+
+TEST_F(SkinnedDialogs, AMessageBoxOfTheSettingsPageWearsTheSkin)
+{
+    ASSERT_TRUE(dialog->settings);
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        Speak(number);
+        dialog->Show_Settings_Page();
+        dialog->settings->Show_Ignore_List();
+        TestMessages::Pump();
+        ModalWatch watch;
+        watch.act = [this](HWND box) -> UINT {
+            Expect_Button_Texts_Fit(box, "settings message box");
+            return IDOK;
+        };
+        // nothing ticked to remove: the page says so
+        watch.Run([&] { dialog->settings->On_Remove(); });
+        ASSERT_TRUE(watch.seen);
+        watch.active->Save(Picture_Path(L"settings_message", number));
+        Expect_Caption(watch, "settings message box");
+        RECT ok;
+        ASSERT_TRUE(watch.Control(IDOK, &ok) || watch.Control(IDYES, &ok));
+        Expect_Button(*watch.screen, ok, Default_Border, "OK");
+    }
+}
+
+TEST_F(SkinnedDialogs, TheUpdatePromptAndOfferShowTheirButtonsInTheSkin)
+{
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        Speak(number);
+        CPromtUpdate prompt(&language, dialog.get());
+        CDownloadUpdate offer(&language, dialog.get());
+        const struct {
+            CDialog *box;
+            UINT id;
+            const wchar_t *name;
+        } boxes[] = {{&prompt, IDD_PROMPT_UPDATE, L"update_prompt"}, {&offer, IDD_DOWNLOAD_UPDATE, L"update_offer"}};
+        for (const auto &shown : boxes) {
+            ASSERT_TRUE(shown.box->Create(shown.id, dialog.get()));
+            if (auto *multilanguage = dynamic_cast<IMultilanguage *>(shown.box))
+                multilanguage->Set_Language(number);
+            shown.box->ShowWindow(SW_SHOWNA);
+            shown.box->UpdateWindow();
+            TestMessages::Pump();
+            HWND window = shown.box->m_hWnd;
+            WindowPicture screen(window, false);
+            screen.Save(Picture_Path(shown.name, number));
+            RECT place, ok, cancel;
+            ::GetWindowRect(window, &place);
+            ::GetWindowRect(::GetDlgItem(window, IDOK), &ok);
+            ::GetWindowRect(::GetDlgItem(window, IDCANCEL), &cancel);
+            ::OffsetRect(&ok, -place.left, -place.top);
+            ::OffsetRect(&cancel, -place.left, -place.top);
+            const std::string what = Narrow(shown.name);
+            Expect_Button(screen, ok, Default_Border, what + " OK");
+            Expect_Button(screen, cancel, Button_Border, what + " Cancel");
+            Expect_Button_Texts_Fit(window, what);
+            shown.box->DestroyWindow();
+            TestMessages::Pump();
+        }
+    }
+}
+
+TEST_F(SkinnedDialogs, TheOpenFileDialogWearsTheSkin)
+{
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        Speak(number);
+        ModalWatch watch;
+        watch.act = [this](HWND box) -> UINT {
+            Expect_Button_Texts_Fit(box, "open-file dialog");
+            return IDCANCEL;
+        };
+        INT_PTR answer = -1;
+        watch.Run([&] {
+            CFileDialogLocalized open(&language, true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                      L"All Files (*.*)|*.*||", dialog.get());
+            answer = open.DoModal();
+        });
+        ASSERT_TRUE(watch.seen);
+        EXPECT_EQ(answer, IDCANCEL);
+        watch.active->Save(Picture_Path(L"open_file", number));
+        Expect_Caption(watch, "open-file dialog");
+        RECT open_button, cancel;
+        ASSERT_TRUE(watch.Control(IDOK, &open_button));
+        ASSERT_TRUE(watch.Control(IDCANCEL, &cancel));
+        Expect_Button(*watch.screen, open_button, Default_Border, "Open");
+        Expect_Button(*watch.screen, cancel, Button_Border, "Cancel");
+    }
+}
