@@ -117,7 +117,6 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_COMMAND(ID_TRAY_SETTINGS, On_Tray_Settings)
     ON_COMMAND(ID_TRAY_EXIT, On_Tray_Exit)
     ON_MESSAGE(WM_EXTERNAL_EXIT, On_External_Exit)
-    ON_MESSAGE(WM_SHOW_RUNNING_COPY, On_Show_Running_Copy)
     ON_MESSAGE(WM_GO_TO_PAGE, On_Go_To_Page)
     ON_MESSAGE(WM_DISABLE_NAVIGATION, On_Disable_Navigation)
     ON_MESSAGE(WM_ENABLE_NAVIGATION, On_Enable_Navigation)
@@ -405,7 +404,7 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
         // the start-up has closed a running copy already; a stored handle that still
         // names one of ours is asked once more, with a time-out
         if (HWND running = Running_Copy::Find_Stored())
-            Running_Copy::Send(running, WM_EXTERNAL_EXIT);
+            Running_Copy::Close(running);
         Show_Scan_Page();
         scan_progress.Begin_Scan(false);
         Show_Only(&scan_progress);
@@ -789,9 +788,10 @@ LRESULT CVELDRegistryCleanerDlg::On_Toggle_History(WPARAM how, LPARAM)
         } else {
             RECT window = {};
             GetWindowRect(&window);
-            // a child is placed in client coordinates
+            // the pane is a pop-up beside the window: placed in screen coordinates
             POINT corner = {window.right, window.top};
-            ScreenToClient(&corner);
+            if (history.GetStyle() & WS_CHILD)
+                ScreenToClient(&corner);
             history.SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             history.ShowWindow(SW_SHOW);
         }
@@ -1150,17 +1150,6 @@ void CVELDRegistryCleanerDlg::On_Tray_Settings()
 void CVELDRegistryCleanerDlg::On_Tray_Exit()
 {
     On_External_Exit(0, 0);
-}
-
-LRESULT CVELDRegistryCleanerDlg::On_Show_Running_Copy(WPARAM, LPARAM)
-{
-    if (ending)
-        return 0;
-    hidden_start = false;
-    Hide_Tray_If_Not_Kept();
-    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow();
-    return 1;
 }
 
 // ---- closing ----

@@ -100,7 +100,6 @@ protected:
     void End_For_Update();
 
     LRESULT On_External_Exit(WPARAM, LPARAM);
-    LRESULT On_Show_Running_Copy(WPARAM, LPARAM);
     LRESULT On_Go_To_Page(WPARAM page, LPARAM);
     LRESULT On_Disable_Navigation(WPARAM, LPARAM);
     LRESULT On_Enable_Navigation(WPARAM, LPARAM);

@@ -180,6 +180,37 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreO
     EXPECT_EQ(mode, dialog->Get_Mode());
 }
 
+TEST_F(MainDialog, TheHistoryToggleOpensThePaneBesideTheWindowAndClosesIt)
+{
+    Open();
+    // away from the screen's corner, so that screen and client points differ
+    ::SetWindowPos(dialog->m_hWnd, nullptr, 130, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestMessages::Pump();
+    ASSERT_NE(nullptr, dialog->history.m_hWnd);
+    ASSERT_FALSE(dialog->history.IsWindowVisible());
+    RECT before = {};
+    ::GetWindowRect(dialog->history.m_hWnd, &before);
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    RECT window = {}, pane = {};
+    ::GetWindowRect(dialog->m_hWnd, &window);
+    ::GetWindowRect(dialog->history.m_hWnd, &pane);
+    // its left edge at the window's right edge, its top at the window's top, its size kept
+    EXPECT_EQ(window.right, pane.left);
+    EXPECT_EQ(window.top, pane.top);
+    EXPECT_EQ(before.right - before.left, pane.right - pane.left);
+    EXPECT_EQ(before.bottom - before.top, pane.bottom - pane.top);
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+    // 1 shows it where it is, 0 hides it, other values do nothing
+    Send(WM_TOGGLE_HISTORY, 1);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 7);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 0);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+}
+
 TEST_F(MainDialog, CloseToTrayHidesWithoutAQuestionButWmCloseStillAsks)
 {
     Set_Dword(L"closeMode", 1);
@@ -245,10 +276,6 @@ TEST_F(MainDialog, TrayCommandsRestoreAndExit)
     // a double click on the icon of a hidden window brings it back
     dialog->ShowWindow(SW_HIDE);
     Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
-    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
-    // a later start asks the running copy to show itself
-    dialog->ShowWindow(SW_HIDE);
-    Send(WM_SHOW_RUNNING_COPY);
     EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
     Send(WM_COMMAND, ID_TRAY_EXIT);
     EXPECT_EQ(0, dialog->questions);
