@@ -570,7 +570,7 @@ void CDialogScanInProcess::On_Scan_Complete()
     Show({ID_FIX}, false);
     Show({ID_SHOW_REPORT, ID_CLEAN_MESSAGE, ID_ADVICE, ID_SETTINGS}, true);
     Post_Parent(Scan_Page_Messages::Save_History, 0, 0);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CDialogScanInProcess::On_Fix()
