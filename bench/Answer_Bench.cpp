@@ -40,6 +40,17 @@ std::wstring Program_Path()
     return path + L"..\\app\\program\\" + ProgramIdentity::Image_Name;
 }
 
+double Cpu_Ms(HANDLE process)
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    auto ms = [](const FILETIME &time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
 // the process's main window, or null; visible says whether it shows
 HWND Main_Window(DWORD process, bool &visible)
 {
@@ -122,12 +133,15 @@ int Measure(PROCESS_INFORMATION &started, double start)
         return 1;
     }
     const double shown = Now_Ms();
+    const double busy = Cpu_Ms(started.hProcess);
     DWORD_PTR result = 0;
     SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
     const double first_answer = Now_Ms();
     std::printf("start-up: first window of the process %.0f ms, main window made %.0f ms, on screen %.0f ms, "
                 "first answer %.0f ms\n",
                 first_window - start, created - start, shown - start, first_answer - start);
+    // the program's own processor time until then: what a busy machine does not change
+    std::printf("processor time of the program until on screen: %.0f ms\n", busy);
     std::printf("time to the window: %.0f ms\n", shown - start);
     std::fflush(stdout);
 
