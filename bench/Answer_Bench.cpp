@@ -1,17 +1,21 @@
-// How soon the main window answers while the program starts and runs its quick scan, over
-// the benchmarks' large registry. Starts the program with "-scan", finds its main window
-// and sends it WM_NULL every 10 ms with SendMessageTimeout until 2 s after the scan's end
-// (its progress bar hides), then prints the time to the window and the median, 99th
-// percentile and worst answer. Run it inside the sandbox prefix:
-//   scripts/wine-sandbox exec <build> <build>/bench/bench_answer.exe
-// The generated keys are removed again at the end.
+// How soon the main window shows and how well it answers while the program starts and runs
+// its quick scan over a registry the size of a well-used machine (Bench_Machine_Registry).
+// Starts the program with "-scan", watches for its main window (created, then visible),
+// then sends it WM_NULL every 10 ms with SendMessageTimeout from the moment it is visible
+// until 5 s after the scan's end (its progress bar hides), and prints the start-up's steps,
+// the median, 99th percentile and worst answer and every answer slower than 50 ms with its
+// time. Run it inside a sandbox prefix of its own, so the tests' prefix stays small:
+//   WINE_SANDBOX_STATE=<build>/wine-bench scripts/wine-sandbox exec <build> <build>/bench/bench_answer.exe [--keep]
+// The generated keys take minutes to plant; --keep leaves them for the next run (which uses
+// them as they are), else they are removed at the end.
 
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
-#include "Bench_Registry.h"
+#include "Bench_Machine_Registry.h"
 #include "ProgramIdentity.h"
 
 namespace {
@@ -36,23 +40,50 @@ std::wstring Program_Path()
     return path + L"..\\app\\program\\" + ProgramIdentity::Image_Name;
 }
 
-struct Search {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK Find_Main(HWND window, LPARAM data)
+double Cpu_Ms(HANDLE process)
 {
-    auto *search = reinterpret_cast<Search *>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner == search->process && wcscmp(name, ProgramIdentity::Main_Window_Class) == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    auto ms = [](const FILETIME &time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// the process's main window, or null; visible says whether it shows
+HWND Main_Window(DWORD process, bool &visible)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, ProgramIdentity::Main_Window_Class, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process) {
+            visible = IsWindowVisible(window) != FALSE;
+            return window;
+        }
     }
-    return TRUE;
+    visible = false;
+    return nullptr;
+}
+
+// true when the process has a top-level window of any class: its code runs
+bool Has_Any_Window(DWORD process)
+{
+    struct Search {
+        DWORD process;
+        bool found;
+    } search = {process, false};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *search = reinterpret_cast<Search *>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            search->found = owner == search->process;
+            return !search->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // the scan progress page's bar, a grandchild of the main window
@@ -76,21 +107,41 @@ struct Sample {
     double at, answer;
 };
 
+const double Stall_Ms = 50;
+const double After_End_Ms = 5000;
+
 int Measure(PROCESS_INFORMATION &started, double start)
 {
-    Search search = {started.dwProcessId, nullptr};
-    while (!search.found && Now_Ms() - start < Bound_Ms) {
-        if (WaitForSingleObject(started.hProcess, 5) == WAIT_OBJECT_0) {
+    // the start-up's steps, seen from outside: the first window of the process (its code
+    // runs), the main window made, the main window on screen
+    double first_window = 0, created = 0;
+    HWND main = nullptr;
+    bool visible = false;
+    while (!visible && Now_Ms() - start < Bound_Ms) {
+        if (WaitForSingleObject(started.hProcess, 1) == WAIT_OBJECT_0) {
             std::printf("the program ended before its window showed\n");
             return 1;
         }
-        EnumWindows(Find_Main, reinterpret_cast<LPARAM>(&search));
+        if (first_window == 0 && Has_Any_Window(started.dwProcessId))
+            first_window = Now_Ms();
+        main = Main_Window(started.dwProcessId, visible);
+        if (main && created == 0)
+            created = Now_Ms();
     }
-    if (!search.found) {
+    if (!visible) {
         std::printf("no main window within %lu s\n", Bound_Ms / 1000);
         return 1;
     }
     const double shown = Now_Ms();
+    const double busy = Cpu_Ms(started.hProcess);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+    const double first_answer = Now_Ms();
+    std::printf("start-up: first window of the process %.0f ms, main window made %.0f ms, on screen %.0f ms, "
+                "first answer %.0f ms\n",
+                first_window - start, created - start, shown - start, first_answer - start);
+    // the program's own processor time until then: what a busy machine does not change
+    std::printf("processor time of the program until on screen: %.0f ms\n", busy);
     std::printf("time to the window: %.0f ms\n", shown - start);
     std::fflush(stdout);
 
@@ -99,20 +150,23 @@ int Measure(PROCESS_INFORMATION &started, double start)
     double ended = 0;
     while (Now_Ms() - shown < Bound_Ms && WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT) {
         const double before = Now_Ms();
-        DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) {
+        if (!SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) {
             std::printf("no answer within 30 s at %.0f ms\n", before - shown);
             break;
         }
         const double after = Now_Ms();
         samples.push_back({before - shown, after - before});
-        HWND bar = Progress_Bar(search.found);
-        const bool visible = bar && IsWindowVisible(bar);
-        if (visible)
+        if (after - before > Stall_Ms) {
+            std::printf("  stall: %.1f ms at %.0f ms after the window\n", after - before, before - shown);
+            std::fflush(stdout);
+        }
+        HWND bar = Progress_Bar(main);
+        const bool bar_shows = bar && IsWindowVisible(bar);
+        if (bar_shows)
             scanning = true;
         else if (scanning && ended == 0)
             ended = after;
-        if (ended != 0 && after - ended >= 2000)
+        if (ended != 0 && after - ended >= After_End_Ms)
             break;
         const double spent = Now_Ms() - before;
         if (spent < 10)
@@ -124,41 +178,52 @@ int Measure(PROCESS_INFORMATION &started, double start)
         std::printf("scan ended: %.0f ms after the window\n", ended - shown);
 
     std::vector<double> answers;
-    for (const Sample &sample : samples)
+    int stalls = 0;
+    for (const Sample &sample : samples) {
         answers.push_back(sample.answer);
+        if (sample.answer > Stall_Ms)
+            ++stalls;
+    }
     std::sort(answers.begin(), answers.end());
-    std::printf("answers: %zu, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n", answers.size(),
-                Percentile(answers, 0.5), Percentile(answers, 0.99), answers.empty() ? 0.0 : answers.back());
-    // where the slow answers were: the five slowest, by their time after the window
-    std::vector<Sample> slowest = samples;
-    std::sort(slowest.begin(), slowest.end(), [](const Sample &a, const Sample &b) { return a.answer > b.answer; });
-    for (size_t i = 0; i < slowest.size() && i < 5; ++i)
-        std::printf("  %.2f ms at %.0f ms\n", slowest[i].answer, slowest[i].at);
-    PostMessageW(search.found, Exit_Message, 0, 0);
+    std::printf("answers: %zu, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms, %d over %.0f ms\n",
+                answers.size(), Percentile(answers, 0.5), Percentile(answers, 0.99),
+                answers.empty() ? 0.0 : answers.back(), stalls, Stall_Ms);
+    PostMessageW(main, Exit_Message, 0, 0);
     return ended == 0 ? 1 : 0;
 }
 }
 
-int main()
+int main(int argc, char **argv)
 {
-    // a run that did not end leaves the keys: they are used as they are
-    if (!Bench_Registry::Planted() && !Bench_Registry::Plant_And_Tell())
-        return 1;
+    const bool keep = argc > 1 && !strcmp(argv[1], "--keep");
+    if (!Bench_Machine_Registry::Planted()) {
+        const double before = Now_Ms();
+        if (!Bench_Machine_Registry::Plant()) {
+            std::printf("could not plant the registry\n");
+            Bench_Machine_Registry::Remove();
+            return 1;
+        }
+        std::printf("planted in %.0f s\n", (Now_Ms() - before) / 1000);
+    } else {
+        std::printf("using the %d keys planted before\n", Bench_Machine_Registry::Key_Count());
+    }
+    std::fflush(stdout);
     std::wstring line = L"\"" + Program_Path() + L"\" -scan";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started = {};
     const double start = Now_Ms();
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    int code = 1;
+    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        code = Measure(started, start);
+        if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0)
+            TerminateProcess(started.hProcess, 1);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    } else {
         std::printf("the program did not start: %lu\n", GetLastError());
-        Bench_Registry::Remove();
-        return 1;
     }
-    int code = Measure(started, start);
-    if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0)
-        TerminateProcess(started.hProcess, 1);
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-    Bench_Registry::Remove();
+    if (!keep)
+        Bench_Machine_Registry::Remove();
     return code;
 }

@@ -1,6 +1,10 @@
 #include "SmartBitmap.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 using namespace Gdiplus;
 
@@ -77,7 +81,65 @@ void SmartBitmap::Release()
     Release_Image();
 }
 
+namespace {
+// A picture of the resources, known by its module, id and type.
+struct Resource_Name {
+    HMODULE module;
+    UINT id;
+    std::wstring type;
+    bool operator<(const Resource_Name &other) const
+    {
+        return std::tie(module, id, type) < std::tie(other.module, other.id, other.type);
+    }
+};
+
+Resource_Name Name_Of(HMODULE module, UINT id, const wchar_t *type)
+{
+    std::wstring type_name = IS_INTRESOURCE(type) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(type))
+                                                  : std::wstring(type ? type : L"");
+    return {module, id, type_name};
+}
+
+// Every picture of the resources is decoded once: the pages and their controls load the
+// same faces many times over, and a copy of the pixels costs a fraction of a decode. The
+// decoded pictures are kept for the life of the process, with their GDI+ start-up, so
+// none outlives the GDI+ it was made under.
+std::mutex &Decoded_Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<Resource_Name, SmartBitmap *> &Decoded()
+{
+    static auto *decoded = new std::map<Resource_Name, SmartBitmap *>;
+    return *decoded;
+}
+}
+
 bool SmartBitmap::LoadFromResource(UINT id, const wchar_t *type, HMODULE module)
+{
+    const Resource_Name name = Name_Of(module, id, type);
+    {
+        std::lock_guard<std::mutex> held(Decoded_Lock());
+        auto known = Decoded().find(name);
+        if (known != Decoded().end()) {
+            CopyFrom(*known->second);
+            if (!IsEmpty())
+                return true;
+        }
+    }
+    if (!Decode_Resource(id, type, module))
+        return false;
+    auto *kept = new SmartBitmap;
+    kept->CopyFrom(*this);
+    std::lock_guard<std::mutex> held(Decoded_Lock());
+    if (kept->IsEmpty() || !Decoded().emplace(name, kept).second)
+        delete kept;
+    return true;
+}
+
+bool SmartBitmap::Decode_Resource(UINT id, const wchar_t *type, HMODULE module)
 {
     HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
     if (!found)

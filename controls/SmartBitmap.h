@@ -31,6 +31,7 @@ public:
     // is empty afterwards
     virtual void Shutdown();
 
+    // the picture of a resource; each one is decoded once in the process and copied after
     bool LoadFromResource(UINT id, const wchar_t *type, HMODULE module);
     bool LoadFromMemory(const void *bytes, UINT size);
     void Release();
@@ -49,6 +50,7 @@ private:
     void Build_Cache(int x, int y, const RECT &area, Gdiplus::Graphics &target);
     void Release_Cache();
     void Release_Image();
+    bool Decode_Resource(UINT id, const wchar_t *type, HMODULE module);
 
     ULONG_PTR m_token = 0;
     Gdiplus::Bitmap *m_image = nullptr;

@@ -75,6 +75,8 @@ CDialogScanInProcess::~CDialogScanInProcess()
     if (details.m_hWnd)
         details.DestroyWindow();
     ReleaseBackGround();
+    if (erase_picture)
+        ::DeleteObject(erase_picture);
 }
 
 const wchar_t *CDialogScanInProcess::Text(int id) const
@@ -592,7 +594,7 @@ void CDialogScanInProcess::On_Scan_Complete()
     Show({ID_FIX}, false);
     Show({ID_SHOW_REPORT, ID_CLEAN_MESSAGE, ID_ADVICE, ID_SETTINGS}, true);
     Post_Parent(Scan_Page_Messages::Save_History, 0, 0);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CDialogScanInProcess::On_Fix()
@@ -682,11 +684,48 @@ void CDialogScanInProcess::DrawBackGround(Gdiplus::Graphics &graphics, unsigned 
 
 BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
 {
-    EraseBackGround(m_hWnd, dc->m_hDC);
-    Gdiplus::Graphics graphics(dc->m_hDC);
+    RECT client = {};
+    GetClientRect(&client);
+    const bool clean = state == SCAN_PAGE_CLEAN;
+    const bool with_heading = !clean && state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED;
+    const bool with_cross = state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE;
+    const std::wstring key = std::to_wstring(client.right) + L"x" + std::to_wstring(client.bottom) + L"|" +
+                             (clean ? L"c" : with_cross ? L"x" : L"-") + L"|" + (with_heading ? heading : L"");
+    HDC screen = ::GetDC(m_hWnd);
+    HDC memory = screen ? ::CreateCompatibleDC(screen) : nullptr;
+    if (memory && (!erase_picture || key != erase_key)) {
+        if (erase_picture)
+            ::DeleteObject(erase_picture);
+        erase_picture = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        erase_key.clear();
+        if (erase_picture) {
+            HGDIOBJ previous = ::SelectObject(memory, erase_picture);
+            Draw_Erase(memory);
+            ::SelectObject(memory, previous);
+            erase_key = key;
+        }
+    }
+    if (memory && erase_picture && erase_key == key) {
+        HGDIOBJ previous = ::SelectObject(memory, erase_picture);
+        ::BitBlt(dc->m_hDC, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, previous);
+    } else {
+        Draw_Erase(dc->m_hDC);
+    }
+    if (memory)
+        ::DeleteDC(memory);
+    if (screen)
+        ::ReleaseDC(m_hWnd, screen);
+    return TRUE;
+}
+
+void CDialogScanInProcess::Draw_Erase(HDC dc)
+{
+    EraseBackGround(m_hWnd, dc);
+    Gdiplus::Graphics graphics(dc);
     if (state == SCAN_PAGE_CLEAN) {
         check_mark.Draw(graphics, 250, 110);
-        return TRUE;
+        return;
     }
     Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1);
     graphics.DrawRectangle(&frame, 10, 240, 685, 95);
@@ -703,7 +742,6 @@ BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
     }
     if (state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE)
         red_cross.Draw(graphics, 17, 257);
-    return TRUE;
 }
 
 HBRUSH CDialogScanInProcess::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)

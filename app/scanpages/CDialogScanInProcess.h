@@ -149,4 +149,10 @@ private:
     DWORD last_refresh = 0;
     std::wstring heading;
     std::wstring outcome_text;
+    // The erase as last drawn (background, frame, heading and the state's picture) and
+    // what it shows: the page is erased whenever a control over it changes, and a copy of
+    // this costs a fraction of drawing it again with GDI+.
+    HBITMAP erase_picture = nullptr;
+    std::wstring erase_key;
+    void Draw_Erase(HDC dc);
 };

@@ -136,7 +136,8 @@ BOOL CDialogScanResults::OnInitDialog()
     SetDlgItemText(1008, L"-");
     SetDlgItemText(1009, L"Ie url History");
     Set_Language(language ? language->Get_Current_Language() : 1);
-    report.Clear_Counts();
+    // the counts start at zero with the page; a page made while a scan runs keeps the
+    // counts the scan has reported already
     Show_Current();
     Select_Tab(0);
     return TRUE;

@@ -168,22 +168,14 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
 {
     if (command.kind == START_SCAN_WAIT)
         return true;
+    // every other start takes over: the running copy stops its job at the next record and
+    // closes, and only then does this one go on, so two copies never work at once
     HWND running = Running_Copy::Find_Stored();
-    if (command.kind == START_NORMAL) {
-        // a second plain start brings the running copy to the front and ends
-        if (running) {
-            DWORD process = 0;
-            ::GetWindowThreadProcessId(running, &process);
-            ::AllowSetForegroundWindow(process);
-            if (Running_Copy::Send(running, WM_SHOW_RUNNING_COPY))
-                return true;
-        }
+    if (!running || Running_Copy::Close(running))
         return false;
-    }
-    // a switch takes over: the running copy stops its engine and closes
-    if (running)
-        Running_Copy::Send(running, WM_EXTERNAL_EXIT);
-    return false;
+    Tell_Error(L"The copy of Quillmark Hivekeeper that is already running did not close. "
+               L"Close it, then start Quillmark Hivekeeper again.");
+    return true;
 }
 
 int CVELDRegistryCleanerApp::Run_Export(const std::wstring &file)
@@ -256,7 +248,7 @@ int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
         if (instance_mutex)
             ::ReleaseMutex(instance_mutex);
         if (Meet_Running_Copy(command))
-            return 0;
+            return command.kind == START_SCAN_WAIT ? 0 : Exit_Failure;
     }
     Delete_Left_Over_Update();
     switch (command.kind) {

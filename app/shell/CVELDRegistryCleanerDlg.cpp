@@ -117,7 +117,6 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_COMMAND(ID_TRAY_SETTINGS, On_Tray_Settings)
     ON_COMMAND(ID_TRAY_EXIT, On_Tray_Exit)
     ON_MESSAGE(WM_EXTERNAL_EXIT, On_External_Exit)
-    ON_MESSAGE(WM_SHOW_RUNNING_COPY, On_Show_Running_Copy)
     ON_MESSAGE(WM_GO_TO_PAGE, On_Go_To_Page)
     ON_MESSAGE(WM_DISABLE_NAVIGATION, On_Disable_Navigation)
     ON_MESSAGE(WM_ENABLE_NAVIGATION, On_Enable_Navigation)
@@ -293,33 +292,85 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
     }
 }
 
-void CVELDRegistryCleanerDlg::Create_Pages()
+void CVELDRegistryCleanerDlg::Create_First_Pages()
 {
-    struct Page {
-        CDialog *page;
-        UINT id;
-    };
-    const Page pages[] = {{&scan_options, IDD_SCAN_OPTIONS}, {&scan_progress, IDD_SCAN_PROGRESS},
-                          {&results, IDD_SCAN_RESULTS},
-                          {&file_cleaner, IDD_FILE_CLEANER}, {&backup_page, IDD_BACKUP_RESTORE}};
-    for (const Page &page : pages) {
-        if (!page.page->Create(page.id, this))
+    for (CDialog *page : {static_cast<CDialog *>(&scan_options), static_cast<CDialog *>(&scan_progress)}) {
+        if (!page->Create(page == &scan_options ? IDD_SCAN_OPTIONS : IDD_SCAN_PROGRESS, this))
             continue;
-        page.page->SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
-                                Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        page.page->ShowWindow(SW_HIDE);
+        page->SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                           Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        page->ShowWindow(SW_HIDE);
     }
     // the page of every scan, shown at once by a scheduled start: its picture is ready
     // before it first paints
     if (scan_progress.m_hWnd)
         scan_progress.PrepareBackGround(scan_progress.m_hWnd);
-    if (history.Create(IDD_HISTORY_PANE, this))
-        history.ShowWindow(SW_HIDE);
-    Create_Settings_Page();
-    if (app_manager.Create(this)) {
-        app_manager.SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
-                                 Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        app_manager.ShowWindow(SW_HIDE);
+}
+
+void CVELDRegistryCleanerDlg::Make_Page(Later_Page which)
+{
+    if (!m_hWnd || which < 0 || which >= LATER_COUNT || later_tried[which])
+        return;
+    later_tried[which] = true;
+    auto place = [](CWnd &page) {
+        page.SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                          Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        page.ShowWindow(SW_HIDE);
+    };
+    switch (which) {
+    case LATER_RESULTS:
+        if (results.Create(IDD_SCAN_RESULTS, this))
+            place(results);
+        break;
+    case LATER_FILE_CLEANER:
+        if (file_cleaner.Create(IDD_FILE_CLEANER, this))
+            place(file_cleaner);
+        break;
+    case LATER_BACKUP:
+        if (backup_page.Create(IDD_BACKUP_RESTORE, this))
+            place(backup_page);
+        break;
+    case LATER_HISTORY:
+        if (history.Create(IDD_HISTORY_PANE, this))
+            history.ShowWindow(SW_HIDE);
+        break;
+    case LATER_SETTINGS:
+        Create_Settings_Page();
+        break;
+    case LATER_APP_MANAGER:
+        if (app_manager.Create(this))
+            place(app_manager);
+        break;
+    default:
+        break;
+    }
+    // a page that could not be made turns its tab off
+    Enable_Navigation(navigation_on);
+}
+
+void CVELDRegistryCleanerDlg::Make_Every_Page()
+{
+    for (int which = 0; which < LATER_COUNT; ++which)
+        Make_Page(static_cast<Later_Page>(which));
+}
+
+bool CVELDRegistryCleanerDlg::Can_Open(int page) const
+{
+    if (Has_Page(page))
+        return true;
+    switch (page) {
+    case ID_PAGE_REPORT:
+        return !later_tried[LATER_RESULTS];
+    case ID_PAGE_FILE_SCANNER:
+        return !later_tried[LATER_FILE_CLEANER];
+    case ID_PAGE_BACKUP_RESTORE:
+        return !later_tried[LATER_BACKUP];
+    case ID_PAGE_SETTINGS:
+        return !later_tried[LATER_SETTINGS];
+    case ID_PAGE_APP_MANAGER:
+        return !later_tried[LATER_APP_MANAGER];
+    default:
+        return false;
     }
 }
 
@@ -372,7 +423,7 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
         tabs[page].Invalidate(TRUE);
     }
     Set_Language(language ? language->Get_Current_Language() : 1);
-    Create_Pages();
+    Create_First_Pages();
     // before the window is first shown and before the engine is bound to it; an accepted
     // download ends the start here
     if (ReadUpdateAutoCheck()) {
@@ -412,7 +463,7 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
         // the start-up has closed a running copy already; a stored handle that still
         // names one of ours is asked once more, with a time-out
         if (HWND running = Running_Copy::Find_Stored())
-            Running_Copy::Send(running, WM_EXTERNAL_EXIT);
+            Running_Copy::Close(running);
         Show_Scan_Page();
         scan_progress.Begin_Scan(false);
         Show_Only(&scan_progress);
@@ -538,11 +589,12 @@ void CVELDRegistryCleanerDlg::Set_Language(int language_number)
 
 void CVELDRegistryCleanerDlg::Enable_Navigation(bool enable)
 {
+    navigation_on = enable;
     for (int page = 0; page < 5; ++page)
         if (tabs[page].m_hWnd)
-            tabs[page].EnableWindow(enable && Has_Page(page));
+            tabs[page].EnableWindow(enable && Can_Open(page));
     if (CWnd *settings = GetDlgItem(IDC_MAIN_SETTINGS))
-        settings->EnableWindow(enable && Has_Page(ID_PAGE_SETTINGS));
+        settings->EnableWindow(enable && Can_Open(ID_PAGE_SETTINGS));
 }
 
 LRESULT CVELDRegistryCleanerDlg::On_Disable_Navigation(WPARAM, LPARAM)
@@ -578,6 +630,7 @@ void CVELDRegistryCleanerDlg::Show_Scan_Page()
 
 void CVELDRegistryCleanerDlg::Show_Report_Page()
 {
+    Make_Page(LATER_RESULTS);
     if (!Has_Page(ID_PAGE_REPORT))
         return;
     results.Show_Current();
@@ -592,6 +645,7 @@ void CVELDRegistryCleanerDlg::Show_Report_Page()
 
 void CVELDRegistryCleanerDlg::Show_Settings_Page()
 {
+    Make_Page(LATER_SETTINGS);
     if (!Has_Page(ID_PAGE_SETTINGS))
         return;
     Hide_History();
@@ -603,6 +657,15 @@ void CVELDRegistryCleanerDlg::Show_Settings_Page()
 
 void CVELDRegistryCleanerDlg::Go_To_Page(int page)
 {
+    static const struct {
+        int page;
+        Later_Page made;
+    } later[] = {{ID_PAGE_REPORT, LATER_RESULTS},     {ID_PAGE_FILE_SCANNER, LATER_FILE_CLEANER},
+                 {ID_PAGE_BACKUP_RESTORE, LATER_BACKUP}, {ID_PAGE_SETTINGS, LATER_SETTINGS},
+                 {ID_PAGE_APP_MANAGER, LATER_APP_MANAGER}};
+    for (const auto &entry : later)
+        if (entry.page == page)
+            Make_Page(entry.made);
     int next = Page_Routing::Mode_Of_Page(page);
     if (next < 0 || !Has_Page(page))
         return;
@@ -762,6 +825,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Scan_Options(WPARAM, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Show_Results(WPARAM, LPARAM)
 {
+    Make_Page(LATER_RESULTS);
     Show_Only(&results);
     return 0;
 }
@@ -784,6 +848,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Reset_Scan_Page(WPARAM, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Toggle_History(WPARAM how, LPARAM)
 {
+    Make_Page(LATER_HISTORY);
     if (!history.m_hWnd)
         return 0;
     if (how == 0) {
@@ -796,9 +861,10 @@ LRESULT CVELDRegistryCleanerDlg::On_Toggle_History(WPARAM how, LPARAM)
         } else {
             RECT window = {};
             GetWindowRect(&window);
-            // a child is placed in client coordinates
+            // the pane is a pop-up beside the window: placed in screen coordinates
             POINT corner = {window.right, window.top};
-            ScreenToClient(&corner);
+            if (history.GetStyle() & WS_CHILD)
+                ScreenToClient(&corner);
             history.SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             history.ShowWindow(SW_SHOW);
         }
@@ -808,6 +874,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Toggle_History(WPARAM how, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Open_History_Entry(WPARAM record, LPARAM)
 {
+    Make_Page(LATER_RESULTS);
     // the record is the results page's to free
     results.Open_History_Entry(reinterpret_cast<AHistory_Counts *>(record));
     return 0;
@@ -815,6 +882,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Open_History_Entry(WPARAM record, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
 {
+    Make_Page(LATER_RESULTS);
     results.Show_Current();
     if (results.m_hWnd) {
         results.Select_Tab(0);
@@ -825,6 +893,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Save_History(WPARAM count, LPARAM no_file)
 {
+    // written from the page's counts: its window is not needed for that
     results.Save_History(static_cast<unsigned>(count), no_file != 0);
     return 0;
 }
@@ -944,6 +1013,7 @@ void CVELDRegistryCleanerDlg::Route_File_Cleaner_Job_End(int job)
 
 LRESULT CVELDRegistryCleanerDlg::On_File_Scan_Report(WPARAM copy_only, LPARAM)
 {
+    Make_Page(LATER_RESULTS);
     results.File_Report() = file_cleaner.Get_Report();
     if (copy_only == 1 || !Has_Page(ID_PAGE_REPORT))
         return 0;
@@ -1157,17 +1227,6 @@ void CVELDRegistryCleanerDlg::On_Tray_Settings()
 void CVELDRegistryCleanerDlg::On_Tray_Exit()
 {
     On_External_Exit(0, 0);
-}
-
-LRESULT CVELDRegistryCleanerDlg::On_Show_Running_Copy(WPARAM, LPARAM)
-{
-    if (ending)
-        return 0;
-    hidden_start = false;
-    Hide_Tray_If_Not_Kept();
-    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow();
-    return 1;
 }
 
 // ---- closing ----

@@ -36,6 +36,8 @@ public:
     void Set_Language(int language) override;
 
     void Go_To_Page(int page);
+    // every page made now, as a visit of each would make it
+    void Make_Every_Page();
     void Show_Scan_Page();
     void Show_Report_Page();
     void Show_Settings_Page();
@@ -100,7 +102,6 @@ protected:
     void End_For_Update();
 
     LRESULT On_External_Exit(WPARAM, LPARAM);
-    LRESULT On_Show_Running_Copy(WPARAM, LPARAM);
     LRESULT On_Go_To_Page(WPARAM page, LPARAM);
     LRESULT On_Disable_Navigation(WPARAM, LPARAM);
     LRESULT On_Enable_Navigation(WPARAM, LPARAM);
@@ -176,7 +177,15 @@ private:
     void Enable_Navigation(bool enable);
     // a tab whose page is not in this build never comes on
     bool Has_Page(int page) const;
-    void Create_Pages();
+    // The pages of the first view (the scan choice and the scan progress) are made before
+    // the window shows; each of the others when it is first asked for, so that the window
+    // is on screen at once and never stops answering to make a page nobody opened. A tab
+    // is on while its page exists or is still to be made.
+    enum Later_Page { LATER_RESULTS, LATER_FILE_CLEANER, LATER_BACKUP, LATER_HISTORY, LATER_SETTINGS,
+                      LATER_APP_MANAGER, LATER_COUNT };
+    void Create_First_Pages();
+    void Make_Page(Later_Page which);
+    bool Can_Open(int page) const;
     // the backup and restore page: shown with its backup view; the ends of its own jobs
     void Show_Backup_Page();
     void Backup_Job_Done(WPARAM job, LPARAM outcome);
@@ -218,6 +227,10 @@ private:
     POINT drag_anchor;
     bool hidden_start;
     bool ending;
+    // the later pages tried already, and whether navigation is on (a page made later
+    // gets its tab in that state)
+    bool later_tried[LATER_COUNT] = {};
+    bool navigation_on = true;
 
     // the window's own controls
     PngButton menu_button;

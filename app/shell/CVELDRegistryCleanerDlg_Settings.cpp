@@ -37,6 +37,7 @@ void CVELDRegistryCleanerDlg::Hide_Settings_Unless(CWnd *page)
 
 void CVELDRegistryCleanerDlg::Open_Settings_General()
 {
+    Make_Page(LATER_SETTINGS);
     if (!Has_Page(ID_PAGE_SETTINGS))
         return;
     Show_Settings_Page();

@@ -23,9 +23,7 @@ enum Main_Dialog_Message {
     WM_SHOW_CURRENT_RESULTS = 1540,
     WM_FILE_SCAN_REPORT = 1544,
     WM_AUTO_UPDATE_CHANGED = 1545,
-    WM_SAVE_HISTORY = 1546,
-    // a later start asks the running copy to come to the front instead of closing it
-    WM_SHOW_RUNNING_COPY = 1548
+    WM_SAVE_HISTORY = 1546
 };
 
 // WM_GO_TO_PAGE's page numbers

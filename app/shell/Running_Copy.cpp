@@ -1,5 +1,6 @@
 #include "Running_Copy.h"
 
+#include "AsCore.h"
 #include "ProcessImage.h"
 #include "ProgramIdentity.h"
 
@@ -62,5 +63,37 @@ bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout
     DWORD_PTR answer = 0;
     return ::SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms,
                                  &answer) != 0;
+}
+
+bool Close(HWND window, DWORD wait_ms)
+{
+    if (!window || !::IsWindow(window))
+        return true;
+    DWORD process_id = 0;
+    ::GetWindowThreadProcessId(window, &process_id);
+    // opened before the request, so that the copy's end is seen even when its id is reused
+    HANDLE process = process_id ? ::OpenProcess(SYNCHRONIZE, FALSE, process_id) : nullptr;
+    const ULONGLONG start = ::GetTickCount64();
+    auto left = [start, wait_ms]() -> DWORD {
+        const ULONGLONG spent = ::GetTickCount64() - start;
+        return spent < wait_ms ? static_cast<DWORD>(wait_ms - spent) : 0;
+    };
+    // a copy that is still starting has not taken a message for a while and counts as
+    // hung: it is asked again until it answers or the time is up
+    bool asked = Send(window, WM_EXTERNAL_EXIT);
+    while (!asked && ::IsWindow(window) && left() > 0) {
+        ::Sleep(250);
+        asked = Send(window, WM_EXTERNAL_EXIT);
+    }
+    bool gone = false;
+    if (process) {
+        gone = ::WaitForSingleObject(process, left()) == WAIT_OBJECT_0;
+        ::CloseHandle(process);
+    } else {
+        while (::IsWindow(window) && left() > 0)
+            ::Sleep(50);
+        gone = !::IsWindow(window);
+    }
+    return gone;
 }
 }

@@ -95,8 +95,10 @@ BOOL AAnimated_Image::Set_State(int id)
     RECT rect;
     ::GetWindowRect(child, &rect);
     ::MapWindowPoints(nullptr, owner->m_hWnd, reinterpret_cast<POINT *>(&rect), 2);
-    // the control is a child of the owner: it repaints only when children are included
-    return ::RedrawWindow(owner->m_hWnd, &rect, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // the control is a child of the owner: it repaints only when children are included.
+    // The owner's thread paints it with its next paint, never inside this call: a call
+    // from the ticker's thread would otherwise wait for the window's thread to paint
+    return ::RedrawWindow(owner->m_hWnd, &rect, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void AAnimated_Image::Start()

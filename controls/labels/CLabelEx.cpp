@@ -52,10 +52,11 @@ void CLabelEx::Redraw()
         CRect rect;
         GetWindowRect(&rect);
         ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&rect), 2);
-        ::RedrawWindow(parent, &rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // the parent's next paint draws its background first, then the label over it
+        ::RedrawWindow(parent, &rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return;
     }
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void CLabelEx::Remake_Font()

@@ -91,8 +91,10 @@ CString CTextProgressCtrl::Text_Of(const CString &text, bool percent, double fra
 
 void CTextProgressCtrl::Repaint()
 {
+    // painted with the next paint of the window's thread: a bar that moves often never
+    // holds up the messages waiting behind it
     if (IsWindow())
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 LRESULT CTextProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

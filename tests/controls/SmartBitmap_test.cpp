@@ -221,6 +221,39 @@ TEST(SmartBitmap, CopyIsIndependentAndReplacesTheHeldImage)
     EXPECT_EQ(copy.GetWidth(), 3);
 }
 
+TEST(SmartBitmap, EachLoadOfAResourceHoldsPixelsOfItsOwn)
+{
+    SmartBitmap first;
+    ASSERT_TRUE(Load_Pattern(first));
+    // paint over the first holder's pixels: a later load of the same picture must not show it
+    {
+        Gdiplus::Graphics over(first.GetBitmap());
+        Gdiplus::SolidBrush paint(Gdiplus::Color(255, 0, 255, 0));
+        over.FillRectangle(&paint, 0, 0, 16, 8);
+    }
+    SmartBitmap second;
+    ASSERT_TRUE(Load_Pattern(second));
+    ASSERT_NE(first.GetBitmap(), second.GetBitmap());
+    EXPECT_EQ(second.GetWidth(), 16);
+    EXPECT_EQ(second.GetHeight(), 8);
+    ImageTarget target(20, 10);
+    second.Draw(0, 0, target.Cdc());
+    EXPECT_EQ(target.Pixel(1, 1), red);
+    EXPECT_EQ(target.Pixel(14, 1), blue);
+    // a holder that goes takes nothing from the others
+    first.Release();
+    target.Clear(white);
+    second.Draw(0, 0, target.Cdc());
+    EXPECT_EQ(target.Pixel(1, 1), red);
+    second.Release();
+    SmartBitmap third;
+    ASSERT_TRUE(Load_Pattern(third));
+    target.Clear(white);
+    third.Draw(0, 0, target.Cdc());
+    EXPECT_EQ(target.Pixel(1, 1), red);
+    EXPECT_EQ(target.Pixel(15, 7), green);
+}
+
 TEST(SmartBitmap, CopyOwnsItsPixels)
 {
     SmartBitmap source, copy;

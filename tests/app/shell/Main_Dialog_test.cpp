@@ -131,6 +131,8 @@ protected:
         dialog->stand_in_update = stand_in_update;
         dialog->accept_download = accept_download;
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        // the pages a visit would make, made at once for the tests of their behaviour
+        dialog->Make_Every_Page();
         dialog->ShowWindow(SW_SHOW);
         TestMessages::Pump();
     }
@@ -178,6 +180,75 @@ TEST_F(MainDialog, WindowOfItsClassWritesItsHandleAndOnlyTheTabsOfBuiltPagesAreO
     int mode = dialog->Get_Mode();
     Send(WM_GO_TO_PAGE, 6);
     EXPECT_EQ(mode, dialog->Get_Mode());
+}
+
+TEST_F(MainDialog, TheFirstViewsPagesAreMadeAtTheStartAndEveryOtherOneWhenFirstAskedFor)
+{
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    dialog->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_NE(nullptr, dialog->scan_options.m_hWnd);
+    EXPECT_NE(nullptr, dialog->scan_progress.m_hWnd);
+    EXPECT_TRUE(dialog->scan_options.IsWindowVisible());
+    for (CWnd *page : {static_cast<CWnd *>(&dialog->results), static_cast<CWnd *>(&dialog->file_cleaner),
+                       static_cast<CWnd *>(&dialog->backup_page), static_cast<CWnd *>(&dialog->app_manager),
+                       static_cast<CWnd *>(&dialog->history)})
+        EXPECT_EQ(nullptr, page->m_hWnd) << typeid(*page).name();
+    EXPECT_FALSE(dialog->settings && dialog->settings->m_hWnd);
+    // their tabs are on all the same, and the first visit makes the one page asked for
+    for (int id : {IDC_TAB_SCAN, IDC_TAB_REPORT, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, IDC_TAB_BACKUP})
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_SETTINGS)));
+    Send(WM_GO_TO_PAGE, ID_PAGE_REPORT);
+    ASSERT_NE(nullptr, dialog->results.m_hWnd);
+    EXPECT_TRUE(dialog->results.IsWindowVisible());
+    EXPECT_FALSE(dialog->scan_options.IsWindowVisible());
+    EXPECT_EQ(nullptr, dialog->file_cleaner.m_hWnd);
+    EXPECT_EQ(nullptr, dialog->history.m_hWnd);
+    Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
+    ASSERT_NE(nullptr, dialog->file_cleaner.m_hWnd);
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    EXPECT_FALSE(dialog->results.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 2);
+    ASSERT_NE(nullptr, dialog->history.m_hWnd);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    Send(WM_GO_TO_PAGE, ID_PAGE_SETTINGS);
+    ASSERT_TRUE(dialog->settings && dialog->settings->m_hWnd);
+    EXPECT_TRUE(dialog->settings->IsWindowVisible());
+    EXPECT_EQ(nullptr, dialog->backup_page.m_hWnd);
+    EXPECT_EQ(nullptr, dialog->app_manager.m_hWnd);
+}
+
+TEST_F(MainDialog, TheHistoryToggleOpensThePaneBesideTheWindowAndClosesIt)
+{
+    Open();
+    // away from the screen's corner, so that screen and client points differ
+    ::SetWindowPos(dialog->m_hWnd, nullptr, 130, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestMessages::Pump();
+    ASSERT_NE(nullptr, dialog->history.m_hWnd);
+    ASSERT_FALSE(dialog->history.IsWindowVisible());
+    RECT before = {};
+    ::GetWindowRect(dialog->history.m_hWnd, &before);
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    RECT window = {}, pane = {};
+    ::GetWindowRect(dialog->m_hWnd, &window);
+    ::GetWindowRect(dialog->history.m_hWnd, &pane);
+    // its left edge at the window's right edge, its top at the window's top, its size kept
+    EXPECT_EQ(window.right, pane.left);
+    EXPECT_EQ(window.top, pane.top);
+    EXPECT_EQ(before.right - before.left, pane.right - pane.left);
+    EXPECT_EQ(before.bottom - before.top, pane.bottom - pane.top);
+    Send(WM_TOGGLE_HISTORY, 2);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
+    // 1 shows it where it is, 0 hides it, other values do nothing
+    Send(WM_TOGGLE_HISTORY, 1);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 7);
+    EXPECT_TRUE(dialog->history.IsWindowVisible());
+    Send(WM_TOGGLE_HISTORY, 0);
+    EXPECT_FALSE(dialog->history.IsWindowVisible());
 }
 
 TEST_F(MainDialog, CloseToTrayHidesWithoutAQuestionButWmCloseStillAsks)
@@ -246,10 +317,6 @@ TEST_F(MainDialog, TrayCommandsRestoreAndExit)
     dialog->ShowWindow(SW_HIDE);
     Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
-    // a later start asks the running copy to show itself
-    dialog->ShowWindow(SW_HIDE);
-    Send(WM_SHOW_RUNNING_COPY);
-    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
     Send(WM_COMMAND, ID_TRAY_EXIT);
     EXPECT_EQ(0, dialog->questions);
     EXPECT_TRUE(dialog->ended);
@@ -299,6 +366,8 @@ TEST_F(MainDialog, HiddenStartNeverShowsNorMakesATrayIcon)
     dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
     dialog->Set_Scheduled_Start(true);
     ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    // the pages a visit would make, made at once for the tests of their behaviour
+    dialog->Make_Every_Page();
     dialog->ShowWindow(SW_SHOW);
     TestMessages::Pump();
     EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
@@ -328,6 +397,8 @@ TEST_F(MainDialog, AcceptedDownloadAtStartEndsBeforeTheWindowIsShown)
     dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
     dialog->accept_download = true;
     ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    // the pages a visit would make, made at once for the tests of their behaviour
+    dialog->Make_Every_Page();
     EXPECT_EQ(std::vector<int>{1}, dialog->update_calls);
     EXPECT_TRUE(dialog->ended);
     // the start stopped there: no page chosen: no handle for a later copy to find
@@ -691,6 +762,8 @@ TEST_F(MainDialog, TrayCommandsWaitForTheRunningJob)
         engine.Set_App_Data_Folder(data.c_str());
         dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        // the pages a visit would make, made at once for the tests of their behaviour
+        dialog->Make_Every_Page();
         dialog->ShowWindow(SW_SHOW);
         TestMessages::Pump();
         Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_REPORT));
@@ -828,6 +901,8 @@ TEST_F(MainDialog, AScheduledStartMarksSilentAndOnlyAHiddenOneClearsItAfterTheSc
         dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
         dialog->Set_Scheduled_Start(hidden);
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        // the pages a visit would make, made at once for the tests of their behaviour
+        dialog->Make_Every_Page();
         TestMessages::Pump();
         DWORD silent = 1, size = sizeof(silent);
         ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"silent",
@@ -907,6 +982,8 @@ TEST_F(MainDialog, AnExternalExitDuringAScanStopsItWithoutAQuestion)
         engine.Set_App_Data_Folder(data.c_str());
         dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        // the pages a visit would make, made at once for the tests of their behaviour
+        dialog->Make_Every_Page();
         TestMessages::Pump();
         ASSERT_TRUE(engine.Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner()));
         // another copy's start, by the handle it found in "hwnd"

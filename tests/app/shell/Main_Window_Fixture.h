@@ -38,6 +38,8 @@ protected:
         engine->Set_App_Data_Folder(data.c_str());
         dialog.reset(new Quiet_Main_Dialog(&language, engine.get(), nullptr));
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        // the pages a visit would make, made at once for the tests that drive them
+        dialog->Make_Every_Page();
         dialog->ShowWindow(SW_SHOW);
         TestMessages::Pump();
     }

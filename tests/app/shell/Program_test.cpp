@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -352,36 +353,166 @@ TEST_F(Program, DetectEndsAndCountsWithHostileStartupValues)
     }
 }
 
-TEST_F(Program, ASecondStartShowsTheFirstAndScanwaitEndsAtOnce)
+// the main window of the process once it shows, or null after the bound
+HWND Wait_For_Visible_Main_Window(DWORD process_id, DWORD bound_ms = Wait_Ms)
+{
+    for (DWORD waited = 0;; waited += 20) {
+        HWND window = nullptr;
+        while ((window = ::FindWindowExW(nullptr, window, ProgramIdentity::Main_Window_Class, nullptr)) != nullptr) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == process_id && ::IsWindowVisible(window))
+                return window;
+        }
+        if (waited >= bound_ms)
+            return nullptr;
+        ::Sleep(20);
+    }
+}
+
+bool Stored_Handle_Is(HWND window)
+{
+    DWORD stored = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (Read_Dword(L"hwnd", stored) && Running_Copy::Dword_To_Handle(stored) == window)
+            return true;
+        ::Sleep(100);
+    }
+    return false;
+}
+
+// true once the window's thread takes messages again (a copy that just showed may still be
+// busy with its first paint)
+bool Answers(HWND window)
+{
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, Wait_Ms, &result) != 0;
+}
+
+// Watches a second start until its window shows: the first copy must be gone before.
+struct Takeover {
+    DWORD first_code = STILL_ACTIVE;
+    bool shown_beside_the_first = false;
+    HWND second_window = nullptr;
+};
+
+Takeover Watch_Takeover(Started &first, Started &second)
+{
+    Takeover seen;
+    const DWORD second_id = ::GetProcessId(second.process);
+    const ULONGLONG start = ::GetTickCount64();
+    while (::GetTickCount64() - start < Wait_Ms && !seen.second_window) {
+        HWND window = Wait_For_Visible_Main_Window(second_id, 0);
+        if (window) {
+            seen.second_window = window;
+            if (first.Wait(0) == STILL_ACTIVE)
+                seen.shown_beside_the_first = true;
+        }
+        if (second.Wait(0) != STILL_ACTIVE)
+            break;
+        ::Sleep(5);
+    }
+    seen.first_code = first.Wait(Wait_Ms);
+    return seen;
+}
+
+TEST_F(Program, ASecondStartClosesTheFirstAndScanwaitEndsAtOnce)
 {
     Started first;
     Start(first, L"");
     HWND window = Wait_For_Main_Window(::GetProcessId(first.process));
     ASSERT_NE(nullptr, window);
-    DWORD stored = 0;
-    for (int i = 0; i < 100 && !(Read_Dword(L"hwnd", stored) && Running_Copy::Dword_To_Handle(stored) == window); ++i)
-        ::Sleep(100);
-    ASSERT_EQ(window, Running_Copy::Dword_To_Handle(stored));
+    ASSERT_TRUE(Stored_Handle_Is(window));
     EXPECT_TRUE(Running_Copy::Is_Our_Window(window, Program_Path()));
-
-    // the first copy hides itself, and a plain second start brings it back and ends
-    ::ShowWindow(window, SW_HIDE);
-    {
-        Started second;
-        Start(second, L"");
-        EXPECT_EQ(0u, second.Wait(Wait_Ms));
-    }
-    EXPECT_TRUE(::IsWindowVisible(window));
-    EXPECT_EQ(STILL_ACTIVE, first.Wait(0));
     {
         Started waiting;
         Start(waiting, L"-scanwait");
         EXPECT_EQ(0u, waiting.Wait(Wait_Ms));
     }
     EXPECT_EQ(STILL_ACTIVE, first.Wait(0));
+
+    // a plain second start: the first copy closes without a question, then the second shows
+    Started second;
+    Start(second, L"");
+    const Takeover seen = Watch_Takeover(first, second);
+    EXPECT_EQ(0u, seen.first_code);
+    ASSERT_NE(nullptr, seen.second_window) << "the second copy did not show its window";
+    EXPECT_FALSE(seen.shown_beside_the_first) << "the second window showed while the first copy still ran";
+    EXPECT_TRUE(Stored_Handle_Is(seen.second_window));
+    EXPECT_EQ(STILL_ACTIVE, second.Wait(0));
+    ASSERT_TRUE(Answers(seen.second_window));
     // the close request of Setupmate and later starts: no question, the copy ends
-    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
-    EXPECT_EQ(0u, first.Wait(Wait_Ms));
+    EXPECT_TRUE(Running_Copy::Send(seen.second_window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
+}
+
+// the scan progress page of a main window: the child holding the progress bar
+HWND Progress_Page(HWND main)
+{
+    for (HWND page = ::GetWindow(main, GW_CHILD); page; page = ::GetWindow(page, GW_HWNDNEXT))
+        if (::GetDlgItem(page, 364))
+            return page;
+    return nullptr;
+}
+
+bool Shows(HWND page, int id)
+{
+    HWND control = ::GetDlgItem(page, id);
+    return control && ::IsWindowVisible(control);
+}
+
+TEST_F(Program, ASecondStartStopsTheRunningRepairAtARecordBoundary)
+{
+    // many program paths naming missing files: a repair long enough to be caught in progress
+    const int Count = 3000;
+    Planted_Registry planted;
+    const std::wstring App_Paths = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\HkProgramTestRepair";
+    auto entry = [&App_Paths](int i) { return App_Paths + std::to_wstring(i) + L".exe"; };
+    const std::wstring missing = L"C:\\hk-program-test-missing\\";
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, entry(i), nullptr, missing + std::to_wstring(i) + L".exe"));
+        ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, entry(i), L"Path", missing + std::to_wstring(i)));
+    }
+    Started first;
+    Start(first, L"-scan");
+    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(first.process));
+    ASSERT_NE(nullptr, window);
+    HWND page = Progress_Page(window);
+    ASSERT_NE(nullptr, page);
+    // the scheduled scan ends with its Fix button; a click repairs every found record
+    const int Fix = 363, Progress = 364;
+    for (DWORD waited = 0; waited < Wait_Ms * 3 && !Shows(page, Fix); waited += 50)
+        ::Sleep(50);
+    ASSERT_TRUE(Shows(page, Fix)) << "the scan did not end";
+    ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(Fix, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(page, Fix)));
+    for (DWORD waited = 0; waited < Wait_Ms && !Shows(page, Progress); waited += 20)
+        ::Sleep(20);
+    ASSERT_TRUE(Shows(page, Progress)) << "the repair did not start";
+
+    Started second;
+    Start(second, L"");
+    const Takeover seen = Watch_Takeover(first, second);
+    EXPECT_EQ(0u, seen.first_code);
+    ASSERT_NE(nullptr, seen.second_window);
+    EXPECT_FALSE(seen.shown_beside_the_first);
+
+    // each record was repaired whole or not at all, and the repair ended before its end
+    auto has_value = [](const std::wstring &path, const wchar_t *name) {
+        return ::RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    };
+    int removed = 0;
+    for (int i = 0; i < Count; ++i) {
+        const bool program = has_value(entry(i), nullptr);
+        const bool folder = has_value(entry(i), L"Path");
+        EXPECT_EQ(program, folder) << "half a record is left of entry " << i;
+        if (!program)
+            ++removed;
+    }
+    EXPECT_LT(removed, Count) << "the repair was not stopped";
+    ASSERT_TRUE(Answers(seen.second_window));
+    EXPECT_TRUE(Running_Copy::Send(seen.second_window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
 }
 
 TEST_F(Program, AStaleHandleInTheRegistryNeverReachesAForeignWindow)
