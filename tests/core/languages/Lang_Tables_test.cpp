@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 450);
+    EXPECT_EQ(texts, 451);
 
     struct Case {
         int id;
@@ -212,5 +212,5 @@ TEST(LangTables, EveryMessageConstantHasAnEnglishText)
             listed = listed || item == Lang_English[i].id;
         EXPECT_TRUE(listed) << Lang_English[i].id;
     }
-    EXPECT_EQ(sizeof ELang_Item_All / sizeof ELang_Item_All[0], 213u);
+    EXPECT_EQ(sizeof ELang_Item_All / sizeof ELang_Item_All[0], 214u);
 }
