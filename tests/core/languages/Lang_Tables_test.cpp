@@ -212,5 +212,5 @@ TEST(LangTables, EveryMessageConstantHasAnEnglishText)
             listed = listed || item == Lang_English[i].id;
         EXPECT_TRUE(listed) << Lang_English[i].id;
     }
-    EXPECT_EQ(sizeof ELang_Item_All / sizeof ELang_Item_All[0], 214u);
+    EXPECT_EQ(sizeof ELang_Item_All / sizeof ELang_Item_All[0], 213u);
 }
