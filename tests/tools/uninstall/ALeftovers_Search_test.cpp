@@ -11,6 +11,7 @@
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
 #include "RegistryFixture.h"
+#include "Registry_Link.h"
 #include "Shell_Token.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
@@ -616,35 +617,6 @@ TEST(Leftovers_Removal, DeletesOnlyTheListedEntryThroughItsOwnHandle)
     TestPaths::Remove_Tree(install + L"\\" + std::wstring(60, L'a'));
 }
 
-namespace {
-std::wstring User_Key_Path(const std::wstring &below)
-{
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    BYTE buffer[256] = {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size);
-    CloseHandle(token);
-    LPWSTR sid = nullptr;
-    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid);
-    std::wstring path = std::wstring(L"\\Registry\\User\\") + (sid ? sid : L"") + L"\\" + below;
-    LocalFree(sid);
-    return path;
-}
-
-void Delete_Link_Key(const wchar_t *path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    using Delete_Key = LONG(NTAPI *)(HANDLE);
-    auto delete_key = reinterpret_cast<Delete_Key>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-    delete_key(key);
-    RegCloseKey(key);
-}
-}
-
 // A key found by the search whose parent became a registry link since: the key the link
 // leads to stays, and the listed key is reported.
 TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
@@ -660,15 +632,7 @@ TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
 
     RegDeleteTreeW(HKEY_CURRENT_USER, vendor);
     RegDeleteKeyW(HKEY_CURRENT_USER, vendor);
-    HKEY link = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, vendor, 0, nullptr, REG_OPTION_CREATE_LINK,
-                              KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
-              ERROR_SUCCESS);
-    std::wstring target = User_Key_Path(L"SOFTWARE\\HkLinkVictim");
-    EXPECT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE *>(target.c_str()),
-                             static_cast<DWORD>(target.size() * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-    RegCloseKey(link);
+    ASSERT_TRUE(Registry_Link::Plant(vendor, L"SOFTWARE\\HkLinkVictim"));
     ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, std::wstring(vendor) + L"\\HkLeftoverApp"))
         << "the link does not lead to the victim";
 
@@ -676,7 +640,7 @@ TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
     EXPECT_EQ(search.Take_Failed(), std::vector<std::wstring>{listed});
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim\\HkLeftoverApp"));
 
-    Delete_Link_Key(vendor);
+    Registry_Link::Remove(vendor);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
     RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
 }
