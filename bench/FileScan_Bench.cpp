@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Bench_Files.h"
 #include "FolderReader.h"
 #include "Scanner.h"
 
@@ -29,14 +30,6 @@ const int Files_Each = 10;
 const wchar_t *const Other_Extensions[] = {L".txt", L".dat", L".cpp", L".h", L".png", L".dll", L".xml", L".ini", L".js"};
 // a tenth of the files end in .tmp; the other masks match nothing in the tree
 const std::list<std::wstring> Masks = {L"*.tmp", L"*.log", L"*.old", L"*.bak", L"*.chk", L"~*.*", L"*.$$$", L"*._mp"};
-
-double Seconds_Since(const LARGE_INTEGER &start)
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::wstring File_Name(int index)
 {
@@ -65,26 +58,6 @@ bool Make_Tree()
     HANDLE marker = CreateFileW(Marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(marker);
     return true;
-}
-
-void Remove_Tree(const std::wstring &folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!wcscmp(data.cFileName, L".") || !wcscmp(data.cFileName, L".."))
-                continue;
-            std::wstring path = folder + L"\\" + data.cFileName;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                Remove_Tree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 // the same test as the masks above, written out plainly
