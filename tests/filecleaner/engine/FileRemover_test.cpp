@@ -1,5 +1,6 @@
 #include "FileRemover.h"
 #include "FileIdentity.h"
+#include "Scanner.h"
 #include "Scan_Tree.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,37 @@ TEST(FileRemover, NeverDeletesThroughALink)
                                     {false, 2, 2, root + L"/file_link.tmp", {}}};
     EXPECT_EQ(log.Reports(), expected);
     EXPECT_NE(Attributes(target), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileRemover, ALinkTheScanListedAsAFileIsKeptWithItsTarget)
+{
+    // link_tree: real/a.tmp, through -> real, file_link.tmp -> real/a.tmp
+    std::wstring root = Scan_Tree::Program_Folder() + L"/link_tree";
+    std::wstring target = root + L"/real/a.tmp", link = root + L"/file_link.tmp";
+    Scan_Tree::Make_File(target);
+    // the files as the clean gets them: with what the scan read of each (a system that shows
+    // a host link as a plain file gives it its target's identity)
+    FileSystem::Scanner scanner;
+    Scan_Tree::Recorder<FileSystem::Scanner::State::Enumeration> states;
+    scanner.ConnectStateChanged(std::ref(states));
+    scanner.Start({root}, {}, {L"*.tmp"});
+    ASSERT_TRUE(states.Wait_For_State(FileSystem::Scanner::State::Done, 1));
+    std::list<FileSystem::Scanned_File> listed;
+    for (const FileSystem::Scanned_File &file : scanner.GetScannedFiles())
+        if (file.path == link)
+            listed.push_back(file);
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_TRUE(listed.front().identified);
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.StartScanned(listed);
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    EXPECT_EQ(log.Reports(), std::vector<Report>({{false, 1, 1, link, {}}}));
+    EXPECT_TRUE(Scan_Tree::Exists(target));
+    EXPECT_TRUE(Scan_Tree::Exists(link));
 }
 
 TEST(FileRemover, AStopRightAfterStartEndsTheRunAfterItsFirstFile)
