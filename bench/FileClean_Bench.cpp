@@ -5,8 +5,13 @@
 // removers (4 threads of the loop), each over its own share of the folders. Run it inside
 // the sandbox:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_file_clean.exe
+// Then what each step of a checked removal costs a file, over the first 20 folders, each
+// sequence run as the remover runs it (a folder opened once, its files opened relative to
+// it without following a link), against the bare loop over the same files, and the least a
+// removal that checks the file's full name costs.
 
 #include <windows.h>
+#include <winternl.h>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -30,11 +35,11 @@ const wchar_t Root[] = L"C:\\hk-bench-clean";
 const int Folders = 200;
 const int Files_Each = 100;
 
-bool Make_Tree()
+bool Make_Tree(int folders = Folders)
 {
     Remove_Tree(Root);
     CreateDirectoryW(Root, nullptr);
-    for (int folder = 0; folder < Folders; ++folder) {
+    for (int folder = 0; folder < folders; ++folder) {
         std::wstring path = std::wstring(Root) + L"\\dir" + std::to_wstring(folder);
         CreateDirectoryW(path.c_str(), nullptr);
         for (int file = 0; file < Files_Each; ++file) {
@@ -152,6 +157,90 @@ double Remover_Delete(const std::vector<std::list<FileSystem::Scanned_File>> &sh
     return seconds;
 }
 
+// The steps of a checked removal, each sequence but the last a superset of the one before.
+// Name_Only: the least a removal that checks the name costs, the name read without the
+// file's other facts (which Wine answers through the file's descriptor, one more request).
+enum class Steps { Open_Close, Delete, Facts, Name, Name_Only, Bare };
+
+const char *Step_Name(Steps steps)
+{
+    switch (steps) {
+    case Steps::Open_Close:
+        return "open relative to the folder, close";
+    case Steps::Delete:
+        return "  + delete through the handle";
+    case Steps::Facts:
+        return "  + attributes and identity";
+    case Steps::Name:
+        return "  + full name (the remover's checks)";
+    case Steps::Name_Only:
+        return "open, object name only, delete, close";
+    case Steps::Bare:
+        break;
+    }
+    return "bare DeleteFileW";
+}
+
+// Seconds for the files of the first `folders` folders; deleted counts the files gone.
+double Time_Steps(Steps steps, int folders, long long &deleted)
+{
+    std::vector<BYTE> name_buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    deleted = 0;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    for (int folder = 0; folder < folders; ++folder) {
+        std::wstring path = std::wstring(Root) + L"\\dir" + std::to_wstring(folder);
+        HANDLE directory = INVALID_HANDLE_VALUE;
+        if (steps != Steps::Bare)
+            directory = CreateFileW(path.c_str(), FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        for (int file = 0; file < Files_Each; ++file) {
+            std::wstring name = L"file" + std::to_wstring(file) + (file % 7 == 0 ? L".log" : L".tmp");
+            if (steps == Steps::Bare) {
+                deleted += DeleteFileW((path + L"\\" + name).c_str()) != FALSE;
+                continue;
+            }
+            UNICODE_STRING object_name;
+            object_name.Buffer = const_cast<PWSTR>(name.c_str());
+            object_name.Length = object_name.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+            OBJECT_ATTRIBUTES attributes;
+            InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, directory, nullptr);
+            IO_STATUS_BLOCK io = {};
+            HANDLE entry = nullptr;
+            if (NtCreateFile(&entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes,
+                             &io, nullptr, 0, 0, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                             0) != 0)
+                continue;
+            if (steps == Steps::Facts || steps == Steps::Name) {
+                FILE_BASIC_INFO basic = {};
+                GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic));
+                FILE_INTERNAL_INFORMATION internal = {};
+                NtQueryInformationFile(entry, &io, &internal, sizeof(internal),
+                                       static_cast<FILE_INFORMATION_CLASS>(6)); // FileInternalInformation
+            }
+            if (steps == Steps::Name_Only) {
+                ULONG length = 0;
+                NtQueryObject(entry, static_cast<OBJECT_INFORMATION_CLASS>(1), name_buffer.data(), // ObjectNameInformation
+                              static_cast<ULONG>(name_buffer.size()), &length);
+            }
+            if (steps == Steps::Name)
+                GetFileInformationByHandleEx(entry, FileNameInfo, name_buffer.data(),
+                                             static_cast<DWORD>(name_buffer.size()));
+            if (steps != Steps::Open_Close) {
+                FILE_DISPOSITION_INFO disposition = {TRUE};
+                deleted += SetFileInformationByHandle(entry, FileDispositionInfo, &disposition,
+                                                      sizeof(disposition)) != FALSE;
+            }
+            CloseHandle(entry);
+        }
+        if (directory != INVALID_HANDLE_VALUE)
+            CloseHandle(directory);
+    }
+    return Seconds_Since(start);
+}
+
 }
 
 int main()
@@ -162,8 +251,9 @@ int main()
     const int Remover_Counts[] = {1, 4};
     bool all_removed = true;
     const long long expected = static_cast<long long>(Folders) * Files_Each;
-    std::printf("%lld files in %d folders below C:\\hk-bench-clean, made afresh for every removal\n", expected,
-                Folders);
+    std::printf("%lld files in %d folders below C:\\hk-bench-clean, made afresh for every removal "
+                "(the program cleans with one remover)\n",
+                expected, Folders);
     for (int removers : Remover_Counts) {
         double bare_seconds = 1e9, remover_seconds = 1e9;
         for (int round = 0; round < Rounds; ++round) {
@@ -191,6 +281,30 @@ int main()
                     remover_seconds / bare_seconds);
         std::fflush(stdout);
     }
+    const int Step_Folders = 20;
+    const int Step_Rounds = 5;
+    const long long step_files = static_cast<long long>(Step_Folders) * Files_Each;
+    std::printf("each step over %lld files in %d folders, per file:\n", step_files, Step_Folders);
+    const Steps Sequences[] = {Steps::Bare, Steps::Open_Close, Steps::Delete, Steps::Facts, Steps::Name,
+                               Steps::Name_Only};
+    const std::size_t Sequence_Count = sizeof(Sequences) / sizeof(Sequences[0]);
+    std::vector<double> best(Sequence_Count, 1e9);
+    // round after round of every sequence, so that a change in the machine's load meets them all
+    for (int round = 0; round < Step_Rounds; ++round)
+        for (std::size_t i = 0; i < Sequence_Count; ++i) {
+            long long deleted = 0;
+            if (!Make_Tree(Step_Folders)) {
+                std::printf("could not make the tree\n");
+                Remove_Tree(Root);
+                return 1;
+            }
+            best[i] = std::min(best[i], Time_Steps(Sequences[i], Step_Folders, deleted));
+            if (Sequences[i] != Steps::Open_Close)
+                all_removed = all_removed && deleted == step_files;
+        }
+    for (std::size_t i = 0; i < Sequence_Count; ++i)
+        std::printf("  %-38s %6.1f us, ratio to bare %.2f\n", Step_Name(Sequences[i]), best[i] * 1e6 / step_files,
+                    best[i] / best[0]);
     Remove_Tree(Root);
     std::printf("%s\n", all_removed ? "every file removed in every run" : "NOT every file removed in every run");
     return all_removed ? 0 : 1;
