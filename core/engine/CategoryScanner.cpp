@@ -50,10 +50,11 @@ bool Is_Excluded_Event_Key(const AString &name)
     return false;
 }
 
-// Frees the raw entries of an enumeration however the procedure ends.
+// Frees the raw entries of an enumeration however the procedure ends. The list doubles
+// when full: a key of many thousands of values must not cost a copy per 16 of them.
 template <typename T> class Owned_Entries {
 public:
-    Owned_Entries() : list(16) {}
+    Owned_Entries() : list(16, true) {}
     ~Owned_Entries() { Free(); }
     void Free()
     {
@@ -214,12 +215,11 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
                 Share_Key_Read(*built, shared->reads, i);
             bool drop = Is_Skipped(record.get(), skip);
             if (!drop && startup) {
-                std::wstring name = Whole_Text(record->name), value = Whole_Text(record->value_data);
-                drop = names.count(name) != 0 || data.count(value) != 0;
-                if (!drop) {
-                    names.insert(std::move(name));
-                    data.insert(std::move(value));
-                }
+                // the name goes in when new; it comes out again when the command was seen before
+                auto name = names.insert(Whole_Text(record->name));
+                drop = !name.second || !data.insert(Whole_Text(record->value_data)).second;
+                if (drop && name.second)
+                    names.erase(name.first);
             }
             if (drop) {
                 last_built = nullptr;
