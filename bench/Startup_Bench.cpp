@@ -1,15 +1,16 @@
 // Times the windowless quick scan with the user's Run key as it is, then with 20,000
-// extra values in it (distinct names and commands, a third of them repeating a command
-// of another, as a program that writes its entries over and over leaves them). Run it
-// inside the sandbox prefix:
-//   scripts/wine-sandbox exec <build> <build>/bench/bench_startup.exe [count [same]]
-// Each scan runs three times; the best counts. The values are removed again at the end.
+// extra values in it twice: distinct names and commands (a third of them repeating a
+// command of another, as a program that writes its entries over and over leaves them),
+// then distinct names that all repeat one command. Run it inside the sandbox prefix:
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_startup.exe [count]
+// Each scan runs three times; the best counts. The values are removed again after each.
 
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "AsCore.h"
+#include "File_Presence.h"
 
 namespace {
 const wchar_t Run_Key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -50,10 +51,11 @@ void Remove(int count)
 }
 
 // seconds of the best of three windowless quick scans; negative when one did not end well
-double Best_Scan(AsCore &engine, int &problems)
+double Best_Scan(AsCore &engine, int &problems, long &file_calls)
 {
     double best = -1;
     for (int run = 0; run < 3; ++run) {
+        long calls = File_Presence::Calls();
         ULONGLONG start = GetTickCount64();
         if (!engine.Start_Scan(SCAN_QUICK_MASK))
             return -1;
@@ -62,38 +64,53 @@ double Best_Scan(AsCore &engine, int &problems)
         if (engine.Get_Last_Outcome() != JOB_OUTCOME_DONE && engine.Get_Last_Outcome() != JOB_OUTCOME_WARNINGS)
             return -1;
         problems = engine.Get_Results(SCAN_INDEX_STARTUP).count;
+        file_calls = File_Presence::Calls() - calls;
         if (best < 0 || seconds < best)
             best = seconds;
     }
     return best;
+}
+
+// the scan with the values planted, against the untouched one; false when it did not end well
+bool Crowded(AsCore &engine, int count, bool same, double untouched, double &ratio)
+{
+    const char *kind = same ? "repeating one command" : "distinct missing commands";
+    if (!Plant(count, same)) {
+        std::printf("the values could not be written\n");
+        Remove(count);
+        return false;
+    }
+    int found = 0;
+    long calls = 0;
+    double seconds = Best_Scan(engine, found, calls);
+    Remove(count);
+    if (seconds < 0) {
+        std::printf("the scan with %d values %s did not end well\n", count, kind);
+        return false;
+    }
+    ratio = seconds / untouched;
+    std::printf("%d Run values, %s: %.2f s, %d start-up problems, %ld file tests; ratio %.2f (at most 2)\n", count,
+                kind, seconds, found, calls, ratio);
+    return true;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     int count = argc > 1 ? std::atoi(argv[1]) : 20000;
-    bool same = argc > 2 && std::string(argv[2]) == "same";
     AsCore engine(nullptr);
     engine.Set_Window(nullptr);
-    int before_found = 0, after_found = 0;
-    double untouched = Best_Scan(engine, before_found);
+    int found = 0;
+    long calls = 0;
+    double untouched = Best_Scan(engine, found, calls);
     if (untouched < 0) {
         std::printf("the untouched scan did not end well\n");
         return 1;
     }
-    if (!Plant(count, same)) {
-        std::printf("the values could not be written\n");
-        Remove(count);
+    std::printf("untouched scan: %.2f s, %d start-up problems, %ld file tests\n", untouched, found, calls);
+    std::fflush(stdout);
+    double distinct = 0, repeated = 0;
+    if (!Crowded(engine, count, false, untouched, distinct) || !Crowded(engine, count, true, untouched, repeated))
         return 1;
-    }
-    double crowded = Best_Scan(engine, after_found);
-    Remove(count);
-    if (crowded < 0) {
-        std::printf("the scan with %d values did not end well\n", count);
-        return 1;
-    }
-    std::printf("untouched scan: %.2f s, %d start-up problems\n", untouched, before_found);
-    std::printf("with %d Run values: %.2f s, %d start-up problems\n", count, crowded, after_found);
-    std::printf("ratio: %.2f (at most 2)\n", crowded / untouched);
-    return crowded <= 2 * untouched ? 0 : 2;
+    return distinct <= 2 && repeated <= 2 ? 0 : 2;
 }

@@ -48,6 +48,9 @@ public:
     // says whether the test failed rather than found nothing.
     bool File_Exists() const;
     bool File_Exists(bool &failed) const;
+    // File_Exists's verdict on what GetFileAttributesW answered: the attributes, or
+    // INVALID_FILE_ATTRIBUTES and the error
+    static bool Attributes_Say_Exists(unsigned long attributes, unsigned long error, bool &failed);
     // True when DeleteFile reports success.
     bool Delete_File() const;
 

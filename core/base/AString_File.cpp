@@ -8,11 +8,19 @@ bool AString::File_Exists(bool &failed) const
     failed = false;
     if (length == 0)
         return false;
-    if (GetFileAttributesW(text) != INVALID_FILE_ATTRIBUTES)
+    DWORD attributes = GetFileAttributesW(text);
+    return Attributes_Say_Exists(attributes, attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS,
+                                 failed);
+}
+
+bool AString::Attributes_Say_Exists(unsigned long attributes, unsigned long error, bool &failed)
+{
+    failed = false;
+    if (attributes != INVALID_FILE_ATTRIBUTES)
         return true;
     // The errors that the boost filesystem library's exists() takes as "nothing there";
     // a sharing violation means something is there; any other error is a failed test.
-    switch (GetLastError()) {
+    switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:

@@ -13,7 +13,8 @@ struct List_Capacity {
     int result;
 };
 
-// initial capacities per category index; each list grows by its first size
+// initial capacities per category index; a list that is full doubles, so that a key of
+// many thousands of entries (a hostile Run key) costs no copy of the list per 16 of them
 const List_Capacity Capacities[SCAN_CATEGORY_COUNT] = {
     {4096, 4096}, {16, 16},     {16, 16},     {16, 16},     {16, 16},   {4096, 4096}, {16, 16},     {1024, 1024},
     {16, 16},     {4096, 1024}, {4096, 1024}, {4096, 1024}, {16, 16},   {4096, 1024}, {4096, 1024}, {4096, 4096}};
@@ -21,15 +22,15 @@ const List_Capacity Capacities[SCAN_CATEGORY_COUNT] = {
 
 AsCore::AsCore(AsLanguage_Manager *language)
     : remembered_backup(nullptr), remembered_params(0), registry(nullptr), actions_manager(nullptr), scheduled_task(), scanner(nullptr), job(0),
-      clsid_root_entries(16), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
+      clsid_root_entries(16, true), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
       ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr),
       clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), job_owner(nullptr),
       end_told(true), last_outcome(JOB_OUTCOME_DONE), worker_watch(nullptr), job_outcome(JOB_OUTCOME_DONE),
       job_step(JOB_STEP_NONE), backup_undoable(false)
 {
     for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
-        collected[i] = AList<AKey_Descr *>(Capacities[i].collected);
-        results[i] = AList<AKey_Descr *>(Capacities[i].result);
+        collected[i] = AList<AKey_Descr *>(Capacities[i].collected, true);
+        results[i] = AList<AKey_Descr *>(Capacities[i].result, true);
     }
     pause_event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     registry = new ARegistry(this);

@@ -12,6 +12,7 @@
 #include "Bug_Report.h"
 #include "CategoryScanner.h"
 #include "File_Test_Clock.h"
+#include "Scan_Memo.h"
 #include "IgnoreList.h"
 
 namespace {
@@ -195,6 +196,8 @@ bool AsCore::Collect_Category(int index)
 
 void AsCore::Scan_Job()
 {
+    // what this scan learns of files and keys is kept for this scan alone
+    Scan_Memo::Scope memo;
     progress_total = 0;
     last_percent = 0;
     Send(WM_ENGINE_PROGRESS, 0, 0);

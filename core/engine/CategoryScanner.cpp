@@ -50,10 +50,11 @@ bool Is_Excluded_Event_Key(const AString &name)
     return false;
 }
 
-// Frees the raw entries of an enumeration however the procedure ends.
+// Frees the raw entries of an enumeration however the procedure ends. The list doubles
+// when full: a key of many thousands of values must not cost a copy per 16 of them.
 template <typename T> class Owned_Entries {
 public:
-    Owned_Entries() : list(16) {}
+    Owned_Entries() : list(16, true) {}
     ~Owned_Entries() { Free(); }
     void Free()
     {
@@ -117,6 +118,16 @@ struct CategoryScanner::Kept_Subkeys {
     Key_Reads reads;
 };
 
+// What the startup keys read so far put into one target list: the records the sets were
+// taken from, so that the next key adds only the records appended since, and a list
+// emptied or changed in between is read again whole.
+struct CategoryScanner::Startup_Seen {
+    const AList<AKey_Descr *> *target = nullptr;
+    int counted = 0;
+    AKey_Descr *last = nullptr;
+    std::unordered_set<std::wstring> names, data;
+};
+
 CategoryScanner::CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
                                  AsLanguage_Manager *language)
     : registry(registry), language(language), ignore_list(ignore_list), run(nullptr),
@@ -139,6 +150,27 @@ void CategoryScanner::Keep_Subkeys(HKEY root, const wchar_t *key_path)
 void CategoryScanner::Forget_Kept_Subkeys()
 {
     kept.clear();
+    startup_seen.reset();
+}
+
+CategoryScanner::Startup_Seen &CategoryScanner::Seen_In(const AList<AKey_Descr *> &target)
+{
+    if (!startup_seen)
+        startup_seen.reset(new Startup_Seen);
+    Startup_Seen &seen = *startup_seen;
+    if (seen.target != &target || target.count < seen.counted ||
+        (seen.counted > 0 && target.items[seen.counted - 1] != seen.last)) {
+        seen.names.clear();
+        seen.data.clear();
+        seen.target = &target;
+        seen.counted = 0;
+    }
+    for (; seen.counted < target.count; ++seen.counted) {
+        seen.names.insert(Whole_Text(target.At(seen.counted)->name));
+        seen.data.insert(Whole_Text(target.At(seen.counted)->value_data));
+    }
+    seen.last = seen.counted > 0 ? target.items[seen.counted - 1] : nullptr;
+    return seen;
 }
 
 CategoryScanner::Kept_Subkeys *CategoryScanner::Find_Kept(HKEY root, const wchar_t *key_path)
@@ -187,13 +219,7 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
         const AList<AKey_Descr_Common *> &entries = shared ? shared->entries.list : raw.list;
         // the names and value data already in the target list: one look-up per entry
         // instead of a pass over the list, which a key of many values made quadratic
-        std::unordered_set<std::wstring> names, data;
-        if (startup) {
-            for (int j = 0; j < target.count; ++j) {
-                names.insert(Whole_Text(target.At(j)->name));
-                data.insert(Whole_Text(target.At(j)->value_data));
-            }
-        }
+        Startup_Seen *seen = startup ? &Seen_In(target) : nullptr;
         for (int i = 0; i < entries.count; ++i) {
             // a startup key is always read to its end
             if (!startup && !Running())
@@ -214,12 +240,11 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
                 Share_Key_Read(*built, shared->reads, i);
             bool drop = Is_Skipped(record.get(), skip);
             if (!drop && startup) {
-                std::wstring name = Whole_Text(record->name), value = Whole_Text(record->value_data);
-                drop = names.count(name) != 0 || data.count(value) != 0;
-                if (!drop) {
-                    names.insert(std::move(name));
-                    data.insert(std::move(value));
-                }
+                // the name goes in when new; it comes out again when the command was seen before
+                auto name = seen->names.insert(Whole_Text(record->name));
+                drop = !name.second || !seen->data.insert(Whole_Text(record->value_data)).second;
+                if (drop && name.second)
+                    seen->names.erase(name.first);
             }
             if (drop) {
                 last_built = nullptr;
@@ -229,9 +254,16 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             target.Append(record.get());
             record.release();
             last_built = nullptr;
+            if (seen) {
+                seen->counted = target.count;
+                seen->last = target.items[target.count - 1];
+            }
         }
         return true;
     } catch (...) {
+        // what the sets hold may no longer be what the list holds
+        if (startup)
+            startup_seen.reset();
         LogProblem(root, key_path, last_built);
         return false;
     }

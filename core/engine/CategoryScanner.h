@@ -54,7 +54,8 @@ public:
 
     // The subkeys of this key are enumerated once, by the first procedure that reads it,
     // and kept for every later one that reads it too (each still builds its records from
-    // a copy of each entry), until Forget_Kept_Subkeys.
+    // a copy of each entry), until Forget_Kept_Subkeys. That also forgets the names and
+    // commands that Scan_Startup keeps of its target list between two keys.
     void Keep_Subkeys(HKEY root, const wchar_t *key_path);
     void Forget_Kept_Subkeys();
 
@@ -78,6 +79,9 @@ private:
     struct Kept_Subkeys;
     // the kept entry of the key, null when it is not kept
     Kept_Subkeys *Find_Kept(HKEY root, const wchar_t *key_path);
+    struct Startup_Seen;
+    // the names and commands of every record in the target list
+    Startup_Seen &Seen_In(const AList<AKey_Descr *> &target);
 
     ARegistry *registry;
     AsLanguage_Manager *language;
@@ -87,4 +91,5 @@ private:
     HWND main_window;
     int failures;
     std::vector<std::unique_ptr<Kept_Subkeys>> kept;
+    std::unique_ptr<Startup_Seen> startup_seen;
 };

@@ -6,6 +6,7 @@
 #include "ARegistry.h"
 #include "CProgramLog.h"
 #include "Registry_Without_Links.h"
+#include "Scan_Memo.h"
 
 AKey_Descr::AKey_Descr(int descr_type, int text_id, const AKey_Descr &enumerated)
     : Descr_Type(descr_type), hive(enumerated.hive), key_path(enumerated.key_path), name(enumerated.name),
@@ -71,7 +72,17 @@ AString AKey_Descr::Get_Full_Path() const
 
 bool AKey_Descr::Can_Open() const
 {
+    // a scan asks once per key, however many of its entries it checks
+    Scan_Memo *memo = Scan_Memo::Current();
+    bool opens = false;
+    if (memo && memo->Find_Key_Access(hive, key_path.c_str(), opens)) {
+        if (!opens)
+            Log_No_Access();
+        return opens;
+    }
     HKEY key = Open_Full_Access();
+    if (memo)
+        memo->Keep_Key_Access(hive, key_path.c_str(), key != nullptr);
     if (!key)
         return false;
     RegCloseKey(key);
@@ -83,6 +94,12 @@ HKEY AKey_Descr::Open_Full_Access() const
     HKEY key = nullptr;
     if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
         return key;
+    Log_No_Access();
+    return nullptr;
+}
+
+void AKey_Descr::Log_No_Access() const
+{
     try {
         wchar_t number[16];
         swprintf(number, 16, L"0x%X\\", static_cast<unsigned>(Hive_To_Number(hive)));
@@ -91,7 +108,6 @@ HKEY AKey_Descr::Open_Full_Access() const
             log->WriteEntry(L"Can't access key", text.c_str());
     } catch (...) {
     }
-    return nullptr;
 }
 
 bool AKey_Descr::Value_Unchanged(const wchar_t *value_name) const

@@ -123,6 +123,10 @@ public:
     // "HKEY_CLASSES_ROOT" ... "HKEY_CURRENT_CONFIG"; empty for any other hive
     static const wchar_t *Hive_Name(HKEY hive);
 
+private:
+    // the log entry of a key that does not open with full access
+    void Log_No_Access() const;
+
 protected:
     // The value read again as a scan's enumeration reads it: true when it is there with the
     // same text and type as the record holds.

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <initializer_list>
 #include <string>
+#include "Scan_Memo.h"
 
 namespace {
 std::atomic<long> calls{0};
@@ -63,6 +64,43 @@ bool Is_Drive_Path(const std::wstring &path, size_t at)
 {
     return path.size() >= at + 2 && iswalpha(path[at]) && path[at + 1] == L':';
 }
+
+// The path as the system itself resolves it before the test ("..", ".", "/", the blanks
+// and dots that end a name): the memo's name for it. Empty for any other form (a device,
+// "\\?\", a path too long for a plain test), which the memo does not keep.
+std::wstring Memo_Name(const wchar_t *path)
+{
+    if (wcslen(path) >= MAX_PATH)
+        return std::wstring();
+    wchar_t buffer[MAX_PATH];
+    DWORD written = GetFullPathNameW(path, MAX_PATH, buffer, nullptr);
+    if (written == 0 || written >= MAX_PATH)
+        return std::wstring();
+    std::wstring full(buffer, written);
+    if (!Is_Drive_Path(full, 0) || full.size() < 3 || full[2] != L'\\')
+        return std::wstring();
+    return full;
+}
+
+// What GetFileAttributesW answers for the path, from the scan's memo when it knows it.
+Scan_Memo::File_Answer Test(Scan_Memo &memo, const wchar_t *path)
+{
+    std::wstring name = Memo_Name(path);
+    Scan_Memo::File_Answer answer;
+    if (!name.empty() && memo.Find_File(name, answer))
+        return answer;
+    ++calls;
+    // as PathFileExistsW does: no "insert a disk" box for an empty drive
+    DWORD mode = 0;
+    BOOL mode_set = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &mode);
+    answer.attributes = GetFileAttributesW(path);
+    answer.error = answer.attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+    if (mode_set)
+        SetThreadErrorMode(mode, nullptr);
+    if (!name.empty())
+        memo.Keep_File(name, answer);
+    return answer;
+}
 } // namespace
 
 namespace File_Presence {
@@ -104,6 +142,11 @@ bool Exists(const AString &path, bool &failed)
     failed = false;
     if (Is_Not_Judged(path))
         return true;
+    Scan_Memo *memo = Scan_Memo::Current();
+    if (memo && path.length > 0) {
+        Scan_Memo::File_Answer answer = Test(*memo, path.c_str());
+        return AString::Attributes_Say_Exists(answer.attributes, answer.error, failed);
+    }
     ++calls;
     return path.File_Exists(failed);
 }
@@ -118,6 +161,9 @@ bool Path_Exists(const AString &path)
 {
     if (Is_Not_Judged(path))
         return true;
+    Scan_Memo *memo = Scan_Memo::Current();
+    if (memo && path.length > 0)
+        return Test(*memo, path.c_str()).attributes != INVALID_FILE_ATTRIBUTES;
     ++calls;
     return PathFileExistsW(path.c_str()) != FALSE;
 }

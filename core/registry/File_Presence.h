@@ -2,6 +2,8 @@
 // The one road of the scan's file tests. A path on a network share (or one that only a
 // device or another machine answers) is not judged: it counts as present and no file
 // call is made for it, since a test of it can wait on the network for a long time.
+// While a scan runs on the thread (Scan_Memo), a path already tested, or one below a
+// folder found missing, is answered from what that scan learnt.
 
 #include "AString.h"
 

@@ -120,6 +120,34 @@ TEST_F(Scanner, StartupRepeatsAreExactMatchesOfNameOrCommand)
     EXPECT_TRUE(Has(L"Entry3"));
 }
 
+// the repeats are looked for in what the list holds when the next key is read
+TEST_F(Scanner, StartupRepeatsFollowTheListAsItIsAtEachKey)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"First", Missing + L"a.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"First", Missing + L"b.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"Added", Missing + L"c.exe"));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    ASSERT_EQ(1, target.count);
+    // emptied, then one record put in by another hand
+    for (int i = 0; i < target.count; ++i)
+        delete target.items[i];
+    target.Clear();
+    target.Append(new AKey_Descr_Startup(HKEY_CURRENT_USER, AString(L"elsewhere"), L"Added",
+                                         AString((Missing + L"d.exe").c_str()), REG_SZ, 0));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\RunOnce").c_str(), target));
+    ASSERT_EQ(2, target.count) << "the name of the removed record counts no more; the added one does";
+    EXPECT_EQ(AString((Scratch + L"\\RunOnce").c_str()), target.items[1]->key_path);
+    EXPECT_TRUE(target.items[1]->name == L"First");
+    // and a scan of both keys again from an empty list finds both as the first time
+    for (int i = 0; i < target.count; ++i)
+        delete target.items[i];
+    target.Clear();
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\RunOnce").c_str(), target));
+    EXPECT_EQ(2, target.count);
+    EXPECT_TRUE(Has(L"Added"));
+}
+
 TEST_F(Scanner, StartupReadsItsKeyToTheEndAfterAStopOthersDoNot)
 {
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"One", Missing + L"1.exe"));

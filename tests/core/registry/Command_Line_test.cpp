@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
+#include "Scan_Memo.h"
 #include "TestPaths.h"
 
 #include <shlobj.h>
@@ -130,6 +131,12 @@ TEST_F(CommandLine, CommandFileExistsTable)
     };
     for (const Row &row : table)
         EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << testing::PrintToString(row.text);
+    // the same verdicts in one scan, each row after every row above it, twice over
+    Scan_Memo::Scope scan;
+    for (int round = 0; round < 2; ++round) {
+        for (const Row &row : table)
+            EXPECT_EQ(Exists(row.text), row.exists) << "in a scan: " << row.why << ": " << testing::PrintToString(row.text);
+    }
 }
 
 std::wstring Repeated(const std::wstring &piece, int times)
