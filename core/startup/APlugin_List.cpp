@@ -3,6 +3,7 @@
 #include <boost/algorithm/string/replace.hpp>
 #include "AKey_Descr.h"
 #include "CProgramLog.h"
+#include "Full_Path_Start.h"
 #include <shellapi.h>
 #include <cwctype>
 #include <vector>
@@ -411,17 +412,12 @@ bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
     if (!Unregister_Command(target, System_Folder(GetSystemWindowsDirectoryW), System_Folder(GetSystemDirectoryW),
                             program, parameters, view_32_bit))
         return false;
-    SHELLEXECUTEINFOW run = {};
-    run.cbSize = sizeof(run);
-    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    run.lpFile = program.c_str();
-    run.lpParameters = parameters.c_str();
-    run.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&run))
+    // the system's regsvr32 as itself, never what an association the user may change names
+    HANDLE process = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    if (!Full_Path_Start::Start(program, parameters, SW_HIDE, &process, error))
         return true; // the server could not be asked; the keys go all the same
-    if (run.hProcess) {
-        WaitForSingleObject(run.hProcess, INFINITE);
-        CloseHandle(run.hProcess);
-    }
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
     return true;
 }
