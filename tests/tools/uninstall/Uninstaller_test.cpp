@@ -464,10 +464,21 @@ TEST_F(Uninstaller_Test, AProgramStartsOnlyByItsFullPathAndAsItself)
     }
     EXPECT_TRUE(Recorded_Lines(record).empty()) << "a bare name was started";
 
-    // a name no association knows: the shell could not open it, the system starts it as itself
+    // a file whose kind the user registered to open with something else: the file itself starts
+    const std::wstring classes = L"Software\\Classes\\";
+    const std::wstring command = L"\"" + Fake_Uninstaller() + L"\" " + record + L" 7 associated";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (classes + L".hkprobe").c_str(), nullptr, REG_SZ, L"hkprobefile",
+                              sizeof(L"hkprobefile")),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (classes + L"hkprobefile\\shell\\open\\command").c_str(), nullptr,
+                              REG_SZ, command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
     const std::wstring unassociated = folder + L"\\stand in.hkprobe";
     ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), unassociated.c_str(), FALSE));
-    ASSERT_TRUE(Full_Path_Start::Start(unassociated, record + L" 0", SW_HIDE, &process, error)) << error;
+    const bool started = Full_Path_Start::Start(unassociated, record + L" 0", SW_HIDE, &process, error);
+    RegDeleteTreeW(HKEY_CURRENT_USER, (classes + L"hkprobefile").c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, (classes + L".hkprobe").c_str());
+    ASSERT_TRUE(started) << error;
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
     CloseHandle(process);
