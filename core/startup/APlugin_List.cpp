@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include "AKey_Descr.h"
+#include "ARegistry.h"
 #include "CProgramLog.h"
 #include "Full_Path_Start.h"
 #include <shellapi.h>
@@ -329,10 +330,11 @@ bool APlugin_List::Is_Addon_Disabled(const AString &id)
     std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
-    DWORD flags = 0, size = sizeof(flags);
-    LONG status = RegQueryValueExW(key, L"Flags", nullptr, nullptr, reinterpret_cast<BYTE *>(&flags), &size);
+    // a text, binary or QWORD "Flags" is no setting of the browser's: as if there were none
+    DWORD flags = 0;
+    bool read = ReadDwordValue(key, L"Flags", flags);
     RegCloseKey(key);
-    return status == ERROR_SUCCESS && size == sizeof(flags) && flags == 1;
+    return read && flags == 1;
 }
 
 bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
