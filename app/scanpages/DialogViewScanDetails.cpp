@@ -4,6 +4,7 @@
 #include "AsCore.h"
 #include "AsFonts_Manager.h"
 #include "CWinApp.h"
+#include "Full_Path_Start.h"
 #include "AsLanguage_Manager.h"
 #include "ReportRecordItemStateImage.h"
 #include "Scan_Categories.h"
@@ -27,9 +28,11 @@ const wchar_t *Text(AsLanguage_Manager *language, int id)
     return language ? language->Get_String(id) : L"";
 }
 
-HINSTANCE Start_Registry_Editor(const wchar_t *file)
+// as itself: the shell would pick what runs for an .exe from associations the user may change
+bool Start_Registry_Editor(const std::wstring &program)
 {
-    return ShellExecuteW(nullptr, nullptr, file, nullptr, nullptr, SW_SHOW);
+    DWORD error = ERROR_SUCCESS;
+    return Full_Path_Start::Start(program, L"", SW_SHOW, nullptr, error);
 }
 
 void Post_Key(HWND tree, UINT key, LPARAM lparam)
@@ -49,7 +52,7 @@ DialogViewScanDetails::DialogViewScanDetails(AsLanguage_Manager *language, AsCor
     : CDialog(IDD_SCAN_DETAILS, parent), language(language), engine(engine)
 {
     CXTPReportControl::RegisterWindowClass();
-    shell_execute = Start_Registry_Editor;
+    start_editor = Start_Registry_Editor;
     if (language)
         language->Add_Listener(this);
 }
@@ -314,8 +317,7 @@ bool DialogViewScanDetails::Open_In_Regedit(AKey_Descr *record)
         return false;
     // the Windows folder's editor by its full path, never one found on the search path
     const std::wstring editor = ARegistry::Registry_Editor_Path();
-    INT_PTR started = reinterpret_cast<INT_PTR>(shell_execute ? shell_execute(editor.c_str()) : nullptr);
-    if (started <= 32)
+    if (editor.empty() || !start_editor || !start_editor(editor))
         return false;
     HWND tree = nullptr;
     for (DWORD waited = 0; !tree && waited <= tree_wait_ms; waited += 100) {

@@ -5,6 +5,7 @@
 // owned by the main window, which it disables while it is shown.
 
 #include <map>
+#include <string>
 #include <vector>
 #include "CDialog.h"
 #include "CLabel.h"
@@ -47,8 +48,8 @@ public:
     PngButton &Close_Button() { return close_button; }
     CXTPReportRecord *Category_Row(int text_id) const;
 
-    // the registry editor's start and its wait, replaceable by tests
-    HINSTANCE (*shell_execute)(const wchar_t *file) = nullptr;
+    // the registry editor's start (true when it started) and its wait, replaceable by tests
+    bool (*start_editor)(const std::wstring &program) = nullptr;
     DWORD tree_wait_ms = 5000;
 
 protected:

@@ -1,10 +1,11 @@
 #include "Web_Link.h"
 
 #include <windows.h>
-#include <shellapi.h>
 #include <wininet.h>
 
 #include <cwctype>
+
+#include "User_Start.h"
 
 namespace Web_Link {
 const wchar_t *const Help_Page = L"https://www.quillmark.example/hivekeeper/guide/";
@@ -71,7 +72,7 @@ bool Open(const std::wstring &address)
 {
     if (!Is_Openable(address))
         return false;
-    HINSTANCE result = ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    DWORD error = ERROR_SUCCESS;
+    return User_Start::Open_Address(address, error);
 }
 }

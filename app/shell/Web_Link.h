@@ -19,6 +19,7 @@ bool Is_Openable(const std::wstring &text);
 // the language code: the stored link with "?lang=" or "&lang=" and the code when it is
 // usable, else the support centre page with "?lang=" and the code.
 std::wstring Support_Address(const std::wstring &stored, const std::wstring &language_code);
-// Opens an address with the shell's "open" verb, only when Is_Openable accepts it.
+// Opens an address through the user's shell with the user's rights, only when Is_Openable
+// accepts it; false when it is refused or there is no shell of this user to open it with.
 bool Open(const std::wstring &address);
 }

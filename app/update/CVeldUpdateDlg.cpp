@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 #include "CProgramLog.h"
+#include "Full_Path_Start.h"
 #include "CWinApp.h"
 #include "UpdateSettings.h"
 #include "resource.h"
@@ -49,13 +50,9 @@ public:
     void Close_Dialog() override { ::PostMessageW(dialog, WM_CLOSE, 0, 0); }
     void Start_Program(const std::wstring &path) override
     {
-        SHELLEXECUTEINFOW execute = {};
-        execute.cbSize = sizeof(execute);
-        execute.fMask = SEE_MASK_FLAG_NO_UI;
-        execute.lpVerb = L"open";
-        execute.lpFile = path.c_str();
-        execute.nShow = SW_SHOW;
-        if (!ShellExecuteExW(&execute))
+        // as itself: through the shell an association the user may change would pick what runs
+        DWORD error = ERROR_SUCCESS;
+        if (!Full_Path_Start::Start(path, L"", SW_SHOW, nullptr, error))
             GetProgramLog()->WriteEntry(L"Update", (L"The new program did not start: " + path).c_str());
     }
 

@@ -2,6 +2,7 @@
 
 #include "AsFonts_Manager.h"
 #include "CPaintDC.h"
+#include "User_Start.h"
 
 #include <shellapi.h>
 
@@ -583,7 +584,9 @@ void CLabel::OnLButtonDown(UINT flags, CPoint point)
 
 void CLabel::Open_Address(const CString &address)
 {
-    ::ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    // the user's browser or mail program, with the user's rights, never this program's
+    DWORD error = ERROR_SUCCESS;
+    User_Start::Open_Address(static_cast<const wchar_t *>(address), error);
 }
 
 BOOL CLabel::OnSetCursor(CWnd *window, UINT hitTest, UINT message)

@@ -18,6 +18,7 @@
 #include "Checked_Removal.h"
 #include "File_Digest.h"
 #include "Protected_Folder.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 const wchar_t *const Hive_Files[5] = {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_CONFIG.reg", L"HKEY_CURRENT_USER.reg",
@@ -404,7 +405,8 @@ bool AsCore::Delete_Backup()
                     RegCloseKey(key);
                 }
             } else if (!files_left) {
-                RegDeleteKeyW(backups, name.c_str());
+                // an entry that is a link goes as itself, never the key it points to
+                Registry_Without_Links::Delete_Key(HKEY_CURRENT_USER, (Backups_Key_Path() + L"\\" + name).c_str());
             }
         }
         RegCloseKey(backups);

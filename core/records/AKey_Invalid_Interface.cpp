@@ -43,10 +43,11 @@ int AKey_Invalid_Interface::Read_Reference(const wchar_t *subkey, AString &text)
     if (opened != ERROR_SUCCESS)
         return -1;
     wchar_t buffer[129] = {};
-    DWORD size = 256;
-    LONG read = RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer), &size);
+    DWORD size = 256, type = REG_NONE;
+    LONG read = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
     RegCloseKey(key);
-    if (read != ERROR_SUCCESS)
+    // a reference is a text: a number or bytes there name nothing, as if there were no value
+    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return 0;
     buffer[size / sizeof(wchar_t) < 128 ? size / sizeof(wchar_t) : 128] = 0;
     text = buffer;

@@ -22,10 +22,10 @@ bool Default_Text(HKEY hive, const AString &path, AString &text)
     if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     wchar_t buffer[261] = {};
-    DWORD size = 520;
-    LONG result = RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer), &size);
+    DWORD size = 520, type = REG_NONE;
+    LONG result = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     buffer[size / sizeof(wchar_t) < 260 ? size / sizeof(wchar_t) : 260] = 0;
     text = buffer;

@@ -2,7 +2,9 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include "AKey_Descr.h"
+#include "ARegistry.h"
 #include "CProgramLog.h"
+#include "Full_Path_Start.h"
 #include <shellapi.h>
 #include <cwctype>
 #include <vector>
@@ -328,10 +330,11 @@ bool APlugin_List::Is_Addon_Disabled(const AString &id)
     std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
-    DWORD flags = 0, size = sizeof(flags);
-    LONG status = RegQueryValueExW(key, L"Flags", nullptr, nullptr, reinterpret_cast<BYTE *>(&flags), &size);
+    // a text, binary or QWORD "Flags" is no setting of the browser's: as if there were none
+    DWORD flags = 0;
+    bool read = ReadDwordValue(key, L"Flags", flags);
     RegCloseKey(key);
-    return status == ERROR_SUCCESS && size == sizeof(flags) && flags == 1;
+    return read && flags == 1;
 }
 
 bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
@@ -411,17 +414,12 @@ bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
     if (!Unregister_Command(target, System_Folder(GetSystemWindowsDirectoryW), System_Folder(GetSystemDirectoryW),
                             program, parameters, view_32_bit))
         return false;
-    SHELLEXECUTEINFOW run = {};
-    run.cbSize = sizeof(run);
-    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    run.lpFile = program.c_str();
-    run.lpParameters = parameters.c_str();
-    run.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&run))
+    // the system's regsvr32 as itself, never what an association the user may change names
+    HANDLE process = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    if (!Full_Path_Start::Start(program, parameters, SW_HIDE, &process, error))
         return true; // the server could not be asked; the keys go all the same
-    if (run.hProcess) {
-        WaitForSingleObject(run.hProcess, INFINITE);
-        CloseHandle(run.hProcess);
-    }
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "AStartup_Folder_Items.h"
 #include "ARegistry.h"
 #include "Checked_Removal.h"
+#include "Registry_Without_Links.h"
 
 #include <windows.h>
 #include <cwctype>
@@ -10,6 +11,13 @@ const wchar_t *const AStartup_Folder_Items::STARTUP_FOLDER_KEY =
     L"SOFTWARE\\Microsoft\\Shared Tools\\MSConfig\\startupfolder";
 
 namespace {
+// A description and what it holds; one that is a link goes as itself, what it points to stays.
+void Delete_Record(const std::wstring &record)
+{
+    if (Registry_Without_Links::Delete_Tree(HKEY_LOCAL_MACHINE, record.c_str()) == Registry_Without_Links::LINK_MET)
+        Registry_Without_Links::Delete_Key(HKEY_LOCAL_MACHINE, record.c_str());
+}
+
 // the names "Foo (2).lnkStartup" and on that a second "Foo" may take
 const int Most_Name_Variants = 100;
 
@@ -125,7 +133,7 @@ bool AStartup_Folder_Items::Switch_Off(const AString &shortcut_path, const AStri
     if (written)
         return true;
     // without its description nothing would bring the shortcut back: undo the move
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, record.c_str());
+    Delete_Record(record);
     Checked_Removal::Move_File(backup, shortcut_path.c_str());
     return false;
 }
@@ -143,7 +151,8 @@ bool AStartup_Folder_Items::Switch_On(const AString &shortcut_path, bool all_use
                         nullptr, &folder, nullptr) != ERROR_SUCCESS)
         return false;
     HKEY key;
-    if (RegOpenKeyExW(folder, record.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    if (Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, (std::wstring(STARTUP_FOLDER_KEY) + L"\\" + record).c_str(),
+                                     KEY_QUERY_VALUE, key) == ERROR_SUCCESS) {
         std::wstring backup;
         // only a file of the pss folder is taken back into a Startup folder
         if (Read_Text(key, L"backup", backup) && Lower(backup).compare(0, pss.size(), Lower(pss)) == 0
@@ -156,7 +165,7 @@ bool AStartup_Folder_Items::Switch_On(const AString &shortcut_path, bool all_use
     bool moved = Checked_Removal::Move_File(source, shortcut_path.c_str());
     // the description goes only with the file back in place, or the shortcut is lost
     if (moved)
-        RegDeleteTreeW(folder, record.c_str());
+        Delete_Record(std::wstring(STARTUP_FOLDER_KEY) + L"\\" + record);
     RegCloseKey(folder);
     return moved;
 }

@@ -3,6 +3,7 @@
 #include "AKey_Descr_Startup.h"
 #include "ARegistry.h"
 #include "AStartup_Folder_Items.h"
+#include "Registry_Without_Links.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -12,6 +13,13 @@ const wchar_t *const AStartup_List::STARTUP_REG_KEY = L"SOFTWARE\\Microsoft\\Sha
 const wchar_t *const AStartup_List::RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 namespace {
+// A key and what it holds; one that is a link goes as itself, what it points to stays.
+void Delete_Description(const std::wstring &path)
+{
+    if (Registry_Without_Links::Delete_Tree(HKEY_LOCAL_MACHINE, path.c_str()) == Registry_Without_Links::LINK_MET)
+        Registry_Without_Links::Delete_Key(HKEY_LOCAL_MACHINE, path.c_str());
+}
+
 // a value's text up to its first NUL; false when it is missing or not text
 bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
 {
@@ -187,17 +195,25 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
         CloseKey(key);
         // without its description nothing would bring the value back: it stays
         if (!written) {
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE, description.c_str());
-            RegDeleteKeyW(HKEY_LOCAL_MACHINE, description.c_str());
+            Delete_Description(description);
             return false;
         }
-        if (!OpenOrCreateKey(record.hive, path.c_str(), key, false))
-            return true; // the value had gone already
-        LONG status = RegDeleteValueW(key, name.c_str());
-        CloseKey(key);
-        return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+        // the Run key as itself: through a link the value of another key would go
+        LONG status = Registry_Without_Links::Delete_Value(record.hive, path.c_str(), name.c_str());
+        if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
+            return true; // gone now, or it had gone already
+        // still on: a description of it would bring back a second copy
+        Delete_Description(description);
+        return false;
     }
-    if (!OpenOrCreateKey(record.hive, path.c_str(), key, true))
+    // the Run key as itself: through a link the command would land in another key, one of
+    // the machine's for one
+    LONG opened = Registry_Without_Links::Open(record.hive, path.c_str(), KEY_SET_VALUE, key);
+    if (opened == ERROR_FILE_NOT_FOUND && OpenOrCreateKey(record.hive, path.c_str(), key, true)) {
+        CloseKey(key);
+        opened = Registry_Without_Links::Open(record.hive, path.c_str(), KEY_SET_VALUE, key);
+    }
+    if (opened != ERROR_SUCCESS)
         return false;
     // a plain text value with its terminating NUL, as every reader of the Run keys expects
     LONG status = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(command.c_str()),
@@ -205,11 +221,6 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
     CloseKey(key);
     if (status != ERROR_SUCCESS)
         return false;
-    HKEY list;
-    if (OpenOrCreateKey(HKEY_LOCAL_MACHINE, STARTUP_REG_KEY, list, false)) {
-        RegDeleteTreeW(list, name.c_str());
-        RegDeleteKeyW(list, name.c_str());
-        CloseKey(list);
-    }
+    Delete_Description(description);
     return true;
 }

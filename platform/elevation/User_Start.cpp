@@ -2,7 +2,18 @@
 
 #include "Shell_Token.h"
 
+#include <atomic>
+
 namespace User_Start {
+namespace {
+std::atomic<Token_Source> token_source{&Shell_Token::Open};
+}
+
+void Set_Token_Source(Token_Source source)
+{
+    token_source = source ? source : &Shell_Token::Open;
+}
+
 bool Open_Address(const std::wstring &address, DWORD &error)
 {
     // one argument of the shell's command line, as it stands
@@ -21,7 +32,7 @@ bool Open_Address(const std::wstring &address, DWORD &error)
         error = GetLastError();
         return false;
     }
-    HANDLE token = Shell_Token::Open(error);
+    HANDLE token = token_source.load()(error);
     if (!token)
         return false;
     const std::wstring explorer = std::wstring(windows) + L"\\explorer.exe";

@@ -9,6 +9,12 @@
 
 namespace User_Start {
 // False, with the reason in error, when there is no shell token of this user or the address
-// holds a blank, a quote or a control character; nothing is then started.
+// holds a blank, a quote or a control character; nothing is then started. Every web and mail
+// address the program opens comes here.
 bool Open_Address(const std::wstring &address, DWORD &error);
+
+// Where the user's token comes from: Shell_Token::Open unless a test gives a stand-in, as
+// Wine has no shell window of its own to take it from.
+using Token_Source = HANDLE (*)(DWORD &error);
+void Set_Token_Source(Token_Source source);
 }

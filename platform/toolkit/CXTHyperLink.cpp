@@ -1,6 +1,6 @@
 #include "CXTHyperLink.h"
 
-#include <shellapi.h>
+#include "User_Start.h"
 
 namespace {
 bool Is_Openable(const CString &url)
@@ -63,8 +63,9 @@ bool CXTHyperLink::GotoURL()
 {
     if (!Is_Openable(m_url))
         return false;
-    HINSTANCE result = ::ShellExecuteW(nullptr, L"open", m_url, nullptr, nullptr, SW_SHOWNORMAL);
-    bool opened = reinterpret_cast<INT_PTR>(result) > 32;
+    // the user's browser or mail program, with the user's rights, never this program's
+    DWORD error = ERROR_SUCCESS;
+    bool opened = User_Start::Open_Address(static_cast<const wchar_t *>(m_url), error);
     if (opened) {
         m_visited = true;
         Invalidate();

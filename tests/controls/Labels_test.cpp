@@ -8,6 +8,7 @@
 #include "ControlHost.h"
 #include "ControlMessages.h"
 #include "ImageTarget.h"
+#include "Refused_Shell_Token.h"
 
 #include <thread>
 
@@ -227,6 +228,22 @@ TEST_F(LabelWindow, ClickNotifiesOrOpensOnlyCheckedLinks)
     ASSERT_EQ(mail.opened.size(), 1u);
     EXPECT_EQ(mail.opened[0], L"mailto:someone@example.org");
     EXPECT_TRUE(plain.opened.empty());
+}
+
+// A web or mail link opens only with the user's own shell token: without one nothing starts,
+// never the user's chosen browser or mail program with this program's rights.
+TEST_F(LabelWindow, ALinkClickAsksForTheUsersShellAndStartsNothingWithoutIt)
+{
+    Refused_Shell_Token::Scope refused;
+    CLabel web, mail;
+    ASSERT_TRUE(web.SubclassWindow(Static(L"site", SS_LEFT, CRect(0, 0, 40, 20), 211)));
+    ASSERT_TRUE(mail.SubclassWindow(Static(L"someone@example.org", SS_LEFT, CRect(0, 20, 40, 40), 212)));
+    web.SetLink(TRUE, FALSE).SetLinkText(L"https://example.org/help");
+    mail.SetMailLink(TRUE, FALSE);
+    Click(web);
+    EXPECT_EQ(1, Refused_Shell_Token::Requests().load()) << "the web link did not go through the user's shell";
+    Click(mail);
+    EXPECT_EQ(2, Refused_Shell_Token::Requests().load()) << "the mail link did not go through the user's shell";
 }
 
 TEST_F(LabelWindow, FlashingTogglesAndEndsDrawnNormally)

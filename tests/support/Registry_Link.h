@@ -37,11 +37,25 @@ inline bool Plant(const std::wstring &link, const std::wstring &target)
     return set == ERROR_SUCCESS;
 }
 
-// Removes the link key itself, never its target.
-inline void Remove(const std::wstring &link)
+// HKEY_LOCAL_MACHINE\link made a link to HKEY_LOCAL_MACHINE\target, as an installer may leave one.
+inline bool Plant_In_Machine(const std::wstring &link, const std::wstring &target)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &key) !=
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, link.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                        KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    std::wstring native = L"\\Registry\\Machine\\" + target;
+    LONG set = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE *>(native.c_str()),
+                              static_cast<DWORD>(native.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return set == ERROR_SUCCESS;
+}
+
+// Removes the link key itself, never its target.
+inline void Remove(const std::wstring &link, HKEY root = HKEY_CURRENT_USER)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, link.c_str(), REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, &key) !=
         ERROR_SUCCESS)
         return;
     using Delete_Key = LONG(NTAPI *)(HANDLE);

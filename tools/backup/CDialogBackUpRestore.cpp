@@ -633,14 +633,13 @@ void CDialogBackUpRestore::Start_Backup()
         Show_Box(Text(8), MB_OK);
         return;
     case Backup_Page_Rules::SPACE_UNKNOWN:
-        Show_Box(L"The free disk space or the size of the registry could not be read, so the backup was not started.",
-                 MB_OK | MB_ICONWARNING);
+        Show_Box(Text(1782), MB_OK | MB_ICONWARNING);
         return;
     default:
         break;
     }
     if (!engine || !engine->Start_Backup(path, date, BACKUP_KIND_MANUAL, Backup_Page_Rules::Scope_Of(mask), mask, this)) {
-        Show_Box(L"Another task is running. Start the backup again when it has ended.", MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(1783), MB_OK | MB_ICONINFORMATION);
         return;
     }
     ended_job = 0;
@@ -705,9 +704,9 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
     ended_outcome = Job_Outcome(outcome);
     if (ended_outcome == JOB_OUTCOME_WARNINGS) {
         if (backup)
-            Show_Result(L"The backup ended, but some hives could not be exported completely.", false);
+            Show_Result(Text(1780), false);
         else
-            Show_Result(L"The restore ended, but the registry editor reported errors.", false);
+            Show_Result(Text(1781), false);
         return;
     }
     Show_Result(Text(backup ? 168 : 169), true);
@@ -727,24 +726,24 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     const int step = Job_Step(outcome);
     if (job == ENGINE_OP_BACKUP) {
         if (stopped)
-            text = L"The backup was stopped.";
+            text = Text(1773);
         else if (step == JOB_STEP_BACKUP_FOLDER)
-            text = L"The backup folder could not be created, so nothing was backed up.";
+            text = Text(1774);
         else if (step == JOB_STEP_BACKUPS_ENTRY)
-            text = L"The backup could not be added to the list of backups.";
+            text = Text(1775);
         else
-            text = L"The backup failed: no hive could be exported.";
+            text = Text(1776);
     } else {
         if (stopped)
-            text = L"The restore was stopped.";
+            text = Text(1777);
         else if (step == JOB_STEP_RESTORE_SOURCE)
-            text = L"The backup's folder or its hive files are gone, so nothing was restored.";
+            text = Text(1778);
         else if (step == JOB_STEP_RESTORE_CHANGED)
-            text = L"The backup's files are not the ones it wrote, so nothing was restored.";
+            text = Text(1770);
         else if (step == JOB_STEP_RESTORE_UNVERIFIED)
-            text = L"The backup cannot be checked, so nothing was restored.";
+            text = Text(1771);
         else
-            text = L"The restore failed: a hive could not be imported.";
+            text = Text(1779);
     }
     Show_Result(text, false);
     Post_Main(Enable_Navigation);
@@ -797,14 +796,12 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
     DWORD type = 0;
     if (chosen->entry_name.c_str()[0] == 0 ||
         !registry.Get_Value(HKEY_CURRENT_USER, key.c_str(), L"Path", folder, type) || type != REG_SZ) {
-        Show_Box(L"This backup is no longer listed. The list of backups has been read again.",
-                 MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(1785), MB_OK | MB_ICONINFORMATION);
         Show_Restore_View();
         return;
     }
     if (chosen->Get_Kind() == BACKUP_KIND_AUTOMATIC) {
-        if (Ask_Question(L"The automatic backup holds the keys of the last repair. Write them all back into "
-                         L"the registry now?"))
+        if (Ask_Question(Text(1786)))
             Start_Restore(true);
         return;
     }
@@ -836,19 +833,14 @@ void CDialogBackUpRestore::Start_Restore(bool automatic)
     // what it wrote cannot be told, so the user decides
     const bool unverified = !engine->Is_Backup_Verifiable(chosen->entry_name);
     if (unverified &&
-        !Ask_Question(L"This backup was made by an earlier version, which kept no record of its files, so it "
-                      L"cannot be checked that they are still what the backup wrote. Anyone who can write its "
-                      L"folder could have changed them. Restore it anyway?\n\n" +
-                      std::wstring(chosen->Get_Path().c_str())))
+        !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + chosen->Get_Path().c_str()))
         return;
     if (!engine->Start_Restore(chosen->entry_name, mask, this, unverified)) {
         if (engine->job != 0) {
-            Show_Box(L"Another task is running. Start the restore again when it has ended.",
-                     MB_OK | MB_ICONINFORMATION);
+            Show_Box(Text(1784), MB_OK | MB_ICONINFORMATION);
             return;
         }
-        Show_Box(L"The backup's folder or its hive files are gone, so nothing was restored.",
-                 MB_OK | MB_ICONWARNING);
+        Show_Box(Text(1778), MB_OK | MB_ICONWARNING);
         Show_Restore_View();
         return;
     }
@@ -919,7 +911,7 @@ LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
         tab_restore.SendMessage(WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(5, 5));
     } else if (view == VIEW_BACKUP_RUNNING || view == VIEW_RESTORE_RUNNING) {
         // the job had not ended when the wait gave up: the view stays, Cancel can be tried again
-        Show_Box(L"The task did not stop in time. Try Cancel again.", MB_OK | MB_ICONWARNING);
+        Show_Box(Text(1787), MB_OK | MB_ICONWARNING);
     }
     Hide_Wait_Box();
     Invalidate();

@@ -49,7 +49,7 @@ void CDialogBackUpRestore::On_Restore_Point_Tab()
     tab_restore.Deselect();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (!listed)
-        Show_Box(L"The restore points of this computer could not be read.", MB_OK | MB_ICONWARNING);
+        Show_Box(Text(1789), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::On_Create_Restore_Point()
@@ -72,13 +72,13 @@ void CDialogBackUpRestore::On_Create_Restore_Point()
     }
     Hide_Wait_Box();
     if (!made)
-        Show_Box(L"The restore point could not be created." +
+        Show_Box(Text(1788) +
                      (create_failure.empty() ? std::wstring() : L"\r\n" + create_failure),
                  MB_OK | MB_ICONWARNING);
     else
         Show_Box(Text(39), MB_OK);
     if (!listed)
-        Show_Box(L"The restore points of this computer could not be read.", MB_OK | MB_ICONWARNING);
+        Show_Box(Text(1789), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::On_Create_Failed(HRESULT, const std::wstring &text)

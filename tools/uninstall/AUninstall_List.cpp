@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "ARegistry.h"
 #include "StartMenuShortcuts.h"
 
 const wchar_t *const AUninstall_List::UNINSTALL_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -29,12 +30,11 @@ void Read_Root(AUninstall_List &list, HKEY root, bool view_64)
         if (RegOpenKeyExW(root, (std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name).c_str(), 0,
                           access, &sub) != ERROR_SUCCESS)
             continue;
-        DWORD no_remove = 0, type = 0, size = sizeof(no_remove);
+        // a DWORD of another type or size counts as missing, as Windows reads these
+        DWORD no_remove = 0;
         bool skip = list.Is_Duplicate(key_name);
         if (!skip && !machine)
-            skip = RegQueryValueExW(sub, L"NoRemove", nullptr, &type, reinterpret_cast<BYTE *>(&no_remove),
-                                    &size) == ERROR_SUCCESS &&
-                   type == REG_DWORD && no_remove == 1;
+            skip = ReadDwordValue(sub, L"NoRemove", no_remove) && no_remove == 1;
         AUninstall_Texts texts;
         if (!skip) {
             texts.uninstall_command = Read_Uninstall_Text(sub, L"UninstallString");
@@ -56,10 +56,7 @@ void Read_Root(AUninstall_List &list, HKEY root, bool view_64)
         texts.key_name = key_name;
         int update = 0;
         DWORD component = 0;
-        size = sizeof(component);
-        if (RegQueryValueExW(sub, L"SystemComponent", nullptr, &type, reinterpret_cast<BYTE *>(&component),
-                             &size) == ERROR_SUCCESS &&
-            type == REG_DWORD)
+        if (ReadDwordValue(sub, L"SystemComponent", component))
             update = component != 0 ? 1 : 0;
         else
             update = key_name.compare(0, 2, L"KB") == 0 || texts.display_name.find(L" (KB") != std::wstring::npos;
@@ -84,7 +81,8 @@ std::wstring Read_Uninstall_Text(HKEY key, const wchar_t *name)
             result = ERROR_SUCCESS;
         }
     }
-    if (result != ERROR_SUCCESS)
+    // only text is a text: a binary "UninstallString" would run as whatever its bytes say
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::wstring();
     size = std::min(size, static_cast<DWORD>(data.size()));
     const wchar_t *text = reinterpret_cast<const wchar_t *>(data.data());

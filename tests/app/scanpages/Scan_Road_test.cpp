@@ -349,21 +349,33 @@ TEST_F(Scan_Road, AnUnknownEngineStateRaisesAndEnterNeverHidesThePage)
 
 namespace {
 int editor_starts = 0;
-HINSTANCE Started_Above_32(const wchar_t *file)
+// the system's own editor, by the full path of the system's Windows folder
+void Expect_System_Editor(const std::wstring &program)
 {
-    ++editor_starts;
-    // the Windows folder's own editor, by its full path
-    EXPECT_NE(nullptr, wcschr(file, L'\\'));
-    return reinterpret_cast<HINSTANCE>(33);
+    wchar_t windows[MAX_PATH + 1] = {};
+    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    ASSERT_GT(length, 0u);
+    std::wstring expected(windows, length);
+    if (expected.back() != L'\\')
+        expected += L"\\";
+    expected += L"regedit.exe";
+    EXPECT_EQ(CSTR_EQUAL, CompareStringOrdinal(program.c_str(), -1, expected.c_str(), -1, TRUE)) << program;
 }
-HINSTANCE Not_Started(const wchar_t *)
+bool Started(const std::wstring &program)
 {
     ++editor_starts;
-    return reinterpret_cast<HINSTANCE>(2);
+    Expect_System_Editor(program);
+    return true;
+}
+bool Not_Started(const std::wstring &program)
+{
+    ++editor_starts;
+    Expect_System_Editor(program);
+    return false;
 }
 }
 
-TEST_F(Scan_Road, TheRegistryEditorCountsAsStartedAbove32AndItsWaitEnds)
+TEST_F(Scan_Road, TheRegistryEditorIsTheSystemsOwnByFullPathAndItsWaitEnds)
 {
     Scan_Help_Files();
     CXTPReportRecordItem *item = Row_Of(Planted_Names[0]);
@@ -371,10 +383,10 @@ TEST_F(Scan_Road, TheRegistryEditorCountsAsStartedAbove32AndItsWaitEnds)
     auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
     DialogViewScanDetails &details = page->Details();
     details.tree_wait_ms = 300;
-    details.shell_execute = Not_Started;
+    details.start_editor = Not_Started;
     editor_starts = 0;
     EXPECT_FALSE(details.Open_In_Regedit(record));
-    details.shell_execute = Started_Above_32;
+    details.start_editor = Started;
     DWORD start = GetTickCount();
     // no editor window ever shows here: the wait gives up after its bound
     EXPECT_FALSE(details.Open_In_Regedit(record));

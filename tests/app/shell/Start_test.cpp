@@ -11,6 +11,7 @@
 #include "Start_Command.h"
 #include "TestPaths.h"
 #include "Web_Link.h"
+#include "Refused_Shell_Token.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,16 @@ TEST(WebLink, SupportAddressGetsTheLanguageCodeOnce)
     };
     for (const auto &test : cases)
         EXPECT_EQ(test.expected, Web_Link::Support_Address(test.stored, test.code)) << test.stored;
+}
+
+// The menu's pages open only with the user's own shell token; without one nothing starts.
+TEST(WebLink, APageOpensOnlyThroughTheUsersShell)
+{
+    Refused_Shell_Token::Scope refused;
+    EXPECT_FALSE(Web_Link::Open(Web_Link::Help_Page));
+    EXPECT_EQ(1, Refused_Shell_Token::Requests().load());
+    EXPECT_FALSE(Web_Link::Open(L"file:///C:/x.exe"));
+    EXPECT_EQ(1, Refused_Shell_Token::Requests().load()) << "an address it refuses still asked";
 }
 
 TEST(PageRouting, ProgressAndAnimationGoToThePageOfTheMode)

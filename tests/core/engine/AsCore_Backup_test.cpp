@@ -15,6 +15,7 @@
 #include <shlobj.h>
 #include <sddl.h>
 #include "Protected_Folder.h"
+#include "Registry_Link.h"
 #include "AException.h"
 #include "Stand_In_Protected_Folder.h"
 
@@ -488,6 +489,43 @@ TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
     // and a second cancel has nothing left to undo
     engine->Delete_Backup();
     EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
+}
+
+// The entry of a cancelled backup that is a link goes as itself: the key it points to stays.
+TEST_F(Backups, CancellingABackupWhoseEntryIsALinkLeavesItsTargetAlone)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    const std::wstring entry = Entry_Of(folder.c_str());
+    ASSERT_NE(L"", entry);
+    std::wstring path;
+    DWORD stored_date = 0, params = 0;
+    ASSERT_TRUE(Read_Entry(entry, path, stored_date, params));
+
+    // the entry's place taken by a link to a key of the user's that reads as the same entry
+    const std::wstring victim = L"Software\\HkBackupEntryVictim";
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
+    const std::wstring entry_key = Backups_Key() + L"\\" + entry;
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
+    ASSERT_TRUE(Registry_Link::Plant(entry_key, victim));
+    ASSERT_EQ(entry, Entry_Of(folder.c_str()));
+
+    engine->Delete_Backup();
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, victim.c_str(), 0, KEY_READ, &key))
+        << "the link's target was deleted";
+    RegCloseKey(key);
+    EXPECT_NE(ERROR_SUCCESS,
+              RegOpenKeyExW(HKEY_CURRENT_USER, entry_key.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key))
+        << "the link stayed";
+    Registry_Link::Remove(entry_key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
 }
 
 TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCancelRemovesIt)

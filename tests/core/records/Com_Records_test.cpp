@@ -110,7 +110,8 @@ TEST_F(Com_Records_Test, StoredClassRecordRemovesOnlyItsInprocServer)
 
 namespace {
 // TARGET_DENIED: the key the reference names is there in the 64-bit view but may not be read
-enum Reference { NONE, EMPTY, PRESENT, PRESENT_32, MISSING, DENIED, TARGET_DENIED };
+// NOT_TEXT: a DWORD 0 where the reference stands; BINARY: a missing target's id as bytes
+enum Reference { NONE, EMPTY, PRESENT, PRESENT_32, MISSING, DENIED, TARGET_DENIED, NOT_TEXT, BINARY };
 }
 
 class Interface_Test : public Com_Records_Test {
@@ -151,6 +152,19 @@ protected:
             Plant_Text(HKEY_CLASSES_ROOT, subkey, nullptr, target);
             Protect_Key(HKEY_CLASSES_ROOT, subkey, L"D:(D;;KA;;;WD)");
             return;
+        case NOT_TEXT: {
+            const DWORD zero = 0;
+            Plant_Key(HKEY_CLASSES_ROOT, subkey);
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegSetKeyValueW(HKEY_CLASSES_ROOT, subkey.c_str(), nullptr, REG_DWORD, &zero, sizeof(zero)));
+            return;
+        }
+        case BINARY:
+            Plant_Key(HKEY_CLASSES_ROOT, subkey);
+            ASSERT_EQ(ERROR_SUCCESS,
+                      RegSetKeyValueW(HKEY_CLASSES_ROOT, subkey.c_str(), nullptr, REG_BINARY, target.c_str(),
+                                      static_cast<DWORD>((target.size() + 1) * sizeof(wchar_t))));
+            return;
         }
         Plant_Text(HKEY_CLASSES_ROOT, subkey, nullptr, target);
     }
@@ -173,6 +187,9 @@ TEST_F(Interface_Test, ChecksTheTypeLibraryAndBothProxyStubs)
         {DENIED, DENIED, DENIED, true, false, false, false},
         // a key that may not be read proves nothing, and the other view has none
         {TARGET_DENIED, TARGET_DENIED, TARGET_DENIED, true, false, false, false},
+        // a value that is no text is no reference: as if there were none
+        {NOT_TEXT, NOT_TEXT, NOT_TEXT, true, false, false, false},
+        {BINARY, BINARY, BINARY, true, false, false, false},
     };
     for (const auto &c : cases) {
         std::wstring path = Plant_Interface(c.typelib, c.stub, c.stub32);
@@ -244,10 +261,19 @@ TEST_F(Com_Records_Test, TypeLibraryShowsItsFileAndIsNeverReported)
     Plant_Text(HKEY_CLASSES_ROOT, with_file + L"\\1.0\\HELPDIR", nullptr, L"C:\\hk_missing");
     std::wstring help_only = L"TypeLib\\" + New_Guid();
     Plant_Text(HKEY_CLASSES_ROOT, help_only + L"\\2.0\\HELPDIR", nullptr, L"C:\\hk_missing\\help");
+    // bytes where the file's name stands are no name: the help folder shows instead
+    std::wstring binary_file = L"TypeLib\\" + New_Guid();
+    const wchar_t bytes[] = L"C:\\hk_missing\\bytes.tlb";
+    Plant_Key(HKEY_CLASSES_ROOT, binary_file + L"\\3.0\\0\\win32");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CLASSES_ROOT, (binary_file + L"\\3.0\\0\\win32").c_str(), nullptr,
+                                             REG_BINARY, bytes, sizeof(bytes)));
+    Plant_Text(HKEY_CLASSES_ROOT, binary_file + L"\\3.0\\HELPDIR", nullptr, L"C:\\hk_missing\\text");
     const struct {
         std::wstring path;
         const wchar_t *shown;
-    } cases[] = {{with_file, L"C:\\hk_missing\\lib.tlb"}, {help_only, L"C:\\hk_missing\\help"}};
+    } cases[] = {{with_file, L"C:\\hk_missing\\lib.tlb"},
+                 {help_only, L"C:\\hk_missing\\help"},
+                 {binary_file, L"C:\\hk_missing\\text"}};
     for (const auto &c : cases) {
         AKey_Invalid_Typelib record(Raw(HKEY_CLASSES_ROOT, c.path, c.path.substr(8)));
         EXPECT_TRUE(record.Check());

@@ -371,6 +371,33 @@ TEST_F(Plugins, SwitchingOffWritesTheSettingsAndNeedsAClassKey)
     EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(L""));
 }
 
+// "Flags" switches an add-on off only as the 4-byte DWORD 1; four bytes of another type, or a
+// DWORD of another size, count as no setting.
+TEST_F(Plugins, FlagsOfTheWrongTypeOrSizeAreNoSetting)
+{
+    const BYTE one[] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        DWORD type;
+        DWORD size;
+        bool disabled;
+    } rows[] = {
+        {REG_DWORD, 4, true}, {REG_SZ, 4, false},    {REG_BINARY, 4, false}, {REG_EXPAND_SZ, 4, false},
+        {REG_DWORD, 2, false}, {REG_DWORD, 8, false}, {REG_QWORD, 8, false},  {REG_NONE, 4, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type << ", " << row.size << " bytes");
+        std::wstring id = New_Id();
+        Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+        Make_Key(HKEY_CURRENT_USER, Settings + L"\\" + id);
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (Settings + L"\\" + id).c_str(), 0, KEY_SET_VALUE,
+                                               &key));
+        RegSetValueExW(key, L"Flags", 0, row.type, one, row.size);
+        RegCloseKey(key);
+        EXPECT_EQ(row.disabled, APlugin_List::Is_Addon_Disabled(id.c_str()));
+    }
+}
+
 TEST(PluginUnregister, RunsTheSystemFoldersRegsvr32OnQuotedLocalPathsOutsideWindowsOnly)
 {
     const std::wstring windows = L"C:\\windows", system = L"C:\\windows\\system32";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "AStartup_Folder_Items.h"
 #include "Checked_Removal.h"
+#include "Registry_Link.h"
 #include "TestPaths.h"
 
 #include <objbase.h>
@@ -254,4 +255,42 @@ TEST(StartupFolderMoves, AMoveNeverGoesThroughALinkAtEitherEnd)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     ASSERT_TRUE(DeleteFileW(source.c_str()));
     ASSERT_TRUE(Checked_Removal::Move_File(links + L"\\target\\b.lnk", source));
+}
+
+// A description that is a link goes as itself when the shortcut is back: the key it points
+// to, and what that holds, stay.
+TEST_F(StartupFolder, ARecordThatIsALinkGoesAsItselfAndWhatItPointsToStays)
+{
+    std::wstring path = Plant_Shortcut(Startup_Path(CSIDL_STARTUP), L"hk-linked-" + New_Id() + L".lnk", "linked");
+    const std::wstring record = Record_Root + L"\\" + AStartup_Folder_Items::Record_Name(path.c_str());
+    const std::wstring victim = L"SOFTWARE\\HkStartupVictim-" + New_Id();
+    ASSERT_TRUE(AStartup_Folder_Items::Set_Item(path.c_str(), L"Linked", false, false));
+    std::wstring backup;
+    DWORD type = 0;
+    ASSERT_TRUE(Read_Raw(AStartup_Folder_Items::Record_Name(path.c_str()), L"backup", backup, type));
+
+    // the record's place taken by a link to a key holding the same description
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (victim + L"\\Child").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, victim.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, L"backup", 0, REG_SZ, reinterpret_cast<const BYTE *>(backup.c_str()),
+                   static_cast<DWORD>((backup.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, record.c_str()), ERROR_SUCCESS);
+    ASSERT_TRUE(Registry_Link::Plant_In_Machine(record, victim));
+
+    EXPECT_TRUE(AStartup_Folder_Items::Set_Item(path.c_str(), L"Linked", false, true));
+    EXPECT_EQ("linked", TestPaths::Read_File(path));
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (victim + L"\\Child").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "the link's target was deleted";
+    RegCloseKey(key);
+    EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, record.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key), ERROR_SUCCESS)
+        << "the link stayed";
+
+    Registry_Link::Remove(record, HKEY_LOCAL_MACHINE);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, victim.c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, victim.c_str());
 }

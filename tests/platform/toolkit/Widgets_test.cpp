@@ -7,6 +7,7 @@
 #include "CXTPSkinManager.h"
 #include "CXTTipWindow.h"
 #include "Framework.h"
+#include "Refused_Shell_Token.h"
 #include "TestPaths.h"
 
 namespace {
@@ -89,6 +90,20 @@ TEST(HyperLink, FlagsAndOnlyWebOrMailAddressesOpen)
     for (const wchar_t *address : {L"C:\\windows\\notepad.exe", L"www.example.com", L"file:///C:/x", L""}) {
         link.SetURL(address);
         EXPECT_FALSE(link.GotoURL()) << address;
+    }
+}
+
+// A web or mail address opens only with the user's own shell token; without one nothing
+// starts and the link is not marked visited.
+TEST(HyperLink, AnAddressOpensOnlyThroughTheUsersShell)
+{
+    Refused_Shell_Token::Scope refused;
+    CXTHyperLink link;
+    int asked = 0;
+    for (const wchar_t *address : {L"https://example.org/help", L"mailto:someone@example.org"}) {
+        link.SetURL(address);
+        EXPECT_FALSE(link.GotoURL()) << address;
+        EXPECT_EQ(++asked, Refused_Shell_Token::Requests().load()) << address;
     }
 }
 

@@ -792,11 +792,16 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
         page->questions.clear();
         Click(IDC_BR_START);
     };
-    // the changed one: no question, and the result says why nothing was restored
+    // the changed one: no question, and the result says why nothing was restored, in the
+    // user's language
+    const std::wstring refusal = L"The backup's files are not the ones it wrote, so nothing was restored.";
+    EXPECT_EQ(refusal, language.Get_String(1770));
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
     restore(folder);
     EXPECT_TRUE(page->questions.empty());
     ASSERT_TRUE(host.Wait_For_Job_End());
-    EXPECT_EQ(L"The backup's files are not the ones it wrote, so nothing was restored.", page->Get_Result_Text());
+    EXPECT_NE(refusal, language.Get_String(1770)) << "not translated";
+    EXPECT_EQ(language.Get_String(1770), page->Get_Result_Text());
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
     ASSERT_TRUE(engine->Wait_Idle(60000));
 
@@ -805,6 +810,8 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     restore(earlier);
     ASSERT_EQ(1u, page->questions.size());
     EXPECT_NE(std::wstring::npos, page->questions[0].find(earlier));
+    EXPECT_EQ(0u, page->questions[0].find(language.Get_String(1772))) << "not the French question";
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     EXPECT_EQ(0, engine->job.load());
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View());
     page->answer = true;

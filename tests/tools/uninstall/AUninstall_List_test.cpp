@@ -146,7 +146,7 @@ TEST_F(Uninstall_List_Test, BoundsTextsByTheirByteCount)
     std::wstring long_text(5000, L'x');
     hkcu.Text(L"HkListBounded", L"Comments", long_text);
     const BYTE odd[] = {'A', 0, 'B'};
-    hkcu.Raw(L"HkListBounded", L"Publisher", REG_BINARY, odd, sizeof(odd));
+    hkcu.Raw(L"HkListBounded", L"Publisher", REG_SZ, odd, sizeof(odd));
     AUninstall_List list(nullptr);
     list.Refresh();
     ASSERT_EQ(By_Key(list, L"HkListBounded").count, 1);
@@ -154,6 +154,53 @@ TEST_F(Uninstall_List_Test, BoundsTextsByTheirByteCount)
     EXPECT_EQ(entry->display_name, L"HkUnterm");
     EXPECT_EQ(entry->comments, long_text);
     EXPECT_EQ(entry->publisher, L"A");
+}
+
+// A value of another type or size than the one it must have counts as missing: a DWORD of
+// one, two or eight bytes, or as text, is no DWORD, and bytes are no text.
+TEST_F(Uninstall_List_Test, AValueOfTheWrongTypeOrSizeCountsAsMissing)
+{
+    const BYTE one[] = {1};
+    const BYTE two[] = {1, 0};
+    const BYTE eight[] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const wchar_t text_one[] = L"1";
+    const struct {
+        const wchar_t *key;
+        DWORD type;
+        const void *data;
+        DWORD size;
+    } dwords[] = {
+        {L"HkWrongOneByte", REG_DWORD, one, sizeof(one)},
+        {L"HkWrongTwoBytes", REG_DWORD, two, sizeof(two)},
+        {L"HkWrongEightBytes", REG_DWORD, eight, sizeof(eight)},
+        {L"HkWrongQword", REG_QWORD, eight, sizeof(eight)},
+        {L"HkWrongBinary", REG_BINARY, eight, 4},
+        {L"HkWrongText", REG_SZ, text_one, sizeof(text_one)},
+    };
+    for (const auto &row : dwords) {
+        // a user's entry that NoRemove would hide, and an entry that SystemComponent would mark
+        hkcu.Text(row.key, L"DisplayName", std::wstring(row.key) + L" listed");
+        hkcu.Raw(row.key, L"NoRemove", row.type, row.data, row.size);
+        const std::wstring marked = std::wstring(row.key) + L"Component";
+        hkcu.Text(marked, L"DisplayName", marked + L" listed");
+        hkcu.Raw(marked, L"SystemComponent", row.type, row.data, row.size);
+    }
+    const BYTE command[] = {'C', 0, ':', 0, '\\', 0, 'x', 0, '.', 0, 'e', 0, 'x', 0, 'e', 0};
+    hkcu.Text(L"HkWrongCommand", L"DisplayName", L"HkWrongCommand listed");
+    hkcu.Raw(L"HkWrongCommand", L"UninstallString", REG_BINARY, command, sizeof(command));
+    hkcu.Raw(L"HkWrongCommand", L"Publisher", REG_MULTI_SZ, command, sizeof(command));
+    AUninstall_List list(nullptr);
+    list.Refresh();
+    for (const auto &row : dwords) {
+        SCOPED_TRACE(testing::Message() << std::string(row.key, row.key + wcslen(row.key)));
+        EXPECT_EQ(By_Key(list, row.key).count, 1) << "hidden by a NoRemove that is no DWORD";
+        const Found marked = By_Key(list, std::wstring(row.key) + L"Component");
+        ASSERT_EQ(marked.count, 1);
+        EXPECT_EQ(marked.first->update_or_system, 0) << "marked by a SystemComponent that is no DWORD";
+    }
+    ASSERT_EQ(By_Key(list, L"HkWrongCommand").count, 1);
+    EXPECT_EQ(By_Key(list, L"HkWrongCommand").first->uninstall_command, L"");
+    EXPECT_EQ(By_Key(list, L"HkWrongCommand").first->publisher, L"");
 }
 
 TEST_F(Uninstall_List_Test, ChoosesTheSmallIcon)

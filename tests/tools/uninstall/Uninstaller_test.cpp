@@ -4,6 +4,8 @@
 #include <atomic>
 #include <memory>
 #include "AUninstall_Entry.h"
+#include "Full_Path_Start.h"
+#include "Refused_Shell_Token.h"
 #include "Shell_Token.h"
 #include "User_Start.h"
 #include "TestPaths.h"
@@ -405,4 +407,82 @@ TEST(User_Start, AnAddressOpensOnlyWithTheUsersShell)
         EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a.exe", error));
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_FOUND));
     }
+}
+
+// Without a shell token of this user an address starts nothing, whatever it is.
+TEST(User_Start, WithoutTheUsersTokenNoAddressStarts)
+{
+    Refused_Shell_Token::Scope refused;
+    DWORD error = ERROR_SUCCESS;
+    for (const wchar_t *address : {L"https://example.org/help", L"mailto:someone@example.org"}) {
+        EXPECT_FALSE(User_Start::Open_Address(address, error)) << address;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_TOKEN));
+    }
+    EXPECT_EQ(Refused_Shell_Token::Requests().load(), 2);
+}
+
+// A program of the machine's starts by its full path as itself: a bare or relative name is
+// never looked for (not even in the current folder), and what its name's associations say
+// does not count.
+TEST_F(Uninstaller_Test, AProgramStartsOnlyByItsFullPathAndAsItself)
+{
+    const struct {
+        std::wstring path;
+        bool full;
+    } rows[] = {
+        {L"C:\\Windows\\regedit.exe", true},
+        {L"\\\\server\\share\\tool.exe", true},
+        {L"regedit.exe", false},
+        {L"regedit", false},
+        {L"sub\\tool.exe", false},
+        {L"\\Windows\\regedit.exe", false},
+        {L"C:regedit.exe", false},
+        {L"\\\\?\\C:\\Windows\\regedit.exe", false},
+        {L"\\\\.\\pipe\\x", false},
+        {L"\"C:\\Windows\\regedit.exe\"", false},
+        {L"C:\\Windows\\regedit.exe\n", false},
+        {L"", false},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(Full_Path_Start::Is_Full_Path(row.path), row.full) << row.path;
+
+    // a copy of the stand-in only the current folder holds
+    const std::wstring bare = L"hkbare.exe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), (folder + L"\\" + bare).c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    DWORD error = ERROR_SUCCESS;
+    HANDLE process = nullptr;
+    EXPECT_FALSE(Full_Path_Start::Start(bare, record + L" 0", SW_HIDE, &process, error));
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_BAD_PATHNAME));
+    EXPECT_EQ(process, nullptr);
+    if (process) {
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    EXPECT_TRUE(Recorded_Lines(record).empty()) << "a bare name was started";
+
+    // a file whose kind the user registered to open with something else: the file itself starts
+    const std::wstring classes = L"Software\\Classes\\";
+    const std::wstring command = L"\"" + Fake_Uninstaller() + L"\" " + record + L" 7 associated";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (classes + L".hkprobe").c_str(), nullptr, REG_SZ, L"hkprobefile",
+                              sizeof(L"hkprobefile")),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (classes + L"hkprobefile\\shell\\open\\command").c_str(), nullptr,
+                              REG_SZ, command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::wstring unassociated = folder + L"\\stand in.hkprobe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), unassociated.c_str(), FALSE));
+    const bool started = Full_Path_Start::Start(unassociated, record + L" 0", SW_HIDE, &process, error);
+    RegDeleteTreeW(HKEY_CURRENT_USER, (classes + L"hkprobefile").c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, (classes + L".hkprobe").c_str());
+    ASSERT_TRUE(started) << error;
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    CloseHandle(process);
+    std::vector<std::wstring> lines = Recorded_Lines(record);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], L"\"" + unassociated + L"\" " + record + L" 0");
 }
