@@ -154,14 +154,33 @@ bool Under_Wine()
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
 
+// an empty key goes; one that holds anything stays
+void Remove_If_Empty(const wchar_t *path)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key))
+        return;
+    DWORD subkeys = 1, values = 1;
+    ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                       nullptr);
+    ::RegCloseKey(key);
+    if (!subkeys && !values)
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, path);
+}
+
+// the bench's exit code from a run of its own with unmanaged windows, or -1 to run here
 int Run_Unmanaged()
 {
     HKEY key = nullptr;
-    DWORD made = 0;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, Unmanaged_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, &made))
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, Unmanaged_Key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                          &key, nullptr))
         return -1;
+    // a setting made by someone else stays as it is
+    if (::RegQueryValueExW(key, L"Managed", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        ::RegCloseKey(key);
+        return -1;
+    }
     ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"N"), 2 * sizeof(wchar_t));
-    ::RegCloseKey(key);
     ::SetEnvironmentVariableW(Rerun_Variable, L"1");
     wchar_t program[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, program, MAX_PATH);
@@ -176,8 +195,10 @@ int Run_Unmanaged()
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
     }
-    if (made == REG_CREATED_NEW_KEY)
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\bench_skin.exe");
+    ::RegDeleteValueW(key, L"Managed");
+    ::RegCloseKey(key);
+    Remove_If_Empty(Unmanaged_Key);
+    Remove_If_Empty(L"Software\\Wine\\AppDefaults\\bench_skin.exe");
     return static_cast<int>(code);
 }
 

@@ -1,5 +1,6 @@
 #include "Skin_Control.h"
 
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
 #include "Skin_Subclass.h"
 
@@ -150,9 +151,10 @@ void Paint_Button(HWND button, Control_State &state, HDC target)
     }
 
     // the whole face is drawn off screen and copied once
-    HDC dc = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+    Skin_Canvas canvas(client.right, client.bottom);
+    HDC dc = canvas.Dc();
+    if (!dc)
+        return;
     HGDIOBJ old_font = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetTextColor(dc, skin.Colour_Of(Skin_File::TEXT));
     HBRUSH brush = reinterpret_cast<HBRUSH>(
@@ -229,9 +231,6 @@ void Paint_Button(HWND button, Control_State &state, HDC target)
     }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     ::SelectObject(dc, old_font);
-    ::SelectObject(dc, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 void Repaint_Button(HWND button, Control_State &state)

@@ -1,5 +1,6 @@
 #include "Skin_Frame.h"
 
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
 #include "Skin_Subclass.h"
 
@@ -127,9 +128,10 @@ void Paint_Frame(HWND window, Frame_State &state, HDC dc)
         return;
     const int row = state.active ? 0 : 1;
     // drawn off screen and copied once: the bar never shows half-made
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ old_bitmap = ::SelectObject(memory, bitmap);
+    Skin_Canvas canvas(width, height);
+    HDC memory = canvas.Dc();
+    if (!memory)
+        return;
     const RECT all = {0, 0, width, height};
     ::FillRect(memory, &all, skin.Brush_Of(Skin_File::BACKGROUND));
     const int edge = skin.Metric_Of(Skin_File::FRAME_EDGE);
@@ -174,9 +176,6 @@ void Paint_Frame(HWND window, Frame_State &state, HDC dc)
     ::ExcludeClipRect(dc, insets.left, insets.top, width - insets.right, height - insets.bottom);
     ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     ::RestoreDC(dc, saved);
-    ::SelectObject(memory, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
 }
 
 void Repaint_Frame(HWND window, Frame_State &state)
@@ -293,16 +292,14 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             RECT client;
             ::GetClientRect(window, &client);
             LRESULT result = 0;
-            if (client.right > 0 && client.bottom > 0) {
-                HDC memory = ::CreateCompatibleDC(dc);
-                HBITMAP bitmap = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
-                HGDIOBJ old = ::SelectObject(memory, bitmap);
-                result = Skin_Subclass::Next(window, message, reinterpret_cast<WPARAM>(memory),
-                                           lParam & ~static_cast<LPARAM>(PRF_NONCLIENT));
+            const LPARAM inside = lParam & ~static_cast<LPARAM>(PRF_NONCLIENT);
+            Skin_Canvas canvas(inside & (PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN) ? client.right : 0,
+                               client.bottom);
+            if (HDC memory = canvas.Dc()) {
+                // what the dialog leaves unpainted shows its background, never an earlier picture
+                ::FillRect(memory, &client, skin.Brush_Of(Skin_File::BACKGROUND));
+                result = Skin_Subclass::Next(window, message, reinterpret_cast<WPARAM>(memory), inside);
                 ::BitBlt(dc, layout.insets.left, layout.insets.top, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-                ::SelectObject(memory, old);
-                ::DeleteObject(bitmap);
-                ::DeleteDC(memory);
             }
             return result;
         }
