@@ -79,6 +79,7 @@ LRESULT CALLBACK Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 bool Skin_Subclass::Set(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data)
 {
+    // the chain is walked by its window's thread without the lock
     if (!window || !procedure || ::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId())
         return false;
     std::lock_guard<std::mutex> hold(table_lock);
@@ -113,6 +114,9 @@ LRESULT Skin_Subclass::Next(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void Skin_Subclass::Remove(HWND window, SUBCLASSPROC procedure, UINT_PTR id)
 {
+    // the chain is walked by its window's thread without the lock
+    if (::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId())
+        return;
     std::lock_guard<std::mutex> hold(table_lock);
     auto found = Table().find(window);
     if (found == Table().end())

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 namespace Skin_Subclass {
+// Only the window's own thread sets or removes its procedures.
 // procedure sees the window's messages from now on, before the procedures set earlier; set
 // again with the same id, it keeps its place and takes the new data
 bool Set(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data);

@@ -115,12 +115,14 @@ TEST(SkinSubclass, ASystemSubclassOverOursAndTheWindowsEndLeaveNothingBehind)
     EXPECT_EQ(Skin_Subclass::Data_Of(window, Named_Proc, 1), 0u);
 }
 
-TEST(SkinSubclass, AWindowOfAnotherThreadIsNotSubclassedFromThisOne)
+TEST(SkinSubclass, AWindowOfAnotherThreadIsNotSubclassedNorFreedOfItFromThisOne)
 {
     std::atomic<HWND> other{nullptr};
     std::atomic<bool> done{false};
     std::thread owner([&] {
-        other = Make_Window();
+        HWND window = Make_Window();
+        Skin_Subclass::Set(window, Named_Proc, 2, reinterpret_cast<DWORD_PTR>("second"));
+        other = window;
         while (!done)
             ::Sleep(5);
         ::DestroyWindow(other);
@@ -129,6 +131,8 @@ TEST(SkinSubclass, AWindowOfAnotherThreadIsNotSubclassedFromThisOne)
         ::Sleep(5);
     EXPECT_FALSE(Skin_Subclass::Set(other, Named_Proc, 1, reinterpret_cast<DWORD_PTR>("first")));
     EXPECT_EQ(Skin_Subclass::Data_Of(other, Named_Proc, 1), 0u);
+    Skin_Subclass::Remove(other, Named_Proc, 2);
+    EXPECT_STREQ(reinterpret_cast<const char *>(Skin_Subclass::Data_Of(other, Named_Proc, 2)), "second");
     done = true;
     owner.join();
 }
