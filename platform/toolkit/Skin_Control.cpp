@@ -1,6 +1,8 @@
 #include "Skin_Control.h"
 
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
+#include "Skin_Subclass.h"
 
 #include <commctrl.h>
 
@@ -149,9 +151,10 @@ void Paint_Button(HWND button, Control_State &state, HDC target)
     }
 
     // the whole face is drawn off screen and copied once
-    HDC dc = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+    Skin_Canvas canvas(client.right, client.bottom);
+    HDC dc = canvas.Dc();
+    if (!dc)
+        return;
     HGDIOBJ old_font = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetTextColor(dc, skin.Colour_Of(Skin_File::TEXT));
     HBRUSH brush = reinterpret_cast<HBRUSH>(
@@ -228,9 +231,6 @@ void Paint_Button(HWND button, Control_State &state, HDC target)
     }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     ::SelectObject(dc, old_font);
-    ::SelectObject(dc, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 void Repaint_Button(HWND button, Control_State &state)
@@ -248,13 +248,13 @@ LRESULT CALLBACK Button_Proc(HWND button, UINT message, WPARAM wParam, LPARAM lP
 {
     Control_State &state = *reinterpret_cast<Control_State *>(data);
     if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(button, Button_Proc, Subclass_Id);
+        Skin_Subclass::Remove(button, Button_Proc, Subclass_Id);
         delete &state;
-        return ::DefSubclassProc(button, message, wParam, lParam);
+        return Skin_Subclass::Next(button, message, wParam, lParam);
     }
     // checked at every message: a button may turn owner-drawn after it was made
     if (Kind_Of(static_cast<DWORD>(::GetWindowLongPtrW(button, GWL_STYLE))) == KIND_NONE)
-        return ::DefSubclassProc(button, message, wParam, lParam);
+        return Skin_Subclass::Next(button, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -270,7 +270,7 @@ LRESULT CALLBACK Button_Proc(HWND button, UINT message, WPARAM wParam, LPARAM lP
     case WM_ERASEBKGND:
         return 1;
     case WM_MOUSEMOVE: {
-        LRESULT result = ::DefSubclassProc(button, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(button, message, wParam, lParam);
         if (!state.hot) {
             state.hot = true;
             TRACKMOUSEEVENT leave = {sizeof(leave), TME_LEAVE, button, 0};
@@ -283,7 +283,7 @@ LRESULT CALLBACK Button_Proc(HWND button, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_MOUSELEAVE: {
         state.hot = false;
-        LRESULT result = ::DefSubclassProc(button, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(button, message, wParam, lParam);
         Repaint_Button(button, state);
         return result;
     }
@@ -304,7 +304,7 @@ LRESULT CALLBACK Button_Proc(HWND button, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSKEYUP:
     case WM_CAPTURECHANGED: {
         // the button's own procedure draws its new state at once; ours goes over it
-        LRESULT result = ::DefSubclassProc(button, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(button, message, wParam, lParam);
         if (::IsWindow(button))
             Repaint_Button(button, state);
         return result;
@@ -312,7 +312,7 @@ LRESULT CALLBACK Button_Proc(HWND button, UINT message, WPARAM wParam, LPARAM lP
     default:
         break;
     }
-    return ::DefSubclassProc(button, message, wParam, lParam);
+    return Skin_Subclass::Next(button, message, wParam, lParam);
 }
 
 // into the control's window context, or the given printing one
@@ -344,7 +344,7 @@ LRESULT CALLBACK Box_Proc(HWND control, UINT message, WPARAM wParam, LPARAM lPar
     Control_State &state = *reinterpret_cast<Control_State *>(data);
     switch (message) {
     case WM_NCDESTROY:
-        ::RemoveWindowSubclass(control, Box_Proc, Subclass_Id);
+        Skin_Subclass::Remove(control, Box_Proc, Subclass_Id);
         delete &state;
         break;
     case WM_NCPAINT:
@@ -352,13 +352,13 @@ LRESULT CALLBACK Box_Proc(HWND control, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_STYLECHANGED: {
-        LRESULT result = ::DefSubclassProc(control, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(control, message, wParam, lParam);
         if (::IsWindow(control))
             Paint_Border(control, *state.skin);
         return result;
     }
     case WM_PRINT: {
-        LRESULT result = ::DefSubclassProc(control, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(control, message, wParam, lParam);
         if (lParam & PRF_NONCLIENT)
             Paint_Border(control, *state.skin, reinterpret_cast<HDC>(wParam));
         return result;
@@ -366,7 +366,7 @@ LRESULT CALLBACK Box_Proc(HWND control, UINT message, WPARAM wParam, LPARAM lPar
     default:
         break;
     }
-    return ::DefSubclassProc(control, message, wParam, lParam);
+    return Skin_Subclass::Next(control, message, wParam, lParam);
 }
 
 bool Is_Class(HWND window, const wchar_t *name)
@@ -390,6 +390,6 @@ void Skin_Control::Attach(HWND control, const std::shared_ptr<const Skin_File> &
         return;
     Control_State *state = new Control_State;
     state->skin = skin;
-    if (!::SetWindowSubclass(control, procedure, Subclass_Id, reinterpret_cast<DWORD_PTR>(state)))
+    if (!Skin_Subclass::Set(control, procedure, Subclass_Id, reinterpret_cast<DWORD_PTR>(state)))
         delete state;
 }

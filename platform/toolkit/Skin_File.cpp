@@ -56,8 +56,8 @@ const Image_Part Image_Parts[Skin_File::IMAGE_COUNT] = {
 };
 const int Largest_Image = 1024;
 
-// the skin's bitmaps may be drawn from several user-interface threads; a bitmap is selected
-// into one device context at a time
+// the skin's pictures may be drawn from several user-interface threads; a context is used by
+// one thread at a time
 std::mutex drawing;
 
 std::wstring Wide(const std::string &text)
@@ -123,6 +123,11 @@ Skin_File::Skin_File() = default;
 
 Skin_File::~Skin_File()
 {
+    for (int image = 0; image < IMAGE_COUNT; ++image)
+        if (m_pictures[image]) {
+            ::SelectObject(m_pictures[image], m_unselected[image]);
+            ::DeleteDC(m_pictures[image]);
+        }
     for (HBRUSH brush : m_brushes)
         if (brush)
             ::DeleteObject(brush);
@@ -238,6 +243,12 @@ bool Skin_File::Read_Image(HMODULE module, Image image, std::wstring &error)
     std::memcpy(bits, bytes + header.biSize, static_cast<size_t>(width) * height * 4);
     m_images[image] = bitmap;
     m_image_sizes[image] = SIZE{width, height};
+    m_pictures[image] = ::CreateCompatibleDC(nullptr);
+    if (!m_pictures[image]) {
+        error = std::wstring(L"the image ") + part.name + L" cannot be made";
+        return false;
+    }
+    m_unselected[image] = ::SelectObject(m_pictures[image], bitmap);
     return true;
 }
 
@@ -280,11 +291,7 @@ void Skin_File::Draw_Cell(HDC dc, Image image, int column, int row, const RECT &
 {
     const SIZE cell = Cell_Size(image);
     std::lock_guard<std::mutex> hold(drawing);
-    HDC source = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(source, m_images[image]);
-    Blend(dc, source, column * cell.cx, row * cell.cy, cell.cx, cell.cy, target);
-    ::SelectObject(source, old);
-    ::DeleteDC(source);
+    Blend(dc, m_pictures[image], column * cell.cx, row * cell.cy, cell.cx, cell.cy, target);
 }
 
 void Skin_File::Draw_Sliced(HDC dc, Image image, int column, int row, const RECT &target, const RECT &source,
@@ -312,8 +319,7 @@ void Skin_File::Draw_Sliced(HDC dc, Image image, int column, int row, const RECT
     const int dy[4] = {static_cast<int>(target.top), static_cast<int>(target.top) + top,
                        static_cast<int>(target.bottom) - bottom, static_cast<int>(target.bottom)};
     std::lock_guard<std::mutex> hold(drawing);
-    HDC picture = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(picture, m_images[image]);
+    HDC picture = m_pictures[image];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             if (hollow && r == 1 && c == 1)
@@ -321,6 +327,4 @@ void Skin_File::Draw_Sliced(HDC dc, Image image, int column, int row, const RECT
             RECT piece = {dx[c], dy[r], dx[c + 1], dy[r + 1]};
             Blend(dc, picture, sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r], piece);
         }
-    ::SelectObject(picture, old);
-    ::DeleteDC(picture);
 }

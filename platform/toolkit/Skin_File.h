@@ -98,5 +98,9 @@ private:
     HBRUSH m_brushes[COLOUR_COUNT] = {};
     int m_metrics[METRIC_COUNT] = {};
     HBITMAP m_images[IMAGE_COUNT] = {};
+    // each image selected into a context of its own for the skin's life: a context made for
+    // every draw cost more than the drawing
+    HDC m_pictures[IMAGE_COUNT] = {};
+    HGDIOBJ m_unselected[IMAGE_COUNT] = {};
     SIZE m_image_sizes[IMAGE_COUNT] = {};
 };

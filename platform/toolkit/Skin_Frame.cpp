@@ -1,13 +1,14 @@
 #include "Skin_Frame.h"
 
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
+#include "Skin_Subclass.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
 namespace {
-const wchar_t *const Skin_Property = L"Hivekeeper.Skin";
 const UINT_PTR Subclass_Id = 0x534B4E46;
 // the system's own caption drawing on a theme; nothing of it may show over ours
 const UINT Draw_Caption_Message = 0x00AE, Draw_Frame_Message = 0x00AF;
@@ -39,9 +40,11 @@ struct Layout {
     int button_count = 0;
 };
 
+LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+
 Frame_State *State_Of(HWND window)
 {
-    return static_cast<Frame_State *>(::GetPropW(window, Skin_Property));
+    return reinterpret_cast<Frame_State *>(Skin_Subclass::Data_Of(window, Frame_Proc, Subclass_Id));
 }
 
 bool Close_Enabled(HWND window)
@@ -125,9 +128,10 @@ void Paint_Frame(HWND window, Frame_State &state, HDC dc)
         return;
     const int row = state.active ? 0 : 1;
     // drawn off screen and copied once: the bar never shows half-made
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ old_bitmap = ::SelectObject(memory, bitmap);
+    Skin_Canvas canvas(width, height);
+    HDC memory = canvas.Dc();
+    if (!memory)
+        return;
     const RECT all = {0, 0, width, height};
     ::FillRect(memory, &all, skin.Brush_Of(Skin_File::BACKGROUND));
     const int edge = skin.Metric_Of(Skin_File::FRAME_EDGE);
@@ -172,9 +176,6 @@ void Paint_Frame(HWND window, Frame_State &state, HDC dc)
     ::ExcludeClipRect(dc, insets.left, insets.top, width - insets.right, height - insets.bottom);
     ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     ::RestoreDC(dc, saved);
-    ::SelectObject(memory, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
 }
 
 void Repaint_Frame(HWND window, Frame_State &state)
@@ -209,7 +210,7 @@ bool Default_Brush(HBRUSH brush)
 // the dialog's own colours stand; where it leaves the system's, the skin's are given
 LRESULT Control_Colour(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Skin_File &skin)
 {
-    LRESULT answer = ::DefSubclassProc(window, message, wParam, lParam);
+    LRESULT answer = Skin_Subclass::Next(window, message, wParam, lParam);
     HDC dc = reinterpret_cast<HDC>(wParam);
     if (message == WM_CTLCOLORSCROLLBAR)
         return reinterpret_cast<LRESULT>(skin.Brush_Of(Skin_File::SCROLLBAR));
@@ -247,17 +248,16 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
         return Control_Colour(window, message, wParam, lParam, skin);
     if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(window, Frame_Proc, Subclass_Id);
-        ::RemovePropW(window, Skin_Property);
-        LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+        Skin_Subclass::Remove(window, Frame_Proc, Subclass_Id);
+        LRESULT result = Skin_Subclass::Next(window, message, wParam, lParam);
         delete &state;
         return result;
     }
     if (!state.frame)
-        return ::DefSubclassProc(window, message, wParam, lParam);
+        return Skin_Subclass::Next(window, message, wParam, lParam);
     switch (message) {
     case WM_NCCREATE: {
-        LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(window, message, wParam, lParam);
         Render_Frame_Ourselves(window);
         return result;
     }
@@ -265,7 +265,7 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
         // scroll bars and a menu stay the system's
         if ((style & (WS_VSCROLL | WS_HSCROLL)) || ::GetMenu(window))
-            ::DefSubclassProc(window, message, wParam, lParam);
+            Skin_Subclass::Next(window, message, wParam, lParam);
         HDC dc = ::GetWindowDC(window);
         if (dc) {
             Paint_Frame(window, state, dc);
@@ -276,7 +276,7 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCACTIVATE: {
         state.active = wParam != FALSE;
         // -1: the state changes, the system draws nothing
-        LRESULT result = ::DefSubclassProc(window, message, wParam, static_cast<LPARAM>(-1));
+        LRESULT result = Skin_Subclass::Next(window, message, wParam, static_cast<LPARAM>(-1));
         Repaint_Frame(window, state);
         return result;
     }
@@ -292,22 +292,20 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             RECT client;
             ::GetClientRect(window, &client);
             LRESULT result = 0;
-            if (client.right > 0 && client.bottom > 0) {
-                HDC memory = ::CreateCompatibleDC(dc);
-                HBITMAP bitmap = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
-                HGDIOBJ old = ::SelectObject(memory, bitmap);
-                result = ::DefSubclassProc(window, message, reinterpret_cast<WPARAM>(memory),
-                                           lParam & ~static_cast<LPARAM>(PRF_NONCLIENT));
+            const LPARAM inside = lParam & ~static_cast<LPARAM>(PRF_NONCLIENT);
+            Skin_Canvas canvas(inside & (PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN) ? client.right : 0,
+                               client.bottom);
+            if (HDC memory = canvas.Dc()) {
+                // what the dialog leaves unpainted shows its background, never an earlier picture
+                ::FillRect(memory, &client, skin.Brush_Of(Skin_File::BACKGROUND));
+                result = Skin_Subclass::Next(window, message, reinterpret_cast<WPARAM>(memory), inside);
                 ::BitBlt(dc, layout.insets.left, layout.insets.top, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-                ::SelectObject(memory, old);
-                ::DeleteObject(bitmap);
-                ::DeleteDC(memory);
             }
             return result;
         }
         break;
     case WM_NCHITTEST: {
-        LRESULT hit = ::DefSubclassProc(window, message, wParam, lParam);
+        LRESULT hit = Skin_Subclass::Next(window, message, wParam, lParam);
         if (hit == HTCAPTION || hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTSYSMENU ||
             hit == HTHELP) {
             const Layout layout = Lay_Out(window, skin);
@@ -404,7 +402,7 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_EXITSIZEMOVE:
     case WM_INITMENUPOPUP: {
         // the system draws its caption for these itself; ours goes back over it
-        LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+        LRESULT result = Skin_Subclass::Next(window, message, wParam, lParam);
         if (::IsWindow(window) && State_Of(window) == &state)
             Repaint_Frame(window, state);
         return result;
@@ -412,7 +410,7 @@ LRESULT CALLBACK Frame_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     default:
         break;
     }
-    return ::DefSubclassProc(window, message, wParam, lParam);
+    return Skin_Subclass::Next(window, message, wParam, lParam);
 }
 }
 
@@ -432,11 +430,8 @@ void Skin_Frame::Attach(HWND window, const std::shared_ptr<const Skin_File> &ski
                    : nullptr;
     }();
     state->caption_font = caption_font;
-    if (!::SetPropW(window, Skin_Property, state) ||
-        !::SetWindowSubclass(window, Frame_Proc, Subclass_Id, reinterpret_cast<DWORD_PTR>(state))) {
-        ::RemovePropW(window, Skin_Property);
+    if (!Skin_Subclass::Set(window, Frame_Proc, Subclass_Id, reinterpret_cast<DWORD_PTR>(state)))
         delete state;
-    }
 }
 
 const Skin_File *Skin_Frame::Skin_Of(HWND window)
