@@ -548,8 +548,12 @@ TEST_F(Engine, EveryFindReachesTheWindowHoweverThePassEnds)
         add(false, nullptr);
         // found just after the window took the first: it waits for the next message
         add(false, [&] { wait_taken(1, 5000); });
+        // the time the pass needs to tell it, and no more: the next find follows it closely
         for (int i = 0; i < 30; ++i)
-            add(true, [] { Sleep(10); });
+            add(true, [&] {
+                if (taken < 2)
+                    Sleep(10);
+            });
         add(true, [&] { shown_while_running = wait_taken(2, 5000); });
         // found just after the window took the second: only the end of the pass tells it
         add(false, nullptr);
