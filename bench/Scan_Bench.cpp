@@ -4,7 +4,8 @@
 // The bare walk enumerates, with RegEnumKeyExW and RegEnumValueW only, every key below
 // each category key (the root of HKEY_CLASSES_ROOT one level deep: its children that the
 // scan reads are walked on their own). Walk and scan run three times in turn; the best
-// of each counts. Every generated key is removed again at the end.
+// of each counts. The scan's window takes the problems as the scan page does, and the run
+// fails when one did not reach it. Every generated key is removed again at the end.
 
 #include <windows.h>
 #include <cstdio>
@@ -83,10 +84,23 @@ long long Walk(HKEY key, bool deep)
     return visited;
 }
 
+// What the window of a scan keeps: whether it ended, and the problems it took as the page
+// takes them.
+struct Scan_Window {
+    AsCore *engine = nullptr;
+    bool ended = false;
+    std::vector<AsCore::Found_Item> found;
+};
+
 LRESULT CALLBACK Engine_Window(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED) {
-        *reinterpret_cast<bool *>(GetWindowLongPtrW(window, GWLP_USERDATA)) = true;
+    Scan_Window *scan = reinterpret_cast<Scan_Window *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (scan && (message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED)) {
+        scan->ended = true;
+        return 0;
+    }
+    if (scan && message == WM_ENGINE_ITEMS_FOUND) {
+        scan->engine->Take_Found(scan->found);
         return 0;
     }
     if (message >= WM_USER)
@@ -134,25 +148,39 @@ struct Scan_Run {
     double seconds = 0;
     int found = 0;
     int planted_found = 0; // the planted extensions among the problems
+    bool all_taken = false; // the window took every problem, in the order of the results
     AsCore::Scan_Times phases;
 };
 
 Scan_Run Scan_All(HWND window)
 {
     Scan_Run result;
-    bool ended = false;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ended));
     AsCore engine(nullptr);
+    Scan_Window scan;
+    scan.engine = &engine;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&scan));
     engine.Set_Window(window);
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     engine.Start_Scan(0xFFFF);
     MSG message;
-    while (!ended && GetMessageW(&message, nullptr, 0, 0) > 0)
+    while (!scan.ended && GetMessageW(&message, nullptr, 0, 0) > 0)
         DispatchMessageW(&message);
     result.seconds = Seconds_Since(start);
-    for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index)
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    int taken[SCAN_CATEGORY_COUNT] = {};
+    result.all_taken = true;
+    for (const AsCore::Found_Item &item : scan.found) {
+        const AList<AKey_Descr *> &list = engine.Get_Results(item.index);
+        if (taken[item.index] >= list.count || list.items[taken[item.index]] != item.record)
+            result.all_taken = false;
+        ++taken[item.index];
+    }
+    for (int index = 0; index < SCAN_CATEGORY_COUNT; ++index) {
         result.found += engine.Get_Results(index).count;
+        if (taken[index] != engine.Get_Results(index).count)
+            result.all_taken = false;
+    }
     const AList<AKey_Descr *> &extensions = engine.Get_Results(SCAN_INDEX_FILE_EXTS);
     for (int i = 0; i < extensions.count; ++i) {
         if (wcsncmp(extensions.items[i]->name.c_str(), L".hkbench", 8) == 0)
@@ -192,7 +220,7 @@ int main()
         std::fflush(stdout);
         if (run == 1 || walk.seconds < best_walk.seconds)
             best_walk = walk;
-        if (run > 1 && (scan.found != best_scan.found || scan.planted_found != best_scan.planted_found))
+        if (!scan.all_taken || (run > 1 && (scan.found != best_scan.found || scan.planted_found != best_scan.planted_found)))
             same_records = false;
         if (run == 1 || scan.seconds < best_scan.seconds)
             best_scan = scan;
@@ -215,8 +243,9 @@ int main()
     std::printf("  the rest:   %.3f s, ratio %.2f\n", rest, Ratio(rest, walk_seconds));
     // every planted extension is a problem of its own, and each run reports the same records
     if (!same_records || best_scan.planted_found != Bench_Registry::Extension_Count) {
-        std::printf("the scan did not report the same records: %d of %d planted problems\n", best_scan.planted_found,
-                    Bench_Registry::Extension_Count);
+        std::printf("the scan did not report the same records, or not each to its window: %d of %d planted "
+                    "problems\n",
+                    best_scan.planted_found, Bench_Registry::Extension_Count);
         return 1;
     }
     return 0;

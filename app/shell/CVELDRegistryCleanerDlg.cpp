@@ -135,6 +135,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_ENGINE_ITEM_REMOVED, On_Engine_Item_Removed)
     ON_MESSAGE(WM_ENGINE_CATEGORY_COUNT, On_Engine_Category_Count)
     ON_MESSAGE(WM_ENGINE_ITEM_FOUND, On_Engine_Item_Found)
+    ON_MESSAGE(WM_ENGINE_ITEMS_FOUND, On_Engine_Items_Found)
     ON_MESSAGE(WM_ENGINE_CURRENT_ITEM, On_Engine_Current_Item)
     ON_MESSAGE(WM_ENGINE_TYPE_COUNT, On_Engine_Type_Count)
     ON_MESSAGE(WM_ENGINE_TYPE_REMOVED, On_Engine_Type_Removed)
@@ -771,6 +772,21 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Found(WPARAM record, LPARAM)
 {
     Route_File_Cleaner_Item(reinterpret_cast<AKey_Descr *>(record));
     scan_progress.Add_Found_Item(reinterpret_cast<AKey_Descr *>(record));
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Engine_Items_Found(WPARAM, LPARAM)
+{
+    if (!engine)
+        return 0;
+    // each problem with its category's count at the time it was found, the count first:
+    // the summary that a found item may refresh includes that item
+    std::vector<AsCore::Found_Item> found;
+    engine->Take_Found(found);
+    for (const AsCore::Found_Item &item : found) {
+        On_Engine_Category_Count(static_cast<WPARAM>(item.index), item.count);
+        On_Engine_Item_Found(reinterpret_cast<WPARAM>(item.record), 0);
+    }
     return 0;
 }
 

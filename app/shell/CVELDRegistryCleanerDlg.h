@@ -119,6 +119,7 @@ protected:
     LRESULT On_Engine_Item_Removed(WPARAM record, LPARAM);
     LRESULT On_Engine_Category_Count(WPARAM index, LPARAM count);
     LRESULT On_Engine_Item_Found(WPARAM record, LPARAM);
+    LRESULT On_Engine_Items_Found(WPARAM, LPARAM);
     LRESULT On_Engine_Current_Item(WPARAM record, LPARAM);
     LRESULT On_Engine_Type_Count(WPARAM type, LPARAM count);
     LRESULT On_Engine_Type_Removed(WPARAM type, LPARAM count);

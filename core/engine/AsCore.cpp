@@ -118,6 +118,7 @@ bool AsCore::Start_Worker()
     idle = false;
     if (pause_event)
         SetEvent(pause_event);
+    paused = false;
     if (!Start()) {
         run = false;
         idle = true;
@@ -188,10 +189,13 @@ void AsCore::Pause(bool pause)
 {
     if (!pause_event)
         return;
-    if (pause)
+    if (pause) {
         ResetEvent(pause_event);
-    else
+        paused = true;
+    } else {
         SetEvent(pause_event);
+        paused = false;
+    }
 }
 
 void AsCore::Free_Records(AList<AKey_Descr *> &list)
@@ -203,6 +207,13 @@ void AsCore::Free_Records(AList<AKey_Descr *> &list)
 
 void AsCore::Clear_Results()
 {
+    {
+        // what the window has not taken yet goes with the records; a message still on its
+        // way finds nothing, and the next find is told anew
+        std::lock_guard<std::mutex> hold(found_lock);
+        found_queue.clear();
+        found_told = false;
+    }
     for (int i = 0; i < SCAN_CATEGORY_COUNT; ++i) {
         Free_Records(collected[i]);
         Free_Records(results[i]);
@@ -233,17 +244,60 @@ void AsCore::Send(UINT message, WPARAM wparam, LPARAM lparam)
         SendMessageW(window, message, wparam, lparam);
 }
 
-void AsCore::Send_No_Wait(UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (window)
-        SendNotifyMessageW(window, message, wparam, lparam);
-}
-
 void AsCore::Post(UINT message, WPARAM wparam, LPARAM lparam)
 {
     // a null window would make it a message to the worker's own queue
     if (window)
         PostMessageW(window, message, wparam, lparam);
+}
+
+void AsCore::Queue_Found(AKey_Descr *record, int index, int count)
+{
+    // with no window nobody takes them
+    if (!window)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(found_lock);
+        found_queue.push_back({record, index, count});
+    }
+    found_waiting = true;
+    Deliver_Found(false);
+}
+
+void AsCore::Deliver_Found(bool at_once)
+{
+    if (!found_waiting)
+        return;
+    ULONGLONG now = GetTickCount64();
+    if (!at_once && now - found_told_at < Found_Interval_Ms)
+        return;
+    std::lock_guard<std::mutex> hold(found_lock);
+    // a message not handled yet takes these too
+    if (!found_told && !found_queue.empty()) {
+        found_told_at = now;
+        // a full queue of the window's: tried again later
+        if (!PostMessageW(window, WM_ENGINE_ITEMS_FOUND, 0, 0))
+            return;
+        found_told = true;
+    }
+    found_waiting = false;
+}
+
+void AsCore::Take_Found(std::vector<Found_Item> &items)
+{
+    std::lock_guard<std::mutex> hold(found_lock);
+    items.insert(items.end(), found_queue.begin(), found_queue.end());
+    found_queue.clear();
+    found_told = false;
+}
+
+void AsCore::Show_Current(AKey_Descr *record, bool first_of_pass)
+{
+    ULONGLONG now = GetTickCount64();
+    if (!first_of_pass && now - current_shown_at < Current_Interval_Ms)
+        return;
+    current_shown_at = now;
+    Send(WM_ENGINE_CURRENT_ITEM, reinterpret_cast<WPARAM>(record), 0);
 }
 
 void AsCore::Add_Progress(float fraction)

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <atomic>
+#include <mutex>
 #include <vector>
 #include "ACall_Back.h"
 #include "ADate_Time.h"
@@ -112,6 +113,9 @@ enum AsCore_Message {
     WM_ENGINE_TYPE_REMOVED = WM_USER + 14,
     WM_ENGINE_TYPE_IGNORED = WM_USER + 15,
     WM_ENGINE_CLEAR_RESULTS = WM_USER + 16,
+    // posted while problems found by the scan wait to be taken (AsCore::Take_Found): one
+    // message at a time, every 100 ms at most, and at the end of every pass
+    WM_ENGINE_ITEMS_FOUND = WM_USER + 17,
     WM_EXTERNAL_EXIT = WM_USER + 210
 };
 
@@ -228,6 +232,19 @@ public:
     // the protected-keys test of the verification pass (letter case ignored, as the
     // registry itself does)
     static bool Is_Protected(const AString &full_path);
+    // the same for the record's full path, built only when a row is as long as it
+    static bool Is_Protected(const AKey_Descr &record);
+
+    // A problem the scan found, as the page takes it: the record of the result list, its
+    // category and the number of records in that category's result list with it.
+    struct Found_Item {
+        AKey_Descr *record;
+        int index;
+        int count;
+    };
+    // Moves every problem found since the last take into items (appended), in the order
+    // found. Called on WM_ENGINE_ITEMS_FOUND by the engine's window.
+    void Take_Found(std::vector<Found_Item> &items);
 
     // The clean job and its automatic backup.
     void Clean_Job();
@@ -319,10 +336,16 @@ private:
     void Stop_Watching();
     static void CALLBACK Worker_Ended(void *self, BOOLEAN timed_out);
     void Send(UINT message, WPARAM wparam, LPARAM lparam);
-    // sent as well, ahead of every posted message, but without waiting for the window to
-    // handle it
-    void Send_No_Wait(UINT message, WPARAM wparam, LPARAM lparam);
     void Post(UINT message, WPARAM wparam, LPARAM lparam);
+    // The found problems wait in a queue that the window empties: a problem costs no
+    // message of its own, and none is lost however slow the window is.
+    void Queue_Found(AKey_Descr *record, int index, int count);
+    // Tells the window of the queued problems unless a message it has not handled yet
+    // does; at_once false tells it only when the last message is Found_Interval_Ms old.
+    void Deliver_Found(bool at_once);
+    // Sends WM_ENGINE_CURRENT_ITEM for the record, unless one went less than
+    // Current_Interval_Ms ago and the pass has already shown one.
+    void Show_Current(AKey_Descr *record, bool first_of_pass);
     bool Collect_Category(int index);
     void Report_Pass_Failure(int index, AKey_Descr *last_taken);
     static void Free_Records(AList<AKey_Descr *> &list);
@@ -372,6 +395,9 @@ private:
     AsLanguage_Manager *language;
     CantDeleteList *cant_delete_list;
     HANDLE pause_event;
+    // set while a pause holds (after the event was reset): unpaused, the pass does not
+    // wait on the event at all
+    std::atomic<bool> paused{false};
     AList<AKey_Descr *> *clean_list;
     // per record of the clean list: still a problem when the repair began
     std::vector<bool> still_a_problem;
@@ -400,4 +426,13 @@ private:
     // the running restore may import a backup that has no record of its files
     bool restore_confirmed = false;
     Scan_Times scan_times;
+
+    static const ULONGLONG Found_Interval_Ms = 100;
+    static const ULONGLONG Current_Interval_Ms = 250;
+    std::mutex found_lock;
+    std::vector<Found_Item> found_queue; // guarded by found_lock
+    bool found_told = false;             // guarded by found_lock: a message is on its way
+    bool found_waiting = false;          // worker only: queued since the last message
+    ULONGLONG found_told_at = 0;         // worker only
+    ULONGLONG current_shown_at = 0;      // worker only
 };

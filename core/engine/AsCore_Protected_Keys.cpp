@@ -309,3 +309,16 @@ bool AsCore::Is_Protected(const AString &full_path)
     }
     return false;
 }
+
+bool AsCore::Is_Protected(const AKey_Descr &record)
+{
+    static const Row_Lengths lengths;
+    const wchar_t *prefix = AKey_Descr::Hive_Name(record.hive);
+    const int prefix_length = static_cast<int>(wcslen(prefix));
+    const int length = prefix_length > 0 ? prefix_length + 1 + record.key_path.length : record.key_path.length;
+    for (int row = 0; row < Protected_Key_Count; ++row) {
+        if (lengths.of[row] == length)
+            return Is_Protected(record.Get_Full_Path());
+    }
+    return false;
+}

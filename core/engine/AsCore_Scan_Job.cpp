@@ -309,8 +309,11 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
     bool stopped = false;
     try {
         for (int batch = 0; batch < collected_list.count && !stopped; batch += 20) {
-            if (pause_event)
+            if (paused && pause_event) {
+                // the page shows what was found before the pause
+                Deliver_Found(true);
                 WaitForSingleObject(pause_event, INFINITE);
+            }
             int end = batch + 20 < collected_list.count ? batch + 20 : collected_list.count;
             for (int position = batch; position < end; ++position) {
                 if (!run) {
@@ -319,9 +322,9 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
                 }
                 AKey_Descr *record = collected_list.At(position);
                 last_taken = record;
-                if (!Is_Protected(record->Get_Full_Path())) {
+                if (!Is_Protected(*record)) {
                     if (position % 100 == 0)
-                        Send(WM_ENGINE_CURRENT_ITEM, reinterpret_cast<WPARAM>(record), 0);
+                        Show_Current(record, position == 0);
                     bool valid;
                     {
                         Phase_Timer timed(scan_times.checks);
@@ -334,14 +337,12 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
                             std::unique_ptr<AKey_Descr> clone(record->Clone());
                             if (clone) {
                                 result.Append(clone.get());
-                                AKey_Descr *added = clone.release();
-                                Post(WM_ENGINE_ITEM_FOUND, reinterpret_cast<WPARAM>(added), 0);
-                                // the worker does not wait for the page at every find
-                                Send_No_Wait(WM_ENGINE_CATEGORY_COUNT, index, result.count);
+                                Queue_Found(clone.release(), index, result.count);
                             }
                         }
                     }
                 }
+                Deliver_Found(false);
                 progress_total += fraction * 100.0f;
                 int percent = static_cast<int>(progress_total);
                 if (percent > last_percent) {
@@ -351,12 +352,16 @@ bool AsCore::Verify_Category(int index, float fraction, AList<AKey_Descr *> &col
             }
         }
     } catch (...) {
+        // what the pass found before it failed is listed all the same
+        Deliver_Found(true);
         Report_Pass_Failure(index, last_taken);
         return false;
     }
 
     // the file tests ran inside the checks
     scan_times.file_tests = File_Test_Clock::Seconds();
+    // every problem of the pass reaches the page before its final count
+    Deliver_Found(true);
     Post(WM_ENGINE_CATEGORY_COUNT, index, result.count);
     if (last_taken)
         Post(WM_ENGINE_TYPE_COUNT, static_cast<WPARAM>(last_taken->Get_Descr_Type()), result.count);

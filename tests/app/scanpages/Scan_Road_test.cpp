@@ -71,13 +71,22 @@ protected:
     bool Route(UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result)
     {
         result = 0;
-        if (message >= WM_ENGINE_PROGRESS && message <= WM_ENGINE_CLEAR_RESULTS)
+        if (message >= WM_ENGINE_PROGRESS && message <= WM_ENGINE_ITEMS_FOUND)
             page->Check_Job_Owner();
         switch (message) {
         case WM_ENGINE_PROGRESS: page->Set_Progress(static_cast<int>(wparam)); return true;
         case WM_ENGINE_CATEGORY_COUNT: page->Set_Category_Step(static_cast<int>(wparam), static_cast<int>(lparam)); return true;
         case WM_ENGINE_ANIMATION_STATE: page->Set_Animation_State(static_cast<int>(wparam), static_cast<unsigned>(lparam)); return true;
         case WM_ENGINE_ITEM_FOUND: page->Add_Found_Item(reinterpret_cast<AKey_Descr *>(wparam)); return true;
+        case WM_ENGINE_ITEMS_FOUND: {
+            std::vector<AsCore::Found_Item> found;
+            engine->Take_Found(found);
+            for (const AsCore::Found_Item &item : found) {
+                page->Set_Category_Step(item.index, item.count);
+                page->Add_Found_Item(item.record);
+            }
+            return true;
+        }
         case WM_ENGINE_CURRENT_ITEM: page->Add_Report_Item(reinterpret_cast<AKey_Descr *>(wparam)); return true;
         case WM_ENGINE_ITEM_REMOVED:
             page->Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(wparam));
@@ -279,7 +288,7 @@ TEST_F(Scan_Road, AScanOfAnotherPageDropsThePagesRowsBeforeItsRecordsGo)
 {
     Scan_Help_Files();
     ASSERT_GE(page->Details().Problem_Count(325), 3);
-    size_t found_before = host.Count(WM_ENGINE_ITEM_FOUND);
+    size_t found_before = host.Count(WM_ENGINE_ITEMS_FOUND);
     // the file cleaner's scan of typed addresses
     bool reset_before_clear = false;
     auto routed = host.route;
@@ -295,7 +304,7 @@ TEST_F(Scan_Road, AScanOfAnotherPageDropsThePagesRowsBeforeItsRecordsGo)
     EXPECT_TRUE(reset_before_clear); // the sent first progress comes before the engine frees its records
     EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
     EXPECT_EQ(0, page->Get_Count(SCAN_INDEX_HELP_FILES));
-    EXPECT_GE(host.Count(WM_ENGINE_ITEM_FOUND), found_before);
+    EXPECT_GE(host.Count(WM_ENGINE_ITEMS_FOUND), found_before);
     EXPECT_EQ(0u, host.Count(1546));
 }
 

@@ -55,6 +55,7 @@ protected:
             return;
         engine = new AsCore(nullptr);
         engine->Set_Window(log.Window());
+        log.engine = engine;
         // what the user chose to ignore: one entry the verification pass sees, one the
         // collection drops
         ignored_reference.reset(new AKey_Descr_CLSID_Ext(HKEY_CLASSES_ROOT, AString(L"HkEngineTest.IgnoredProgId"),
@@ -74,6 +75,7 @@ protected:
                 for (int i = 0; record && i < 16 && engine->Is_Ignored(record); ++i)
                     engine->Remove_Ignored(record);
             }
+            log.engine = nullptr;
             delete engine;
         }
         planted.Remove_All();
@@ -268,8 +270,17 @@ TEST_F(Engine_Scan, FullScanReportsEachPlantedProblemOnceAndNoValidEntry)
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, 1));
     Expect_Planted_Results();
 
-    // every found record was announced once, and the ignored one only as ignored
-    EXPECT_EQ(static_cast<size_t>(Result_Total(false)), log.Of(WM_ENGINE_ITEM_FOUND).size());
+    // every found record reached the window once, in the order of its category's results
+    // and with the count it made, and the ignored one only as ignored
+    ASSERT_EQ(static_cast<size_t>(Result_Total(false)), log.found.size());
+    int taken[SCAN_CATEGORY_COUNT] = {};
+    for (const Engine_Found &found : log.found) {
+        const int index = found.item.index;
+        ASSERT_TRUE(index >= 0 && index < SCAN_CATEGORY_COUNT);
+        ASSERT_LT(taken[index], engine->Get_Results(index).count);
+        EXPECT_EQ(engine->Get_Results(index).items[taken[index]], found.item.record) << index;
+        EXPECT_EQ(++taken[index], found.item.count) << index;
+    }
     EXPECT_EQ(1u, log.Count(WM_ENGINE_TYPE_IGNORED, DESCR_TYPE_CLSID));
     for (const Engine_Message &entry : log.Of(WM_ENGINE_TYPE_IGNORED))
         EXPECT_TRUE(entry.sent);
@@ -320,14 +331,33 @@ TEST_F(Engine_Scan, FullScanReportsEachPlantedProblemOnceAndNoValidEntry)
     EXPECT_GE(progress[progress.size() - 2], 99u);
 
     // a second scan starts from nothing
-    std::vector<Engine_Message> first_found = log.Of(WM_ENGINE_ITEM_FOUND);
+    const size_t first_found = log.found.size();
     log.Clear();
     engine->Start_Scan(0xFFFF);
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, 1));
     EXPECT_EQ(1u, log.Of(WM_ENGINE_CLEAR_RESULTS).size());
     Expect_Planted_Results();
-    EXPECT_EQ(first_found.size(), log.Of(WM_ENGINE_ITEM_FOUND).size());
+    EXPECT_EQ(first_found, log.found.size());
+}
+
+TEST_F(Engine_Scan, FindsTheWindowNeverTookGoWithTheirScan)
+{
+    // a window that leaves the finds of a scan where they are
+    log.engine = nullptr;
+    engine->Start_Scan(SCAN_FONTS);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_GE(engine->Get_Results(SCAN_INDEX_FONTS).count, 1);
+    ASSERT_GE(log.Of(WM_ENGINE_ITEMS_FOUND).size(), 1u);
+    // the next scan hands out its own finds only, and tells the window of them
+    log.Clear();
+    log.engine = engine;
+    engine->Start_Scan(SCAN_FONTS);
+    ASSERT_TRUE(log.Wait_For_End());
+    const AList<AKey_Descr *> &results = engine->Get_Results(SCAN_INDEX_FONTS);
+    ASSERT_EQ(static_cast<size_t>(results.count), log.found.size());
+    for (int i = 0; i < results.count; ++i)
+        EXPECT_EQ(results.items[i], log.found[i].item.record);
 }
 
 TEST_F(Engine_Scan, FontsOnlyScanFollowsTheMessageTable)
@@ -359,31 +389,36 @@ TEST_F(Engine_Scan, FontsOnlyScanFollowsTheMessageTable)
         EXPECT_GT(progress[i], progress[i - 1] > 15 ? progress[i - 1] : 15u);
         EXPECT_LT(progress[i], 100u);
     }
-    int openings = 0, per_record_counts = 0;
+    int openings = 0;
     for (const Engine_Message &entry : sent) {
         if (entry.message == WM_ENGINE_ANIMATION_STATE) {
             EXPECT_EQ(1u, entry.wparam);
             EXPECT_EQ(1, entry.lparam);
             ++openings;
         }
-        if (entry.message == WM_ENGINE_CATEGORY_COUNT) {
-            EXPECT_EQ(++per_record_counts, entry.lparam);
-        }
+        // the count of each find comes with the find
+        EXPECT_NE(static_cast<UINT>(WM_ENGINE_CATEGORY_COUNT), entry.message);
     }
     EXPECT_EQ(1, openings);
-    EXPECT_EQ(found, per_record_counts);
 
-    // posted: the sixteen resets, the clearing, the collection count, the finds, the end of
-    // the pass and the end of the job
-    ASSERT_EQ(16u * 3 + 1 + 1 + found + 3 + 1, posted.size());
+    // posted: the sixteen resets, the clearing, the collection count, the finds' messages,
+    // the end of the pass and the end of the job
+    size_t found_messages = log.Of(WM_ENGINE_ITEMS_FOUND).size();
+    ASSERT_GE(found_messages, 1u);
+    ASSERT_EQ(16u * 3 + 1 + 1 + found_messages + 3 + 1, posted.size());
     size_t at = 48;
     EXPECT_EQ(static_cast<UINT>(WM_ENGINE_CLEAR_RESULTS), posted[at++].message);
     EXPECT_EQ(static_cast<UINT>(WM_ENGINE_CATEGORY_FOUND), posted[at].message);
     EXPECT_EQ(1u, posted[at].wparam);
     EXPECT_EQ(collected, posted[at++].lparam);
+    for (size_t i = 0; i < found_messages; ++i)
+        EXPECT_EQ(static_cast<UINT>(WM_ENGINE_ITEMS_FOUND), posted[at++].message);
+    // every find, in order, with the count it made
+    ASSERT_EQ(static_cast<size_t>(found), log.found.size());
     for (int i = 0; i < found; ++i) {
-        EXPECT_EQ(static_cast<UINT>(WM_ENGINE_ITEM_FOUND), posted[at].message);
-        EXPECT_EQ(reinterpret_cast<WPARAM>(engine->Get_Results(1).items[i]), posted[at++].wparam);
+        EXPECT_EQ(engine->Get_Results(1).items[i], log.found[i].item.record);
+        EXPECT_EQ(1, log.found[i].item.index);
+        EXPECT_EQ(i + 1, log.found[i].item.count);
     }
     EXPECT_EQ(static_cast<UINT>(WM_ENGINE_CATEGORY_COUNT), posted[at].message);
     EXPECT_EQ(found, posted[at++].lparam);

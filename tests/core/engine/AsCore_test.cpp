@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
 #include <thread>
 #include <windows.h>
 #include <string>
@@ -24,6 +26,8 @@ public:
     bool Check() override
     {
         ++checks;
+        if (on_check)
+            on_check();
         if (throws)
             throw AException(99, L"check failed");
         return valid;
@@ -34,6 +38,7 @@ public:
     bool valid;
     bool throws;
     int checks;
+    std::function<void()> on_check;
 };
 
 void Free_All(AList<AKey_Descr *> &list)
@@ -62,9 +67,11 @@ protected:
         ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, PRODUCT_KEY_PATH));
         engine = new AsCore(nullptr);
         engine->Set_Window(log.Window());
+        log.engine = engine;
     }
     void TearDown() override
     {
+        log.engine = nullptr;
         delete engine;
         planted.Remove_All();
     }
@@ -388,6 +395,7 @@ TEST_F(Engine, DestroyingTheEngineDuringAPausedScanStopsAndWaitsForTheWorker)
     bool paused = Pause_At_Verification();
     ASSERT_TRUE(paused);
     log.on_message = nullptr;
+    log.engine = nullptr;
     delete engine;
     engine = nullptr;
     log.Pump_For(100);
@@ -399,6 +407,7 @@ TEST_F(Engine, DestroyingTheEngineRightAfterAStartHandlesWhatTheWorkerSends)
     // the worker's first act is a sent progress message to this thread's window: a
     // destructor that only slept would leave it blocked and have to kill it
     engine->Start_Scan(SCAN_QUICK_MASK);
+    log.engine = nullptr;
     delete engine;
     engine = nullptr;
     log.Pump_For(100);
@@ -411,8 +420,13 @@ TEST_F(Engine, PassReportsPositionsOfHundredsAndEndsClean)
     Run_Empty_Scan();
     AList<AKey_Descr *> collected(16);
     AList<AKey_Descr *> result(16);
-    for (int i = 0; i < 250; ++i)
-        collected.Append(new Fake_Record(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkEngineFake", L"valid", true));
+    for (int i = 0; i < 250; ++i) {
+        Fake_Record *record = new Fake_Record(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkEngineFake", L"valid", true);
+        // the shown item changes a few times a second at most: these give it the time
+        if (i == 99 || i == 199)
+            record->on_check = [] { Sleep(400); };
+        collected.Append(record);
+    }
     EXPECT_TRUE(engine->Verify_Category(1, 0.0f, collected, result, false));
     log.Pump_For(100);
     std::vector<Engine_Message> current = log.Of(WM_ENGINE_CURRENT_ITEM);
@@ -452,9 +466,12 @@ TEST_F(Engine, PassClonesProblemsSkipsProtectedAndReportsIgnored)
     ASSERT_EQ(1, result.count);
     EXPECT_NE(static_cast<AKey_Descr *>(problem), result.items[0]);
     EXPECT_EQ(AString(L"problem"), result.items[0]->name);
-    ASSERT_EQ(1u, log.Of(WM_ENGINE_ITEM_FOUND).size());
-    EXPECT_FALSE(log.Of(WM_ENGINE_ITEM_FOUND)[0].sent);
-    EXPECT_EQ(reinterpret_cast<WPARAM>(result.items[0]), log.Of(WM_ENGINE_ITEM_FOUND)[0].wparam);
+    ASSERT_EQ(1u, log.Of(WM_ENGINE_ITEMS_FOUND).size());
+    EXPECT_FALSE(log.Of(WM_ENGINE_ITEMS_FOUND)[0].sent);
+    ASSERT_EQ(1u, log.found.size());
+    EXPECT_EQ(result.items[0], log.found[0].item.record);
+    EXPECT_EQ(1, log.found[0].item.index);
+    EXPECT_EQ(1, log.found[0].item.count);
     std::vector<Engine_Message> ignored_messages = log.Of(WM_ENGINE_TYPE_IGNORED);
     ASSERT_EQ(1u, ignored_messages.size());
     EXPECT_TRUE(ignored_messages[0].sent);
@@ -462,16 +479,141 @@ TEST_F(Engine, PassClonesProblemsSkipsProtectedAndReportsIgnored)
     EXPECT_EQ(1, ignored_messages[0].lparam);
     // the record sent at position 0 is the protected one: protected keys are not shown
     EXPECT_EQ(0u, log.Of(WM_ENGINE_CURRENT_ITEM).size());
+    // the count of the find came with it; the pass's final count is posted after it
     std::vector<Engine_Message> counts = log.Of(WM_ENGINE_CATEGORY_COUNT);
-    ASSERT_EQ(2u, counts.size());
-    EXPECT_TRUE(counts[0].sent);
-    EXPECT_FALSE(counts[1].sent);
-    EXPECT_EQ(1, counts[1].lparam);
+    ASSERT_EQ(1u, counts.size());
+    EXPECT_FALSE(counts[0].sent);
+    EXPECT_EQ(1, counts[0].lparam);
     EXPECT_EQ(ANIMATION_DONE_FOUND_WARNING, log.Of(WM_ENGINE_ANIMATION_STATE).back().lparam);
     for (int i = 0; i < 16 && engine->Is_Ignored(ignored); ++i)
         engine->Remove_Ignored(ignored);
     Free_All(collected);
     Free_All(result);
+}
+
+TEST_F(Engine, TheShownItemChangesAFewTimesASecondAtMost)
+{
+    Run_Empty_Scan();
+    AList<AKey_Descr *> collected(16);
+    AList<AKey_Descr *> result(16);
+    for (int i = 0; i < 1000; ++i)
+        collected.Append(new Fake_Record(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkEngineFake", L"valid", true));
+    EXPECT_TRUE(engine->Verify_Category(1, 0.0f, collected, result, false));
+    log.Pump_For(100);
+    // ten hundreds in far less than a quarter of a second: the first of the pass, and
+    // another only if the machine stalled
+    std::vector<Engine_Message> current = log.Of(WM_ENGINE_CURRENT_ITEM);
+    ASSERT_GE(current.size(), 1u);
+    EXPECT_LE(current.size(), 2u);
+    EXPECT_EQ(reinterpret_cast<WPARAM>(collected.items[0]), current[0].wparam);
+    Free_All(collected);
+}
+
+// A pass on a thread of its own while this thread is the window that takes its finds: each
+// problem reaches the window while the pass runs or at its end, in order and with its count,
+// however the pass ends.
+TEST_F(Engine, EveryFindReachesTheWindowHoweverThePassEnds)
+{
+    Run_Empty_Scan();
+    enum Ending { ENDS, STOPPED, FAILS, PAUSED };
+    for (Ending ending : {ENDS, STOPPED, FAILS, PAUSED}) {
+        SCOPED_TRACE(ending);
+        if (ending != ENDS) {
+            // a new engine each time: a stop ends its run flag, and every row starts afresh
+            log.engine = nullptr;
+            delete engine;
+            engine = new AsCore(nullptr);
+            engine->Set_Window(log.Window());
+            log.engine = engine;
+            Run_Empty_Scan();
+        }
+        log.Clear();
+        std::atomic<size_t> taken(0);
+        log.on_message = [&](const Engine_Message &) { taken = log.found.size(); };
+        auto wait_taken = [&](size_t count, DWORD bound_ms) {
+            ULONGLONG start = GetTickCount64();
+            while (taken < count && GetTickCount64() - start < bound_ms)
+                Sleep(5);
+            return taken >= count;
+        };
+        AList<AKey_Descr *> collected(64);
+        AList<AKey_Descr *> result(64);
+        auto add = [&](bool valid, std::function<void()> on_check, bool throws = false) {
+            Fake_Record *record =
+                new Fake_Record(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkEngineFake", L"x", valid, throws);
+            record->on_check = on_check;
+            collected.Append(record);
+        };
+        bool shown_while_running = false;
+        add(false, nullptr);
+        // found just after the window took the first: it waits for the next message
+        add(false, [&] { wait_taken(1, 5000); });
+        // the time the pass needs to tell it, and no more: the next find follows it closely
+        for (int i = 0; i < 30; ++i)
+            add(true, [&] {
+                if (taken < 2)
+                    Sleep(10);
+            });
+        add(true, [&] { shown_while_running = wait_taken(2, 5000); });
+        // found just after the window took the second: only the end of the pass tells it
+        add(false, nullptr);
+        add(true, [&] {
+            if (ending == STOPPED)
+                engine->Stop();
+            if (ending == PAUSED)
+                engine->Pause(true);
+        }, ending == FAILS);
+        while (collected.count < 45)
+            add(true, nullptr);
+
+        std::atomic<bool> done(false);
+        bool completed = false;
+        std::thread pass([&] {
+            completed = engine->Verify_Category(1, 0.0f, collected, result, false);
+            done = true;
+        });
+        bool shown_while_paused = false;
+        ULONGLONG start = GetTickCount64();
+        while (!done && GetTickCount64() - start < 60000) {
+            log.Pump_For(20);
+            if (ending == PAUSED && engine->Is_Running() && !shown_while_paused &&
+                (log.found.size() >= 3 || GetTickCount64() - start > 10000)) {
+                shown_while_paused = log.found.size() >= 3 && !done;
+                engine->Pause(false);
+            }
+        }
+        pass.join();
+        log.Pump_For(100);
+        log.on_message = nullptr;
+
+        EXPECT_EQ(ending == ENDS || ending == PAUSED, completed);
+        EXPECT_TRUE(shown_while_running);
+        if (ending == PAUSED)
+            EXPECT_TRUE(shown_while_paused);
+        ASSERT_EQ(3, result.count);
+        ASSERT_EQ(3u, log.found.size());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(result.items[i], log.found[i].item.record);
+            EXPECT_EQ(1, log.found[i].item.index);
+            EXPECT_EQ(i + 1, log.found[i].item.count);
+        }
+        std::vector<Engine_Message> counts = log.Of(WM_ENGINE_CATEGORY_COUNT);
+        if (ending == FAILS) {
+            EXPECT_TRUE(counts.empty());
+        } else {
+            // the final count comes after the last find
+            size_t final_count = 0;
+            for (size_t i = 0; i < log.messages.size(); ++i) {
+                if (log.messages[i].message == WM_ENGINE_CATEGORY_COUNT)
+                    final_count = i;
+            }
+            ASSERT_EQ(1u, counts.size());
+            EXPECT_EQ(3, counts[0].lparam);
+            EXPECT_LT(log.found.back().message, final_count);
+        }
+        Free_All(collected);
+        Free_All(result);
+    }
 }
 
 TEST_F(Engine, FinalStatesFollowTheCategory)

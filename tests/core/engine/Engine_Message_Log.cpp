@@ -1,7 +1,5 @@
 #include "Engine_Message_Log.h"
 
-#include "AsCore.h"
-
 namespace {
 const wchar_t Class_Name[] = L"HkEngineMessageLog";
 }
@@ -32,6 +30,13 @@ LRESULT CALLBACK Engine_Message_Log::Procedure(HWND window, UINT message, WPARAM
         // delivered inside the pump, and one from this thread by a direct call
         Engine_Message entry = {message, wparam, lparam, InSendMessage() != FALSE || !log->dispatching};
         log->messages.push_back(entry);
+        // what on_message sees includes the problems the message brought
+        if (message == WM_ENGINE_ITEMS_FOUND && log->engine) {
+            std::vector<AsCore::Found_Item> taken;
+            log->engine->Take_Found(taken);
+            for (const AsCore::Found_Item &item : taken)
+                log->found.push_back({item, log->messages.size() - 1});
+        }
         if (log->on_message)
             log->on_message(entry);
         return 0;

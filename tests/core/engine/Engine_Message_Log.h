@@ -5,12 +5,20 @@
 #include <windows.h>
 #include <functional>
 #include <vector>
+#include "AsCore.h"
 
 struct Engine_Message {
     UINT message;
     WPARAM wparam;
     LPARAM lparam;
     bool sent;
+};
+
+// A problem taken from the engine on WM_ENGINE_ITEMS_FOUND, with the position in the
+// log of the message that brought it.
+struct Engine_Found {
+    AsCore::Found_Item item;
+    size_t message;
 };
 
 class Engine_Message_Log {
@@ -29,9 +37,16 @@ public:
 
     std::vector<Engine_Message> Of(UINT message) const;
     size_t Count(UINT message, WPARAM wparam) const;
-    void Clear() { messages.clear(); }
+    void Clear()
+    {
+        messages.clear();
+        found.clear();
+    }
 
     std::vector<Engine_Message> messages;
+    // set: the problems of every WM_ENGINE_ITEMS_FOUND are taken from it into found
+    AsCore *engine = nullptr;
+    std::vector<Engine_Found> found;
     // called for each message while it is handled (a sent one while the worker waits)
     std::function<void(const Engine_Message &)> on_message;
 

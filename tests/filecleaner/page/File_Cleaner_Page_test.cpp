@@ -693,10 +693,13 @@ TEST_F(File_Cleaner_Page, TypedAddressesAreScannedAndCleanedByTheEngineAsThePage
         result = 0;
         if (core->Get_Job_Owner() != shown)
             return false;
-        if (message == WM_ENGINE_ITEM_FOUND) {
-            auto *record = reinterpret_cast<AKey_Descr *>(wparam);
-            if (record && record->Get_Descr_Type() == 14)
-                shown->Add_Registry_Item(record);
+        if (message == WM_ENGINE_ITEMS_FOUND) {
+            std::vector<AsCore::Found_Item> found;
+            core->Take_Found(found);
+            for (const AsCore::Found_Item &item : found) {
+                if (item.record->Get_Descr_Type() == 14)
+                    shown->Add_Registry_Item(item.record);
+            }
             return true;
         }
         if ((message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED) && wparam == ENGINE_OP_SCAN) {
