@@ -244,11 +244,40 @@ void AsCore::Send(UINT message, WPARAM wparam, LPARAM lparam)
         SendMessageW(window, message, wparam, lparam);
 }
 
+namespace {
+// Windows keeps at most 10,000 posted messages in a thread's queue and refuses more
+// (ERROR_NOT_ENOUGH_QUOTA): a worker that outruns the window waits for room rather than
+// lose a removed record or a count. Bounded, never on the window's own thread and never
+// while stopping, so a window that waits for the worker is not waited for in turn.
+const ULONGLONG Post_Room_Wait_Ms = 5000;
+const DWORD Post_Room_Retry_Ms = 10;
+AsCore::Post_Function post_function = &PostMessageW;
+}
+
+void AsCore::Set_Post_Function(Post_Function function)
+{
+    post_function = function ? function : &PostMessageW;
+}
+
 void AsCore::Post(UINT message, WPARAM wparam, LPARAM lparam)
 {
     // a null window would make it a message to the worker's own queue
     if (window)
-        PostMessageW(window, message, wparam, lparam);
+        Post_With_Room(message, wparam, lparam);
+}
+
+bool AsCore::Post_With_Room(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (post_function(window, message, wparam, lparam))
+            return true;
+        if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA || !run || !IsWindow(window) ||
+            GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() ||
+            GetTickCount64() - start >= Post_Room_Wait_Ms)
+            return false;
+        Sleep(Post_Room_Retry_Ms);
+    }
 }
 
 void AsCore::Queue_Found(AKey_Descr *record, int index, int count)
@@ -271,16 +300,25 @@ void AsCore::Deliver_Found(bool at_once)
     ULONGLONG now = GetTickCount64();
     if (!at_once && now - found_told_at < Found_Interval_Ms)
         return;
-    std::lock_guard<std::mutex> hold(found_lock);
-    // a message not handled yet takes these too
-    if (!found_told && !found_queue.empty()) {
-        found_told_at = now;
-        // a full queue of the window's: tried again later
-        if (!PostMessageW(window, WM_ENGINE_ITEMS_FOUND, 0, 0))
+    {
+        std::lock_guard<std::mutex> hold(found_lock);
+        // a message not handled yet takes these too
+        if (found_told || found_queue.empty()) {
+            found_waiting = false;
             return;
+        }
         found_told = true;
+        found_told_at = now;
     }
-    found_waiting = false;
+    // posted without the lock, so the window can take what is queued while the worker waits for room
+    if (at_once ? Post_With_Room(WM_ENGINE_ITEMS_FOUND, 0, 0)
+                : post_function(window, WM_ENGINE_ITEMS_FOUND, 0, 0)) {
+        found_waiting = false;
+        return;
+    }
+    // a full queue of the window's: tried again later
+    std::lock_guard<std::mutex> hold(found_lock);
+    found_told = false;
 }
 
 void AsCore::Take_Found(std::vector<Found_Item> &items)

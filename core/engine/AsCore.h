@@ -324,6 +324,10 @@ public:
 
     static const int ENGINE_WAIT_MS = 10000;
 
+    // What the engine posts its messages with; tests give a stand-in for a full queue.
+    typedef BOOL(WINAPI *Post_Function)(HWND, UINT, WPARAM, LPARAM);
+    static void Set_Post_Function(Post_Function function);
+
 private:
     // the job claim: false when another job holds it; Start_Worker releases it on failure
     bool Claim_Job(int job_code, const void *owner);
@@ -337,6 +341,9 @@ private:
     static void CALLBACK Worker_Ended(void *self, BOOLEAN timed_out);
     void Send(UINT message, WPARAM wparam, LPARAM lparam);
     void Post(UINT message, WPARAM wparam, LPARAM lparam);
+    // Posts, waiting a while for room when the window's queue is full; false when the
+    // message could not be posted.
+    bool Post_With_Room(UINT message, WPARAM wparam, LPARAM lparam);
     // The found problems wait in a queue that the window empties: a problem costs no
     // message of its own, and none is lost however slow the window is.
     void Queue_Found(AKey_Descr *record, int index, int count);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -457,6 +458,43 @@ TEST_F(Clean, ARecordWhoseKeysCannotBeSavedWholeIsKeptAndTheOthersAreRepaired)
     std::wstring text = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(std::wstring::npos, text.find(std::wstring(L"Keys not saved completely, not repaired: HKEY_LOCAL_MACHINE\\") +
                                             unreadable_path));
+}
+
+namespace {
+// A window queue that is full for the first posts of each message: Windows refuses a post
+// to a queue of 10,000 messages with ERROR_NOT_ENOUGH_QUOTA until the window takes some.
+std::atomic<int> refusals_left{0};
+BOOL WINAPI Post_To_A_Full_Queue(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (refusals_left.fetch_sub(1) > 0) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    refusals_left = 3;
+    return PostMessageW(window, message, wparam, lparam);
+}
+}
+
+TEST_F(Clean, ARepairWhoseWindowQueueIsFullStillTellsEveryRemovedRecord)
+{
+    for (const wchar_t *name : {L"HkCleanTest Full1 (TrueType)", L"HkCleanTest Full2 (TrueType)",
+                                L"HkCleanTest Full3 (TrueType)"})
+        records.push_back(Own_Font(name));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    for (auto &record : records)
+        list->Append(record.get());
+    refusals_left = 3;
+    AsCore::Set_Post_Function(&Post_To_A_Full_Queue);
+    struct Put_Back {
+        ~Put_Back() { AsCore::Set_Post_Function(nullptr); }
+    } put_back;
+
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(3u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_EQ(3u, log.Of(WM_ENGINE_TYPE_REMOVED).size());
+    for (const wchar_t *name : {L"HkCleanTest Full1 (TrueType)", L"HkCleanTest Full3 (TrueType)"})
+        EXPECT_FALSE(Font_Value_Exists(name));
 }
 
 TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
