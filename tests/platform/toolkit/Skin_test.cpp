@@ -3,6 +3,7 @@
 // size and the keyboard left as they were.
 #include <gtest/gtest.h>
 
+#include "CComboBox.h"
 #include "CProgressCtrl.h"
 #include "CXTPSkinManager.h"
 #include "ModalWatch.h"
@@ -438,21 +439,63 @@ void Expect_Skinned_Bar(const WindowPicture &picture, const Bar_Place &place, CO
         << what << ": arrow " << std::hex << picture.At(middle, arrow_top + 2);
 }
 
-// a bar the program draws with a class of its own: solid red
-class Own_Progress : public CProgressCtrl {
+// a control the program draws with a class of its own: solid red
+template <class Wrapper>
+class Own_Drawing : public Wrapper {
 protected:
     void OnPaint() override
     {
         PAINTSTRUCT paint;
-        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        HDC dc = ::BeginPaint(this->m_hWnd, &paint);
         RECT client;
-        ::GetClientRect(m_hWnd, &client);
+        ::GetClientRect(this->m_hWnd, &client);
         HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
         ::FillRect(dc, &client, red);
         ::DeleteObject(red);
-        ::EndPaint(m_hWnd, &paint);
+        ::EndPaint(this->m_hWnd, &paint);
     }
 };
+using Own_Progress = Own_Drawing<CProgressCtrl>;
+
+// bound to the framework's plain wrapper, the control still wears the skin (border at its
+// left edge); bound to a class of the program's own, that class's drawing shows
+template <class Wrapper>
+void Expect_Left_To_Its_Class(HWND dialog, int id, const std::string &what)
+{
+    HWND control = ::GetDlgItem(dialog, id);
+    const RECT place = Place_Of(dialog, id);
+    const int middle = (place.top + place.bottom) / 2;
+    {
+        Wrapper plain;
+        ASSERT_TRUE(plain.SubclassWindow(control)) << what;
+        ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        WindowPicture screen(dialog, false);
+        EXPECT_TRUE(Near(screen.At(place.left, middle), Edit_Border, 4))
+            << what << " (plain) " << std::hex << screen.At(place.left, middle);
+        plain.UnsubclassWindow();
+    }
+    Own_Drawing<Wrapper> own;
+    ASSERT_TRUE(own.SubclassWindow(control)) << what;
+    ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    TestMessages::Pump();
+    WindowPicture screen(dialog, false);
+    EXPECT_TRUE(Near(screen.At(place.left + 1, middle), RGB(255, 0, 0), 4))
+        << what << " (own) " << std::hex << screen.At(place.left + 1, middle);
+    // printed, nothing of the skin's is put in the class's place
+    WindowPicture printed(dialog, true);
+    EXPECT_FALSE(Near(printed.At(place.left, middle), Edit_Border, 4))
+        << what << " (own, printed) " << std::hex << printed.At(place.left, middle);
+    own.UnsubclassWindow();
+}
+}
+
+TEST_F(Skin, AComboBoxOrProgressBarTheProgramDrawsWithAClassOfItsOwnStaysItsOwn)
+{
+    HWND dialog = Open_Controls_Dialog();
+    ASSERT_TRUE(dialog);
+    Expect_Left_To_Its_Class<CComboBox>(dialog, IDC_SKIN_COMBO, "combo box");
+    Expect_Left_To_Its_Class<CProgressCtrl>(dialog, IDC_SKIN_PROGRESS, "progress bar");
+    ::DestroyWindow(dialog);
 }
 
 TEST_F(Skin, TabsComboBoxesScrollBarsAndProgressBarsWearTheSkin)
@@ -650,6 +693,7 @@ TEST_F(Skin, AProgressBarTheProgramDrawsStaysItsOwnAndAMarqueeRuns)
         WindowPicture printed(dialog, true);
         EXPECT_FALSE(Near(printed.At(progress.left + width / 4, middle), Bar, 4));
         EXPECT_FALSE(Near(printed.At(progress.left + width * 3 / 4, middle), Track, 4));
+        EXPECT_FALSE(Near(printed.At(progress.left, middle), Edit_Border, 4));
         own.UnsubclassWindow();
     }
     HWND running = ::GetDlgItem(dialog, IDC_SKIN_MARQUEE);
