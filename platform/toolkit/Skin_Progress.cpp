@@ -12,7 +12,7 @@ namespace {
 const UINT_PTR Subclass_Id = 0x534B4E50;
 // our own marquee's timer; the control's own keeps running beside it
 const UINT_PTR Marquee_Timer = 0x534B;
-const int Marquee_Length = 5;  // the running block, in fifths of the bar... times the step below
+const int Marquee_Length = 5;  // the running block is a fifth of the bar
 const int Marquee_Step = 3;    // pixels a tick
 
 struct Progress_State {

@@ -4,8 +4,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 namespace {
 const UINT_PTR Subclass_Id = 0x534B4E53;
 
@@ -19,25 +17,25 @@ struct Bar_Look {
     int arrow = 0;
     int thumb_top = 0, thumb_bottom = 0;  // from the bar's start
     DWORD states[6] = {};
-    bool operator==(const Bar_Look &other) const
-    {
-        return shown == other.shown && ::EqualRect(&bar, &other.bar) && arrow == other.arrow &&
-               thumb_top == other.thumb_top && thumb_bottom == other.thumb_bottom &&
-               std::equal(states, states + 6, other.states);
-    }
 };
 
 struct Looks {
     Bar_Look bars[2];  // vertical, horizontal
-    bool operator!=(const Looks &other) const { return !(bars[0] == other.bars[0] && bars[1] == other.bars[1]); }
 };
 
 struct Bar_State {
     std::shared_ptr<const Skin_File> skin;
     int hot_bar = -1, hot_part = -1;
-    Looks drawn = {};
     bool ever_drawn = false;
+    bool repaint_posted = false;
 };
+
+// our bars' repaint, once for many changes: a list filled with many items is drawn once
+UINT Repaint_Message()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"Hivekeeper.Skin.ScrollBars");
+    return message;
+}
 
 Bar_Look Look_Of(HWND control, LONG object, const RECT &window)
 {
@@ -156,10 +154,8 @@ void Paint_Bar(HDC target, const Skin_File &skin, const Bar_Look &look, bool ver
 void Paint(HWND control, Bar_State &state, HDC printing = nullptr)
 {
     const Looks looks = Looks_Of(control);
-    if (!printing) {
-        state.drawn = looks;
+    if (!printing)
         state.ever_drawn = true;
-    }
     if (!looks.bars[0].shown && !looks.bars[1].shown)
         return;
     HDC dc = printing ? printing : ::GetWindowDC(control);
@@ -250,6 +246,8 @@ bool Leaves_Bars(UINT message)
     case WM_QUERYUISTATE:
     case WM_NOTIFY:
     case WM_NOTIFYFORMAT:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
         return true;
     default:
         return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
@@ -335,12 +333,21 @@ LRESULT CALLBACK Bar_Proc(HWND control, UINT message, WPARAM wParam, LPARAM lPar
     default:
         break;
     }
+    if (message == Repaint_Message() && message) {
+        state.repaint_posted = false;
+        Repaint(control, state);
+        return 0;
+    }
     LRESULT result = ::DefSubclassProc(control, message, wParam, lParam);
     if (Leaves_Bars(message) || !::IsWindow(control) || !::IsWindowVisible(control))
         return result;
-    // the system draws a bar whenever it changes, straight to the screen: ours goes back over it
-    if (Redraws_Bars(message) || !state.ever_drawn || Looks_Of(control) != state.drawn)
+    // the system draws a bar whenever it sets it, straight to the screen, changed or not: ours
+    // goes back over it, at once after the user's own scrolling or a move seen, else once the
+    // messages at hand are done
+    if (Redraws_Bars(message) || !state.ever_drawn)
         Repaint(control, state);
+    else if (!state.repaint_posted)
+        state.repaint_posted = ::PostMessageW(control, Repaint_Message(), 0, 0) != FALSE;
     return result;
 }
 }

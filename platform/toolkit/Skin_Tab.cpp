@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -53,10 +54,11 @@ void Paint(HWND tab, Tab_State &state, HDC target)
     ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&body));
     // the body's border lies just outside the display area
     RECT border = {client.left, body.top - 2, client.right, client.bottom};
-    if (count > 0) {
-        RECT first = {};
-        ::SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-        border.top = first.bottom;
+    // it starts under the lowest row of tabs
+    for (int index = 0; index < count; ++index) {
+        RECT place = {};
+        if (::SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&place)))
+            border.top = index == 0 ? place.bottom : std::max(border.top, place.bottom);
     }
     RECT inside = border;
     ::InflateRect(&inside, -1, -1);
