@@ -559,8 +559,24 @@ TEST_F(Skin, TheNewControlsShowHoverPressedFocusedAndDisabledStates)
     HWND tabs = ::GetDlgItem(dialog, IDC_SKIN_TABS), combo = ::GetDlgItem(dialog, IDC_SKIN_COMBO),
          list = ::GetDlgItem(dialog, IDC_SKIN_LONG_LIST);
     const RECT tab_control = Place_Of(dialog, IDC_SKIN_TABS), combo_place = Place_Of(dialog, IDC_SKIN_COMBO);
-    RECT first = {};
+    RECT first = {}, chosen = {};
     ::SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&chosen));
+    ::OffsetRect(&chosen, tab_control.left, tab_control.top);
+    // focused, the chosen tab shows the focus rectangle's dark dots round its text
+    ::SetFocus(combo);
+    ::SendMessageW(tabs, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    int ink_unfocused = 0;
+    {
+        WindowPicture screen(dialog, false);
+        ink_unfocused = screen.Count(chosen, RGB(32, 32, 32), 32);
+    }
+    ::SetFocus(tabs);
+    {
+        WindowPicture screen(dialog, false);
+        EXPECT_GT(screen.Count(chosen, RGB(32, 32, 32), 32), ink_unfocused + 20) << "focused tab";
+    }
+    ::SetFocus(combo);
     // the mouse over the first tab lights it
     ::SendMessageW(tabs, WM_MOUSEMOVE, 0, MAKELPARAM(first.left + 5, first.top + 5));
     {
