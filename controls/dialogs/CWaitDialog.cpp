@@ -80,17 +80,30 @@ BOOL CWaitDialog::OnEraseBkgnd(CDC *dc)
         ::DestroyIcon(icon);
     }
     int oldMode = dc->SetBkMode(TRANSPARENT);
-    HGDIOBJ oldFont = dc->SelectObject(AsFonts_Manager::Get_Instance()->Caption_Font);
-    COLORREF oldColour = dc->SetTextColor(0xC8C8C8);
-    CRect caption(38, 10, 220, 25);
-    dc->DrawText(m_caption, &caption, DT_LEFT | DT_TOP);
-    dc->SetTextColor(0x323232);
-    CRect message(30, 90, 250, 150);
-    dc->DrawText(m_message, &message, DT_VCENTER);
+    COLORREF oldColour = dc->GetTextColor();
+    HGDIOBJ oldFont = nullptr;
+    for (const Painted_Text &painted : Painted_Texts()) {
+        HGDIOBJ previous = dc->SelectObject(painted.font);
+        if (!oldFont)
+            oldFont = previous;
+        dc->SetTextColor(painted.colour);
+        CRect box(painted.box);
+        dc->DrawText(painted.text, &box, painted.format);
+    }
     dc->SetTextColor(oldColour);
-    dc->SelectObject(oldFont);
+    if (oldFont)
+        dc->SelectObject(oldFont);
     dc->SetBkMode(oldMode);
     return TRUE;
+}
+
+std::vector<CWaitDialog::Painted_Text> CWaitDialog::Painted_Texts() const
+{
+    HGDIOBJ font = AsFonts_Manager::Get_Instance()->Caption_Font;
+    // the texts are the program's own: an '&' in them is shown, never taken as a mnemonic; a
+    // long message wraps within its rectangle
+    return {{m_caption, {38, 10, 220, 25}, DT_LEFT | DT_TOP | DT_NOPREFIX, font, 0xC8C8C8},
+            {m_message, {30, 90, 250, 150}, DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, font, 0x323232}};
 }
 
 LRESULT CWaitDialog::OnNcHitTest(CPoint point)

@@ -5,6 +5,8 @@
 #include "CDialog.h"
 #include "SmartBitmap.h"
 
+#include <vector>
+
 class CWaitDialog : public CDialog {
 public:
     explicit CWaitDialog(CWnd *parent = nullptr);
@@ -13,6 +15,17 @@ public:
     // made hidden; ShowWindow shows and hides it
     bool Create(CWnd *parent = nullptr);
     void SetText(const wchar_t *caption, const wchar_t *message);
+
+    // a text the box paints itself: where, how and in which font
+    struct Painted_Text {
+        CString text;
+        RECT box;
+        UINT format;
+        HGDIOBJ font;
+        COLORREF colour;
+    };
+    // the caption, then the message, as the box paints them
+    std::vector<Painted_Text> Painted_Texts() const;
 
 protected:
     BOOL OnInitDialog() override;

@@ -1,8 +1,13 @@
 #include "Skin_Control.h"
 
+#include "CWnd.h"
 #include "Skin_Canvas.h"
+#include "Skin_Combo.h"
 #include "Skin_File.h"
+#include "Skin_Progress.h"
+#include "Skin_Scroll_Bar.h"
 #include "Skin_Subclass.h"
+#include "Skin_Tab.h"
 
 #include <commctrl.h>
 
@@ -381,15 +386,46 @@ void Skin_Control::Attach(HWND control, const std::shared_ptr<const Skin_File> &
 {
     if (!skin)
         return;
+    if (Is_Class(control, WC_COMBOBOXW)) {
+        Skin_Combo::Attach(control, skin);
+        return;
+    }
+    if (Is_Class(control, WC_TABCONTROLW)) {
+        Skin_Tab::Attach(control, skin);
+        return;
+    }
+    if (Is_Class(control, PROGRESS_CLASSW)) {
+        Skin_Progress::Attach(control, skin);
+        return;
+    }
     SUBCLASSPROC procedure = nullptr;
-    if (Is_Class(control, WC_BUTTONW))
+    bool scrolls = false;
+    if (Is_Class(control, WC_BUTTONW)) {
         procedure = Button_Proc;
-    else if (Is_Class(control, WC_EDITW) || Is_Class(control, WC_LISTBOXW))
-        procedure = Box_Proc;
+    } else {
+        // the boxes that show a border and scroll their content with scroll bars of their own
+        for (const wchar_t *name : {WC_EDITW, WC_LISTBOXW, L"ComboLBox", WC_LISTVIEWW, WC_TREEVIEWW, L"RichEdit20W",
+                                    L"RichEdit50W"})
+            if (Is_Class(control, name)) {
+                procedure = Box_Proc;
+                scrolls = true;
+                break;
+            }
+    }
     if (!procedure)
         return;
     Control_State *state = new Control_State;
     state->skin = skin;
-    if (!Skin_Subclass::Set(control, procedure, Subclass_Id, reinterpret_cast<DWORD_PTR>(state)))
+    if (!Skin_Subclass::Set(control, procedure, Subclass_Id, reinterpret_cast<DWORD_PTR>(state))) {
         delete state;
+        return;
+    }
+    if (scrolls)
+        Skin_Scroll_Bar::Attach(control, skin);
+}
+
+bool Skin_Control::Drawn_By_Program(HWND control, const std::type_info &wrapper)
+{
+    CWnd *bound = CWnd::FromHandlePermanent(control);
+    return bound && typeid(*bound) != wrapper && typeid(*bound) != typeid(CWnd);
 }

@@ -27,6 +27,14 @@ const Named_Colour Colour_Keys[] = {
     {Skin_File::SELECTION_BACKGROUND, "colour.selection.background"},
     {Skin_File::SELECTION_TEXT, "colour.selection.text"},
     {Skin_File::SCROLLBAR, "colour.scrollbar"},
+    {Skin_File::SCROLLBAR_THUMB, "colour.scrollbar.thumb"},
+    {Skin_File::SCROLLBAR_THUMB_HOVER, "colour.scrollbar.thumb.hover"},
+    {Skin_File::SCROLLBAR_THUMB_PRESSED, "colour.scrollbar.thumb.pressed"},
+    {Skin_File::TAB_BACKGROUND, "colour.tab.background"},
+    {Skin_File::TAB_HOVER, "colour.tab.hover"},
+    {Skin_File::TAB_BORDER, "colour.tab.border"},
+    {Skin_File::PROGRESS_TRACK, "colour.progress.track"},
+    {Skin_File::PROGRESS_BAR, "colour.progress.bar"},
 };
 
 struct Named_Metric {
@@ -44,6 +52,7 @@ const Named_Metric Metric_Keys[] = {
     {Skin_File::CAPTION_BUTTON_HEIGHT, "metric.captionbutton.height", 8, 64},
     {Skin_File::CHECK_SIZE, "metric.check.size", 8, 32},
     {Skin_File::CAPTION_TEXT_LEFT, "metric.caption.text.left", 0, 32},
+    {Skin_File::ARROW_SIZE, "metric.arrow.size", 8, 32},
 };
 
 struct Image_Part {
@@ -53,6 +62,7 @@ struct Image_Part {
 const Image_Part Image_Parts[Skin_File::IMAGE_COUNT] = {
     {L"CAPTIONBAR", 1, 2},  {L"WINDOWFRAME", 1, 2}, {L"CAPTIONBUTTONS", 4, 4},
     {L"PUSHBUTTONS", 1, 5}, {L"CHECKBOXES", 4, 3},  {L"RADIOBUTTONS", 4, 2},
+    {L"SCROLLARROWS", 4, 4},
 };
 const int Largest_Image = 1024;
 
@@ -261,7 +271,8 @@ SIZE Skin_File::Cell_Size(Image image) const
 bool Skin_File::Check_Sizes(std::wstring &error) const
 {
     const SIZE caption = Cell_Size(CAPTION), frame = Cell_Size(FRAME), buttons = Cell_Size(CAPTION_BUTTONS),
-               push = Cell_Size(PUSH_BUTTON), check = Cell_Size(CHECK_BOX), radio = Cell_Size(RADIO_BUTTON);
+               push = Cell_Size(PUSH_BUTTON), check = Cell_Size(CHECK_BOX), radio = Cell_Size(RADIO_BUTTON),
+               arrow = Cell_Size(SCROLL_ARROWS);
     if (m_metrics[CAPTION_LEFT] + m_metrics[CAPTION_RIGHT] >= caption.cx)
         error = L"the caption's ends are wider than the caption";
     else if (2 * m_metrics[FRAME_EDGE] >= std::min(frame.cx, frame.cy))
@@ -273,6 +284,8 @@ bool Skin_File::Check_Sizes(std::wstring &error) const
     else if (check.cx != m_metrics[CHECK_SIZE] || check.cy != m_metrics[CHECK_SIZE] || radio.cx != check.cx ||
              radio.cy != check.cy)
         error = L"the check and radio boxes are not of their stated size";
+    else if (arrow.cx != m_metrics[ARROW_SIZE] || arrow.cy != m_metrics[ARROW_SIZE])
+        error = L"the scroll arrows are not of their stated size";
     else
         return true;
     return false;

@@ -17,6 +17,9 @@
 //       CHECKBOXES     4 x 3   columns normal, hover, pressed, disabled; rows clear, ticked,
 //                              mixed; each cell check.size square
 //       RADIOBUTTONS   4 x 2   as the check box; rows clear, chosen
+//       SCROLLARROWS   4 x 4   columns normal, hover, pressed, disabled; rows up, down, left,
+//                              right; each cell arrow.size square, scaled to the arrow's box
+//                              (a scroll bar's arrows and a combo box's drop button)
 // A file that lacks any part, or whose parts have other sizes, is refused as a whole.
 
 #include <windows.h>
@@ -42,6 +45,14 @@ public:
         SELECTION_BACKGROUND,
         SELECTION_TEXT,
         SCROLLBAR,
+        SCROLLBAR_THUMB,
+        SCROLLBAR_THUMB_HOVER,
+        SCROLLBAR_THUMB_PRESSED,
+        TAB_BACKGROUND,
+        TAB_HOVER,
+        TAB_BORDER,
+        PROGRESS_TRACK,
+        PROGRESS_BAR,
         COLOUR_COUNT
     };
     enum Metric {
@@ -54,9 +65,11 @@ public:
         CAPTION_BUTTON_HEIGHT,
         CHECK_SIZE,
         CAPTION_TEXT_LEFT,
+        ARROW_SIZE,
         METRIC_COUNT
     };
-    enum Image { CAPTION, FRAME, CAPTION_BUTTONS, PUSH_BUTTON, CHECK_BOX, RADIO_BUTTON, IMAGE_COUNT };
+    enum Image { CAPTION, FRAME, CAPTION_BUTTONS, PUSH_BUTTON, CHECK_BOX, RADIO_BUTTON, SCROLL_ARROWS, IMAGE_COUNT };
+    enum Arrow { ARROW_UP, ARROW_DOWN, ARROW_LEFT, ARROW_RIGHT };
     enum Caption_Button { BUTTON_CLOSE, BUTTON_MINIMISE, BUTTON_MAXIMISE, BUTTON_RESTORE };
     enum State { STATE_NORMAL, STATE_HOVER, STATE_PRESSED, STATE_DISABLED, STATE_DEFAULT };
 

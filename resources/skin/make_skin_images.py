@@ -215,6 +215,34 @@ def radio_button(column, row):
     return pixel
 
 
+# ---- scroll arrows: 16 x 16; columns normal, hover, pressed, disabled; rows up, down, left,
+# right ----
+ARROW_FACE = [(240, 236, 228), (250, 228, 176), HONEY_DARK, (240, 238, 234)]
+ARROW_BORDER = [(180, 172, 158), HONEY, HONEY_DARK, (214, 210, 204)]
+ARROW_INK = [INK, INK, (255, 255, 255), (180, 176, 170)]
+
+
+def arrow_glyph(direction, px, py):
+    # a triangle of 8 x 4 pixels about the cell's middle, pointing the arrow's way
+    along, across = {0: (8 - py, px - 8), 1: (py - 8, px - 8), 2: (8 - px, py - 8), 3: (px - 8, py - 8)}[direction]
+    return -2.0 <= along <= 2.0 and abs(across) <= (2.0 - along)
+
+
+def scroll_arrow(column, row):
+    face, border, ink = ARROW_FACE[column], ARROW_BORDER[column], ARROW_INK[column]
+
+    def pixel(x, y):
+        if x in (0, 15) or y in (0, 15):
+            base = border + (255,)
+        else:
+            base = face + (255,)
+        amount = covered(lambda px, py: arrow_glyph(row, px, py), x, y)
+        if amount:
+            base = over(ink, amount, base)
+        return base
+    return pixel
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -225,6 +253,7 @@ def main():
         "push_button.bmp": grid(24, 22, 1, 5, push_button),
         "check_box.bmp": grid(13, 13, 4, 3, check_box),
         "radio_button.bmp": grid(13, 13, 4, 2, radio_button),
+        "scroll_arrows.bmp": grid(16, 16, 4, 4, scroll_arrow),
     }
     for name, data in pictures.items():
         (out / name).write_bytes(data)

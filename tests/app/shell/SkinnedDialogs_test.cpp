@@ -1,17 +1,25 @@
 // The program's dialogs and message boxes in its skin, in more than one language: the
-// question box, a message box of the settings page, the update prompt and offer and the
-// file cleaner's open-file dialog, each looked at by its pixels; and each button text of a
-// skinned dialog fits the part of the button the skin leaves it.
+// question box, a message box of the settings page, the update prompt and offer, the update
+// download dialog, the bug report and the file cleaner's open-file dialog, each looked at by
+// its pixels; and each button text of a skinned dialog fits the part of the button the skin
+// leaves it.
 
+#include "CBugReportDialog.h"
 #include "CDownloadUpdate.h"
 #include "CFileDialogLocalized.h"
 #include "CMessageBox.h"
 #include "CPromtUpdate.h"
+#include "CVeldUpdateDlg.h"
 #include "CXTPSkinManager.h"
+#include "LoopbackHttpServer.h"
 #include "Main_Window_Fixture.h"
 #include "ModalWatch.h"
+#include "Skin_Frame.h"
+#include "TestMachineSettings.h"
 #include "TestSkin.h"
+#include "Test_Update_Rules.h"
 
+#include <atomic>
 #include <sstream>
 
 namespace {
@@ -23,6 +31,10 @@ const COLORREF Button_Border = RGB(160, 152, 138);
 const int Button_Inset = 3;
 // a check or radio box's text starts past the box and its gap
 const int Box_Room = 13 + 4;
+const COLORREF Edit_Border = RGB(0xB4, 0xAC, 0x9E);
+const COLORREF Thumb = RGB(0xC9, 0xC0, 0xB0);
+// the face of the skin's scroll arrow, as on a combo box's drop button
+const COLORREF Arrow_Face = RGB(240, 236, 228);
 
 bool Near(COLORREF a, COLORREF b, int tolerance = 12)
 {
@@ -237,5 +249,131 @@ TEST_F(SkinnedDialogs, TheOpenFileDialogWearsTheSkin)
         ASSERT_TRUE(watch.Control(IDCANCEL, &cancel));
         Expect_Button(*watch.screen, open_button, Default_Border, "Open");
         Expect_Button(*watch.screen, cancel, Button_Border, "Cancel");
+        // the file type's combo box: the skin's border and drop button
+        RECT types;
+        ASSERT_TRUE(watch.Control(0x470, &types));
+        EXPECT_TRUE(Near(watch.screen->At(types.left, (types.top + types.bottom) / 2), Edit_Border, 4))
+            << std::hex << watch.screen->At(types.left, (types.top + types.bottom) / 2);
+        RECT drop = {types.right - 14, types.top + 3, types.right - 3, types.bottom - 3};
+        EXPECT_GT(watch.screen->Count(drop, Arrow_Face, 6), 20) << "drop button";
+    }
+}
+
+namespace {
+// the update dialog stays on "Connecting" while its server holds the answer back
+std::atomic<bool> server_released{false};
+
+// the pixels of a rectangle that differ between two pictures
+int Differing(const WindowPicture &one, const WindowPicture &other, const RECT &area)
+{
+    int differing = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            differing += Near(one.At(x, y), other.At(x, y), 8) ? 0 : 1;
+    return differing;
+}
+}
+
+TEST_F(SkinnedDialogs, TheUpdateDownloadDialogWearsTheSkinAndKeepsItsOwnPicture)
+{
+    LoopbackHttpServer server([](const LoopbackRequest &) {
+        for (int i = 0; i < 200 && !server_released.load(); ++i)
+            ::Sleep(25);
+        LoopbackReply reply;
+        reply.status = 404;
+        return reply;
+    });
+    TestMachineSettings::Set(L"update_download_host", L"127.0.0.1");
+    auto show = [&](bool skinned, int number, std::unique_ptr<WindowPicture> &picture, bool &attached,
+                    RECT &cancel, RECT &status) {
+        if (!skinned)
+            XTPSkinManager()->RemoveSkin();
+        Speak(number);
+        server_released = false;
+        ModalWatch watch;
+        watch.act = [&](HWND box) -> UINT {
+            attached = Skin_Frame::Skin_Of(box) != nullptr;
+            // its texts are fixed English texts: they fit in every language
+            HWND status_label = ::GetDlgItem(box, IDC_UPDATE_STATUS);
+            wchar_t text[256] = {};
+            ::GetWindowTextW(status_label, text, ARRAYSIZE(text));
+            EXPECT_STREQ(text, L"Connecting to the update server...");
+            server_released = true;
+            return IDCANCEL;
+        };
+        watch.Run([&] {
+            CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), data.c_str(), nullptr);
+            dialog.Set_Rules(Test_Update_Rules::Rules());
+            dialog.Set_Warning_Sink([](const std::wstring &, const std::wstring &) {});
+            dialog.DoModal();
+        });
+        server_released = true;
+        ASSERT_TRUE(watch.seen);
+        picture = std::move(watch.screen);
+        ASSERT_TRUE(watch.Control(IDCANCEL, &cancel));
+        ASSERT_TRUE(watch.Control(IDC_UPDATE_STATUS, &status));
+        if (!skinned)
+            ASSERT_TRUE(XTPSkinManager()->LoadSkin(TestSkin::File().c_str()));
+    };
+    std::unique_ptr<WindowPicture> plain;
+    bool plain_attached = true;
+    RECT cancel = {}, status = {};
+    show(false, AsLanguage_Manager::LANGUAGE_ENGLISH, plain, plain_attached, cancel, status);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain_attached);
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        std::unique_ptr<WindowPicture> skinned;
+        bool attached = false;
+        show(true, number, skinned, attached, cancel, status);
+        ASSERT_TRUE(skinned);
+        skinned->Save(Picture_Path(L"update_dialog", number));
+        EXPECT_TRUE(attached) << "the dialog is one of the skin's";
+        // it draws its whole picture itself, its button and progress bar too: the skin changes
+        // nothing of it, and its status reads as before
+        ASSERT_EQ(skinned->Width(), plain->Width());
+        ASSERT_EQ(skinned->Height(), plain->Height());
+        const RECT all = {0, 0, skinned->Width(), skinned->Height()};
+        EXPECT_LT(Differing(*skinned, *plain, all), skinned->Width() * skinned->Height() / 200);
+        EXPECT_EQ(Differing(*skinned, *plain, cancel), 0) << "the Cancel button's own picture";
+        EXPECT_EQ(Differing(*skinned, *plain, status), 0) << "the status line";
+        EXPECT_FALSE(Near(skinned->At(cancel.left + 4, (cancel.top + cancel.bottom) / 2), Button_Border));
+    }
+    TestMachineSettings::Remove(L"update_download_host");
+}
+
+TEST_F(SkinnedDialogs, TheBugReportShowsItsDescriptionsScrollBarInTheSkin)
+{
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        Speak(number);
+        CBugReportDialog report(BUG_MODE_EXCEPTION, &language, dialog.get());
+        ASSERT_TRUE(report.Create(IDD_BUG_REPORT, dialog.get()));
+        report.Set_Language(number);
+        std::wstring lines;
+        for (int line = 0; line < 30; ++line)
+            lines += L"What I did, step " + std::to_wstring(line) + L"\r\n";
+        HWND description = ::GetDlgItem(report.m_hWnd, IDC_BUG_DESCRIPTION);
+        ::SetWindowTextW(description, lines.c_str());
+        report.ShowWindow(SW_SHOWNA);
+        report.UpdateWindow();
+        TestMessages::Pump();
+        ::SendMessageW(description, WM_VSCROLL, SB_PAGEDOWN, 0);
+        TestMessages::Pump();
+        WindowPicture screen(report.m_hWnd, false);
+        screen.Save(Picture_Path(L"bug_report", number));
+        SCROLLBARINFO info = {};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(::GetScrollBarInfo(description, OBJID_VSCROLL, &info));
+        RECT window;
+        ::GetWindowRect(report.m_hWnd, &window);
+        RECT bar = info.rcScrollBar;
+        ::OffsetRect(&bar, -window.left, -window.top);
+        RECT thumb = {bar.left + 3, bar.top + info.xyThumbTop + 2, bar.right - 3, bar.top + info.xyThumbBottom - 2};
+        EXPECT_GT(screen.Count(thumb, Thumb, 6), (thumb.right - thumb.left) * 2) << "thumb";
+        RECT arrow = {bar.left + 1, bar.top + 1, bar.right - 1, bar.top + info.dxyLineButton - 1};
+        EXPECT_GT(screen.Count(arrow, Arrow_Face, 6), (arrow.right - arrow.left) * (arrow.bottom - arrow.top) / 3)
+            << "arrow " << std::hex << screen.At(arrow.left + 1, arrow.top + 1);
+        Expect_Button_Texts_Fit(report.m_hWnd, "bug report");
+        report.DestroyWindow();
+        TestMessages::Pump();
     }
 }

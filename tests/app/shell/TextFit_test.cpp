@@ -1,7 +1,9 @@
 // Every text of every page, view and dialog fits its control in every language the program
 // shows: each caption is measured with DrawText in the font and wrapping its control draws
 // it with, against the part of the control's client area its parent leaves in view, and is
-// drawn so, off screen, to see that none of its ink falls outside that part.
+// drawn so, off screen, to see that none of its ink falls outside that part. The dialogs are
+// measured as the program shows them, in its skin; the texts the wait box paints itself are
+// measured against the rectangles it paints them in.
 
 #include "CBugReportDialog.h"
 #include "CDownloadUpdate.h"
@@ -11,12 +13,16 @@
 #include "CWaitDialog.h"
 #include "CAddExtention.h"
 #include "CMessageBox.h"
+#include "CXTPSkinManager.h"
 #include "ControlHost.h"
 #include "DialogViewScanDetails.h"
 #include "ImageTarget.h"
 #include "Main_Window_Fixture.h"
 #include "PngButton.h"
 #include "Bug_Report_Content.h"
+#include "Skin_File.h"
+#include "Skin_Frame.h"
+#include "TestSkin.h"
 
 #include <algorithm>
 #include <climits>
@@ -164,6 +170,8 @@ bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
         face.format = Static_Format(style, static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_EXSTYLE)));
         return true;
     }
+    // a control of a skinned dialog is drawn by the skin, which leaves its text other room
+    const Skin_File *skin = Skin_Frame::Skin_Of(::GetParent(control));
     if (kind == L"Button") {
         DWORD type = style & BS_TYPEMASK;
         if (style & (BS_BITMAP | BS_ICON))
@@ -183,6 +191,13 @@ bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
         case BS_AUTORADIOBUTTON: {
             // the box and the gap before the text
             int room = ::GetSystemMetrics(SM_CXMENUCHECK) + 4;
+            if (skin) {
+                TEXTMETRICW metrics = {};
+                HGDIOBJ old = ::SelectObject(dc, face.font);
+                ::GetTextMetricsW(dc, &metrics);
+                ::SelectObject(dc, old);
+                room = skin->Metric_Of(Skin_File::CHECK_SIZE) + std::max(4, static_cast<int>(metrics.tmAveCharWidth) / 2);
+            }
             if (style & BS_LEFTTEXT)
                 face.box.right -= room;
             else
@@ -190,7 +205,12 @@ bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
             return true;
         }
         case BS_GROUPBOX:
-            ::InflateRect(&face.box, -8, 0);
+            if (skin) {
+                face.box.left += 9;
+                face.box.right -= 7;
+            } else {
+                ::InflateRect(&face.box, -8, 0);
+            }
             return true;
         case BS_OWNERDRAW:
             return true;
@@ -342,6 +362,71 @@ const wchar_t *Language_Name(int language)
 class TextFit : public Main_Window_Fixture {
 protected:
     TextFit() : Main_Window_Fixture(L"text-fit") {}
+    void SetUp() override
+    {
+        Main_Window_Fixture::SetUp();
+        // the fixture's window looked for the skin beside the test; the program's is here
+        ASSERT_TRUE(XTPSkinManager()->LoadSkin(TestSkin::File().c_str()));
+    }
+    void TearDown() override
+    {
+        XTPSkinManager()->RemoveSkin();
+        Main_Window_Fixture::TearDown();
+    }
+
+    // the wait box with each caption and message the backup page gives it: each text it paints
+    // fits the rectangle it is painted in, and that rectangle lies within the box
+    void Check_Wait_Box(const std::string &language_name)
+    {
+        auto after_first_line = [](const std::wstring &text) {
+            size_t end = text.find(L'\n');
+            return end == std::wstring::npos ? text : text.substr(end + 1);
+        };
+        const std::wstring backing_up = std::wstring(language.Get_String(162)) + L" & " + language.Get_String(161);
+        const std::pair<std::wstring, std::wstring> texts[] = {
+            {language.Get_String(38), language.Get_String(37)},
+            {language.Get_String(38), language.Get_String(40)},
+            {backing_up, after_first_line(static_cast<const wchar_t *>(language.Get_String(37)))},
+        };
+        CWaitDialog wait(dialog.get());
+        ASSERT_TRUE(wait.Create(dialog.get()));
+        EXPECT_TRUE(Skin_Frame::Skin_Of(wait.m_hWnd)) << "the wait box is measured as the skin draws it";
+        RECT client;
+        ::GetClientRect(wait.m_hWnd, &client);
+        for (const auto &shown : texts) {
+            wait.SetText(shown.first.c_str(), shown.second.c_str());
+            const std::vector<CWaitDialog::Painted_Text> painted = wait.Painted_Texts();
+            ASSERT_EQ(painted.size(), 2u);
+            for (const CWaitDialog::Painted_Text &text : painted) {
+                const std::wstring words = static_cast<const wchar_t *>(text.text);
+                EXPECT_FALSE(words.empty()) << language_name << ": the wait box paints an empty text";
+                RECT visible = {};
+                ::IntersectRect(&visible, &text.box, &client);
+                HDC dc = ::GetDC(wait.m_hWnd);
+                HGDIOBJ old = ::SelectObject(dc, text.font);
+                RECT needed = {0, 0, text.box.right - text.box.left, 0};
+                ::DrawTextW(dc, words.c_str(), -1, &needed, text.format | DT_CALCRECT);
+                ::SelectObject(dc, old);
+                ::ReleaseDC(wait.m_hWnd, dc);
+                Text_Face face;
+                face.font = text.font;
+                face.format = text.format;
+                face.box = text.box;
+                const std::string ink = Ink_Outside(face, words, client, visible);
+                const int width = visible.right - visible.left, height = visible.bottom - visible.top;
+                if (needed.right <= width && needed.bottom <= height && ink.empty())
+                    continue;
+                std::ostringstream line;
+                line << "wait box, " << language_name << ", painted \"" << Narrow(words) << "\": needs "
+                     << needed.right << " x " << needed.bottom << ", has " << width << " x " << height;
+                if (!ink.empty())
+                    line << "; " << ink;
+                cuts.push_back(line.str());
+            }
+        }
+        wait.DestroyWindow();
+        TestMessages::Pump();
+    }
 
     // every text control in view below window, its pages' own controls included; a cut
     // seen in several views of one page is named once, at the first. shown is the page
@@ -414,6 +499,7 @@ protected:
             multilanguage->Set_Language(number);
         box.ShowWindow(SW_SHOWNA);
         TestMessages::Pump();
+        EXPECT_TRUE(Skin_Frame::Skin_Of(box.m_hWnd)) << name << " is measured as the skin draws it";
         names.emplace_back(box.m_hWnd, name);
         Check(language_name, name + " in its own window", box.m_hWnd, box.m_hWnd, has_text_controls);
         names.pop_back();
@@ -489,11 +575,11 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             Check_Dialog(in, "bug report", report, IDD_BUG_REPORT, number);
         }
         {
-            // its two texts are painted, not controls: it is opened and shown in every
-            // language, but this test has no text of it to measure
+            // its two texts are painted, not controls: they are measured on their own below
             CWaitDialog wait(dialog.get());
             Check_Dialog(in, "wait box", wait, IDD_WAIT_BOX, number, false);
         }
+        Check_Wait_Box(in);
         {
             CAddExtention add(dialog.get());
             Check_Dialog(in, "add extension", add, IDD_ADD_EXTENSION, number);
