@@ -456,6 +456,9 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {229, L"The list could not be read in full from its file; it shows the rows that were read. The file as it was is kept as:\n%s", 0, 0, 0, 0},
     {230, L"Minimize", 0, 0, 0, 0},
     {1763, L"No longer a problem, left as they are: ", 0, 0, 0, 0},
+    {1764, L"The copy of Quillmark Hivekeeper that is already running did not close. Close it, then start Quillmark Hivekeeper again.", 0, 0, 0, 0},
+    {1765, L"The scan could not be started", 0, 0, 0, 0},
+    {1766, L"The UI texts could not be written to %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -455,6 +455,9 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {229, L"La liste n'a pas pu être lue en entier depuis son fichier ; elle montre les lignes lues. Le fichier tel qu'il était est conservé sous :\n%s", 0, 0, 0, 0},
     {230, L"Réduire", 0, 0, 0, 0},
     {1763, L"Ne posent plus de problème, laissées telles quelles : ", 0, 0, 0, 0},
+    {1764, L"La copie de Quillmark Hivekeeper déjà en cours d’exécution ne s’est pas fermée. Fermez-la, puis relancez Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {1765, L"L’analyse n’a pas pu être lancée", 0, 0, 0, 0},
+    {1766, L"Les textes de l’interface n’ont pas pu être écrits dans %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -455,6 +455,9 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {229, L"Die Liste konnte nicht vollständig aus ihrer Datei gelesen werden; sie zeigt die gelesenen Zeilen. Die Datei, wie sie war, wurde aufbewahrt als:\n%s", 0, 0, 0, 0},
     {230, L"Minimieren", 0, 0, 0, 0},
     {1763, L"Kein Problem mehr, unverändert belassen: ", 0, 0, 0, 0},
+    {1764, L"Die bereits laufende Kopie von Quillmark Hivekeeper wurde nicht beendet. Schließen Sie sie und starten Sie Quillmark Hivekeeper dann erneut.", 0, 0, 0, 0},
+    {1765, L"Der Scan konnte nicht gestartet werden", 0, 0, 0, 0},
+    {1766, L"Die Texte der Oberfläche konnten nicht in %s geschrieben werden", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -454,6 +454,9 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {229, L"Non è stato possibile leggere per intero l'elenco dal suo file; mostra le righe lette. Il file così com'era è conservato come:\n%s", 0, 0, 0, 0},
     {230, L"Riduci a icona", 0, 0, 0, 0},
     {1763, L"Non più un problema, lasciate come sono: ", 0, 0, 0, 0},
+    {1764, L"La copia di Quillmark Hivekeeper già in esecuzione non si è chiusa. Chiuderla, quindi avviare di nuovo Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {1765, L"Impossibile avviare la scansione", 0, 0, 0, 0},
+    {1766, L"Impossibile scrivere i testi dell’interfaccia in %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -454,6 +454,9 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {229, L"No se pudo leer la lista entera desde su archivo; muestra las filas leídas. El archivo tal como estaba se guarda como:\n%s", 0, 0, 0, 0},
     {230, L"Minimizar", 0, 0, 0, 0},
     {1763, L"Ya no son un problema, se dejan como están: ", 0, 0, 0, 0},
+    {1764, L"La copia de Quillmark Hivekeeper que ya se está ejecutando no se cerró. Ciérrela y vuelva a iniciar Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {1765, L"No se pudo iniciar el análisis", 0, 0, 0, 0},
+    {1766, L"No se pudieron escribir los textos de la interfaz en %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

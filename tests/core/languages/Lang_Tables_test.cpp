@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 451);
+    EXPECT_EQ(texts, 454);
 
     struct Case {
         int id;
@@ -125,6 +125,9 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
               L"version before you install this one."},
         {109, L"Click here to Scan & Clean."},
         {1763, L"No longer a problem, left as they are: "},
+        {1764, L"The copy of Quillmark Hivekeeper that is already running did not close. Close it, then start "
+              L"Quillmark Hivekeeper again."},
+        {1766, L"The UI texts could not be written to %s"},
         {110, L"Problems were found in your PC during the last scan.\nClick here to Scan again && Clean."},
         {135, L""},
         {137, L"Quillmark Hivekeeper has found "},
@@ -153,8 +156,9 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 1].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 4].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 3].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1766);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)
