@@ -111,6 +111,17 @@ CVELDRegistryCleanerApp::~CVELDRegistryCleanerApp()
     Set_Bug_Report_Handler(nullptr);
 }
 
+std::wstring CVELDRegistryCleanerApp::Start_Error_Text(const AsLanguage_Manager &language, int id,
+                                                       const std::wstring &name)
+{
+    std::wstring text = language.Get_String(id);
+    // the name goes in as it is, never read as a format
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
 bool CVELDRegistryCleanerApp::Is_User_Admin()
 {
     HANDLE token = nullptr;
@@ -173,8 +184,7 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
     HWND running = Running_Copy::Find_Stored();
     if (!running || Running_Copy::Close(running))
         return false;
-    Tell_Error(L"The copy of Quillmark Hivekeeper that is already running did not close. "
-               L"Close it, then start Quillmark Hivekeeper again.");
+    Tell_Error(Start_Error_Text(language, Text_Running_Copy_Stays).c_str());
     return true;
 }
 
@@ -183,7 +193,7 @@ int CVELDRegistryCleanerApp::Run_Export(const std::wstring &file)
     // the name as given: no code page conversion, so every name is the file it says
     if (ExportUiTexts(file.c_str()))
         return 0;
-    Tell_Error((L"The UI texts could not be written to " + file).c_str());
+    Tell_Error(Start_Error_Text(language, Text_Export_Failed, file).c_str());
     return Exit_Failure;
 }
 
@@ -192,7 +202,7 @@ int CVELDRegistryCleanerApp::Run_Detect()
     engine.Set_Window(nullptr);
     engine.Start_Scan(SCAN_QUICK_MASK);
     if (!engine.started || !engine.handle) {
-        Tell_Error(L"The scan could not be started");
+        Tell_Error(Start_Error_Text(language, Text_Scan_Not_Started).c_str());
         return Exit_Failure;
     }
     ::WaitForSingleObject(engine.handle, INFINITE);

@@ -30,6 +30,11 @@ public:
     AsLanguage_Manager &Get_Language() { return language; }
     AsCore &Get_Engine() { return engine; }
 
+    // The start-up's error texts in the user's language (%s: the name given)
+    enum { Text_Running_Copy_Stays = 1764, Text_Scan_Not_Started = 1765, Text_Export_Failed = 1766 };
+    static std::wstring Start_Error_Text(const AsLanguage_Manager &language, int id,
+                                         const std::wstring &name = std::wstring());
+
     // the exit code of a start that ended by an exception or failure
     static const int Exit_Failure = 1;
 

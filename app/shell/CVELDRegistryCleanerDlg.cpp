@@ -49,6 +49,8 @@ const UINT Tab_Images[4][5][4] = {
 const COLORREF Title_Colour = 0xDDDDDD;
 // where every page sits in the client area
 const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
+// posted at the start: the scan page the first view does not show
+const UINT WM_MAKE_SCAN_PAGES = WM_APP + 0x140;
 
 bool Read_Product_Dword(const wchar_t *name, DWORD &value)
 {
@@ -152,6 +154,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_FILE_SCAN_REPORT, On_File_Scan_Report)
     ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
     ON_MESSAGE(WM_UNINSTALL_DONE, On_Uninstall_Done)
+    ON_MESSAGE(WM_MAKE_SCAN_PAGES, On_Make_Scan_Pages)
 END_MESSAGE_MAP()
 
 void CVELDRegistryCleanerDlg::Register_Window_Class()
@@ -293,19 +296,51 @@ bool CVELDRegistryCleanerDlg::Has_Page(int page) const
     }
 }
 
+bool CVELDRegistryCleanerDlg::Create_Scan_Page(CDialog &page)
+{
+    if (page.m_hWnd)
+        return true;
+    if (!page.Create(&page == &scan_options ? IDD_SCAN_OPTIONS : IDD_SCAN_PROGRESS, this))
+        return false;
+    page.SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                      Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    page.ShowWindow(SW_HIDE);
+    // the page of every scan: its picture is ready before it first paints
+    if (&page == &scan_progress)
+        scan_progress.PrepareBackGround(scan_progress.m_hWnd);
+    return true;
+}
+
 void CVELDRegistryCleanerDlg::Create_First_Pages()
 {
-    for (CDialog *page : {static_cast<CDialog *>(&scan_options), static_cast<CDialog *>(&scan_progress)}) {
-        if (!page->Create(page == &scan_options ? IDD_SCAN_OPTIONS : IDD_SCAN_PROGRESS, this))
-            continue;
-        page->SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
-                           Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        page->ShowWindow(SW_HIDE);
+    // A scheduled start shows its scan at once: the scan choice waits until it is asked
+    // for, so that nothing stops the window from answering while the scan runs.
+    if (mode == MODE_SCHEDULED_SCAN) {
+        Create_Scan_Page(scan_progress);
+        return;
     }
-    // the page of every scan, shown at once by a scheduled start: its picture is ready
-    // before it first paints
-    if (scan_progress.m_hWnd)
-        scan_progress.PrepareBackGround(scan_progress.m_hWnd);
+    // Any other start shows the scan choice; the scan page follows as soon as the window
+    // shows, by a posted message, which comes before any input: no click and no job
+    // finds it missing.
+    Create_Scan_Page(scan_options);
+    PostMessage(WM_MAKE_SCAN_PAGES);
+}
+
+void CVELDRegistryCleanerDlg::Make_Scan_Pages()
+{
+    if (!m_hWnd || scan_pages_tried)
+        return;
+    scan_pages_tried = true;
+    Create_Scan_Page(scan_options);
+    Create_Scan_Page(scan_progress);
+    // a page that could not be made turns its tab off
+    Enable_Navigation(navigation_on);
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Make_Scan_Pages(WPARAM, LPARAM)
+{
+    Make_Scan_Pages();
+    return 0;
 }
 
 void CVELDRegistryCleanerDlg::Make_Page(Later_Page which)
@@ -351,6 +386,7 @@ void CVELDRegistryCleanerDlg::Make_Page(Later_Page which)
 
 void CVELDRegistryCleanerDlg::Make_Every_Page()
 {
+    Make_Scan_Pages();
     for (int which = 0; which < LATER_COUNT; ++which)
         Make_Page(static_cast<Later_Page>(which));
 }
@@ -360,6 +396,8 @@ bool CVELDRegistryCleanerDlg::Can_Open(int page) const
     if (Has_Page(page))
         return true;
     switch (page) {
+    case ID_PAGE_SCAN:
+        return !scan_pages_tried;
     case ID_PAGE_REPORT:
         return !later_tried[LATER_RESULTS];
     case ID_PAGE_FILE_SCANNER:
@@ -667,6 +705,8 @@ void CVELDRegistryCleanerDlg::Go_To_Page(int page)
     for (const auto &entry : later)
         if (entry.page == page)
             Make_Page(entry.made);
+    if (page == ID_PAGE_SCAN)
+        Make_Scan_Pages();
     int next = Page_Routing::Mode_Of_Page(page);
     if (next < 0 || !Has_Page(page))
         return;
@@ -828,6 +868,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Clear_Results(WPARAM, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Start_Scan(WPARAM quick, LPARAM)
 {
+    Make_Scan_Pages();
     scan_progress.Begin_Scan(quick != 0);
     Show_Only(&scan_progress);
     return 0;
@@ -835,6 +876,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Start_Scan(WPARAM quick, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Show_Scan_Options(WPARAM, LPARAM)
 {
+    Make_Scan_Pages();
     Show_Only(&scan_options);
     return 0;
 }
@@ -848,6 +890,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Results(WPARAM, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Show_Cancel_Clean(WPARAM, LPARAM)
 {
+    Make_Scan_Pages();
     if (language)
         scan_progress.SetDlgItemText(379, language->Get_String(106));
     Show_Only(&scan_progress);
@@ -856,6 +899,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Cancel_Clean(WPARAM, LPARAM)
 
 LRESULT CVELDRegistryCleanerDlg::On_Reset_Scan_Page(WPARAM, LPARAM)
 {
+    Make_Scan_Pages();
     // nothing in the program posts it; the page resets itself whenever a job not its own
     // begins, so showing it is all that is left to do here
     Show_Only(&scan_progress);
@@ -1222,6 +1266,7 @@ void CVELDRegistryCleanerDlg::On_Tray_Scan()
     if (engine && engine->job != 0)
         return;
     Hide_Tray_If_Not_Kept();
+    Make_Scan_Pages();
     mode = MODE_SCAN;
     ShowWindow(SW_SHOW);
     Show_Scan_Page();

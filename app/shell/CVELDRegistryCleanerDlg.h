@@ -38,6 +38,9 @@ public:
     void Go_To_Page(int page);
     // every page made now, as a visit of each would make it
     void Make_Every_Page();
+    // both scan pages made now: the one the first view does not show is made later (see
+    // Create_First_Pages), or at once by whatever needs it first
+    void Make_Scan_Pages();
     void Show_Scan_Page();
     void Show_Report_Page();
     void Show_Settings_Page();
@@ -178,13 +181,17 @@ private:
     void Enable_Navigation(bool enable);
     // a tab whose page is not in this build never comes on
     bool Has_Page(int page) const;
-    // The pages of the first view (the scan choice and the scan progress) are made before
-    // the window shows; each of the others when it is first asked for, so that the window
-    // is on screen at once and never stops answering to make a page nobody opened. A tab
-    // is on while its page exists or is still to be made.
+    // The page of the first view (the scan choice, or the scan progress for a scheduled
+    // start) is made before the window shows; the scan progress of any other start just
+    // after it shows; each of the others, the scan choice of a scheduled start too, when
+    // it is first asked for, so that the window is on screen at once and never stops
+    // answering to make a page nobody opened. A tab is on while its page exists or is
+    // still to be made.
     enum Later_Page { LATER_RESULTS, LATER_FILE_CLEANER, LATER_BACKUP, LATER_HISTORY, LATER_SETTINGS,
                       LATER_APP_MANAGER, LATER_COUNT };
     void Create_First_Pages();
+    bool Create_Scan_Page(CDialog &page);
+    LRESULT On_Make_Scan_Pages(WPARAM, LPARAM);
     void Make_Page(Later_Page which);
     bool Can_Open(int page) const;
     // the backup and restore page: shown with its backup view; the ends of its own jobs
@@ -231,6 +238,7 @@ private:
     // the later pages tried already, and whether navigation is on (a page made later
     // gets its tab in that state)
     bool later_tried[LATER_COUNT] = {};
+    bool scan_pages_tried = false;
     bool navigation_on = true;
 
     // the window's own controls

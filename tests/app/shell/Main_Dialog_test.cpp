@@ -220,6 +220,84 @@ TEST_F(MainDialog, TheFirstViewsPagesAreMadeAtTheStartAndEveryOtherOneWhenFirstA
     EXPECT_EQ(nullptr, dialog->app_manager.m_hWnd);
 }
 
+// The scan page a start does not show at once is made after the window: still there before
+// the user's first click, and at once for whatever asks for it sooner.
+TEST_F(MainDialog, TheScanPageMadeAfterTheWindowIsThereBeforeTheFirstClick)
+{
+    const int Progress_Bar = 364;
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    ASSERT_NE(nullptr, dialog->scan_options.m_hWnd);
+    EXPECT_EQ(nullptr, dialog->scan_progress.m_hWnd) << "the scan page was made before the window showed";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN)));
+    // the scan button's message, sent ahead of the queue
+    ::SendMessageW(dialog->m_hWnd, WM_START_SCAN, 0, 0);
+    ASSERT_NE(nullptr, dialog->scan_progress.m_hWnd);
+    EXPECT_TRUE(dialog->scan_progress.IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog->scan_progress.m_hWnd, Progress_Bar)));
+    EXPECT_FALSE(dialog->scan_options.IsWindowVisible());
+    dialog->DestroyWindow();
+
+    // left alone, the window makes it before anything the user does reaches it
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    dialog->ShowWindow(SW_SHOW);
+    ::PostMessageW(dialog->m_hWnd, WM_START_SCAN, 0, 0);
+    EXPECT_EQ(nullptr, dialog->scan_progress.m_hWnd);
+    // everything queued before the click is handled, the click itself not yet
+    MSG message;
+    bool click_next = false;
+    for (int i = 0; i < 1000 && !click_next && ::PeekMessageW(&message, dialog->m_hWnd, 0, 0, PM_NOREMOVE); ++i) {
+        click_next = message.message == WM_START_SCAN;
+        if (!click_next && ::PeekMessageW(&message, dialog->m_hWnd, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
+    }
+    ASSERT_TRUE(click_next);
+    EXPECT_NE(nullptr, dialog->scan_progress.m_hWnd) << "the click came before the scan page";
+    EXPECT_FALSE(dialog->scan_progress.IsWindowVisible());
+    EXPECT_TRUE(dialog->scan_options.IsWindowVisible());
+    TestMessages::Pump();
+    EXPECT_TRUE(dialog->scan_progress.IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog->scan_progress.m_hWnd, Progress_Bar)));
+}
+
+TEST_F(MainDialog, AScheduledStartScansAtOnceAndMakesTheScanChoiceWhenAskedFor)
+{
+    const int Progress_Bar = 364;
+    Set_Dword(L"hwnd", 0);
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    dialog->Set_Scheduled_Start(false);
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    dialog->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    ASSERT_NE(nullptr, dialog->scan_progress.m_hWnd);
+    EXPECT_TRUE(dialog->scan_progress.IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog->scan_progress.m_hWnd, Progress_Bar)));
+    EXPECT_EQ(MODE_SCAN, dialog->Get_Mode());
+    EXPECT_EQ(nullptr, dialog->scan_options.m_hWnd) << "the scan choice was made while the scan runs";
+    // the Scan tab, and the scan page's own way back to the choice
+    for (bool by_tab : {true, false}) {
+        SCOPED_TRACE(by_tab ? "tab" : "page");
+        if (by_tab) {
+            Send(WM_GO_TO_PAGE, ID_PAGE_SCAN);
+        } else {
+            Send(WM_SHOW_SCAN_OPTIONS);
+        }
+        ASSERT_NE(nullptr, dialog->scan_options.m_hWnd);
+        EXPECT_TRUE(dialog->scan_options.IsWindowVisible());
+        EXPECT_FALSE(dialog->scan_progress.IsWindowVisible());
+        dialog->DestroyWindow();
+        Delete_Value(L"silent");
+        dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+        dialog->Set_Scheduled_Start(false);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        dialog->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+        ASSERT_EQ(nullptr, dialog->scan_options.m_hWnd);
+    }
+    Delete_Value(L"silent");
+}
+
 TEST_F(MainDialog, TheHistoryToggleOpensThePaneBesideTheWindowAndClosesIt)
 {
     Open();

@@ -169,6 +169,7 @@ protected:
     {
         Delete_Value(L"hwnd");
         Delete_Value(L"silent");
+        Delete_Value(L"Language");
     }
 };
 
@@ -179,6 +180,30 @@ TEST(Program_File, ImportsNoRestartRegistration)
     const std::vector<std::string> names = Imported_Names(Program_Path());
     ASSERT_NE(names.end(), std::find(names.begin(), names.end(), "GetProcAddress")) << "the import table was read";
     EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "RegisterApplicationRestart"));
+}
+
+// The loader maps an image whose sections sit at page-aligned offsets of the file; any
+// other it reads whole at every start, debug information and all.
+TEST(Program_File, SectionsSitAtPageAlignedFileOffsets)
+{
+    HANDLE file = ::CreateFileW(Program_Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    std::vector<char> head(64 * 1024);
+    DWORD read = 0;
+    const bool done = ::ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
+    ::CloseHandle(file);
+    ASSERT_TRUE(done);
+    head.resize(read);
+    ASSERT_GE(head.size(), sizeof(IMAGE_DOS_HEADER));
+    auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(head.data());
+    ASSERT_LE(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64), head.size());
+    auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS64 *>(head.data() + dos->e_lfanew);
+    EXPECT_EQ(0u, nt->OptionalHeader.FileAlignment % 4096);
+    const IMAGE_SECTION_HEADER *sections = IMAGE_FIRST_SECTION(nt);
+    ASSERT_LE(reinterpret_cast<const char *>(sections + nt->FileHeader.NumberOfSections), head.data() + head.size());
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+        EXPECT_EQ(0u, sections[i].PointerToRawData % 4096) << i;
 }
 
 TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
@@ -222,6 +247,53 @@ TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
         if (parent != folder)
             ::RemoveDirectoryW(parent.c_str());
     }
+}
+
+// A failed start says so in the stored language, on the error stream it was given
+TEST_F(Program, AFailedExportIsToldInTheStoredLanguage)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
+                                               KEY_SET_VALUE, nullptr, &key, nullptr));
+    const DWORD german = 3;
+    ::RegSetValueExW(key, L"Language", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&german), sizeof(german));
+    ::RegCloseKey(key);
+    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read, &write, &inherited, 0));
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    const std::wstring file = L"C:\\no such folder\\%s.xls";
+    std::wstring line = L"\"" + Program_Path() + L"\" -export \"" + file + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = write;
+    startup.hStdOutput = write;
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(write);
+    std::string told;
+    if (started) {
+        ::CloseHandle(process.hThread);
+        char buffer[512];
+        DWORD got = 0;
+        while (::ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+            told.append(buffer, got);
+        ::WaitForSingleObject(process.hProcess, Wait_Ms);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(read);
+    Delete_Value(L"Language");
+    ASSERT_TRUE(started) << ::GetLastError();
+    const std::wstring expected = L"Die Texte der Oberfl\u00e4che konnten nicht in " + file + L" geschrieben werden";
+    std::string narrow(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, expected.c_str(), -1, nullptr, 0,
+                                                                 nullptr, nullptr)),
+                       '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, expected.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
+                          nullptr);
+    narrow.resize(narrow.size() - 1);
+    EXPECT_NE(std::string::npos, told.find(narrow)) << told;
 }
 
 TEST_F(Program, AProgramOfOurNameAndClassElsewhereIsNoRunningCopy)

@@ -246,3 +246,38 @@ TEST(RunningCopy, OnlyAWindowOfOurClassInAnotherProcessOfOurImageCounts)
     ::DestroyWindow(own);
 }
 }
+
+TEST(StartErrors, EachIsToldInTheUserLanguage)
+{
+    AsLanguage_Manager language(1);
+    const int ids[] = {CVELDRegistryCleanerApp::Text_Running_Copy_Stays, CVELDRegistryCleanerApp::Text_Scan_Not_Started,
+                       CVELDRegistryCleanerApp::Text_Export_Failed};
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        for (int id : ids) {
+            SCOPED_TRACE(testing::Message() << "language " << number << ", text " << id);
+            std::wstring expected = language.Get_String(id, number);
+            const size_t at = expected.find(L"%s");
+            if (at != std::wstring::npos)
+                expected.replace(at, 2, L"C:\\x.xls");
+            EXPECT_EQ(expected, CVELDRegistryCleanerApp::Start_Error_Text(language, id, L"C:\\x.xls"));
+            if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
+                EXPECT_NE(std::wstring(language.Get_String(id, AsLanguage_Manager::LANGUAGE_ENGLISH)),
+                          std::wstring(language.Get_String(id, number)));
+        }
+    }
+    EXPECT_NE(std::wstring::npos, std::wstring(language.Get_String(CVELDRegistryCleanerApp::Text_Running_Copy_Stays,
+                                                                   AsLanguage_Manager::LANGUAGE_ENGLISH))
+                                      .find(L"did not close"));
+}
+
+TEST(StartErrors, TheNameGoesInAsItIs)
+{
+    AsLanguage_Manager language(1);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
+    // a name that reads as a format of its own
+    const std::wstring name = L"C:\\%s %d %n\\x.xls";
+    const std::wstring text =
+        CVELDRegistryCleanerApp::Start_Error_Text(language, CVELDRegistryCleanerApp::Text_Export_Failed, name);
+    EXPECT_EQ(L"Die Texte der Oberfl\u00e4che konnten nicht in " + name + L" geschrieben werden", text);
+}

@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 471);
+    EXPECT_EQ(texts, 474);
 
     struct Case {
         int id;
@@ -125,6 +125,9 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
               L"version before you install this one."},
         {109, L"Click here to Scan & Clean."},
         {1763, L"No longer a problem, left as they are: "},
+        {1764, L"The copy of Quillmark Hivekeeper that is already running did not close. Close it, then start "
+              L"Quillmark Hivekeeper again."},
+        {1766, L"The UI texts could not be written to %s"},
         {1770, L"The backup's files are not the ones it wrote, so nothing was restored."},
         {110, L"Problems were found in your PC during the last scan.\nClick here to Scan again && Clean."},
         {135, L""},
@@ -154,8 +157,9 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 21].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 20].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 24].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 23].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 22].id, 1764);
     EXPECT_EQ(Lang_English[Last_Text].id, 1789);
 }
 
