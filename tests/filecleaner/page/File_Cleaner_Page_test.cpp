@@ -21,6 +21,7 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerLists.h"
 #include "CFileScannerDialog.h"
+#include "CLabel.h"
 #include "CListFile.h"
 #include "CStoredList.h"
 #include "FileCleanerLocations.h"
@@ -424,6 +425,15 @@ TEST_F(File_Cleaner_Page, AMaskThatMatchesNearlyEveryFileIsRefusedWithAMessage)
     ASSERT_EQ(messages.size(), shown + std::size(broad));
     for (std::size_t i = 0; i < std::size(broad); ++i)
         EXPECT_NE(messages[shown + i].text.find(L"would match nearly every file"), std::wstring::npos) << broad[i];
+    // in the user's language
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    page->extension = L"*.*";
+    Press(IDC_FC_ADD_MASK);
+    const std::wstring french = AsLanguage_Manager::Filled(language.Get_String(1831), {L"*.*"});
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    ASSERT_EQ(page->Messages().size(), shown + std::size(broad) + 1);
+    EXPECT_EQ(french, page->Messages().back().text);
+    EXPECT_EQ(page->Messages().back().text.find(L"would match"), std::wstring::npos) << "English";
     page->extension = L"?.x";
     Press(IDC_FC_ADD_MASK);
     EXPECT_EQ(masks.GetItemCount(), 14);
@@ -582,9 +592,33 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     EXPECT_EQ(page->Get_Report().c2, 1u);
     const std::wstring stayed = L"1 of the found items could not be removed and are still there.";
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
-    // a language change keeps saying so
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    // a language change keeps saying so, in the language, within the title's place
+    CLabel *title = dynamic_cast<CLabel *>(CWnd::FromHandlePermanent(page->GetDlgItem(IDC_FC_CLEANED_TITLE)->m_hWnd));
+    ASSERT_NE(nullptr, title);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        const std::wstring shown = page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString();
+        CString expected;
+        expected.Format(language.Get_String(1832, number), 1u);
+        EXPECT_EQ(std::wstring(expected.GetString()), shown) << number;
+        if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
+            EXPECT_NE(stayed, shown) << number << ": not translated";
+        RECT place;
+        title->GetClientRect(&place);
+        RECT needed = {0, 0, place.right, 0};
+        CFont font;
+        font.CreateFontIndirect(&title->Get_Log_Font());
+        HDC dc = ::GetDC(title->m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, font.m_hObject);
+        const UINT format = CLabel::Text_Format(static_cast<DWORD>(::GetWindowLongPtrW(title->m_hWnd, GWL_STYLE)),
+                                                shown.c_str());
+        ::DrawTextW(dc, shown.c_str(), -1, &needed, format | DT_CALCRECT);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(title->m_hWnd, dc);
+        EXPECT_LE(needed.right, place.right) << number;
+        EXPECT_LE(needed.bottom, place.bottom) << number;
+    }
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
 }
 
