@@ -529,11 +529,11 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
     const bool stopped = Job_Outcome(outcome) == JOB_OUTCOME_STOPPED;
     std::wstring text;
     if (job == ENGINE_OP_SCAN)
-        text = stopped ? L"The scan was stopped." : L"The scan failed.";
+        text = Text(stopped ? 1825 : 1826);
     else if (Job_Step(outcome) == JOB_STEP_AUTOMATIC_BACKUP)
-        text = L"The automatic backup could not be written, so nothing was repaired.";
+        text = Text(1827);
     else
-        text = stopped ? L"The repair was stopped." : L"The repair failed.";
+        text = Text(stopped ? 1828 : 1829);
     Show_Ended(text);
 }
 
@@ -611,8 +611,7 @@ void CDialogScanInProcess::On_Fix()
     if (!engine->Start_Clean(list, CDialogScanStepSelectOptions::Job_Owner())) {
         // refused: the list stays ours and the page as it was
         delete list;
-        MessageBox(L"Another task of Quillmark Hivekeeper is running. Please wait until it has ended.",
-                   L"Quillmark Hivekeeper", MB_OK);
+        MessageBox(Text(1830), L"Quillmark Hivekeeper", MB_OK);
         return;
     }
     Show({state == SCAN_PAGE_CUSTOM_DONE ? ID_CLEANING_CUSTOM : ID_CLEANING}, true);

@@ -157,8 +157,7 @@ void CDialogScanStepSelectOptions::On_Scan()
         return;
     // started first, so a refused start (another job runs) leaves every page as it was
     if (!engine->Start_Scan(mask, Job_Owner())) {
-        Show_Message(L"Another task of Quillmark Hivekeeper is running. Please wait until it has ended.",
-                     L"Quillmark Hivekeeper");
+        Show_Message(AsLanguage_Manager::Text_Of(language, 1830), L"Quillmark Hivekeeper");
         return;
     }
     if (CWnd *parent = GetParent())

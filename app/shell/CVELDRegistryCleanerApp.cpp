@@ -214,6 +214,7 @@ int CVELDRegistryCleanerApp::Run_Detect()
 int CVELDRegistryCleanerApp::Run_Update(const Start_Command &command)
 {
     CVeldUpdateDlg dialog(command.address.c_str(), command.folder.c_str(), nullptr);
+    dialog.Set_Language(&language);
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

@@ -107,7 +107,7 @@ BOOL CVeldUpdateDlg::OnInitDialog()
     }
     ui = std::make_unique<Ui>(*this);
     worker = std::make_unique<UpdateWorker>(m_address.GetString(), m_folder.GetString(), settings.download_host,
-                                            *verifier, *ui, rules);
+                                            *verifier, *ui, rules, language);
     thread = std::thread([this] { result = worker->Run(); });
     return TRUE;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The "-update" dialog: a status line, a progress bar and Cancel over the worker that
-// downloads, verifies and installs the new version. Its texts are fixed English texts.
+// downloads, verifies and installs the new version. The worker's statuses and warnings
+// come in the language set; the dialog's own texts are fixed English texts.
 
 #include <memory>
 #include <thread>
@@ -26,6 +27,8 @@ public:
     void Set_Warning_Sink(void (*sink)(const std::wstring &text, const std::wstring &caption)) { warning_sink = sink; }
     // What the worker holds to; the program's own unless set before the dialog runs.
     void Set_Rules(const Update_Rules &given) { rules = given; }
+    // The user's language for the worker's texts (none: English); before the dialog runs.
+    void Set_Language(const AsLanguage_Manager *given) { language = given; }
 
 protected:
     void DoDataExchange(CDataExchange *exchange) override;
@@ -57,5 +60,6 @@ private:
     std::thread thread;
     Update_Result result = UPDATE_CANCELLED;
     Update_Rules rules;
+    const AsLanguage_Manager *language = nullptr;
     void (*warning_sink)(const std::wstring &, const std::wstring &) = nullptr;
 };

@@ -150,23 +150,23 @@ Facts Read(const std::wstring &folder)
     return facts;
 }
 
-std::wstring Check(const std::wstring &folder, const Facts &facts, std::wstring &why)
+std::wstring Check(const std::wstring &folder, const Facts &facts, int &why)
 {
     const std::wstring plain = Without_Trailing_Slashes(folder);
     if (plain.empty())
-        why = L"no install folder was given.";
+        why = 1816;
     else if (Has_Unsafe_Characters(plain))
-        why = L"the install folder holds quotes or control characters.";
+        why = 1817;
     else if (!ProcessImage::Same_Path(plain, Without_Trailing_Slashes(facts.own_folder)))
-        why = L"the install folder is not the folder this program runs from.";
+        why = 1818;
     else if (facts.registered_location.empty() ||
              !ProcessImage::Same_Path(plain, Without_Trailing_Slashes(facts.registered_location)))
-        why = L"the install folder is not the one the installation registered for this computer.";
+        why = 1819;
     else if (facts.link_or_missing)
-        why = L"the install folder is a link or no folder.";
+        why = 1820;
     else if (Is_Writable_By_Users(facts.security) ||
              (!facts.parent_security.empty() && Can_Users_Remove_Entries(facts.parent_security)))
-        why = L"users other than administrators can change the install folder.";
+        why = 1821;
     else
         return plain;
     return std::wstring();

@@ -24,9 +24,9 @@ struct Facts {
 using Reader = Facts (*)(const std::wstring &folder);
 Facts Read(const std::wstring &folder);
 
-// The folder without trailing backslashes when every rule holds; else empty, with the
-// reason for the user in why.
-std::wstring Check(const std::wstring &folder, const Facts &facts, std::wstring &why);
+// The folder without trailing backslashes when every rule holds; else empty, with the UI
+// text id of the reason for the user in why.
+std::wstring Check(const std::wstring &folder, const Facts &facts, int &why);
 
 // A quote or a control character (C0, DEL, C1) in the text.
 bool Has_Unsafe_Characters(const std::wstring &text);

@@ -4,16 +4,32 @@
 #include <vector>
 #include "ARegistry.h"
 #include "AString.h"
+#include "AsLanguage_Manager.h"
 #include "InternetExchange.h"
 #include "ProgramIdentity.h"
 #include "ServiceAddress.h"
 #include "UpdateCheck.h"
 
 UpdateWorker::UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
-                           PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules)
+                           PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules,
+                           const AsLanguage_Manager *language)
     : address(std::move(address)), install_folder(std::move(install_folder)), download_host(std::move(download_host)),
-      verifier(verifier), ui(ui), rules(rules)
+      verifier(verifier), ui(ui), rules(rules), language(language)
 {
+}
+
+const wchar_t *UpdateWorker::Text(int id) const
+{
+    return AsLanguage_Manager::Text_Of(language, id);
+}
+
+std::wstring UpdateWorker::With(int id, const std::wstring &part) const
+{
+    std::wstring text = Text(id);
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, part);
+    return text;
 }
 
 UpdateWorker::~UpdateWorker()
@@ -24,9 +40,9 @@ UpdateWorker::~UpdateWorker()
     Remove_Protected_Folder(package_folder);
 }
 
-Update_Result UpdateWorker::Refuse(Update_Result result, const std::wstring &why)
+Update_Result UpdateWorker::Refuse(Update_Result result, int why)
 {
-    ui.Show_Warning(L"The update was not installed: " + why, L"Quillmark Hivekeeper");
+    ui.Show_Warning(With(1802, Text(why)), L"Quillmark Hivekeeper");
     ui.Close_Dialog();
     return result;
 }
@@ -56,7 +72,7 @@ void UpdateWorker::Discard_Package()
 
 Update_Result UpdateWorker::Fail_Connection(const std::wstring &text)
 {
-    ui.Show_Warning(text.substr(0, 260), Connection_Caption);
+    ui.Show_Warning(text.substr(0, 260), Connection_Caption());
     ui.Close_Dialog();
     return UPDATE_CONNECTION_FAILED;
 }
@@ -67,7 +83,7 @@ Update_Result UpdateWorker::Download()
     ServiceAddress::Parse(address, parsed);
     InternetTimeouts timeouts;
     InternetExchange exchange(L"Quillmark Hivekeeper", timeouts);
-    ui.Set_Status(L"Connecting to the update server...");
+    ui.Set_Status(Text(1803));
     if (!exchange.Send(parsed, L"GET", std::wstring(), std::string(),
                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE))
         return Fail_Connection(System_Error_Text(exchange.Last_Error()));
@@ -75,16 +91,13 @@ Update_Result UpdateWorker::Download()
     // download host
     const std::wstring final_url = exchange.Final_Url();
     if (!rules.address_allowed(final_url, download_host)) {
-        ui.Show_Warning(L"The update server sent the download to an address that is not one of its own: " + final_url,
-                        Connection_Caption);
+        ui.Show_Warning(With(1804, final_url), Connection_Caption());
         ui.Close_Dialog();
         return UPDATE_ADDRESS_REFUSED;
     }
     // an error page is no package: it never reaches the signature check
     if (exchange.Status() != 200) {
-        wchar_t text[96];
-        swprintf(text, 96, L"The update server answered with HTTP status %lu.", static_cast<unsigned long>(exchange.Status()));
-        return Fail_Connection(text);
+        return Fail_Connection(With(1805, std::to_wstring(exchange.Status())));
     }
     unsigned long long length = 0;
     exchange.Content_Length(length);
@@ -92,7 +105,7 @@ Update_Result UpdateWorker::Download()
     ui.Set_Progress(0);
 
     if (!Make_Temp_File_Name()) {
-        ui.Show_Warning(L"The update could not be saved: no temporary file could be made.", Connection_Caption);
+        ui.Show_Warning(Text(1806), Connection_Caption());
         ui.Close_Dialog();
         return UPDATE_TEMP_FILE_FAILED;
     }
@@ -100,11 +113,11 @@ Update_Result UpdateWorker::Download()
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         // nothing downloaded means nothing to install: the installed copy stays
-        ui.Show_Warning(L"The update could not be saved: " + System_Error_Text(GetLastError()), Connection_Caption);
+        ui.Show_Warning(With(1807, System_Error_Text(GetLastError())), Connection_Caption());
         ui.Close_Dialog();
         return UPDATE_TEMP_FILE_FAILED;
     }
-    ui.Set_Status(L"Downloading updates. Please, wait...");
+    ui.Set_Status(Text(1808));
     std::vector<unsigned char> chunk(Chunk_Bytes);
     unsigned long long total = 0;
     Update_Result result = UPDATE_DONE;
@@ -127,14 +140,14 @@ Update_Result UpdateWorker::Download()
             DWORD error = GetLastError();
             CloseHandle(file);
             Discard_Package();
-            ui.Show_Warning(L"The update could not be saved: " + System_Error_Text(error), Connection_Caption);
+            ui.Show_Warning(With(1807, System_Error_Text(error)), Connection_Caption());
             ui.Close_Dialog();
             return UPDATE_TEMP_FILE_FAILED;
         }
     }
     CloseHandle(file);
     if (result == UPDATE_DONE && length != 0 && total != length)
-        return Fail_Connection(L"The download ended before the whole update arrived.");
+        return Fail_Connection(Text(1809));
     return result;
 }
 
@@ -150,7 +163,7 @@ bool UpdateWorker::Uninstall_Installed_Copy()
 
 Update_Result UpdateWorker::Install(Package_Kind kind)
 {
-    ui.Set_Status(L"Applying updates. Please, wait...");
+    ui.Set_Status(Text(1810));
     if (kind == PACKAGE_NSIS) {
         HKEY key = nullptr;
         if (OpenOrCreateKey(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, key, true)) {
@@ -172,15 +185,13 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
         package_folder.clear();
     SetLastError(start_error);
     if (!started) {
-        ui.Show_Warning(L"The update could not be installed: its installer did not start (" +
-                            System_Error_Text(GetLastError()) + L").",
-                        L"Quillmark Hivekeeper");
+        ui.Show_Warning(With(1811, System_Error_Text(GetLastError())), L"Quillmark Hivekeeper");
         return UPDATE_INSTALLER_NOT_STARTED;
     }
     if (Cancelled())
         return UPDATE_CANCELLED;
     ui.Finish_Progress();
-    ui.Set_Status(L"All operation completed.");
+    ui.Set_Status(Text(1812));
     ui.Start_Program(install_folder + L"\\Quillmark Hivekeeper.exe");
     ui.Close_Dialog();
     return UPDATE_DONE;
@@ -189,12 +200,12 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
 Update_Result UpdateWorker::Run()
 {
     if (!rules.address_allowed(address, download_host)) {
-        ui.Show_Warning(L"The update address is not one of the update server's: " + address, Connection_Caption);
+        ui.Show_Warning(With(1813, address), Connection_Caption());
         ui.Close_Dialog();
         return UPDATE_ADDRESS_REFUSED;
     }
     // the folder comes from the command line, and the elevated installer writes there
-    std::wstring why;
+    int why = 0;
     const std::wstring checked = Install_Folder::Check(install_folder, rules.read_folder(install_folder), why);
     if (checked.empty())
         return Refuse(UPDATE_FOLDER_REFUSED, why);
@@ -215,7 +226,7 @@ Update_Result UpdateWorker::Run()
             package = INVALID_HANDLE_VALUE;
         }
         Discard_Package();
-        ui.Show_Warning(failure, Connection_Caption);
+        ui.Show_Warning(failure, Connection_Caption());
         ui.Close_Dialog();
         return UPDATE_SIGNATURE_FAILED;
     }
@@ -228,8 +239,7 @@ Update_Result UpdateWorker::Run()
         CloseHandle(package);
         package = INVALID_HANDLE_VALUE;
         Discard_Package();
-        return Refuse(UPDATE_DOWNGRADE_REFUSED, version == 0 ? L"the package names no version."
-                                                             : L"the package is older than the version installed.");
+        return Refuse(UPDATE_DOWNGRADE_REFUSED, version == 0 ? 1814 : 1815);
     }
     ui.Start_Marquee();
     Uninstall_Installed_Copy();

@@ -15,6 +15,8 @@
 #include "UpdatePackage.h"
 #include "UpdateVersion.h"
 
+class AsLanguage_Manager;
+
 class UpdateWorkerUi {
 public:
     virtual ~UpdateWorkerUi() = default;
@@ -56,8 +58,10 @@ struct Update_Rules {
 
 class UpdateWorker {
 public:
+    // Without a language manager the texts are the English ones.
     UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
-                 PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules = Update_Rules());
+                 PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules = Update_Rules(),
+                 const AsLanguage_Manager *language = nullptr);
     ~UpdateWorker();
     UpdateWorker(const UpdateWorker &) = delete;
     UpdateWorker &operator=(const UpdateWorker &) = delete;
@@ -71,7 +75,6 @@ public:
     const std::wstring &Package_Path() const { return package_path; }
 
     static constexpr DWORD Chunk_Bytes = 0x80000;
-    static constexpr const wchar_t *Connection_Caption = L"Please verify your connection to the Internet and try again";
 
 private:
     Update_Result Fail_Connection(const std::wstring &text);
@@ -79,7 +82,11 @@ private:
     bool Make_Temp_File_Name();
     // the package and its folder, after a failed save or check
     void Discard_Package();
-    Update_Result Refuse(Update_Result result, const std::wstring &why);
+    Update_Result Refuse(Update_Result result, int why);
+    // the UI text of the id in the user's language; With puts part in for its %s
+    const wchar_t *Text(int id) const;
+    std::wstring With(int id, const std::wstring &part) const;
+    std::wstring Connection_Caption() const { return Text(93); }
     bool Uninstall_Installed_Copy();
     Update_Result Install(Package_Kind kind);
 
@@ -89,6 +96,7 @@ private:
     PackageVerifier &verifier;
     UpdateWorkerUi &ui;
     Update_Rules rules;
+    const AsLanguage_Manager *language;
     std::atomic<bool> cancelled{false};
     std::wstring package_folder;
     std::wstring package_path;

@@ -92,8 +92,7 @@ void Update_Check_Window::Open_Download_Address(const std::wstring &address)
     // choice and starts with the user's rights, never with this program's
     DWORD error = ERROR_SUCCESS;
     if (!User_Start::Open_Address(address, error)) {
-        const std::wstring text = L"The download could not be opened with your own rights. Please open this address "
-                                  L"in your browser:\n" + address;
+        const std::wstring text = AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1801), {address});
         ::MessageBoxW(nullptr, text.c_str(), Box_Caption, MB_OK | MB_ICONWARNING);
     }
 }

@@ -129,6 +129,29 @@ const wchar_t *AsLanguage_Manager::Get_String(int id, int language) const
     return entry->text;
 }
 
+const wchar_t *AsLanguage_Manager::Text_Of(const AsLanguage_Manager *language, int id)
+{
+    if (language)
+        return language->Get_String(id);
+    for (const ALang_Entry *entry = Lang_English; entry->text; ++entry)
+        if (entry->id == id)
+            return entry->text;
+    return L"";
+}
+
+std::wstring AsLanguage_Manager::Filled(std::wstring text, std::initializer_list<std::wstring> parts)
+{
+    size_t from = 0;
+    for (const std::wstring &part : parts) {
+        const size_t at = text.find(L"%s", from);
+        if (at == std::wstring::npos)
+            break;
+        text.replace(at, 2, part);
+        from = at + part.size();
+    }
+    return text;
+}
+
 void AsLanguage_Manager::Set_Text(HWND window, int language, int id, bool set_text) const
 {
     if (!window || !IsWindow(window))

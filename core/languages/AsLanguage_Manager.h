@@ -4,6 +4,7 @@
 // keeps the choice in the product key's "Language".
 
 #include <windows.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "AList.h"
@@ -29,6 +30,11 @@ public:
     // the language), 27 (no such id). Language 0: the default language.
     const wchar_t *Get_String(int id) const;
     const wchar_t *Get_String(int id, int language) const;
+    // Get_String(id) of the manager; without one, the English table's text (empty for none).
+    static const wchar_t *Text_Of(const AsLanguage_Manager *language, int id);
+    // The text with its %s, in order, replaced by the parts; what a part holds is not
+    // searched again.
+    static std::wstring Filled(std::wstring text, std::initializer_list<std::wstring> parts);
 
     // Applies the entry of the control's id to the child control of window: its text when
     // set_text is true, its rectangle when the entry has one. Nothing when window is not a

@@ -1,5 +1,6 @@
 #include "CFileScanJob.h"
 
+#include "AsLanguage_Manager.h"
 #include "CCleanerPaths.h"
 #include "CProtectedFolders.h"
 #include "CProgramLog.h"
@@ -132,19 +133,28 @@ bool CFileScanJob::Start(unsigned points, const std::list<std::wstring> &drive_r
     return true;
 }
 
+std::wstring CFileScanJob::Refusal_Text(const AsLanguage_Manager *language, const std::wstring &folder,
+                                       const Protected_Tree::Folder_Refusal &refusal)
+{
+    // the reasons' texts follow each other in the tables, from "it can't be opened" on
+    const int reason = 1835 + (refusal.reason - Protected_Tree::Folder_Refusal::NOT_OPENED);
+    return AsLanguage_Manager::Filled(
+        AsLanguage_Manager::Text_Of(language, 1834),
+        {folder, AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, reason), {refusal.named})});
+}
+
 std::list<std::wstring> CFileScanJob::Without_Protected(const std::list<std::wstring> &folders)
 {
     std::list<std::wstring> allowed;
     for (const std::wstring &folder : folders) {
-        const std::wstring refusal = CProtectedFolders::Temporary_Folder_Refusal(folder);
-        if (refusal.empty()) {
+        const Protected_Tree::Folder_Refusal refusal = CProtectedFolders::Temporary_Folder_Refusal(folder);
+        if (refusal.reason == Protected_Tree::Folder_Refusal::NONE) {
             allowed.push_back(folder);
             continue;
         }
-        const std::wstring text = L"The folder \"" + folder + L"\" is not scanned: " + refusal + L".";
-        Log(text.c_str());
+        Log(Refusal_Text(nullptr, folder, refusal).c_str());
         if (events.error)
-            events.error(text);
+            events.error(Refusal_Text(language, folder, refusal));
     }
     return allowed;
 }

@@ -6,6 +6,7 @@
 #include "FileCleanerLocations.h"
 #include "IECache.h"
 #include "IECacheEnumerator.h"
+#include "Protected_Tree.h"
 #include "ScannerManager.h"
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+class AsLanguage_Manager;
 
 struct Found_File {
     std::wstring path;
@@ -38,6 +41,11 @@ public:
     };
 
     explicit CFileScanJob(Events events);
+    // The language of the texts for the error callback (none: English); the log's are English.
+    void Set_Language(const AsLanguage_Manager *given) { language = given; }
+    // Why the folder is not scanned, as a text of the language given (none: English).
+    static std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring &folder,
+                                     const Protected_Tree::Folder_Refusal &refusal);
     // Stops a scan that still runs and waits for its threads.
     ~CFileScanJob();
     CFileScanJob(const CFileScanJob &) = delete;
@@ -84,6 +92,7 @@ private:
     void Image(unsigned location, int state);
 
     Events events;
+    const AsLanguage_Manager *language = nullptr;
     std::list<std::wstring> temp_paths, internet_paths;
     std::list<std::wstring> drive_paths, drive_exclusions, drive_masks;
     std::vector<unsigned> task_locations;

@@ -61,11 +61,11 @@ std::wstring CProtectedFolders::Volume_Root(const std::wstring &folder)
     return root.data();
 }
 
-std::wstring CProtectedFolders::Temporary_Folder_Refusal(const std::wstring &folder)
+Protected_Tree::Folder_Refusal CProtectedFolders::Temporary_Folder_Refusal(const std::wstring &folder)
 {
     std::wstring native = folder;
     for (wchar_t &c : native)
         if (c == L'/')
             c = L'\\';
-    return Protected_Tree::Temporary_Folder_Refusal(native);
+    return Protected_Tree::Temporary_Folder_Refusal_Of(native);
 }

@@ -104,6 +104,7 @@ CFileScannerDialog::CFileScannerDialog(AsLanguage_Manager *language_, AsCore *en
       scan_job(Scan_Events())
 {
     report.Clear();
+    scan_job.Set_Language(language);
     if (language)
         language->Add_Listener(this);
 }

@@ -148,8 +148,7 @@ void CFileScannerDialog::Add_Mask()
     if (extension.empty())
         return;
     if (CCleanerLists::Is_Too_Broad_Mask(extension)) {
-        Show_Message(L"The mask \"" + extension + L"\" would match nearly every file and is not added. A mask needs "
-                     L"at least one character besides \"*\", \"?\" and \".\", as in \"*.tmp\".",
+        Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1831), {extension}),
                      Product_Caption, MB_ICONWARNING);
         return;
     }

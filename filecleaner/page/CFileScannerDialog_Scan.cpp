@@ -24,11 +24,10 @@ const UINT Folder_Timer_Ms = 150;
 // the registry part of a scan could not start: the engine runs another job
 const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
 
-const wchar_t Items_Kept[] = L"%u of the found items could not be removed and are still there.";
-
-const wchar_t Clean_Not_Started[] =
-    L"The registry entries of this scan were not cleaned: another task is running, or the entries were "
-    L"replaced by a later scan. Scan again to clean them.";
+// "%u of the found items could not be removed and are still there."
+const int Items_Kept = 1832;
+// the registry part of the clean did not start
+const int Clean_Not_Started = 1833;
 
 } // namespace
 
@@ -52,7 +51,7 @@ CFileScanJob::Events CFileScannerDialog::Scan_Events()
     events.error = [this](const std::wstring &text) {
         // the page owns the box only on its own thread
         const bool own_thread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
-        Show_Message(text, L"Error", MB_ICONWARNING, own_thread);
+        Show_Message(text, AsLanguage_Manager::Text_Of(language, 1840), MB_ICONWARNING, own_thread);
     };
     events.scanning_view_shown = [this] { return view == VIEW_SCANNING; };
     return events;
@@ -341,7 +340,7 @@ void CFileScannerDialog::On_Clean()
         delete records;
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"Remove Registry", L"The registry clean could not start");
-        Show_Message(Clean_Not_Started, L"Quillmark Hivekeeper", MB_ICONWARNING);
+        Show_Message(AsLanguage_Manager::Text_Of(language, Clean_Not_Started), L"Quillmark Hivekeeper", MB_ICONWARNING);
     } else {
         // the engine frees them at the end of its clean
         holds_records = false;
@@ -379,8 +378,11 @@ std::wstring CFileScannerDialog::Cleaned_Title(int language_number) const
         return !language ? std::wstring()
                : language_number < 0 ? language->Get_String(534)
                                      : language->Get_String(534, language_number);
+    if (!language)
+        return std::wstring();
     CString text;
-    text.Format(Items_Kept, static_cast<unsigned>(std::min<std::uint64_t>(kept, UINT_MAX)));
+    text.Format(language_number < 0 ? language->Get_String(Items_Kept) : language->Get_String(Items_Kept, language_number),
+                static_cast<unsigned>(std::min<std::uint64_t>(kept, UINT_MAX)));
     return text.GetString();
 }
 

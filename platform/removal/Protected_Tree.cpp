@@ -354,12 +354,18 @@ bool Is_Or_Holds(const Identity &folder, const std::wstring &path)
     return false;
 }
 
-std::wstring Temporary_Folder_Refusal(const std::wstring &folder, const std::vector<Identity> &places,
-                                      const std::vector<std::wstring> &protected_folders)
+Folder_Refusal Temporary_Folder_Refusal_Of(const std::wstring &folder, const std::vector<Identity> &places,
+                                           const std::vector<std::wstring> &protected_folders)
 {
+    const auto refused = [](Folder_Refusal::Reason reason, const std::wstring &named) {
+        Folder_Refusal refusal;
+        refusal.reason = reason;
+        refusal.named = named;
+        return refusal;
+    };
     const Identity target = Identify_Target(Normalize(folder));
     if (!target.known)
-        return L"it can't be opened";
+        return refused(Folder_Refusal::NOT_OPENED, std::wstring());
     std::vector<Identity> kept;
     std::vector<std::wstring> kept_names;
     for (const std::wstring &name : protected_folders) {
@@ -375,29 +381,58 @@ std::wstring Temporary_Folder_Refusal(const std::wstring &folder, const std::vec
     for (std::wstring above = target.path; !above.empty(); above = Parent_Of(above)) {
         Identity step = above == target.path ? target : Identify(above);
         if (!step.known)
-            return L"the folder \"" + above + L"\" on its way can't be opened";
+            return refused(Folder_Refusal::WAY_NOT_OPENED, above);
         if (Find(places, step) >= 0) {
             inside = true;
             break;
         }
         int found = Find(kept, step);
         if (found >= 0)
-            return L"it lies in the protected folder \"" + kept_names[found] + L"\"";
+            return refused(Folder_Refusal::IN_PROTECTED, kept_names[found]);
     }
     if (!inside)
-        return L"it is not in a folder meant for temporary files";
+        return refused(Folder_Refusal::NOT_TEMPORARY, std::wstring());
     // nor may it hold one: a protected folder below it, the places themselves aside
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (!kept[i].known || Find(places, kept[i]) >= 0)
             continue;
         if (Is_Or_Holds(target, kept[i].path))
-            return L"it holds the protected folder \"" + kept_names[i] + L"\"";
+            return refused(Folder_Refusal::HOLDS_PROTECTED, kept_names[i]);
     }
-    return std::wstring();
+    return Folder_Refusal();
+}
+
+Folder_Refusal Temporary_Folder_Refusal_Of(const std::wstring &folder)
+{
+    return Temporary_Folder_Refusal_Of(folder, Temporary_Places(), Protected_Folders());
+}
+
+std::wstring Refusal_Text(const Folder_Refusal &refusal)
+{
+    switch (refusal.reason) {
+    case Folder_Refusal::NOT_OPENED:
+        return L"it can't be opened";
+    case Folder_Refusal::WAY_NOT_OPENED:
+        return L"the folder \"" + refusal.named + L"\" on its way can't be opened";
+    case Folder_Refusal::IN_PROTECTED:
+        return L"it lies in the protected folder \"" + refusal.named + L"\"";
+    case Folder_Refusal::NOT_TEMPORARY:
+        return L"it is not in a folder meant for temporary files";
+    case Folder_Refusal::HOLDS_PROTECTED:
+        return L"it holds the protected folder \"" + refusal.named + L"\"";
+    default:
+        return std::wstring();
+    }
+}
+
+std::wstring Temporary_Folder_Refusal(const std::wstring &folder, const std::vector<Identity> &places,
+                                      const std::vector<std::wstring> &protected_folders)
+{
+    return Refusal_Text(Temporary_Folder_Refusal_Of(folder, places, protected_folders));
 }
 
 std::wstring Temporary_Folder_Refusal(const std::wstring &folder)
 {
-    return Temporary_Folder_Refusal(folder, Temporary_Places(), Protected_Folders());
+    return Refusal_Text(Temporary_Folder_Refusal_Of(folder));
 }
 }

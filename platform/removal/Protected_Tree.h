@@ -43,9 +43,22 @@ std::wstring Parent_Of(const std::wstring &path);
 // identity: path's final path is walked up to its root.
 bool Is_Or_Holds(const Identity &folder, const std::wstring &path);
 
-// For a temporary or cache folder: "" when it may be scanned whole, else the reason it may
-// not, naming the protected folder it lies in or holds. It may be scanned only when it lies
-// in one of the places (or is one) with no protected folder between, and holds none.
+// Why a temporary or cache folder may not be scanned whole, with the folder the reason names
+// (the one on the way, or the protected one it lies in or holds).
+struct Folder_Refusal {
+    enum Reason { NONE, NOT_OPENED, WAY_NOT_OPENED, IN_PROTECTED, NOT_TEMPORARY, HOLDS_PROTECTED };
+    Reason reason = NONE;
+    std::wstring named;
+};
+
+// For a temporary or cache folder: NONE when it may be scanned whole, else the reason it may
+// not. It may be scanned only when it lies in one of the places (or is one) with no
+// protected folder between, and holds none.
+Folder_Refusal Temporary_Folder_Refusal_Of(const std::wstring &folder, const std::vector<Identity> &places,
+                                           const std::vector<std::wstring> &protected_folders);
+Folder_Refusal Temporary_Folder_Refusal_Of(const std::wstring &folder);
+// the same as an English text, "" when it may be scanned
+std::wstring Refusal_Text(const Folder_Refusal &refusal);
 std::wstring Temporary_Folder_Refusal(const std::wstring &folder, const std::vector<Identity> &places,
                                       const std::vector<std::wstring> &protected_folders);
 std::wstring Temporary_Folder_Refusal(const std::wstring &folder);

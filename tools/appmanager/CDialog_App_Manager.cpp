@@ -93,10 +93,13 @@ CDialog_App_Manager::CDialog_App_Manager(AsLanguage_Manager *language, AsCore *e
 {
     if (language)
         language->Add_Listener(this);
+    // an uninstaller's refusal is told in the user's language
+    AUninstall_Entry::Set_Language(language);
 }
 
 CDialog_App_Manager::~CDialog_App_Manager()
 {
+    AUninstall_Entry::Set_Language(nullptr);
     if (language)
         language->Remove_Listener(this);
     if (m_hWnd)
@@ -760,7 +763,7 @@ void CDialog_App_Manager::On_Optimize()
     if (Show_Box(Text(TEXT_RESTART), PRODUCT_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
-        Show_Box(L"Please, restart your computer manually.", PRODUCT_CAPTION, MB_OK);
+        Show_Box(Text(1841), PRODUCT_CAPTION, MB_OK);
 }
 
 void CDialog_App_Manager::On_Restore()

@@ -112,7 +112,7 @@ void CDialogBackUpRestore::On_Restore_Finished()
 void CDialogBackUpRestore::On_Restore_Failed(HRESULT, const std::wstring &text)
 {
     Hide_Wait_Box();
-    Show_Box(L"The system could not be restored from the restore point." +
+    Show_Box(Text(1800) +
                  (text.empty() ? std::wstring() : L"\r\n" + text),
              MB_OK | MB_ICONWARNING);
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+class AsLanguage_Manager;
+
 // Posted to the owner window when an uninstall ended: wparam the AUninstall_Entry, lparam
 // the result code (0 = uninstalled).
 const UINT WM_UNINSTALL_DONE = WM_USER + 514;
@@ -54,6 +56,8 @@ public:
     // unless set.
     using Refusal_Sink = void (*)(HWND owner, const std::wstring &text);
     static void Set_Refusal_Sink(Refusal_Sink sink) { refusal_sink = sink; }
+    // The language of the refusal's text (none: English).
+    static void Set_Language(const AsLanguage_Manager *language) { text_language = language; }
 
     DWORD last_error = 0;
     bool uninstallable = false;
@@ -72,12 +76,14 @@ private:
     void Choose_Icon(const std::wstring &display_icon);
     bool Extract(const std::wstring &file, int index);
     DWORD Run_Command(const std::wstring &command);
-    DWORD Refuse(DWORD error, const std::wstring &why);
+    // why: a UI text id, its %s filled with detail
+    DWORD Refuse(DWORD error, int why, const std::wstring &detail = std::wstring());
 
     std::atomic<bool> running{false};
     static std::atomic<DWORD> handover_wait;
     static std::atomic<User_Token_Source> user_token_source;
     static std::atomic<Refusal_Sink> refusal_sink;
+    static std::atomic<const AsLanguage_Manager *> text_language;
 };
 
 // Extracts the small icon of a Start-menu shortcut whose base name occurs in name; true

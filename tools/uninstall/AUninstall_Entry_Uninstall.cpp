@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 #include <thread>
 #include <vector>
+#include "AsLanguage_Manager.h"
 #include "CProgramLog.h"
 #include "Private_Temp_Folder.h"
 #include "Shell_Token.h"
@@ -12,6 +13,7 @@
 std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
 std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
 std::atomic<AUninstall_Entry::Refusal_Sink> AUninstall_Entry::refusal_sink{nullptr};
+std::atomic<const AsLanguage_Manager *> AUninstall_Entry::text_language{nullptr};
 
 namespace {
 // Windows Installer: done, a restart completes it (3010) or was started (1641).
@@ -29,6 +31,14 @@ void Log(const wchar_t *title, const std::wstring &text)
 {
     if (CProgramLog *log = GetProgramLog())
         log->WriteEntry(title, text.c_str());
+}
+
+// the refusal in the language given (none: English)
+std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring &name, int why,
+                          const std::wstring &detail)
+{
+    return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1822),
+                                      {name, AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, why), {detail})});
 }
 
 void UninstallerThread(AUninstall_Entry *entry)
@@ -91,11 +101,11 @@ void AUninstall_Entry::Start_Uninstall()
     }
 }
 
-DWORD AUninstall_Entry::Refuse(DWORD error, const std::wstring &why)
+DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
 {
     last_error = error ? error : ERROR_ACCESS_DENIED;
-    const std::wstring text = L"The uninstaller of " + display_name + L" was not started: " + why;
-    Log(L"Uninstall", text);
+    Log(L"Uninstall", Refusal_Text(nullptr, display_name, why, detail));
+    const std::wstring text = Refusal_Text(text_language.load(), display_name, why, detail);
     if (Refusal_Sink sink = refusal_sink.load())
         sink(owner, text);
     else
@@ -121,7 +131,7 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     if (machine_wide) {
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
         if (!Make_Protected_Folder(temp_folder))
-            return Refuse(GetLastError(), L"no private temporary folder could be made for it.");
+            return Refuse(GetLastError(), 1823);
         std::vector<wchar_t> environment = Environment_With_Temp(temp_folder);
         created = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                                  environment.data(), nullptr, &startup, &process);
@@ -131,9 +141,7 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         User_Token_Source source = user_token_source.load();
         HANDLE token = source ? source(error) : nullptr;
         if (!token)
-            return Refuse(error, L"it is registered for your account only, and it runs only with your own rights, "
-                                 L"which could not be had from your desktop (" +
-                                     std::to_wstring(error) + L"). Start it from the Windows list of programs.");
+            return Refuse(error, 1824, std::to_wstring(error));
         // no environment given: the user's own, made from the token's profile
         created = CreateProcessWithTokenW(token, 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT, nullptr,
                                           nullptr, &startup, &process);

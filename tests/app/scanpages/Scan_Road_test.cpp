@@ -329,6 +329,59 @@ TEST_F(Scan_Road, AStoppedScanShowsThatItStopped)
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_stopped.png")));
 }
 
+// How a scan or repair ended is told in the user's language, and fits its place.
+TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
+{
+    ASSERT_TRUE(engine->Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner()));
+    engine->Pause(true);
+    page->Begin_Scan(false);
+    engine->Stop();
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    TestMessages::Pump();
+    struct Case {
+        int job;
+        int outcome;
+        int step;
+        int text;
+        const wchar_t *english;
+    } cases[] = {
+        {ENGINE_OP_SCAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1825, L"The scan was stopped."},
+        {ENGINE_OP_SCAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1826, L"The scan failed."},
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP, 1827,
+         L"The automatic backup could not be written, so nothing was repaired."},
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1828, L"The repair was stopped."},
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1829, L"The repair failed."},
+    };
+    CWnd *note = page->GetDlgItem(1700);
+    ASSERT_NE(nullptr, note);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text);
+            page->On_Job_Aborted(c.job, Job_End_Param(c.outcome, c.step));
+            const std::wstring shown = page->Get_Outcome_Text();
+            EXPECT_EQ(std::wstring(language.Get_String(c.text, number)), shown) << number;
+            if (number == AsLanguage_Manager::LANGUAGE_ENGLISH)
+                EXPECT_EQ(std::wstring(c.english), shown);
+            else
+                EXPECT_NE(std::wstring(c.english), shown) << number << ": not translated";
+            // wrapped in the note's width, within its height
+            RECT place;
+            note->GetClientRect(&place);
+            RECT needed = {0, 0, place.right, 0};
+            HDC dc = ::GetDC(note->m_hWnd);
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(note->SendMessage(WM_GETFONT, 0, 0)));
+            ::DrawTextW(dc, shown.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(note->m_hWnd, dc);
+            EXPECT_LE(needed.right, place.right) << number;
+            EXPECT_LE(needed.bottom, place.bottom) << number;
+        }
+    }
+}
+
 TEST_F(Scan_Road, RepeatedClicksOnARowNeverWriteTheIgnoreListTwice)
 {
     Scan_Help_Files();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "AsLanguage_Manager.h"
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "Recorded_Lines.h"
@@ -50,7 +51,12 @@ struct RecordingUi : UpdateWorkerUi {
     }
     void Start_Marquee() override { marquee = true; }
     void Finish_Progress() override {}
-    void Show_Warning(const std::wstring &text, const std::wstring &) override { warnings.push_back(text); }
+    std::vector<std::wstring> captions;
+    void Show_Warning(const std::wstring &text, const std::wstring &caption) override
+    {
+        warnings.push_back(text);
+        captions.push_back(caption);
+    }
     void Close_Dialog() override { closed = true; }
     void Start_Program(const std::wstring &path) override { started = path; }
 };
@@ -353,6 +359,40 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
         if (exists)
             DeleteFileW(worker.Package_Path().c_str());
     }
+}
+
+// A French user reads the statuses and warnings in French.
+TEST_F(UpdateWorkerTest, StatusesAndWarningsComeInTheUsersLanguage)
+{
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    auto server = Serve(404);
+    {
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui,
+                            Test_Update_Rules::Rules(), &language);
+        EXPECT_EQ(UPDATE_CONNECTION_FAILED, worker.Run());
+        ASSERT_EQ(1u, ui.statuses.size());
+        EXPECT_NE(L"Connecting to the update server...", ui.statuses[0]);
+        EXPECT_EQ(language.Get_String(1803), ui.statuses[0]);
+        ASSERT_EQ(1u, ui.warnings.size());
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1805), {L"404"}), ui.warnings[0]);
+        EXPECT_NE(std::wstring::npos, ui.warnings[0].find(L"HTTP 404")) << "not the French text";
+        EXPECT_EQ(language.Get_String(93), ui.captions[0]);
+    }
+    {
+        // a refused install folder: the refusal and its reason both in French
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), L"", L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules(),
+                            &language);
+        EXPECT_EQ(UPDATE_FOLDER_REFUSED, worker.Run());
+        ASSERT_EQ(1u, ui.warnings.size());
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1802), {language.Get_String(1816)}), ui.warnings[0]);
+        EXPECT_EQ(std::wstring::npos, ui.warnings[0].find(L"not installed")) << "English";
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
 }
 
 TEST_F(UpdateWorkerTest, AnInstallerThatCannotStartIsReported)
@@ -729,13 +769,13 @@ TEST(InstallFolder, OnlyTheProgramsOwnRegisteredAdminOnlyFolderIsTaken)
         Install_Folder::Facts facts = Test_Update_Rules::Safe_Folder(own);
         if (c.change)
             c.change(facts);
-        std::wstring why;
+        int why = 0;
         const std::wstring taken = Install_Folder::Check(c.given, facts, why);
         EXPECT_EQ(c.taken, !taken.empty()) << c.what;
         if (c.taken)
             EXPECT_EQ(CSTR_EQUAL, CompareStringOrdinal(taken.c_str(), -1, own.c_str(), -1, TRUE)) << c.what;
         else
-            EXPECT_FALSE(why.empty()) << c.what;
+            EXPECT_NE(0, why) << c.what;
     }
 }
 

@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 474);
+    EXPECT_EQ(texts, 516);
 
     struct Case {
         int id;
@@ -129,6 +129,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
               L"Quillmark Hivekeeper again."},
         {1766, L"The UI texts could not be written to %s"},
         {1770, L"The backup's files are not the ones it wrote, so nothing was restored."},
+        {1801, L"The download could not be opened with your own rights. Please open this address in your browser:\n%s"},
         {110, L"Problems were found in your PC during the last scan.\nClick here to Scan again && Clean."},
         {135, L""},
         {137, L"Quillmark Hivekeeper has found "},
@@ -157,10 +158,12 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 24].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 23].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 22].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 66].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 65].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 64].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 42].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 41].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1841);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

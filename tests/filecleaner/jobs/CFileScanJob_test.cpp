@@ -1,5 +1,6 @@
 #include "CFileCleanJob.h"
 #include "CFileScanJob.h"
+#include "AsLanguage_Manager.h"
 #include "Job_Folder.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,41 @@ TEST(CFileScanJob, TemporaryFoldersComeFromTempAndTmpOnce)
 
     SetEnvironmentVariableW(L"TEMP", saved_temp);
     SetEnvironmentVariableW(L"TMP", saved_tmp);
+}
+
+// The refusal and its reason reach the user in the user's language.
+TEST(CFileScanJob, ARefusedFolderIsToldInTheUsersLanguage)
+{
+    Job_Folder folder(L"hk_scan_refusal_language_test");
+    folder.Plant(L"temp\own.tmp");
+    wchar_t windows[MAX_PATH + 1] = {};
+    ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::wstring root(windows, 3);
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Set_Language(&language);
+    job.Set_Fixed_Tasks({root, folder.Path(L"temp")}, {});
+    ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0; }));
+    const std::wstring frame = language.Get_String(1834);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    // "Le dossier « C:\ » n’est pas analysé : ", then the reason
+    const size_t second = frame.find(L"%s", frame.find(L"%s") + 2);
+    const std::wstring head = AsLanguage_Manager::Filled(frame.substr(0, second), {root});
+    std::wstring told;
+    for (const std::wstring &error : page.errors)
+        if (error.find(head) == 0)
+            told = error;
+    ASSERT_FALSE(told.empty()) << "no French refusal of " << std::string(root.begin(), root.end());
+    bool french_reason = false;
+    for (int reason = 1835; reason <= 1839; ++reason) {
+        const std::wstring text = language.Get_String(reason, AsLanguage_Manager::LANGUAGE_FRENCH);
+        french_reason = french_reason || told.find(text.substr(0, text.find(L"%s")), head.size()) != std::wstring::npos;
+    }
+    EXPECT_TRUE(french_reason) << std::string(told.begin(), told.end());
+    EXPECT_EQ(told.find(L"is not scanned"), std::wstring::npos);
 }
 
 TEST(CFileScanJob, ATempOrCacheFolderThatCoversAProtectedFolderIsRefusedAndTheRestScanned)

@@ -424,6 +424,15 @@ TEST_F(File_Cleaner_Page, AMaskThatMatchesNearlyEveryFileIsRefusedWithAMessage)
     ASSERT_EQ(messages.size(), shown + std::size(broad));
     for (std::size_t i = 0; i < std::size(broad); ++i)
         EXPECT_NE(messages[shown + i].text.find(L"would match nearly every file"), std::wstring::npos) << broad[i];
+    // in the user's language
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    page->extension = L"*.*";
+    Press(IDC_FC_ADD_MASK);
+    const std::wstring french = AsLanguage_Manager::Filled(language.Get_String(1831), {L"*.*"});
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    ASSERT_EQ(page->Messages().size(), shown + std::size(broad) + 1);
+    EXPECT_EQ(french, page->Messages().back().text);
+    EXPECT_EQ(page->Messages().back().text.find(L"would match"), std::wstring::npos) << "English";
     page->extension = L"?.x";
     Press(IDC_FC_ADD_MASK);
     EXPECT_EQ(masks.GetItemCount(), 14);
@@ -582,9 +591,17 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     EXPECT_EQ(page->Get_Report().c2, 1u);
     const std::wstring stayed = L"1 of the found items could not be removed and are still there.";
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
-    // a language change keeps saying so
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    // a language change keeps saying so, in the language
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        const std::wstring shown = page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString();
+        CString expected;
+        expected.Format(language.Get_String(1832, number), 1u);
+        EXPECT_EQ(std::wstring(expected.GetString()), shown) << number;
+        if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
+            EXPECT_NE(stayed, shown) << number << ": not translated";
+    }
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
 }
 

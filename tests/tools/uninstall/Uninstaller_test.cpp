@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include "AUninstall_Entry.h"
+#include "AsLanguage_Manager.h"
 #include "Full_Path_Start.h"
 #include "Refused_Shell_Token.h"
 #include "Shell_Token.h"
@@ -312,6 +313,23 @@ TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
     EXPECT_EQ(Run(*product), static_cast<LPARAM>(ERROR_NOT_FOUND));
     EXPECT_EQ(refusals.size(), 1u);
     EXPECT_EQ(Recorded_Lines(record).size(), 2u);
+
+    // a French user reads the refusal in French
+    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    AUninstall_Entry::Set_Language(&language);
+    refusals.clear();
+    std::unique_ptr<AUninstall_Entry> french(Make_Entry(L"HkRunnerFrench", Command(Fake_Uninstaller(), 0), window.Get()));
+    EXPECT_EQ(Run(*french), static_cast<LPARAM>(ERROR_NOT_FOUND));
+    AUninstall_Entry::Set_Language(nullptr);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    ASSERT_EQ(refusals.size(), 1u);
+    const std::wstring why = AsLanguage_Manager::Filled(language.Get_String(1824, AsLanguage_Manager::LANGUAGE_FRENCH),
+                                                        {std::to_wstring(ERROR_NOT_FOUND)});
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1822, AsLanguage_Manager::LANGUAGE_FRENCH),
+                                         {french->display_name, why}),
+              refusals[0]);
+    EXPECT_EQ(refusals[0].find(L"was not started"), std::wstring::npos) << "English";
 }
 
 // The real source: the shell window's process, duplicated as a primary token of this user.
