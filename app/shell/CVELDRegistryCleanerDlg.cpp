@@ -16,6 +16,7 @@
 #include "MessageWait.h"
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
+#include "Registry_Without_Links.h"
 #include "Running_Copy.h"
 #include "StartupFunctions.h"
 #include "Update_Check_Window.h"
@@ -66,12 +67,13 @@ bool Read_Product_Dword(const wchar_t *name, DWORD &value)
     return done;
 }
 
+// The product key as itself: the user may put a link in its place, or on the way, that
+// leads the elevated program into a key of the machine's.
 void Write_Product_Dword(const wchar_t *name, DWORD value)
 {
     HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS &&
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                          nullptr) != ERROR_SUCCESS)
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, KEY_SET_VALUE, key) !=
+        ERROR_SUCCESS)
         return;
     ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
     ::RegCloseKey(key);
@@ -79,11 +81,7 @@ void Write_Product_Dword(const wchar_t *name, DWORD value)
 
 void Delete_Product_Value(const wchar_t *name)
 {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    ::RegDeleteValueW(key, name);
-    ::RegCloseKey(key);
+    Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name);
 }
 
 std::wstring Read_Product_Text(const wchar_t *name)

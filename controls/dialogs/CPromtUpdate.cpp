@@ -5,6 +5,7 @@
 #include "CWinApp.h"
 #include "ControlMessages.h"
 #include "ProgramIdentity.h"
+#include "Registry_Without_Links.h"
 #include "UpdateDialogPlace.h"
 #include "resource.h"
 
@@ -73,9 +74,9 @@ bool CPromtUpdate::SaveAutoCheck(bool allowed)
 {
     HKEY key = nullptr;
     REGSAM access = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, access, &key) != ERROR_SUCCESS &&
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                          nullptr, &key, nullptr) != ERROR_SUCCESS)
+    // the product key as itself: a link the user put in its place or on the way would lead
+    // the elevated write into a key of the machine's
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, access, key) != ERROR_SUCCESS)
         return false;
     DWORD value = allowed ? 1 : 0;
     bool stored =

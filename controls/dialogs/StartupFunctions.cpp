@@ -1,6 +1,7 @@
 #include "StartupFunctions.h"
 
 #include "ProgramIdentity.h"
+#include "Registry_Without_Links.h"
 
 #include <cstring>
 
@@ -23,7 +24,9 @@ bool ReadUpdateAutoCheck()
 LONG WriteUpdateAutoCheck(BYTE flag)
 {
     HKEY key = nullptr;
-    LONG result = ::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key);
+    // the product key as itself: a link the user put in its place or on the way would lead
+    // the elevated write into a key of the machine's
+    LONG result = Registry_Without_Links::Open(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, KEY_SET_VALUE, key);
     if (result != ERROR_SUCCESS)
         return result;
     DWORD value = flag;

@@ -341,13 +341,11 @@ void AsCore::Remember_Backup_Entry(const AString &entry_name, HKEY backups)
 
 bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope)
 {
-    HKEY product = nullptr;
-    if (!OpenOrCreateKey(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, product, true))
-        return false;
+    // every level as itself: a link the user put on the way, or in the entry's place, would
+    // lead the elevated write into a key of the machine's
     HKEY backups = nullptr;
-    bool opened = OpenOrCreateKey(product, L"Backups", backups, true);
-    CloseKey(product);
-    if (!opened)
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS, backups) !=
+        ERROR_SUCCESS)
         return false;
 
     // Two backups never share an entry: a minute held by another backup gives the name
@@ -363,8 +361,7 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
 
     bool written = false;
     HKEY entry = nullptr;
-    if (RegCreateKeyExW(backups, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &entry,
-                        nullptr) == ERROR_SUCCESS) {
+    if (Registry_Without_Links::Create(backups, name.c_str(), KEY_ALL_ACCESS, entry) == ERROR_SUCCESS) {
         written = WriteDwordValue(entry, L"Date", date.Get_Value()) &&
                   WriteDwordValue(entry, L"Params", static_cast<DWORD>(kind) * 65536u + static_cast<DWORD>(scope)) &&
                   WriteTextValue(entry, L"Path", path);

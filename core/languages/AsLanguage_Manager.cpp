@@ -2,6 +2,7 @@
 
 #include "AException.h"
 #include "ARegistry.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 const wchar_t Language_Value[] = L"Language";
@@ -200,8 +201,10 @@ void AsLanguage_Manager::Set_Language(int language)
             listener->Set_Language(language);
     }
 
+    // the product key as itself: a link the user put in its place or on the way would lead
+    // the elevated write into a key of the machine's
     HKEY key = nullptr;
-    if (OpenOrCreateKey(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, key, true)) {
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_SET_VALUE, key) == ERROR_SUCCESS) {
         WriteDwordValue(key, Language_Value, static_cast<DWORD>(language));
         CloseKey(key);
     }

@@ -27,24 +27,10 @@ namespace Problem_List_Store {
 bool Save_Entry(const wchar_t *list_key, const AKey_Descr *record, bool with_value_name)
 {
     std::wstring entry = List_Path(list_key) + L"\\" + std::to_wstring(record->list_number);
-    HKEY product = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_WRITE, &product) != ERROR_SUCCESS &&
-        RegCreateKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_CREATE_SUB_KEY | KEY_WRITE, nullptr, &product, nullptr) != ERROR_SUCCESS) {
-        Log_Failure(L"Can't save list entry", entry);
-        return false;
-    }
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(product, list_key, 0, KEY_WRITE, &list) != ERROR_SUCCESS &&
-        RegCreateKeyExW(product, list_key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &list,
-                        nullptr) != ERROR_SUCCESS) {
-        RegCloseKey(product);
-        Log_Failure(L"Can't save list entry", entry);
-        return false;
-    }
+    // every level as itself, the lists' keys made where missing: a link the user put in the
+    // entry's place or on the way would lead the elevated write into a key of the machine's
     HKEY key = nullptr;
-    bool ok = RegCreateKeyExW(list, std::to_wstring(record->list_number).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS;
+    bool ok = Registry_Without_Links::Create(HKEY_CURRENT_USER, entry.c_str(), KEY_WRITE, key) == ERROR_SUCCESS;
     if (ok) {
         // in the order of the layout, up to the first value that cannot be set
         ok = WriteDwordValue(key, L"Descr_Type", static_cast<DWORD>(record->Descr_Type)) &&
@@ -58,8 +44,6 @@ bool Save_Entry(const wchar_t *list_key, const AKey_Descr *record, bool with_val
         }
         RegCloseKey(key);
     }
-    RegCloseKey(list);
-    RegCloseKey(product);
     if (!ok)
         Log_Failure(L"Can't save list entry", entry);
     return ok;

@@ -1,4 +1,5 @@
 #include "APlugin_List.h"
+#include "Registry_Without_Links.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include "AKey_Descr.h"
@@ -343,9 +344,10 @@ bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
         return false;
     AString id = key_text.Sub_String(Clsid_Prefix_Length, key_text.length);
     std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
+    // every level as itself: a link the user put in the key's place or on the way would lead
+    // the elevated write into a key of the machine's
     HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_SET_VALUE, key) != ERROR_SUCCESS)
         return false;
     DWORD flags = 1;
     const wchar_t version[] = L"*";

@@ -14,6 +14,7 @@
 #include "InstallerNames.h"
 #include "InstallerRegistry.h"
 #include "ProgramIdentity.h"
+#include "Registry_Without_Links.h"
 #include "RunningCopy.h"
 
 using namespace InstallerRegistry;
@@ -46,12 +47,15 @@ LSTATUS Read_Text_Of(const wchar_t *subkey, const wchar_t *name, std::wstring &t
 }
 
 // The product key opened with the access, handed to the action and closed again; the
-// failure to open it is the result.
+// failure to open it is the result. One to be changed is taken as itself: the user may put a
+// link in its place, or on the way, that leads the change into a key of the machine's.
 template <typename Action>
 UINT With_Product_Key(REGSAM access, Action action)
 {
     HKEY key = nullptr;
-    LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, access, &key);
+    LSTATUS opened = (access & KEY_SET_VALUE)
+                         ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Product_Key, access, key)
+                         : RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, access, &key);
     if (opened != ERROR_SUCCESS)
         return static_cast<UINT>(opened);
     action(key);
@@ -69,7 +73,7 @@ struct Settings_Carry {
     std::wstring Target_Name(const wchar_t *name) const { return to_maker ? std::wstring(name) + L"_" : name; }
     LSTATUS Open_Target(HKEY &key) const
     {
-        return to_maker ? RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_WRITE, &key)
+        return to_maker ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_WRITE, key)
                         : Open_Or_Create(Product_Key, key);
     }
 
@@ -187,15 +191,17 @@ UINT WINAPI LoadKeys(MSIHANDLE)
 
 UINT WINAPI CleanKeys(MSIHANDLE)
 {
+    // both keys as themselves: through a link the values of another key would go
     HKEY maker = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_ALL_ACCESS, &maker) == ERROR_SUCCESS) {
+    if (Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_SET_VALUE, maker) == ERROR_SUCCESS) {
         for (const wchar_t *name : {L"JOIN_LINK_", L"Language_", L"SUPPORT_LINK_", L"update_auto_check_", L"JOIN_LINK",
                                     L"Language", L"SUPPORT_LINK", L"update_auto_check"})
             RegDeleteValueW(maker, name);
         RegCloseKey(maker);
     }
     HKEY run_once = nullptr;
-    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, InstallerNames::Run_Once_Key, 0, KEY_ALL_ACCESS, &run_once);
+    LSTATUS result = Registry_Without_Links::Open(HKEY_CURRENT_USER, InstallerNames::Run_Once_Key, KEY_SET_VALUE,
+                                                  run_once);
     if (result != ERROR_SUCCESS)
         return static_cast<UINT>(result);
     RegDeleteValueW(run_once, InstallerNames::Run_Once_Value);

@@ -40,10 +40,8 @@ bool Read_Dword(HKEY key, const wchar_t *name, DWORD &value)
 
 LSTATUS Open_Or_Create(const wchar_t *subkey, HKEY &key)
 {
-    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_WRITE, &key);
-    if (result != ERROR_SUCCESS)
-        result = RegCreateKeyExW(HKEY_CURRENT_USER, subkey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    return result;
+    // as itself, every level: a link planted there would lead the write into another key
+    return Registry_Without_Links::Create(HKEY_CURRENT_USER, subkey, KEY_WRITE, key);
 }
 
 bool WriteProductString(const wchar_t *name, const wchar_t *text, size_t characters)

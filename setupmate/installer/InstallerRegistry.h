@@ -14,7 +14,8 @@ constexpr DWORD Text_Limit_Bytes = 1024 * 1024;
 // there). The text ends at its first zero character.
 LSTATUS Read_Text(HKEY key, const wchar_t *name, std::wstring &text);
 bool Read_Dword(HKEY key, const wchar_t *name, DWORD &value);
-// Opens HKEY_CURRENT_USER\subkey for writing, or creates it.
+// Opens HKEY_CURRENT_USER\subkey for writing, or creates it; a registry link in its place or
+// on the way is neither followed nor written (Registry_Without_Links::LINK_MET).
 LSTATUS Open_Or_Create(const wchar_t *subkey, HKEY &key);
 
 // Writes REG_SZ into the product key (created when missing) with the byte count of

@@ -65,4 +65,54 @@ inline void Remove(const std::wstring &link, HKEY root = HKEY_CURRENT_USER)
         delete_key(key);
     RegCloseKey(key);
 }
+
+// A key of the current user's moved aside for the life of the object, so that a link may be
+// planted in its place; the link goes and the key comes back whatever the test did.
+class Key_Aside {
+public:
+    explicit Key_Aside(const std::wstring &path) : path(path), aside(L"Software\\HivekeeperTest\\Aside")
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, aside.c_str());
+        HKEY from = nullptr, to = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &from) != ERROR_SUCCESS)
+            return;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, aside.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr) ==
+            ERROR_SUCCESS) {
+            moved = RegCopyTreeW(from, nullptr, to) == ERROR_SUCCESS;
+            RegCloseKey(to);
+        }
+        RegCloseKey(from);
+        if (moved) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+            RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+        }
+    }
+    ~Key_Aside()
+    {
+        Remove(path);
+        if (!moved)
+            return;
+        HKEY from = nullptr, to = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, aside.c_str(), 0, KEY_READ, &from) != ERROR_SUCCESS)
+            return;
+        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr) ==
+            ERROR_SUCCESS) {
+            RegCopyTreeW(from, nullptr, to);
+            RegCloseKey(to);
+        }
+        RegCloseKey(from);
+        RegDeleteTreeW(HKEY_CURRENT_USER, aside.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, aside.c_str());
+    }
+    Key_Aside(const Key_Aside &) = delete;
+    Key_Aside &operator=(const Key_Aside &) = delete;
+    // Whether the key was there and is aside now.
+    bool Moved() const { return moved; }
+
+private:
+    std::wstring path;
+    std::wstring aside;
+    bool moved = false;
+};
 }

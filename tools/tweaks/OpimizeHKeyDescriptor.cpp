@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include "Registry_Without_Links.h"
 
 OpimizeHKeyDescriptor::OpimizeHKeyDescriptor()
 {
@@ -9,7 +10,7 @@ OpimizeHKeyDescriptor::OpimizeHKeyDescriptor()
 }
 
 OpimizeHKeyDescriptor::OpimizeHKeyDescriptor(HKEY root, const wchar_t *key_path, const wchar_t *value_name,
-                                             int group, DWORD expected_type)
+                                             int group, DWORD expected_type, const std::wstring &below)
     : OpimizeHKeyDescriptor()
 {
     wcsncpy(record.key_path, key_path, 499);
@@ -18,9 +19,11 @@ OpimizeHKeyDescriptor::OpimizeHKeyDescriptor(HKEY root, const wchar_t *key_path,
     record.root = static_cast<uint64_t>(static_cast<int64_t>(static_cast<LONG>(reinterpret_cast<LONG_PTR>(root))));
     record.existed = ABSENT;
     HKEY key;
-    LONG opened = RegOpenKeyExW(root, key_path, 0, KEY_QUERY_VALUE, &key);
+    // a link leads elsewhere, into a key of the machine's for one: what is there is not ours
+    LONG opened = Registry_Without_Links::Open(root, Place(below, key_path).c_str(), KEY_QUERY_VALUE, key);
     if (opened != ERROR_SUCCESS) {
-        // a key that is not there has no value; one we may not read may have one
+        // a key that is not there has no value; one we may not read, or may not take as
+        // itself, may have one
         if (opened != ERROR_FILE_NOT_FOUND)
             record.existed = NOT_RECORDABLE;
         return;
@@ -39,7 +42,12 @@ OpimizeHKeyDescriptor::OpimizeHKeyDescriptor(HKEY root, const wchar_t *key_path,
     record.existed = RECORDED;
 }
 
-bool OpimizeHKeyDescriptor::Restore(DWORD type) const
+std::wstring OpimizeHKeyDescriptor::Place(const std::wstring &below, const wchar_t *key_path)
+{
+    return below.empty() ? std::wstring(key_path) : below + L"\\" + key_path;
+}
+
+bool OpimizeHKeyDescriptor::Restore(DWORD type, const std::wstring &below) const
 {
     if (record.existed == NOT_RECORDABLE)
         return true;
@@ -49,23 +57,22 @@ bool OpimizeHKeyDescriptor::Restore(DWORD type) const
     std::memcpy(value_name, record.value_name, sizeof(value_name));
     key_path[499] = 0;
     value_name[99] = 0;
-    HKEY key;
-    if (RegOpenKeyExW(root, key_path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return false;
+    // the key as itself: through a link the value would land in, or go from, another key
+    const std::wstring place = Place(below, key_path);
     LONG result;
     if (record.existed == ABSENT) {
-        result = RegDeleteValueW(key, value_name);
+        result = Registry_Without_Links::Delete_Value(root, place.c_str(), value_name);
     } else if (type == REG_DWORD) {
-        result = RegSetValueExW(key, value_name, 0, REG_DWORD, record.data, sizeof(DWORD));
+        result = Registry_Without_Links::Set_Value(root, place.c_str(), value_name, REG_DWORD, record.data,
+                                                   sizeof(DWORD));
     } else {
         // the text up to its NUL, at most the 25 characters the field holds
         wchar_t text[26] = {};
         std::memcpy(text, record.data, sizeof(record.data));
         size_t length = wcsnlen(text, 25);
         text[length] = 0;
-        result = RegSetValueExW(key, value_name, 0, type, reinterpret_cast<const BYTE *>(text),
-                                static_cast<DWORD>((length + 1) * sizeof(wchar_t)));
+        result = Registry_Without_Links::Set_Value(root, place.c_str(), value_name, type, text,
+                                                   static_cast<DWORD>((length + 1) * sizeof(wchar_t)));
     }
-    RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct OpimizeHKeyRecord {
     uint8_t existed; // see OpimizeHKeyDescriptor
@@ -34,14 +35,20 @@ public:
     // changed by the tweaks nor touched by a restore.
     enum Existed : uint8_t { ABSENT = 0, RECORDED = 1, NOT_RECORDABLE = 2 };
 
-    // Records the value now; expected_type is the type the tweak table writes.
+    // Records the value now; expected_type is the type the tweak table writes. below: a key
+    // under each root that stands in for the root itself (empty: the root). A value behind a
+    // registry link, in the key's place or on the way, is not recordable.
     OpimizeHKeyDescriptor(HKEY root, const wchar_t *key_path, const wchar_t *value_name, int group,
-                          DWORD expected_type);
+                          DWORD expected_type, const std::wstring &below = std::wstring());
     // An all-zero record for reading.
     OpimizeHKeyDescriptor();
 
-    // Writes the recorded value back with the given type (the table's); true on success.
-    bool Restore(DWORD type) const;
+    // Writes the recorded value back with the given type (the table's); true on success. A
+    // link in the key's place or on the way is never written through: false.
+    bool Restore(DWORD type, const std::wstring &below = std::wstring()) const;
+
+    // Where a key of the table is opened: below\key_path, or key_path when below is empty.
+    static std::wstring Place(const std::wstring &below, const wchar_t *key_path);
 
     OpimizeHKeyRecord record;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include "Registry_Without_Links.h"
 #include "Tweak_Table.h"
 
 namespace {
@@ -35,8 +36,9 @@ bool Write_All(HANDLE file, const void *bytes, DWORD count)
 }
 }
 
-SystemTweaks::SystemTweaks(const std::wstring &path, std::function<unsigned long long()> memory)
-    : path(path.empty() ? Default_Path() : path), memory(memory ? memory : Physical_Memory)
+SystemTweaks::SystemTweaks(const std::wstring &path, std::function<unsigned long long()> memory,
+                           const std::wstring &below)
+    : path(path.empty() ? Default_Path() : path), below(below), memory(memory ? memory : Physical_Memory)
 {
 }
 
@@ -140,7 +142,7 @@ bool SystemTweaks::ApplySystemTweaks(int groups)
                 }
         if (!descriptor)
             descriptor = new OpimizeHKeyDescriptor(tweak.root, tweak.key_path, tweak.value_name, tweak.group,
-                                                   tweak.type);
+                                                   tweak.type, below);
         list.insert(list.begin(), descriptor);
     }
     // without the undo record nothing changes
@@ -157,20 +159,19 @@ bool SystemTweaks::ApplySystemTweaks(int groups)
         const Tweak_Row &tweak = TWEAK_TABLE[row];
         if (!(groups & tweak.group) || !recordable[row])
             continue;
-        HKEY key;
-        if (RegOpenKeyExW(tweak.root, tweak.key_path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-            continue;
+        // the key as itself: through a link the value would land in another key, one only an
+        // administrator may change for one
+        const std::wstring place = OpimizeHKeyDescriptor::Place(below, tweak.key_path);
         if (tweak.type == REG_DWORD) {
             DWORD number = tweak.write == WRITE_PAGING_EXECUTIVE  ? Paging_Executive(bytes)
                            : tweak.write == WRITE_PAGE_LOCK_LIMIT ? Page_Lock_Limit(bytes)
                                                                   : tweak.number;
-            RegSetValueExW(key, tweak.value_name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
-                           sizeof(number));
+            Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_DWORD, &number,
+                                              sizeof(number));
         } else {
-            RegSetValueExW(key, tweak.value_name, 0, REG_SZ, reinterpret_cast<const BYTE *>(tweak.text),
-                           static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
+            Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_SZ, tweak.text,
+                                              static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
         }
-        RegCloseKey(key);
     }
     return true;
 }
@@ -201,7 +202,7 @@ bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
         // the table's type, and only a recorded value of that type
         if (buffer.record.existed == OpimizeHKeyDescriptor::RECORDED && buffer.record.type != TWEAK_TABLE[row].type)
             continue;
-        buffer.Restore(TWEAK_TABLE[row].type);
+        buffer.Restore(TWEAK_TABLE[row].type, below);
     }
     uint32_t old_set = 0;
     DWORD got = 0;

@@ -11,9 +11,13 @@
 
 class SystemTweaks {
 public:
-    // path empty: "optimize.bin" beside the program; memory: total physical bytes.
+    // path empty: "optimize.bin" beside the program; memory: total physical bytes; below: a
+    // key under each root that holds the table's keys in place of the root (empty: the roots).
+    // A value behind a registry link, in its key's place or on the way, is neither recorded,
+    // changed nor restored.
     explicit SystemTweaks(const std::wstring &path = std::wstring(),
-                          std::function<unsigned long long()> memory = std::function<unsigned long long()>());
+                          std::function<unsigned long long()> memory = std::function<unsigned long long()>(),
+                          const std::wstring &below = std::wstring());
     ~SystemTweaks();
     SystemTweaks(const SystemTweaks &) = delete;
     SystemTweaks &operator=(const SystemTweaks &) = delete;
@@ -42,5 +46,6 @@ private:
 
     std::vector<OpimizeHKeyDescriptor *> list;
     std::wstring path;
+    std::wstring below;
     std::function<unsigned long long()> memory;
 };

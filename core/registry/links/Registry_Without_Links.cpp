@@ -97,7 +97,8 @@ bool Is_Link(HKEY key)
 }
 
 namespace {
-LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool last_may_be_link)
+LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool last_may_be_link,
+                 bool create = false)
 {
     key = nullptr;
     // as the system reads a path: no leading or doubled backslash, one trailing one allowed
@@ -114,23 +115,29 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
         levels.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    const REGSAM walk = KEY_ENUMERATE_SUB_KEYS | (create ? KEY_CREATE_SUB_KEY : 0);
     HKEY current = root;
     size_t first = System_Link_Levels(root, levels);
     if (first > 0) {
         // the link itself is never what a repair removes
         if (first == levels.size())
             return LINK_MET;
-        LONG result = RegOpenKeyExW(root, (levels[0] + L"\\" + levels[1]).c_str(), 0,
-                                    KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &current);
+        LONG result = RegOpenKeyExW(root, (levels[0] + L"\\" + levels[1]).c_str(), 0, walk | KEY_QUERY_VALUE,
+                                    &current);
         if (result != ERROR_SUCCESS)
             return result;
     }
     for (size_t i = first; i < levels.size(); ++i) {
         const bool last = i + 1 == levels.size();
         HKEY next = nullptr;
-        // the link test reads a value: every level may be queried
-        LONG result = Open_Level(current, levels[i].c_str(), (last ? access : KEY_ENUMERATE_SUB_KEYS) | KEY_QUERY_VALUE,
-                                 next);
+        // the link test reads a value: every level may be queried; one to make a level in is
+        // opened to make it
+        const REGSAM wanted = (last ? access : walk) | KEY_QUERY_VALUE;
+        LONG result = Open_Level(current, levels[i].c_str(), wanted, next);
+        // a level made here, or one that came meanwhile, is still taken as itself
+        if (result == ERROR_FILE_NOT_FOUND && create)
+            result = RegCreateKeyExW(current, levels[i].c_str(), 0, nullptr, REG_OPTION_OPEN_LINK,
+                                     wanted, nullptr, &next, nullptr);
         if (current != root)
             RegCloseKey(current);
         current = root;
@@ -151,6 +158,22 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
 LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
 {
     return Open_Levels(root, path, access, key, false);
+}
+
+LONG Create(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
+{
+    return Open_Levels(root, path, access, key, false, true);
+}
+
+LONG Set_Value(HKEY root, const wchar_t *path, const wchar_t *value_name, DWORD type, const void *data, DWORD size)
+{
+    HKEY key = nullptr;
+    LONG result = Open(root, path, KEY_SET_VALUE, key);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = RegSetValueExW(key, value_name, 0, type, static_cast<const BYTE *>(data), size);
+    RegCloseKey(key);
+    return result;
 }
 
 LONG Delete_Key(HKEY root, const wchar_t *path)

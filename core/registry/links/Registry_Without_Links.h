@@ -20,6 +20,14 @@ bool Is_Link(HKEY key);
 // (ERROR_BADKEY).
 LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
 
+// As Open, a missing level made on the way; no level, made or found, may be a link.
+LONG Create(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
+
+// Writes one value into root\path, which must be there; a link on the way or in its place
+// writes nothing (LINK_MET). null or "" names the default value.
+LONG Set_Value(HKEY root, const wchar_t *path, const wchar_t *value_name, DWORD type, const void *data,
+               DWORD size);
+
 // Deletes root\path with all its subkeys. A link below it is deleted as itself (the link key
 // goes, what it points to stays); a link on the way to it, or the key itself being a link,
 // deletes nothing and answers LINK_MET. ERROR_SUCCESS when the key is gone; the first error

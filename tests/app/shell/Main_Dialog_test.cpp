@@ -5,9 +5,13 @@
 #include "AsLanguage_Manager.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "ControlHost.h"
+#include "CPromtUpdate.h"
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
+#include "Registry_Link.h"
+#include "Registry_Without_Links.h"
 #include "Running_Copy.h"
+#include "StartupFunctions.h"
 #include "TestMachineSettings.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
@@ -999,6 +1003,112 @@ TEST_F(MainDialog, AScheduledStartMarksSilentAndOnlyAHiddenOneClearsItAfterTheSc
         dialog.reset();
         Delete_Value(L"silent");
     }
+}
+
+// The product key, or the maker's key on the way to it, replaced by a link into another key:
+// the handle and the hidden start's mark are neither written there nor deleted from there.
+TEST_F(MainDialog, ALinkInTheProductKeysPlaceOrOnTheWayIsNeverWrittenThrough)
+{
+    const std::wstring product = ProgramIdentity::Product_Key;
+    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
+    const std::wstring victim = L"Software\\HivekeeperTest\\ProductVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        Set_Dword(L"hwnd", 0);
+        Registry_Link::Key_Aside aside(c.link);
+        ASSERT_TRUE(aside.Moved());
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
+                                                   KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        const DWORD kept = 5;
+        ::RegSetValueExW(key, L"silent", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&kept), sizeof(kept));
+        ::RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        auto victim_value = [&](const wchar_t *name, DWORD &value) {
+            DWORD size = sizeof(value);
+            return ::RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value,
+                                  &size);
+        };
+        DWORD value = 0, size = sizeof(value);
+        ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"silent",
+                                                RRF_RT_REG_DWORD, nullptr, &value, &size))
+            << "the link does not lead";
+
+        dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+        dialog->Set_Scheduled_Start(true);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        dialog->Make_Every_Page();
+        TestMessages::Pump();
+        EXPECT_EQ(ERROR_FILE_NOT_FOUND, victim_value(L"hwnd", value)) << "the handle was written through the link";
+        ASSERT_EQ(ERROR_SUCCESS, victim_value(L"silent", value));
+        EXPECT_EQ(kept, value) << "the mark was written through the link";
+        Send(WM_ENGINE_JOB_DONE, ENGINE_OP_SCAN);
+        EXPECT_EQ(ERROR_SUCCESS, victim_value(L"silent", value)) << "the mark was deleted through the link";
+        EXPECT_FALSE(dialog->Is_Hidden_Start());
+        dialog->DestroyWindow();
+        dialog.reset();
+        Registry_Link::Remove(c.link);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+    }
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+    // the product key back as it was
+    DWORD handle = 1, size = sizeof(handle);
+    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"hwnd",
+                                            RRF_RT_REG_DWORD, nullptr, &handle, &size));
+    EXPECT_EQ(0u, handle);
+}
+
+// The product key, or the maker's key on the way to it, replaced by a link into another key:
+// the choice is not written there, and the write says it failed.
+TEST_F(MainDialog, TheUpdateChoiceIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOnTheWay)
+{
+    const std::wstring product = ProgramIdentity::Product_Key;
+    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
+    const std::wstring victim = L"Software\\HivekeeperTest\\AutoCheckVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                   nullptr, &key, nullptr));
+        ::RegCloseKey(key);
+        Registry_Link::Key_Aside aside(c.link);
+        ASSERT_TRUE(aside.Moved());
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
+                                                   KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        const DWORD kept = 7;
+        ::RegSetValueExW(key, L"update_auto_check", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&kept), sizeof(kept));
+        ::RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        auto victim_value = [&] {
+            DWORD value = 0, size = sizeof(value);
+            ::RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"update_auto_check", RRF_RT_REG_DWORD, nullptr,
+                           &value, &size);
+            return value;
+        };
+        DWORD seen = 0, size = sizeof(seen);
+        ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, product.c_str(), L"update_auto_check",
+                                                RRF_RT_REG_DWORD, nullptr, &seen, &size))
+            << "the link does not lead";
+
+        EXPECT_EQ(Registry_Without_Links::LINK_MET, WriteUpdateAutoCheck(1));
+        EXPECT_EQ(kept, victim_value()) << "written through the link";
+        CPromtUpdate prompt(&language);
+        EXPECT_FALSE(prompt.SaveAutoCheck(true));
+        EXPECT_EQ(kept, victim_value()) << "written through the link";
+        Registry_Link::Remove(c.link);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+    }
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
 }
 
 TEST_F(MainDialog, TheSessionEndsOnlyAtItsRealEnd)

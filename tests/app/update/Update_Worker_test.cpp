@@ -17,6 +17,7 @@
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "Recorded_Lines.h"
+#include "Registry_Link.h"
 #include "TestMachineSettings.h"
 #include "TestPaths.h"
 #include "Test_Update_Rules.h"
@@ -304,6 +305,52 @@ TEST_F(UpdateWorkerTest, AVerifiedPackageReplacesTheInstalledCopy)
     EXPECT_EQ(L"\"" + worker.Package_Path() + L"\" /S /D=" + install_folder, lines[1]);
     EXPECT_EQ(install_folder, Install_Folder_Value());
     DeleteFileW(worker.Package_Path().c_str());
+}
+
+// The product key, or the maker's key on the way to it, replaced by a link into another key:
+// the update goes on, and the install folder is not written there.
+TEST_F(UpdateWorkerTest, TheInstallFolderIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOnTheWay)
+{
+    const std::wstring product = Product_Key;
+    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
+    const std::wstring victim = L"Software\\HivekeeperTest\\InstallFolderVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
+    Plant_Entry(KEY_WOW64_32KEY, L"Quillmark Hivekeeper");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &key, nullptr));
+        RegCloseKey(key);
+        Registry_Link::Key_Aside aside(c.link);
+        ASSERT_TRUE(aside.Moved());
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        RegSetValueExW(key, L"kept", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"1"), 4);
+        RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, product.c_str(), L"kept", RRF_RT_REG_SZ, nullptr,
+                                              nullptr, nullptr))
+            << "the link does not lead";
+
+        auto server = Serve(200);
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/files/setup.exe"), install_folder, L"127.0.0.1", verifier, ui,
+                            Test_Update_Rules::Rules());
+        EXPECT_EQ(UPDATE_DONE, worker.Run());
+        EXPECT_NE(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"installfolder",
+                                              RRF_RT_REG_SZ, nullptr, nullptr, nullptr))
+            << "written through the link";
+        DeleteFileW(worker.Package_Path().c_str());
+        Registry_Link::Remove(c.link);
+        RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
 }
 
 TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)

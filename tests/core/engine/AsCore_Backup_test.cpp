@@ -528,6 +528,48 @@ TEST_F(Backups, CancellingABackupWhoseEntryIsALinkLeavesItsTargetAlone)
     RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
 }
 
+// The Backups key, or the entry's own place, a link into another key: no entry is written
+// there and the backup's entry is reported as not written.
+TEST_F(Backups, AnEntryIsNeverWrittenThroughALinkInItsPlaceOrOnTheWay)
+{
+    const std::wstring victim = L"Software\\HkBackupWriteVictim";
+    const std::wstring entry_key = Backups_Key() + L"\\04.05.2031,06:07";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{entry_key, victim}, {Backups_Key(), victim + L"\\04.05.2031,06:07"}};
+    std::wstring folder = Plant_Folder(L"linked", {L"HKEY_CURRENT_CONFIG.reg"});
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, Backups_Key() + L"\\HkAside", L"Date", 1));
+    Registry_Link::Key_Aside aside(Backups_Key());
+    ASSERT_TRUE(aside.Moved());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        RegCloseKey(key);
+        if (c.link != Backups_Key()) {
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, Backups_Key().c_str(), 0, nullptr, 0,
+                                                     KEY_ALL_ACCESS, nullptr, &key, nullptr));
+            RegCloseKey(key);
+        }
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, entry_key.c_str(), 0, KEY_READ, &key))
+            << "the link does not lead";
+        RegCloseKey(key);
+
+        EXPECT_FALSE(engine->Add_Backup_Entry(AString(folder.c_str()), Date_Of(2031, 4, 5, 6, 7, 8), 3, 2));
+        EXPECT_NE(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"Path", RRF_RT_ANY, nullptr,
+                                              nullptr, nullptr))
+            << "written through the link";
+        Registry_Link::Remove(c.link);
+        RegDeleteTreeW(HKEY_CURRENT_USER, Backups_Key().c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, Backups_Key().c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+    }
+}
+
 TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCancelRemovesIt)
 {
     ADate_Time date;

@@ -8,6 +8,7 @@
 #include "AsLanguage_Manager.h"
 
 #include "Language_Test_Support.h"
+#include "Registry_Link.h"
 
 using namespace Language_Test;
 
@@ -161,6 +162,50 @@ TEST_F(Language_Manager, RefusedLanguagesChangeAndWriteNothing)
     EXPECT_FALSE(Stored(type, value));
     EXPECT_EQ(calls.size(), 1u);
     manager.Remove_Listener(&listener);
+}
+
+// The product key, or the maker's key on the way to it, replaced by a link into another key:
+// the language changes, and is not written there.
+TEST_F(Language_Manager, TheLanguageIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOnTheWay)
+{
+    const std::wstring product = PRODUCT_KEY_PATH;
+    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
+    const std::wstring victim = L"Software\\HivekeeperTest\\LanguageVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &key, nullptr));
+        RegCloseKey(key);
+        Registry_Link::Key_Aside aside(c.link);
+        ASSERT_TRUE(aside.Moved());
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        const DWORD kept = 1;
+        RegSetValueExW(key, L"Language", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&kept), sizeof(kept));
+        RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        DWORD value = 0, size = sizeof(value);
+        ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, product.c_str(), L"Language", RRF_RT_REG_DWORD,
+                                              nullptr, &value, &size))
+            << "the link does not lead";
+
+        AsLanguage_Manager manager(1);
+        manager.Set_Language(3);
+        EXPECT_EQ(3, manager.Get_Current_Language());
+        size = sizeof(value);
+        ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"Language", RRF_RT_REG_DWORD,
+                                              nullptr, &value, &size));
+        EXPECT_EQ(kept, value) << "written through the link";
+        Registry_Link::Remove(c.link);
+        RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
 }
 
 TEST_F(Language_Manager, ListenersMayLeaveWhileBeingTold)

@@ -345,3 +345,47 @@ TEST_F(Lists, RemovingAnEntryThatIsALinkKeepsWhatItPointsTo)
     Registry_Link::Remove(Ignored + L"\\3");
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
 }
+
+// The list's key, or the entry's own place, a link into another key: the entry is not written
+// there and its save says it failed.
+TEST_F(Lists, AnEntryIsNeverWrittenThroughALinkInItsPlaceOrOnTheWay)
+{
+    const std::wstring victim = L"Software\\HkIgnoreWriteVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{Ignored + L"\\1", victim}, {Ignored, victim + L"\\1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Ignored);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        if (c.link != Ignored) {
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Ignored.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                      nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        ASSERT_TRUE(Key_Exists(Ignored + L"\\1")) << "the link does not lead";
+
+        IgnoreList list(registry.get());
+        Test_Record record(5, HKEY_LOCAL_MACHINE, L"Software\\X", L"Updater", L"C:\\gone.exe");
+        record.list_number = 1;
+        EXPECT_FALSE(list.Save(&record));
+        DWORD type = 0;
+        EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"Descr_Type", RRF_RT_ANY, &type, nullptr,
+                               nullptr),
+                  ERROR_SUCCESS)
+            << "written through the link";
+        Registry_Link::Remove(c.link);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
+    }
+}

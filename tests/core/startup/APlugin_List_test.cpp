@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "APlugin_List.h"
 #include "RegistryFixture.h"
+#include "Registry_Link.h"
 #include "TestPaths.h"
 
 #include <objbase.h>
@@ -369,6 +370,38 @@ TEST_F(Plugins, SwitchingOffWritesTheSettingsAndNeedsAClassKey)
     // a key text without an id would name the settings key itself
     EXPECT_FALSE(APlugin_List::Set_Addon_Disabled(L"CLSID\\"));
     EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(L""));
+}
+
+// The add-on's settings key, or the settings key on the way to it, a link into another key:
+// the switch writes nothing there and says it failed.
+TEST_F(Plugins, SwitchingOffNeverWritesThroughALinkInItsKeysPlaceOrOnTheWay)
+{
+    const std::wstring id = New_Id();
+    const std::wstring victim = L"Software\\HkAddonSettingsVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{Settings + L"\\" + id, victim}, {Settings, victim + L"\\" + id}};
+    Plant(HKEY_CURRENT_USER, Settings + L"\\HkAside");
+    Make_Key(HKEY_CURRENT_USER, Settings + L"\\HkAside");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        Registry_Link::Key_Aside aside(c.link);
+        Make_Key(HKEY_CURRENT_USER, c.target_key);
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (Settings + L"\\" + id).c_str(), 0, KEY_READ, &key))
+            << "the link does not lead";
+        RegCloseKey(key);
+
+        EXPECT_FALSE(APlugin_List::Set_Addon_Disabled((L"CLSID\\" + id).c_str()));
+        EXPECT_NE(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"Flags", RRF_RT_ANY, nullptr,
+                                              nullptr, nullptr))
+            << "written through the link";
+        Registry_Link::Remove(c.link);
+        RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+    }
 }
 
 // "Flags" switches an add-on off only as the 4-byte DWORD 1; four bytes of another type, or a

@@ -4,10 +4,12 @@
 #include <shlobj.h>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "InstallerRegistry.h"
 #include "ProgramIdentity.h"
 #include "Registry_Link.h"
+#include "Registry_Without_Links.h"
 #include "SetupmateDll.h"
 #include "TestPackage.h"
 #include "TestPaths.h"
@@ -306,4 +308,97 @@ TEST_F(SetupmateExports, RmregkeyNeverRemovesWhatARegistryLinkInTheBackupsTreePo
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+}
+
+namespace {
+const std::wstring Link_Victim = L"Software\\HkSetupmateWriteVictim";
+
+// The links of a test, removed as themselves whatever it did; then what they pointed to.
+struct Planted_Links {
+    std::vector<std::wstring> links;
+    bool Plant(const std::wstring &link, const std::wstring &target)
+    {
+        links.push_back(link);
+        return Registry_Link::Plant(link, target);
+    }
+    ~Planted_Links()
+    {
+        for (const std::wstring &link : links)
+            Registry_Link::Remove(link);
+        RegDeleteTreeW(HKEY_CURRENT_USER, Link_Victim.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, Link_Victim.c_str());
+    }
+};
+}
+
+// The product key, or the maker's key on the way to it, a link into another key: the
+// actions that change the product key change nothing there and answer the failure.
+TEST_F(SetupmateExports, ALinkInTheProductKeysPlaceOrOnTheWayIsNeverChangedThrough)
+{
+    const std::wstring product = Product;
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{product, Link_Victim}, {Maker, Link_Victim + product.substr(wcslen(Maker))}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        Remove_Maker_Key();
+        Planted_Links planted;
+        Write_Dword(c.target_key.c_str(), L"hwnd", 0x1234);
+        Write_Dword(c.target_key.c_str(), L"MainDlgMode", 2);
+        Write_Dword(c.target_key.c_str(), L"installed", 1);
+        if (c.link != Maker)
+            Create_Key(Maker);
+        // the copies LoadKeys brings back, in the maker's key as the link shows it
+        const std::wstring maker_seen = c.link == Maker ? Link_Victim : std::wstring(Maker);
+        ASSERT_TRUE(planted.Plant(c.link, Link_Victim));
+        Write_Text(maker_seen.c_str(), L"JOIN_LINK_", L"https://join.example/y");
+        ASSERT_TRUE(Value_Exists(Product, L"hwnd")) << "the link does not lead";
+
+        EXPECT_EQ(Call(RHWND), static_cast<UINT>(Registry_Without_Links::LINK_MET));
+        EXPECT_TRUE(Value_Exists(c.target_key.c_str(), L"hwnd")) << "deleted through the link";
+        EXPECT_TRUE(Value_Exists(c.target_key.c_str(), L"MainDlgMode")) << "deleted through the link";
+        EXPECT_EQ(Call(RIK), static_cast<UINT>(Registry_Without_Links::LINK_MET));
+        DWORD value = 99;
+        ASSERT_TRUE(Read_Dword(c.target_key.c_str(), L"installed", value));
+        EXPECT_EQ(value, 1u) << "written through the link";
+        EXPECT_EQ(Call(LoadKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
+        EXPECT_FALSE(Value_Exists(c.target_key.c_str(), L"JOIN_LINK")) << "written through the link";
+        EXPECT_FALSE(InstallerRegistry::WriteProductString(L"GUID", L"{x}", 4));
+        EXPECT_FALSE(Value_Exists(c.target_key.c_str(), L"GUID")) << "written through the link";
+    }
+}
+
+// The maker's key or the RunOnce key a link into another key: SaveKeys writes nothing there,
+// CleanKeys deletes nothing from there, and a RunOnce key not taken is the failure.
+TEST_F(SetupmateExports, ALinkInTheMakersOrTheRunOnceKeysPlaceIsNeverChangedThrough)
+{
+    const wchar_t *const run_once = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    const wchar_t *const service = L"Quillmark Hivekeeper Windows service";
+    {
+        Planted_Links planted;
+        const std::wstring product_seen = Link_Victim + (std::wstring(Product).substr(wcslen(Maker)));
+        Write_Text(product_seen.c_str(), L"JOIN_LINK", L"https://join.example/z");
+        Write_Text(Link_Victim.c_str(), L"Language_", L"kept");
+        Write_Text(Link_Victim.c_str(), L"Language", L"kept");
+        ASSERT_TRUE(planted.Plant(Maker, Link_Victim));
+        Write_Text(run_once, service, L"x");
+        EXPECT_EQ(Call(SaveKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
+        EXPECT_FALSE(Value_Exists(Link_Victim.c_str(), L"JOIN_LINK_")) << "written through the link";
+        EXPECT_EQ(Call(CleanKeys), 0u);
+        EXPECT_TRUE(Value_Exists(Link_Victim.c_str(), L"Language_")) << "deleted through the link";
+        EXPECT_TRUE(Value_Exists(Link_Victim.c_str(), L"Language")) << "deleted through the link";
+        EXPECT_FALSE(Value_Exists(run_once, service));
+    }
+    {
+        Registry_Link::Key_Aside aside(run_once);
+        Planted_Links planted;
+        Write_Text(Link_Victim.c_str(), service, L"kept");
+        ASSERT_TRUE(planted.Plant(run_once, Link_Victim));
+        ASSERT_TRUE(Value_Exists(run_once, service)) << "the link does not lead";
+        Write_Text(Maker, L"Language_", L"3");
+        EXPECT_EQ(Call(CleanKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
+        EXPECT_TRUE(Value_Exists(Link_Victim.c_str(), service)) << "deleted through the link";
+        EXPECT_FALSE(Value_Exists(Maker, L"Language_"));
+    }
 }

@@ -6,6 +6,7 @@
 #include "SystemTweaks.h"
 #include "TestPaths.h"
 #include "Restart_Request.h"
+#include "Registry_Link.h"
 #include "Tweak_Table.h"
 
 namespace {
@@ -283,4 +284,201 @@ TEST(Restart_Request, AsksForAPlainReboot)
     EXPECT_EQ(flags & EWX_FORCE, 0u);
     EXPECT_NE(reason & SHTDN_REASON_FLAG_PLANNED, 0u);
     EXPECT_EQ(Restart_Request::Restart_Computer([](UINT, DWORD) { return false; }), Restart_Request::RESTART_FAILED);
+}
+
+// The table's keys taken below a test key of each root, where links may be planted: a link in
+// a key's place or on the way leads nowhere, neither for the record, the change nor the restore.
+namespace {
+const std::wstring Below = L"Software\\HivekeeperTest\\Tweaks";
+const std::wstring Victim = L"Software\\HivekeeperTest\\TweaksVictim";
+
+void Set(HKEY root, const std::wstring &path, const wchar_t *name, const Value &value)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (value.exists)
+        RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
+    else
+        RegDeleteValueW(key, name);
+    RegCloseKey(key);
+}
+
+Value Get(HKEY root, const std::wstring &path, const wchar_t *name)
+{
+    Value value;
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        value.data.resize(size);
+        value.exists =
+            RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+// The link made in a key that is there.
+bool Plant(HKEY root, const std::wstring &link, const std::wstring &target)
+{
+    HKEY parent;
+    if (RegCreateKeyExW(root, link.substr(0, link.rfind(L'\\')).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &parent, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(parent);
+    return root == HKEY_CURRENT_USER ? Registry_Link::Plant(link, target)
+                                     : Registry_Link::Plant_In_Machine(link, target);
+}
+
+// Every link below a key, removed as itself, then the key.
+void Remove_Below(HKEY root, const std::wstring &path)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    DWORD type = 0;
+    bool link = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+                type == REG_LINK;
+    std::vector<std::wstring> names;
+    wchar_t name[256];
+    for (DWORD i = 0; !link; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.push_back(name);
+    }
+    RegCloseKey(key);
+    if (link) {
+        Registry_Link::Remove(path, root);
+        return;
+    }
+    for (const std::wstring &child : names)
+        Remove_Below(root, path + L"\\" + child);
+    RegDeleteKeyW(root, path.c_str());
+}
+
+class Linked_Tweaks : public testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override
+    {
+        Clean();
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+            RegDeleteKeyW(root, L"Software\\HivekeeperTest");
+        TestPaths::Remove_Tree(folder);
+    }
+    void Clean()
+    {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            Remove_Below(root, Below);
+            Remove_Below(root, Victim);
+        }
+        DeleteFileW(file.c_str());
+    }
+    std::wstring folder = TestPaths::Make_Scratch_Folder(L"linked-tweaks");
+    std::wstring file = folder + L"\\optimize.bin";
+};
+
+struct Link_Case {
+    int group;
+    int recorded_row; // a value there before the change
+    int absent_row;   // a value not there, deleted again by the restore
+    const wchar_t *link; // below the test key: the key itself, or one on the way
+    const wchar_t *rest; // from the link to the key
+};
+const Link_Case Link_Cases[] = {
+    {TWEAK_PROGRAM_CLOSING, 4, 5, L"Control Panel\\Desktop", L""},
+    {TWEAK_PROGRAM_CLOSING, 4, 5, L"Control Panel", L"\\Desktop"},
+    {TWEAK_KERNEL | TWEAK_SWAP_FILE, 8, 7,
+     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management", L""},
+    {TWEAK_KERNEL | TWEAK_SWAP_FILE, 8, 7, L"SYSTEM", L"\\CurrentControlSet\\Control\\Session Manager\\Memory Management"},
+};
+
+std::string Narrow(const std::wstring &text)
+{
+    return std::string(text.begin(), text.end());
+}
+}
+
+// A link planted before the change: nothing is recorded of what it points to, nothing written
+// there, and a restore leaves it too.
+TEST_F(Linked_Tweaks, ALinkBeforeTheChangeLeavesItsTargetAlone)
+{
+    for (const Link_Case &c : Link_Cases) {
+        const Tweak_Row &recorded = TWEAK_TABLE[c.recorded_row];
+        const Tweak_Row &absent = TWEAK_TABLE[c.absent_row];
+        SCOPED_TRACE(Narrow(c.link));
+        Clean();
+        const std::wstring target = Victim + c.rest;
+        Value before = recorded.type == REG_SZ ? Text(L"7") : Number(7);
+        Value other = absent.type == REG_SZ ? Text(L"8") : Number(8);
+        Set(recorded.root, target, recorded.value_name, before);
+        Set(absent.root, target, absent.value_name, other);
+        ASSERT_TRUE(Plant(recorded.root, Below + L"\\" + c.link, Victim));
+        const std::wstring place = Below + L"\\" + recorded.key_path;
+        ASSERT_EQ(Get(recorded.root, place, recorded.value_name), before) << "the link does not lead";
+
+        SystemTweaks tweaks(file, [] { return 8ull << 30; }, Below);
+        ASSERT_TRUE(tweaks.ApplySystemTweaks(c.group));
+        EXPECT_EQ(Get(recorded.root, target, recorded.value_name), before) << "written through the link";
+        EXPECT_EQ(Get(absent.root, target, absent.value_name), other) << "written through the link";
+        std::string bytes = TestPaths::Read_File(file);
+        ASSERT_EQ(bytes.size(), 19924u);
+        OpimizeHKeyRecord record;
+        std::memcpy(&record, bytes.data() + (TWEAK_ROW_COUNT - 1 - c.recorded_row) * 1328, 1328);
+        EXPECT_EQ(record.existed, OpimizeHKeyDescriptor::NOT_RECORDABLE) << "recorded through the link";
+
+        ASSERT_TRUE(tweaks.RestoreSystemTweaks(c.group, 0));
+        EXPECT_EQ(Get(recorded.root, target, recorded.value_name), before);
+        EXPECT_EQ(Get(absent.root, target, absent.value_name), other);
+    }
+}
+
+// A key recorded and changed as itself, then replaced by a link: neither the change again nor
+// the restore write or delete through it, and the restore of the value says it failed.
+TEST_F(Linked_Tweaks, ALinkAfterTheChangeLeavesItsTargetAlone)
+{
+    for (const Link_Case &c : Link_Cases) {
+        const Tweak_Row &recorded = TWEAK_TABLE[c.recorded_row];
+        const Tweak_Row &absent = TWEAK_TABLE[c.absent_row];
+        SCOPED_TRACE(Narrow(c.link));
+        Clean();
+        const std::wstring place = Below + L"\\" + recorded.key_path;
+        Value start = recorded.type == REG_SZ ? Text(L"1") : Number(1);
+        Set(recorded.root, place, recorded.value_name, start);
+        Set(absent.root, place, absent.value_name, Absent());
+        SystemTweaks tweaks(file, [] { return 8ull << 30; }, Below);
+        ASSERT_TRUE(tweaks.ApplySystemTweaks(c.group));
+        ASSERT_FALSE(Get(absent.root, place, absent.value_name) == Absent()) << "the change did not happen";
+
+        const std::wstring target = Victim + c.rest;
+        Value before = recorded.type == REG_SZ ? Text(L"7") : Number(7);
+        Value other = absent.type == REG_SZ ? Text(L"8") : Number(8);
+        Set(recorded.root, target, recorded.value_name, before);
+        Set(absent.root, target, absent.value_name, other);
+        Remove_Below(recorded.root, Below + L"\\" + c.link);
+        ASSERT_TRUE(Plant(recorded.root, Below + L"\\" + c.link, Victim));
+        ASSERT_EQ(Get(recorded.root, place, recorded.value_name), before) << "the link does not lead";
+
+        // the group is still optimized: its first record is kept, and written again
+        ASSERT_TRUE(tweaks.ApplySystemTweaks(c.group));
+        EXPECT_EQ(Get(recorded.root, target, recorded.value_name), before) << "written through the link";
+        EXPECT_EQ(Get(absent.root, target, absent.value_name), other) << "written through the link";
+
+        std::string bytes = TestPaths::Read_File(file);
+        ASSERT_EQ(bytes.size(), 19924u);
+        OpimizeHKeyDescriptor kept;
+        std::memcpy(&kept.record, bytes.data() + (TWEAK_ROW_COUNT - 1 - c.recorded_row) * 1328, 1328);
+        ASSERT_EQ(kept.record.existed, OpimizeHKeyDescriptor::RECORDED);
+        EXPECT_FALSE(kept.Restore(recorded.type, Below));
+        std::memcpy(&kept.record, bytes.data() + (TWEAK_ROW_COUNT - 1 - c.absent_row) * 1328, 1328);
+        ASSERT_EQ(kept.record.existed, OpimizeHKeyDescriptor::ABSENT);
+        EXPECT_FALSE(kept.Restore(absent.type, Below));
+
+        ASSERT_TRUE(tweaks.RestoreSystemTweaks(c.group, 0));
+        EXPECT_EQ(Get(recorded.root, target, recorded.value_name), before) << "restored through the link";
+        EXPECT_EQ(Get(absent.root, target, absent.value_name), other) << "deleted through the link";
+    }
 }
