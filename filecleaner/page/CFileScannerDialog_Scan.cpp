@@ -24,7 +24,7 @@ const UINT Folder_Timer_Ms = 150;
 // the registry part of a scan could not start: the engine runs another job
 const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
 
-// "%u of the found items could not be removed and are still there."
+// "Items not removed: %u"
 const int Items_Kept = 1832;
 // the registry part of the clean did not start
 const int Clean_Not_Started = 1833;

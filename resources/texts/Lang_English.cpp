@@ -511,7 +511,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1829, L"The repair failed.", 0, 0, 0, 0},
     {1830, L"Another task of Quillmark Hivekeeper is running. Please wait until it has ended.", 0, 0, 0, 0},
     {1831, L"The mask \"%s\" would match nearly every file and is not added. A mask needs at least one character besides \"*\", \"?\" and \".\", as in \"*.tmp\".", 0, 0, 0, 0},
-    {1832, L"%u of the found items could not be removed and are still there.", 0, 0, 0, 0},
+    {1832, L"Items not removed: %u", 0, 0, 0, 0},
     {1833, L"The registry entries of this scan were not cleaned: another task is running, or the entries were replaced by a later scan. Scan again to clean them.", 0, 0, 0, 0},
     {1834, L"The folder \"%s\" is not scanned: %s.", 0, 0, 0, 0},
     {1835, L"it can't be opened", 0, 0, 0, 0},

@@ -510,7 +510,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1829, L"La réparation a échoué.", 0, 0, 0, 0},
     {1830, L"Une autre tâche de Quillmark Hivekeeper est en cours. Veuillez attendre qu’elle soit terminée.", 0, 0, 0, 0},
     {1831, L"Le masque « %s » correspondrait à presque tous les fichiers et n’est pas ajouté. Un masque doit contenir au moins un caractère autre que « * », « ? » et « . », comme dans « *.tmp ».", 0, 0, 0, 0},
-    {1832, L"%u des éléments trouvés n’ont pas pu être supprimés et sont toujours là.", 0, 0, 0, 0},
+    {1832, L"Éléments non supprimés : %u", 0, 0, 0, 0},
     {1833, L"Les entrées du Registre de cette analyse n’ont pas été nettoyées : une autre tâche est en cours, ou les entrées ont été remplacées par une analyse plus récente. Relancez l’analyse pour les nettoyer.", 0, 0, 0, 0},
     {1834, L"Le dossier « %s » n’est pas analysé : %s.", 0, 0, 0, 0},
     {1835, L"il ne peut pas être ouvert", 0, 0, 0, 0},

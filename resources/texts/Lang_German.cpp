@@ -510,7 +510,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1829, L"Die Reparatur ist fehlgeschlagen.", 0, 0, 0, 0},
     {1830, L"Eine andere Aufgabe von Quillmark Hivekeeper läuft. Bitte warten Sie, bis sie beendet ist.", 0, 0, 0, 0},
     {1831, L"Die Maske „%s“ würde auf fast jede Datei passen und wird nicht hinzugefügt. Eine Maske braucht mindestens ein Zeichen außer „*“, „?“ und „.“, wie in „*.tmp“.", 0, 0, 0, 0},
-    {1832, L"%u der gefundenen Elemente konnten nicht entfernt werden und sind noch vorhanden.", 0, 0, 0, 0},
+    {1832, L"Nicht entfernte Elemente: %u", 0, 0, 0, 0},
     {1833, L"Die Registrierungseinträge dieser Überprüfung wurden nicht bereinigt: Eine andere Aufgabe läuft, oder die Einträge wurden durch eine spätere Überprüfung ersetzt. Überprüfen Sie erneut, um sie zu bereinigen.", 0, 0, 0, 0},
     {1834, L"Der Ordner „%s“ wird nicht durchsucht: %s.", 0, 0, 0, 0},
     {1835, L"Er kann nicht geöffnet werden", 0, 0, 0, 0},

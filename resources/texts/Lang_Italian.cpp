@@ -509,7 +509,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1829, L"La riparazione non è riuscita.", 0, 0, 0, 0},
     {1830, L"È in corso un’altra attività di Quillmark Hivekeeper. Attendere che sia terminata.", 0, 0, 0, 0},
     {1831, L"La maschera \"%s\" corrisponderebbe a quasi tutti i file e non viene aggiunta. Una maschera deve contenere almeno un carattere oltre a \"*\", \"?\" e \".\", come in \"*.tmp\".", 0, 0, 0, 0},
-    {1832, L"Non è stato possibile rimuovere %u degli elementi trovati, che sono ancora presenti.", 0, 0, 0, 0},
+    {1832, L"Elementi non rimossi: %u", 0, 0, 0, 0},
     {1833, L"Le voci del Registro di questa scansione non sono state pulite: è in corso un’altra attività, oppure le voci sono state sostituite da una scansione successiva. Eseguire di nuovo la scansione per pulirle.", 0, 0, 0, 0},
     {1834, L"La cartella \"%s\" non viene analizzata: %s.", 0, 0, 0, 0},
     {1835, L"non può essere aperta", 0, 0, 0, 0},

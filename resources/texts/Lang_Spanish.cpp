@@ -509,7 +509,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1829, L"La reparación falló.", 0, 0, 0, 0},
     {1830, L"Hay otra tarea de Quillmark Hivekeeper en curso. Espere a que termine.", 0, 0, 0, 0},
     {1831, L"La máscara \"%s\" coincidiría con casi todos los archivos y no se añade. Una máscara necesita al menos un carácter además de \"*\", \"?\" y \".\", como en \"*.tmp\".", 0, 0, 0, 0},
-    {1832, L"%u de los elementos encontrados no se pudieron eliminar y siguen ahí.", 0, 0, 0, 0},
+    {1832, L"Elementos no eliminados: %u", 0, 0, 0, 0},
     {1833, L"Las entradas del Registro de este análisis no se limpiaron: hay otra tarea en curso o las entradas se sustituyeron por un análisis posterior. Vuelva a analizar para limpiarlas.", 0, 0, 0, 0},
     {1834, L"La carpeta \"%s\" no se analiza: %s.", 0, 0, 0, 0},
     {1835, L"no se puede abrir", 0, 0, 0, 0},

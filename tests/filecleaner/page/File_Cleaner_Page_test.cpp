@@ -21,6 +21,7 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerLists.h"
 #include "CFileScannerDialog.h"
+#include "CLabel.h"
 #include "CListFile.h"
 #include "CStoredList.h"
 #include "FileCleanerLocations.h"
@@ -92,6 +93,8 @@ protected:
     {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
+        // the manager starts in the stored language, which a test run before may have left
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         Forget_List_Files();
         scratch = TestPaths::Make_Scratch_Folder(L"hk_file_cleaner_page");
         engine.reset(new AsCore(&language));
@@ -589,9 +592,11 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     EXPECT_TRUE(Job_Folder::Exists(rowless));
     EXPECT_TRUE(Job_Folder::Exists(held_file));
     EXPECT_EQ(page->Get_Report().c2, 1u);
-    const std::wstring stayed = L"1 of the found items could not be removed and are still there.";
+    const std::wstring stayed = L"Items not removed: 1";
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
-    // a language change keeps saying so, in the language
+    // a language change keeps saying so, in the language, within the title's place
+    CLabel *title = dynamic_cast<CLabel *>(CWnd::FromHandlePermanent(page->GetDlgItem(IDC_FC_CLEANED_TITLE)->m_hWnd));
+    ASSERT_NE(nullptr, title);
     for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
                        AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
         language.Set_Language(number);
@@ -601,6 +606,20 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
         EXPECT_EQ(std::wstring(expected.GetString()), shown) << number;
         if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
             EXPECT_NE(stayed, shown) << number << ": not translated";
+        RECT place;
+        title->GetClientRect(&place);
+        RECT needed = {0, 0, place.right, 0};
+        CFont font;
+        font.CreateFontIndirect(&title->Get_Log_Font());
+        HDC dc = ::GetDC(title->m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, font.m_hObject);
+        const UINT format = CLabel::Text_Format(static_cast<DWORD>(::GetWindowLongPtrW(title->m_hWnd, GWL_STYLE)),
+                                                shown.c_str());
+        ::DrawTextW(dc, shown.c_str(), -1, &needed, format | DT_CALCRECT);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(title->m_hWnd, dc);
+        EXPECT_LE(needed.right, place.right) << number;
+        EXPECT_LE(needed.bottom, place.bottom) << number;
     }
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
 }
