@@ -1088,7 +1088,11 @@ TEST_F(MainDialog, ACloseRequestBehindAnExternalExitAsksNothing)
         Open();
         dialog->answer = IDYES;
         ::PostMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
-        ::PostMessageW(dialog->m_hWnd, one.message, one.wparam, 0);
+        // the close button's click names the button, as a real one does
+        const LPARAM control = one.message == WM_COMMAND
+                                   ? reinterpret_cast<LPARAM>(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_CLOSE))
+                                   : 0;
+        ::PostMessageW(dialog->m_hWnd, one.message, one.wparam, control);
         TestMessages::Pump();
         EXPECT_TRUE(dialog->ended) << one.message;
         EXPECT_EQ(0, dialog->questions) << one.message;
