@@ -1318,20 +1318,59 @@ int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
 
 void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
 {
+    // a close request queued behind another copy's exit, or a second one while the
+    // question is open, asks nothing: the window is going already
+    if (ending || asking)
+        return;
     Wait_For_App_Manager_Reader();
-    if (Ask_Exit(standard_box) == IDYES) {
+    asking = true;
+    const int answer = Ask_Exit(standard_box);
+    asking = false;
+    // an exit request that came while the question was open has stopped the engine, freed
+    // the results and ended the window: nothing of it may be used or repainted now
+    if (ending)
+        return;
+    if (answer == IDYES) {
         Stop_Engine();
         Log(L"Exit", L"Close main window");
+        ending = true;
         End_Main_Dialog();
         return;
     }
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+void CVELDRegistryCleanerDlg::Dismiss_Exit_Question()
+{
+    if (!asking || !m_hWnd)
+        return;
+    // the question is a box owned by this window on this thread: its No button ends it
+    struct Search {
+        HWND owner;
+    } search = {m_hWnd};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            const HWND owner = reinterpret_cast<Search *>(data)->owner;
+            if (::GetWindow(window, GW_OWNER) != owner)
+                return TRUE;
+            for (int no : {IDC_BOX_NO, IDNO}) {
+                if (HWND button = ::GetDlgItem(window, no)) {
+                    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(no, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+                    break;
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+}
+
 void CVELDRegistryCleanerDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
     switch (id & 0xFFF0) {
     case SC_CLOSE:
+        if (ending)
+            return;
         if (close_to_tray) {
             Hide_To_Tray();
             return;
@@ -1379,10 +1418,14 @@ LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
 {
     if (ending)
         return 0;
+    // from here on no close request asks or ends a second time
+    ending = true;
     // the records go only once the worker no longer uses them
     if (Stop_Engine() && engine)
         engine->Clear_Results();
     Log(L"Exit", L"External");
+    // an exit question open meanwhile has nothing left to ask
+    Dismiss_Exit_Question();
     End_Main_Dialog();
     return 0;
 }
@@ -1398,9 +1441,11 @@ void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)
     if (!session_ends || ending)
         return;
     // a repair or backup is stopped at its next check, never killed halfway
+    ending = true;
     Stop_Engine();
     Remove_Tray_Icon();
     Log(L"Exit", L"Session end");
+    Dismiss_Exit_Question();
     End_Main_Dialog();
 }
 

@@ -168,6 +168,8 @@ protected:
 private:
     // the close paths after the question (or none)
     void Close_With_Question(bool standard_box);
+    // an exit question still open when the window ends from elsewhere is answered No
+    void Dismiss_Exit_Question();
     void Hide_To_Tray();
     // stops the engine and waits for its worker, letting its sent messages through
     bool Stop_Engine();
@@ -235,6 +237,8 @@ private:
     POINT drag_anchor;
     bool hidden_start;
     bool ending;
+    // the exit question is open
+    bool asking = false;
     // the later pages tried already, and whether navigation is on (a page made later
     // gets its tab in that state)
     bool later_tried[LATER_COUNT] = {};

@@ -1185,6 +1185,107 @@ TEST_F(MainDialog, AnExternalExitDuringAScanStopsItWithoutAQuestion)
     }
     TestPaths::Remove_Tree(data);
 }
+// a close request queued right behind another copy's exit request, as both arrive when the
+// copy is closed from outside
+TEST_F(MainDialog, ACloseRequestBehindAnExternalExitAsksNothing)
+{
+    struct Case {
+        UINT message;
+        WPARAM wparam;
+    };
+    const Case cases[] = {{WM_CLOSE, 0}, {WM_SYSCOMMAND, SC_CLOSE}, {WM_COMMAND, MAKEWPARAM(IDC_MAIN_CLOSE, BN_CLICKED)}};
+    for (const Case &one : cases) {
+        Open();
+        dialog->answer = IDYES;
+        ::PostMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+        // the close button's click names the button, as a real one does
+        const LPARAM control = one.message == WM_COMMAND
+                                   ? reinterpret_cast<LPARAM>(::GetDlgItem(dialog->m_hWnd, IDC_MAIN_CLOSE))
+                                   : 0;
+        ::PostMessageW(dialog->m_hWnd, one.message, one.wparam, control);
+        TestMessages::Pump();
+        EXPECT_TRUE(dialog->ended) << one.message;
+        EXPECT_EQ(0, dialog->questions) << one.message;
+    }
+}
+
+namespace {
+HWND Exit_Target = nullptr;
+int Watchdog_Answers = 0;
+
+// a visible window of this thread owned by the main window: the exit question
+HWND Open_Question()
+{
+    struct Search {
+        HWND owner;
+        HWND found;
+    } search = {Exit_Target, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *search = reinterpret_cast<Search *>(data);
+            if (!::IsWindowVisible(window) || ::GetWindow(window, GW_OWNER) != search->owner)
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// another copy's start, while the question is open
+void CALLBACK Exit_While_Asked(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (!Open_Question())
+        return;
+    ::KillTimer(nullptr, timer);
+    ::SendMessageW(Exit_Target, WM_EXTERNAL_EXIT, 0, 0);
+}
+
+// a question still open long after the exit request is answered No here, and counted
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = Open_Question();
+    if (!box)
+        return;
+    ++Watchdog_Answers;
+    for (int no : {IDC_BOX_NO, IDNO})
+        if (HWND button = ::GetDlgItem(box, no)) {
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(no, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            return;
+        }
+}
+}
+
+TEST_F(MainDialog, AnExternalExitEndsAnOpenExitQuestion)
+{
+    // WM_CLOSE asks with the system's box, the close command with the program's own
+    struct Case {
+        UINT message;
+        WPARAM wparam;
+    };
+    const Case cases[] = {{WM_CLOSE, 0}, {WM_SYSCOMMAND, SC_CLOSE}};
+    for (const Case &one : cases) {
+        Open();
+        dialog->real_question = true;
+        Exit_Target = dialog->m_hWnd;
+        Watchdog_Answers = 0;
+        const UINT_PTR exit_timer = ::SetTimer(nullptr, 0, 100, Exit_While_Asked);
+        const UINT_PTR watchdog = ::SetTimer(nullptr, 0, 5000, Watchdog);
+        Send(one.message, one.wparam);
+        ::KillTimer(nullptr, exit_timer);
+        ::KillTimer(nullptr, watchdog);
+        EXPECT_EQ(1, dialog->questions) << one.message;
+        EXPECT_EQ(0, Watchdog_Answers) << one.message << ": the question stayed open after the exit request";
+        EXPECT_TRUE(dialog->ended) << one.message;
+        EXPECT_EQ(nullptr, Open_Question()) << one.message;
+        // a further close request asks nothing
+        Send(WM_CLOSE);
+        EXPECT_EQ(1, dialog->questions) << one.message;
+    }
+    Exit_Target = nullptr;
+}
+
 TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheReportPage)
 {
     Open();
