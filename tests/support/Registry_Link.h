@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <sddl.h>
 #include <string>
+#include <vector>
 
 namespace Registry_Link {
 // The native name of a key below HKEY_CURRENT_USER, as a link's target is written.
@@ -64,6 +65,30 @@ inline void Remove(const std::wstring &link, HKEY root = HKEY_CURRENT_USER)
     if (delete_key)
         delete_key(key);
     RegCloseKey(key);
+}
+
+// The two places a link can take on the way to a key: the key itself, and its parent. With
+// the link leading into victim, the key's own values lie in target_key.
+struct Link_Case {
+    std::wstring link;
+    std::wstring target_key;
+};
+inline std::vector<Link_Case> Key_And_Parent(const std::wstring &key, const std::wstring &victim)
+{
+    const std::wstring parent = key.substr(0, key.rfind(L'\\'));
+    return {{key, victim}, {parent, victim + key.substr(parent.size())}};
+}
+
+// Makes the key of the current user's (with the levels on its way) and gives it a DWORD value.
+inline bool Plant_Dword(const std::wstring &path, const wchar_t *name, DWORD value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const LONG result = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
 }
 
 // A key of the current user's moved aside for the life of the object, so that a link may be

@@ -1010,23 +1010,14 @@ TEST_F(MainDialog, AScheduledStartMarksSilentAndOnlyAHiddenOneClearsItAfterTheSc
 TEST_F(MainDialog, ALinkInTheProductKeysPlaceOrOnTheWayIsNeverWrittenThrough)
 {
     const std::wstring product = ProgramIdentity::Product_Key;
-    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
     const std::wstring victim = L"Software\\HivekeeperTest\\ProductVictim";
-    struct Case {
-        std::wstring link;
-        std::wstring target_key;
-    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
-    for (const Case &c : cases) {
+    for (const Registry_Link::Link_Case &c : Registry_Link::Key_And_Parent(product, victim)) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
         Set_Dword(L"hwnd", 0);
         Registry_Link::Key_Aside aside(c.link);
         ASSERT_TRUE(aside.Moved());
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
-                                                   KEY_ALL_ACCESS, nullptr, &key, nullptr));
         const DWORD kept = 5;
-        ::RegSetValueExW(key, L"silent", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&kept), sizeof(kept));
-        ::RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant_Dword(c.target_key, L"silent", kept));
         ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
         auto victim_value = [&](const wchar_t *name, DWORD &value) {
             DWORD size = sizeof(value);
@@ -1068,13 +1059,8 @@ TEST_F(MainDialog, ALinkInTheProductKeysPlaceOrOnTheWayIsNeverWrittenThrough)
 TEST_F(MainDialog, TheUpdateChoiceIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOnTheWay)
 {
     const std::wstring product = ProgramIdentity::Product_Key;
-    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
     const std::wstring victim = L"Software\\HivekeeperTest\\AutoCheckVictim";
-    struct Case {
-        std::wstring link;
-        std::wstring target_key;
-    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
-    for (const Case &c : cases) {
+    for (const Registry_Link::Link_Case &c : Registry_Link::Key_And_Parent(product, victim)) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -1082,11 +1068,8 @@ TEST_F(MainDialog, TheUpdateChoiceIsNeverWrittenThroughALinkInTheProductKeysPlac
         ::RegCloseKey(key);
         Registry_Link::Key_Aside aside(c.link);
         ASSERT_TRUE(aside.Moved());
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
-                                                   KEY_ALL_ACCESS, nullptr, &key, nullptr));
         const DWORD kept = 7;
-        ::RegSetValueExW(key, L"update_auto_check", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&kept), sizeof(kept));
-        ::RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant_Dword(c.target_key, L"update_auto_check", kept));
         ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
         auto victim_value = [&] {
             DWORD value = 0, size = sizeof(value);

@@ -312,14 +312,9 @@ TEST_F(UpdateWorkerTest, AVerifiedPackageReplacesTheInstalledCopy)
 TEST_F(UpdateWorkerTest, TheInstallFolderIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOnTheWay)
 {
     const std::wstring product = Product_Key;
-    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
     const std::wstring victim = L"Software\\HivekeeperTest\\InstallFolderVictim";
-    struct Case {
-        std::wstring link;
-        std::wstring target_key;
-    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
     Plant_Entry(KEY_WOW64_32KEY, L"Quillmark Hivekeeper");
-    for (const Case &c : cases) {
+    for (const Registry_Link::Link_Case &c : Registry_Link::Key_And_Parent(product, victim)) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -327,12 +322,9 @@ TEST_F(UpdateWorkerTest, TheInstallFolderIsNeverWrittenThroughALinkInTheProductK
         RegCloseKey(key);
         Registry_Link::Key_Aside aside(c.link);
         ASSERT_TRUE(aside.Moved());
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        RegSetValueExW(key, L"kept", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"1"), 4);
-        RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant_Dword(c.target_key, L"kept", 1));
         ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
-        ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, product.c_str(), L"kept", RRF_RT_REG_SZ, nullptr,
+        ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, product.c_str(), L"kept", RRF_RT_REG_DWORD, nullptr,
                                               nullptr, nullptr))
             << "the link does not lead";
 

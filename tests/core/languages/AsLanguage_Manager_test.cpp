@@ -169,13 +169,8 @@ TEST_F(Language_Manager, RefusedLanguagesChangeAndWriteNothing)
 TEST_F(Language_Manager, TheLanguageIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOnTheWay)
 {
     const std::wstring product = PRODUCT_KEY_PATH;
-    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
     const std::wstring victim = L"Software\\HivekeeperTest\\LanguageVictim";
-    struct Case {
-        std::wstring link;
-        std::wstring target_key;
-    } cases[] = {{product, victim}, {maker, victim + product.substr(maker.size())}};
-    for (const Case &c : cases) {
+    for (const Registry_Link::Link_Case &c : Registry_Link::Key_And_Parent(product, victim)) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -183,11 +178,8 @@ TEST_F(Language_Manager, TheLanguageIsNeverWrittenThroughALinkInTheProductKeysPl
         RegCloseKey(key);
         Registry_Link::Key_Aside aside(c.link);
         ASSERT_TRUE(aside.Moved());
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
         const DWORD kept = 1;
-        RegSetValueExW(key, L"Language", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&kept), sizeof(kept));
-        RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant_Dword(c.target_key, L"Language", kept));
         ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
         DWORD value = 0, size = sizeof(value);
         ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, product.c_str(), L"Language", RRF_RT_REG_DWORD,
