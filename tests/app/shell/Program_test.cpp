@@ -163,6 +163,35 @@ HWND Wait_For_Main_Window(DWORD process_id)
     return nullptr;
 }
 
+// The stored problem count, put back as it was when the test ends.
+class Kept_Problem_Count {
+public:
+    Kept_Problem_Count() : had_value(Read_Dword(L"ProblemsFound", value)) {}
+    ~Kept_Problem_Count()
+    {
+        HKEY key = nullptr;
+        if (had_value && ::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) ==
+                             ERROR_SUCCESS) {
+            ::RegSetValueExW(key, L"ProblemsFound", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value),
+                             sizeof(value));
+            ::RegCloseKey(key);
+        }
+    }
+
+private:
+    DWORD value = 0;
+    bool had_value;
+};
+
+// The count a windowless scan of the sandbox finds before the test plants anything.
+void Detect_Baseline(DWORD &baseline)
+{
+    Started detect;
+    Start(detect, L"-detect");
+    ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
+    ASSERT_TRUE(Read_Dword(L"ProblemsFound", baseline));
+}
+
 class Program : public ::testing::Test {
 protected:
     void TearDown() override
@@ -335,15 +364,9 @@ TEST_F(Program, AProgramOfOurNameAndClassElsewhereIsNoRunningCopy)
 
 TEST_F(Program, DetectCountsThePlantedProblemsWithoutAWindow)
 {
-    DWORD before_value = 0;
-    bool had_value = Read_Dword(L"ProblemsFound", before_value);
+    Kept_Problem_Count kept;
     DWORD baseline = 0;
-    {
-        Started detect;
-        Start(detect, L"-detect");
-        ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
-        ASSERT_TRUE(Read_Dword(L"ProblemsFound", baseline));
-    }
+    ASSERT_NO_FATAL_FAILURE(Detect_Baseline(baseline));
     {
         Planted_Registry planted;
         const std::wstring missing = L"C:\\hk-program-test-missing\\";
@@ -372,30 +395,15 @@ TEST_F(Program, DetectCountsThePlantedProblemsWithoutAWindow)
     DWORD found = 0;
     ASSERT_TRUE(Read_Dword(L"ProblemsFound", found));
     EXPECT_EQ(baseline + 3, found);
-    if (had_value) {
-        HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) ==
-            ERROR_SUCCESS) {
-            ::RegSetValueExW(key, L"ProblemsFound", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&before_value),
-                             sizeof(before_value));
-            ::RegCloseKey(key);
-        }
-    }
 }
 
 // Start-up values that anyone can write: thousands of list separators and a variable that
 // expands to itself and a list. The scan ends, tells its end and counts them as it should.
 TEST_F(Program, DetectEndsAndCountsWithHostileStartupValues)
 {
-    DWORD before_value = 0;
-    bool had_value = Read_Dword(L"ProblemsFound", before_value);
+    Kept_Problem_Count kept;
     DWORD baseline = 0;
-    {
-        Started detect;
-        Start(detect, L"-detect");
-        ASSERT_EQ(0u, detect.Wait(Wait_Ms * 3));
-        ASSERT_TRUE(Read_Dword(L"ProblemsFound", baseline));
-    }
+    ASSERT_NO_FATAL_FAILURE(Detect_Baseline(baseline));
     {
         Planted_Registry planted;
         const std::wstring run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -414,15 +422,6 @@ TEST_F(Program, DetectEndsAndCountsWithHostileStartupValues)
     ASSERT_TRUE(Read_Dword(L"ProblemsFound", found));
     // the list names one missing file; the growing variable is not judged
     EXPECT_EQ(baseline + 1, found);
-    if (had_value) {
-        HKEY key = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key) ==
-            ERROR_SUCCESS) {
-            ::RegSetValueExW(key, L"ProblemsFound", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&before_value),
-                             sizeof(before_value));
-            ::RegCloseKey(key);
-        }
-    }
 }
 
 // the main window of the process once it shows, or null after the bound

@@ -45,27 +45,9 @@ std::string Narrow(const std::wstring &text)
     return std::string(text.begin(), text.end());
 }
 
-bool Near(COLORREF a, COLORREF b, int tolerance = 12)
-{
-    return a != CLR_INVALID && std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance && std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-// the caption bar's slate, active (darker) or inactive (greyer)
-bool Slate(COLORREF colour)
-{
-    return colour != CLR_INVALID && GetRValue(colour) < 150 && GetGValue(colour) < 150 && GetBValue(colour) < 160 &&
-           GetBValue(colour) >= GetRValue(colour) + 6;
-}
-
-// the caption bar is slate where neither its text nor its buttons stand: most of a line across it
-bool Slate_Caption(const WindowPicture &picture, int caption_height)
-{
-    int slate = 0;
-    for (int x = 0; x < picture.Width(); ++x)
-        slate += Slate(picture.At(x, caption_height / 2)) ? 1 : 0;
-    return slate * 2 >= picture.Width();
-}
+using TestSkin::Near;
+using TestSkin::Slate;
+using TestSkin::Slate_Caption;
 
 class Skin : public testing::Test {
 protected:
