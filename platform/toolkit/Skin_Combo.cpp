@@ -2,6 +2,7 @@
 
 #include "CComboBox.h"
 #include "Skin_Control.h"
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
 #include "Skin_Subclass.h"
 
@@ -64,9 +65,10 @@ void Paint(HWND combo, Combo_State &state, HDC target)
     const bool enabled = ::IsWindowEnabled(combo) != FALSE;
     const bool dropped = ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
     const bool focused = ::GetFocus() == combo;
-    HDC dc = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+    Skin_Canvas canvas(client.right, client.bottom);
+    HDC dc = canvas.Dc();
+    if (!dc)
+        return;
     ::FillRect(dc, &client, skin.Brush_Of(Skin_File::BACKGROUND));
     Skin_Subclass::Next(combo, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     if (type == CBS_SIMPLE) {
@@ -121,9 +123,6 @@ void Paint(HWND combo, Combo_State &state, HDC target)
         }
     }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    ::SelectObject(dc, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 void Repaint(HWND combo, Combo_State &state)

@@ -2,6 +2,7 @@
 
 #include "CProgressCtrl.h"
 #include "Skin_Control.h"
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
 #include "Skin_Subclass.h"
 
@@ -31,9 +32,10 @@ void Paint(HWND bar, Progress_State &state, HDC target)
         return;
     const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(bar, GWL_STYLE));
     const bool vertical = (style & PBS_VERTICAL) != 0;
-    HDC dc = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    Skin_Canvas canvas(client.right, client.bottom);
+    HDC dc = canvas.Dc();
+    if (!dc)
+        return;
     ::FillRect(dc, &client, skin.Brush_Of(Skin_File::PROGRESS_TRACK));
     ::FrameRect(dc, &client, skin.Brush_Of(Skin_File::EDIT_BORDER));
     RECT inside = client;
@@ -63,9 +65,6 @@ void Paint(HWND bar, Progress_State &state, HDC target)
         ::FillRect(dc, &filled, skin.Brush_Of(enabled ? Skin_File::PROGRESS_BAR : Skin_File::TEXT_DISABLED));
     }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 void Repaint(HWND bar, Progress_State &state)

@@ -1,5 +1,6 @@
 #include "Skin_Scroll_Bar.h"
 
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
 #include "Skin_Subclass.h"
 
@@ -106,9 +107,10 @@ void Paint_Bar(HDC target, const Skin_File &skin, const Bar_Look &look, bool ver
 {
     const int width = look.bar.right - look.bar.left, height = look.bar.bottom - look.bar.top;
     // drawn off screen and copied once
-    HDC dc = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, width, height);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    Skin_Canvas canvas(width, height);
+    HDC dc = canvas.Dc();
+    if (!dc)
+        return;
     const RECT all = {0, 0, width, height};
     ::FillRect(dc, &all, skin.Brush_Of(Skin_File::SCROLLBAR));
     // a disabled window's bars are disabled, whatever their own state says
@@ -146,9 +148,6 @@ void Paint_Bar(HDC target, const Skin_File &skin, const Bar_Look &look, bool ver
                        Part_Place(look, vertical, PART_LAST_ARROW));
     }
     ::BitBlt(target, look.bar.left, look.bar.top, width, height, dc, 0, 0, SRCCOPY);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 // the bars into the window's own context, or the given printing one

@@ -2,6 +2,7 @@
 
 #include "CWnd.h"
 #include "Skin_Control.h"
+#include "Skin_Canvas.h"
 #include "Skin_File.h"
 #include "Skin_Subclass.h"
 
@@ -38,9 +39,10 @@ void Paint(HWND tab, Tab_State &state, HDC target)
     ::GetClientRect(tab, &client);
     if (client.right <= 0 || client.bottom <= 0)
         return;
-    HDC dc = ::CreateCompatibleDC(target);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+    Skin_Canvas canvas(client.right, client.bottom);
+    HDC dc = canvas.Dc();
+    if (!dc)
+        return;
     HFONT font = reinterpret_cast<HFONT>(::SendMessageW(tab, WM_GETFONT, 0, 0));
     HGDIOBJ old_font = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
     // the dialog's background round the tabs, as its other controls get it
@@ -126,9 +128,6 @@ void Paint(HWND tab, Tab_State &state, HDC target)
         }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     ::SelectObject(dc, old_font);
-    ::SelectObject(dc, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 void Repaint(HWND tab, Tab_State &state)
