@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CAddExtention.h"
 #include "CDownloadUpdate.h"
 #include "CPromtUpdate.h"
@@ -135,7 +136,7 @@ protected:
 
 TEST_F(StoredLanguage, MessageBoxEndsWithEachButtonInEveryLanguage)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     struct Case {
         const char *how;
         std::function<void(HWND)> end;
@@ -342,7 +343,7 @@ class UpdateDialogs : public UpdateAutoCheck {
 protected:
     TestApplication application;
     ControlHost &host = ControlHost::Shared(300, 200, RGB(255, 255, 255));
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     void SetUp() override
     {
         UpdateAutoCheck::SetUp();

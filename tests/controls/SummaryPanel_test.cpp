@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "ControlHost.h"
 #include "ControlMessages.h"
 #include "ImageTarget.h"
@@ -48,7 +49,7 @@ TEST(SummaryLayout, LineFormatAndLayouts)
 class SummaryPanel : public testing::Test {
 protected:
     ControlHost &host = ControlHost::Shared(500, 240, RGB(255, 255, 255));
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     ScanPointsReport panel{&language};
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 // interface, and the dialog's two modes.
 
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "Bug_Report_Content.h"
 #include "CBugReportDialog.h"
 #include "CServiceBugTrackingT.h"
@@ -242,7 +243,7 @@ TEST(BugReportDialog, CrashModeHidesContinueAndKeepsTheTemplateTexts)
 
 TEST(BugReportDialog, ExceptionModeTakesTheLanguageTextsAndKeepsContinue)
 {
-    AsLanguage_Manager language(1);
+    Test_Language language(1);
     Test_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
     dialog.Set_Report_Text(L"the failure");
     ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
@@ -294,7 +295,7 @@ TEST(BugReportDialog, ModalResultsOfTheButtonsAndKeys)
         {MAKEWPARAM(IDCANCEL, BN_CLICKED), false, 2},
     };
     for (const Modal_Case &test : cases) {
-        AsLanguage_Manager language(1);
+        Test_Language language(1);
         Test_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
         dialog.send_result = test.send_result;
         current_case = &test;

@@ -8,6 +8,7 @@
 #include <string>
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "Page_Host.h"
 #include "Scan_Categories.h"
@@ -56,7 +57,7 @@ protected:
     void Press_Scan() { page.SendMessage(WM_COMMAND, MAKEWPARAM(335, BN_CLICKED), 0); }
 
     static const UINT IDD_SCAN_OPTIONS_TEMPLATE = 114;
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     std::wstring data;
     Page_Host host;
     std::unique_ptr<AsCore> engine;

@@ -13,6 +13,7 @@
 #include "Scan_Categories.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CDialogScanInProcess.h"
 #include "CDialogScanResults.h"
 #include "CDialogScanStepSelectOptions.h"
@@ -150,7 +151,7 @@ protected:
     }
     std::wstring Png(const wchar_t *name) const { return TestPaths::Executable_Folder() + L"\\" + name; }
 
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, PRODUCT_KEY_PATH};
     std::wstring data;
     Page_Host host;

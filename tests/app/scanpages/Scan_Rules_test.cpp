@@ -10,6 +10,7 @@
 #include "AKey_Uninstall_Entries.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "RegistryFixture.h"
 #include "Scan_Categories.h"
 #include "Scan_Report.h"
@@ -198,7 +199,7 @@ TEST_F(Report, SavingWritesTheHistoryFileAndLastScan)
 
 TEST_F(Report, TheReportDateFollowsTheLanguage)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     const struct {
         int language;
         const wchar_t *name;

@@ -3,6 +3,7 @@
 
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "ControlHost.h"
 #include "CPromtUpdate.h"
@@ -153,7 +154,7 @@ protected:
         TestMessages::Pump();
     }
 
-    AsLanguage_Manager language{1};
+    Test_Language language{1};
     std::unique_ptr<Test_Main_Dialog> dialog;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
@@ -93,7 +94,7 @@ protected:
     bool Page_Shown(CWnd &page) const { return page.IsWindowVisible() != FALSE; }
 
     const wchar_t *scratch_name;
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
     std::wstring data;
     Stand_In_Protected_Folder folders;

@@ -10,6 +10,7 @@
 #include "Running_Copy.h"
 #include "Start_Command.h"
 #include "TestPaths.h"
+#include "Test_Language.h"
 #include "Web_Link.h"
 #include "Refused_Shell_Token.h"
 #include "resource.h"
@@ -249,7 +250,7 @@ TEST(RunningCopy, OnlyAWindowOfOurClassInAnotherProcessOfOurImageCounts)
 
 TEST(StartErrors, EachIsToldInTheUserLanguage)
 {
-    AsLanguage_Manager language(1);
+    Test_Language language(1);
     const int ids[] = {CVELDRegistryCleanerApp::Text_Running_Copy_Stays, CVELDRegistryCleanerApp::Text_Scan_Not_Started,
                        CVELDRegistryCleanerApp::Text_Export_Failed};
     for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
@@ -273,7 +274,7 @@ TEST(StartErrors, EachIsToldInTheUserLanguage)
 
 TEST(StartErrors, TheNameGoesInAsItIs)
 {
-    AsLanguage_Manager language(1);
+    Test_Language language(1);
     language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
     // a name that reads as a format of its own
     const std::wstring name = L"C:\\%s %d %n\\x.xls";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "LoopbackHttpServer.h"
 #include "PackageVerifier.h"
 #include "Recorded_Lines.h"
@@ -403,7 +404,7 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
 // A French user reads the statuses and warnings in French.
 TEST_F(UpdateWorkerTest, StatusesAndWarningsComeInTheUsersLanguage)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
     auto server = Serve(404);
     {

@@ -9,6 +9,7 @@
 #include "ARegistry.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "AStartup_Folder_Items.h"
 #include "Backup_Fixture.h"
 #include "TestPaths.h"
@@ -152,7 +153,7 @@ TEST(ABackup_Descr, StoredValuesDecodeKindScopeAndValidity)
 TEST(ABackup_Descr, TextsFollowTheLanguage)
 {
     Stored_Language keep;
-    AsLanguage_Manager language(1);
+    Test_Language language(1);
     const DWORD date = Date_Of(2009, 3, 7, 14, 5, 9).Get_Value();
     ABackup_Descr record(AString(L"C:\\b"), date, 0x00020001, &language);
     struct Row {

@@ -1,6 +1,7 @@
 #include "CFileCleanJob.h"
 #include "CFileScanJob.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "Job_Folder.h"
 
 #include <gtest/gtest.h>
@@ -289,11 +290,11 @@ TEST(CFileScanJob, TemporaryFoldersComeFromTempAndTmpOnce)
 TEST(CFileScanJob, ARefusedFolderIsToldInTheUsersLanguage)
 {
     Job_Folder folder(L"hk_scan_refusal_language_test");
-    folder.Plant(L"temp\own.tmp");
+    folder.Plant(L"temp\\own.tmp");
     wchar_t windows[MAX_PATH + 1] = {};
     ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
     const std::wstring root(windows, 3);
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
     Page page;
     CFileScanJob job(page.Scan_Events());

@@ -1,4 +1,5 @@
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CCleanerLists.h"
 #include "CCleanerPaths.h"
 #include "Protected_Tree.h"
@@ -22,7 +23,7 @@ std::vector<std::wstring> Column0(const std::vector<CCleanerLists::Row> &rows)
 
 TEST(CCleanerLists, DefaultMasksAreTheThirteenInOrderWithTheirDescriptions)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     const std::vector<CCleanerLists::Row> rows = CCleanerLists::Default_Masks(language);
     EXPECT_EQ(Column0(rows), (std::vector<std::wstring>{L"*.log", L"*.temp", L"*.tmp", L"*.swp", L"*.prv", L"*.old",
                                                         L"*.dmp", L"*.db$", L"*.chk", L"*.$$$", L"*.___", L"*.---",
@@ -163,7 +164,7 @@ TEST(CCleanerLists, RemovingMasksAlwaysLeavesOneRow)
 
 TEST(CCleanerLists, RetextingFollowsTheCurrentLanguage)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     std::vector<CCleanerLists::Row> masks = {
         {L"*.LOGX", L"mine"}, {L"*.log", L"old"}, {L"*.---", L"x"}, {L"*.--", L"y"}, {L"*.~*", L""}, {L"*.bak", L"b"},
     };

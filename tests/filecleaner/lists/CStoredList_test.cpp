@@ -1,6 +1,7 @@
 // A styled list kept in its file: the rows go out through the column buffers and come back
 // in front of the rows the list holds.
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CCleanerPaths.h"
 #include "CListFile.h"
 #include "CStoredList.h"
@@ -93,7 +94,7 @@ TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusions
     CListCtrlStyled exclusions;
     ASSERT_TRUE(Make_Exclusions_List(exclusions));
     const std::wstring exclusion_file = path + L".exclusions";
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     std::list<DriveInfo> drives;
     drives.push_back({L"C:\\", L"", L"NTFS", DRIVE_FIXED, 0});
 
@@ -145,7 +146,7 @@ TEST_F(StoredList, AMaskFileLosesEveryMaskThatMatchesNearlyEveryFile)
     ASSERT_TRUE(Make_Exclusions_List(exclusions));
     const std::wstring exclusion_file = path + L".exclusions";
     ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\Keep"}, {L"Folder"}));
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     struct Case {
         std::list<std::wstring> stored;
         std::vector<std::wstring> kept;

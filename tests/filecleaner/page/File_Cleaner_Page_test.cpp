@@ -19,6 +19,7 @@
 #include "AReport_History.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CCleanerLists.h"
 #include "CFileScannerDialog.h"
 #include "CLabel.h"
@@ -93,8 +94,6 @@ protected:
     {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
-        // the manager starts in the stored language, which a test run before may have left
-        language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         Forget_List_Files();
         scratch = TestPaths::Make_Scratch_Folder(L"hk_file_cleaner_page");
         engine.reset(new AsCore(&language));
@@ -200,7 +199,7 @@ protected:
         return Job_Folder::Plant_In(root, relative, bytes);
     }
 
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     Page_Host host;
     std::wstring scratch;
     std::unique_ptr<Job_Folder> tree;

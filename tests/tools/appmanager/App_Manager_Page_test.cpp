@@ -12,6 +12,7 @@
 #include <shlobj.h>
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "AStartup_Folder_Items.h"
 #include "AStartup_List.h"
 #include "APlugin_List.h"
@@ -123,7 +124,7 @@ protected:
         EXPECT_TRUE(ControlHost::Picture(page->m_hWnd).Save(name));
     }
 
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     ControlHost *host = nullptr;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;

@@ -15,6 +15,7 @@
 #include "AException.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "Backup_Page_Rules.h"
 #include "CDialogBackUpRestore.h"
 #include "Page_Host.h"
@@ -332,7 +333,7 @@ protected:
     }
 
     RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
-    AsLanguage_Manager language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     Page_Host host;
     std::wstring data;
     // declared before the engine, which uses it until it is gone

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "Schedule_Text.h"
 #include "Settings_Store.h"
 #include "Settings_Views.h"
@@ -29,7 +30,7 @@ struct Text_Case {
 
 TEST(ScheduleText, EnglishDescriptionsOfEachView)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     const Text_Case cases[] = {
         {SETTINGS_VIEW_DAILY, 0x7F, 0xFFF, 1, L"At 07:05 every day, starting 12.14.2026", 0x7F, 0xFFF},
         {SETTINGS_VIEW_WEEKLY, 0x05, 0xFFF, 1, L"At 07:05 every Mon, Wed of every week, starting 12.14.2026", 0x05, 0xFFF},
@@ -55,7 +56,7 @@ TEST(ScheduleText, EnglishDescriptionsOfEachView)
 
 TEST(ScheduleText, EveryLanguageUsesItsOwnTextsAndFrenchWritesTheHourWithH)
 {
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     for (int id = 1; id <= 4; ++id) {
         auto text = [&](int text_id) { return std::wstring(language.Get_String(text_id, id)); };
         std::wstring time = std::wstring(L"07") + (id == AsLanguage_Manager::LANGUAGE_FRENCH ? L"h" : L":") + L"05";

@@ -15,6 +15,7 @@
 #include "AKey_Descr.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "CDialogSettings.h"
 #include "ControlHost.h"
 #include "ErrorBox.h"
@@ -102,7 +103,7 @@ protected:
         // before the engine reads it
         Wait_For_Scheduler();
         Remove_Task_Item();
-        language = new AsLanguage_Manager(AsLanguage_Manager::LANGUAGE_ENGLISH);
+        language = new Test_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         language->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
         engine = new AsCore(language);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include "AUninstall_Entry.h"
 #include "AsLanguage_Manager.h"
+#include "Test_Language.h"
 #include "Full_Path_Start.h"
 #include "Refused_Shell_Token.h"
 #include "Shell_Token.h"
@@ -315,7 +316,7 @@ TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
     EXPECT_EQ(Recorded_Lines(record).size(), 2u);
 
     // a French user reads the refusal in French
-    AsLanguage_Manager language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
     AUninstall_Entry::Set_Language(&language);
     refusals.clear();
