@@ -79,8 +79,10 @@ void AsLanguage_Manager::Check_Tables(const AList<ALang_Resource *> &tables)
 
 void AsLanguage_Manager::Read_Stored_Language()
 {
+    // made here when missing, as the settings write into it only when it is there; never
+    // through a link, which would make the key in the machine's hive
     HKEY key = nullptr;
-    if (!OpenOrCreateKey(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, key, true))
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
         return;
     DWORD value = 0;
     if (ReadDwordValue(key, Language_Value, value)) {

@@ -53,6 +53,16 @@ std::vector<std::wstring> Subkeys(HKEY key)
     return names;
 }
 
+// a description of that name is there already, or its place can't be looked at as itself
+bool Description_Taken(const std::wstring &description)
+{
+    HKEY key = nullptr;
+    LONG opened = Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, description.c_str(), KEY_QUERY_VALUE, key);
+    if (opened == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return opened != ERROR_FILE_NOT_FOUND;
+}
+
 bool Same(const std::wstring &a, const std::wstring &b)
 {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
@@ -182,12 +192,10 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
     if (!on) {
         // a name that would nest keys, or one whose description is taken by a value of the
         // same name switched off before (it would be lost), stays on
-        if (name.find(L'\\') != std::wstring::npos || OpenOrCreateKey(HKEY_LOCAL_MACHINE, description.c_str(), key, false)) {
-            if (name.find(L'\\') == std::wstring::npos)
-                CloseKey(key);
+        if (name.find(L'\\') != std::wstring::npos || Description_Taken(description))
             return false;
-        }
-        if (!OpenOrCreateKey(HKEY_LOCAL_MACHINE, description.c_str(), key, true))
+        if (Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, description.c_str(), KEY_SET_VALUE, key) !=
+            ERROR_SUCCESS)
             return false;
         bool written = Write_Text(key, L"command", command) && Write_Text(key, L"hkey", Hive_Short_Name(record.hive))
                        && Write_Text(key, L"inimapping", L"0") && Write_Text(key, L"item", name)
@@ -208,11 +216,7 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
     }
     // the Run key as itself: through a link the command would land in another key, one of
     // the machine's for one
-    LONG opened = Registry_Without_Links::Open(record.hive, path.c_str(), KEY_SET_VALUE, key);
-    if (opened == ERROR_FILE_NOT_FOUND && OpenOrCreateKey(record.hive, path.c_str(), key, true)) {
-        CloseKey(key);
-        opened = Registry_Without_Links::Open(record.hive, path.c_str(), KEY_SET_VALUE, key);
-    }
+    LONG opened = Registry_Without_Links::Create(record.hive, path.c_str(), KEY_SET_VALUE, key);
     if (opened != ERROR_SUCCESS)
         return false;
     // a plain text value with its terminating NUL, as every reader of the Run keys expects

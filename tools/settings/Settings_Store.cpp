@@ -4,21 +4,21 @@
 #include "AKey_Descr.h"
 #include "ARegistry.h"
 #include "ProgramIdentity.h"
+#include "Registry_Without_Links.h"
 
 bool Settings_Store::Write_Option(const wchar_t *name, unsigned long value)
 {
-    HKEY key = nullptr;
-    if (!OpenOrCreateKey(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, key, false))
-        return false;
-    bool written = WriteDwordValue(key, name, value);
-    CloseKey(key);
-    return written;
+    // the product key as itself: a link the user put in its place or on the way would lead
+    // the elevated write into a key of the machine's
+    const DWORD stored = value;
+    return Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, REG_DWORD,
+                                             &stored, sizeof(stored)) == ERROR_SUCCESS;
 }
 
 unsigned long Settings_Store::Read_Option(const wchar_t *name)
 {
     HKEY key = nullptr;
-    if (!OpenOrCreateKey(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, key, false))
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return 0;
     DWORD value = 0;
     if (!ReadDwordValue(key, name, value))
@@ -30,20 +30,19 @@ unsigned long Settings_Store::Read_Option(const wchar_t *name)
 bool Settings_Store::Apply_Autorun(const std::wstring &program_path)
 {
     bool autorun = Read_Option(L"autorun") != 0;
+    // RunOnce as itself: through a link the entry would land in, or go from, another key,
+    // the machine's RunOnce for one
     HKEY key = nullptr;
-    if (!OpenOrCreateKey(HKEY_CURRENT_USER, Run_Once_Key(), key, true))
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, Run_Once_Key(), KEY_SET_VALUE, key) != ERROR_SUCCESS)
         return false;
-    CloseKey(key);
-    if (!autorun) {
-        Delete_Registry_Value(HKEY_CURRENT_USER, AString(Run_Once_Key()), Autorun_Value());
-        return false;
-    }
-    if (OpenOrCreateKey(HKEY_CURRENT_USER, Run_Once_Key(), key, false)) {
+    if (autorun) {
         std::wstring command = L"\"" + program_path + L"\"";
         WriteStringValue(key, Autorun_Value(), command.c_str());
-        CloseKey(key);
+    } else {
+        RegDeleteValueW(key, Autorun_Value());
     }
-    return true;
+    CloseKey(key);
+    return autorun;
 }
 
 std::wstring Settings_Store::Program_Path()

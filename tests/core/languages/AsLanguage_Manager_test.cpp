@@ -200,6 +200,29 @@ TEST_F(Language_Manager, TheLanguageIsNeverWrittenThroughALinkInTheProductKeysPl
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
 }
 
+// The product key missing, a link in the maker's key's place: starting makes no key where the
+// link leads.
+TEST_F(Language_Manager, TheProductKeyIsNeverMadeThroughALinkOnTheWay)
+{
+    const std::wstring product = PRODUCT_KEY_PATH;
+    const std::wstring maker = product.substr(0, product.rfind(L'\\'));
+    const std::wstring victim = L"Software\\HivekeeperTest\\LanguageVictim";
+    {
+        Registry_Link::Key_Aside aside(maker);
+        ASSERT_TRUE(Registry_Link::Plant_Dword(victim, L"kept", 1));
+        ASSERT_TRUE(Registry_Link::Plant(maker, victim));
+        AsLanguage_Manager manager(1);
+        HKEY key = nullptr;
+        EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (victim + product.substr(maker.size())).c_str(), 0,
+                                               KEY_READ, &key))
+            << "made through the link";
+        if (key)
+            RegCloseKey(key);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+}
+
 TEST_F(Language_Manager, ListenersMayLeaveWhileBeingTold)
 {
     std::vector<std::pair<Recording_Listener *, int>> calls;
