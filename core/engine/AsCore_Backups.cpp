@@ -384,8 +384,10 @@ bool AsCore::Delete_Backup()
     cancellable_folder = L"";
     Discard_Backup(folder, std::vector<std::wstring>(Hive_Files, Hive_Files + 5));
 
+    // the Backups key and its entries as themselves, as when they were written
     HKEY backups = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_ALL_ACCESS, &backups) == ERROR_SUCCESS) {
+    if (Registry_Without_Links::Open(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS, backups) ==
+        ERROR_SUCCESS) {
         bool files_left = Any_Hive_File(folder);
         for (const std::wstring &name : Entry_Names(backups)) {
             Stored_Entry entry;
@@ -395,7 +397,7 @@ bool AsCore::Delete_Backup()
                 !Same_Folder(remembered_backup->Get_Path(), folder)) {
                 // the entry of the older backup that this one had overwritten
                 HKEY key = nullptr;
-                if (RegOpenKeyExW(backups, name.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+                if (Registry_Without_Links::Open(backups, name.c_str(), KEY_SET_VALUE, key) == ERROR_SUCCESS) {
                     WriteTextValue(key, L"Path", remembered_backup->Get_Path());
                     WriteDwordValue(key, L"Params", remembered_params);
                     WriteDwordValue(key, L"Date", remembered_backup->Get_Date().Get_Value());

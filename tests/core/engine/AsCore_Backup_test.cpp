@@ -687,6 +687,50 @@ TEST_F(Backups, ABackupThatHadToOverwriteAnEntryGivesItBackOnCancel)
     EXPECT_FALSE(Exists(folder.c_str()));
 }
 
+// The overwritten entry's place taken by a link while the backup ran: the cancel gives the
+// older backup's values back to no key the link leads to.
+TEST_F(Backups, TheCancelNeverGivesAnEntryBackThroughALinkInItsPlace)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    wchar_t text[32];
+    date.Date_Time_To_Text(text, 32);
+    std::wstring seconds = text, minute = seconds.substr(0, 16);
+    Plant_Backup(minute, L"older", 77, 0x00030002, {L"Automatic.reg"});
+    Plant_Backup(seconds, L"oldest", 78, 0x00040001, {L"Automatic.reg"});
+    engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    std::wstring path;
+    DWORD stored_date = 0, params = 0;
+    ASSERT_TRUE(Read_Entry(minute, path, stored_date, params));
+
+    const std::wstring victim = L"Software\\HkBackupEntryVictim";
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
+    const std::wstring entry_key = Backups_Key() + L"\\" + minute;
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
+    ASSERT_TRUE(Registry_Link::Plant(entry_key, victim));
+    ASSERT_EQ(minute, Entry_Of(folder.c_str())) << "the link does not lead";
+
+    engine->Delete_Backup();
+    DWORD victim_date = 0;
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, victim.c_str(), 0, KEY_READ, &key));
+    wchar_t stored[MAX_PATH] = {};
+    DWORD size = sizeof(stored);
+    RegGetValueW(key, nullptr, L"Path", RRF_RT_REG_SZ, nullptr, stored, &size);
+    size = sizeof(victim_date);
+    RegGetValueW(key, nullptr, L"Date", RRF_RT_REG_DWORD, nullptr, &victim_date, &size);
+    RegCloseKey(key);
+    EXPECT_EQ(path, stored) << "written back through the link";
+    EXPECT_EQ(stored_date, victim_date) << "written back through the link";
+    Registry_Link::Remove(entry_key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, victim.c_str());
+}
+
 TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
 {
     const std::wstring id = L"{E0E0E0E0-0000-4000-8000-0000000AD0F1}";
