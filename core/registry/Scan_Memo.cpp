@@ -81,6 +81,10 @@ void Scan_Memo::Keep_File(const std::wstring &full_path, const File_Answer &answ
 
 bool Scan_Memo::Find_Key_Access(HKEY hive, const wchar_t *key_path, bool &opens) const
 {
+    if (has_last_key && hive == last_hive && last_key_path == (key_path ? key_path : L"")) {
+        opens = last_opens;
+        return true;
+    }
     auto kept = key_access.find(Key_Name(hive, key_path));
     if (kept == key_access.end())
         return false;
@@ -91,4 +95,8 @@ bool Scan_Memo::Find_Key_Access(HKEY hive, const wchar_t *key_path, bool &opens)
 void Scan_Memo::Keep_Key_Access(HKEY hive, const wchar_t *key_path, bool opens)
 {
     key_access[Key_Name(hive, key_path)] = opens;
+    last_key_path = key_path ? key_path : L"";
+    last_hive = hive;
+    last_opens = opens;
+    has_last_key = true;
 }

@@ -50,4 +50,9 @@ private:
     std::unordered_map<std::wstring, File_Answer> files;
     std::unordered_set<std::wstring> missing_folders;
     std::unordered_map<std::wstring, bool> key_access;
+    // the key kept last: the entries of one key come one after another
+    bool has_last_key = false;
+    HKEY last_hive = nullptr;
+    std::wstring last_key_path;
+    bool last_opens = false;
 };
