@@ -111,32 +111,35 @@ bool Is_Plain_Full_Path(const wchar_t *path, size_t length)
 }
 
 // The path as the system itself resolves it before the test ("..", ".", "/", the blanks
-// and dots that end a name): the memo's name for it. Empty for any other form (a device,
-// "\\?\", a path too long for a plain test), which the memo does not keep.
-std::wstring Memo_Name(const wchar_t *path)
+// and dots that end a name): the memo's name for it, into name. False for any other form
+// (a device, "\\?\", a path too long for a plain test), which the memo does not keep.
+bool Memo_Name(const wchar_t *path, std::wstring &name)
 {
     size_t length = wcslen(path);
     if (length >= MAX_PATH)
-        return std::wstring();
+        return false;
     // a command's path is mostly in that form already
-    if (Is_Plain_Full_Path(path, length))
-        return std::wstring(path, length);
+    if (Is_Plain_Full_Path(path, length)) {
+        name.assign(path, length);
+        return true;
+    }
     wchar_t buffer[MAX_PATH];
     DWORD written = GetFullPathNameW(path, MAX_PATH, buffer, nullptr);
-    if (written == 0 || written >= MAX_PATH)
-        return std::wstring();
-    std::wstring full(buffer, written);
-    if (!Is_Drive_Path(full, 0) || full.size() < 3 || full[2] != L'\\')
-        return std::wstring();
-    return full;
+    if (written == 0 || written >= MAX_PATH || written < 3 || !iswalpha(buffer[0]) || buffer[1] != L':' ||
+        buffer[2] != L'\\')
+        return false;
+    name.assign(buffer, written);
+    return true;
 }
 
 // What GetFileAttributesW answers for the path, from the scan's memo when it knows it.
 Scan_Memo::File_Answer Test(Scan_Memo &memo, const wchar_t *path)
 {
-    std::wstring name = Memo_Name(path);
+    // one name buffer per thread: a scan asks for every candidate of every entry
+    thread_local std::wstring name;
+    bool named = Memo_Name(path, name);
     Scan_Memo::File_Answer answer;
-    if (!name.empty() && memo.Find_File(name, answer))
+    if (named && memo.Find_File(name, answer))
         return answer;
     ++calls;
     // as PathFileExistsW does: no "insert a disk" box for an empty drive
@@ -146,7 +149,7 @@ Scan_Memo::File_Answer Test(Scan_Memo &memo, const wchar_t *path)
     answer.error = answer.attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     if (mode_set)
         SetThreadErrorMode(mode, nullptr);
-    if (!name.empty())
+    if (named)
         memo.Keep_File(name, answer);
     return answer;
 }

@@ -54,7 +54,6 @@ bool Scan_Memo::Find_File(const std::wstring &full_path, File_Answer &answer) co
     }
     // every folder above the path, "X:" first; a folder ends at a separator
     if (!missing_folders.empty()) {
-        std::wstring folder;
         for (size_t end = full_path.find(L'\\'); end != std::wstring::npos; end = full_path.find(L'\\', end + 1)) {
             folder.assign(full_path, 0, end);
             if (missing_folders.count(folder)) {

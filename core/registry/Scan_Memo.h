@@ -49,6 +49,8 @@ private:
     Scan_Memo() = default;
     std::unordered_map<std::wstring, File_Answer> files;
     std::unordered_set<std::wstring> missing_folders;
+    // the folders of a path looked up, one buffer for every look-up
+    mutable std::wstring folder;
     std::unordered_map<std::wstring, bool> key_access;
     // the key kept last: the entries of one key come one after another
     bool has_last_key = false;
