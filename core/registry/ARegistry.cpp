@@ -321,6 +321,9 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
         const DWORD share = (count + readers - 1) / readers;
         std::vector<std::thread> threads;
         std::vector<unsigned> left;
+        // nothing may throw while a thread runs: a thread still running is never left behind
+        threads.reserve(readers - 1);
+        left.reserve(readers - 1);
         for (unsigned reader = 1; reader < readers; ++reader) {
             DWORD first = share * reader, end = first + share < count ? first + share : count;
             try {
