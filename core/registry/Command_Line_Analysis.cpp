@@ -5,6 +5,7 @@
 #include "AKey_Descr.h"
 #include "File_Presence.h"
 #include "File_Test_Clock.h"
+#include "Scan_Memo.h"
 
 #include <cwctype>
 #include <shlwapi.h>
@@ -372,11 +373,24 @@ std::wstring Expanded(const wchar_t *text)
 
 AString Command_Line_For_32_Bit_View(const AString &text)
 {
-    // the program folders and the system folder that WOW64 shows a 32-bit program
+    // the program folders and the system folder that WOW64 shows a 32-bit program, in the
+    // order they are replaced; a scan expands them once, for every entry it judges
+    static const wchar_t *const Folders[] = {L"%CommonProgramFiles%", L"%CommonProgramFiles(x86)%",
+                                             L"%ProgramFiles%",       L"%ProgramFiles(x86)%",
+                                             L"%SystemRoot%\\System32", L"%SystemRoot%\\SysWOW64"};
+    const size_t count = sizeof(Folders) / sizeof(Folders[0]);
+    std::vector<std::wstring> fresh;
+    Scan_Memo *memo = Scan_Memo::Current();
+    std::vector<std::wstring> &folders = memo ? memo->View_Folders() : fresh;
+    if (folders.size() != count) {
+        std::vector<std::wstring> made;
+        for (const wchar_t *folder : Folders)
+            made.push_back(Expanded(folder));
+        folders.swap(made);
+    }
     std::wstring line = Expand(text).c_str();
-    line = Replace_Folder(line, Expanded(L"%CommonProgramFiles%"), Expanded(L"%CommonProgramFiles(x86)%"));
-    line = Replace_Folder(line, Expanded(L"%ProgramFiles%"), Expanded(L"%ProgramFiles(x86)%"));
-    line = Replace_Folder(line, Expanded(L"%SystemRoot%\\System32"), Expanded(L"%SystemRoot%\\SysWOW64"));
+    for (size_t pair = 0; pair + 1 < count; pair += 2)
+        line = Replace_Folder(line, folders[pair], folders[pair + 1]);
     return AString(line.c_str());
 }
 

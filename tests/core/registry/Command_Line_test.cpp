@@ -232,6 +232,16 @@ TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
         EXPECT_EQ(Exists_In(run32, row.text), row.in_32_bit_view) << row.why << ": " << testing::PrintToString(row.text);
         EXPECT_EQ(Exists_In(run64, row.text), row.in_64_bit_view) << row.why << ": " << testing::PrintToString(row.text);
     }
+    // the same in a scan, which expands the view's folders once for all its entries
+    {
+        Scan_Memo::Scope scan;
+        for (int round = 0; round < 2; ++round) {
+            for (const View_Row &row : table) {
+                EXPECT_EQ(Exists_In(run32, row.text), row.in_32_bit_view) << "in a scan: " << row.why;
+                EXPECT_EQ(Exists_In(run64, row.text), row.in_64_bit_view) << "in a scan: " << row.why;
+            }
+        }
+    }
     AKey_Descr_Common clsid(HKEY_CLASSES_ROOT, AString(L"Wow6432Node\\CLSID\\{x}"), L"", AString(), 0, 0);
     EXPECT_TRUE(clsid.Is_32_Bit_View());
     AKey_Descr_Common plain(HKEY_CLASSES_ROOT, AString(L"CLSID\\{x}"), L"", AString(), 0, 0);
