@@ -344,10 +344,13 @@ std::wstring Replace_Folder(const std::wstring &text, const std::wstring &from, 
 {
     if (from.empty() || to.empty())
         return text;
+    // a place whose first letter differs cannot start the folder, in any letter case
+    const wint_t first = towlower(from[0]);
     std::wstring result;
     size_t position = 0;
     while (position < text.size()) {
-        if (text.size() - position >= from.size() && _wcsnicmp(text.c_str() + position, from.c_str(), from.size()) == 0) {
+        if (towlower(text[position]) == first && text.size() - position >= from.size() &&
+            _wcsnicmp(text.c_str() + position, from.c_str(), from.size()) == 0) {
             size_t after = position + from.size();
             wchar_t next = after < text.size() ? text[after] : L'\0';
             if (next == L'\0' || next == L'\\' || next == L'"' || next == L';' || next == L',') {
