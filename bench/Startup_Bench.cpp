@@ -1,7 +1,9 @@
 // Times the windowless quick scan with the user's Run key as it is, then with 20,000
 // extra values in it twice: distinct names and commands (a third of them repeating a
 // command of another, as a program that writes its entries over and over leaves them),
-// then distinct names that all repeat one command. Run it inside the sandbox prefix:
+// then distinct names that all repeat one command; and the distinct ones once more in the
+// machine's Run key of the 32-bit view, whose commands are judged in both views. Run it
+// inside the sandbox prefix:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_startup.exe [count]
 // Each scan runs three times; the best counts. The values are removed again after each.
 
@@ -14,6 +16,14 @@
 
 namespace {
 const wchar_t Run_Key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t Run_Key_32[] = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+struct Planted_Key {
+    HKEY root;
+    const wchar_t *path;
+};
+const Planted_Key User_Run = {HKEY_CURRENT_USER, Run_Key};
+const Planted_Key Machine_Run_32 = {HKEY_LOCAL_MACHINE, Run_Key_32};
 const wchar_t Prefix[] = L"HkBenchStartup";
 
 std::wstring Value_Name(int i)
@@ -23,10 +33,10 @@ std::wstring Value_Name(int i)
 
 // same: every value repeats one command (only the repeat test works on them); otherwise
 // two commands in three are new, each a missing file that the check tests
-bool Plant(int count, bool same)
+bool Plant(const Planted_Key &where, int count, bool same)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, Run_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExW(where.root, where.path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return false;
     bool ok = true;
@@ -40,10 +50,10 @@ bool Plant(int count, bool same)
     return ok;
 }
 
-void Remove(int count)
+void Remove(const Planted_Key &where, int count)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Run_Key, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(where.root, where.path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return;
     for (int i = 0; i < count; ++i)
         RegDeleteValueW(key, Value_Name(i).c_str());
@@ -72,18 +82,20 @@ double Best_Scan(AsCore &engine, int &problems, long &file_calls)
 }
 
 // the scan with the values planted, against the untouched one; false when it did not end well
-bool Crowded(AsCore &engine, int count, bool same, double untouched, double &ratio)
+bool Crowded(AsCore &engine, const Planted_Key &where, int count, bool same, double untouched, double &ratio)
 {
-    const char *kind = same ? "repeating one command" : "distinct missing commands";
-    if (!Plant(count, same)) {
+    const char *kind = same                        ? "repeating one command"
+                       : where.path == Run_Key_32 ? "distinct missing commands in the 32-bit view"
+                                                  : "distinct missing commands";
+    if (!Plant(where, count, same)) {
         std::printf("the values could not be written\n");
-        Remove(count);
+        Remove(where, count);
         return false;
     }
     int found = 0;
     long calls = 0;
     double seconds = Best_Scan(engine, found, calls);
-    Remove(count);
+    Remove(where, count);
     if (seconds < 0) {
         std::printf("the scan with %d values %s did not end well\n", count, kind);
         return false;
@@ -109,8 +121,10 @@ int main(int argc, char **argv)
     }
     std::printf("untouched scan: %.2f s, %d start-up problems, %ld file tests\n", untouched, found, calls);
     std::fflush(stdout);
-    double distinct = 0, repeated = 0;
-    if (!Crowded(engine, count, false, untouched, distinct) || !Crowded(engine, count, true, untouched, repeated))
+    double distinct = 0, repeated = 0, distinct_32 = 0;
+    if (!Crowded(engine, User_Run, count, false, untouched, distinct) ||
+        !Crowded(engine, User_Run, count, true, untouched, repeated) ||
+        !Crowded(engine, Machine_Run_32, count, false, untouched, distinct_32))
         return 1;
-    return distinct <= 2 && repeated <= 2 ? 0 : 2;
+    return distinct <= 2 && repeated <= 2 && distinct_32 <= 2 ? 0 : 2;
 }

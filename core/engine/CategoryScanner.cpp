@@ -120,12 +120,28 @@ struct CategoryScanner::Kept_Subkeys {
 
 // What the startup keys read so far put into one target list: the records the sets were
 // taken from, so that the next key adds only the records appended since, and a list
-// emptied or changed in between is read again whole.
+// emptied or changed in between is read again whole. The last record is known by its name
+// and command as well: a record put in where a freed one was may get the freed one's address.
 struct CategoryScanner::Startup_Seen {
     const AList<AKey_Descr *> *target = nullptr;
     int counted = 0;
     AKey_Descr *last = nullptr;
+    std::wstring last_name, last_data;
     std::unordered_set<std::wstring> names, data;
+
+    bool Still_Last(const AList<AKey_Descr *> &list) const
+    {
+        AKey_Descr *record = list.items[counted - 1];
+        return record == last && Whole_Text(record->name) == last_name && Whole_Text(record->value_data) == last_data;
+    }
+    // the list as far as the sets hold it
+    void Mark(const AList<AKey_Descr *> &list)
+    {
+        counted = list.count;
+        last = counted > 0 ? list.items[counted - 1] : nullptr;
+        last_name = last ? Whole_Text(last->name) : std::wstring();
+        last_data = last ? Whole_Text(last->value_data) : std::wstring();
+    }
 };
 
 CategoryScanner::CategoryScanner(ARegistry *registry, IgnoreList *ignore_list, CantDeleteList *cant_delete_list,
@@ -158,8 +174,7 @@ CategoryScanner::Startup_Seen &CategoryScanner::Seen_In(const AList<AKey_Descr *
     if (!startup_seen)
         startup_seen.reset(new Startup_Seen);
     Startup_Seen &seen = *startup_seen;
-    if (seen.target != &target || target.count < seen.counted ||
-        (seen.counted > 0 && target.items[seen.counted - 1] != seen.last)) {
+    if (seen.target != &target || target.count < seen.counted || (seen.counted > 0 && !seen.Still_Last(target))) {
         seen.names.clear();
         seen.data.clear();
         seen.target = &target;
@@ -169,7 +184,7 @@ CategoryScanner::Startup_Seen &CategoryScanner::Seen_In(const AList<AKey_Descr *
         seen.names.insert(Whole_Text(target.At(seen.counted)->name));
         seen.data.insert(Whole_Text(target.At(seen.counted)->value_data));
     }
-    seen.last = seen.counted > 0 ? target.items[seen.counted - 1] : nullptr;
+    seen.Mark(target);
     return seen;
 }
 
@@ -220,6 +235,11 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
         // the names and value data already in the target list: one look-up per entry
         // instead of a pass over the list, which a key of many values made quadratic
         Startup_Seen *seen = startup ? &Seen_In(target) : nullptr;
+        if (seen) {
+            // room for every entry at once rather than a rehash each time a set fills
+            seen->names.reserve(seen->names.size() + static_cast<size_t>(entries.count));
+            seen->data.reserve(seen->data.size() + static_cast<size_t>(entries.count));
+        }
         for (int i = 0; i < entries.count; ++i) {
             // a startup key is always read to its end
             if (!startup && !Running())
@@ -254,11 +274,9 @@ bool CategoryScanner::Scan_Common(HKEY root, const wchar_t *key_path, AList<AKey
             target.Append(record.get());
             record.release();
             last_built = nullptr;
-            if (seen) {
-                seen->counted = target.count;
-                seen->last = target.items[target.count - 1];
-            }
         }
+        if (seen)
+            seen->Mark(target);
         return true;
     } catch (...) {
         // what the sets hold may no longer be what the list holds

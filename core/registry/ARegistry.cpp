@@ -5,9 +5,13 @@
 
 #include <cwchar>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 #include <pdh.h>
 #include <pdhmsg.h>
@@ -29,15 +33,10 @@ const DWORD DATA_BUFFER_BYTES = 32767;
 AString Text_Of_Data(const BYTE *data, DWORD size)
 {
     size_t characters = size / sizeof(wchar_t);
-    std::wstring text;
-    text.reserve(characters);
-    for (size_t i = 0; i < characters; ++i) {
-        wchar_t c;
-        std::memcpy(&c, data + i * sizeof(wchar_t), sizeof(wchar_t));
-        if (c == 0)
-            break;
-        text.push_back(c);
-    }
+    std::wstring text(characters, L'\0');
+    if (characters > 0)
+        std::memcpy(&text[0], data, characters * sizeof(wchar_t));
+    // the text ends at its first null
     return AString(text.c_str());
 }
 
@@ -196,6 +195,114 @@ bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Desc
     return true;
 }
 
+namespace {
+// One value of an open key: its name into name (VALUE_NAME_CHARACTERS characters), its data
+// into small (DATA_BUFFER_BYTES) or, when too big for it, into large, which the caller frees.
+LONG Read_Value_At(HKEY key, DWORD index, wchar_t *name, BYTE *small, BYTE *&large, DWORD &name_length,
+                   DWORD &type, BYTE *&data, DWORD &size)
+{
+    delete[] large;
+    large = nullptr;
+    name[0] = 0;
+    name_length = VALUE_NAME_CHARACTERS;
+    size = DATA_BUFFER_BYTES;
+    data = small;
+    LONG result = RegEnumValueW(key, index, name, &name_length, nullptr, &type, small, &size);
+    // Too big for the data buffer: again with one of the reported size (and again when the
+    // value grew in between, a few times at most).
+    for (int attempt = 0; (result == ERROR_MORE_DATA || (result == ERROR_SUCCESS && size > DATA_BUFFER_BYTES)) &&
+                          attempt < 8;
+         ++attempt) {
+        delete[] large;
+        large = nullptr;
+        DWORD wanted = size;
+        large = new BYTE[static_cast<size_t>(wanted) + sizeof(wchar_t)]();
+        name[0] = 0;
+        name_length = VALUE_NAME_CHARACTERS;
+        size = wanted;
+        data = large;
+        result = RegEnumValueW(key, index, name, &name_length, nullptr, &type, large, &size);
+    }
+    if (result != ERROR_SUCCESS) {
+        // a name the registry did not finish writing is no name
+        if (name_length >= VALUE_NAME_CHARACTERS)
+            name_length = 0;
+        name[name_length] = 0;
+        return result;
+    }
+    if (name_length >= VALUE_NAME_CHARACTERS)
+        name_length = VALUE_NAME_CHARACTERS - 1;
+    name[name_length] = 0;
+    return result;
+}
+
+// A key of many values is read by several threads, each a range of its values: every value
+// is still one call, but the calls no longer wait one after another (under Wine each is a
+// request to the server). Fewer values than two ranges' worth are read by the caller alone.
+const DWORD Values_Per_Reader = 2048;
+const unsigned Most_Value_Readers = 4;
+
+unsigned Value_Readers(DWORD count)
+{
+    unsigned readers = static_cast<unsigned>(count / Values_Per_Reader);
+    unsigned cores = std::thread::hardware_concurrency();
+    if (cores > 0 && readers > cores)
+        readers = cores;
+    if (readers > Most_Value_Readers)
+        readers = Most_Value_Readers;
+    return readers > 0 ? readers : 1;
+}
+
+// What one value of a shared enumeration came to, taken in the order of the values.
+struct Value_Slot {
+    enum State : unsigned char { Unread, End, Default, Failed, Read, Thrown };
+    State state = Unread;
+    std::unique_ptr<AKey_Descr_Common> record;
+};
+
+// The values first to end - 1 into their slots. A range stops where a sequential reading
+// would stop: at the end of the values, a value that failed, or an exception (kept in thrown).
+void Read_Value_Range(HKEY key, HKEY root, const AString &path, DWORD first, DWORD end,
+                      std::vector<Value_Slot> &slots, std::exception_ptr &thrown)
+{
+    DWORD index = first;
+    struct Large {
+        BYTE *bytes = nullptr;
+        ~Large() { delete[] bytes; }
+    } large;
+    try {
+        std::vector<wchar_t> name(VALUE_NAME_CHARACTERS, 0);
+        std::vector<BYTE> small(DATA_BUFFER_BYTES + 1, 0);
+        for (; index < end; ++index) {
+            Value_Slot &slot = slots[index];
+            DWORD name_length = 0, type = 0, size = 0;
+            BYTE *data = nullptr;
+            LONG result = Read_Value_At(key, index, name.data(), small.data(), large.bytes, name_length, type, data,
+                                        size);
+            if (result == ERROR_NO_MORE_ITEMS) {
+                slot.state = Value_Slot::End;
+                return;
+            }
+            if (name_length == 0 || name[0] == 0) {
+                slot.state = Value_Slot::Default;
+                continue;
+            }
+            if (result != ERROR_SUCCESS) {
+                slot.state = Value_Slot::Failed;
+                return;
+            }
+            slot.record.reset(new AKey_Descr_Common(root, path, name.data(), Text_Of_Data(data, size),
+                                                    static_cast<int>(type), 0));
+            slot.state = Value_Slot::Read;
+        }
+    } catch (...) {
+        if (index < end)
+            slots[index].state = Value_Slot::Thrown;
+        thrown = std::current_exception();
+    }
+}
+} // namespace
+
 bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list)
 {
     HKEY key = nullptr;
@@ -206,6 +313,50 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
     if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
                          nullptr) != ERROR_SUCCESS)
         count = 0;
+    const AString path(key_path);
+    const unsigned readers = Value_Readers(count);
+    if (readers > 1) {
+        std::vector<Value_Slot> slots(count);
+        std::vector<std::exception_ptr> thrown(readers);
+        const DWORD share = (count + readers - 1) / readers;
+        std::vector<std::thread> threads;
+        std::vector<unsigned> left;
+        // nothing may throw while a thread runs: a thread still running is never left behind
+        threads.reserve(readers - 1);
+        left.reserve(readers - 1);
+        for (unsigned reader = 1; reader < readers; ++reader) {
+            DWORD first = share * reader, end = first + share < count ? first + share : count;
+            try {
+                threads.emplace_back(Read_Value_Range, key, root, std::cref(path), first, end, std::ref(slots),
+                                     std::ref(thrown[reader]));
+            } catch (...) {
+                // no thread to be had: this one reads the range too
+                left.push_back(reader);
+            }
+        }
+        Read_Value_Range(key, root, path, 0, share < count ? share : count, slots, thrown[0]);
+        for (std::thread &thread : threads)
+            thread.join();
+        for (unsigned reader : left) {
+            DWORD first = share * reader, end = first + share < count ? first + share : count;
+            Read_Value_Range(key, root, path, first, end, slots, thrown[reader]);
+        }
+        // in the values' order, as one reading would have taken them
+        for (DWORD index = 0; index < count; ++index) {
+            Value_Slot &slot = slots[index];
+            if (slot.state == Value_Slot::End || slot.state == Value_Slot::Unread)
+                break;
+            if (slot.state == Value_Slot::Default)
+                continue;
+            if (slot.state == Value_Slot::Failed)
+                throw AException(3, L"Loading Startup big value.");
+            if (slot.state == Value_Slot::Thrown)
+                std::rethrow_exception(thrown[index / share]);
+            list.Append(slot.record.get());
+            slot.record.release();
+        }
+        return true;
+    }
     for (DWORD index = 0; index < count; ++index) {
         DWORD name_length = 0, type = 0, size = 0;
         BYTE *data = nullptr;
@@ -225,44 +376,17 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
         }
         AString text = Text_Of_Data(data, size);
         Free_Large_Data();
-        list.Append(new AKey_Descr_Common(root, AString(key_path), value_name_buffer, text, static_cast<int>(type), 0));
+        list.Append(new AKey_Descr_Common(root, path, value_name_buffer, text, static_cast<int>(type), 0));
     }
     return true;
 }
 
 LONG ARegistry::Read_Indexed_Value(HKEY key, DWORD index, DWORD &name_length, DWORD &type, BYTE *&data, DWORD &size)
 {
-    Free_Large_Data();
-    value_name_buffer[0] = 0;
-    name_length = VALUE_NAME_CHARACTERS;
-    size = DATA_BUFFER_BYTES;
-    data = data_buffer;
-    LONG result = RegEnumValueW(key, index, value_name_buffer, &name_length, nullptr, &type, data_buffer, &size);
-    // Too big for the data buffer: again with one of the reported size (and again when the
-    // value grew in between, a few times at most).
-    for (int attempt = 0; (result == ERROR_MORE_DATA || (result == ERROR_SUCCESS && size > DATA_BUFFER_BYTES)) &&
-                          attempt < 8;
-         ++attempt) {
-        Free_Large_Data();
-        DWORD wanted = size;
-        large_data_buffer = new BYTE[static_cast<size_t>(wanted) + sizeof(wchar_t)]();
-        value_name_buffer[0] = 0;
-        name_length = VALUE_NAME_CHARACTERS;
-        size = wanted;
-        data = large_data_buffer;
-        result = RegEnumValueW(key, index, value_name_buffer, &name_length, nullptr, &type, large_data_buffer, &size);
-    }
-    if (result != ERROR_SUCCESS) {
-        // a name the registry did not finish writing is no name
-        if (name_length >= VALUE_NAME_CHARACTERS)
-            name_length = 0;
-        value_name_buffer[name_length] = 0;
-        return result;
-    }
-    if (name_length >= VALUE_NAME_CHARACTERS)
-        name_length = VALUE_NAME_CHARACTERS - 1;
-    value_name_buffer[name_length] = 0;
-    value_name_length = name_length;
+    LONG result = Read_Value_At(key, index, value_name_buffer, data_buffer, large_data_buffer, name_length, type, data,
+                                size);
+    if (result == ERROR_SUCCESS)
+        value_name_length = name_length;
     return result;
 }
 

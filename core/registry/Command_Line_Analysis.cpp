@@ -5,6 +5,7 @@
 #include "AKey_Descr.h"
 #include "File_Presence.h"
 #include "File_Test_Clock.h"
+#include "Scan_Memo.h"
 
 #include <cwctype>
 #include <shlwapi.h>
@@ -16,6 +17,9 @@ namespace {
 // The expansion, or the text itself when it fails.
 AString Expand(const AString &text)
 {
+    // no variable in it: the expansion is the text up to its first null
+    if (!wcschr(text.c_str(), L'%'))
+        return wcslen(text.c_str()) > 32767 ? text : AString(text.c_str());
     AString expanded;
     return Expand_Environment_Text(text.c_str(), expanded) ? expanded : text;
 }
@@ -40,11 +44,15 @@ bool Same_No_Case(const wchar_t *a, size_t a_length, const wchar_t *b)
 // "rundll32" or "rundll32.exe", in any letter case, alone or as the last element of a path
 bool Is_Named(const AString &word, const wchar_t *name)
 {
-    std::wstring text(word.c_str(), static_cast<size_t>(word.length));
-    size_t slash = text.find_last_of(L"\\/");
-    std::wstring last = slash == std::wstring::npos ? text : text.substr(slash + 1);
-    std::wstring with_extension = std::wstring(name) + L".exe";
-    return Same_No_Case(last.c_str(), last.size(), name) || Same_No_Case(last.c_str(), last.size(), with_extension.c_str());
+    size_t length = static_cast<size_t>(word.length), last = length;
+    while (last > 0 && word.text[last - 1] != L'\\' && word.text[last - 1] != L'/')
+        --last;
+    const wchar_t *element = word.text + last;
+    size_t element_length = length - last, name_length = wcslen(name);
+    if (Same_No_Case(element, element_length, name))
+        return true;
+    return element_length == name_length + 4 && _wcsnicmp(element, name, name_length) == 0 &&
+           _wcsnicmp(element + name_length, L".exe", 4) == 0;
 }
 
 bool Is_Rundll32(const AString &word)
@@ -52,11 +60,16 @@ bool Is_Rundll32(const AString &word)
     return Is_Named(word, L"rundll32");
 }
 
+bool Is_Absolute(const wchar_t *path, size_t length)
+{
+    if (length >= 3 && iswalpha(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
+        return true;
+    return length >= 3 && path[0] == L'\\' && path[1] == L'\\';
+}
+
 bool Is_Absolute(const std::wstring &path)
 {
-    if (path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
-        return true;
-    return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
+    return Is_Absolute(path.c_str(), path.size());
 }
 
 bool Exists(const AString &path);
@@ -123,6 +136,17 @@ bool Rundll32_Target_Exists(const std::wstring &arguments, bool wow)
 // then gets what follows it.
 bool Split_Rundll32(const AString &text, std::wstring &arguments)
 {
+    // the program is named nowhere in it: nothing to split
+    static const wchar_t program_name[] = L"rundll32";
+    bool named = false;
+    for (int at = 0; at + 8 <= text.length && !named; ++at) {
+        int matched = 0;
+        while (matched < 8 && towlower(text.text[at + matched]) == program_name[matched])
+            ++matched;
+        named = matched == 8;
+    }
+    if (!named)
+        return false;
     std::wstring line(text.c_str(), static_cast<size_t>(text.length));
     size_t start = line.find_first_not_of(L" \t");
     if (start == std::wstring::npos)
@@ -170,7 +194,7 @@ bool Second_Is_Colon(const AString &text)
 bool Exists(const AString &path)
 {
     // a relative leftover would be looked for in the current folder
-    if (!Is_Absolute(std::wstring(path.c_str(), static_cast<size_t>(path.length))))
+    if (!Is_Absolute(path.c_str(), static_cast<size_t>(path.length)))
         return false;
     bool failed = false;
     bool found = File_Presence::Exists(path, failed);
@@ -209,7 +233,7 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
     int backslash, dot;
     if (text.Find_Last(backslash, L'\\') && text.Find_From(backslash + 1, dot, L'.')) {
         AString direct = text.Sub_String(0, dot + 4);
-        if (Is_Absolute(direct.c_str()) && File_Presence::Path_Exists(direct))
+        if (Is_Absolute(direct.c_str(), wcslen(direct.c_str())) && File_Presence::Path_Exists(direct))
             return STEPS_EXISTS;
     }
     AString a, b;
@@ -320,10 +344,13 @@ std::wstring Replace_Folder(const std::wstring &text, const std::wstring &from, 
 {
     if (from.empty() || to.empty())
         return text;
+    // a place whose first letter differs cannot start the folder, in any letter case
+    const wint_t first = towlower(from[0]);
     std::wstring result;
     size_t position = 0;
     while (position < text.size()) {
-        if (text.size() - position >= from.size() && _wcsnicmp(text.c_str() + position, from.c_str(), from.size()) == 0) {
+        if (towlower(text[position]) == first && text.size() - position >= from.size() &&
+            _wcsnicmp(text.c_str() + position, from.c_str(), from.size()) == 0) {
             size_t after = position + from.size();
             wchar_t next = after < text.size() ? text[after] : L'\0';
             if (next == L'\0' || next == L'\\' || next == L'"' || next == L';' || next == L',') {
@@ -349,11 +376,24 @@ std::wstring Expanded(const wchar_t *text)
 
 AString Command_Line_For_32_Bit_View(const AString &text)
 {
-    // the program folders and the system folder that WOW64 shows a 32-bit program
+    // the program folders and the system folder that WOW64 shows a 32-bit program, in the
+    // order they are replaced; a scan expands them once, for every entry it judges
+    static const wchar_t *const Folders[] = {L"%CommonProgramFiles%", L"%CommonProgramFiles(x86)%",
+                                             L"%ProgramFiles%",       L"%ProgramFiles(x86)%",
+                                             L"%SystemRoot%\\System32", L"%SystemRoot%\\SysWOW64"};
+    const size_t count = sizeof(Folders) / sizeof(Folders[0]);
+    std::vector<std::wstring> fresh;
+    Scan_Memo *memo = Scan_Memo::Current();
+    std::vector<std::wstring> &folders = memo ? memo->View_Folders() : fresh;
+    if (folders.size() != count) {
+        std::vector<std::wstring> made;
+        for (const wchar_t *folder : Folders)
+            made.push_back(Expanded(folder));
+        folders.swap(made);
+    }
     std::wstring line = Expand(text).c_str();
-    line = Replace_Folder(line, Expanded(L"%CommonProgramFiles%"), Expanded(L"%CommonProgramFiles(x86)%"));
-    line = Replace_Folder(line, Expanded(L"%ProgramFiles%"), Expanded(L"%ProgramFiles(x86)%"));
-    line = Replace_Folder(line, Expanded(L"%SystemRoot%\\System32"), Expanded(L"%SystemRoot%\\SysWOW64"));
+    for (size_t pair = 0; pair + 1 < count; pair += 2)
+        line = Replace_Folder(line, folders[pair], folders[pair + 1]);
     return AString(line.c_str());
 }
 
@@ -373,6 +413,7 @@ bool AKey_Descr::Command_File_Exists(AString text)
         // the parts still to judge, the next one last; each is judged as this whole text is
         std::vector<AString> pending{text};
         int judged = 0, splits = 0;
+        const int views = Is_32_Bit_View() ? 2 : 1;
         while (!pending.empty()) {
             AString part = pending.back();
             pending.pop_back();
@@ -381,7 +422,7 @@ bool AKey_Descr::Command_File_Exists(AString text)
             if (judged >= Most_Parts || splits >= Most_Parts)
                 return true;
             // as the entry's view sees it, then what a 32-bit program of this entry sees
-            for (int view = 0; view < (Is_32_Bit_View() ? 2 : 1); ++view) {
+            for (int view = 0; view < views; ++view) {
                 AString before, after;
                 Steps_Result result = view == 0 ? Command_File_Exists_Steps(part, false, before, after)
                                                 : Command_File_Exists_Steps(Command_Line_For_32_Bit_View(part), true,

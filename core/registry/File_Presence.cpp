@@ -65,29 +65,81 @@ bool Is_Drive_Path(const std::wstring &path, size_t at)
     return path.size() >= at + 2 && iswalpha(path[at]) && path[at + 1] == L':';
 }
 
-// The path as the system itself resolves it before the test ("..", ".", "/", the blanks
-// and dots that end a name): the memo's name for it. Empty for any other form (a device,
-// "\\?\", a path too long for a plain test), which the memo does not keep.
-std::wstring Memo_Name(const wchar_t *path)
+bool Is_Device_Name(const wchar_t *name, size_t length)
 {
-    if (wcslen(path) >= MAX_PATH)
-        return std::wstring();
+    // a device is known by the name before its extension, blanks before that dropped
+    size_t base = 0;
+    while (base < length && name[base] != L'.')
+        ++base;
+    while (base > 0 && name[base - 1] == L' ')
+        --base;
+    if (base == 3) {
+        for (const wchar_t *device : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+            if (_wcsnicmp(name, device, 3) == 0)
+                return true;
+        }
+        return false;
+    }
+    // COM and LPT with any digit (the superscript ones too), CONIN$, CONOUT$
+    return (base == 4 && (_wcsnicmp(name, L"COM", 3) == 0 || _wcsnicmp(name, L"LPT", 3) == 0)) ||
+           (base == 6 && _wcsnicmp(name, L"CONIN$", 6) == 0) || (base == 7 && _wcsnicmp(name, L"CONOUT$", 7) == 0);
+}
+
+// True for a path that the system's full-path resolution gives back as it stands: an
+// upper-case drive letter, a backslash, and names that are neither "." nor "..", nor
+// empty, nor ended by a dot or blank, nor a device, with no "/", ":" or wildcard in them.
+// Anything else is left to the system to resolve.
+bool Is_Plain_Full_Path(const wchar_t *path, size_t length)
+{
+    if (length < 4 || path[0] < L'A' || path[0] > L'Z' || path[1] != L':' || path[2] != L'\\')
+        return false;
+    size_t start = 3;
+    for (size_t at = 3; at <= length; ++at) {
+        wchar_t c = at < length ? path[at] : L'\\';
+        if (c == L'\\') {
+            size_t size = at - start;
+            if (size == 0 || path[at - 1] == L'.' || path[at - 1] == L' ' || Is_Device_Name(path + start, size))
+                return false;
+            start = at + 1;
+            continue;
+        }
+        if (c < 0x20 || c == L'/' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' ||
+            c == L'|')
+            return false;
+    }
+    return true;
+}
+
+// The path as the system itself resolves it before the test ("..", ".", "/", the blanks
+// and dots that end a name): the memo's name for it, into name. False for any other form
+// (a device, "\\?\", a path too long for a plain test), which the memo does not keep.
+bool Memo_Name(const wchar_t *path, std::wstring &name)
+{
+    size_t length = wcslen(path);
+    if (length >= MAX_PATH)
+        return false;
+    // a command's path is mostly in that form already
+    if (Is_Plain_Full_Path(path, length)) {
+        name.assign(path, length);
+        return true;
+    }
     wchar_t buffer[MAX_PATH];
     DWORD written = GetFullPathNameW(path, MAX_PATH, buffer, nullptr);
-    if (written == 0 || written >= MAX_PATH)
-        return std::wstring();
-    std::wstring full(buffer, written);
-    if (!Is_Drive_Path(full, 0) || full.size() < 3 || full[2] != L'\\')
-        return std::wstring();
-    return full;
+    if (written == 0 || written >= MAX_PATH || written < 3 || !iswalpha(buffer[0]) || buffer[1] != L':' ||
+        buffer[2] != L'\\')
+        return false;
+    name.assign(buffer, written);
+    return true;
 }
 
 // What GetFileAttributesW answers for the path, from the scan's memo when it knows it.
 Scan_Memo::File_Answer Test(Scan_Memo &memo, const wchar_t *path)
 {
-    std::wstring name = Memo_Name(path);
+    // one name buffer per thread: a scan asks for every candidate of every entry
+    thread_local std::wstring name;
+    bool named = Memo_Name(path, name);
     Scan_Memo::File_Answer answer;
-    if (!name.empty() && memo.Find_File(name, answer))
+    if (named && memo.Find_File(name, answer))
         return answer;
     ++calls;
     // as PathFileExistsW does: no "insert a disk" box for an empty drive
@@ -97,7 +149,7 @@ Scan_Memo::File_Answer Test(Scan_Memo &memo, const wchar_t *path)
     answer.error = answer.attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
     if (mode_set)
         SetThreadErrorMode(mode, nullptr);
-    if (!name.empty())
+    if (named)
         memo.Keep_File(name, answer);
     return answer;
 }
@@ -107,7 +159,11 @@ namespace File_Presence {
 
 bool Is_Not_Judged(const AString &text)
 {
-    std::wstring path(text.text ? text.text : L"", text.text ? static_cast<size_t>(text.length) : 0);
+    // a path that starts with no separator is judged unless a drive letter names a share
+    if (!text.text || text.length == 0 || !Is_Separator(text.text[0]))
+        return text.text && text.length >= 2 && iswalpha(text.text[0]) && text.text[1] == L':' &&
+               Is_Remote_Drive(text.text[0]);
+    std::wstring path(text.text, static_cast<size_t>(text.length));
     size_t rest = 0;
     bool device_space = false;
     if (path.size() >= 4 && Is_Separator(path[0]) && Is_Separator(path[1]) && (path[2] == L'?' || path[2] == L'.') &&

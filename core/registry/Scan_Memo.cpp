@@ -54,7 +54,6 @@ bool Scan_Memo::Find_File(const std::wstring &full_path, File_Answer &answer) co
     }
     // every folder above the path, "X:" first; a folder ends at a separator
     if (!missing_folders.empty()) {
-        std::wstring folder;
         for (size_t end = full_path.find(L'\\'); end != std::wstring::npos; end = full_path.find(L'\\', end + 1)) {
             folder.assign(full_path, 0, end);
             if (missing_folders.count(folder)) {
@@ -81,6 +80,10 @@ void Scan_Memo::Keep_File(const std::wstring &full_path, const File_Answer &answ
 
 bool Scan_Memo::Find_Key_Access(HKEY hive, const wchar_t *key_path, bool &opens) const
 {
+    if (has_last_key && hive == last_hive && last_key_path == (key_path ? key_path : L"")) {
+        opens = last_opens;
+        return true;
+    }
     auto kept = key_access.find(Key_Name(hive, key_path));
     if (kept == key_access.end())
         return false;
@@ -91,4 +94,8 @@ bool Scan_Memo::Find_Key_Access(HKEY hive, const wchar_t *key_path, bool &opens)
 void Scan_Memo::Keep_Key_Access(HKEY hive, const wchar_t *key_path, bool opens)
 {
     key_access[Key_Name(hive, key_path)] = opens;
+    last_key_path = key_path ? key_path : L"";
+    last_hive = hive;
+    last_opens = opens;
+    has_last_key = true;
 }

@@ -1,14 +1,15 @@
 #pragma once
-// What one scan has learnt of the file system and of its keys' access, kept on the thread
-// that scans for as long as the scan runs: a Run key of thousands of entries that name the
-// same missing folder, the same file or the same key costs one test of each instead of
-// one per entry. Outside a scan (a repair's fresh look at a record, a single record's
+// What one scan has learnt of the file system, of its keys' access and of the folders a
+// 32-bit program sees, kept on the thread that scans for as long as the scan runs: a Run
+// key of thousands of entries that name the same missing folder, the same file or the same
+// key costs one test of each instead of one per entry. Outside a scan (a repair's fresh look at a record, a single record's
 // check) there is no memo and every test goes to the system.
 
 #include <windows.h>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class Scan_Memo {
 public:
@@ -45,9 +46,21 @@ public:
     bool Find_Key_Access(HKEY hive, const wchar_t *key_path, bool &opens) const;
     void Keep_Key_Access(HKEY hive, const wchar_t *key_path, bool opens);
 
+    // The folders of the 32-bit view as this scan expanded them, each native folder followed
+    // by the one a 32-bit program sees in its place; empty until they are kept.
+    std::vector<std::wstring> &View_Folders() { return view_folders; }
+
 private:
     Scan_Memo() = default;
     std::unordered_map<std::wstring, File_Answer> files;
     std::unordered_set<std::wstring> missing_folders;
+    // the folders of a path looked up, one buffer for every look-up
+    mutable std::wstring folder;
     std::unordered_map<std::wstring, bool> key_access;
+    // the key kept last: the entries of one key come one after another
+    bool has_last_key = false;
+    HKEY last_hive = nullptr;
+    std::wstring last_key_path;
+    bool last_opens = false;
+    std::vector<std::wstring> view_folders;
 };

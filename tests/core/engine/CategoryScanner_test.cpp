@@ -148,6 +148,21 @@ TEST_F(Scanner, StartupRepeatsFollowTheListAsItIsAtEachKey)
     EXPECT_TRUE(Has(L"Added"));
 }
 
+// a record that another hand changed where it lies counts as it is now
+TEST_F(Scanner, StartupRepeatsFollowARecordChangedInPlace)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"First", Missing + L"a.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"First", Missing + L"b.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\RunOnce", L"Added", Missing + L"c.exe"));
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\Run").c_str(), target));
+    ASSERT_EQ(1, target.count);
+    target.items[0]->name = L"Added";
+    target.items[0]->value_data = AString((Missing + L"d.exe").c_str());
+    EXPECT_TRUE(scanner->Scan_Startup(HKEY_CURRENT_USER, (Scratch + L"\\RunOnce").c_str(), target));
+    ASSERT_EQ(2, target.count);
+    EXPECT_TRUE(target.items[1]->name == L"First") << "the old name counts no more; the new one does";
+}
+
 TEST_F(Scanner, StartupReadsItsKeyToTheEndAfterAStopOthersDoNot)
 {
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Scratch + L"\\Run", L"One", Missing + L"1.exe"));

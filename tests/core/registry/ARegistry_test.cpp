@@ -710,6 +710,68 @@ TEST_F(Registry, Enumerations)
     EXPECT_FALSE(registry->Enum_Subkeys(HKEY_CURRENT_USER, (path + L"\\missing").c_str(), list));
 }
 
+// A key of thousands of values is read in ranges at once: the records are still every
+// value but the default one, whole and in the order of the key, as one reading gives them.
+TEST_F(Registry, ManyValuesEnumerateAsOneReadingDoes)
+{
+    Fill_Every_Type();
+    for (int i = 0; i < 9000; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"many %04d", i);
+        Set(L"", name, i % 7 == 0 ? REG_EXPAND_SZ : REG_SZ,
+            Text_Bytes(L"C:\\x\\" + std::to_wstring(i) + L".exe", i % 2 == 0));
+    }
+    Set(L"", L"many 6000 big", REG_SZ, Text_Bytes(std::wstring(40000, L'q'), true));
+    Set(L"", L"many 7000 inner null", REG_SZ, Text_Bytes(std::wstring(L"before") + L'\0' + L"after", true));
+
+    struct Expected {
+        std::wstring name, text;
+        DWORD type;
+    };
+    std::vector<Expected> expected;
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key));
+    std::vector<wchar_t> name(16384);
+    std::vector<BYTE> data(100000);
+    for (DWORD index = 0;; ++index) {
+        DWORD name_length = 16384, size = static_cast<DWORD>(data.size()), type = 0;
+        LONG result = RegEnumValueW(key, index, name.data(), &name_length, nullptr, &type, data.data(), &size);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(ERROR_SUCCESS, result);
+        if (name_length == 0)
+            continue;
+        std::wstring text;
+        for (DWORD at = 0; at + 1 < size; at += 2) {
+            wchar_t c = static_cast<wchar_t>(data[at] | (data[at + 1] << 8));
+            if (c == 0)
+                break;
+            text.push_back(c);
+        }
+        expected.push_back({std::wstring(name.data(), name_length), text, type});
+    }
+    RegCloseKey(key);
+    ASSERT_GT(expected.size(), 9000u);
+
+    auto registry = std::make_unique<ARegistry>(nullptr);
+    AList<AKey_Descr_Common *> list(16, true);
+    ASSERT_TRUE(registry->Enum_Values(HKEY_CURRENT_USER, path.c_str(), list));
+    ASSERT_EQ(static_cast<size_t>(list.count), expected.size());
+    int wrong = 0;
+    for (int i = 0; i < list.count; ++i) {
+        const AKey_Descr_Common &record = *list.items[i];
+        const Expected &want = expected[static_cast<size_t>(i)];
+        bool same = want.name == record.name.c_str() &&
+                    want.text == std::wstring(record.value_data.c_str(), static_cast<size_t>(record.value_data.length)) &&
+                    static_cast<int>(want.type) == record.value_type && record.key_path == path.c_str() &&
+                    record.hive == HKEY_CURRENT_USER;
+        if (!same && ++wrong <= 5)
+            ADD_FAILURE() << "record " << i << " is not the value of that place";
+        delete list.items[i];
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 namespace {
 struct Posted {
     WPARAM wparam;

@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 
 #include <shlobj.h>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ protected:
         wchar_t buffer[MAX_PATH];
         ExpandEnvironmentStringsW(text, buffer, MAX_PATH);
         return buffer;
+    }
+    static std::wstring Lower(std::wstring text)
+    {
+        for (wchar_t &c : text)
+            c = static_cast<wchar_t>(towlower(c));
+        return text;
     }
     static bool Exists_In(const wchar_t *key_path, const std::wstring &text)
     {
@@ -221,6 +228,8 @@ TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
         {L"%ProgramFiles%\\HkCmdTest\\tool32.exe", true, false, "program folder"},
         {L"\"%ProgramFiles%\\HkCmdTest\\tool32.exe\" /background", true, false, "program folder, quoted"},
         {Expanded(L"%ProgramFiles%") + L"\\HkCmdTest\\tool32.exe -x", true, false, "program folder, expanded"},
+        {Lower(Expanded(L"%ProgramFiles%")) + L"\\hkcmdtest\\TOOL32.EXE", true, false,
+         "program folder, expanded, other letter case"},
         {L"%CommonProgramFiles%\\HkCmdTest\\common32.dll", true, false, "common files"},
         {L"%SystemRoot%\\System32\\hkwow32.dll", true, false, "system folder"},
         {L"rundll32.exe hkwow32.dll,Entry", true, false, "rundll32 of a DLL in the 32-bit system folder"},
@@ -231,6 +240,16 @@ TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
     for (const View_Row &row : table) {
         EXPECT_EQ(Exists_In(run32, row.text), row.in_32_bit_view) << row.why << ": " << testing::PrintToString(row.text);
         EXPECT_EQ(Exists_In(run64, row.text), row.in_64_bit_view) << row.why << ": " << testing::PrintToString(row.text);
+    }
+    // the same in a scan, which expands the view's folders once for all its entries
+    {
+        Scan_Memo::Scope scan;
+        for (int round = 0; round < 2; ++round) {
+            for (const View_Row &row : table) {
+                EXPECT_EQ(Exists_In(run32, row.text), row.in_32_bit_view) << "in a scan: " << row.why;
+                EXPECT_EQ(Exists_In(run64, row.text), row.in_64_bit_view) << "in a scan: " << row.why;
+            }
+        }
     }
     AKey_Descr_Common clsid(HKEY_CLASSES_ROOT, AString(L"Wow6432Node\\CLSID\\{x}"), L"", AString(), 0, 0);
     EXPECT_TRUE(clsid.Is_32_Bit_View());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <cwctype>
 #include <string>
 #include <vector>
 #include "AKey_Descr_Common.h"
@@ -75,7 +76,19 @@ TEST_F(Scan_Memo_Test, VerdictsInOneScanAreTheFileSystemsWhateverWasTestedBefore
         {f + L"\\Long Folder Name\\tool.exe", true, "the file beside it"},
         {f + L"\\missing.exe", false, "a missing file"},
         {f + L"\\missing.exe", false, "the same missing file again"},
+        {f + L"\\gone\\.\\x.exe", false, "a dot inside the missing folder"},
+        {f + L"\\.\\app.exe", true, "the file through a dot"},
+        {f + L"\\gone\\.\\..\\app.exe", true, "out of the missing folder through a dot"},
+        {f + L"\\gone\\\\..\\app.exe", true, "out of it after a doubled backslash"},
+        {f + L"\\gone/y.exe", false, "below the missing folder after a forward slash"},
+        {f + L"\\gone2\\TOOL.EXE", true, "a file beside the folder that a forward slash went below"},
     };
+    if (f.size() > 2 && f[1] == L':' && iswupper(f[0])) {
+        std::wstring lower = f;
+        lower[0] = static_cast<wchar_t>(towlower(lower[0]));
+        table.push_back({lower + L"\\gone\\z.exe", false, "lower-case drive: below the missing folder"});
+        table.push_back({lower + L"\\app.exe", true, "lower-case drive: the file"});
+    }
     std::wstring short_folder = Short_Long_Folder();
     if (!short_folder.empty()) {
         table.push_back({short_folder + L"\\gone\\y.exe", false, "short name: the missing folder"});
