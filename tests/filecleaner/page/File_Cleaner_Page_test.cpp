@@ -632,6 +632,7 @@ TEST_F(File_Cleaner_Page, AScanThatCannotGoOnLeavesThePageUsable)
     Press(IDC_FC_SCAN_NOW);
     ASSERT_TRUE(Wait([&] { return !page->Scan_Running() && host.Count(1276) == 1; }));
     ASSERT_EQ(page->Messages().size(), 1u);
+    EXPECT_EQ(page->Messages()[0].text, language.Get_String(1859));
     EXPECT_EQ(page->Messages()[0].text, L"Paths empty");
     EXPECT_EQ(page->Messages()[0].caption, L"Error");
     for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_POINTS})
