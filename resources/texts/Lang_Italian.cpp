@@ -540,6 +540,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1860, L"Nessuna maschera di file indicata", 0, 0, 0, 0},
     {1861, L"FindFirstUrlCacheEntry non riuscita (vedere GetLastError())", 0, 0, 0, 0},
     {1862, L"Cronologia URL di IE", 0, 0, 0, 0},
+    {1863, L"Tutti i file (*.*)", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -869,3 +869,22 @@ TEST_F(File_Cleaner_Page, ADamagedListFileIsKeptAsideAndTheUserIsToldOnce)
     EXPECT_EQ(damaged, TestPaths::Read_File(kept));
     DeleteFileW(kept.c_str());
 }
+
+// The open-file dialog's file type names every file in the user's language.
+TEST(File_Cleaner_File_Filter, TheFileTypeFollowsTheLanguage)
+{
+    struct Case {
+        int language;
+        const wchar_t *filter;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"All Files (*.*)|*.*||"},
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Tous les fichiers (*.*)|*.*||"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Alle Dateien (*.*)|*.*||"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Tutti i file (*.*)|*.*||"},
+    };
+    for (const Case &c : cases) {
+        Test_Language language(c.language);
+        EXPECT_EQ(CFileScannerDialog::File_Filter(&language), c.filter) << c.language;
+    }
+    EXPECT_EQ(CFileScannerDialog::File_Filter(nullptr), L"All Files (*.*)|*.*||");
+}
