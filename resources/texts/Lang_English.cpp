@@ -543,6 +543,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1861, L"FindFirstUrlCacheEntry fail use GetLastError()", 0, 0, 0, 0},
     {1862, L"Ie url History", 0, 0, 0, 0},
     {1863, L"All Files (*.*)", 0, 0, 0, 0},
+    {1864, L"Add", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -542,6 +542,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1861, L"Échec de FindFirstUrlCacheEntry (voir GetLastError())", 0, 0, 0, 0},
     {1862, L"Historique des URL d’IE", 0, 0, 0, 0},
     {1863, L"Tous les fichiers (*.*)", 0, 0, 0, 0},
+    {1864, L"Ajouter", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

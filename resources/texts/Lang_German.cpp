@@ -542,6 +542,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1861, L"FindFirstUrlCacheEntry fehlgeschlagen (siehe GetLastError())", 0, 0, 0, 0},
     {1862, L"IE-URL-Verlauf", 0, 0, 0, 0},
     {1863, L"Alle Dateien (*.*)", 0, 0, 0, 0},
+    {1864, L"Hinzufügen", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

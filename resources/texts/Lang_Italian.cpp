@@ -541,6 +541,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1861, L"FindFirstUrlCacheEntry non riuscita (vedere GetLastError())", 0, 0, 0, 0},
     {1862, L"Cronologia URL di IE", 0, 0, 0, 0},
     {1863, L"Tutti i file (*.*)", 0, 0, 0, 0},
+    {1864, L"Aggiungi", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

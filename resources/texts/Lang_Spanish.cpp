@@ -541,6 +541,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1861, L"Error de FindFirstUrlCacheEntry (consulte GetLastError())", 0, 0, 0, 0},
     {1862, L"Historial de URL de IE", 0, 0, 0, 0},
     {1863, L"Todos los archivos (*.*)", 0, 0, 0, 0},
+    {1864, L"Agregar", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

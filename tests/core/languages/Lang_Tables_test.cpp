@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 538);
+    EXPECT_EQ(texts, 539);
 
     struct Case {
         int id;
@@ -151,6 +151,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
         {1859, L"Paths empty"},
         {1862, L"Ie url History"},
         {1863, L"All Files (*.*)"},
+        {1864, L"Add"},
     };
     for (const Case &c : cases) {
         const ALang_Entry *entry = First_English(c.id);
@@ -164,14 +165,14 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 88].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 87].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 86].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 64].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 63].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text - 22].id, 1841);
-    EXPECT_EQ(Lang_English[Last_Text - 21].id, 1842);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1863);
+    EXPECT_EQ(Lang_English[Last_Text - 89].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 88].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 87].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 65].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 64].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text - 23].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 22].id, 1842);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1864);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

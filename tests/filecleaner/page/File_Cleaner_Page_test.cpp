@@ -260,6 +260,34 @@ TEST_F(File_Cleaner_Page, ClicksToggleOnlyNearTheBoxAndNeverBelowTheLastRow)
     EXPECT_EQ(std::wstring(caption), language.Get_String(72));
 }
 
+// The masks' Add button, whose id has another text, is named in the user's language.
+TEST_F(File_Cleaner_Page, TheAddButtonFollowsTheLanguage)
+{
+    struct Case {
+        int language;
+        const wchar_t *text;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Ajouter"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Hinzuf\u00FCgen"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Aggiungi"},
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"Add"},
+    };
+    for (const Case &c : cases) {
+        language.Set_Language(c.language);
+        EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_ADD_MASK).GetString()), c.text) << c.language;
+        // and it fits the button in the button's font
+        HWND button = ::GetDlgItem(page->m_hWnd, IDC_FC_ADD_MASK);
+        RECT client = {}, needed = {};
+        ::GetClientRect(button, &client);
+        HDC dc = ::GetDC(button);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+        ::DrawTextW(dc, c.text, -1, &needed, DT_SINGLELINE | DT_CALCRECT);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(button, dc);
+        EXPECT_LT(needed.right, client.right - 8) << c.language;
+    }
+}
+
 TEST_F(File_Cleaner_Page, EachViewShowsItsControlsAndTheTipsFollowTheButtons)
 {
     struct View {
