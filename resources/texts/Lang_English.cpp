@@ -544,6 +544,8 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1862, L"Ie url History", 0, 0, 0, 0},
     {1863, L"All Files (*.*)", 0, 0, 0, 0},
     {1864, L"Add", 0, 0, 0, 0},
+    {1865, L"Send bug report", 0, 0, 0, 0},
+    {1866, L"Report Info", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -543,6 +543,8 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1862, L"Historique des URL d’IE", 0, 0, 0, 0},
     {1863, L"Tous les fichiers (*.*)", 0, 0, 0, 0},
     {1864, L"Ajouter", 0, 0, 0, 0},
+    {1865, L"Envoyer un rapport de bogue", 0, 0, 0, 0},
+    {1866, L"Informations du rapport", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

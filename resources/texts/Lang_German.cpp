@@ -543,6 +543,8 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1862, L"IE-URL-Verlauf", 0, 0, 0, 0},
     {1863, L"Alle Dateien (*.*)", 0, 0, 0, 0},
     {1864, L"Hinzufügen", 0, 0, 0, 0},
+    {1865, L"Fehlerbericht senden", 0, 0, 0, 0},
+    {1866, L"Berichtsinformationen", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -542,6 +542,8 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1862, L"Cronologia URL di IE", 0, 0, 0, 0},
     {1863, L"Tutti i file (*.*)", 0, 0, 0, 0},
     {1864, L"Aggiungi", 0, 0, 0, 0},
+    {1865, L"Invia segnalazione di errore", 0, 0, 0, 0},
+    {1866, L"Informazioni sulla segnalazione", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

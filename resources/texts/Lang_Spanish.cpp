@@ -542,6 +542,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1862, L"Historial de URL de IE", 0, 0, 0, 0},
     {1863, L"Todos los archivos (*.*)", 0, 0, 0, 0},
     {1864, L"Agregar", 0, 0, 0, 0},
+    {1865, L"Enviar informe de errores", 0, 0, 0, 0},
+    {1866, L"Información del informe", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
