@@ -12,6 +12,11 @@
 
 const wchar_t *const CBugReportDialog::Caption = L"Quillmark Hivekeeper";
 
+namespace {
+// the window captions of the report and of its details
+const int Text_Caption = 1865, Text_Details_Caption = 1866;
+}
+
 BEGIN_MESSAGE_MAP(CBugReportDialog, CDialog)
     ON_BN_CLICKED(IDC_BUG_SEND, On_Send)
     ON_BN_CLICKED(IDC_BUG_CONTINUE, On_Continue)
@@ -55,6 +60,8 @@ void CBugReportDialog::Set_Language(int language_number)
                               IDC_BUG_TO_VIEW, IDC_BUG_DETAILS_LINK, IDC_BUG_EXPLAIN,   IDC_BUG_CLOSE_PROGRAM,
                               IDC_BUG_SEND,    IDC_BUG_CONTINUE};
     language->Set_Texts(this, language_number, static_cast<int>(sizeof(ids) / sizeof(ids[0])), ids, true);
+    const int shown = language_number ? language_number : language->Get_Current_Language();
+    ::SetWindowTextW(m_hWnd, language->Get_String(Text_Caption, shown));
 }
 
 BOOL CBugReportDialog::OnEraseBkgnd(CDC *dc)
@@ -102,6 +109,8 @@ void CBugReportDialog::Show_Details()
 {
     CReportInfoDetails details(this);
     details.Set_Text(Details_Text());
+    if (language)
+        details.Set_Caption(language->Get_String(Text_Details_Caption));
     details.DoModal();
 }
 

@@ -14,6 +14,8 @@ CReportInfoDetails::CReportInfoDetails(CWnd *parent) : CDialog(IDD_REPORT_INFO, 
 BOOL CReportInfoDetails::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (!caption.empty())
+        ::SetWindowTextW(m_hWnd, caption.c_str());
     HWND edit = ::GetDlgItem(m_hWnd, IDC_REPORT_INFO_TEXT);
     if (edit) {
         // the log easily passes the rich edit's default 32K limit

@@ -10,6 +10,8 @@ public:
     explicit CReportInfoDetails(CWnd *parent = nullptr);
 
     void Set_Text(const std::wstring &text) { shown_text = text; }
+    // the window's caption; empty: the template's
+    void Set_Caption(const std::wstring &text) { caption = text; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -17,4 +19,5 @@ protected:
 
 private:
     std::wstring shown_text;
+    std::wstring caption;
 };

@@ -19,6 +19,7 @@ const int Registry_Group[] = {1372, 552, 554, 556, 558, 1006, 1012, 1015, 986, 5
                               859, 860, 861, 862, 598, 600, 602, 604, 629, 634, 639, 647, 550, 560, 562, 564, 1002,
                               1007, 1010, 983, 998, 999, 1000, 981, 621, 623, 625, 627};
 const int Url_Group[] = {1009, 1004, 1008, 1003};
+const int Url_Row_Header = 1862;
 const int Drives_Group[] = {1376, 715, 701, 708, 712, 633, 638, 643, 646, 651, 664, 667, 670, 673, 676, 679,
                             682, 685, 688, 691, 695, 698, 655, 658, 661};
 const int History_Group[] = {1373, 1331, List_Id};
@@ -134,7 +135,7 @@ BOOL CDialogScanResults::OnInitDialog()
                 cell->MoveWindow(drive_x[column], drive_y[row], 39, 18, false);
     SetDlgItemText(676, L"-");
     SetDlgItemText(1008, L"-");
-    SetDlgItemText(1009, L"Ie url History");
+    SetDlgItemText(1009, AsLanguage_Manager::Text_Of(language, Url_Row_Header));
     Set_Language(language ? language->Get_Current_Language() : 1);
     // the counts start at zero with the page; a page made while a scan runs keeps the
     // counts the scan has reported already
@@ -185,6 +186,8 @@ void CDialogScanResults::Set_Language(int number)
     report_date = Scan_Report::Format_Report_Date(L"", *language);
     SetDlgItemText(Date_Label, report_date.c_str());
     SetDlgItemText(651, language->Get_String(621, number));
+    // the typed-URLs row has a header text of its own, not its id's
+    SetDlgItemText(1009, language->Get_String(Url_Row_Header, number));
     CRect client;
     list.GetClientRect(&client);
     const int captions[] = {156, 157, 158};

@@ -1,6 +1,7 @@
 #include "CVeldUpdateDlg.h"
 
 #include <shellapi.h>
+#include "AsLanguage_Manager.h"
 #include "CProgramLog.h"
 #include "Full_Path_Start.h"
 #include "CWinApp.h"
@@ -8,6 +9,8 @@
 #include "resource.h"
 
 namespace {
+const int TEXT_PLEASE_WAIT = 1844, TEXT_CANCEL = 380;
+
 // the worker's requests to the dialog's thread; it never sends, so it never waits on it
 enum {
     WM_UPDATE_STATUS = WM_APP + 40, // lparam: a text of static lifetime
@@ -99,10 +102,14 @@ BOOL CVeldUpdateDlg::OnInitDialog()
     m_cancel.SetTextOffset(CPoint(-10, -3));
     m_cancel.SetTextColor(0xFFFFFF);
     m_cancel.SetFontBold();
+    if (language) {
+        m_wait.SetText(language->Get_String(TEXT_PLEASE_WAIT));
+        m_cancel.SetText(language->Get_String(TEXT_CANCEL));
+    }
 
     const UpdateSettings settings = UpdateSettings::Load();
     if (!verifier) {
-        own_verifier = std::make_unique<AuthenticodeVerifier>(settings.publisher, settings.publisher_pins);
+        own_verifier = std::make_unique<AuthenticodeVerifier>(settings.publisher, settings.publisher_pins, language);
         verifier = own_verifier.get();
     }
     ui = std::make_unique<Ui>(*this);

@@ -1,7 +1,7 @@
 #pragma once
 // The "-update" dialog: a status line, a progress bar and Cancel over the worker that
-// downloads, verifies and installs the new version. The worker's statuses and warnings
-// come in the language set; the dialog's own texts are fixed English texts.
+// downloads, verifies and installs the new version. Its texts, the worker's statuses and
+// warnings and the signature check's come in the language set (none: English).
 
 #include <memory>
 #include <thread>
@@ -27,7 +27,8 @@ public:
     void Set_Warning_Sink(void (*sink)(const std::wstring &text, const std::wstring &caption)) { warning_sink = sink; }
     // What the worker holds to; the program's own unless set before the dialog runs.
     void Set_Rules(const Update_Rules &given) { rules = given; }
-    // The user's language for the worker's texts (none: English); before the dialog runs.
+    // The user's language for the dialog's and the worker's texts (none: English); before
+    // the dialog runs.
     void Set_Language(const AsLanguage_Manager *given) { language = given; }
 
 protected:

@@ -5,6 +5,16 @@
 #include <wintrust.h>
 #include <cwctype>
 #include <vector>
+#include "AsLanguage_Manager.h"
+
+namespace {
+const int TEXT_NOT_SIGNED_BY = 1842, TEXT_NO_MACHINE_ROOT = 1843;
+
+std::wstring Not_Signed_Text(const AsLanguage_Manager *language, const std::wstring &publisher)
+{
+    return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, TEXT_NOT_SIGNED_BY), {publisher});
+}
+}
 
 std::wstring System_Error_Text(DWORD code)
 {
@@ -102,15 +112,15 @@ bool Chains_To_Machine_Root(PCCERT_CONTEXT certificate, HCERTSTORE extra, HCERTC
 }
 
 bool Accept_Signer(PCCERT_CONTEXT certificate, HCERTSTORE extra, const std::wstring &publisher,
-                   const std::wstring &pins, std::wstring &failure)
+                   const std::wstring &pins, std::wstring &failure, const AsLanguage_Manager *language)
 {
     if (!Is_Trusted_Signer(certificate, publisher, pins)) {
-        failure = L"The update package is not signed by " + publisher + L".";
+        failure = Not_Signed_Text(language, publisher);
         return false;
     }
     // WinVerifyTrust also takes the user's own root store, which the user's programs can add to
     if (!Chains_To_Machine_Root(certificate, extra)) {
-        failure = L"The update package's signature does not lead to a root certificate of this computer.";
+        failure = AsLanguage_Manager::Text_Of(language, TEXT_NO_MACHINE_ROOT);
         return false;
     }
     return true;
@@ -145,9 +155,9 @@ bool AuthenticodeVerifier::Verify(HANDLE file, const std::wstring &path, std::ws
         CRYPT_PROVIDER_SGNR *signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
         if (signer && signer->csCertChain > 0 && signer->pasCertChain && signer->pasCertChain[0].pCert)
             trusted = Accept_Signer(signer->pasCertChain[0].pCert, signer->pasCertChain[0].pCert->hCertStore,
-                                    publisher, pins, failure);
+                                    publisher, pins, failure, language);
         else
-            failure = L"The update package is not signed by " + publisher + L".";
+            failure = Not_Signed_Text(language, publisher);
     }
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);

@@ -7,6 +7,8 @@
 #include <wincrypt.h>
 #include <string>
 
+class AsLanguage_Manager;
+
 class PackageVerifier {
 public:
     virtual ~PackageVerifier() = default;
@@ -17,9 +19,9 @@ public:
 
 class AuthenticodeVerifier : public PackageVerifier {
 public:
-    // pins: see Is_Trusted_Signer.
-    AuthenticodeVerifier(std::wstring publisher, std::wstring pins)
-        : publisher(std::move(publisher)), pins(std::move(pins))
+    // pins: see Is_Trusted_Signer. language: that of the failure texts (none: English).
+    AuthenticodeVerifier(std::wstring publisher, std::wstring pins, const AsLanguage_Manager *language = nullptr)
+        : publisher(std::move(publisher)), pins(std::move(pins)), language(language)
     {
     }
     bool Verify(HANDLE file, const std::wstring &path, std::wstring &failure) override;
@@ -27,6 +29,7 @@ public:
 private:
     std::wstring publisher;
     std::wstring pins;
+    const AsLanguage_Manager *language;
 };
 
 // Whether the signer's certificate is the publisher's. With pins (SHA-256 thumbprints in
@@ -40,9 +43,10 @@ bool Is_Trusted_Signer(PCCERT_CONTEXT certificate, const std::wstring &publisher
 bool Chains_To_Machine_Root(PCCERT_CONTEXT certificate, HCERTSTORE extra,
                             HCERTCHAINENGINE engine = HCCE_LOCAL_MACHINE);
 // The signer of a package whose signature verified: the publisher's (Is_Trusted_Signer) and
-// rooted in this computer's store; else false with the text for the user in failure.
+// rooted in this computer's store; else false with the text for the user, in the language
+// given (none: English), in failure.
 bool Accept_Signer(PCCERT_CONTEXT certificate, HCERTSTORE extra, const std::wstring &publisher,
-                   const std::wstring &pins, std::wstring &failure);
+                   const std::wstring &pins, std::wstring &failure, const AsLanguage_Manager *language = nullptr);
 // The SHA-256 of the certificate's encoding in upper-case hex; empty when it cannot be made.
 std::wstring Certificate_Sha256(PCCERT_CONTEXT certificate);
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -26,7 +27,28 @@ std::wstring Widen(const char *text)
     return wide;
 }
 
+// The failures of the scan's set-up that reach the user, with their texts' ids.
+const struct {
+    const char *what;
+    int text;
+} Failure_Texts[] = {
+    {"Temporary path not found", 1856},
+    {"_wdupenv_s fail", 1857},
+    {"GetLongPathName fail use GetLastError", 1858},
+    {"Paths empty", 1859},
+    {"FileMask empty", 1860},
+    {"FindFirstUrlCacheEntry fail use GetLastError()", 1861},
+};
+
 } // namespace
+
+std::wstring CFileScanJob::Failure_Text(const AsLanguage_Manager *language, const std::exception &error)
+{
+    for (const auto &known : Failure_Texts)
+        if (std::strcmp(error.what(), known.what) == 0)
+            return AsLanguage_Manager::Text_Of(language, known.text);
+    return Widen(error.what());
+}
 
 CFileScanJob::CFileScanJob(Events events_) : events(std::move(events_))
 {
@@ -79,7 +101,7 @@ void CFileScanJob::Init_Fixed_Tasks()
         temp_paths = Get_Temp_Folders();
     } catch (const std::exception &error) {
         if (events.error)
-            events.error(Widen(error.what()));
+            events.error(Failure_Text(language, error));
     }
     // a fresh profile may have no cache folder yet: the page must open all the same
     try {
@@ -214,7 +236,7 @@ void CFileScanJob::Scan_Thread()
     } catch (const std::exception &error) {
         failed = true;
         if (events.error)
-            events.error(Widen(error.what()));
+            events.error(Failure_Text(language, error));
     }
     {
         std::lock_guard<std::mutex> guard(setup_lock);

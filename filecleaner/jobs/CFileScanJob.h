@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     explicit CFileScanJob(Events events);
     // The language of the texts for the error callback (none: English); the log's are English.
     void Set_Language(const AsLanguage_Manager *given) { language = given; }
+    // The text for the user of a failure of the scan's set-up: a known one's in the language
+    // given (none: English), any other's as it stands.
+    static std::wstring Failure_Text(const AsLanguage_Manager *language, const std::exception &error);
     // Why the folder is not scanned, as a text of the language given (none: English).
     static std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring &folder,
                                      const Protected_Tree::Folder_Refusal &refusal);

@@ -1,5 +1,5 @@
 #include "CStoredList.h"
-
+#include "AsLanguage_Manager.h"
 #include "CCleanerPaths.h"
 #include "CListFile.h"
 #include "CProgramLog.h"
@@ -109,10 +109,12 @@ std::vector<std::wstring> CStoredList::Init_Lists(CListCtrlStyled &masks, CListC
         return kept;
     wchar_t windows[MAX_PATH + 1] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
-    std::vector<CCleanerLists::Row> fallback = {{windows, L"Folder"}};
+    // the type is the one the page gives an added folder (58 "Folder"), in the user's language
+    const std::wstring folder_type = language.Get_String(58);
+    std::vector<CCleanerLists::Row> fallback = {{windows, folder_type}};
     try {
         fallback.emplace_back(CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES)),
-                              L"Folder");
+                              folder_type);
     } catch (const std::exception &) {
     }
     Set_Rows(exclusions, fallback);

@@ -18,6 +18,8 @@
 
 namespace {
 
+const int Add_Mask_Text = 1864;
+
 const int Image_Ids[5] = {IDC_FC_IMAGE_DRIVES, IDC_FC_IMAGE_TEMP, IDC_FC_IMAGE_INTERNET, IDC_FC_IMAGE_COOKIES,
                           IDC_FC_IMAGE_URLS};
 const int Label_Ids[5] = {IDC_FC_LABEL_DRIVES, IDC_FC_LABEL_TEMP, IDC_FC_LABEL_INTERNET, IDC_FC_LABEL_COOKIES,
@@ -529,6 +531,8 @@ void CFileScannerDialog::Set_Language(int number)
         return;
     cleaned_title.SetText(Cleaned_Title(number).c_str());
     SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026, number));
+    // the masks' Add button has a text of its own, not its id's
+    SetDlgItemText(IDC_FC_ADD_MASK, language->Get_String(Add_Mask_Text, number));
     const int own_texts[] = {421, 1411, 1360, 1401, 462, 464, 1356, 1379, 1380, 1386, 1387, 1388, 1389, 1535, 1536, 1649};
     language->Set_Texts(this, number, static_cast<int>(std::size(own_texts)), own_texts, true);
     SetDlgItemText(IDC_FC_STOP_SCAN, language->Get_String(133, number));

@@ -69,6 +69,8 @@ public:
     // the points list's rows and where the page's files lie
     enum { FIXED_POINTS = 4 };
     static std::wstring Get_List_File_Path(int type);
+    // the open-file dialog's filter: every file, named in the language (none: English)
+    static std::wstring File_Filter(const AsLanguage_Manager *language);
 
 protected:
     BOOL OnInitDialog() override;

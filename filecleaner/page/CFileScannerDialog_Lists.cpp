@@ -109,10 +109,16 @@ bool CFileScannerDialog::Ask_Extension(std::wstring &extension, std::wstring &de
     return true;
 }
 
+std::wstring CFileScannerDialog::File_Filter(const AsLanguage_Manager *language)
+{
+    return std::wstring(AsLanguage_Manager::Text_Of(language, 1863)) + L"|*.*||";
+}
+
 std::wstring CFileScannerDialog::Choose_File()
 {
-    CFileDialogLocalized dialog(language, true, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
-                                L"All Files (*.*)|*.*||", this);
+    const std::wstring filter = File_Filter(language);
+    CFileDialogLocalized dialog(language, true, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter.c_str(),
+                                this);
     if (language)
         dialog.m_ofn.lpstrTitle = language->Get_String(14);
     dialog.DoModal();

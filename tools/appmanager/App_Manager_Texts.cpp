@@ -1,23 +1,24 @@
 #include "App_Manager_Texts.h"
 
 #include "AUninstall_Entry.h"
+#include "AsLanguage_Manager.h"
 
 namespace App_Manager_Texts {
 
 const Tweak_Box TWEAK_BOXES[10] = {{1113, 0x001}, {1114, 0x002}, {1115, 0x004}, {1117, 0x010}, {1118, 0x020},
                                    {1119, 0x040}, {1120, 0x080}, {1121, 0x100}, {1123, 0x200}, {1124, 0x400}};
 
-std::wstring Program_Details(const AUninstall_Entry &entry)
+std::wstring Program_Details(const AUninstall_Entry &entry, const AsLanguage_Manager *language)
 {
-    const std::pair<const wchar_t *, const std::wstring *> fields[] = {
-        {L"Publisher: ", &entry.publisher},   {L"Install Source: ", &entry.install_source},
-        {L"Install Location: ", &entry.install_location}, {L"Help Link: ", &entry.help_link},
-        {L"Version: ", &entry.version},       {L"Contact: ", &entry.contact},
-        {L"Comments: ", &entry.comments}};
+    // the labels' texts follow each other in the tables, from "Publisher: " on
+    const std::pair<int, const std::wstring *> fields[] = {
+        {1846, &entry.publisher}, {1847, &entry.install_source}, {1848, &entry.install_location},
+        {1849, &entry.help_link}, {1850, &entry.version},        {1851, &entry.contact},
+        {1852, &entry.comments}};
     std::wstring text;
     for (const auto &field : fields)
         if (!field.second->empty())
-            text += field.first + *field.second + L"\n";
+            text += AsLanguage_Manager::Text_Of(language, field.first) + *field.second + L"\n";
     size_t end = text.find_last_not_of(L" \t\r\n");
     return end == std::wstring::npos ? std::wstring() : text.substr(0, end + 1);
 }
@@ -42,11 +43,13 @@ std::wstring Optimize_Question(const std::vector<std::wstring> &marked_names, co
     return marked_names.empty() ? std::wstring() : Joined(marked_names) + text_176;
 }
 
-std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, const std::wstring &text_177)
+std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, const std::wstring &text_177,
+                             const AsLanguage_Manager *language)
 {
     if (unmarked_names.empty())
         return std::wstring();
-    return Joined(unmarked_names) + (unmarked_names.size() == 1 ? L" is " : L" are ") + text_177;
+    const int joining = unmarked_names.size() == 1 ? 1854 : 1855; // " is ", " are "
+    return Joined(unmarked_names) + AsLanguage_Manager::Text_Of(language, joining) + text_177;
 }
 
 int Removal_Percent(int i, int n)

@@ -7,12 +7,13 @@
 #include <vector>
 
 class AUninstall_Entry;
+class AsLanguage_Manager;
 
 namespace App_Manager_Texts {
 // "Publisher: ", "Install Source: ", "Install Location: ", "Help Link: ", "Version: ",
-// "Contact: ", "Comments: " lines of the fields that are not empty, trailing white space
-// stripped; empty when every field is.
-std::wstring Program_Details(const AUninstall_Entry &entry);
+// "Contact: ", "Comments: " lines (in the language given; none: English) of the fields that
+// are not empty, trailing white space stripped; empty when every field is.
+std::wstring Program_Details(const AUninstall_Entry &entry, const AsLanguage_Manager *language);
 
 // The tweak boxes in the order they are walked, with their group bits (box 1116 has none).
 struct Tweak_Box {
@@ -25,8 +26,10 @@ std::wstring Optimized_Caption(const std::wstring &plain, const std::wstring &op
 
 // The names joined by ", " and directly followed by text 176; empty when no name.
 std::wstring Optimize_Question(const std::vector<std::wstring> &marked_names, const std::wstring &text_176);
-// The names joined by ", ", then " is " for one and " are " for more, then text 177.
-std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, const std::wstring &text_177);
+// The names joined by ", ", then " is " for one and " are " for more (in the language
+// given; none: English), then text 177.
+std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, const std::wstring &text_177,
+                             const AsLanguage_Manager *language);
 
 // (i + 1) / n x 100 in single precision, truncated: three removals give 33, 66, 100.
 int Removal_Percent(int i, int n);

@@ -16,7 +16,6 @@
 
 namespace {
 const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
-const wchar_t NOT_DELETED_CAPTION[] = L"The following files/keys have not been deleted:";
 
 // every control a view may show or hide; the tabs stay
 const int VIEW_CONTROLS[] = {IDC_AM_PLUGIN_LIST,      IDC_AM_PROGRESS,        IDC_AM_REPORT,
@@ -64,7 +63,8 @@ const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
-          TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140;
+          TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140,
+          TEXT_NOT_DELETED = 1853;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
@@ -378,10 +378,12 @@ void CDialog_App_Manager::Fill_Report(const Program_Rows &rows)
         record->AddItem(new CXTPReportRecordItemCustomButton(link.c_str(), row.entry));
         if (row.update_or_system && !show_updates)
             record->SetVisible(false);
-        if (!row.details.empty()) {
+        // composed here, on the page's thread, in the language shown now
+        const std::wstring details = App_Manager_Texts::Program_Details(*row.entry, language);
+        if (!details.empty()) {
             auto *child = new CXTPReportRecord();
             child->AddItem(new CXTPReportRecordItemText(L""));
-            child->AddItem(new CXTPReportRecordItemText(row.details.c_str()));
+            child->AddItem(new CXTPReportRecordItemText(details.c_str()));
             record->GetChilds()->Add(child);
         }
         report.AddRecord(record);
@@ -507,7 +509,8 @@ LRESULT CDialog_App_Manager::On_Leftovers_Removed(WPARAM, LPARAM)
             Show_Uninstalled();
         return 0;
     }
-    Show_Box(App_Manager_Texts::Failed_List_Text(failed), NOT_DELETED_CAPTION, MB_ICONWARNING | MB_OK);
+    Show_Box(App_Manager_Texts::Failed_List_Text(failed), AsLanguage_Manager::Text_Of(language, TEXT_NOT_DELETED),
+             MB_ICONWARNING | MB_OK);
     Show_Loading(true);
     return 0;
 }
@@ -782,7 +785,7 @@ void CDialog_App_Manager::On_Restore()
     }
     if (restore) {
         if (!unmarked.empty() &&
-            Show_Box(App_Manager_Texts::Restore_Question(unmarked, Text(TEXT_NEVER_OPTIMIZED)), PRODUCT_CAPTION,
+            Show_Box(App_Manager_Texts::Restore_Question(unmarked, Text(TEXT_NEVER_OPTIMIZED), language), PRODUCT_CAPTION,
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         progress.ShowWindow(SW_SHOWNA);

@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 #include "App_Manager_Messages.h"
-#include "App_Manager_Texts.h"
 
 Program_List_Reader::Program_List_Reader(AUninstall_List &list, HWND page) : list(list), page(page) {}
 
@@ -23,8 +22,7 @@ Program_Rows Program_List_Reader::Rows_Of(const AUninstall_List &list)
     for (AUninstall_Entry *entry : list.Get_Entries()) {
         if (!entry->uninstallable || entry->display_name.empty())
             continue;
-        rows.push_back(Program_Row{entry, entry->display_name, entry->small_icon,
-                                   App_Manager_Texts::Program_Details(*entry), entry->update_or_system != 0});
+        rows.push_back(Program_Row{entry, entry->display_name, entry->small_icon, entry->update_or_system != 0});
     }
     return rows;
 }

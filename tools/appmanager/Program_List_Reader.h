@@ -14,7 +14,6 @@ struct Program_Row {
     AUninstall_Entry *entry; // owned by the list
     std::wstring name;
     HICON icon; // owned by the entry
-    std::wstring details; // Program_Details; empty: no child row
     bool update_or_system;
 };
 typedef std::vector<Program_Row> Program_Rows;

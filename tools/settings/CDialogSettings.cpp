@@ -21,7 +21,7 @@ const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
 // a placeholder host, as the shell's other links, until the real one is known
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183,
-          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
+          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191, TEXT_NO_VALID_DATE = 1845;
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
 const int UP_DOWN_CHILD = 1000;
 
@@ -789,7 +789,7 @@ void CDialogSettings::Load_Pickers()
     ADate_Time packed(date);
     if (packed.Month() < 1 || packed.Month() > 12 || packed.Day() == 0 || packed.Hour() > 23 ||
         packed.Minute() > 59 || every_count < 1 || every_count > 31)
-        throw CException(L"The stored schedule holds no valid date.");
+        throw CException(AsLanguage_Manager::Text_Of(language, TEXT_NO_VALID_DATE));
     SYSTEMTIME time =
         Rolled(packed.Year(), packed.Month(), packed.Day(), packed.Hour(), packed.Minute());
     start_time.SetTime(&time);

@@ -304,3 +304,70 @@ TEST(BugReportDialog, ModalResultsOfTheButtonsAndKeys)
     }
 }
 }
+
+namespace {
+HWND report_window = nullptr;
+std::wstring details_caption;
+
+VOID CALLBACK Read_Details_Caption(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            if (window != report_window && std::wstring(name) == L"#32770" && ::IsWindowVisible(window)) {
+                *reinterpret_cast<HWND *>(out) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found)
+        return;
+    ::KillTimer(nullptr, id);
+    wchar_t text[128] = {};
+    ::GetWindowTextW(found, text, 128);
+    details_caption = text;
+    ::PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+}
+
+// The report's and its details' captions are the user's language's; crash mode keeps the
+// template's.
+TEST(BugReportDialog, TheCaptionsFollowTheLanguage)
+{
+    struct Case {
+        int language;
+        const wchar_t *caption, *details;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"Send bug report", L"Report Info"},
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Envoyer un rapport de bogue", L"Informations du rapport"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Fehlerbericht senden", L"Berichtsinformationen"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Invia segnalazione di errore", L"Informazioni sulla segnalazione"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        Test_Language language(c.language);
+        Test_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
+        ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
+        TestMessages::Pump();
+        wchar_t caption[128] = {};
+        ::GetWindowTextW(dialog.m_hWnd, caption, 128);
+        EXPECT_EQ(std::wstring(caption), c.caption);
+        report_window = dialog.m_hWnd;
+        details_caption.clear();
+        UINT_PTR timer = ::SetTimer(nullptr, 0, 100, Read_Details_Caption);
+        dialog.Show_Details();
+        ::KillTimer(nullptr, timer);
+        EXPECT_EQ(details_caption, c.details);
+        dialog.DestroyWindow();
+    }
+    Test_Bug_Report crash(BUG_MODE_CRASH, nullptr, nullptr);
+    ASSERT_TRUE(crash.Create(IDD_BUG_REPORT, nullptr));
+    wchar_t caption[128] = {};
+    ::GetWindowTextW(crash.m_hWnd, caption, 128);
+    EXPECT_EQ(std::wstring(caption), L"Send bug report");
+    crash.DestroyWindow();
+}

@@ -541,6 +541,28 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     results.DestroyWindow();
 }
 
+// The typed-URLs row's header has a text of its own, in the user's language.
+TEST_F(Scan_Road, TheResultsPagesTypedUrlsHeaderFollowsTheLanguage)
+{
+    CDialogScanResults results(&language, engine.get());
+    ASSERT_TRUE(results.Create(116, &host.host));
+    EXPECT_EQ(std::wstring(L"Ie url History"), results.GetDlgItemText(1009).GetString());
+    struct Case {
+        int language;
+        const wchar_t *header;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Historique des URL d\u2019IE"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"IE-URL-Verlauf"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Cronologia URL di IE"},
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"Ie url History"},
+    };
+    for (const Case &c : cases) {
+        language.Set_Language(c.language);
+        EXPECT_EQ(std::wstring(c.header), results.GetDlgItemText(1009).GetString()) << c.language;
+    }
+    results.DestroyWindow();
+}
+
 TEST_F(Scan_Road, AJobOfAnotherPageLeavesTheResultsPagesRegistryCounts)
 {
     CDialogScanResults results(&language, engine.get());

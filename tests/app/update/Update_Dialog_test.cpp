@@ -13,6 +13,8 @@
 #include "Recorded_Lines.h"
 #include "TestMachineSettings.h"
 #include "TestPaths.h"
+#include "Test_Language.h"
+#include "resource.h"
 
 namespace {
 std::vector<std::wstring> warnings;
@@ -58,6 +60,33 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
         saved = shot.Save(L"update_dialog.png");
     }
 }
+
+// the texts the dialog shows, read while the worker waits in Text_Reading_Verifier
+std::atomic<bool> texts_read{false};
+std::wstring wait_text, cancel_text;
+
+void CALLBACK Read_Texts(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dialog = Find_Dialog();
+    if (!dialog || texts_read.load() || !::IsWindowVisible(dialog))
+        return;
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(dialog, IDC_UPDATE_WAIT, text, 256);
+    wait_text = text;
+    ::GetDlgItemTextW(dialog, IDCANCEL, text, 256);
+    cancel_text = text;
+    texts_read = true;
+}
+
+struct Text_Reading_Verifier : PackageVerifier {
+    bool Verify(HANDLE, const std::wstring &, std::wstring &failure) override
+    {
+        for (int i = 0; i < 200 && !texts_read.load(); ++i)
+            Sleep(50);
+        failure = L"refused by the test";
+        return false;
+    }
+};
 
 // a dialog that never closes itself is closed after a while, and the test fails
 void CALLBACK Give_Up(HWND, UINT, UINT_PTR, DWORD)
@@ -150,4 +179,41 @@ TEST_F(UpdateDialogTest, ARefusedDownloadWarnsAndCloses)
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::wstring::npos, warnings[0].find(L"404"));
     EXPECT_TRUE(Recorded().empty()) << "nothing ran";
+}
+
+// The dialog's own texts follow the language it is given, whatever the template holds.
+TEST_F(UpdateDialogTest, TheDialogsTextsFollowTheLanguage)
+{
+    std::string package = TestPaths::Read_File(recorder);
+    LoopbackHttpServer server([package](const LoopbackRequest &) {
+        LoopbackReply reply;
+        reply.body = package;
+        reply.content_type = "application/octet-stream";
+        return reply;
+    });
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH,
+                       AsLanguage_Manager::LANGUAGE_GERMAN, AsLanguage_Manager::LANGUAGE_ITALIAN}) {
+        SCOPED_TRACE(number);
+        Test_Language language(number);
+        warnings.clear();
+        texts_read = false;
+        wait_text.clear();
+        cancel_text.clear();
+        Text_Reading_Verifier verifier;
+        CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), install.c_str(), nullptr, &verifier);
+        dialog.Set_Rules(Test_Update_Rules::Rules());
+        dialog.Set_Language(&language);
+        UINT_PTR reader = ::SetTimer(nullptr, 0, 50, Read_Texts);
+        DWORD elapsed = 0;
+        EXPECT_EQ(UPDATE_SIGNATURE_FAILED, Run_Dialog(dialog, elapsed));
+        ::KillTimer(nullptr, reader);
+        ASSERT_TRUE(texts_read.load());
+        EXPECT_EQ(wait_text, language.Get_String(1844));
+        EXPECT_EQ(cancel_text, language.Get_String(380));
+        EXPECT_EQ(warnings, std::vector<std::wstring>{L"refused by the test"});
+    }
+    // the English ones are those of the template
+    Test_Language english(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    EXPECT_STREQ(english.Get_String(1844), L"Please wait...");
+    EXPECT_STREQ(english.Get_String(380), L"Cancel");
 }

@@ -1011,3 +1011,35 @@ TEST(UpdatePackage, TheSignerMustLeadToARootOfTheMachine)
     EXPECT_FALSE(Accept_Signer(ours.Get(), nullptr, L"Somebody Else", L"", failure));
     EXPECT_NE(std::wstring::npos, failure.find(L"not signed by")) << std::string(failure.begin(), failure.end());
 }
+
+// The signer check's refusals are told in the language given; a publisher's name is put in
+// as it stands, never read as a format.
+TEST(UpdatePackage, TheSignerRefusalsFollowTheLanguage)
+{
+    TestCertificate ours(L"CN=Quillmark Software");
+    ASSERT_NE(nullptr, ours.Get());
+    const std::wstring publisher = L"Somebody %s Else";
+    struct Case {
+        int language;
+        const wchar_t *not_signed;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"The update package is not signed by Somebody %s Else."},
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Le package de mise \u00E0 jour n\u2019est pas sign\u00E9 par Somebody %s Else."},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Das Update-Paket ist nicht von Somebody %s Else signiert."},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Il pacchetto di aggiornamento non \u00E8 firmato da Somebody %s Else."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        Test_Language language(c.language);
+        std::wstring failure;
+        EXPECT_FALSE(Accept_Signer(ours.Get(), nullptr, publisher, L"", failure, &language));
+        EXPECT_EQ(failure, c.not_signed);
+        failure.clear();
+        EXPECT_FALSE(Accept_Signer(ours.Get(), nullptr, L"Quillmark Software", ours.Thumbprint(), failure, &language));
+        EXPECT_EQ(failure, language.Get_String(1843));
+    }
+    // without a language, English
+    std::wstring failure;
+    EXPECT_FALSE(Accept_Signer(ours.Get(), nullptr, L"Quillmark Software", ours.Thumbprint(), failure));
+    EXPECT_EQ(failure, L"The update package's signature does not lead to a root certificate of this computer.");
+}

@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 516);
+    EXPECT_EQ(texts, 541);
 
     struct Case {
         int id;
@@ -145,6 +145,15 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
         {1415, L"Click \u201CContinue\u201D to check for updates online."},
         {1655, L"DETAILED RESULTS"},
         {230, L"Minimize"},
+        {1842, L"The update package is not signed by %s."},
+        {1846, L"Publisher: "},
+        {1854, L" is "},
+        {1859, L"Paths empty"},
+        {1862, L"Ie url History"},
+        {1863, L"All Files (*.*)"},
+        {1864, L"Add"},
+        {1865, L"Send bug report"},
+        {1866, L"Report Info"},
     };
     for (const Case &c : cases) {
         const ALang_Entry *entry = First_English(c.id);
@@ -158,12 +167,14 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 66].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 65].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 64].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 42].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 41].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 91].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 90].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 89].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 67].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 66].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text - 25].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 24].id, 1842);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1866);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

@@ -5,6 +5,7 @@
 #include "Job_Folder.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <set>
 #include <wininet.h>
 #include <shlobj.h>
@@ -284,6 +285,60 @@ TEST(CFileScanJob, TemporaryFoldersComeFromTempAndTmpOnce)
 
     SetEnvironmentVariableW(L"TEMP", saved_temp);
     SetEnvironmentVariableW(L"TMP", saved_tmp);
+}
+
+// A failure of the scan's set-up that the user is told of is told in the user's language;
+// in English it is the failure's own text, and one of no known text stays as it is.
+TEST(CFileScanJob, SetUpFailuresAreToldInTheUsersLanguage)
+{
+    struct Case {
+        const char *what;
+        int text;
+        const wchar_t *french;
+    } cases[] = {
+        {"Temporary path not found", 1856, L"Dossier temporaire introuvable"},
+        {"_wdupenv_s fail", 1857, L"\u00C9chec de _wdupenv_s"},
+        {"GetLongPathName fail use GetLastError", 1858, L"\u00C9chec de GetLongPathName (voir GetLastError)"},
+        {"Paths empty", 1859, L"Aucun chemin indiqu\u00E9"},
+        {"FileMask empty", 1860, L"Aucun masque de fichier indiqu\u00E9"},
+        {"FindFirstUrlCacheEntry fail use GetLastError()", 1861,
+         L"\u00C9chec de FindFirstUrlCacheEntry (voir GetLastError())"},
+    };
+    Test_Language french(AsLanguage_Manager::LANGUAGE_FRENCH);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::runtime_error error(c.what);
+        const std::wstring english(c.what, c.what + strlen(c.what));
+        EXPECT_EQ(CFileScanJob::Failure_Text(nullptr, error), english);
+        EXPECT_EQ(CFileScanJob::Failure_Text(&french, error), c.french);
+        for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                           AsLanguage_Manager::LANGUAGE_ITALIAN}) {
+            Test_Language language(number);
+            EXPECT_EQ(CFileScanJob::Failure_Text(&language, error), language.Get_String(c.text)) << number;
+        }
+    }
+    EXPECT_EQ(CFileScanJob::Failure_Text(&french, std::runtime_error("other %s")), L"other %s");
+
+    // as the scan meets them
+    wchar_t saved_temp[MAX_PATH + 1] = {}, saved_tmp[MAX_PATH + 1] = {};
+    GetEnvironmentVariableW(L"TEMP", saved_temp, MAX_PATH);
+    GetEnvironmentVariableW(L"TMP", saved_tmp, MAX_PATH);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        SCOPED_TRACE(number);
+        Test_Language language(number);
+        Page page;
+        CFileScanJob job(page.Scan_Events());
+        job.Set_Language(&language);
+        SetEnvironmentVariableW(L"TEMP", nullptr);
+        SetEnvironmentVariableW(L"TMP", nullptr);
+        job.Init_Fixed_Tasks();
+        SetEnvironmentVariableW(L"TEMP", saved_temp);
+        SetEnvironmentVariableW(L"TMP", saved_tmp);
+        ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+        ASSERT_TRUE(page.Wait([&] { return page.failed > 0; }));
+        EXPECT_EQ(page.errors, (std::vector<std::wstring>{language.Get_String(1856), language.Get_String(1859)}));
+    }
 }
 
 // The refusal and its reason reach the user in the user's language.

@@ -136,6 +136,22 @@ TEST_F(StoredList, TheStartTakesTheFilesOrTheDefaultsAndNeverLeavesTheExclusions
               (std::vector<std::wstring>{
                   windows, CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES))}));
     EXPECT_EQ(CStoredList::Column(exclusions, 1), (std::vector<std::wstring>{L"Folder", L"Folder"}));
+    // their type is the user's language's
+    struct Case {
+        int language;
+        const wchar_t *folder;
+    } cases[] = {{AsLanguage_Manager::LANGUAGE_FRENCH, L"Dossier"},
+                 {AsLanguage_Manager::LANGUAGE_GERMAN, L"Ordner"},
+                 {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Cartella"}};
+    for (const Case &c : cases) {
+        language.Set_Language(c.language);
+        std::ofstream(std::filesystem::path(exclusion_file), std::ios::binary | std::ios::trunc) << "<?xml garbage";
+        exclusions.DeleteAllItems();
+        CStoredList::Init_Lists(list, exclusions, language, drives, path, exclusion_file);
+        DeleteFileW(kept.c_str());
+        EXPECT_EQ(CStoredList::Column(exclusions, 1), (std::vector<std::wstring>{c.folder, c.folder})) << c.language;
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     exclusions.DestroyWindow();
     DeleteFileW(exclusion_file.c_str());
 }

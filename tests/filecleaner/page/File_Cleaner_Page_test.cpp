@@ -260,6 +260,34 @@ TEST_F(File_Cleaner_Page, ClicksToggleOnlyNearTheBoxAndNeverBelowTheLastRow)
     EXPECT_EQ(std::wstring(caption), language.Get_String(72));
 }
 
+// The masks' Add button, whose id has another text, is named in the user's language.
+TEST_F(File_Cleaner_Page, TheAddButtonFollowsTheLanguage)
+{
+    struct Case {
+        int language;
+        const wchar_t *text;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Ajouter"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Hinzuf\u00FCgen"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Aggiungi"},
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"Add"},
+    };
+    for (const Case &c : cases) {
+        language.Set_Language(c.language);
+        EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_ADD_MASK).GetString()), c.text) << c.language;
+        // and it fits the button in the button's font
+        HWND button = ::GetDlgItem(page->m_hWnd, IDC_FC_ADD_MASK);
+        RECT client = {}, needed = {};
+        ::GetClientRect(button, &client);
+        HDC dc = ::GetDC(button);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+        ::DrawTextW(dc, c.text, -1, &needed, DT_SINGLELINE | DT_CALCRECT);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(button, dc);
+        EXPECT_LT(needed.right, client.right - 8) << c.language;
+    }
+}
+
 TEST_F(File_Cleaner_Page, EachViewShowsItsControlsAndTheTipsFollowTheButtons)
 {
     struct View {
@@ -632,6 +660,7 @@ TEST_F(File_Cleaner_Page, AScanThatCannotGoOnLeavesThePageUsable)
     Press(IDC_FC_SCAN_NOW);
     ASSERT_TRUE(Wait([&] { return !page->Scan_Running() && host.Count(1276) == 1; }));
     ASSERT_EQ(page->Messages().size(), 1u);
+    EXPECT_EQ(page->Messages()[0].text, language.Get_String(1859));
     EXPECT_EQ(page->Messages()[0].text, L"Paths empty");
     EXPECT_EQ(page->Messages()[0].caption, L"Error");
     for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_POINTS})
@@ -867,4 +896,23 @@ TEST_F(File_Cleaner_Page, ADamagedListFileIsKeptAsideAndTheUserIsToldOnce)
     EXPECT_EQ(column0, (std::list<std::wstring>{L"D:\\Mine", L"D:\\Also mine"}));
     EXPECT_EQ(damaged, TestPaths::Read_File(kept));
     DeleteFileW(kept.c_str());
+}
+
+// The open-file dialog's file type names every file in the user's language.
+TEST(File_Cleaner_File_Filter, TheFileTypeFollowsTheLanguage)
+{
+    struct Case {
+        int language;
+        const wchar_t *filter;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"All Files (*.*)|*.*||"},
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"Tous les fichiers (*.*)|*.*||"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Alle Dateien (*.*)|*.*||"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Tutti i file (*.*)|*.*||"},
+    };
+    for (const Case &c : cases) {
+        Test_Language language(c.language);
+        EXPECT_EQ(CFileScannerDialog::File_Filter(&language), c.filter) << c.language;
+    }
+    EXPECT_EQ(CFileScannerDialog::File_Filter(nullptr), L"All Files (*.*)|*.*||");
 }

@@ -182,6 +182,38 @@ TEST_F(App_Manager_Page, ProgramsShowWithDetailRowsAndUpdatesOnlyWhenAsked)
     EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
 }
 
+// A program's detail row is written in the language shown, and again in a new one.
+TEST_F(App_Manager_Page, ProgramDetailsFollowTheLanguage)
+{
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageWorded", L"DisplayName", L"HkPage Worded");
+    programs.Text(L"HkPageWorded", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    programs.Text(L"HkPageWorded", L"Publisher", L"Hive Tests");
+    programs.Text(L"HkPageWorded", L"DisplayVersion", L"1.5");
+    Read_Programs();
+    struct Case {
+        int language;
+        const wchar_t *details;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"\u00C9diteur : Hive Tests\nVersion : 1.5"},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Herausgeber: Hive Tests\nVersion: 1.5"},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"Editore: Hive Tests\nVersione: 1.5"},
+        {AsLanguage_Manager::LANGUAGE_ENGLISH, L"Publisher: Hive Tests\nVersion: 1.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        // the page reads the programs again in the new language
+        language.Set_Language(c.language);
+        ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
+        CXTPReportRecord *app = Record_Of(L"HkPage Worded");
+        ASSERT_NE(app, nullptr);
+        ASSERT_EQ(app->GetChilds()->GetCount(), 1);
+        auto *details = dynamic_cast<CXTPReportRecordItemText *>(app->GetChilds()->GetAt(0)->GetItem(1));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(std::wstring(details->GetValue().GetString()), c.details);
+    }
+}
+
 TEST_F(App_Manager_Page, LeftoversStartUntickedAndOnlyTheTickedGo)
 {
     std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page");
@@ -290,6 +322,8 @@ TEST_F(App_Manager_Page, AddOnViewAsksForATickBeforeRemoving)
 
 TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgain)
 {
+    // the box's caption is the user's language's
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
     std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_failed");
     std::wstring folder = scratch + L"\\HkPageStuck";
     CreateDirectoryW(folder.c_str(), nullptr);
@@ -318,7 +352,7 @@ TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgai
     page->On_Remove_Leftovers();
     ASSERT_TRUE(Pump_Until([&] { return !page->boxes.empty(); }));
     CloseHandle(held);
-    EXPECT_EQ(page->boxes[0], L"The following files/keys have not been deleted:|" + stuck + L"\r\n");
+    EXPECT_EQ(page->boxes[0], L"Die folgenden Dateien/Schl\u00FCssel wurden nicht gel\u00F6scht:|" + stuck + L"\r\n");
     EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
     ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
     EXPECT_NE(Record_Of(L"HkPage Stuck"), nullptr);

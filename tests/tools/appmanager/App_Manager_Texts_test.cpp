@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "AUninstall_Entry.h"
 #include "App_Manager_Texts.h"
+#include "Test_Language.h"
 
 using namespace App_Manager_Texts;
 
@@ -9,15 +10,59 @@ TEST(App_Manager_Texts, ProgramDetails)
     AUninstall_Texts texts;
     texts.display_name = L"HkDetails";
     AUninstall_Entry empty(true, true, texts, 0, nullptr);
-    EXPECT_EQ(Program_Details(empty), L"");
+    EXPECT_EQ(Program_Details(empty, nullptr), L"");
     texts.version = L"1.2";
     AUninstall_Entry version(true, true, texts, 0, nullptr);
-    EXPECT_EQ(Program_Details(version), L"Version: 1.2");
+    EXPECT_EQ(Program_Details(version, nullptr), L"Version: 1.2");
     texts.publisher = L"Quillmark";
     texts.comments = L"Fine  \r\n";
     texts.help_link = L"http://127.0.0.1/help";
     AUninstall_Entry several(true, true, texts, 0, nullptr);
-    EXPECT_EQ(Program_Details(several), L"Publisher: Quillmark\nHelp Link: http://127.0.0.1/help\nVersion: 1.2\nComments: Fine");
+    EXPECT_EQ(Program_Details(several, nullptr),
+              L"Publisher: Quillmark\nHelp Link: http://127.0.0.1/help\nVersion: 1.2\nComments: Fine");
+}
+
+// The detail labels and the joining word of the restore question are the language's.
+TEST(App_Manager_Texts, DetailLabelsAndJoiningWordsFollowTheLanguage)
+{
+    AUninstall_Texts texts;
+    texts.display_name = L"HkDetails";
+    texts.publisher = L"P";
+    texts.install_source = L"S";
+    texts.install_location = L"L";
+    texts.help_link = L"H";
+    texts.version = L"V";
+    texts.contact = L"C";
+    texts.comments = L"%s";
+    AUninstall_Entry all(true, true, texts, 0, nullptr);
+    struct Case {
+        int language;
+        const wchar_t *details, *one, *two;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_ENGLISH,
+         L"Publisher: P\nInstall Source: S\nInstall Location: L\nHelp Link: H\nVersion: V\nContact: C\nComments: %s",
+         L"A is ", L"A, B are "},
+        {AsLanguage_Manager::LANGUAGE_FRENCH,
+         L"\u00C9diteur : P\nSource d\u2019installation : S\nEmplacement d\u2019installation : L\nLien d\u2019aide : H\n"
+         L"Version : V\nContact : C\nCommentaires : %s",
+         L"A ", L"A, B "},
+        {AsLanguage_Manager::LANGUAGE_GERMAN,
+         L"Herausgeber: P\nInstallationsquelle: S\nInstallationsort: L\nHilfe-Link: H\nVersion: V\nKontakt: C\n"
+         L"Kommentare: %s",
+         L"A ", L"A, B "},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN,
+         L"Editore: P\nOrigine dell\u2019installazione: S\nPercorso di installazione: L\nCollegamento alla guida: H\n"
+         L"Versione: V\nContatto: C\nCommenti: %s",
+         L"A ", L"A, B "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        Test_Language language(c.language);
+        EXPECT_EQ(Program_Details(all, &language), c.details);
+        const std::wstring text_177 = language.Get_String(177);
+        EXPECT_EQ(Restore_Question({L"A"}, text_177, &language), c.one + text_177);
+        EXPECT_EQ(Restore_Question({L"A", L"B"}, text_177, &language), c.two + text_177);
+    }
 }
 
 TEST(App_Manager_Texts, Questions)
@@ -27,8 +72,8 @@ TEST(App_Manager_Texts, Questions)
     EXPECT_EQ(Optimize_Question({}, text_176), L"");
     EXPECT_EQ(Optimize_Question({L"General optimization", L"Disk performance"}, text_176),
               L"General optimization, Disk performance" + text_176);
-    EXPECT_EQ(Restore_Question({L"Kernel optimization"}, text_177), L"Kernel optimization is " + text_177);
-    EXPECT_EQ(Restore_Question({L"Kernel optimization", L"Disk performance"}, text_177),
+    EXPECT_EQ(Restore_Question({L"Kernel optimization"}, text_177, nullptr), L"Kernel optimization is " + text_177);
+    EXPECT_EQ(Restore_Question({L"Kernel optimization", L"Disk performance"}, text_177, nullptr),
               L"Kernel optimization, Disk performance are " + text_177);
     EXPECT_EQ(Optimized_Caption(L"Disk performance", L"Optimized"), L"Disk performance (Optimized)");
 }

@@ -103,7 +103,7 @@ TEST(Program_List_Reader, HandsTheRowsToThePage)
         return std::find_if(rows->begin(), rows->end(), [&](const Program_Row &row) { return row.name == name; });
     };
     ASSERT_NE(find(L"HkReader App"), rows->end());
-    EXPECT_EQ(find(L"HkReader App")->details, L"Version: 2.0");
+    EXPECT_EQ(find(L"HkReader App")->entry->version, L"2.0");
     EXPECT_FALSE(find(L"HkReader App")->update_or_system);
     ASSERT_NE(find(L"HkReader update"), rows->end());
     EXPECT_TRUE(find(L"HkReader update")->update_or_system);

@@ -557,8 +557,28 @@ TEST_F(Settings_Page, AStoredScheduleThatFormsNoDateStopsItsViewBeforeAnyApply)
     task.type = SCHEDULE_MONTHLY;
     task.monthly_settings.Every_Count = 0;
     Command(IDC_SET_TAB_SCHEDULE, BN_CLICKED);
-    EXPECT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], L"The stored schedule holds no valid date.");
     EXPECT_EQ(page->Schedule_Requests(), 0u);
+    // and in the user's language
+    struct Case {
+        int language;
+        const wchar_t *text;
+    } cases[] = {
+        {AsLanguage_Manager::LANGUAGE_FRENCH, L"La planification enregistr\u00E9e ne contient aucune date valide."},
+        {AsLanguage_Manager::LANGUAGE_GERMAN, L"Der gespeicherte Zeitplan enth\u00E4lt kein g\u00FCltiges Datum."},
+        {AsLanguage_Manager::LANGUAGE_ITALIAN, L"La pianificazione salvata non contiene una data valida."},
+    };
+    for (const Case &c : cases) {
+        language->Set_Language(c.language);
+        errors.clear();
+        page->Show_General();
+        Command(IDC_SET_TAB_SCHEDULE, BN_CLICKED);
+        ASSERT_EQ(errors.size(), 1u) << c.language;
+        EXPECT_EQ(errors[0], c.text) << c.language;
+        EXPECT_EQ(page->Schedule_Requests(), 0u);
+    }
+    language->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     task.monthly_settings.Every_Count = 1;
 
     // a type the program does not know is no schedule, and nothing is applied for it
