@@ -96,6 +96,21 @@ protected:
         ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", params));
         ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", path));
     }
+    // The entry's place taken by a link to a key of the user's that reads as the same entry;
+    // the link's key, which the test removes.
+    std::wstring Link_Entry(const std::wstring &entry, const std::wstring &victim)
+    {
+        std::wstring path;
+        DWORD stored_date = 0, params = 0;
+        const std::wstring entry_key = Backups_Key() + L"\\" + entry;
+        EXPECT_TRUE(Read_Entry(entry, path, stored_date, params));
+        EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
+        EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
+        EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
+        EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
+        EXPECT_TRUE(Registry_Link::Plant(entry_key, victim));
+        return entry_key;
+    }
     // the engine's records whose folder lies in this test's data folder, in list order
     std::vector<const ABackup_Descr *> Own(const AList<ABackup_Descr *> &list) const
     {
@@ -503,18 +518,8 @@ TEST_F(Backups, CancellingABackupWhoseEntryIsALinkLeavesItsTargetAlone)
     ASSERT_TRUE(engine->Wait_Idle(10000));
     const std::wstring entry = Entry_Of(folder.c_str());
     ASSERT_NE(L"", entry);
-    std::wstring path;
-    DWORD stored_date = 0, params = 0;
-    ASSERT_TRUE(Read_Entry(entry, path, stored_date, params));
-
-    // the entry's place taken by a link to a key of the user's that reads as the same entry
     const std::wstring victim = L"Software\\HkBackupEntryVictim";
-    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
-    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
-    const std::wstring entry_key = Backups_Key() + L"\\" + entry;
-    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
-    ASSERT_TRUE(Registry_Link::Plant(entry_key, victim));
+    const std::wstring entry_key = Link_Entry(entry, victim);
     ASSERT_EQ(entry, Entry_Of(folder.c_str()));
 
     engine->Delete_Backup();
@@ -705,14 +710,8 @@ TEST_F(Backups, TheCancelNeverGivesAnEntryBackThroughALinkInItsPlace)
     std::wstring path;
     DWORD stored_date = 0, params = 0;
     ASSERT_TRUE(Read_Entry(minute, path, stored_date, params));
-
     const std::wstring victim = L"Software\\HkBackupEntryVictim";
-    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
-    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
-    const std::wstring entry_key = Backups_Key() + L"\\" + minute;
-    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
-    ASSERT_TRUE(Registry_Link::Plant(entry_key, victim));
+    const std::wstring entry_key = Link_Entry(minute, victim);
     ASSERT_EQ(minute, Entry_Of(folder.c_str())) << "the link does not lead";
 
     engine->Delete_Backup();
