@@ -12,12 +12,6 @@
 namespace Protected_Tree {
 
 namespace {
-bool Same(const std::wstring &a, const std::wstring &b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
 // The absolute path without a trailing backslash, ".." resolved; empty when it is not an
 // absolute drive or network path.
 std::wstring Normalize(const std::wstring &path)
