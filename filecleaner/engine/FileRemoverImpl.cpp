@@ -7,21 +7,15 @@
 
 #include <stdexcept>
 #include <cstdint>
-#include <system_error>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace FileSystem {
 
-FileRemoverImpl::FileRemoverImpl() : stop_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-{
-    if (!stop_event)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateEvent");
-}
+FileRemoverImpl::FileRemoverImpl() : stop_requested(false) {}
 
-FileRemoverImpl::~FileRemoverImpl()
-{
-    CloseHandle(stop_event);
-}
+FileRemoverImpl::~FileRemoverImpl() {}
 
 void FileRemoverImpl::Start(std::list<std::wstring> paths)
 {
@@ -35,13 +29,13 @@ void FileRemoverImpl::Start(std::list<Scanned_File> files)
 {
     if (files.empty())
         throw std::invalid_argument("Paths < 1");
-    ResetEvent(stop_event);
+    stop_requested = false;
     worker.Start([self = shared_from_this(), files = std::move(files)] { self->WorkerProc(files); });
 }
 
 void FileRemoverImpl::Stop()
 {
-    SetEvent(stop_event);
+    stop_requested = true;
     worker.Join();
 }
 
@@ -60,14 +54,26 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
     Safe_Emit(engine, state_signal, FileRemover::State::Working);
     const std::uint64_t total = files.size();
     std::uint64_t current = 0;
-    // each folder opened once for its files, which the scan gives one after another
+    // each folder opened once for its files, which the scan gives one after another, and
+    // its files held a few at a time
+    const std::size_t Held_At_Once = 64;
     Checked_Removal::Folder_Remover remover;
-    for (const Scanned_File &file : files) {
+    std::uint64_t held_until = 0;
+    std::vector<std::wstring> ahead;
+    for (auto next = files.begin(); next != files.end(); ++next) {
+        const Scanned_File &file = *next;
         std::wstring path = To_Path_Form(file.path);
         ++current;
         Checked_Removal::Outcome outcome = Checked_Removal::Outcome::Failed;
         try {
             std::wstring native = Win32_Path(path);
+            if (current > held_until) {
+                ahead.clear();
+                ahead.push_back(native);
+                for (auto later = std::next(next); later != files.end() && ahead.size() < Held_At_Once; ++later)
+                    ahead.push_back(Win32_Path(To_Path_Form(later->path)));
+                held_until = current - 1 + std::max<std::size_t>(remover.Hold(ahead), 1);
+            }
             Checked_Removal::File_Identity expected;
             expected.serial = file.identity.volume;
             expected.index = file.identity.index;
@@ -89,7 +95,7 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
             Safe_Emit(engine, removed_signal, current, total, path);
         else
             Safe_Emit(engine, not_removed_signal, current, total, path);
-        if (WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
+        if (stop_requested) {
             Safe_Emit(engine, state_signal, FileRemover::State::Stopped);
             break;
         }

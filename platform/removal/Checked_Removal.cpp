@@ -4,6 +4,11 @@
 #include <cwctype>
 #include <vector>
 
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc, PVOID apc_context,
+                                               PIO_STATUS_BLOCK io, PVOID information, ULONG length,
+                                               FILE_INFORMATION_CLASS information_class, BOOLEAN single_entry,
+                                               PUNICODE_STRING file_name, BOOLEAN restart_scan);
+
 namespace Checked_Removal {
 
 namespace {
@@ -217,6 +222,7 @@ Outcome Remove(const std::wstring &path, Kind kind, bool retry_attributes)
 
 namespace {
 const NTSTATUS Status_Success = 0;
+const NTSTATUS Status_No_More_Files = static_cast<NTSTATUS>(0x80000006L);
 
 // the folder and the name of a file's path; the folder of "C:\x" is "C:\"
 bool Split(const std::wstring &path, std::wstring &folder, std::wstring &name)
@@ -280,7 +286,8 @@ bool Move_File(const std::wstring &from, const std::wstring &to)
 Folder_Remover::Folder_Remover()
     : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0),
       drive_serial(0),
-      name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1)
+      name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1),
+      listing_too_long(false)
 {
 }
 
@@ -301,18 +308,48 @@ bool Folder_Remover::Has_Name(HANDLE entry, const std::wstring &plain)
                                 static_cast<int>(length), TRUE) == CSTR_EQUAL;
 }
 
+// The same check through the name the system gives the open object (the folder's object
+// name before its name on the volume), which it reads without the file's other facts.
+bool Folder_Remover::Has_Object_Name(HANDLE entry, const std::wstring &plain)
+{
+    ULONG length = 0;
+    auto *name = reinterpret_cast<UNICODE_STRING *>(name_buffer.data());
+    if (object_prefix.empty() ||
+        NtQueryObject(entry, static_cast<OBJECT_INFORMATION_CLASS>(1), name, // ObjectNameInformation
+                      static_cast<ULONG>(name_buffer.size() * sizeof(ULONGLONG)), &length) != Status_Success)
+        return false;
+    std::size_t skip = Is_Drive_Path(plain) ? 2 : 1;
+    std::size_t count = name->Length / sizeof(wchar_t);
+    if (plain.size() <= skip || count != object_prefix.size() + plain.size() - skip)
+        return false;
+    int prefix = static_cast<int>(object_prefix.size());
+    return CompareStringOrdinal(object_prefix.c_str(), prefix, name->Buffer, prefix, TRUE) == CSTR_EQUAL &&
+           CompareStringOrdinal(plain.c_str() + skip, static_cast<int>(count) - prefix, name->Buffer + prefix,
+                                static_cast<int>(count) - prefix, TRUE) == CSTR_EQUAL;
+}
+
 Folder_Remover::~Folder_Remover()
 {
     Leave();
 }
 
+void Folder_Remover::Let_Go()
+{
+    for (Held &file : held)
+        CloseHandle(file.entry);
+    held.clear();
+}
+
 void Folder_Remover::Leave()
 {
+    Let_Go();
     if (folder != INVALID_HANDLE_VALUE)
         CloseHandle(folder);
     folder = INVALID_HANDLE_VALUE;
     folder_checked = false;
     folder_path.clear();
+    object_prefix.clear();
+    listing_too_long = false;
 }
 
 bool Folder_Remover::Enter(const std::wstring &path)
@@ -348,7 +385,156 @@ bool Folder_Remover::Enter(const std::wstring &path)
         serial = information.dwVolumeSerialNumber;
         extended = 0;
     }
+    if (folder_checked) {
+        // the folder's object name is its volume's device, then its name on the volume
+        auto *name = reinterpret_cast<FILE_NAME_INFO *>(name_buffer.data());
+        ULONG length = 0;
+        if (GetFileInformationByHandleEx(folder, FileNameInfo, name,
+                                         static_cast<DWORD>(name_buffer.size() * sizeof(ULONGLONG)))) {
+            std::wstring on_volume(name->FileName, name->FileNameLength / sizeof(wchar_t));
+            auto *object = reinterpret_cast<UNICODE_STRING *>(name_buffer.data());
+            if (NtQueryObject(folder, static_cast<OBJECT_INFORMATION_CLASS>(1), object, // ObjectNameInformation
+                              static_cast<ULONG>(name_buffer.size() * sizeof(ULONGLONG)), &length) == Status_Success) {
+                std::size_t count = object->Length / sizeof(wchar_t);
+                if (!on_volume.empty() && count > on_volume.size() &&
+                    CompareStringOrdinal(object->Buffer + count - on_volume.size(), static_cast<int>(on_volume.size()),
+                                         on_volume.c_str(), static_cast<int>(on_volume.size()), TRUE) == CSTR_EQUAL)
+                    object_prefix.assign(object->Buffer, count - on_volume.size());
+            }
+        }
+    }
     return folder_checked;
+}
+
+HANDLE Folder_Remover::Open_In_Folder(const std::wstring &name, DWORD share, LONG &status)
+{
+    UNICODE_STRING object_name;
+    object_name.Buffer = const_cast<PWSTR>(name.c_str());
+    object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    object_name.MaximumLength = object_name.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE entry = nullptr;
+    status = NtCreateFile(&entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
+                          nullptr, 0, share, FILE_OPEN,
+                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    return status == Status_Success ? entry : INVALID_HANDLE_VALUE;
+}
+
+std::size_t Folder_Remover::Hold(const std::vector<std::wstring> &paths)
+{
+    Let_Go();
+    std::size_t taken = 0;
+    std::wstring first_folder, folder_part, name;
+    for (const std::wstring &path : paths) {
+        std::wstring literal = Literal_Path(path);
+        if (literal.empty() || !Split(Plain_Path(literal), folder_part, name))
+            break;
+        if (taken == 0)
+            first_folder = folder_part;
+        else if (folder_part != first_folder)
+            break;
+        ++taken;
+    }
+    if (taken == 0)
+        return 0;
+    if (first_folder != folder_path || folder == INVALID_HANDLE_VALUE)
+        Enter(first_folder);
+    // each file is checked by the name the system gives its open object
+    if (!folder_checked || listing_too_long || object_prefix.empty())
+        return taken;
+    // Where a deleted name stays until the last handle on the file is closed, the file is
+    // opened for itself alone, as Remove_File does; else anyone may still read or write it.
+    bool exclusive_open = extended < 0;
+    for (std::size_t i = 0; i < taken; ++i) {
+        Split(Plain_Path(Literal_Path(paths[i])), folder_part, name);
+        LONG status = 0;
+        HANDLE entry = Open_In_Folder(name, exclusive_open ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, status);
+        // one that can't be opened so is left to Remove_File
+        if (entry != INVALID_HANDLE_VALUE)
+            held.push_back({name, entry, exclusive_open, 0, 0, 0});
+    }
+    if (!held.empty())
+        Read_Listing();
+    return taken;
+}
+
+// What each held name holds, from a listing of the folder read once all are held: no held
+// name can be given to another file meanwhile.
+void Folder_Remover::Read_Listing()
+{
+    // more names than this are not read for a few files: those go the way of the file's own facts
+    const std::size_t Most_Names = 4096;
+    if (listing_buffer.empty())
+        listing_buffer.resize(64 * 1024 / sizeof(ULONGLONG));
+    // a listing of its own, read from the start
+    UNICODE_STRING no_name = {0, 0, nullptr};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &no_name, 0, folder, nullptr);
+    IO_STATUS_BLOCK io = {};
+    HANDLE listing = nullptr;
+    if (NtCreateFile(&listing, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                     FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                     0) != Status_Success)
+        return;
+    std::size_t names = 0;
+    bool complete = false;
+    for (bool first = true; names <= Most_Names; first = false) {
+        NTSTATUS status = NtQueryDirectoryFile(listing, nullptr, nullptr, nullptr, &io, listing_buffer.data(),
+                                               static_cast<ULONG>(listing_buffer.size() * sizeof(ULONGLONG)),
+                                               static_cast<FILE_INFORMATION_CLASS>(37), // FileIdBothDirectoryInformation
+                                               FALSE, nullptr, first);
+        if (status == Status_No_More_Files) {
+            complete = true;
+            break;
+        }
+        if (status != Status_Success)
+            break;
+        const BYTE *at = reinterpret_cast<const BYTE *>(listing_buffer.data());
+        for (;;) {
+            auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION *>(at);
+            ++names;
+            int length = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+            for (Held &file : held) {
+                int size = static_cast<int>(file.name.size());
+                if (CompareStringOrdinal(file.name.c_str(), size, entry->FileName, length, TRUE) != CSTR_EQUAL)
+                    continue;
+                // names told apart only by case: which one the open took is not known
+                ++file.found;
+                file.attributes = entry->FileAttributes;
+                file.index = static_cast<ULONGLONG>(entry->FileId.QuadPart);
+            }
+            if (entry->NextEntryOffset == 0)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+    CloseHandle(listing);
+    if (!complete) {
+        listing_too_long = names > Most_Names;
+        for (Held &file : held)
+            file.found = 0;
+    }
+}
+
+// A held file: while it is held its name holds it alone, so what the listing gave for that
+// name (its kind and its index) is the file's own.
+Outcome Folder_Remover::Remove_Held(Held &file, const std::wstring &plain, const File_Identity *expected,
+                                    bool retry_attributes)
+{
+    exclusive = file.exclusive;
+    Outcome outcome = Outcome::Refused;
+    if (Is_Kind(file.attributes, Kind::File) && (Has_Object_Name(file.entry, plain) || Has_Name(file.entry, plain))) {
+        if (expected && (serial != expected->serial || file.index != expected->index))
+            outcome = Outcome::Replaced;
+        else
+            outcome = Delete_Through(file.entry, file.attributes, retry_attributes, extended) ? Outcome::Removed
+                                                                                                 : Outcome::Failed;
+    }
+    CloseHandle(file.entry);
+    return outcome;
 }
 
 Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identity *expected, bool retry_attributes)
@@ -367,25 +553,26 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     }
     if (!folder_checked)
         return Outcome::Refused;
+    const std::wstring plain = Plain_Path(literal);
+    for (auto file = held.begin(); file != held.end(); ++file) {
+        if (file->name != name)
+            continue;
+        Held taken = *file;
+        held.erase(file);
+        if (taken.found == 1 && (!expected || taken.index != 0))
+            return Remove_Held(taken, plain, expected, retry_attributes);
+        // what the name holds was not read: the file's own facts tell
+        CloseHandle(taken.entry);
+        break;
+    }
 
-    UNICODE_STRING object_name;
-    object_name.Buffer = const_cast<PWSTR>(name.c_str());
-    object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    object_name.MaximumLength = object_name.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK io = {};
-    HANDLE entry = nullptr;
     // Where a deleted name stays until the last handle on the file is closed, the file is
     // opened for itself alone: one that someone else holds open is not taken, and one that
     // is taken is gone by name once this handle is closed.
     exclusive = extended < 0;
-    NTSTATUS status = NtCreateFile(&entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                                   &attributes, &io, nullptr, 0,
-                                   exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT |
-                                                  FILE_SYNCHRONOUS_IO_NONALERT,
-                                   nullptr, 0);
-    if (status != Status_Success) {
+    LONG status = 0;
+    HANDLE entry = Open_In_Folder(name, exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, status);
+    if (entry == INVALID_HANDLE_VALUE) {
         DWORD error = RtlNtStatusToDosError(status);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return Outcome::Missing;
@@ -394,9 +581,10 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     Outcome outcome = Outcome::Refused;
     FILE_BASIC_INFO basic = {};
     if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
-        Is_Kind(basic.FileAttributes, Kind::File) && Has_Name(entry, Plain_Path(literal))) {
+        Is_Kind(basic.FileAttributes, Kind::File) && Has_Name(entry, plain)) {
         bool same = true;
         if (expected) {
+            IO_STATUS_BLOCK io = {};
             FILE_INTERNAL_INFORMATION internal = {};
             same = NtQueryInformationFile(entry, &io, &internal, sizeof(internal), FileInternalInformation) ==
                        Status_Success &&

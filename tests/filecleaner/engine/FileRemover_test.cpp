@@ -1,4 +1,5 @@
 #include "FileRemover.h"
+#include "Checked_Removal.h"
 #include "FileIdentity.h"
 #include "Scanner.h"
 #include "Scan_Tree.h"
@@ -206,6 +207,36 @@ TEST(FileRemover, AReadOnlyFileWithAnotherNameLeavesThatNameReadOnly)
     EXPECT_EQ(Attributes(other_native) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     SetFileAttributesW(other_native.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileRemover, AHeldFileKeepsItsNameUntilItIsRemoved)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-held");
+    const std::wstring listed = root + L"/listed.tmp", other = root + L"/other.tmp", moved = root + L"/moved.tmp";
+    Scan_Tree::Make_File(listed, 3);
+    Scan_Tree::Make_File(other, 5);
+    FileSystem::FileIdentity identity;
+    ASSERT_TRUE(FileSystem::Read_File_Identity(listed, identity));
+    const std::wstring native = Scan_Tree::Literal(listed);
+    Checked_Removal::Folder_Remover remover;
+    ASSERT_EQ(remover.Hold({native}), 1u);
+    // what the remover read for the name stays true: nobody moves the file away, deletes it
+    // or puts another in its place
+    EXPECT_FALSE(MoveFileExW(native.c_str(), Scan_Tree::Literal(moved).c_str(), 0));
+    EXPECT_FALSE(DeleteFileW(native.c_str()));
+    EXPECT_FALSE(MoveFileExW(Scan_Tree::Literal(other).c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(Scan_Tree::Exists(other));
+    EXPECT_FALSE(Scan_Tree::Exists(moved));
+    Checked_Removal::File_Identity expected;
+    expected.serial = identity.volume;
+    expected.index = identity.index;
+    EXPECT_EQ(remover.Remove_File(native, &expected, false), Checked_Removal::Outcome::Removed);
+    EXPECT_FALSE(Scan_Tree::Exists(listed));
+    // a file held but never removed is let go with its folder
+    ASSERT_EQ(remover.Hold({Scan_Tree::Literal(other)}), 1u);
+    remover.Remove_File(Scan_Tree::Literal(root + L"/elsewhere/x.tmp"), nullptr, false);
+    std::wstring other_native = Scan_Tree::Literal(other);
+    EXPECT_TRUE(DeleteFileW(other_native.c_str()));
 }
 
 TEST(FileRemover, NeverDeletesThroughALink)
