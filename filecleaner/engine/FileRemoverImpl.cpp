@@ -56,7 +56,7 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
     std::uint64_t current = 0;
     // each folder opened once for its files, which the scan gives one after another, and
     // its files held a few at a time
-    const std::size_t Held_At_Once = 64;
+    const std::size_t Held_At_Once = 128;
     Checked_Removal::Folder_Remover remover;
     std::uint64_t held_until = 0;
     std::vector<std::wstring> ahead;

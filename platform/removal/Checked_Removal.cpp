@@ -287,7 +287,7 @@ Folder_Remover::Folder_Remover()
     : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0),
       drive_serial(0),
       name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1),
-      listing_too_long(false)
+      listing_too_long(false), folder_listed(false)
 {
 }
 
@@ -350,58 +350,69 @@ void Folder_Remover::Leave()
     folder_path.clear();
     object_prefix.clear();
     listing_too_long = false;
+    folder_listed = false;
 }
 
 bool Folder_Remover::Enter(const std::wstring &path)
 {
     Leave();
     folder_path = path;
-    folder = Open_Entry(path, FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    folder = Open_Entry(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
     if (folder == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    folder_checked = GetFileInformationByHandle(folder, &information) &&
-                     Is_Kind(information.dwFileAttributes, Kind::Folder);
-    if (folder_checked) {
-        const std::wstring plain = Plain_Path(path);
-        if (Is_Drive_Path(plain)) {
-            // its name on the volume of its drive, not another one a link led to
-            wchar_t letter = static_cast<wchar_t>(towupper(plain[0]));
-            if (letter != drive_letter) {
-                drive_letter = letter;
-                drive_serial = 0;
-                if (!GetVolumeInformationW(plain.substr(0, 3).c_str(), nullptr, 0, &drive_serial, nullptr, nullptr,
-                                           nullptr, 0))
-                    drive_letter = 0;
-            }
-            // the way there is checked with each file's own full name
-            folder_checked = drive_letter != 0 && drive_serial == information.dwVolumeSerialNumber;
-        } else {
-            folder_checked = Is_Named_By(folder, path);
-        }
+    FILE_BASIC_INFO basic = {};
+    folder_checked = GetFileInformationByHandleEx(folder, FileBasicInfo, &basic, sizeof(basic)) &&
+                     Is_Kind(basic.FileAttributes, Kind::Folder);
+    if (!folder_checked)
+        return false;
+    const std::wstring plain = Plain_Path(path);
+    const std::size_t skip = Is_Drive_Path(plain) ? 2 : 1;
+    // The folder's object name is its volume's device, then its name on the volume; when
+    // that name is the listed one, the rest names the device, and a file in the folder is
+    // checked by its own object name.
+    ULONG length = 0;
+    auto *object = reinterpret_cast<UNICODE_STRING *>(name_buffer.data());
+    if (plain.size() > skip &&
+        NtQueryObject(folder, static_cast<OBJECT_INFORMATION_CLASS>(1), object, // ObjectNameInformation
+                      static_cast<ULONG>(name_buffer.size() * sizeof(ULONGLONG)), &length) == Status_Success) {
+        std::size_t count = object->Length / sizeof(wchar_t), tail = plain.size() - skip;
+        if (count > tail && CompareStringOrdinal(object->Buffer + count - tail, static_cast<int>(tail),
+                                                 plain.c_str() + skip, static_cast<int>(tail), TRUE) == CSTR_EQUAL)
+            object_prefix.assign(object->Buffer, count - tail);
     }
-    if (folder_checked && information.dwVolumeSerialNumber != serial) {
+    DWORD folder_serial = 0;
+    if (skip == 2) {
+        // on the volume of its drive, not another one a link led to
+        wchar_t letter = static_cast<wchar_t>(towupper(plain[0]));
+        if (letter != drive_letter) {
+            drive_letter = letter;
+            drive_serial = 0;
+            drive_device.clear();
+            if (!GetVolumeInformationW(plain.substr(0, 3).c_str(), nullptr, 0, &drive_serial, nullptr, nullptr,
+                                       nullptr, 0))
+                drive_letter = 0;
+        }
+        if (drive_letter == 0)
+            folder_checked = false;
+        else if (!drive_device.empty() && object_prefix == drive_device)
+            // the device already found to be the drive's volume
+            folder_serial = drive_serial;
+        else {
+            folder_checked = GetVolumeInformationByHandleW(folder, nullptr, 0, &folder_serial, nullptr, nullptr,
+                                                           nullptr, 0) &&
+                             folder_serial == drive_serial;
+            if (folder_checked)
+                drive_device = object_prefix;
+        }
+        // the way there is checked with each file's own full name
+    } else {
+        folder_checked = Is_Named_By(folder, path) && GetVolumeInformationByHandleW(folder, nullptr, 0, &folder_serial,
+                                                                                   nullptr, nullptr, nullptr, 0);
+    }
+    if (folder_checked && folder_serial != serial) {
         // what the volume can do is learnt again on another volume
-        serial = information.dwVolumeSerialNumber;
+        serial = folder_serial;
         extended = 0;
-    }
-    if (folder_checked) {
-        // the folder's object name is its volume's device, then its name on the volume
-        auto *name = reinterpret_cast<FILE_NAME_INFO *>(name_buffer.data());
-        ULONG length = 0;
-        if (GetFileInformationByHandleEx(folder, FileNameInfo, name,
-                                         static_cast<DWORD>(name_buffer.size() * sizeof(ULONGLONG)))) {
-            std::wstring on_volume(name->FileName, name->FileNameLength / sizeof(wchar_t));
-            auto *object = reinterpret_cast<UNICODE_STRING *>(name_buffer.data());
-            if (NtQueryObject(folder, static_cast<OBJECT_INFORMATION_CLASS>(1), object, // ObjectNameInformation
-                              static_cast<ULONG>(name_buffer.size() * sizeof(ULONGLONG)), &length) == Status_Success) {
-                std::size_t count = object->Length / sizeof(wchar_t);
-                if (!on_volume.empty() && count > on_volume.size() &&
-                    CompareStringOrdinal(object->Buffer + count - on_volume.size(), static_cast<int>(on_volume.size()),
-                                         on_volume.c_str(), static_cast<int>(on_volume.size()), TRUE) == CSTR_EQUAL)
-                    object_prefix.assign(object->Buffer, count - on_volume.size());
-            }
-        }
     }
     return folder_checked;
 }
@@ -444,6 +455,9 @@ std::size_t Folder_Remover::Hold(const std::vector<std::wstring> &paths)
     // each file is checked by the name the system gives its open object
     if (!folder_checked || listing_too_long || object_prefix.empty())
         return taken;
+    // how a name goes on this volume is learnt with the first file, and tells how to open the rest
+    if (extended == 0)
+        taken = 1;
     // Where a deleted name stays until the last handle on the file is closed, the file is
     // opened for itself alone, as Remove_File does; else anyone may still read or write it.
     bool exclusive_open = extended < 0;
@@ -468,23 +482,27 @@ void Folder_Remover::Read_Listing()
     const std::size_t Most_Names = 4096;
     if (listing_buffer.empty())
         listing_buffer.resize(64 * 1024 / sizeof(ULONGLONG));
-    // a listing of its own, read from the start
-    UNICODE_STRING no_name = {0, 0, nullptr};
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &no_name, 0, folder, nullptr);
+    // Read from the start through a handle never read before: the folder's own the first
+    // time, then one opened on it afresh.
     IO_STATUS_BLOCK io = {};
-    HANDLE listing = nullptr;
-    if (NtCreateFile(&listing, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-                     FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
-                     0) != Status_Success)
-        return;
+    HANDLE listing = folder;
+    if (folder_listed) {
+        UNICODE_STRING no_name = {0, 0, nullptr};
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &no_name, 0, folder, nullptr);
+        if (NtCreateFile(&listing, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                         FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                         0) != Status_Success)
+            return;
+    }
+    folder_listed = true;
     std::size_t names = 0;
     bool complete = false;
     for (bool first = true; names <= Most_Names; first = false) {
         NTSTATUS status = NtQueryDirectoryFile(listing, nullptr, nullptr, nullptr, &io, listing_buffer.data(),
                                                static_cast<ULONG>(listing_buffer.size() * sizeof(ULONGLONG)),
-                                               static_cast<FILE_INFORMATION_CLASS>(37), // FileIdBothDirectoryInformation
+                                               static_cast<FILE_INFORMATION_CLASS>(38), // FileIdFullDirectoryInformation
                                                FALSE, nullptr, first);
         if (status == Status_No_More_Files) {
             complete = true;
@@ -494,7 +512,7 @@ void Folder_Remover::Read_Listing()
             break;
         const BYTE *at = reinterpret_cast<const BYTE *>(listing_buffer.data());
         for (;;) {
-            auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION *>(at);
+            auto *entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION *>(at);
             ++names;
             int length = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
             for (Held &file : held) {
@@ -511,7 +529,8 @@ void Folder_Remover::Read_Listing()
             at += entry->NextEntryOffset;
         }
     }
-    CloseHandle(listing);
+    if (listing != folder)
+        CloseHandle(listing);
     if (!complete) {
         listing_too_long = names > Most_Names;
         for (Held &file : held)

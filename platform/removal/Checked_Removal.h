@@ -100,15 +100,18 @@ private:
     int extended;
     // the last file was opened with no sharing at all
     bool exclusive;
-    // the drive whose volume serial was read last
+    // the drive whose volume serial was read last, and the device found to hold it
     wchar_t drive_letter;
     DWORD drive_serial;
+    std::wstring drive_device;
     std::vector<ULONGLONG> name_buffer;
     // the object name of the folder without its name on the volume: what the object name of
     // a file in it starts with; empty when it could not be learnt
     std::wstring object_prefix;
     // the folder holds too many names for reading them all for a few files
     bool listing_too_long;
+    // the folder's handle has been read for a listing
+    bool folder_listed;
     std::vector<Held> held;
     std::vector<ULONGLONG> listing_buffer;
 };

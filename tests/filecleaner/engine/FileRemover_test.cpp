@@ -289,6 +289,33 @@ TEST(FileRemover, ALinkTheScanListedAsAFileIsKeptWithItsTarget)
     EXPECT_TRUE(Scan_Tree::Exists(link));
 }
 
+TEST(FileRemover, OfTwoNamesToldApartOnlyByCaseNeitherIsTakenForTheOther)
+{
+    // case_twins: Twin.tmp (3 bytes) and twin.tmp (5 bytes)
+    const std::wstring root = Scan_Tree::Program_Folder() + L"/case_twins";
+    const std::wstring upper = root + L"/Twin.tmp", lower = root + L"/twin.tmp";
+    FileSystem::FileIdentity of_upper, of_lower;
+    ASSERT_TRUE(FileSystem::Read_File_Identity(upper, of_upper));
+    ASSERT_TRUE(FileSystem::Read_File_Identity(lower, of_lower));
+    ASSERT_NE(of_upper.index, of_lower.index);
+    // each listed with the other's identity: the file its name opens is not the one found
+    std::list<FileSystem::Scanned_File> listed = {{upper, true, of_lower}, {lower, true, of_upper}};
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.StartScanned(listed);
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    EXPECT_EQ(log.Reports(), std::vector<Report>({{false, 1, 2, upper, {}}, {false, 2, 2, lower, {}}}));
+    for (const auto &file : {std::make_pair(upper, 3u), std::make_pair(lower, 5u)}) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ASSERT_TRUE(GetFileAttributesExW(Scan_Tree::Literal(file.first).c_str(), GetFileExInfoStandard, &data))
+            << file.first;
+        EXPECT_EQ(data.nFileSizeLow, file.second) << file.first;
+    }
+}
+
 TEST(FileRemover, AStopRightAfterStartEndsTheRunAfterItsFirstFile)
 {
     std::wstring root = Scan_Tree::Make_Root(L"remover-stop");
