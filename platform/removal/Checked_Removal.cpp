@@ -287,7 +287,7 @@ Folder_Remover::Folder_Remover()
     : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0),
       drive_serial(0),
       name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1),
-      listing_too_long(false), folder_listed(false)
+      no_listing(false), folder_listed(false)
 {
 }
 
@@ -349,7 +349,7 @@ void Folder_Remover::Leave()
     folder_checked = false;
     folder_path.clear();
     object_prefix.clear();
-    listing_too_long = false;
+    no_listing = false;
     folder_listed = false;
 }
 
@@ -453,7 +453,7 @@ std::size_t Folder_Remover::Hold(const std::vector<std::wstring> &paths)
     if (first_folder != folder_path || folder == INVALID_HANDLE_VALUE)
         Enter(first_folder);
     // each file is checked by the name the system gives its open object
-    if (!folder_checked || listing_too_long || object_prefix.empty())
+    if (!folder_checked || no_listing || object_prefix.empty())
         return taken;
     // how a name goes on this volume is learnt with the first file, and tells how to open the rest
     if (extended == 0)
@@ -500,10 +500,10 @@ void Folder_Remover::Read_Listing()
     std::size_t names = 0;
     bool complete = false;
     for (bool first = true; names <= Most_Names; first = false) {
+        // FileIdFullDirectoryInformation: attributes, reparse tag and file index of each name
         NTSTATUS status = NtQueryDirectoryFile(listing, nullptr, nullptr, nullptr, &io, listing_buffer.data(),
                                                static_cast<ULONG>(listing_buffer.size() * sizeof(ULONGLONG)),
-                                               static_cast<FILE_INFORMATION_CLASS>(38), // FileIdFullDirectoryInformation
-                                               FALSE, nullptr, first);
+                                               static_cast<FILE_INFORMATION_CLASS>(38), FALSE, nullptr, first);
         if (status == Status_No_More_Files) {
             complete = true;
             break;
@@ -532,7 +532,8 @@ void Folder_Remover::Read_Listing()
     if (listing != folder)
         CloseHandle(listing);
     if (!complete) {
-        listing_too_long = names > Most_Names;
+        // nor for the folder's other files
+        no_listing = true;
         for (Held &file : held)
             file.found = 0;
     }

@@ -108,8 +108,9 @@ private:
     // the object name of the folder without its name on the volume: what the object name of
     // a file in it starts with; empty when it could not be learnt
     std::wstring object_prefix;
-    // the folder holds too many names for reading them all for a few files
-    bool listing_too_long;
+    // the folder is not read for what its names hold: it has too many names to read them
+    // all for a few files, or could not be read so
+    bool no_listing;
     // the folder's handle has been read for a listing
     bool folder_listed;
     std::vector<Held> held;
