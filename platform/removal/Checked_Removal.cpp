@@ -224,6 +224,26 @@ namespace {
 const NTSTATUS Status_Success = 0;
 const NTSTATUS Status_No_More_Files = static_cast<NTSTATUS>(0x80000006L);
 
+// False only for names that differ whatever their case: another length, or two plain ASCII
+// letters or signs apart (a letter beyond ASCII may have an ASCII capital).
+bool May_Be_Same_Name(const wchar_t *a, int a_length, const wchar_t *b, int b_length)
+{
+    if (a_length != b_length)
+        return false;
+    for (int i = 0; i < a_length; ++i) {
+        wchar_t x = a[i], y = b[i];
+        if (x >= 0x80 || y >= 0x80)
+            continue;
+        if (x >= L'a' && x <= L'z')
+            x = static_cast<wchar_t>(x - L'a' + L'A');
+        if (y >= L'a' && y <= L'z')
+            y = static_cast<wchar_t>(y - L'a' + L'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 // the folder and the name of a file's path; the folder of "C:\x" is "C:\"
 bool Split(const std::wstring &path, std::wstring &folder, std::wstring &name)
 {
@@ -517,7 +537,8 @@ void Folder_Remover::Read_Listing()
             int length = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
             for (Held &file : held) {
                 int size = static_cast<int>(file.name.size());
-                if (CompareStringOrdinal(file.name.c_str(), size, entry->FileName, length, TRUE) != CSTR_EQUAL)
+                if (!May_Be_Same_Name(file.name.c_str(), size, entry->FileName, length) ||
+                    CompareStringOrdinal(file.name.c_str(), size, entry->FileName, length, TRUE) != CSTR_EQUAL)
                     continue;
                 // names told apart only by case: which one the open took is not known
                 ++file.found;
