@@ -4,7 +4,8 @@
 // the scanner's order; the loop deletes the same paths in the same order. With 1 and with 4
 // removers (4 threads of the loop), each over its own share of the folders. Run it inside
 // the sandbox:
-//   scripts/wine-sandbox exec <build> <build>/bench/bench_file_clean.exe
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_file_clean.exe [removers...]
+// (given remover counts: only those, without the steps below).
 // Then what each step of a checked removal costs a file, over the first 20 folders, each
 // sequence run as the remover runs it (a folder opened once, its files opened relative to
 // it without following a link), against the bare loop over the same files, and the least a
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <iostream>
@@ -243,12 +245,19 @@ double Time_Steps(Steps steps, int folders, long long &deleted)
 
 }
 
-int main()
+int main(int argc, char **argv)
 {
     // the scanner's progress lines would drown the figures
     std::wcout.rdbuf(nullptr);
     const int Rounds = 3;
-    const int Remover_Counts[] = {1, 4};
+    // bench_file_clean [removers...]: only those counts, and no steps
+    std::vector<int> Remover_Counts = {1, 4};
+    if (argc > 1) {
+        Remover_Counts.clear();
+        for (int i = 1; i < argc; ++i)
+            if (std::atoi(argv[i]) > 0)
+                Remover_Counts.push_back(std::atoi(argv[i]));
+    }
     bool all_removed = true;
     const long long expected = static_cast<long long>(Folders) * Files_Each;
     std::printf("%lld files in %d folders below C:\\hk-bench-clean, made afresh for every removal "
@@ -280,6 +289,11 @@ int main()
                     removers, removers == 1 ? " " : "s", bare_seconds, remover_seconds,
                     remover_seconds / bare_seconds);
         std::fflush(stdout);
+    }
+    if (argc > 1) {
+        Remove_Tree(Root);
+        std::printf("%s\n", all_removed ? "every file removed in every run" : "NOT every file removed in every run");
+        return all_removed ? 0 : 1;
     }
     const int Step_Folders = 20;
     const int Step_Rounds = 5;

@@ -24,7 +24,6 @@ public:
     // (current from 1, total, path in the path form)
     typedef boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::wstring)> FileSignal;
 
-    // Fails with std::system_error when the stop event can't be made.
     FileRemover();
     // Stops a run that is still going and waits for it.
     ~FileRemover();

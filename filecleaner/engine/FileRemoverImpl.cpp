@@ -7,21 +7,15 @@
 
 #include <stdexcept>
 #include <cstdint>
-#include <system_error>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace FileSystem {
 
-FileRemoverImpl::FileRemoverImpl() : stop_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-{
-    if (!stop_event)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateEvent");
-}
+FileRemoverImpl::FileRemoverImpl() : stop_requested(false) {}
 
-FileRemoverImpl::~FileRemoverImpl()
-{
-    CloseHandle(stop_event);
-}
+FileRemoverImpl::~FileRemoverImpl() {}
 
 void FileRemoverImpl::Start(std::list<std::wstring> paths)
 {
@@ -35,13 +29,13 @@ void FileRemoverImpl::Start(std::list<Scanned_File> files)
 {
     if (files.empty())
         throw std::invalid_argument("Paths < 1");
-    ResetEvent(stop_event);
+    stop_requested = false;
     worker.Start([self = shared_from_this(), files = std::move(files)] { self->WorkerProc(files); });
 }
 
 void FileRemoverImpl::Stop()
 {
-    SetEvent(stop_event);
+    stop_requested = true;
     worker.Join();
 }
 
@@ -60,40 +54,59 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
     Safe_Emit(engine, state_signal, FileRemover::State::Working);
     const std::uint64_t total = files.size();
     std::uint64_t current = 0;
-    // each folder opened once for its files, which the scan gives one after another
-    Checked_Removal::Folder_Remover remover;
-    for (const Scanned_File &file : files) {
-        std::wstring path = To_Path_Form(file.path);
-        ++current;
-        Checked_Removal::Outcome outcome = Checked_Removal::Outcome::Failed;
-        try {
-            std::wstring native = Win32_Path(path);
-            Checked_Removal::File_Identity expected;
-            expected.serial = file.identity.volume;
-            expected.index = file.identity.index;
-            outcome = remover.Remove_File(native, file.identified ? &expected : nullptr, true);
-            // a name that goes only with the last handle on the file is looked for again
-            if (outcome == Checked_Removal::Outcome::Removed && !remover.Name_Gone_At_Once() &&
-                Check_Path_Exists(path) != Path_Existence::Missing)
-                outcome = Checked_Removal::Outcome::Failed;
-        } catch (const std::exception &failure) {
-            Log_Engine_Failure(engine, failure.what());
-        }
-        if (outcome == Checked_Removal::Outcome::Replaced) {
-            if (CProgramLog *log = GetProgramLog())
-                log->WriteEntry(engine, (L"Not removed, it is no longer the file that was found: " + path).c_str());
-        }
-        // only a file that was deleted, or was not there, counts as removed: one that could
-        // not be opened, was refused or replaced stays, and is reported
-        if (outcome == Checked_Removal::Outcome::Removed || outcome == Checked_Removal::Outcome::Missing)
-            Safe_Emit(engine, removed_signal, current, total, path);
-        else
-            Safe_Emit(engine, not_removed_signal, current, total, path);
-        if (WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0) {
-            Safe_Emit(engine, state_signal, FileRemover::State::Stopped);
-            break;
+    bool stopped = false;
+    // the files still held are let go before the end of the run is reported
+    {
+        // each folder opened once for its files, which the scan gives one after another, and
+        // its files held a few at a time
+        const std::size_t Held_At_Once = 128;
+        Checked_Removal::Folder_Remover remover;
+        std::uint64_t held_until = 0;
+        std::vector<std::wstring> ahead;
+        for (auto next = files.begin(); next != files.end(); ++next) {
+            const Scanned_File &file = *next;
+            std::wstring path = To_Path_Form(file.path);
+            ++current;
+            Checked_Removal::Outcome outcome = Checked_Removal::Outcome::Failed;
+            try {
+                std::wstring native = Win32_Path(path);
+                if (current > held_until) {
+                    ahead.clear();
+                    ahead.push_back(native);
+                    for (auto later = std::next(next); later != files.end() && ahead.size() < Held_At_Once; ++later)
+                        ahead.push_back(Win32_Path(To_Path_Form(later->path)));
+                    held_until = current - 1 + std::max<std::size_t>(remover.Hold(ahead), 1);
+                }
+                Checked_Removal::File_Identity expected;
+                expected.serial = file.identity.volume;
+                expected.index = file.identity.index;
+                outcome = remover.Remove_File(native, file.identified ? &expected : nullptr, true);
+                // a name that goes only with the last handle on the file is looked for again
+                if (outcome == Checked_Removal::Outcome::Removed && !remover.Name_Gone_At_Once() &&
+                    Check_Path_Exists(path) != Path_Existence::Missing)
+                    outcome = Checked_Removal::Outcome::Failed;
+            } catch (const std::exception &failure) {
+                Log_Engine_Failure(engine, failure.what());
+            }
+            if (outcome == Checked_Removal::Outcome::Replaced) {
+                if (CProgramLog *log = GetProgramLog())
+                    log->WriteEntry(engine,
+                                    (L"Not removed, it is no longer the file that was found: " + path).c_str());
+            }
+            // only a file that was deleted, or was not there, counts as removed: one that could
+            // not be opened, was refused or replaced stays, and is reported
+            if (outcome == Checked_Removal::Outcome::Removed || outcome == Checked_Removal::Outcome::Missing)
+                Safe_Emit(engine, removed_signal, current, total, path);
+            else
+                Safe_Emit(engine, not_removed_signal, current, total, path);
+            if (stop_requested) {
+                stopped = true;
+                break;
+            }
         }
     }
+    if (stopped)
+        Safe_Emit(engine, state_signal, FileRemover::State::Stopped);
     Safe_Emit(engine, state_signal, FileRemover::State::Done);
 }
 

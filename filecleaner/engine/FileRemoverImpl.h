@@ -4,7 +4,7 @@
 #include "FileRemover.h"
 #include "EngineThread.h"
 
-#include <windows.h>
+#include <atomic>
 
 namespace FileSystem {
 
@@ -25,7 +25,8 @@ public:
 private:
     void WorkerProc(const std::list<Scanned_File> &files);
 
-    HANDLE stop_event;
+    // asked after every file: a flag, as waiting on an event costs a call to the system
+    std::atomic<bool> stop_requested;
     EngineThread worker;
 };
 

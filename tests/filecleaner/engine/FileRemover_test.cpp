@@ -1,4 +1,5 @@
 #include "FileRemover.h"
+#include "Checked_Removal.h"
 #include "FileIdentity.h"
 #include "Scanner.h"
 #include "Scan_Tree.h"
@@ -208,6 +209,36 @@ TEST(FileRemover, AReadOnlyFileWithAnotherNameLeavesThatNameReadOnly)
     SetFileAttributesW(other_native.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(FileRemover, AHeldFileKeepsItsNameUntilItIsRemoved)
+{
+    std::wstring root = Scan_Tree::Make_Root(L"remover-held");
+    const std::wstring listed = root + L"/listed.tmp", other = root + L"/other.tmp", moved = root + L"/moved.tmp";
+    Scan_Tree::Make_File(listed, 3);
+    Scan_Tree::Make_File(other, 5);
+    FileSystem::FileIdentity identity;
+    ASSERT_TRUE(FileSystem::Read_File_Identity(listed, identity));
+    const std::wstring native = Scan_Tree::Literal(listed);
+    Checked_Removal::Folder_Remover remover;
+    ASSERT_EQ(remover.Hold({native}), 1u);
+    // what the remover read for the name stays true: nobody moves the file away, deletes it
+    // or puts another in its place
+    EXPECT_FALSE(MoveFileExW(native.c_str(), Scan_Tree::Literal(moved).c_str(), 0));
+    EXPECT_FALSE(DeleteFileW(native.c_str()));
+    EXPECT_FALSE(MoveFileExW(Scan_Tree::Literal(other).c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(Scan_Tree::Exists(other));
+    EXPECT_FALSE(Scan_Tree::Exists(moved));
+    Checked_Removal::File_Identity expected;
+    expected.serial = identity.volume;
+    expected.index = identity.index;
+    EXPECT_EQ(remover.Remove_File(native, &expected, false), Checked_Removal::Outcome::Removed);
+    EXPECT_FALSE(Scan_Tree::Exists(listed));
+    // a file held but never removed is let go with its folder
+    ASSERT_EQ(remover.Hold({Scan_Tree::Literal(other)}), 1u);
+    remover.Remove_File(Scan_Tree::Literal(root + L"/elsewhere/x.tmp"), nullptr, false);
+    std::wstring other_native = Scan_Tree::Literal(other);
+    EXPECT_TRUE(DeleteFileW(other_native.c_str()));
+}
+
 TEST(FileRemover, NeverDeletesThroughALink)
 {
     // link_tree: real/a.tmp, through -> real, file_link.tmp -> real/a.tmp
@@ -256,6 +287,33 @@ TEST(FileRemover, ALinkTheScanListedAsAFileIsKeptWithItsTarget)
     EXPECT_EQ(log.Reports(), std::vector<Report>({{false, 1, 1, link, {}}}));
     EXPECT_TRUE(Scan_Tree::Exists(target));
     EXPECT_TRUE(Scan_Tree::Exists(link));
+}
+
+TEST(FileRemover, OfTwoNamesToldApartOnlyByCaseNeitherIsTakenForTheOther)
+{
+    // case_twins: Twin.tmp (3 bytes) and twin.tmp (5 bytes)
+    const std::wstring root = Scan_Tree::Program_Folder() + L"/case_twins";
+    const std::wstring upper = root + L"/Twin.tmp", lower = root + L"/twin.tmp";
+    FileSystem::FileIdentity of_upper, of_lower;
+    ASSERT_TRUE(FileSystem::Read_File_Identity(upper, of_upper));
+    ASSERT_TRUE(FileSystem::Read_File_Identity(lower, of_lower));
+    ASSERT_NE(of_upper.index, of_lower.index);
+    // each listed with the other's identity: the file its name opens is not the one found
+    std::list<FileSystem::Scanned_File> listed = {{upper, true, of_lower}, {lower, true, of_upper}};
+    Remover_Log log;
+    {
+        FileRemover remover;
+        log.Connect(remover);
+        remover.StartScanned(listed);
+        ASSERT_TRUE(log.states.Wait_For(2));
+    }
+    EXPECT_EQ(log.Reports(), std::vector<Report>({{false, 1, 2, upper, {}}, {false, 2, 2, lower, {}}}));
+    for (const auto &file : {std::make_pair(upper, 3u), std::make_pair(lower, 5u)}) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ASSERT_TRUE(GetFileAttributesExW(Scan_Tree::Literal(file.first).c_str(), GetFileExInfoStandard, &data))
+            << file.first;
+        EXPECT_EQ(data.nFileSizeLow, file.second) << file.first;
+    }
 }
 
 TEST(FileRemover, AStopRightAfterStartEndsTheRunAfterItsFirstFile)
