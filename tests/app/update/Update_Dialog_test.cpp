@@ -132,19 +132,24 @@ protected:
         TestPaths::Remove_Tree(folder);
     }
     std::vector<std::wstring> Recorded() { return Recorded_Lines(record); }
+    // a server whose every answer is the recorder, as the update package
+    LoopbackHttpServer::Handler Serving_The_Recorder() const
+    {
+        std::string package = TestPaths::Read_File(recorder);
+        return [package](const LoopbackRequest &) {
+            LoopbackReply reply;
+            reply.body = package;
+            reply.content_type = "application/octet-stream";
+            return reply;
+        };
+    }
     std::wstring folder, install, record, recorder;
 };
 }
 
 TEST_F(UpdateDialogTest, AGoodUpdateInstallsStartsTheNewProgramAndCloses)
 {
-    std::string package = TestPaths::Read_File(recorder);
-    LoopbackHttpServer server([package](const LoopbackRequest &) {
-        LoopbackReply reply;
-        reply.body = package;
-        reply.content_type = "application/octet-stream";
-        return reply;
-    });
+    LoopbackHttpServer server(Serving_The_Recorder());
     PassingVerifier verifier;
     CVeldUpdateDlg dialog(server.Url(L"/setup.exe").c_str(), install.c_str(), nullptr, &verifier);
     dialog.Set_Rules(Test_Update_Rules::Rules());
@@ -184,13 +189,7 @@ TEST_F(UpdateDialogTest, ARefusedDownloadWarnsAndCloses)
 // The dialog's own texts follow the language it is given, whatever the template holds.
 TEST_F(UpdateDialogTest, TheDialogsTextsFollowTheLanguage)
 {
-    std::string package = TestPaths::Read_File(recorder);
-    LoopbackHttpServer server([package](const LoopbackRequest &) {
-        LoopbackReply reply;
-        reply.body = package;
-        reply.content_type = "application/octet-stream";
-        return reply;
-    });
+    LoopbackHttpServer server(Serving_The_Recorder());
     for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH,
                        AsLanguage_Manager::LANGUAGE_GERMAN, AsLanguage_Manager::LANGUAGE_ITALIAN}) {
         SCOPED_TRACE(number);
