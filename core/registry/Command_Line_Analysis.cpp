@@ -137,14 +137,9 @@ bool Rundll32_Target_Exists(const std::wstring &arguments, bool wow)
 bool Split_Rundll32(const AString &text, std::wstring &arguments)
 {
     // the program is named nowhere in it: nothing to split
-    static const wchar_t program_name[] = L"rundll32";
     bool named = false;
-    for (int at = 0; at + 8 <= text.length && !named; ++at) {
-        int matched = 0;
-        while (matched < 8 && towlower(text.text[at + matched]) == program_name[matched])
-            ++matched;
-        named = matched == 8;
-    }
+    for (int at = 0; at + 8 <= text.length && !named; ++at)
+        named = _wcsnicmp(text.text + at, L"rundll32", 8) == 0;
     if (!named)
         return false;
     std::wstring line(text.c_str(), static_cast<size_t>(text.length));

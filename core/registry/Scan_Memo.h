@@ -2,8 +2,9 @@
 // What one scan has learnt of the file system, of its keys' access and of the folders a
 // 32-bit program sees, kept on the thread that scans for as long as the scan runs: a Run
 // key of thousands of entries that name the same missing folder, the same file or the same
-// key costs one test of each instead of one per entry. Outside a scan (a repair's fresh look at a record, a single record's
-// check) there is no memo and every test goes to the system.
+// key costs one test of each instead of one per entry. Outside a scan (a repair's fresh
+// look at a record, a single record's check) there is no memo and every test goes to the
+// system.
 
 #include <windows.h>
 #include <string>
