@@ -7,6 +7,7 @@
 #include "CBugReportDialog.h"
 #include "CException.h"
 #include "CProgramLog.h"
+#include "Platform_Host.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "Crash_Handler.h"
 #include "ExportUiTexts.h"
@@ -104,6 +105,8 @@ CVELDRegistryCleanerApp::CVELDRegistryCleanerApp() : instance_mutex(nullptr), la
     Crash_Handler::Install(Show_Crash_Report);
     Set_Bug_Report_Handler(Show_Engine_Bug_Report);
     GetProgramLog()->WriteEntry(L"Initialization", L"Starting");
+    if (Platform_Host::Is_Wine())
+        GetProgramLog()->WriteEntry(L"Platform", Platform_Host::Rules_Not_Given());
 }
 
 CVELDRegistryCleanerApp::~CVELDRegistryCleanerApp()

@@ -1,6 +1,7 @@
 #include "Shell_Token.h"
 
 #include <vector>
+#include "Platform_Host.h"
 
 namespace Shell_Token {
 namespace {
@@ -56,8 +57,29 @@ HANDLE Of_Window(HWND window, DWORD &error)
     return primary;
 }
 
+HANDLE Own(DWORD &error)
+{
+    error = ERROR_SUCCESS;
+    HANDLE own = nullptr, primary = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own)) {
+        error = GetLastError();
+        return nullptr;
+    }
+    if (!DuplicateTokenEx(own,
+                          TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
+                              TOKEN_ADJUST_SESSIONID,
+                          nullptr, SecurityImpersonation, TokenPrimary, &primary))
+        error = GetLastError();
+    CloseHandle(own);
+    return primary;
+}
+
 HANDLE Open(DWORD &error)
 {
+    // every Windows user is one Unix user there, who runs this program too: no other token
+    // to be had, and none with fewer rights than ours
+    if (Platform_Host::Is_Wine())
+        return Own(error);
     HWND shell = GetShellWindow();
     if (!shell) {
         error = ERROR_NOT_FOUND;

@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include "Checked_Removal.h"
+#include "Platform_Host.h"
 
 namespace {
 // Every right that changes the folder, what is in it, or who may do so.
@@ -82,6 +83,9 @@ bool Protected_Folder::Check(const std::wstring &path, std::wstring &why)
         why = L"is a link or no folder";
     } else if (!Checked_Removal::Is_Named_By(folder, path)) {
         why = L"is reached through a link";
+    } else if (!Keeps_Access_Lists()) {
+        // no list to read, and no other user to keep out: the checks above are all there is
+        admin_only = true;
     } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(folder, path)) {
         admin_only = Is_Admin_Only(descriptor, why);
         LocalFree(descriptor);
@@ -90,6 +94,11 @@ bool Protected_Folder::Check(const std::wstring &path, std::wstring &why)
     }
     CloseHandle(folder);
     return admin_only;
+}
+
+bool Protected_Folder::Keeps_Access_Lists() const
+{
+    return !Platform_Host::Is_Wine();
 }
 
 bool Protected_Folder::Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstring &why)

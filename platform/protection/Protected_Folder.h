@@ -21,7 +21,8 @@ public:
     // also when something of that name is there already.
     bool Create(const std::wstring &path);
     // True when path names a plain folder, reached without a link, whose descriptor is
-    // admin-only (Is_Admin_Only). why: the reason of a refusal, for the log.
+    // admin-only (Is_Admin_Only); where the system keeps no access lists (Wine), the first
+    // two alone. why: the reason of a refusal, for the log.
     bool Check(const std::wstring &path, std::wstring &why);
     // Owner the Administrators or SYSTEM; a protected access list (nothing inherited) in
     // which no entry lets anyone else write, delete, or change the list or the owner.
@@ -38,6 +39,8 @@ public:
     static HANDLE Open_Held_Folder(const std::wstring &path);
 
 protected:
+    // Windows keeps an access list on every file; Wine makes one up from the Unix mode.
+    virtual bool Keeps_Access_Lists() const;
     virtual bool Create_With(const std::wstring &path, const wchar_t *sddl);
     // The owner and access list of the open folder (LocalFree), or nullptr.
     virtual PSECURITY_DESCRIPTOR Read_Descriptor(HANDLE folder, const std::wstring &path);

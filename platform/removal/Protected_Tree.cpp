@@ -1,6 +1,7 @@
 #include "Protected_Tree.h"
 
 #include "Checked_Removal.h"
+#include "Platform_Host.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -288,6 +289,9 @@ std::vector<Identity> Temporary_Places()
     Identity place;
     const std::wstring profile = Own_Profile();
     if (!profile.empty() && Identify_Place(profile + L"\\AppData\\Local\\Temp", place))
+        places.push_back(place);
+    // Wine sets TEMP to the profile's own Temp folder, which Windows never uses
+    if (Platform_Host::Is_Wine() && !profile.empty() && Identify_Place(profile + L"\\Temp", place))
         places.push_back(place);
     wchar_t windows[MAX_PATH + 1] = {};
     UINT length = GetWindowsDirectoryW(windows, MAX_PATH);

@@ -32,9 +32,9 @@ std::vector<std::wstring> Protected_Folders();
 // Folders whose whole content is kept too: the Windows folder, ProgramData's Microsoft
 // folder and every recycle bin.
 std::vector<Identity> Protected_Trees();
-// Where temporary files are meant to be: the user's AppData\Local\Temp, the Windows
-// folder's Temp and the cache folder the shell reports for the user. Each must be a plain
-// folder, no link.
+// Where temporary files are meant to be: the user's AppData\Local\Temp (under Wine, which
+// sets TEMP there, the profile's Temp too), the Windows folder's Temp and the cache folder
+// the shell reports for the user. Each must be a plain folder, no link.
 std::vector<Identity> Temporary_Places();
 
 // The parent of an absolute path ("C:\a" gives "C:\"), "" at a root.

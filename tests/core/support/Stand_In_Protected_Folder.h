@@ -19,6 +19,8 @@ public:
     std::wstring made_as;
 
 protected:
+    // it stands for Windows, which keeps them
+    bool Keeps_Access_Lists() const override { return true; }
     bool Create_With(const std::wstring &path, const wchar_t *sddl) override;
     PSECURITY_DESCRIPTOR Read_Descriptor(HANDLE folder, const std::wstring &path) override;
 
