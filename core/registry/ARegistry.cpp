@@ -2,6 +2,7 @@
 
 #include "Checked_Removal.h"
 #include "Protected_Folder.h"
+#include "Registry_Without_Links.h"
 
 #include <cwchar>
 #include <cstring>
@@ -154,12 +155,9 @@ bool ARegistry::Get_Dword(HKEY root, const wchar_t *subkey, const wchar_t *value
 
 bool ARegistry::Set_Dword(const wchar_t *subkey, const wchar_t *value_name, DWORD value, HKEY root)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, subkey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
-        return false;
-    bool ok = WriteDwordValue(key, value_name, value);
-    RegCloseKey(key);
-    return ok;
+    // a link in the key's place or on its way writes nothing, never into the key it names
+    return Registry_Without_Links::Set_Value(root, subkey, value_name, REG_DWORD, &value, sizeof(value)) ==
+           ERROR_SUCCESS;
 }
 
 int ARegistry::Get_Subkey_Count(HKEY key)
@@ -813,12 +811,10 @@ int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, 
 
 bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create)
 {
-    if (RegOpenKeyExW(root, subkey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
-        return true;
-    if (!create)
-        return false;
-    return RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr) == ERROR_SUCCESS;
+    key = nullptr;
+    if (create)
+        return Registry_Without_Links::Create(root, subkey, KEY_ALL_ACCESS, key) == ERROR_SUCCESS;
+    return Registry_Without_Links::Open(root, subkey, KEY_ALL_ACCESS, key) == ERROR_SUCCESS;
 }
 
 void CloseKey(HKEY key)

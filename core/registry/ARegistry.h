@@ -126,7 +126,8 @@ private:
     bool file_error; // a write into the current export file failed
 };
 
-// Free functions on an already open key.
+// Free functions on an already open key. OpenOrCreateKey opens (or makes) every level as
+// itself: a link on the way or in the key's place opens nothing.
 bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create);
 void CloseKey(HKEY key);
 // Only a REG_DWORD of 4 bytes reads; a value of another type or size is false, as a missing

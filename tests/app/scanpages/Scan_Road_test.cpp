@@ -24,7 +24,6 @@
 #include "Planted_Registry.h"
 #include "RegistryFixture.h"
 #include "Scan_Report.h"
-#include "Stand_In_Protected_Folder.h"
 #include "TestPaths.h"
 
 namespace {
@@ -40,7 +39,6 @@ protected:
         data = TestPaths::Make_Scratch_Folder(L"hk_scan_road");
         engine.reset(new AsCore(&language));
         engine->Set_App_Data_Folder(data.c_str());
-        engine->Set_Protected_Folder(&folders);
         engine->Set_Window(host.window);
         host.route = [this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
             return Route(message, wparam, lparam, result);
@@ -156,7 +154,6 @@ protected:
     std::wstring data;
     Page_Host host;
     // declared before the engine, which uses it until it is gone
-    Stand_In_Protected_Folder folders;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<CDialogScanInProcess> page;
     Scan_Report report;

@@ -5,6 +5,7 @@
 
 #include "Main_Dialog_Messages.h"
 #include "Main_Window_Fixture.h"
+#include "ModalWatch.h"
 #include "Planted_Registry.h"
 #include "Scan_Report.h"
 
@@ -80,6 +81,35 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     Press(report_tab);
     EXPECT_TRUE(Page_Shown(dialog->results));
     EXPECT_EQ(MODE_REPORT, dialog->Get_Mode());
+
+    // the repair's automatic backup is listed on the Backup tab, with the system's own
+    // folder guard, and its restore gives the planted values back
+    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    CDialogBackUpRestore &backup = dialog->backup_page;
+    ASSERT_TRUE(Page_Shown(backup));
+    Click(backup, IDC_BR_TAB_RESTORE);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, backup.Get_View());
+    const std::wstring backups = engine->Get_Backups_Folder().c_str();
+    int row = -1;
+    for (int at = 0; at < backup.Backup_List().GetItemCount(); ++at) {
+        const ABackup_Descr *record = backup.Backup_Of_Row(at);
+        if (record && _wcsnicmp(record->Get_Path().c_str(), backups.c_str(), backups.size()) == 0)
+            row = at;
+    }
+    ASSERT_GE(row, 0) << "no backup of the repair is listed";
+    EXPECT_EQ(L"Automatic", std::wstring(backup.Backup_List().GetItemText(row, 0).GetString()));
+    backup.Backup_List().SetItemState(-1, 0, LVIS_SELECTED);
+    backup.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    // the page asks before it restores the automatic backup: the user says yes
+    ModalWatch question;
+    question.act = [](HWND) -> UINT { return IDC_BOX_YES; };
+    question.Run([&] { Click(backup, IDC_BR_START); });
+    EXPECT_TRUE(question.seen);
+    ASSERT_TRUE(Wait_Idle());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, backup.Get_View());
+    EXPECT_EQ(language.Get_String(169), backup.Get_Result_Text());
+    for (const wchar_t *name : Planted_Names)
+        EXPECT_TRUE(Value_Exists(name)) << name;
 }
 
 TEST_F(Main_Scan, AJobOfAnotherOwnerResetsTheProgressPageAndItsEndIsNotThePages)

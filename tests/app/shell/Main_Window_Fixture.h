@@ -14,7 +14,6 @@
 #include "CVELDRegistryCleanerDlg.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
-#include "Stand_In_Protected_Folder.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
 #include "resource.h"
@@ -38,8 +37,6 @@ protected:
         data = TestPaths::Make_Scratch_Folder(scratch_name);
         engine.reset(new AsCore(&language));
         engine->Set_App_Data_Folder(data.c_str());
-        // Wine keeps no access list: backup folders read back as they were made
-        engine->Set_Protected_Folder(&folders);
         dialog.reset(new Quiet_Main_Dialog(&language, engine.get(), nullptr));
         ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
         // the pages a visit would make, made at once for the tests that drive them
@@ -97,7 +94,6 @@ protected:
     Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
     std::wstring data;
-    Stand_In_Protected_Folder folders;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Quiet_Main_Dialog> dialog;
 };

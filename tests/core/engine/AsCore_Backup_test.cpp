@@ -15,6 +15,7 @@
 #include "TestPaths.h"
 #include <shlobj.h>
 #include <sddl.h>
+#include "Platform_Host.h"
 #include "Protected_Folder.h"
 #include "Registry_Link.h"
 #include "AException.h"
@@ -883,6 +884,8 @@ TEST(Protected_Folder, OnlyAFolderNobodyButTheAdministratorsAndSystemCanWriteIsA
 
 TEST_F(Backups, BackupFoldersAreMadeAdminOnlyAndABackupRefusesAnyOther)
 {
+    // the access lists as Windows keeps them
+    engine->Set_Protected_Folder(&folders);
     ADate_Time date;
     AString folder, name;
     engine->Create_Backup_Folder(date, folder, name);
@@ -970,6 +973,7 @@ TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
     ASSERT_TRUE(engine->Wait_Idle(10000));
     // but not once users could write its folder
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+    engine->Set_Protected_Folder(&folders);
     folders.Set_Descriptor(where, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)");
     log.Clear();
     ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), HIVE_BIT_CURRENT_CONFIG));
@@ -1004,6 +1008,22 @@ TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyOnceTheUserConfirmed)
             EXPECT_EQ(JOB_STEP_RESTORE_UNVERIFIED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
         EXPECT_EQ(row.value, Config_Value()) << row.confirmed;
         ASSERT_TRUE(engine->Wait_Idle(10000));
+    }
+}
+
+// The system's own guard: on Windows a folder a user made is refused by its access list;
+// under Wine, which keeps none, the checks that need no list decide: a plain folder passes,
+// a link, a folder reached through one or a file never does.
+TEST(Protected_Folder_Platform, TheSystemsGuardAsksTheAccessListOnlyWhereThePlatformKeepsOne)
+{
+    const std::wstring links = TestPaths::Executable_Folder() + L"\\backup_links";
+    Protected_Folder &system = Protected_Folder::System();
+    std::wstring why;
+    EXPECT_EQ(Platform_Host::Is_Wine(), system.Check(links + L"\\victim", why)) << std::string(why.begin(), why.end());
+    for (const wchar_t *refused : {L"\\through", L"\\victim\\keep.txt", L"\\file_link.reg", L"\\missing"}) {
+        why.clear();
+        EXPECT_FALSE(system.Check(links + refused, why)) << refused;
+        EXPECT_FALSE(why.empty()) << refused;
     }
 }
 

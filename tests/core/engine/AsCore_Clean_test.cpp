@@ -372,6 +372,7 @@ TEST_F(Clean, ABackupThatCannotBeWrittenRepairsNothing)
 TEST_F(Clean, ABackupFolderOthersCouldWriteGetsNoBackupAndNothingIsRepaired)
 {
     // the folder comes out as one the users may write into (as if its list were changed)
+    engine->Set_Protected_Folder(&folders);
     folders.made_as = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)";
     records.push_back(Own_Font(L"HkCleanTest Open Folder (TrueType)"));
     AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);

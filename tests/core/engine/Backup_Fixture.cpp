@@ -14,7 +14,6 @@ void Backup_Fixture::SetUp()
     engine = new AsCore(nullptr);
     engine->Set_Window(log.Window());
     engine->Set_App_Data_Folder(AString(app_data.c_str()));
-    engine->Set_Protected_Folder(&folders);
 }
 
 void Backup_Fixture::TearDown()

@@ -33,5 +33,7 @@ protected:
     std::wstring app_data;
     std::set<std::wstring> entries_before;
     std::set<std::wstring> digests_before;
+    // the access lists as Windows keeps them, for the tests of that rule alone
+    // (engine->Set_Protected_Folder(&folders)); every other test takes the system's own guard
     Stand_In_Protected_Folder folders;
 };

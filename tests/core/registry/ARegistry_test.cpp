@@ -4,6 +4,7 @@
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
 #include "RegistryFixture.h"
+#include "Registry_Link.h"
 #include "TestPaths.h"
 
 #include <cstring>
@@ -590,6 +591,28 @@ TEST_F(Registry, ReadersAndWriters)
     EXPECT_FALSE(registry->Set_Dword((path + L"\\nope").c_str(), L"set", 1, HKEY_CURRENT_USER));
     HKEY key;
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (path + L"\\nope").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    // nor writes, or opens, through a link in the key's place or on its way
+    const std::wstring victim = path + L"\\victim";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (victim + L"\\linked").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    for (const Registry_Link::Link_Case &link : Registry_Link::Key_And_Parent(path + L"\\way\\linked", victim)) {
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (path + L"\\way").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        if (link.link == path + L"\\way")
+            RegDeleteTreeW(HKEY_CURRENT_USER, link.link.c_str());
+        ASSERT_TRUE(Registry_Link::Plant(link.link, link.target_key)) << std::string(link.link.begin(), link.link.end());
+        EXPECT_FALSE(registry->Set_Dword((path + L"\\way\\linked").c_str(), L"LastScan", 7, HKEY_CURRENT_USER));
+        EXPECT_FALSE(registry->Get_Dword(HKEY_CURRENT_USER, link.target_key.c_str(), L"LastScan", value));
+        HKEY opened = nullptr;
+        EXPECT_FALSE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\way\\linked").c_str(), opened, true));
+        EXPECT_EQ(opened, nullptr);
+        Registry_Link::Remove(link.link);
+        RegDeleteTreeW(HKEY_CURRENT_USER, (path + L"\\way").c_str());
+    }
 
     // the free functions
     EXPECT_FALSE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\made").c_str(), key, false));

@@ -3,6 +3,7 @@
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
 #include "Job_Folder.h"
+#include "Platform_Host.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -287,6 +288,37 @@ TEST(CFileScanJob, TemporaryFoldersComeFromTempAndTmpOnce)
     SetEnvironmentVariableW(L"TMP", saved_tmp);
 }
 
+// The user's own TEMP, as the system sets it (under Wine the profile's Temp folder), is
+// scanned and its ticked files cleaned, with nothing stood in for the temporary places.
+TEST(CFileScanJob, TheTempTheSystemSetsIsScannedAndCleaned)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::filesystem::path folder = std::filesystem::path(temp) / L"hk_own_temp_test";
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    const std::wstring junk = Job_Folder::Plant_In(folder, L"left\\over.tmp", 40);
+
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Init_Fixed_Tasks();
+    ASSERT_TRUE(job.Start(LOCATION_TEMP, {}, {}, {}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0 || page.failed > 0; }));
+    EXPECT_TRUE(page.errors.empty()) << (page.errors.empty() ? "" : std::string(page.errors[0].begin(), page.errors[0].end()));
+    const std::vector<Found_File> found = job.Found_Files();
+    unsigned location = 0;
+    ASSERT_EQ(Location_Of(found, Slashed(junk), &location), Slashed(junk));
+    EXPECT_EQ(location, static_cast<unsigned>(LOCATION_TEMP));
+
+    CFileScanResults results;
+    results.Add_Found_File(Slashed(junk), LOCATION_TEMP);
+    CFileCleanJob clean(results, page.Clean_Events());
+    EXPECT_GE(clean.Start({Slashed(junk)}, {}), 1);
+    ASSERT_TRUE(page.Wait([&] { return page.cleaned > 0; }));
+    EXPECT_FALSE(Job_Folder::Exists(junk));
+    std::filesystem::remove_all(folder, error);
+}
+
 // A failure of the scan's set-up that the user is told of is told in the user's language;
 // in English it is the failure's own text, and one of no known text stays as it is.
 TEST(CFileScanJob, SetUpFailuresAreToldInTheUsersLanguage)
@@ -437,6 +469,8 @@ TEST(CFileScanJob, ATempFolderIsScannedOnlyInAPlaceMeantForTemporaryFiles)
         {std::wstring(windows, 3) + L"HkVendorTemp", false},
         {std::wstring(windows) + L"\\Temp\\HkVendorTemp", true},
         {folder.Path(L"deeper\\HkVendorTemp"), true},
+        // where Wine sets TEMP; never a place on Windows
+        {Job_Folder::Profile() + L"\\Temp\\HkVendorTemp", Platform_Host::Is_Wine()},
     };
     for (const Case &c : cases) {
         const std::wstring planted = Job_Folder::Plant_In(c.temp, L"program.dll");

@@ -14,14 +14,7 @@ public:
     {
         // in the user's AppData\Local\Temp, the one temporary folder the scan takes
         // whatever TEMP says
-        wchar_t profile[MAX_PATH + 1] = {};
-        DWORD size = MAX_PATH;
-        HANDLE token = nullptr;
-        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-            GetUserProfileDirectoryW(token, profile, &size);
-            CloseHandle(token);
-        }
-        root = std::filesystem::path(profile) / L"AppData" / L"Local" / L"Temp" / name;
+        root = std::filesystem::path(Profile()) / L"AppData" / L"Local" / L"Temp" / name;
         std::error_code error;
         std::filesystem::remove_all(root, error);
         std::filesystem::create_directories(root);
@@ -30,6 +23,18 @@ public:
     {
         std::error_code error;
         std::filesystem::remove_all(root, error);
+    }
+    // the user's profile as the machine records it
+    static std::wstring Profile()
+    {
+        wchar_t profile[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH;
+        HANDLE token = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            GetUserProfileDirectoryW(token, profile, &size);
+            CloseHandle(token);
+        }
+        return profile;
     }
     std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10) { return Plant_In(root, relative, bytes); }
     // a file of that many bytes, its folders made where missing; answers its full path

@@ -29,7 +29,6 @@
 #include "IECacheEnumerator.h"
 #include "Job_Folder.h"
 #include "Page_Host.h"
-#include "Stand_In_Protected_Folder.h"
 #include "TestPaths.h"
 #include "filecleaner_ids.h"
 
@@ -98,8 +97,6 @@ protected:
         scratch = TestPaths::Make_Scratch_Folder(L"hk_file_cleaner_page");
         engine.reset(new AsCore(&language));
         engine->Set_App_Data_Folder(scratch.c_str());
-        // Wine keeps no access list: the automatic backup's folder reads back as it was made
-        engine->Set_Protected_Folder(&folders);
         engine->Set_Window(host.window);
         // one fixed "drive": a planted tree, so no scan ever reaches the prefix's own files;
         // in the user's AppData\Local\Temp, where its temporary folder may be scanned
@@ -204,7 +201,6 @@ protected:
     std::wstring scratch;
     std::unique_ptr<Job_Folder> tree;
     std::filesystem::path root;
-    Stand_In_Protected_Folder folders;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
 };

@@ -209,7 +209,6 @@ protected:
         data = TestPaths::Make_Scratch_Folder(L"hk_backup_page");
         engine.reset(new AsCore(&language));
         engine->Set_App_Data_Folder(data.c_str());
-        engine->Set_Protected_Folder(&folders);
         engine->Set_Window(host.window);
         host.route = [this](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
             result = 0;
@@ -510,7 +509,7 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     EXPECT_EQ(folder, std::wstring(page->Get_Path().c_str()));
     // one that can: the backup goes there
     page->boxes.clear();
-    folders.asked.clear();
+    engine->Set_Protected_Folder(&folders);
     page->folder_choice = data;
     Click(IDC_BR_BROWSE);
     EXPECT_TRUE(page->boxes.empty());

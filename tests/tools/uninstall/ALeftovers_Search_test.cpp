@@ -330,12 +330,9 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
         if (candidate->key_name == KEY_NAME)
             entry = candidate;
     ASSERT_NE(entry, nullptr);
-    // a per-user entry runs with the user's shell token, which Wine has not
-    AUninstall_Entry::Set_User_Token_Source(&Uninstall_Fixture::Own_Token_For_User);
+    // a per-user entry runs with the token the platform gives for the user's own programs
     entry->Start_Uninstall();
-    const bool ended = window.Wait(60000);
-    AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(window.Wait(60000));
     EXPECT_EQ(window.results.back().second, 0);
     EXPECT_TRUE(entry->uninstalled);
 

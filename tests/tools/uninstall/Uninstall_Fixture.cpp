@@ -128,18 +128,3 @@ LRESULT CALLBACK Result_Window::Procedure(HWND window, UINT message, WPARAM wpar
 }
 }
 
-namespace Uninstall_Fixture {
-HANDLE Own_Token_For_User(DWORD &error)
-{
-    error = ERROR_SUCCESS;
-    HANDLE own = nullptr, primary = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own)) {
-        if (!DuplicateTokenEx(own, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary))
-            error = GetLastError();
-        CloseHandle(own);
-    } else {
-        error = GetLastError();
-    }
-    return primary;
-}
-}

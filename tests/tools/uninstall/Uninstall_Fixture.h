@@ -29,10 +29,6 @@ private:
     std::vector<std::wstring> planted;
 };
 
-// Stands in for the user's shell, which Wine lacks: this process's own token as a primary
-// token, for AUninstall_Entry::Set_User_Token_Source.
-HANDLE Own_Token_For_User(DWORD &error);
-
 // tests/tools/uninstall/fake_uninstaller.exe beside the test
 std::wstring Fake_Uninstaller();
 // Writes a shell link at path to target (with arguments); the caller has COM initialised.

@@ -8,6 +8,7 @@
 #include "Test_Language.h"
 #include "Full_Path_Start.h"
 #include "Refused_Shell_Token.h"
+#include "Platform_Host.h"
 #include "Shell_Token.h"
 #include "User_Start.h"
 #include "TestPaths.h"
@@ -69,12 +70,7 @@ HANDLE Stand_In_User_Token(DWORD &error)
     error = token_refusal;
     if (error != ERROR_SUCCESS)
         return nullptr;
-    HANDLE own = nullptr, primary = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own)) {
-        DuplicateTokenEx(own, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary);
-        CloseHandle(own);
-    }
-    return primary;
+    return Shell_Token::Own(error);
 }
 std::vector<std::wstring> refusals;
 void Keep_Refusal(HWND, const std::wstring &text)
@@ -352,8 +348,20 @@ TEST(Shell_Token, IsThePrimaryTokenOfTheShellWindowsProcessOrNothing)
     CloseHandle(token);
     DestroyWindow(window);
 
+    // Wine has one user and no shell token of its own: the program's own token stands there
     HANDLE shell = Shell_Token::Open(error);
-    if (!GetShellWindow()) {
+    if (Platform_Host::Is_Wine()) {
+        ASSERT_NE(shell, nullptr) << error;
+        HANDLE own = nullptr;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own));
+        TOKEN_STATISTICS given = {}, ours = {};
+        ASSERT_TRUE(GetTokenInformation(shell, TokenStatistics, &given, sizeof(given), &size));
+        ASSERT_TRUE(GetTokenInformation(own, TokenStatistics, &ours, sizeof(ours), &size));
+        EXPECT_EQ(given.TokenType, TokenPrimary);
+        EXPECT_EQ(given.AuthenticationId.LowPart, ours.AuthenticationId.LowPart);
+        EXPECT_EQ(given.AuthenticationId.HighPart, ours.AuthenticationId.HighPart);
+        CloseHandle(own);
+    } else if (!GetShellWindow()) {
         EXPECT_EQ(shell, nullptr);
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_FOUND));
     }
@@ -361,14 +369,15 @@ TEST(Shell_Token, IsThePrimaryTokenOfTheShellWindowsProcessOrNothing)
         CloseHandle(shell);
 }
 
-// The program's own source: without a shell window (as under Wine) a per-user entry is
-// refused; with one it runs with the shell's token.
-TEST_F(Uninstaller_Test, WithoutAShellWindowAPerUserEntryIsRefused)
+// The program's own source, as a user meets it: on Windows a per-user entry runs with the
+// shell's token and is refused without a shell window; under Wine it runs with the token
+// Wine gives, the program's own.
+TEST_F(Uninstaller_Test, APerUserEntryRunsWithTheTokenThePlatformGives)
 {
     AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
     std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerRealShell", Command(Fake_Uninstaller(), 0), window.Get()));
     const LPARAM result = Run(*user);
-    if (GetShellWindow()) {
+    if (Platform_Host::Is_Wine() || GetShellWindow()) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(Recorded_Lines(record).size(), 1u);
         return;
@@ -421,8 +430,8 @@ TEST(User_Start, AnAddressOpensOnlyWithTheUsersShell)
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a\".exe", error));
     EXPECT_FALSE(User_Start::Open_Address(L"", error));
-    // Wine has no shell window; where one exists the address would open in its browser
-    if (!GetShellWindow()) {
+    // without a shell window nothing opens on Windows; Wine gives the program's own token
+    if (!Platform_Host::Is_Wine() && !GetShellWindow()) {
         EXPECT_FALSE(User_Start::Open_Address(L"https://download.example.test/a.exe", error));
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_FOUND));
     }
