@@ -735,18 +735,31 @@ size_t Occurrences(const std::wstring &text, const std::wstring &part)
     return count;
 }
 
-std::wstring Hyphened(const AString &entry)
-{
-    std::wstring name = entry.c_str();
-    for (wchar_t &c : name) {
-        if (c == L':')
-            c = L'-';
+class Clean_Backup : public Clean {
+protected:
+    // the text of the one automatic backup of the test, and its entry as a restore takes it
+    void The_Automatic_Backup(std::wstring &text, std::wstring &entry)
+    {
+        std::vector<std::unique_ptr<ABackup_Descr>> backups = Automatic_Backups();
+        ASSERT_EQ(1u, backups.size());
+        text = Wide_File(std::wstring(backups[0]->Get_Path().c_str()) + L"\\Automatic.reg");
+        entry = backups[0]->entry_name.c_str();
+        for (wchar_t &c : entry) {
+            if (c == L':')
+                c = L'-';
+        }
     }
-    return name;
-}
+    void Restore_Automatic(const std::wstring &entry)
+    {
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), HIVE_BIT_AUTOMATIC));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    }
+};
 }
 
-TEST_F(Clean, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThroughTheView)
+TEST_F(Clean_Backup, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThroughTheView)
 {
     engine->Set_Protected_Folder(nullptr);
     const std::wstring user = L"HkCleanTest.UserClass", machine = L"HkCleanTest.MachineClass";
@@ -773,17 +786,13 @@ TEST_F(Clean, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThroughTheVi
     EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, machine_key));
 
     // each under the hive that held it; nothing named through the view
-    std::vector<std::unique_ptr<ABackup_Descr>> backups = Automatic_Backups();
-    ASSERT_EQ(1u, backups.size());
-    std::wstring saved = Wide_File(std::wstring(backups[0]->Get_Path().c_str()) + L"\\Automatic.reg");
+    std::wstring saved, entry;
+    ASSERT_NO_FATAL_FAILURE(The_Automatic_Backup(saved, entry));
     EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + user_key + L"]"));
     EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_LOCAL_MACHINE\\" + machine_key + L"]"));
     EXPECT_EQ(0u, Occurrences(saved, L"[HKEY_CLASSES_ROOT"));
 
-    log.Clear();
-    ASSERT_TRUE(engine->Start_Restore(AString(Hyphened(backups[0]->entry_name).c_str()), HIVE_BIT_AUTOMATIC));
-    ASSERT_TRUE(log.Wait_For_End());
-    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    ASSERT_NO_FATAL_FAILURE(Restore_Automatic(entry));
     EXPECT_EQ(user_before, Snapshot(HKEY_CURRENT_USER, user_key));
     EXPECT_EQ(machine_before, Snapshot(HKEY_LOCAL_MACHINE, machine_key));
     // the user's class and its command never become the machine's
@@ -791,7 +800,7 @@ TEST_F(Clean, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThroughTheVi
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, user_in_machine.c_str());
 }
 
-TEST_F(Clean, TheAutomaticBackupWritesAKeyOnceHoweverManyOfItsRecordsAreRepaired)
+TEST_F(Clean_Backup, TheAutomaticBackupWritesAKeyOnceHoweverManyOfItsRecordsAreRepaired)
 {
     engine->Set_Protected_Folder(nullptr);
     // a Run key with one large value and eight bad entries
@@ -819,16 +828,12 @@ TEST_F(Clean, TheAutomaticBackupWritesAKeyOnceHoweverManyOfItsRecordsAreRepaired
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
     EXPECT_EQ(8u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
 
-    std::vector<std::unique_ptr<ABackup_Descr>> backups = Automatic_Backups();
-    ASSERT_EQ(1u, backups.size());
-    std::wstring saved = Wide_File(std::wstring(backups[0]->Get_Path().c_str()) + L"\\Automatic.reg");
+    std::wstring saved, entry;
+    ASSERT_NO_FATAL_FAILURE(The_Automatic_Backup(saved, entry));
     EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + Run_Key + L"]"));
     EXPECT_EQ(1u, Occurrences(saved, L"\"HkCleanTestBulk\"="));
     // and the one copy gives every entry back
-    log.Clear();
-    ASSERT_TRUE(engine->Start_Restore(AString(Hyphened(backups[0]->entry_name).c_str()), HIVE_BIT_AUTOMATIC));
-    ASSERT_TRUE(log.Wait_For_End());
-    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    ASSERT_NO_FATAL_FAILURE(Restore_Automatic(entry));
     for (int i = 0; i < 8; ++i) {
         std::wstring name = L"HkCleanTestMany" + std::to_wstring(i);
         EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, Run_Key.c_str(), name.c_str(), RRF_RT_ANY, nullptr,
