@@ -107,6 +107,9 @@ CVELDRegistryCleanerApp::CVELDRegistryCleanerApp() : instance_mutex(nullptr), la
     GetProgramLog()->WriteEntry(L"Initialization", L"Starting");
     if (Platform_Host::Is_Wine())
         GetProgramLog()->WriteEntry(L"Platform", Platform_Host::Rules_Not_Given());
+    // before anything can add to the Backups list: only what is there now may pass for an
+    // earlier version's backup
+    engine.Note_Earlier_Backups();
 }
 
 CVELDRegistryCleanerApp::~CVELDRegistryCleanerApp()

@@ -106,4 +106,45 @@ void Forget(const std::wstring &folder)
     if (!name.empty())
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
 }
+
+std::wstring Earlier_Key_Path()
+{
+    return std::wstring(ProgramIdentity::Product_Key) + L"\\Earlier Backups";
+}
+
+bool Note_Earlier(const std::vector<std::wstring> &folders)
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Earlier_Key_Path().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE | View, nullptr, &key, &disposition) != ERROR_SUCCESS)
+        return false;
+    // once only: a list that is there already stays as it is, even when incomplete
+    bool written = disposition == REG_CREATED_NEW_KEY;
+    for (size_t i = 0; written && i < folders.size(); ++i) {
+        std::wstring name = Name_Of(folders[i]), folder = Normal(folders[i]);
+        written = !name.empty() &&
+                  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(folder.c_str()),
+                                 static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return written;
+}
+
+bool Is_Earlier(const std::wstring &folder)
+{
+    std::wstring name = Name_Of(folder);
+    if (name.empty())
+        return false;
+    wchar_t stored[MAX_PATH + 1] = {};
+    DWORD size = sizeof(stored) - sizeof(wchar_t);
+    DWORD type = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Earlier_Key_Path().c_str(), 0, KEY_QUERY_VALUE | View, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(stored), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS && type == REG_SZ && Normal(stored) == Normal(folder);
+}
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include "File_Digest.h"
 
 namespace ABackup_Digests {
@@ -21,4 +22,13 @@ bool Record(const std::wstring &folder, const Files &files);
 // ignoring case.
 Found Read(const std::wstring &folder, Files &files);
 void Forget(const std::wstring &folder);
+
+// The backups there were before records were kept: written once, at the first start of
+// this version, and never again, so that a folder listed later cannot pass for one.
+// "SOFTWARE\...\Earlier Backups", below HKLM (the 64-bit view)
+std::wstring Earlier_Key_Path();
+// Writes the list when there is none yet; false when it was there already or cannot be made.
+bool Note_Earlier(const std::vector<std::wstring> &folders);
+// Whether the folder was on that list.
+bool Is_Earlier(const std::wstring &folder);
 }

@@ -79,9 +79,16 @@ enum AsCore_Job_Step {
     // restore: a file of the backup is no longer what the backup wrote, or its folder is no
     // longer one only administrators can write; nothing was imported
     JOB_STEP_RESTORE_CHANGED = 10,
-    // restore: the backup has no record of its files (an earlier version made it) and the
-    // restore was not started as confirmed; nothing was imported
-    JOB_STEP_RESTORE_UNVERIFIED = 11
+    // restore: the backup has no record of its files, was one of those there were before
+    // records were kept, and the restore was not started as confirmed; nothing was imported
+    JOB_STEP_RESTORE_UNVERIFIED = 11,
+    // restore: the backup has no record of its files and was not there before records were
+    // kept, so nothing tells that the program wrote it; nothing was imported
+    JOB_STEP_RESTORE_UNKNOWN = 12,
+    // restore: sections an earlier version wrote through the merged view of the classes were
+    // left out, as they would have gone machine-wide; the rest was imported (warnings); or
+    // they could not be put apart, and nothing was imported (failed)
+    JOB_STEP_RESTORE_CLASSES = 13
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -202,6 +209,12 @@ public:
                        bool unverified_confirmed = false);
     // Whether the listed backup has a record of its files to check a restore against.
     bool Is_Backup_Verifiable(const AString &name) const;
+    // Whether the listed backup was one of those there were before records were kept: only
+    // such a backup without a record may be restored, and only once the user confirmed it.
+    bool Is_Earlier_Backup(const AString &name) const;
+    // At the first start of this version: lists, once and for good, the backups without a
+    // record of their files that are there now.
+    void Note_Earlier_Backups() const;
     // A folder for a backup somewhere else ("Browse"), made only administrators can write.
     bool Make_Backup_Folder(const AString &path);
     // Where folders are made and checked; the system's own unless a test stands in.

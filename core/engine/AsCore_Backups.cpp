@@ -17,6 +17,7 @@
 #include "CProgramLog.h"
 #include "Checked_Removal.h"
 #include "File_Digest.h"
+#include "Merged_Classes_Import.h"
 #include "Protected_Folder.h"
 #include "Registry_Without_Links.h"
 
@@ -459,6 +460,30 @@ bool AsCore::Is_Backup_Verifiable(const AString &name) const
            ABackup_Digests::Read(full.c_str(), files) != ABackup_Digests::Found::None;
 }
 
+bool AsCore::Is_Earlier_Backup(const AString &name) const
+{
+    AString full;
+    return Find_Restorable_Folder(name, full) && ABackup_Digests::Is_Earlier(full.c_str());
+}
+
+void AsCore::Note_Earlier_Backups() const
+{
+    std::vector<std::wstring> earlier;
+    HKEY backups = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) == ERROR_SUCCESS) {
+        for (const std::wstring &name : Entry_Names(backups)) {
+            Stored_Entry entry;
+            AString full;
+            ABackup_Digests::Files files;
+            if (Read_Entry(backups, name.c_str(), entry) && entry.has_path && Is_Restorable_Folder(entry.path, full) &&
+                ABackup_Digests::Read(full.c_str(), files) == ABackup_Digests::Found::None)
+                earlier.push_back(full.c_str());
+        }
+        RegCloseKey(backups);
+    }
+    ABackup_Digests::Note_Earlier(earlier);
+}
+
 bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, bool unverified_confirmed)
 {
     if (job != 0)
@@ -542,6 +567,15 @@ bool AsCore::Verify_Restore(void *held_files)
     Held_Files &held = *static_cast<Held_Files *>(held_files);
     ABackup_Digests::Files digests;
     ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests);
+    // without a record only a backup that was there before records were kept, which the
+    // program then wrote for all it can tell
+    if (found == ABackup_Digests::Found::None && !ABackup_Digests::Is_Earlier(target_path.c_str())) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNKNOWN);
+        Log(L"Restore", AString(L"The backup has no record of its files and was not there before records were "
+                                L"kept: ") +
+                            target_path);
+        return false;
+    }
     if (found == ABackup_Digests::Found::None && !restore_confirmed) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNVERIFIED);
         Log(L"Restore", AString(L"The backup has no record of its files and was not confirmed: ") + target_path);
@@ -588,10 +622,25 @@ void AsCore::Restore_Job()
         Send(WM_ENGINE_PROGRESS, 100, 0);
         return;
     }
+    Merged_Classes_Import classes;
+    if (!classes.Prepare(target_path.c_str(), hive_mask)) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CLASSES);
+        Log(L"Restore", AString(L"Nothing imported, the classes of an earlier version cannot be put apart: ") +
+                            target_path);
+        Send(WM_ENGINE_PROGRESS, 100, 0);
+        return;
+    }
     try {
-        failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives);
+        failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives,
+                                               &classes.Instead());
     } catch (...) {
         Log(L"Restore", AString(L"The restore failed: ") + target_path);
+    }
+    if (!classes.Left_Out().empty()) {
+        Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_CLASSES);
+        Log(L"Restore", AString(L"Keys of the classes view left out, the machine's copy alone holds them: ") +
+                            std::to_wstring(classes.Left_Out().size()).c_str() + L", the first " +
+                            classes.Left_Out().front().c_str());
     }
     if (run && failed_hives != 0) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_IMPORT);

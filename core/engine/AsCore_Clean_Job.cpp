@@ -4,6 +4,9 @@
 #include "AsCore.h"
 
 #include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
 #include "ABackup_Descr.h"
 #include "AException.h"
 #include "ARegistry.h"
@@ -11,6 +14,7 @@
 #include "CProgramLog.h"
 #include "CantDeleteList.h"
 #include "Checked_Removal.h"
+#include "Classes_Root.h"
 
 namespace {
 const wchar_t Automatic_File[] = L"Automatic.reg";
@@ -27,6 +31,58 @@ AString Hexadecimal(unsigned number)
     wchar_t buffer[16];
     swprintf(buffer, 16, L"%x", number);
     return AString(buffer);
+}
+
+// One key tree the automatic backup holds; written is the tree that holds it in the file,
+// itself or one it lies in.
+struct Saved_Tree {
+    HKEY hive;
+    std::wstring path;
+    size_t written;
+};
+
+// The tree's name as the registry compares names: without case.
+std::wstring Tree_Name(HKEY hive, const std::wstring &path, size_t length)
+{
+    std::wstring name = std::to_wstring(reinterpret_cast<ULONG_PTR>(hive)) + L"|" + path.substr(0, length);
+    if (!name.empty())
+        CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+}
+
+// The trees a repair of the record may change: a key of the classes view by each copy of it,
+// so that each goes back into the hive it came from.
+std::vector<Saved_Tree> Trees_Of(const AKey_Descr &record)
+{
+    std::vector<Saved_Tree> trees;
+    if (record.hive != HKEY_CLASSES_ROOT) {
+        trees.push_back({record.hive, record.key_path.c_str(), 0});
+        return trees;
+    }
+    for (const Classes_Root::Copy &copy : Classes_Root::Copies(record.key_path.c_str()))
+        trees.push_back({copy.hive, copy.path, 0});
+    return trees;
+}
+
+// Each key once, however many records share it or lie below it: the outermost tree is the
+// one written.
+void Join_Trees(std::vector<Saved_Tree> &trees)
+{
+    std::map<std::wstring, size_t> first;
+    for (size_t i = 0; i < trees.size(); ++i)
+        first.emplace(Tree_Name(trees[i].hive, trees[i].path, trees[i].path.size()), i);
+    for (Saved_Tree &tree : trees) {
+        // the key itself and each key above it, the outermost first
+        for (size_t length = 0; length <= tree.path.size(); ++length) {
+            if (length != tree.path.size() && tree.path[length] != L'\\')
+                continue;
+            auto found = first.find(Tree_Name(tree.hive, tree.path, length));
+            if (found != first.end()) {
+                tree.written = found->second;
+                break;
+            }
+        }
+    }
 }
 }
 
@@ -83,22 +139,43 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
         throw AException(12, L"CreateDirectory");
 
     const float fraction = 0.5f / static_cast<float>(n);
+    // An empty path would be the whole hive: such a record gets no tree and is not repaired.
+    std::vector<Saved_Tree> trees;
+    std::vector<std::vector<size_t>> trees_of(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        AKey_Descr *record = clean_list->items[i];
+        if (!wanted(i) || record->key_path.length == 0)
+            continue;
+        for (const Saved_Tree &tree : Trees_Of(*record)) {
+            trees_of[static_cast<size_t>(i)].push_back(trees.size());
+            trees.push_back(tree);
+        }
+    }
+    Join_Trees(trees);
+    // per tree: 0 not written yet, 1 whole in the file, 2 not whole
+    std::vector<int> saved(trees.size(), 0);
     try {
         registry->Create_Reg_File(file.c_str());
         for (int i = 0; i < n; ++i) {
             AKey_Descr *record = clean_list->items[i];
             if (!wanted(i))
                 continue;
-            // An empty path would be the whole hive. A record whose tree cannot be read
-            // whole is not repaired; the others still are.
-            bool whole = false;
-            if (record->key_path.length != 0) {
-                try {
-                    whole = registry->Write_Key(record->hive, record->key_path.c_str(), nullptr, nullptr, run_flag);
-                } catch (const AException &failure) {
-                    if (failure.code == 22)
-                        throw;
+            // A record whose tree cannot be read whole is not repaired; the others still are.
+            bool whole = record->key_path.length != 0;
+            for (size_t tree : trees_of[static_cast<size_t>(i)]) {
+                size_t written = trees[tree].written;
+                if (saved[written] == 0) {
+                    bool complete = false;
+                    try {
+                        complete = registry->Write_Key(trees[written].hive, trees[written].path.c_str(), nullptr,
+                                                       nullptr, run_flag);
+                    } catch (const AException &failure) {
+                        if (failure.code == 22)
+                            throw;
+                    }
+                    saved[written] = complete ? 1 : 2;
                 }
+                whole = whole && saved[written] == 1;
             }
             // a failed write into the file breaks all of it, not only this record
             if (registry->File_Write_Failed())

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 #include "ARegistry.h"
+#include "Classes_Root.h"
 #include "CProgramLog.h"
 #include "Registry_Without_Links.h"
 #include "Scan_Memo.h"
@@ -182,6 +183,12 @@ bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
     // An empty path, or one of backslashes only, names the hive itself: all of it would go.
     if (!sub_key || !sub_key[wcsspn(sub_key, L"\\")])
         return false;
+    if (hive == HKEY_CLASSES_ROOT) {
+        // the copy the view shows goes, and only that: through the view a delete could
+        // take the other hive's copy
+        Classes_Root::Copy copy = Classes_Root::Holder(sub_key);
+        return Delete_Key_Tree(copy.hive, copy.path.c_str());
+    }
     // opened and deleted as itself: a link below goes as the link, one on the way stops it all
     LONG deleted = Registry_Without_Links::Delete_Tree(hive, sub_key);
     if (deleted == ERROR_FILE_NOT_FOUND)
@@ -201,6 +208,10 @@ static const REGSAM DELETE_VALUE_ACCESS = KEY_SET_VALUE | KEY_QUERY_VALUE;
 
 bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *value_name)
 {
+    if (hive == HKEY_CLASSES_ROOT && key_path.length != 0) {
+        Classes_Root::Copy copy = Classes_Root::Holder(key_path.c_str());
+        return Delete_Registry_Value(copy.hive, AString(copy.path.c_str()), value_name);
+    }
     HKEY key = nullptr;
     LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key);
     if (opened == ERROR_FILE_NOT_FOUND)
@@ -218,6 +229,10 @@ bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *va
 
 bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wchar_t *value_name)
 {
+    if (hive == HKEY_CLASSES_ROOT && key_path.length != 0) {
+        Classes_Root::Copy copy = Classes_Root::Holder(key_path.c_str());
+        return Delete_Registry_Value_Strict(copy.hive, AString(copy.path.c_str()), value_name);
+    }
     HKEY key = nullptr;
     if (Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key) != ERROR_SUCCESS)
         return false;

@@ -723,18 +723,21 @@ ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &argu
 }
 
 int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
-                         int *partial)
+                         int *partial, const std::map<int, std::wstring> *instead)
 {
     if (partial)
         *partial = 0;
+    // The classes file keeps its name but holds the machine's classes alone: the merged view
+    // would put the user's own classes back machine-wide, and they are in the user's file.
     static const struct {
         int bit;
         const wchar_t *name;
-    } hives[5] = {{HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
-                  {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER"},
-                  {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
-                  {HIVE_BIT_USERS, L"HKEY_USERS"},
-                  {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG"}};
+        const wchar_t *exported;
+    } hives[5] = {{HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes"},
+                  {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER", L"HKEY_CURRENT_USER"},
+                  {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", L"HKEY_LOCAL_MACHINE"},
+                  {HIVE_BIT_USERS, L"HKEY_USERS", L"HKEY_USERS"},
+                  {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", L"HKEY_CURRENT_CONFIG"}};
 
     for (const auto &hive : hives)
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
@@ -748,6 +751,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     auto one_file = [&](int result_bit, int image_bit, const std::wstring &file_name, const wchar_t *hive_name) -> bool {
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
         std::wstring path = base + L"\\" + file_name;
+        if (instead && instead->count(result_bit))
+            path = instead->at(result_bit);
         bool ok;
         if (import) {
             // The editor answers success for a file that is not there: look first. An
@@ -771,7 +776,7 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
 
     for (int i = 0; i < 5; ++i) {
         if ((hive_bits & hives[i].bit) && (!run || run->load())) {
-            if (!one_file(hives[i].bit, hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].name))
+            if (!one_file(hives[i].bit, hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].exported))
                 failed |= hives[i].bit;
             done += 0.2f;
         } else if (hive_bits & hives[i].bit) {
@@ -801,12 +806,13 @@ int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, s
     if (!std::filesystem::exists(where))
         std::filesystem::create_directory(where); // one level; throws filesystem_error
     Close_Reg_File();
-    return Run_Hives(window, hive_bits & 31, folder, run, false, nullptr);
+    return Run_Hives(window, hive_bits & 31, folder, run, false, nullptr, nullptr);
 }
 
-int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, int *partial)
+int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, int *partial,
+                             const std::map<int, std::wstring> *instead)
 {
-    return Run_Hives(window, hive_bits, folder, run, true, partial);
+    return Run_Hives(window, hive_bits, folder, run, true, partial, instead);
 }
 
 bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create)

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <atomic>
+#include <map>
 #include <string>
 #include "AList.h"
 #include "AString.h"
@@ -73,8 +74,9 @@ public:
     // partial, when given, gets the bits of hives that the registry editor imported but
     // answered with an error for (it writes what it can and goes on past a key it cannot
     // write); those count as done, not as failed.
+    // instead, when given, names by hive bit a file to import in place of the folder's own.
     int Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run,
-                      int *partial = nullptr);
+                      int *partial = nullptr, const std::map<int, std::wstring> *instead = nullptr);
 
     // Set once a write into an export file failed; never cleared.
     bool Had_Write_Error() const { return error_flag; }
@@ -106,7 +108,7 @@ private:
     enum Editor_Result { EDITOR_NOT_STARTED, EDITOR_ERROR_EXIT, EDITOR_SUCCESS };
     Editor_Result Run_Registry_Editor(const std::wstring &arguments);
     int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
-                  int *partial);
+                  int *partial, const std::map<int, std::wstring> *instead);
 
     bool error_flag;
     HANDLE file;

@@ -546,6 +546,9 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1864, L"Add", 0, 0, 0, 0},
     {1865, L"Send bug report", 0, 0, 0, 0},
     {1866, L"Report Info", 0, 0, 0, 0},
+    {1867, L"This backup has no record of its files, and it was not among the backups there were when this version was first started, so nothing tells that this program made it. Nothing was restored. If you trust its files, import them yourself with the Registry Editor.", 0, 0, 0, 0},
+    {1868, L"The restore ended, but keys of classes that an earlier version saved through the combined view were left out, because they would have been written for all users. The backup's files are unchanged.", 0, 0, 0, 0},
+    {1869, L"The classes that an earlier version saved could not be prepared for the restore, so nothing was restored.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -545,6 +545,9 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1864, L"Ajouter", 0, 0, 0, 0},
     {1865, L"Envoyer un rapport de bogue", 0, 0, 0, 0},
     {1866, L"Informations du rapport", 0, 0, 0, 0},
+    {1867, L"Cette sauvegarde ne garde aucune trace de ses fichiers et ne figurait pas parmi les sauvegardes présentes au premier démarrage de cette version : rien n’indique que ce programme l’a faite. Rien n’a été restauré. Si vous faites confiance à ses fichiers, importez-les vous-même avec l’Éditeur du Registre.", 0, 0, 0, 0},
+    {1868, L"La restauration est terminée, mais des clés de classes qu’une version antérieure avait sauvegardées par la vue combinée ont été laissées de côté, car elles auraient été écrites pour tous les utilisateurs. Les fichiers de la sauvegarde sont inchangés.", 0, 0, 0, 0},
+    {1869, L"Les classes sauvegardées par une version antérieure n’ont pas pu être préparées pour la restauration : rien n’a été restauré.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -545,6 +545,9 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1864, L"Hinzufügen", 0, 0, 0, 0},
     {1865, L"Fehlerbericht senden", 0, 0, 0, 0},
     {1866, L"Berichtsinformationen", 0, 0, 0, 0},
+    {1867, L"Diese Sicherung hat kein Verzeichnis ihrer Dateien und war nicht unter den Sicherungen, die beim ersten Start dieser Version vorhanden waren. Nichts zeigt, dass dieses Programm sie erstellt hat. Es wurde nichts wiederhergestellt. Wenn Sie ihren Dateien vertrauen, importieren Sie sie selbst mit dem Registrierungs-Editor.", 0, 0, 0, 0},
+    {1868, L"Die Wiederherstellung ist beendet, aber Schlüssel von Klassen, die eine frühere Version über die zusammengeführte Ansicht gesichert hat, wurden ausgelassen, da sie für alle Benutzer geschrieben worden wären. Die Dateien der Sicherung sind unverändert.", 0, 0, 0, 0},
+    {1869, L"Die von einer früheren Version gesicherten Klassen konnten nicht für die Wiederherstellung vorbereitet werden. Es wurde nichts wiederhergestellt.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -544,6 +544,9 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1864, L"Aggiungi", 0, 0, 0, 0},
     {1865, L"Invia segnalazione di errore", 0, 0, 0, 0},
     {1866, L"Informazioni sulla segnalazione", 0, 0, 0, 0},
+    {1867, L"Questo backup non ha alcun registro dei suoi file e non era tra i backup presenti al primo avvio di questa versione: nulla indica che sia stato creato da questo programma. Non è stato ripristinato nulla. Se si ritengono affidabili i suoi file, importarli manualmente con l’Editor del Registro di sistema.", 0, 0, 0, 0},
+    {1868, L"Il ripristino è terminato, ma le chiavi delle classi che una versione precedente aveva salvato tramite la vista combinata sono state escluse, perché sarebbero state scritte per tutti gli utenti. I file del backup sono invariati.", 0, 0, 0, 0},
+    {1869, L"Le classi salvate da una versione precedente non hanno potuto essere preparate per il ripristino: non è stato ripristinato nulla.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

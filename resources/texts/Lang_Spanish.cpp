@@ -544,6 +544,9 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1864, L"Agregar", 0, 0, 0, 0},
     {1865, L"Enviar informe de errores", 0, 0, 0, 0},
     {1866, L"Información del informe", 0, 0, 0, 0},
+    {1867, L"Esta copia de seguridad no tiene registro de sus archivos y no estaba entre las copias existentes cuando se inició por primera vez esta versión, por lo que nada indica que la haya creado este programa. No se ha restaurado nada. Si confía en sus archivos, impórtelos usted mismo con el Editor del Registro.", 0, 0, 0, 0},
+    {1868, L"La restauración ha terminado, pero se han omitido claves de clases que una versión anterior guardó a través de la vista combinada, porque se habrían escrito para todos los usuarios. Los archivos de la copia de seguridad no han cambiado.", 0, 0, 0, 0},
+    {1869, L"Las clases que guardó una versión anterior no se han podido preparar para la restauración, por lo que no se ha restaurado nada.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

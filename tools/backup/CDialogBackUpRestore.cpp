@@ -706,7 +706,7 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
         if (backup)
             Show_Result(Text(1780), false);
         else
-            Show_Result(Text(1781), false);
+            Show_Result(Text(Job_Step(outcome) == JOB_STEP_RESTORE_CLASSES ? 1868 : 1781), false);
         return;
     }
     Show_Result(Text(backup ? 168 : 169), true);
@@ -742,6 +742,10 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
             text = Text(1770);
         else if (step == JOB_STEP_RESTORE_UNVERIFIED)
             text = Text(1771);
+        else if (step == JOB_STEP_RESTORE_UNKNOWN)
+            text = Text(1867);
+        else if (step == JOB_STEP_RESTORE_CLASSES)
+            text = Text(1869);
         else
             text = Text(1779);
     }
@@ -829,9 +833,14 @@ void CDialogBackUpRestore::Start_Restore(bool automatic)
     }
     if (!chosen || !engine)
         return;
-    // a backup of an earlier version has no record of its files: whether they are still
-    // what it wrote cannot be told, so the user decides
+    // A backup of an earlier version has no record of its files: whether they are still
+    // what it wrote cannot be told, so the user decides. Any other without one was not
+    // written by the program for all it can tell, and is refused.
     const bool unverified = !engine->Is_Backup_Verifiable(chosen->entry_name);
+    if (unverified && !engine->Is_Earlier_Backup(chosen->entry_name)) {
+        Show_Box(std::wstring(Text(1867)) + L"\n\n" + chosen->Get_Path().c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (unverified &&
         !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + chosen->Get_Path().c_str()))
         return;

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include "ABackup_Descr.h"
+#include <map>
+#include "File_Digest.h"
+#include "ABackup_Digests.h"
 #include "AKey_Descr_File.h"
 #include "ARegistry.h"
 #include "AsCore.h"
@@ -241,6 +244,7 @@ TEST_F(Backups, TwoBackupsOfOneMinuteKeepTwoEntriesAndBothRestore)
     ASSERT_TRUE(engine->Add_Backup_Entry(AString(second.c_str()), second_date, 2, 1));
     // the same backup again keeps its entry
     ASSERT_TRUE(engine->Add_Backup_Entry(AString(second.c_str()), second_date, 2, 1));
+    List_As_Earlier();
     std::wstring path;
     DWORD date = 0, params = 0;
     ASSERT_TRUE(Read_Entry(L"04.05.2031,06:07", path, date, params));
@@ -424,6 +428,7 @@ TEST_F(Backups, ABackupInAFolderOutsideTheBackupsFolderRestores)
     ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", file));
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
     Plant_Entry(L"07.07.2032,11:00", outside, 1, 0x00020002);
+    List_As_Earlier();
     ASSERT_TRUE(engine->Start_Restore(AString(L"07.07.2032,11-00"), HIVE_BIT_CURRENT_CONFIG, nullptr, true));
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
@@ -623,6 +628,7 @@ TEST_F(Backups, AStopDuringARestoreFinishesTheCurrentHiveAndImportsNoOther)
                                       "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
                                       "\"Restored\"=\"config\"\r\n\r\n"));
     Plant_Entry(L"08.08.2032,12:00", folder, 1, 0x00020002);
+    List_As_Earlier();
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Config_Key));
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_CONFIG, Config_Key));
     auto restored = [](HKEY root) {
@@ -983,7 +989,7 @@ TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
     EXPECT_EQ(L"changed", Config_Value());
 }
 
-TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyOnceTheUserConfirmed)
+TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyWhenItWasThereBeforeRecordsAndTheUserConfirmed)
 {
     // as an earlier version left it: files, an entry, no record
     std::wstring folder = Plant_Folder(L"earlier-version", {});
@@ -991,21 +997,36 @@ TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyOnceTheUserConfirmed)
                                       "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
                                       "\"Kept\"=\"from the earlier version\"\r\n\r\n"));
     Plant_Entry(L"09.09.2032,09:00", folder, 1, 0x00020002);
+    // the first start of this version lists it; one planted later is never listed
+    List_As_Earlier();
+    std::wstring planted_later = Plant_Folder(L"planted-later", {});
+    ASSERT_TRUE(TestPaths::Write_File(planted_later + L"\\HKEY_CURRENT_CONFIG.reg",
+                                      "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n"
+                                      "\"Kept\"=\"planted\"\r\n\r\n"));
+    Plant_Entry(L"10.10.2032,10:00", planted_later, 1, 0x00020002);
+    engine->Note_Earlier_Backups();
     EXPECT_FALSE(engine->Is_Backup_Verifiable(AString(L"09.09.2032,09-00")));
+    EXPECT_TRUE(engine->Is_Earlier_Backup(AString(L"09.09.2032,09-00")));
+    EXPECT_FALSE(engine->Is_Backup_Verifiable(AString(L"10.10.2032,10-00")));
+    EXPECT_FALSE(engine->Is_Earlier_Backup(AString(L"10.10.2032,10-00")));
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
     struct Row {
+        const wchar_t *entry;
         bool confirmed;
         UINT end_message;
+        int step;
         const wchar_t *value;
-    } rows[] = {{false, WM_ENGINE_JOB_ABORTED, L"changed"}, {true, WM_ENGINE_JOB_DONE, L"from the earlier version"}};
+    } rows[] = {{L"10.10.2032,10-00", false, WM_ENGINE_JOB_ABORTED, JOB_STEP_RESTORE_UNKNOWN, L"changed"},
+                {L"10.10.2032,10-00", true, WM_ENGINE_JOB_ABORTED, JOB_STEP_RESTORE_UNKNOWN, L"changed"},
+                {L"09.09.2032,09-00", false, WM_ENGINE_JOB_ABORTED, JOB_STEP_RESTORE_UNVERIFIED, L"changed"},
+                {L"09.09.2032,09-00", true, WM_ENGINE_JOB_DONE, JOB_STEP_NONE, L"from the earlier version"}};
     for (const Row &row : rows) {
         log.Clear();
-        ASSERT_TRUE(engine->Start_Restore(AString(L"09.09.2032,09-00"), HIVE_BIT_CURRENT_CONFIG, nullptr,
-                                          row.confirmed));
+        ASSERT_TRUE(engine->Start_Restore(AString(row.entry), HIVE_BIT_CURRENT_CONFIG, nullptr, row.confirmed));
         ASSERT_TRUE(log.Wait_For_End());
         ASSERT_EQ(1u, log.Count(row.end_message, ENGINE_OP_RESTORE)) << row.confirmed;
-        if (!row.confirmed)
-            EXPECT_EQ(JOB_STEP_RESTORE_UNVERIFIED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        if (row.end_message == WM_ENGINE_JOB_ABORTED)
+            EXPECT_EQ(row.step, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam)) << row.confirmed;
         EXPECT_EQ(row.value, Config_Value()) << row.confirmed;
         ASSERT_TRUE(engine->Wait_Idle(10000));
     }
@@ -1025,6 +1046,106 @@ TEST(Protected_Folder_Platform, TheSystemsGuardAsksTheAccessListOnlyWhereThePlat
         EXPECT_FALSE(system.Check(links + refused, why)) << refused;
         EXPECT_FALSE(why.empty()) << refused;
     }
+}
+
+namespace {
+// The key's values as text, the value name to its data; empty when the key is not there.
+std::map<std::wstring, std::wstring> Texts_Of(HKEY root, const std::wstring &path)
+{
+    std::map<std::wstring, std::wstring> texts;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return texts;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256], data[256] = {};
+        DWORD length = 256, size = sizeof(data) - sizeof(wchar_t);
+        if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, reinterpret_cast<BYTE *>(data), &size) !=
+            ERROR_SUCCESS)
+            break;
+        texts[name] = data;
+    }
+    RegCloseKey(key);
+    return texts;
+}
+}
+
+TEST_F(Backups, ClassesAnEarlierVersionSavedThroughTheViewNeverGoBackMachineWide)
+{
+    const std::wstring user = L"Software\\Classes\\HkLegacy.User", gone = L"Software\\Classes\\HkLegacy.Gone",
+                       machine = L"SOFTWARE\\Classes\\HkLegacy.Machine";
+    const std::wstring machine_of[] = {L"SOFTWARE\\Classes\\HkLegacy.User", L"SOFTWARE\\Classes\\HkLegacy.Gone"};
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user, L"Kept", L"changed"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine, L"Kept", L"the machine's"));
+    // an automatic backup of an earlier version, the user's classes named through the view
+    ADate_Time date;
+    AString made, name;
+    engine->Create_Backup_Folder(date, made, name);
+    const std::wstring folder = made.c_str();
+    const std::wstring text =
+        L"Windows Registry Editor Version 5.00\r\n\r\n"
+        L"[HKEY_CLASSES_ROOT\\HkLegacy.User]\r\n\"Kept\"=\"the user's\"\r\n"
+        L"\"Looks\"=\"[HKEY_CLASSES_ROOT\\\\HkLegacy.Fake]\"\r\n\r\n"
+        L"[HKEY_CLASSES_ROOT\\HkLegacy.Gone]\r\n@=\"gone\"\r\n\r\n"
+        L"[HKEY_CLASSES_ROOT\\HkLegacy.Gone\\shell\\open\\command]\r\n@=\"C:\\\\users\\\\x\\\\run.exe\"\r\n\r\n"
+        L"[HKEY_CLASSES_ROOT\\HkLegacy.Machine]\r\n\"Kept\"=\"from the file\"\r\n\r\n"
+        L"[HKEY_CLASSES_ROOT\\HkLegacy.Machine\\shell]\r\n@=\"from the file\"\r\n\r\n"
+        L"[HKEY_CURRENT_CONFIG\\Software\\HkEngineBackupTest]\r\n\"Kept\"=\"from the file\"\r\n\r\n";
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\Automatic.reg", "\xFF\xFE" + Utf16(text)));
+    HANDLE file = Protected_Folder::Open_Held_File(folder + L"\\Automatic.reg");
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    File_Digest::Digest digest{};
+    ASSERT_TRUE(File_Digest::Sha256(file, digest));
+    CloseHandle(file);
+    ASSERT_TRUE(ABackup_Digests::Record(folder, {{L"Automatic.reg", digest}}));
+    Plant_Entry(L"11.11.2032,11:00", folder, date.Get_Value(), 0x00030002);
+
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(L"11.11.2032,11-00"), HIVE_BIT_AUTOMATIC));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    // the sections the machine's copy alone holds were left out, and that is said
+    EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(JOB_STEP_RESTORE_CLASSES, Job_Step(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    // the user's key in the user's classes, with what looked like a header kept as its data
+    std::map<std::wstring, std::wstring> user_values = Texts_Of(HKEY_CURRENT_USER, user);
+    EXPECT_EQ(L"the user's", user_values[L"Kept"]);
+    EXPECT_EQ(L"[HKEY_CLASSES_ROOT\\HkLegacy.Fake]", user_values[L"Looks"]);
+    // a key in neither copy goes to the user's classes too
+    EXPECT_EQ(L"gone", Texts_Of(HKEY_CURRENT_USER, gone)[L""]);
+    EXPECT_EQ(L"C:\\users\\x\\run.exe", Texts_Of(HKEY_CURRENT_USER, gone + L"\\shell\\open\\command")[L""]);
+    // the machine's own class stays as it is, and nothing of the user's becomes the machine's
+    EXPECT_EQ(L"the machine's", Texts_Of(HKEY_LOCAL_MACHINE, machine)[L"Kept"]);
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, machine + L"\\shell"));
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_CURRENT_USER, L"Software\\Classes\\HkLegacy.Machine"));
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_CLASSES_ROOT, L"HkLegacy.Fake"));
+    for (const std::wstring &path : machine_of)
+        EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, path)) << std::string(path.begin(), path.end());
+    // the rest of the file as it stands
+    EXPECT_EQ(L"from the file", Config_Value());
+    for (const std::wstring &path : machine_of)
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (machine + L"\\shell").c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, gone.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\HkLegacy.Machine");
+    RegDeleteTreeW(HKEY_CURRENT_CONFIG, Config_Key.c_str());
+}
+
+TEST_F(Backups, TheClassesFileOfAFullBackupHoldsTheMachinesClassesNotTheView)
+{
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\HkFullBackup.Machine", L"Kept", L"machine"));
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CLASSES_ROOT));
+    ASSERT_TRUE(log.Wait_For_End(300000));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    std::string bytes = TestPaths::Read_File(std::wstring(folder.c_str()) + L"\\HKEY_CLASSES_ROOT.reg");
+    std::wstring saved;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        saved.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    EXPECT_NE(std::wstring::npos, saved.find(L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\HkFullBackup.Machine]"));
+    EXPECT_EQ(std::wstring::npos, saved.find(L"[HKEY_CLASSES_ROOT"));
 }
 
 TEST(Protected_Folder_Links, NoFolderOrFileIsTakenThroughALink)

@@ -13,6 +13,7 @@
 #include <vector>
 #include "ABackup_Descr.h"
 #include "AKey_Descr_App_Path.h"
+#include "AKey_Descr_CLSID_Ext.h"
 #include "AKey_Descr_Font.h"
 #include "AException.h"
 #include "ARegistry.h"
@@ -546,7 +547,6 @@ TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
             engine = new AsCore(nullptr);
             engine->Set_Window(log.Window());
             engine->Set_App_Data_Folder(AString(app_data.c_str()));
-            engine->Set_Protected_Folder(&folders);
         }
         log.Clear();
         engine->Start_Scan(SCAN_APP_PATHS);
@@ -712,4 +712,131 @@ TEST_F(Clean, OfAKeyWhoseBadValuesChangedOnlyTheUnchangedBadOnesAreRemoved)
               RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), nullptr, RRF_RT_ANY, nullptr, nullptr, nullptr));
     EXPECT_EQ(ERROR_SUCCESS,
               RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), L"Path", RRF_RT_ANY, nullptr, nullptr, nullptr));
+}
+
+namespace {
+// A class record taken as the scan would give it where the view shows the user's own
+// classes: Wine's view holds the machine's alone, so the scan never finds the user's copy.
+class Shown_Class : public AKey_Descr_CLSID_Ext {
+public:
+    Shown_Class(const std::wstring &path)
+        : AKey_Descr_CLSID_Ext(HKEY_CLASSES_ROOT, AString(path.c_str()), path.c_str(),
+                               AString(L"{E0E0E0E0-0000-4000-8000-00000000CBD9}"), REG_SZ, 0)
+    {
+    }
+    bool Still_A_Problem() override { return true; }
+};
+
+size_t Occurrences(const std::wstring &text, const std::wstring &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class Clean_Backup : public Clean {
+protected:
+    // the text of the one automatic backup of the test, and its entry as a restore takes it
+    void The_Automatic_Backup(std::wstring &text, std::wstring &entry)
+    {
+        std::vector<std::unique_ptr<ABackup_Descr>> backups = Automatic_Backups();
+        ASSERT_EQ(1u, backups.size());
+        text = Wide_File(std::wstring(backups[0]->Get_Path().c_str()) + L"\\Automatic.reg");
+        entry = backups[0]->entry_name.c_str();
+        for (wchar_t &c : entry) {
+            if (c == L':')
+                c = L'-';
+        }
+    }
+    void Restore_Automatic(const std::wstring &entry)
+    {
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), HIVE_BIT_AUTOMATIC));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    }
+};
+}
+
+TEST_F(Clean_Backup, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThroughTheView)
+{
+    const std::wstring user = L"HkCleanTest.UserClass", machine = L"HkCleanTest.MachineClass";
+    const std::wstring user_key = L"Software\\Classes\\" + user, machine_key = L"SOFTWARE\\Classes\\" + machine;
+    const std::wstring user_in_machine = L"SOFTWARE\\Classes\\" + user;
+    ASSERT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, user_in_machine));
+    // the user's own class with its open command, and one of the machine's
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_key + L"\\CLSID", nullptr, L"{E0E0E0E0-0000-4000-8000-00000000CBD9}"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_key + L"\\shell\\open\\command", nullptr, L"C:\\users\\x\\run.exe"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_key + L"\\CLSID", nullptr,
+                             L"{E0E0E0E0-0000-4000-8000-00000000CBD9}"));
+    const Tree user_before = Snapshot(HKEY_CURRENT_USER, user_key);
+    const Tree machine_before = Snapshot(HKEY_LOCAL_MACHINE, machine_key);
+    records.emplace_back(new Shown_Class(user));
+    records.emplace_back(new Shown_Class(machine));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    for (auto &record : records)
+        list->Append(record.get());
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    EXPECT_EQ(2u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_CURRENT_USER, user_key));
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, machine_key));
+
+    // each under the hive that held it; nothing named through the view
+    std::wstring saved, entry;
+    ASSERT_NO_FATAL_FAILURE(The_Automatic_Backup(saved, entry));
+    EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + user_key + L"]"));
+    EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_LOCAL_MACHINE\\" + machine_key + L"]"));
+    EXPECT_EQ(0u, Occurrences(saved, L"[HKEY_CLASSES_ROOT"));
+
+    ASSERT_NO_FATAL_FAILURE(Restore_Automatic(entry));
+    EXPECT_EQ(user_before, Snapshot(HKEY_CURRENT_USER, user_key));
+    EXPECT_EQ(machine_before, Snapshot(HKEY_LOCAL_MACHINE, machine_key));
+    // the user's class and its command never become the machine's
+    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, user_in_machine));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, user_in_machine.c_str());
+}
+
+TEST_F(Clean_Backup, TheAutomaticBackupWritesAKeyOnceHoweverManyOfItsRecordsAreRepaired)
+{
+    // a Run key with one large value and eight bad entries
+    std::vector<BYTE> bulk(256 * 1024);
+    for (size_t i = 0; i < bulk.size(); ++i)
+        bulk[i] = static_cast<BYTE>(i * 7);
+    HKEY run = nullptr;
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Run_Key));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Run_Key.c_str(), 0, KEY_SET_VALUE, &run));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(run, L"HkCleanTestBulk", 0, REG_BINARY, bulk.data(),
+                                            static_cast<DWORD>(bulk.size())));
+    RegCloseKey(run);
+    for (int i = 0; i < 8; ++i) {
+        std::wstring name = L"HkCleanTestMany" + std::to_wstring(i);
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Run_Key, name.c_str(), Missing + name + L".exe"));
+        Problem(4, HKEY_CURRENT_USER, Run_Key, name);
+    }
+    engine->Start_Scan(1u << 4);
+    ASSERT_TRUE(log.Wait_For_End());
+    AList<AKey_Descr *> *list = Planted_Records();
+    ASSERT_EQ(8, list->count);
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    EXPECT_EQ(8u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+
+    std::wstring saved, entry;
+    ASSERT_NO_FATAL_FAILURE(The_Automatic_Backup(saved, entry));
+    EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + Run_Key + L"]"));
+    EXPECT_EQ(1u, Occurrences(saved, L"\"HkCleanTestBulk\"="));
+    // and the one copy gives every entry back
+    ASSERT_NO_FATAL_FAILURE(Restore_Automatic(entry));
+    for (int i = 0; i < 8; ++i) {
+        std::wstring name = L"HkCleanTestMany" + std::to_wstring(i);
+        EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, Run_Key.c_str(), name.c_str(), RRF_RT_ANY, nullptr,
+                                              nullptr, nullptr))
+            << i;
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Run_Key.c_str(), L"HkCleanTestBulk");
 }

@@ -10,6 +10,19 @@ void Backup_Fixture::SetUp()
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Backups_Key()));
     entries_before = Entry_Names();
     digests_before = Digest_Names();
+    HKEY earlier = nullptr;
+    earlier_present = RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), 0,
+                                    KEY_READ | KEY_WOW64_64KEY, &earlier) == ERROR_SUCCESS;
+    for (DWORD index = 0; earlier_present; ++index) {
+        wchar_t name[256], data[MAX_PATH + 1] = {};
+        DWORD length = 256, size = sizeof(data) - sizeof(wchar_t);
+        if (RegEnumValueW(earlier, index, name, &length, nullptr, nullptr, reinterpret_cast<BYTE *>(data), &size) !=
+            ERROR_SUCCESS)
+            break;
+        earlier_before.push_back({name, data});
+    }
+    if (earlier)
+        RegCloseKey(earlier);
     app_data = TestPaths::Make_Scratch_Folder(L"engine-app-data");
     engine = new AsCore(nullptr);
     engine->Set_Window(log.Window());
@@ -35,6 +48,22 @@ void Backup_Fixture::TearDown()
     }
     planted.Remove_All();
     TestPaths::Remove_Tree(app_data);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
+    HKEY earlier = nullptr;
+    if (earlier_present && RegCreateKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), 0, nullptr,
+                                           0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &earlier, nullptr) ==
+                               ERROR_SUCCESS) {
+        for (const auto &value : earlier_before)
+            RegSetValueExW(earlier, value.first.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(value.second.c_str()),
+                           static_cast<DWORD>((value.second.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(earlier);
+    }
+}
+
+void Backup_Fixture::List_As_Earlier()
+{
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
+    engine->Note_Earlier_Backups();
 }
 
 std::wstring Backup_Fixture::Backups_Key()

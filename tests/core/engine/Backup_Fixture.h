@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 #include "AsCore.h"
 #include "Engine_Message_Log.h"
 #include "Planted_Registry.h"
@@ -26,6 +28,10 @@ protected:
     static bool Exists(const std::wstring &path);
     // a folder below the engine's Backups folder
     std::wstring Backup_Folder(const std::wstring &name) const;
+    // The backups listed so far, as if there at the first start of this version: those
+    // without a record of their files may then be restored once confirmed. The list as it
+    // was comes back after the test.
+    void List_As_Earlier();
 
     Planted_Registry planted;
     Engine_Message_Log log;
@@ -33,6 +39,8 @@ protected:
     std::wstring app_data;
     std::set<std::wstring> entries_before;
     std::set<std::wstring> digests_before;
+    bool earlier_present = false;
+    std::vector<std::pair<std::wstring, std::wstring>> earlier_before;
     // the access lists as Windows keeps them, for the tests of that rule alone
     // (engine->Set_Protected_Folder(&folders)); every other test takes the system's own guard
     Stand_In_Protected_Folder folders;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include "ABackup_Digests.h"
 #include "AException.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
@@ -260,7 +261,17 @@ protected:
         engine.reset();
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch_Key);
         TestPaths::Remove_Tree(data);
+        if (listed_earlier)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
     }
+    // the backups planted so far, as if there when this version first started
+    void List_As_Earlier()
+    {
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
+        engine->Note_Earlier_Backups();
+        listed_earlier = true;
+    }
+    bool listed_earlier = false;
     void Click(int id)
     {
         CWnd *control = page->GetDlgItem(id);
@@ -551,6 +562,7 @@ TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
                         L"]\r\n\"Restored\"=\"yes\"\r\n\r\n";
     Plant_Backup(L"01.02.2031,03:04", L"automatic", 0x00030001, {{L"Automatic.reg", Utf16(text)}});
     std::wstring gone = Plant_Backup(L"01.02.2031,03:05", L"gone", 0x00020002, {{L"HKEY_USERS.reg", "x"}});
+    List_As_Earlier();
     Make_Page();
     Click(IDC_BR_TAB_RESTORE);
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
@@ -608,6 +620,7 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
                             L"\\Hive" + std::to_wstring(i) + L"]\r\n\"Restored\"=\"yes\"\r\n\r\n";
         ASSERT_TRUE(TestPaths::Write_File(folder + L"\\" + Hive_Names[i] + L".reg", Utf16(text)));
     }
+    List_As_Earlier();
     Make_Page();
     Click(IDC_BR_TAB_RESTORE);
     int row = Row_Of_Path(folder);
@@ -780,6 +793,10 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
                                 L"]\r\n\"Earlier\"=\"yes\"\r\n\r\n";
     std::wstring earlier = Plant_Backup(L"03.04.2031,05:06", L"earlier", 0x00020002,
                                         {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
+    // listed at the first start of this version; one planted afterwards never is
+    List_As_Earlier();
+    std::wstring unknown = Plant_Backup(L"04.05.2031,06:07", L"unknown", 0x00020002,
+                                        {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
 
     auto restore = [&](const std::wstring &which) {
         Click(IDC_BR_TAB_RESTORE);
@@ -804,6 +821,14 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     EXPECT_EQ(language.Get_String(1770), page->Get_Result_Text());
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
     ASSERT_TRUE(engine->Wait_Idle(60000));
+
+    // one without a record that was not there before: refused without a question, saying why
+    page->boxes.clear();
+    restore(unknown);
+    EXPECT_TRUE(page->questions.empty());
+    EXPECT_EQ(0u, page->Last_Box().find(language.Get_String(1867))) << "not the French refusal";
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
 
     // the earlier one: asked, naming its folder; a No starts nothing, a Yes restores it
     page->answer = false;
