@@ -545,6 +545,17 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1864, L"Hinzufügen", 0, 0, 0, 0},
     {1865, L"Fehlerbericht senden", 0, 0, 0, 0},
     {1866, L"Berichtsinformationen", 0, 0, 0, 0},
+    {1900, L"Die Sicherung ist fehlgeschlagen und wurde nicht behalten, weil eine Struktur nicht vollständig exportiert werden konnte.", 0, 0, 0, 0},
+    {1901, L"%s: Der Datenträger ist voll.", 0, 0, 0, 0},
+    {1902, L"%s: Die Datei endet vor dem Ende der Struktur.", 0, 0, 0, 0},
+    {1903, L"%s: Der Registrierungs-Editor konnte nicht gestartet werden oder hat einen Fehler gemeldet.", 0, 0, 0, 0},
+    {1904, L"%s: Der Registrierungs-Editor hat keine Datei geschrieben, oder eine alte Datei konnte nicht ersetzt werden.", 0, 0, 0, 0},
+    {1905, L"%s: Die Datei konnte nicht zurückgelesen oder auf den Datenträger geschrieben werden.", 0, 0, 0, 0},
+    {1906, L"Die automatische Sicherung konnte nicht in die Liste der Sicherungen aufgenommen werden, daher wurde nichts repariert.", 0, 0, 0, 0},
+    {1907, L"Einige Einträge wurden nicht repariert: Ihre Schlüssel konnten nicht vollständig in der automatischen Sicherung gespeichert werden. Die nächste Suche findet sie wieder.", 0, 0, 0, 0},
+    {1908, L"Einige Einträge konnten nicht repariert werden. Spätere Suchen überspringen sie.", 0, 0, 0, 0},
+    {1909, L"Eine Wiederherstellung aus der Sicherung vom %s wurde nicht beendet, die Registrierung ist daher womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung jetzt erneut ausführen?", 0, 0, 0, 0},
+    {1910, L"Eine Wiederherstellung wurde nicht beendet, und ihre Sicherung ist nicht mehr aufgeführt, daher kann sie nicht erneut ausgeführt werden. Die Registrierung ist womöglich nur zum Teil wiederhergestellt.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

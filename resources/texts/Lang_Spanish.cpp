@@ -544,6 +544,17 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1864, L"Agregar", 0, 0, 0, 0},
     {1865, L"Enviar informe de errores", 0, 0, 0, 0},
     {1866, L"Información del informe", 0, 0, 0, 0},
+    {1900, L"La copia de seguridad falló y no se conservó, porque un subárbol no se pudo exportar por completo.", 0, 0, 0, 0},
+    {1901, L"%s: el disco está lleno.", 0, 0, 0, 0},
+    {1902, L"%s: el archivo termina antes del final del subárbol.", 0, 0, 0, 0},
+    {1903, L"%s: no se pudo iniciar el editor del registro, o informó de un error.", 0, 0, 0, 0},
+    {1904, L"%s: el editor del registro no escribió ningún archivo, o no se pudo reemplazar un archivo antiguo.", 0, 0, 0, 0},
+    {1905, L"%s: el archivo no se pudo volver a leer ni escribir en el disco.", 0, 0, 0, 0},
+    {1906, L"La copia de seguridad automática no se pudo añadir a la lista de copias de seguridad, así que no se reparó nada.", 0, 0, 0, 0},
+    {1907, L"Algunas entradas no se repararon: sus claves no se pudieron guardar por completo en la copia de seguridad automática. El próximo análisis las encontrará de nuevo.", 0, 0, 0, 0},
+    {1908, L"Algunas entradas no se pudieron reparar. Los análisis posteriores las omiten.", 0, 0, 0, 0},
+    {1909, L"Una restauración de la copia de seguridad del %s no terminó, así que el registro puede estar restaurado solo en parte. ¿Ejecutar la restauración de nuevo ahora?", 0, 0, 0, 0},
+    {1910, L"Una restauración no terminó y su copia de seguridad ya no figura en la lista, así que no se puede ejecutar de nuevo. El registro puede estar restaurado solo en parte.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

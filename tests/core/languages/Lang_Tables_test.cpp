@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 541);
+    EXPECT_EQ(texts, 552);
 
     struct Case {
         int id;
@@ -167,14 +167,15 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 91].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 90].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 89].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 67].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 66].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text - 25].id, 1841);
-    EXPECT_EQ(Lang_English[Last_Text - 24].id, 1842);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text - 102].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 101].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 100].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 78].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 77].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text - 36].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 35].id, 1842);
+    EXPECT_EQ(Lang_English[Last_Text - 11].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1910);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)
