@@ -137,6 +137,7 @@ TEST_F(Faults, AWriteThatFailsListsNothingAndRepairsNothing)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        log.Clear();
         // the font record's backup holds the whole Fonts key: made large enough to run out of room
         ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Fonts, Font_Name, Missing));
         ASSERT_TRUE(planted.Key(HKEY_LOCAL_MACHINE, Fonts + L"\\HkFaultsBulk"));
@@ -266,6 +267,9 @@ TEST_F(Faults, ARestoreEndedUnderWayIsRecordedAndItsSecondRunCompletesIt)
 
 TEST_F(Faults, BackupFoldersNeitherListedNorRecordedGoAtTheNextStart)
 {
+    // a data folder of its own: what a killed job of an earlier test holds open cannot go
+    volume_data = TestPaths::Make_Scratch_Folder(L"faults-left-over");
+    engine->Set_App_Data_Folder(AString(volume_data.c_str()));
     const std::wstring backups = engine->Get_Backups_Folder().c_str();
     ADate_Time date;
     AString made, name;
