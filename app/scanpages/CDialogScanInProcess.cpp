@@ -37,6 +37,8 @@ const Faces Fix_Faces[] = {{0, 596, 594, 592}, {1, 596, 594, 592}, {2, 1635, 163
 const RECT Heading_Rect = {280, 220, 480, 240};
 // the clean result's note of the records a repair left as they were, under the advice
 const RECT Kept_Note_Rect = {120, 212, 635, 232};
+// room for a repair's warning and the kept note below it
+const RECT Warning_Note_Rect = {120, 212, 635, 276};
 const int Kept_Note_Text = 1763;
 
 const Control_Place Places[] = {
@@ -316,6 +318,7 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     SetDlgItemText(ID_PAUSE, Text(17));
     outcome_text.clear();
     kept = 0;
+    warning_step = 0;
     repaired = 0;
     if (pie.m_hWnd)
         pie.AddSegment(L"Gray", L"Gray", 16, 0xFF646464);
@@ -490,7 +493,7 @@ void CDialogScanInProcess::Show_Last_Scan()
     }
 }
 
-void CDialogScanInProcess::On_Job_Done(int job, LPARAM)
+void CDialogScanInProcess::On_Job_Done(int job, LPARAM outcome)
 {
     if (!Is_Own_Job())
         return;
@@ -506,17 +509,29 @@ void CDialogScanInProcess::On_Job_Done(int job, LPARAM)
         holds_records = false;
         On_Scan_Complete();
         kept = engine ? engine->Get_Kept_Count() : 0;
+        warning_step = Job_Outcome(outcome) == JOB_OUTCOME_WARNINGS ? Job_Step(outcome) : JOB_STEP_NONE;
         Show_Kept_Note();
     }
 }
 
 void CDialogScanInProcess::Show_Kept_Note()
 {
-    if (kept <= 0 || state != SCAN_PAGE_CLEAN)
+    if (state != SCAN_PAGE_CLEAN)
+        return;
+    // a repair that left records undone says so, or it would read as a plain success
+    std::wstring text;
+    if (warning_step == JOB_STEP_AUTOMATIC_BACKUP)
+        text = Text(1907);
+    else if (warning_step == JOB_STEP_REPAIR)
+        text = Text(1908);
+    const bool warned = !text.empty();
+    if (kept > 0)
+        text += (warned ? L"\n" : L"") + std::wstring(Text(Kept_Note_Text)) + std::to_wstring(kept);
+    if (text.empty())
         return;
     if (CWnd *note = GetDlgItem(ID_OUTCOME))
-        note->MoveWindow(&Kept_Note_Rect);
-    SetDlgItemText(ID_OUTCOME, (std::wstring(Text(Kept_Note_Text)) + std::to_wstring(kept)).c_str());
+        note->MoveWindow(warned ? &Warning_Note_Rect : &Kept_Note_Rect);
+    SetDlgItemText(ID_OUTCOME, text.c_str());
     Show({ID_OUTCOME}, true);
 }
 
@@ -532,6 +547,8 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
         text = Text(stopped ? 1825 : 1826);
     else if (Job_Step(outcome) == JOB_STEP_AUTOMATIC_BACKUP)
         text = Text(1827);
+    else if (Job_Step(outcome) == JOB_STEP_BACKUPS_ENTRY)
+        text = Text(1906);
     else
         text = Text(stopped ? 1828 : 1829);
     Show_Ended(text);
@@ -544,6 +561,7 @@ void CDialogScanInProcess::Show_Ended(const std::wstring &text)
     state = SCAN_PAGE_ENDED;
     outcome_text = text;
     kept = 0;
+    warning_step = 0;
     for (int id : Every_Id)
         Show({id}, false);
     for (const Control_Place &place : Places)

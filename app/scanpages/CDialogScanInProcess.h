@@ -89,6 +89,7 @@ public:
     const std::wstring &Get_Heading() const { return heading; }
     const std::wstring &Get_Outcome_Text() const { return outcome_text; }
     int Kept_Count() const { return kept; }
+    int Warning_Step() const { return warning_step; }
     std::wstring Summary_Text() const;
     DialogViewScanDetails &Details() { return details; }
 
@@ -144,6 +145,8 @@ private:
     int repaired = 0;
     // records the last repair left as they were: no longer a problem when their turn came
     int kept = 0;
+    // the step of the last repair's warnings (AsCore_Job_Step), 0 when it had none
+    int warning_step = 0;
     bool paused = false;
     bool holds_records = false;
     DWORD last_refresh = 0;

@@ -268,6 +268,8 @@ int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
             return command.kind == START_SCAN_WAIT ? 0 : Exit_Failure;
     }
     Delete_Left_Over_Update();
+    // what a backup ended before it was listed left behind
+    engine.Remove_Left_Over_Backups();
     switch (command.kind) {
     case START_EXPORT:
         return Run_Export(command.file);

@@ -492,6 +492,15 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
 
     if (mode != MODE_SCHEDULED_SCAN)
         Show_Scan_Page();
+    // a restore the program was ended in left the registry half restored
+    if (mode != MODE_SCHEDULED_SCAN && engine && Has_Page(ID_PAGE_BACKUP_RESTORE)) {
+        AString entry;
+        int mask = 0;
+        if (engine->Read_Interrupted_Restore(entry, mask)) {
+            Show_Backup_Page();
+            backup_page.Offer_Interrupted_Restore();
+        }
+    }
 
     if (mode == MODE_SCHEDULED_SCAN) {
         DWORD previous = 0;

@@ -55,6 +55,8 @@ bool Record(const std::wstring &folder, const Files &files)
     for (const auto &file : files)
         written = written && RegSetValueExW(key, file.first.c_str(), 0, REG_BINARY, file.second.data(),
                                             static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
+    // on the disk before the repair that trusts the backup begins
+    written = written && RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
     if (!written)
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);

@@ -58,10 +58,12 @@ enum AsCore_Job_Step {
     JOB_STEP_AUTOMATIC_BACKUP = 1,
     // backup: the backup folder could not be created; nothing was exported (failed)
     JOB_STEP_BACKUP_FOLDER = 2,
-    // backup: some selected hives were not exported (warnings), or none was (failed)
+    // backup: a selected hive was not exported whole, so nothing was kept or listed
+    // (failed); AsCore::Get_Hive_Failure tells which and why
     JOB_STEP_HIVE_EXPORT = 3,
     // backup: its Backups entry could not be written, so it can never be listed (failed);
-    // clean: "Automatic.reg" is whole but not listed (warnings)
+    // clean: the entry of "Automatic.reg" could not be written, so nothing was repaired
+    // (failed)
     JOB_STEP_BACKUPS_ENTRY = 4,
     // restore: the registry editor reported errors after importing part of a hive
     // (warnings), or a hive did not import at all (failed)
@@ -215,6 +217,17 @@ public:
     // At the first start of this version: lists, once and for good, the backups without a
     // record of their files that are there now.
     void Note_Earlier_Backups() const;
+    // A restore that did not reach its end (the program was ended during its imports):
+    // its entry name (colons) and hive mask; false when there is none.
+    bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask) const;
+    void Forget_Interrupted_Restore();
+    // Removes the backup folders below the Backups folder that have neither a Backups entry
+    // nor a record of their files (a backup ended before it was listed); none while a job
+    // runs. How many were removed.
+    int Remove_Left_Over_Backups();
+    // Why the hive of the bit failed in the last backup job (an ARegistry_Hive_Failure;
+    // 0 when it did not). Read once the job has ended.
+    int Get_Hive_Failure(int hive_bit) const;
     // A folder for a backup somewhere else ("Browse"), made only administrators can write.
     bool Make_Backup_Folder(const AString &path);
     // Where folders are made and checked; the system's own unless a test stands in.
@@ -268,8 +281,9 @@ public:
     // problem (all of them when the repair has not judged them yet) and lists it;
     // complete[i] tells whether record i's keys went into it whole. Throws AException 12
     // or 13 when the file cannot be created or completed (nothing may be repaired then),
-    // and 22 when the run flag is cleared.
-    void Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete);
+    // and 22 when the run flag is cleared. False when its Backups entry could not be
+    // written: the file is gone again, and nothing may be repaired either.
+    bool Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete);
     // Names a new backup folder after now (MM.DD.YYYY,HH-MM-SS) below the Backups folder
     // and creates it with every level above it; returns the date, which is also put in date.
     ADate_Time Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name);
@@ -445,6 +459,10 @@ private:
     Protected_Folder *folder_guard = &Protected_Folder::System();
     // the running restore may import a backup that has no record of its files
     bool restore_confirmed = false;
+    // the entry of the running restore (colons), for its record of being under way
+    AString restore_entry;
+    // the last backup job's ARegistry_Hive_Failure of each hive, four bits a hive from bit 1
+    std::atomic<unsigned> hive_failures{0};
     Scan_Times scan_times;
 
     static const ULONGLONG Found_Interval_Ms = 100;

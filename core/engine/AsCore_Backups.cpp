@@ -30,6 +30,11 @@ std::wstring Backups_Key_Path()
     return std::wstring(PRODUCT_KEY_PATH) + L"\\Backups";
 }
 
+// "restore of <entry>, hives <mask>" while a restore imports, in the product key
+const wchar_t Restore_Record_Value[] = L"Restore Under Way";
+const wchar_t Restore_Record_Start[] = L"restore of ";
+const wchar_t Restore_Record_Hives[] = L", hives ";
+
 // MM.DD.YYYY,HH:MM:SS
 AString Seconds_Name(const ADate_Time &date)
 {
@@ -363,9 +368,10 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
     bool written = false;
     HKEY entry = nullptr;
     if (Registry_Without_Links::Create(backups, name.c_str(), KEY_ALL_ACCESS, entry) == ERROR_SUCCESS) {
+        // on the disk before a repair relies on it, as the backup's file is
         written = WriteDwordValue(entry, L"Date", date.Get_Value()) &&
                   WriteDwordValue(entry, L"Params", static_cast<DWORD>(kind) * 65536u + static_cast<DWORD>(scope)) &&
-                  WriteTextValue(entry, L"Path", path);
+                  WriteTextValue(entry, L"Path", path) && RegFlushKey(entry) == ERROR_SUCCESS;
         RegCloseKey(entry);
     }
     CloseKey(backups);
@@ -484,6 +490,15 @@ void AsCore::Note_Earlier_Backups() const
     ABackup_Digests::Note_Earlier(earlier);
 }
 
+int AsCore::Get_Hive_Failure(int hive_bit) const
+{
+    for (int i = 0; i < 5; ++i) {
+        if (hive_bit == (1 << i))
+            return static_cast<int>((hive_failures.load() >> (4 * i)) & 15);
+    }
+    return 0;
+}
+
 bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, bool unverified_confirmed)
 {
     if (job != 0)
@@ -508,7 +523,87 @@ bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, boo
     target_path = full;
     hive_mask = mask;
     restore_confirmed = unverified_confirmed;
+    restore_entry = entry_name;
     return Start_Worker();
+}
+
+bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
+{
+    HKEY product = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_QUERY_VALUE, &product) != ERROR_SUCCESS)
+        return false;
+    AString record;
+    bool read = ReadTextValue(product, Restore_Record_Value, record);
+    RegCloseKey(product);
+    if (!read)
+        return false;
+    std::wstring text = record.c_str();
+    const std::wstring start = Restore_Record_Start;
+    size_t hives = text.rfind(Restore_Record_Hives);
+    if (text.compare(0, start.size(), start) != 0 || hives == std::wstring::npos || hives <= start.size())
+        return false;
+    const std::wstring digits = text.substr(hives + wcslen(Restore_Record_Hives));
+    if (digits.empty() || digits.size() > 2 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    mask = std::stoi(digits);
+    entry_name = text.substr(start.size(), hives - start.size()).c_str();
+    return mask > 0 && mask <= 63;
+}
+
+void AsCore::Forget_Interrupted_Restore()
+{
+    HKEY product = nullptr;
+    if (Registry_Without_Links::Open(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_SET_VALUE, product) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueW(product, Restore_Record_Value);
+    RegFlushKey(product);
+    RegCloseKey(product);
+}
+
+int AsCore::Remove_Left_Over_Backups()
+{
+    if (job != 0)
+        return 0;
+    std::vector<AString> listed;
+    HKEY backups = nullptr;
+    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups);
+    if (opened == ERROR_SUCCESS) {
+        for (const std::wstring &name : Entry_Names(backups)) {
+            Stored_Entry entry;
+            if (Read_Entry(backups, name.c_str(), entry) && entry.has_path)
+                listed.push_back(entry.path);
+        }
+        RegCloseKey(backups);
+    } else if (opened != ERROR_FILE_NOT_FOUND) {
+        return 0; // without the list nothing can be told left over
+    }
+    const AString root = Get_Backups_Folder();
+    std::vector<AString> left_over;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((std::wstring(root.c_str()) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || wcscmp(found.cFileName, L".") == 0 ||
+            wcscmp(found.cFileName, L"..") == 0)
+            continue;
+        AString folder = root + L"\\" + found.cFileName;
+        bool kept = false;
+        for (const AString &path : listed)
+            kept = kept || Same_Folder(path, folder);
+        ABackup_Digests::Files files;
+        if (!kept && ABackup_Digests::Read(folder.c_str(), files) == ABackup_Digests::Found::None)
+            left_over.push_back(folder);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::vector<std::wstring> names(Hive_Files, Hive_Files + 5);
+    names.push_back(L"Automatic.reg");
+    for (const AString &folder : left_over) {
+        Log(L"Backup", AString(L"A backup that was never listed is removed: ") + folder);
+        Discard_Backup(folder, names);
+    }
+    return static_cast<int>(left_over.size());
 }
 
 void AsCore::Backup_Job()
@@ -531,8 +626,13 @@ void AsCore::Backup_Job()
         Send(WM_ENGINE_PROGRESS, 100, 0);
         return;
     }
+    hive_failures = 0;
     try {
         failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
+        unsigned failures = 0;
+        for (int i = 0; i < 5; ++i)
+            failures |= static_cast<unsigned>(registry->Export_Failure(1 << i) & 15) << (4 * i);
+        hive_failures = failures;
     } catch (const std::exception &) {
         folder_failed = true;
         Log(L"Backup", AString(L"The backup folder cannot be created: ") + target_path);
@@ -542,23 +642,34 @@ void AsCore::Backup_Job()
     }
     if (folder_failed) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER);
-    } else if (run) {
+    } else if (run && failed_hives != 0) {
+        // a backup missing a hive is no backup: never sealed or listed, its files go
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT);
+        Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)) +
+                           L", why (a digit a hive): " + Hex_Text(hive_failures.load()));
+        CloseHandle(held_folder);
+        held_folder = INVALID_HANDLE_VALUE;
+        Discard_Backup(target_path, Files_Of_Mask(selected));
+    } else if (run && selected != 0) {
         // listed only once its files exist and their digests are recorded
-        bool any = (selected & ~failed_hives) != 0;
-        if (any && !Seal_Backup(target_path, Files_Of_Mask(selected & ~failed_hives))) {
-            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
+        bool listed = false;
+        if (!Seal_Backup(target_path, Files_Of_Mask(selected))) {
             Log(L"Backup", AString(L"The digests of the backup files cannot be recorded: ") + target_path);
-        } else if (any && !Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+        } else if (!Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+            Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
+        } else {
+            listed = true;
+        }
+        if (!listed) {
             // a backup missing from the list can never be restored
             Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
-            Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
-        }
-        if (failed_hives != 0) {
-            Set_Outcome(any ? JOB_OUTCOME_WARNINGS : JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT);
-            Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
+            CloseHandle(held_folder);
+            held_folder = INVALID_HANDLE_VALUE;
+            Discard_Backup(target_path, Files_Of_Mask(selected));
         }
     }
-    CloseHandle(held_folder);
+    if (held_folder != INVALID_HANDLE_VALUE)
+        CloseHandle(held_folder);
     Send(WM_ENGINE_PROGRESS, 100, 0);
 }
 
@@ -630,6 +741,19 @@ void AsCore::Restore_Job()
         Send(WM_ENGINE_PROGRESS, 100, 0);
         return;
     }
+    // a restore ended before its last import leaves the registry half restored: the record
+    // tells the next start, which offers to run it again
+    HKEY product = nullptr;
+    bool recorded = false;
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_SET_VALUE, product) == ERROR_SUCCESS) {
+        recorded = WriteTextValue(product, Restore_Record_Value,
+                                  AString(Restore_Record_Start) + restore_entry + Restore_Record_Hives +
+                                      std::to_wstring(hive_mask).c_str()) &&
+                   RegFlushKey(product) == ERROR_SUCCESS;
+        RegCloseKey(product);
+    }
+    if (!recorded)
+        Log(L"Restore", AString(L"The restore under way cannot be recorded: ") + target_path);
     try {
         failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives,
                                                &classes.Instead());
@@ -642,6 +766,7 @@ void AsCore::Restore_Job()
                             std::to_wstring(classes.Left_Out().size()).c_str() + L", the first " +
                             classes.Left_Out().front().c_str());
     }
+    Forget_Interrupted_Restore();
     if (run && failed_hives != 0) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_IMPORT);
         Log(L"Restore", AString(L"Hives not imported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));

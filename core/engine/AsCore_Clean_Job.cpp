@@ -109,7 +109,7 @@ void AsCore::Free_Clean_List()
     clean_list = nullptr;
 }
 
-void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete)
+bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complete)
 {
     int n = clean_list ? clean_list->count : 0;
     complete.assign(static_cast<size_t>(n), false);
@@ -121,7 +121,7 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
     for (int i = 0; i < n; ++i)
         chosen += wanted(i) ? 1 : 0;
     if (chosen == 0)
-        return;
+        return true;
     ADate_Time date;
     AString folder, name;
     Create_Backup_Folder(date, folder, name);
@@ -196,12 +196,16 @@ void AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
         Discard_Backup(folder, {Automatic_File});
         throw;
     }
-    // listed only once the file is whole; a file that cannot be listed is still there
+    // listed only once the file is whole; a repair whose backup the program cannot list
+    // could never be undone through it, so none is made
     if (!Add_Backup_Entry(folder, date, BACKUP_KIND_AUTOMATIC, BACKUP_SCOPE_CUSTOM)) {
-        Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_BACKUPS_ENTRY);
         GetProgramLog()->WriteEntry(L"Automatic backup",
-                                    (AString(L"The Backups entry cannot be written: ") + folder).c_str());
+                                    (AString(L"The Backups entry cannot be written, nothing was repaired: ") + folder)
+                                        .c_str());
+        Discard_Backup(folder, {Automatic_File});
+        return false;
     }
+    return true;
 }
 
 void AsCore::Clean_Job()
@@ -222,7 +226,10 @@ void AsCore::Clean_Job()
 
     std::vector<bool> backed_up;
     try {
-        Auto_Backup(&run, backed_up);
+        if (!Auto_Backup(&run, backed_up)) {
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
+            return;
+        }
     } catch (const AException &failure) {
         if (failure.code != 22 || run) {
             Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP);

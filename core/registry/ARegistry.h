@@ -33,6 +33,16 @@ enum ARegistry_Hive_State {
     HIVE_STATE_FAILED = 3 // the registry editor did not start, failed, or left no file
 };
 
+// Why a hive was not exported (ARegistry::Export_Failure).
+enum ARegistry_Hive_Failure {
+    HIVE_FAILURE_NONE = 0,
+    HIVE_FAILURE_EDITOR = 1,    // the registry editor did not start or ended with an error
+    HIVE_FAILURE_NO_FILE = 2,   // an old file could not be cleared, or the editor left none
+    HIVE_FAILURE_CUT = 3,       // the file ends before the hive's last key: it is incomplete
+    HIVE_FAILURE_DISK_FULL = 4, // as either of the last two, with the volume full
+    HIVE_FAILURE_NOT_WRITTEN = 5 // the file could not be read back or put on the disk
+};
+
 class ARegistry {
 public:
     explicit ARegistry(ACall_Back *owner = nullptr);
@@ -69,8 +79,11 @@ public:
                    std::atomic<bool> *run);
 
     // Hive files through the registry editor of the Windows folder. Each returns the bits
-    // of the selected hives that failed (0 when everything selected was done).
+    // of the selected hives that failed (0 when everything selected was done). An exported
+    // hive counts only when its file holds the whole hive and is flushed to the disk.
     int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
+    // Why the hive of the bit failed in the last Export_Hives (HIVE_FAILURE_NONE if it did not).
+    int Export_Failure(int hive_bit) const;
     // partial, when given, gets the bits of hives that the registry editor imported but
     // answered with an error for (it writes what it can and goes on past a key it cannot
     // write); those count as done, not as failed.
@@ -110,7 +123,11 @@ private:
     int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
                   int *partial, const std::map<int, std::wstring> *instead);
 
+    // the file of one hive that the editor wrote: whole and on the disk, or why not
+    static int Check_Export(const std::wstring &path, HKEY root, const wchar_t *hive_name);
+
     bool error_flag;
+    int export_failures[5] = {};
     HANDLE file;
     AString header;
     int keys_begun;

@@ -548,6 +548,17 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1867, L"Cette sauvegarde ne garde aucune trace de ses fichiers et ne figurait pas parmi les sauvegardes présentes au premier démarrage de cette version : rien n’indique que ce programme l’a faite. Rien n’a été restauré. Si vous faites confiance à ses fichiers, importez-les vous-même avec l’Éditeur du Registre.", 0, 0, 0, 0},
     {1868, L"La restauration est terminée, mais des clés de classes qu’une version antérieure avait sauvegardées par la vue combinée ont été laissées de côté, car elles auraient été écrites pour tous les utilisateurs. Les fichiers de la sauvegarde sont inchangés.", 0, 0, 0, 0},
     {1869, L"Les classes sauvegardées par une version antérieure n’ont pas pu être préparées pour la restauration : rien n’a été restauré.", 0, 0, 0, 0},
+    {1900, L"La sauvegarde a échoué et n’a pas été conservée, car une ruche n’a pas pu être exportée entièrement.", 0, 0, 0, 0},
+    {1901, L"%s : le disque est plein.", 0, 0, 0, 0},
+    {1902, L"%s : le fichier s’arrête avant la fin de la ruche.", 0, 0, 0, 0},
+    {1903, L"%s : l’éditeur du registre n’a pas pu être lancé, ou il a signalé une erreur.", 0, 0, 0, 0},
+    {1904, L"%s : l’éditeur du registre n’a écrit aucun fichier, ou un ancien fichier n’a pas pu être remplacé.", 0, 0, 0, 0},
+    {1905, L"%s : le fichier n’a pas pu être relu ni écrit sur le disque.", 0, 0, 0, 0},
+    {1906, L"La sauvegarde automatique n’a pas pu être ajoutée à la liste des sauvegardes, donc rien n’a été réparé.", 0, 0, 0, 0},
+    {1907, L"Certaines entrées n’ont pas été réparées : leurs clés n’ont pas pu être enregistrées entièrement dans la sauvegarde automatique. La prochaine analyse les retrouvera.", 0, 0, 0, 0},
+    {1908, L"Certaines entrées n’ont pas pu être réparées. Les analyses suivantes les ignorent.", 0, 0, 0, 0},
+    {1909, L"Une restauration de la sauvegarde du %s ne s’est pas terminée : le registre n’est peut-être que partiellement restauré. Relancer la restauration maintenant ?", 0, 0, 0, 0},
+    {1910, L"Une restauration ne s’est pas terminée et sa sauvegarde ne figure plus dans la liste, elle ne peut donc pas être relancée. Le registre n’est peut-être que partiellement restauré.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -548,6 +548,17 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1867, L"Diese Sicherung hat kein Verzeichnis ihrer Dateien und war nicht unter den Sicherungen, die beim ersten Start dieser Version vorhanden waren. Nichts zeigt, dass dieses Programm sie erstellt hat. Es wurde nichts wiederhergestellt. Wenn Sie ihren Dateien vertrauen, importieren Sie sie selbst mit dem Registrierungs-Editor.", 0, 0, 0, 0},
     {1868, L"Die Wiederherstellung ist beendet, aber Schlüssel von Klassen, die eine frühere Version über die zusammengeführte Ansicht gesichert hat, wurden ausgelassen, da sie für alle Benutzer geschrieben worden wären. Die Dateien der Sicherung sind unverändert.", 0, 0, 0, 0},
     {1869, L"Die von einer früheren Version gesicherten Klassen konnten nicht für die Wiederherstellung vorbereitet werden. Es wurde nichts wiederhergestellt.", 0, 0, 0, 0},
+    {1900, L"Die Sicherung ist fehlgeschlagen und wurde nicht behalten, weil eine Struktur nicht vollständig exportiert werden konnte.", 0, 0, 0, 0},
+    {1901, L"%s: Der Datenträger ist voll.", 0, 0, 0, 0},
+    {1902, L"%s: Die Datei endet vor dem Ende der Struktur.", 0, 0, 0, 0},
+    {1903, L"%s: Der Registrierungs-Editor konnte nicht gestartet werden oder hat einen Fehler gemeldet.", 0, 0, 0, 0},
+    {1904, L"%s: Der Registrierungs-Editor hat keine Datei geschrieben, oder eine alte Datei konnte nicht ersetzt werden.", 0, 0, 0, 0},
+    {1905, L"%s: Die Datei konnte nicht zurückgelesen oder auf den Datenträger geschrieben werden.", 0, 0, 0, 0},
+    {1906, L"Die automatische Sicherung konnte nicht in die Liste der Sicherungen aufgenommen werden, daher wurde nichts repariert.", 0, 0, 0, 0},
+    {1907, L"Einige Einträge wurden nicht repariert: Ihre Schlüssel konnten nicht vollständig in der automatischen Sicherung gespeichert werden. Die nächste Suche findet sie wieder.", 0, 0, 0, 0},
+    {1908, L"Einige Einträge konnten nicht repariert werden. Spätere Suchen überspringen sie.", 0, 0, 0, 0},
+    {1909, L"Eine Wiederherstellung aus der Sicherung vom %s wurde nicht beendet, die Registrierung ist daher womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung jetzt erneut ausführen?", 0, 0, 0, 0},
+    {1910, L"Eine Wiederherstellung wurde nicht beendet, und ihre Sicherung ist nicht mehr aufgeführt, daher kann sie nicht erneut ausgeführt werden. Die Registrierung ist womöglich nur zum Teil wiederhergestellt.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

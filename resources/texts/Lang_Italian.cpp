@@ -547,6 +547,17 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1867, L"Questo backup non ha alcun registro dei suoi file e non era tra i backup presenti al primo avvio di questa versione: nulla indica che sia stato creato da questo programma. Non è stato ripristinato nulla. Se si ritengono affidabili i suoi file, importarli manualmente con l’Editor del Registro di sistema.", 0, 0, 0, 0},
     {1868, L"Il ripristino è terminato, ma le chiavi delle classi che una versione precedente aveva salvato tramite la vista combinata sono state escluse, perché sarebbero state scritte per tutti gli utenti. I file del backup sono invariati.", 0, 0, 0, 0},
     {1869, L"Le classi salvate da una versione precedente non hanno potuto essere preparate per il ripristino: non è stato ripristinato nulla.", 0, 0, 0, 0},
+    {1900, L"Il backup non è riuscito e non è stato conservato, perché non è stato possibile esportare per intero un hive.", 0, 0, 0, 0},
+    {1901, L"%s: il disco è pieno.", 0, 0, 0, 0},
+    {1902, L"%s: il file finisce prima della fine dell’hive.", 0, 0, 0, 0},
+    {1903, L"%s: non è stato possibile avviare l’editor del registro, oppure ha segnalato un errore.", 0, 0, 0, 0},
+    {1904, L"%s: l’editor del registro non ha scritto alcun file, oppure non è stato possibile sostituire un vecchio file.", 0, 0, 0, 0},
+    {1905, L"%s: non è stato possibile rileggere il file o scriverlo sul disco.", 0, 0, 0, 0},
+    {1906, L"Non è stato possibile aggiungere il backup automatico all’elenco dei backup, quindi non è stato riparato nulla.", 0, 0, 0, 0},
+    {1907, L"Alcune voci non sono state riparate: non è stato possibile salvare per intero le loro chiavi nel backup automatico. La prossima scansione le troverà di nuovo.", 0, 0, 0, 0},
+    {1908, L"Non è stato possibile riparare alcune voci. Le scansioni successive le saltano.", 0, 0, 0, 0},
+    {1909, L"Un ripristino dal backup del %s non è terminato, quindi il registro potrebbe essere ripristinato solo in parte. Eseguire di nuovo il ripristino ora?", 0, 0, 0, 0},
+    {1910, L"Un ripristino non è terminato e il suo backup non è più nell’elenco, quindi non può essere eseguito di nuovo. Il registro potrebbe essere ripristinato solo in parte.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

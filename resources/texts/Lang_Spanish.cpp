@@ -547,6 +547,17 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1867, L"Esta copia de seguridad no tiene registro de sus archivos y no estaba entre las copias existentes cuando se inició por primera vez esta versión, por lo que nada indica que la haya creado este programa. No se ha restaurado nada. Si confía en sus archivos, impórtelos usted mismo con el Editor del Registro.", 0, 0, 0, 0},
     {1868, L"La restauración ha terminado, pero se han omitido claves de clases que una versión anterior guardó a través de la vista combinada, porque se habrían escrito para todos los usuarios. Los archivos de la copia de seguridad no han cambiado.", 0, 0, 0, 0},
     {1869, L"Las clases que guardó una versión anterior no se han podido preparar para la restauración, por lo que no se ha restaurado nada.", 0, 0, 0, 0},
+    {1900, L"La copia de seguridad falló y no se conservó, porque un subárbol no se pudo exportar por completo.", 0, 0, 0, 0},
+    {1901, L"%s: el disco está lleno.", 0, 0, 0, 0},
+    {1902, L"%s: el archivo termina antes del final del subárbol.", 0, 0, 0, 0},
+    {1903, L"%s: no se pudo iniciar el editor del registro, o informó de un error.", 0, 0, 0, 0},
+    {1904, L"%s: el editor del registro no escribió ningún archivo, o no se pudo reemplazar un archivo antiguo.", 0, 0, 0, 0},
+    {1905, L"%s: el archivo no se pudo volver a leer ni escribir en el disco.", 0, 0, 0, 0},
+    {1906, L"La copia de seguridad automática no se pudo añadir a la lista de copias de seguridad, así que no se reparó nada.", 0, 0, 0, 0},
+    {1907, L"Algunas entradas no se repararon: sus claves no se pudieron guardar por completo en la copia de seguridad automática. El próximo análisis las encontrará de nuevo.", 0, 0, 0, 0},
+    {1908, L"Algunas entradas no se pudieron reparar. Los análisis posteriores las omiten.", 0, 0, 0, 0},
+    {1909, L"Una restauración de la copia de seguridad del %s no terminó, así que el registro puede estar restaurado solo en parte. ¿Ejecutar la restauración de nuevo ahora?", 0, 0, 0, 0},
+    {1910, L"Una restauración no terminó y su copia de seguridad ya no figura en la lista, así que no se puede ejecutar de nuevo. El registro puede estar restaurado solo en parte.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

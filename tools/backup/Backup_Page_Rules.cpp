@@ -20,8 +20,10 @@ Space_Verdict Check_Space(const Figure &free_bytes, const Figure &registry_bytes
 {
     if (!free_bytes.known || !registry_bytes.known)
         return SPACE_UNKNOWN;
-    // free >= 2 x registry, without the product's overflow
-    return free_bytes.value / 2 >= registry_bytes.value ? SPACE_ENOUGH : SPACE_SHORT;
+    // The export is UTF-16 text, about three times the hive's binary bytes (5.3 MB of text
+    // for a hive of 1.7 MB); room for it and for one more hive's size beside it. Division
+    // keeps the product from overflowing.
+    return free_bytes.value / Space_Factor >= registry_bytes.value ? SPACE_ENOUGH : SPACE_SHORT;
 }
 
 std::wstring Join_Backup_Path(const std::wstring &folder, const std::wstring &name)

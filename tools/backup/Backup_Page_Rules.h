@@ -25,8 +25,9 @@ struct Figure {
     unsigned long long value;
 };
 enum Space_Verdict { SPACE_ENOUGH, SPACE_SHORT, SPACE_UNKNOWN };
-// Enough when the free bytes are at least twice the registry's bytes in use; never
-// enough on a figure that could not be read.
+// Enough when the free bytes are at least Space_Factor times the registry's bytes in use
+// (the text export with room beside it); never enough on a figure that could not be read.
+const unsigned long long Space_Factor = 4;
 Space_Verdict Check_Space(const Figure &free_bytes, const Figure &registry_bytes);
 
 // folder chosen in the folder box, then the backup's name below it; a drive root such

@@ -690,6 +690,20 @@ void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
     Show({IDC_BR_CANCEL}, false);
     result_label.SetTextColor(success ? Success_Colour : Failure_Colour);
     SetDlgItemText(IDC_BR_RESULT, text.c_str());
+    // as tall as its text: a failed backup names each hive that failed, and why
+    if (HWND label = ::GetDlgItem(m_hWnd, IDC_BR_RESULT)) {
+        RECT place;
+        ::GetWindowRect(label, &place);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+        RECT needed = {0, 0, place.right - place.left, 0};
+        HDC dc = ::GetDC(label);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+        ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(label, dc);
+        ::SetWindowPos(label, nullptr, 0, 0, place.right - place.left, std::max<LONG>(20, needed.bottom),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     Show({IDC_BR_RESULT}, true);
     Show({IDC_BR_RESULT_PICTURE}, success);
     Show({IDC_BR_BACKUP_LIST, IDC_BR_EXPLANATION, IDC_BR_TEXT_RESTORING, IDC_BR_PROGRESS}, false);
@@ -731,6 +745,8 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
             text = Text(1774);
         else if (step == JOB_STEP_BACKUPS_ENTRY)
             text = Text(1775);
+        else if (step == JOB_STEP_HIVE_EXPORT)
+            text = Hive_Failure_Text();
         else
             text = Text(1776);
     } else {
@@ -751,6 +767,28 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     }
     Show_Result(text, false);
     Post_Main(Enable_Navigation);
+}
+
+std::wstring CDialogBackUpRestore::Hive_Failure_Text() const
+{
+    // one line for each reason, naming the hives that failed for it
+    static const int Reason_Texts[] = {0, 1903, 1904, 1902, 1901, 1905};
+    std::wstring text = Text(1900);
+    for (int reason = HIVE_FAILURE_EDITOR; reason <= HIVE_FAILURE_NOT_WRITTEN; ++reason) {
+        std::wstring hives;
+        for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+            if (engine && engine->Get_Hive_Failure(Backup_Page_Rules::Hive_Bits[i]) == reason)
+                hives += (hives.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+        }
+        if (hives.empty())
+            continue;
+        std::wstring line = Text(Reason_Texts[reason]);
+        const size_t at = line.find(L"%s");
+        if (at != std::wstring::npos)
+            line.replace(at, 2, hives);
+        text += L"\n" + line;
+    }
+    return text;
 }
 
 // ---- the restore views ----
@@ -824,9 +862,44 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
     Invalidate();
 }
 
+bool CDialogBackUpRestore::Offer_Interrupted_Restore()
+{
+    AString entry;
+    int mask = 0;
+    if (!engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
+        return false;
+    // told once: a restore run again records itself anew
+    engine->Forget_Interrupted_Restore();
+    Show_Restore_View();
+    const ABackup_Descr *record = nullptr;
+    for (const auto &backup : backups) {
+        if (backup->entry_name == entry.c_str())
+            record = backup.get();
+    }
+    if (!record) {
+        Show_Box(Text(1910), MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    std::wstring question = Text(1909);
+    const std::wstring moment =
+        std::wstring(record->Get_Date_Text().c_str()) + L" " + record->Get_Time_Text().c_str();
+    const size_t at = question.find(L"%s");
+    if (at != std::wstring::npos)
+        question.replace(at, 2, moment);
+    if (!Ask_Question(question))
+        return true;
+    chosen = std::make_unique<ABackup_Descr>(*record);
+    Start_Restore_Of(mask, mask == Backup_Page_Rules::Automatic_Mask);
+    return true;
+}
+
 void CDialogBackUpRestore::Start_Restore(bool automatic)
 {
-    int mask = automatic ? Backup_Page_Rules::Automatic_Mask : Checked_Mask();
+    Start_Restore_Of(automatic ? Backup_Page_Rules::Automatic_Mask : Checked_Mask(), automatic);
+}
+
+void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
+{
     if (mask == 0) {
         Show_Box(Text(160), MB_OK);
         return;

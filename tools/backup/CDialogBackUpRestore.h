@@ -78,6 +78,9 @@ public:
     void Show_Restore_View();
     void Choose_Restore_Hives();
     void Start_Restore(bool automatic);
+    // At the start: a restore the program was ended in is told, and run again with the
+    // same hives when the user agrees. False when there was none.
+    bool Offer_Interrupted_Restore();
     // the System Restore view
     void On_Restore_Point_Tab();
     void On_Create_Restore_Point();
@@ -138,6 +141,9 @@ private:
     void Move_Hives(int image_x, int name_x, int first_y, int last_y);
     int Checked_Mask() const;
     void Show_Result(const std::wstring &text, bool success);
+    // which hives the last backup could not export, and why
+    std::wstring Hive_Failure_Text() const;
+    void Start_Restore_Of(int hive_mask, bool automatic);
     void Set_Start_Text(int text_id);
     void Post_Main(UINT message);
     const wchar_t *Text(int id) const;

@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 544);
+    EXPECT_EQ(texts, 555);
 
     struct Case {
         int id;
@@ -170,15 +170,16 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 94].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 93].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 92].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 70].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 69].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text - 28].id, 1841);
-    EXPECT_EQ(Lang_English[Last_Text - 27].id, 1842);
-    EXPECT_EQ(Lang_English[Last_Text - 3].id, 1866);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1869);
+    EXPECT_EQ(Lang_English[Last_Text - 105].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 104].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 103].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 81].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 80].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text - 39].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 38].id, 1842);
+    EXPECT_EQ(Lang_English[Last_Text - 14].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text - 11].id, 1869);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1910);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

@@ -45,16 +45,18 @@ TEST(Backup_Page_Rules, ScopeIsFullOnlyForEveryHive)
         EXPECT_EQ(row.scope, Scope_Of(row.mask)) << row.mask;
 }
 
-TEST(Backup_Page_Rules, SpaceMustBeTwiceTheRegistryAndKnown)
+TEST(Backup_Page_Rules, SpaceMustHoldTheTextExportAndBeKnown)
 {
     const struct {
         Figure free_bytes, registry;
         Space_Verdict verdict;
     } rows[] = {
-        {{true, 2000}, {true, 1000}, SPACE_ENOUGH},
-        {{true, 1999}, {true, 1000}, SPACE_SHORT},
-        {{true, 2001}, {true, 1000}, SPACE_ENOUGH},
-        {{true, ~0ULL}, {true, ~0ULL / 2 + 1}, SPACE_SHORT},
+        {{true, 4000}, {true, 1000}, SPACE_ENOUGH},
+        {{true, 3999}, {true, 1000}, SPACE_SHORT},
+        {{true, 4001}, {true, 1000}, SPACE_ENOUGH},
+        // twice the hive's bytes cannot hold its text
+        {{true, 2000}, {true, 1000}, SPACE_SHORT},
+        {{true, ~0ULL}, {true, ~0ULL / 4 + 1}, SPACE_SHORT},
         {{false, 0}, {true, 1000}, SPACE_UNKNOWN},
         {{true, 5000}, {false, 0}, SPACE_UNKNOWN},
     };

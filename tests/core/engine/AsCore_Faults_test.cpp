@@ -1,0 +1,314 @@
+// Writes that fail (a full volume, a registry write refused) across the automatic backup,
+// the hive backup and the Backups entry: each fails as a whole, lists nothing and repairs
+// nothing. Then a restore ended under way, and backups a kill left unlisted.
+// The full volume is a small tmpfs that the test run mounts (full_volume, tests/core/engine).
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include "ABackup_Digests.h"
+#include "ABackup_Descr.h"
+#include "AKey_Descr_Font.h"
+#include "ARegistry.h"
+#include "AsCore.h"
+#include "Backup_Fixture.h"
+#include "Registry_Link.h"
+#include "TestPaths.h"
+
+namespace {
+const std::wstring Fonts = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+const std::wstring Missing = L"C:\\hk_faults_missing\\gone.ttf";
+const wchar_t Font_Name[] = L"HkFaultsTest (TrueType)";
+const std::wstring Restored = L"Software\\HkFaultsRestore";
+
+std::wstring Hyphens(std::wstring name)
+{
+    for (wchar_t &c : name) {
+        if (c == L':')
+            c = L'-';
+    }
+    return name;
+}
+
+class Faults : public Backup_Fixture {
+protected:
+    void SetUp() override
+    {
+        Backup_Fixture::SetUp();
+        // the system's own folder guard, as the program has it
+        engine->Set_Protected_Folder(nullptr);
+    }
+    void TearDown() override
+    {
+        if (!filler.empty())
+            DeleteFileW(filler.c_str());
+        Backup_Fixture::TearDown();
+        if (!volume_data.empty())
+            TestPaths::Remove_Tree(volume_data);
+    }
+    // The engine's data folder on the small volume, filled up to leave bytes free.
+    void On_Full_Volume(ULONGLONG leave)
+    {
+        const std::wstring volume = TestPaths::Executable_Folder() + L"\\full_volume";
+        ULARGE_INTEGER free_bytes{}, total{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(volume.c_str(), &free_bytes, &total, nullptr));
+        ASSERT_LT(total.QuadPart, 16ull * 1024 * 1024) << "the full_volume fixture mounted no small volume";
+        volume_data = volume + L"\\data";
+        TestPaths::Remove_Tree(volume_data);
+        ASSERT_TRUE(CreateDirectoryW(volume_data.c_str(), nullptr));
+        engine->Set_App_Data_Folder(AString(volume_data.c_str()));
+        // the folders first, then the rest of the room goes
+        ADate_Time date;
+        AString folder, name;
+        engine->Create_Backup_Folder(date, folder, name);
+        RemoveDirectoryW(folder.c_str());
+        ASSERT_TRUE(GetDiskFreeSpaceExW(volume.c_str(), &free_bytes, nullptr, nullptr));
+        ASSERT_GT(free_bytes.QuadPart, leave);
+        filler = volume + L"\\filler";
+        HANDLE file = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        std::vector<char> block(64 * 1024, 'f');
+        ULONGLONG left = free_bytes.QuadPart - leave;
+        while (left > 0) {
+            DWORD size = static_cast<DWORD>(left < block.size() ? left : block.size());
+            DWORD written = 0;
+            if (!WriteFile(file, block.data(), size, &written, nullptr) || written == 0)
+                break;
+            left -= written;
+        }
+        CloseHandle(file);
+    }
+    // Every write of a Backups entry refused: a link stands in the Backups key's place.
+    void On_Refused_Entry()
+    {
+        aside = std::make_unique<Registry_Link::Key_Aside>(Backups_Key());
+        ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, L"Software\\HkFaultsVictim"));
+        ASSERT_TRUE(Registry_Link::Plant(Backups_Key(), L"Software\\HkFaultsVictim"));
+    }
+    std::vector<std::wstring> Files_Below(const std::wstring &folder)
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                for (const std::wstring &below : Files_Below(folder + L"\\" + name))
+                    names.push_back(name + L"\\" + below);
+            } else {
+                names.push_back(name);
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+    std::wstring volume_data;
+    std::wstring filler;
+    std::unique_ptr<Registry_Link::Key_Aside> aside;
+};
+}
+
+TEST_F(Faults, AWriteThatFailsListsNothingAndRepairsNothing)
+{
+    enum Road { Automatic_Backup, Hive_Backup };
+    enum Fault { Full_Volume, Refused_Entry };
+    struct Case {
+        const char *name;
+        Road road;
+        Fault fault;
+        int step;
+        int hive_failure;
+    } cases[] = {
+        {"automatic backup, full volume", Automatic_Backup, Full_Volume, JOB_STEP_AUTOMATIC_BACKUP, 0},
+        {"automatic backup, its entry refused", Automatic_Backup, Refused_Entry, JOB_STEP_BACKUPS_ENTRY, 0},
+        // the registry editor ends with success and a cut file
+        {"hive backup, full volume", Hive_Backup, Full_Volume, JOB_STEP_HIVE_EXPORT, HIVE_FAILURE_DISK_FULL},
+        {"hive backup, its entry refused", Hive_Backup, Refused_Entry, JOB_STEP_BACKUPS_ENTRY, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.Clear();
+        // the font record's backup holds the whole Fonts key: made large enough to run out of room
+        ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Fonts, Font_Name, Missing));
+        ASSERT_TRUE(planted.Key(HKEY_LOCAL_MACHINE, Fonts + L"\\HkFaultsBulk"));
+        std::vector<BYTE> bulk(96 * 1024, 0x5a);
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, (Fonts + L"\\HkFaultsBulk").c_str(), L"bulk",
+                                                 REG_BINARY, bulk.data(), static_cast<DWORD>(bulk.size())));
+        if (c.fault == Full_Volume)
+            On_Full_Volume(16 * 1024);
+        else
+            On_Refused_Entry();
+        const std::set<std::wstring> digests = Digest_Names();
+        const std::set<std::wstring> entries = Entry_Names();
+
+        std::unique_ptr<AKey_Descr> record;
+        if (c.road == Automatic_Backup) {
+            record.reset(new AKey_Descr_Font(HKEY_LOCAL_MACHINE, AString(Fonts.c_str()), Font_Name,
+                                             AString(Missing.c_str()), REG_SZ, 0));
+            AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+            list->Append(record.get());
+            ASSERT_TRUE(engine->Start_Clean(list));
+        } else {
+            ADate_Time date;
+            AString folder, name;
+            engine->Create_Backup_Folder(date, folder, name);
+            ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_USER));
+        }
+        ASSERT_TRUE(log.Wait_For_End());
+        aside.reset();
+        ASSERT_EQ(1u, log.Of(WM_ENGINE_JOB_ABORTED).size());
+        const LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+        EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+        EXPECT_EQ(c.step, Job_Step(end));
+        EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+        EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_LOCAL_MACHINE, Fonts.c_str(), Font_Name, RRF_RT_ANY, nullptr,
+                                              nullptr, nullptr))
+            << "repaired without a listed backup";
+        if (c.road == Hive_Backup)
+            EXPECT_EQ(c.hive_failure, engine->Get_Hive_Failure(HIVE_BIT_CURRENT_USER));
+        // nothing listed, nothing recorded, no part of a backup left
+        EXPECT_EQ(entries, Entry_Names());
+        EXPECT_EQ(digests, Digest_Names());
+        EXPECT_TRUE(Files_Below(engine->Get_Backups_Folder().c_str()).empty());
+        AList<ABackup_Descr *> listed(4);
+        engine->Load_Backups(listed);
+        for (int i = 0; i < listed.count; ++i) {
+            EXPECT_NE(0, _wcsnicmp(listed.items[i]->Get_Path().c_str(), engine->Get_Data_Folder().c_str(),
+                                   engine->Get_Data_Folder().length));
+            delete listed.items[i];
+        }
+        listed.Clear();
+    }
+}
+
+TEST_F(Faults, AWholeHiveBackupOnTheSmallVolumeIsListed)
+{
+    // the same volume with room: the check passes a whole export
+    On_Full_Volume(512 * 1024);
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    EXPECT_EQ(HIVE_FAILURE_NONE, engine->Get_Hive_Failure(HIVE_BIT_CURRENT_USER));
+    EXPECT_FALSE(Entry_Of(folder.c_str()).empty());
+}
+
+TEST_F(Faults, ARestoreEndedUnderWayIsRecordedAndItsSecondRunCompletesIt)
+{
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Restored, L"v", L"before"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Restored, L"v", L"before"));
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    const int mask = HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG;
+    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, mask));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    const std::wstring entry = Entry_Of(folder.c_str());
+    ASSERT_FALSE(entry.empty());
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Restored, L"v", L"after"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Restored, L"v", L"after"));
+    auto value = [](HKEY root) {
+        wchar_t text[64] = {};
+        DWORD size = sizeof(text);
+        RegGetValueW(root, Restored.c_str(), L"v", RRF_RT_REG_SZ, nullptr, text, &size);
+        return std::wstring(text);
+    };
+
+    // the program ends while the user's hive is imported and the configuration's is not yet
+    bool ended = false;
+    log.Clear();
+    log.on_message = [&](const Engine_Message &message) {
+        if (!ended && message.message == WM_ENGINE_PROGRESS && message.sent && message.wparam == 20) {
+            ended = TerminateThread(engine->handle, 1) != FALSE;
+            WaitForSingleObject(engine->handle, 10000);
+        }
+    };
+    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), mask));
+    ASSERT_TRUE(log.Wait_For_End(120000));
+    log.on_message = nullptr;
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    EXPECT_EQ(L"before", value(HKEY_CURRENT_USER));
+    EXPECT_EQ(L"after", value(HKEY_CURRENT_CONFIG));
+
+    // the next start finds it, with its hives
+    delete engine;
+    engine = new AsCore(nullptr);
+    engine->Set_Window(log.Window());
+    engine->Set_App_Data_Folder(AString(app_data.c_str()));
+    AString recorded;
+    int recorded_mask = 0;
+    ASSERT_TRUE(engine->Read_Interrupted_Restore(recorded, recorded_mask));
+    EXPECT_EQ(entry, std::wstring(recorded.c_str()));
+    EXPECT_EQ(mask, recorded_mask);
+
+    // run again, it completes, and nothing is left to tell
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(recorded.c_str()).c_str()), recorded_mask));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(L"before", value(HKEY_CURRENT_USER));
+    EXPECT_EQ(L"before", value(HKEY_CURRENT_CONFIG));
+    EXPECT_FALSE(engine->Read_Interrupted_Restore(recorded, recorded_mask));
+}
+
+TEST_F(Faults, BackupFoldersNeitherListedNorRecordedGoAtTheNextStart)
+{
+    // a data folder of its own: what a killed job of an earlier test holds open cannot go
+    volume_data = TestPaths::Make_Scratch_Folder(L"faults-left-over");
+    engine->Set_App_Data_Folder(AString(volume_data.c_str()));
+    const std::wstring backups = engine->Get_Backups_Folder().c_str();
+    ADate_Time date;
+    AString made, name;
+    engine->Create_Backup_Folder(date, made, name);
+    struct Case {
+        const wchar_t *folder;
+        bool listed;
+        bool recorded;
+        const wchar_t *other_file; // a file of someone else's, never removed
+        bool stays;
+    } cases[] = {
+        {L"listed", true, false, nullptr, true},
+        {L"recorded", false, true, nullptr, true},
+        {L"left over", false, false, nullptr, false},
+        {L"left over with a file of its own", false, false, L"notes.txt", true},
+    };
+    for (const Case &c : cases) {
+        const std::wstring folder = backups + L"\\" + c.folder;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_USER.reg", "cut"));
+        ASSERT_TRUE(TestPaths::Write_File(folder + L"\\Automatic.reg", "cut"));
+        if (c.other_file)
+            ASSERT_TRUE(TestPaths::Write_File(folder + L"\\" + c.other_file, "mine"));
+        if (c.listed)
+            ASSERT_TRUE(engine->Add_Backup_Entry(AString(folder.c_str()), ADate_Time::Now(), 2, 2));
+        if (c.recorded)
+            ASSERT_TRUE(ABackup_Digests::Record(folder, {}));
+    }
+    EXPECT_EQ(3, engine->Remove_Left_Over_Backups());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.folder, c.folder + wcslen(c.folder)));
+        const std::wstring folder = backups + L"\\" + c.folder;
+        EXPECT_EQ(c.stays, Exists(folder));
+        EXPECT_EQ(c.listed || c.recorded, Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
+        if (c.other_file)
+            EXPECT_TRUE(Exists(folder + L"\\" + c.other_file));
+        if (c.recorded)
+            ABackup_Digests::Forget(folder);
+    }
+    // the empty folder a backup page made and never used goes too
+    EXPECT_FALSE(Exists(made.c_str()));
+}
