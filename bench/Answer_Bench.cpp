@@ -4,14 +4,20 @@
 // then sends it WM_NULL every 10 ms with SendMessageTimeout from the moment it is visible
 // until 5 s after the scan's end (its progress bar hides), and prints the start-up's steps,
 // the median, 99th percentile and worst answer and every answer slower than 50 ms with its
-// time. Run it inside a sandbox prefix of its own, so the tests' prefix stays small:
+// time. A window of the bench's own, on a thread of its own, is asked the same way all the
+// while: a stall it shares is the system's (under Wine, the wineserver that writes the
+// registry to disk stops every process), and is told apart from the program's own.
+// Run it inside a sandbox prefix of its own, so the tests' prefix stays small:
 //   WINE_SANDBOX_STATE=<build>/wine-bench scripts/wine-sandbox exec <build> <build>/bench/bench_answer.exe [--keep]
 // The generated keys take minutes to plant; --keep leaves them for the next run (which uses
 // them as they are), else they are removed at the end.
 
 #include <windows.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +28,7 @@ namespace {
 const UINT Exit_Message = WM_USER + 210;  // the program's own "end now"
 const int Progress_Bar_Id = 364;           // on the scan progress page
 const DWORD Bound_Ms = 600000;
+const DWORD Registry_Write_Wait_Ms = 35000;
 
 double Now_Ms()
 {
@@ -109,8 +116,87 @@ struct Sample {
 
 const double Stall_Ms = 50;
 const double After_End_Ms = 5000;
+// a slow answer of the bench's own window this close to a stall of the program's means both
+// waited for the same thing
+const double Shared_Slack_Ms = 20;
 
-int Measure(PROCESS_INFORMATION &started, double start)
+// A window on a thread of its own that answers at once, asked every 10 ms from another thread:
+// its slow answers are the stalls of the system, not of the program.
+class Control_Window {
+public:
+    Control_Window()
+    {
+        owner = std::thread([this] { Own(); });
+        while (!window.load() && !failed.load())
+            Sleep(1);
+        if (window.load())
+            asker = std::thread([this] { Ask(); });
+    }
+    ~Control_Window()
+    {
+        asking = false;
+        if (asker.joinable())
+            asker.join();
+        if (HWND made = window.load())
+            PostMessageW(made, WM_CLOSE, 0, 0);
+        if (owner.joinable())
+            owner.join();
+    }
+    Control_Window(const Control_Window &) = delete;
+    Control_Window &operator=(const Control_Window &) = delete;
+
+    // whether the bench's own window was slow to answer during [from, to]
+    bool Slow_During(double from, double to)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Sample &slow : slow_answers)
+            if (slow.at <= to + Shared_Slack_Ms && slow.at + slow.answer >= from - Shared_Slack_Ms)
+                return true;
+        return false;
+    }
+
+private:
+    void Own()
+    {
+        HWND made = CreateWindowExW(0, L"STATIC", L"bench control", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                    nullptr);
+        if (!made) {
+            failed = true;
+            return;
+        }
+        window = made;
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (message.message == WM_CLOSE && message.hwnd == made) {
+                DestroyWindow(made);
+                break;
+            }
+            DispatchMessageW(&message);
+        }
+    }
+    void Ask()
+    {
+        DWORD_PTR result = 0;
+        while (asking) {
+            const double before = Now_Ms();
+            SendMessageTimeoutW(window.load(), WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+            const double answer = Now_Ms() - before;
+            if (answer > Stall_Ms / 2) {
+                std::lock_guard<std::mutex> hold(lock);
+                slow_answers.push_back({before, answer});
+            }
+            Sleep(10);
+        }
+    }
+
+    std::thread owner, asker;
+    std::atomic<HWND> window{nullptr};
+    std::atomic<bool> failed{false}, asking{true};
+    std::mutex lock;
+    std::vector<Sample> slow_answers;
+};
+
+int Measure(PROCESS_INFORMATION &started, double start, Control_Window &control)
 {
     // the start-up's steps, seen from outside: the first window of the process (its code
     // runs), the main window made, the main window on screen
@@ -145,7 +231,7 @@ int Measure(PROCESS_INFORMATION &started, double start)
     std::printf("time to the window: %.0f ms\n", shown - start);
     std::fflush(stdout);
 
-    std::vector<Sample> samples;
+    std::vector<Sample> samples, stalls;
     bool scanning = false;
     double ended = 0;
     while (Now_Ms() - shown < Bound_Ms && WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT) {
@@ -156,10 +242,8 @@ int Measure(PROCESS_INFORMATION &started, double start)
         }
         const double after = Now_Ms();
         samples.push_back({before - shown, after - before});
-        if (after - before > Stall_Ms) {
-            std::printf("  stall: %.1f ms at %.0f ms after the window\n", after - before, before - shown);
-            std::fflush(stdout);
-        }
+        if (after - before > Stall_Ms)
+            stalls.push_back({before, after - before});
         HWND bar = Progress_Bar(main);
         const bool bar_shows = bar && IsWindowVisible(bar);
         if (bar_shows)
@@ -177,17 +261,29 @@ int Measure(PROCESS_INFORMATION &started, double start)
     else
         std::printf("scan ended: %.0f ms after the window\n", ended - shown);
 
+    // told after the run, so that printing costs the answers nothing
+    int shared = 0;
+    for (const Sample &stall : stalls) {
+        const bool system = control.Slow_During(stall.at, stall.at + stall.answer);
+        if (system)
+            ++shared;
+        std::printf("  stall: %.1f ms at %.0f ms after the window%s\n", stall.answer, stall.at - shown,
+                    system ? " (the bench's own window waited too: the system's)" : "");
+    }
     std::vector<double> answers;
-    int stalls = 0;
+    double worst_own = 0;
     for (const Sample &sample : samples) {
         answers.push_back(sample.answer);
-        if (sample.answer > Stall_Ms)
-            ++stalls;
+        if (sample.answer <= Stall_Ms || !control.Slow_During(shown + sample.at, shown + sample.at + sample.answer))
+            worst_own = std::max(worst_own, sample.answer);
     }
     std::sort(answers.begin(), answers.end());
-    std::printf("answers: %zu, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms, %d over %.0f ms\n",
+    std::printf("answers: %zu, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms, %zu over %.0f ms "
+                "(%d of them shared with the bench's own window)\n",
                 answers.size(), Percentile(answers, 0.5), Percentile(answers, 0.99),
-                answers.empty() ? 0.0 : answers.back(), stalls, Stall_Ms);
+                answers.empty() ? 0.0 : answers.back(), stalls.size(), Stall_Ms, shared);
+    std::printf("worst answer of the program's own (no stall of the bench's window at the same time): %.2f ms\n",
+                worst_own);
     PostMessageW(main, Exit_Message, 0, 0);
     return ended == 0 ? 1 : 0;
 }
@@ -204,6 +300,11 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("planted in %.0f s\n", (Now_Ms() - before) / 1000);
+        // Wine writes a changed registry to disk every 30 s and stops every process meanwhile:
+        // the write of what was just planted is not the program's
+        std::printf("waiting %lu s for the planted keys to be written to disk\n", Registry_Write_Wait_Ms / 1000);
+        std::fflush(stdout);
+        Sleep(Registry_Write_Wait_Ms);
     } else {
         std::printf("using the %d keys planted before\n", Bench_Machine_Registry::Key_Count());
     }
@@ -212,10 +313,11 @@ int main(int argc, char **argv)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started = {};
+    Control_Window control;
     const double start = Now_Ms();
     int code = 1;
     if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        code = Measure(started, start);
+        code = Measure(started, start, control);
         if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0)
             TerminateProcess(started.hProcess, 1);
         CloseHandle(started.hThread);

@@ -21,7 +21,7 @@ const List_Capacity Capacities[SCAN_CATEGORY_COUNT] = {
 }
 
 AsCore::AsCore(AsLanguage_Manager *language)
-    : remembered_backup(nullptr), remembered_params(0), registry(nullptr), actions_manager(nullptr), scheduled_task(), scanner(nullptr), job(0),
+    : remembered_backup(nullptr), remembered_params(0), registry(nullptr), actions_manager(nullptr), scheduled_task(CScheduledTask::CHECK_LATER), scanner(nullptr), job(0),
       clsid_root_entries(16, true), progress_total(0), last_percent(0), window(nullptr), scan_mask(0), hive_mask(0),
       ignore_list(nullptr), language(language), cant_delete_list(nullptr), pause_event(nullptr),
       clean_list(nullptr), backup_kind(0), backup_scope(0), run(false), idle(true), job_owner(nullptr),
@@ -37,10 +37,27 @@ AsCore::AsCore(AsLanguage_Manager *language)
     ignore_list = new IgnoreList(registry);
     actions_manager = new AsActions_Manager();
     cant_delete_list = new CantDeleteList(registry);
+    // Starting the Schedule service and reading the work item can take seconds: the window
+    // need not wait for them, only the settings page does.
+    try {
+        task_check = std::thread([this] { scheduled_task.Check_Task(); });
+    } catch (...) {
+        scheduled_task.Check_Task();
+    }
+}
+
+CScheduledTask &AsCore::Get_Scheduled_Task()
+{
+    std::lock_guard<std::mutex> hold(task_check_lock);
+    if (task_check.joinable())
+        task_check.join();
+    return scheduled_task;
 }
 
 AsCore::~AsCore()
 {
+    // the check of the scheduled task uses the task and the log
+    Get_Scheduled_Task();
     // the worker must be gone before anything it uses is freed
     Stop();
     bool ended = Wait_Idle(ENGINE_WAIT_MS);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include "ACall_Back.h"
 #include "ADate_Time.h"
@@ -321,8 +322,9 @@ public:
     bool Set_Startup_Folder_Item(const AKey_Descr_File &record, bool on);
 
     // The scheduled scan: the settings page edits its type and records on the interface
-    // thread and applies them from its own worker.
-    CScheduledTask &Get_Scheduled_Task() { return scheduled_task; }
+    // thread and applies them from its own worker. Waits for the look at the service and
+    // the work item, which runs on a thread of its own from the engine's start.
+    CScheduledTask &Get_Scheduled_Task();
 
     // How the last job ended (an AsCore_Job_Outcome), once its worker is gone: failed also
     // when the worker ended without telling its end.
@@ -406,6 +408,8 @@ private:
     ARegistry *registry;
     AsActions_Manager *actions_manager;
     CScheduledTask scheduled_task;
+    std::thread task_check;
+    std::mutex task_check_lock;
     CategoryScanner *scanner;
 
 public:

@@ -60,7 +60,7 @@ bool Com_Succeeded(HRESULT result)
 }
 }
 
-CScheduledTask::CScheduledTask()
+CScheduledTask::CScheduledTask(Task_Check when)
     : type(SCHEDULE_NONE), com_initialized(false), service(L"Schedule"), client(Task_Name())
 {
     try {
@@ -69,14 +69,23 @@ CScheduledTask::CScheduledTask()
         type = SCHEDULE_NONE;
     }
     com_initialized = Com_Succeeded(CoInitialize(nullptr));
-
-    bool checks_initialized = Com_Succeeded(CoInitialize(nullptr));
     try {
         wchar_t path[MAX_PATH + 1] = {};
         DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
         program_path.assign(path, length < MAX_PATH ? length : MAX_PATH);
         size_t slash = program_path.find_last_of(L'\\');
         program_folder = slash == std::wstring::npos ? std::wstring() : program_path.substr(0, slash);
+    } catch (...) {
+        GetProgramLog()->WriteEntry(L"can't load task", Log_Text);
+    }
+    if (when == CHECK_NOW)
+        Check_Task();
+}
+
+void CScheduledTask::Check_Task()
+{
+    bool checks_initialized = Com_Succeeded(CoInitialize(nullptr));
+    try {
         Check_Service_And_Task();
     } catch (...) {
         GetProgramLog()->WriteEntry(L"can't load task", Log_Text);

@@ -19,12 +19,17 @@ enum CScheduledTask_Type {
 
 class CScheduledTask {
 public:
+    // When the Schedule service and the work item are looked at: at once, or by Check_Task.
+    enum Task_Check { CHECK_NOW, CHECK_LATER };
     // Nothing escapes: it runs while the program's global objects are built.
-    CScheduledTask();
+    explicit CScheduledTask(Task_Check when = CHECK_NOW);
     ~CScheduledTask();
     CScheduledTask(const CScheduledTask &) = delete;
     CScheduledTask &operator=(const CScheduledTask &) = delete;
 
+    // Starts the Schedule service when it is stopped and takes the type from the work item.
+    // Runs on any thread, with COM of its own; nothing escapes.
+    void Check_Task();
     void InitSettings();
     void ReadSettings();
     void ReadDaily(HKEY scan_key);

@@ -6,6 +6,7 @@
 #include <taskschd.h>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 #include "ADate_Time.h"
 #include "CProgramLog.h"
@@ -291,6 +292,38 @@ TEST_F(Scheduled_Work_Item, WithoutAWorkItemTheTypeIsNone)
 {
     CScheduledTask task;
     EXPECT_EQ(SCHEDULE_NONE, task.type);
+}
+
+// The engine makes its task with the check for later and runs it on a thread of its own, so
+// the window need not wait for the service: there, with COM of its own, it still takes the
+// type from the work item as it is then, whatever the settings say.
+TEST_F(Scheduled_Work_Item, ALaterCheckOnAnotherThreadTakesTheTypeFromTheWorkItem)
+{
+    struct Case {
+        bool item_kept;
+        int type;
+    } cases[] = {{true, SCHEDULE_DAILY}, {false, SCHEDULE_NONE}};
+    for (const Case &test : cases) {
+        {
+            CScheduledTask task;
+            task.type = SCHEDULE_DAILY;
+            task.daily_settings.Date = Packed(7, 45);
+            task.ApplySchedule();
+        }
+        ASSERT_TRUE(Read_Task_Item().exists);
+        if (!test.item_kept)
+            Remove_Task_Item();
+        CScheduledTask later(CScheduledTask::CHECK_LATER);
+        std::thread check([&later] { later.Check_Task(); });
+        check.join();
+        EXPECT_EQ(test.type, later.type) << "work item kept: " << test.item_kept;
+        if (test.item_kept) {
+            ADate_Time date(later.daily_settings.Date);
+            EXPECT_EQ(7, date.Hour());
+            EXPECT_EQ(45, date.Minute());
+        }
+        Remove_Task_Item();
+    }
 }
 
 TEST_F(Scheduled_Work_Item, DailyScheduleIsWrittenListedAndReadBack)
