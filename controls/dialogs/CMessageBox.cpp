@@ -154,14 +154,12 @@ void CMessageBox::Draw_Background(CDC *dc, const CRect &client)
     // a taller box: the picture's top and bottom as they are, its body row drawn out between
     const int bottom = 40, top = height - bottom;
     Gdiplus::Graphics graphics(dc->m_hDC);
-    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     const int width = m_background.GetWidth();
-    graphics.DrawImage(picture, Gdiplus::Rect(0, 0, width, top), 0, 0, width, top, Gdiplus::UnitPixel);
-    graphics.DrawImage(picture, Gdiplus::Rect(0, top, width, client.Height() - height), 0, top - 1, width, 1,
-                       Gdiplus::UnitPixel);
-    graphics.DrawImage(picture, Gdiplus::Rect(0, client.Height() - bottom, width, bottom), 0, top, width, bottom,
-                       Gdiplus::UnitPixel);
+    graphics.DrawImage(picture, 0, 0, 0, 0, width, top, Gdiplus::UnitPixel);
+    // row by row at its own scale: a stretched row would be filtered into its neighbours
+    for (int y = top; y < client.Height() - bottom; ++y)
+        graphics.DrawImage(picture, 0, y, 0, top - 1, width, 1, Gdiplus::UnitPixel);
+    graphics.DrawImage(picture, 0, client.Height() - bottom, 0, top, width, bottom, Gdiplus::UnitPixel);
 }
 
 BOOL CMessageBox::OnEraseBkgnd(CDC *dc)
