@@ -7,6 +7,7 @@
 #include "resource.h"
 
 #include "CServiceBugTrackingT.h"
+#include "CMessageBox.h"
 
 #include <objbase.h>
 
@@ -116,7 +117,7 @@ void CBugReportDialog::Show_Details()
 
 void CBugReportDialog::Tell_User(const wchar_t *text)
 {
-    ::MessageBoxW(m_hWnd, text, Caption, MB_OK);
+    CMessageBox::Show(m_hWnd, language, text, MB_OK);
 }
 
 bool CBugReportDialog::Send(const Bug_Report_Content &content)

@@ -10,6 +10,7 @@
 #include "Scan_Categories.h"
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
+#include "CMessageBox.h"
 
 namespace {
 enum {
@@ -629,7 +630,7 @@ void CDialogScanInProcess::On_Fix()
     if (!engine->Start_Clean(list, CDialogScanStepSelectOptions::Job_Owner())) {
         // refused: the list stays ours and the page as it was
         delete list;
-        MessageBox(Text(1830), L"Quillmark Hivekeeper", MB_OK);
+        CMessageBox::Show(m_hWnd, language, Text(1830), MB_OK);
         return;
     }
     Show({state == SCAN_PAGE_CUSTOM_DONE ? ID_CLEANING_CUSTOM : ID_CLEANING}, true);

@@ -7,6 +7,7 @@
 #include "Scan_Categories.h"
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
+#include "CMessageBox.h"
 
 namespace {
 // the scan pages' jobs are theirs, whichever of them started one
@@ -164,9 +165,9 @@ void CDialogScanStepSelectOptions::On_Scan()
         parent->PostMessage(Scan_Page_Messages::Start_Scan, 0, 0);
 }
 
-void CDialogScanStepSelectOptions::Show_Message(const wchar_t *text, const wchar_t *caption)
+void CDialogScanStepSelectOptions::Show_Message(const wchar_t *text, const wchar_t *)
 {
-    MessageBox(text, caption, MB_OK);
+    CMessageBox::Show(m_hWnd, language, text, MB_OK);
 }
 
 LRESULT CDialogScanStepSelectOptions::On_Label_Hover(WPARAM label, LPARAM)

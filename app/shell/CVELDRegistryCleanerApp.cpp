@@ -16,6 +16,8 @@
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
 #include "StartupFunctions.h"
+#include "CMessageBox.h"
+#include "ErrorBox.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -166,7 +168,7 @@ void CVELDRegistryCleanerApp::Tell_Error(const wchar_t *text)
         ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    ::MessageBoxW(nullptr, text, L"Quillmark Hivekeeper", MB_OK | MB_ICONERROR);
+    CMessageBox::Show(nullptr, &language, text, MB_OK | MB_ICONERROR);
 }
 
 void CVELDRegistryCleanerApp::Report_Fatal_Exception(const std::wstring &text)
@@ -256,7 +258,7 @@ int CVELDRegistryCleanerApp::Run_Main_Dialog(const Start_Command &command)
 int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
 {
     if (!Is_User_Admin()) {
-        ::MessageBoxW(nullptr, language.Get_String(91), language.Get_String(100), MB_OK);
+        CMessageBox::Show(nullptr, &language, language.Get_String(91), MB_OK);
         return Exit_Failure;
     }
     instance_mutex = ::CreateMutexW(nullptr, TRUE, ProgramIdentity::Mutex_Name);
@@ -285,6 +287,11 @@ int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
 BOOL CVELDRegistryCleanerApp::InitInstance()
 {
     RegisterAppRestart();
+    // a framework error the program did not catch is told in the program's own box too
+    ErrorBox::Set_Display([this](HWND owner, const wchar_t *text) {
+        CMessageBox::Show(owner, &language, text, MB_OK | MB_ICONEXCLAMATION);
+    });
     m_exitCode = Run_Start(Start_Command::From_Process());
+    ErrorBox::Set_Display(nullptr);
     return FALSE;
 }

@@ -1316,10 +1316,8 @@ void CVELDRegistryCleanerDlg::End_Main_Dialog()
 int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
 {
     const wchar_t *text = language ? language->Get_String(104) : L"Do you want to exit?";
-    if (standard_box) {
-        const wchar_t *caption = language ? language->Get_String(105) : L"";
-        return ::MessageBoxW(m_hWnd, text, caption, MB_YESNO | MB_ICONQUESTION);
-    }
+    if (standard_box)
+        return CMessageBox::Show(m_hWnd, language, text, MB_YESNO | MB_ICONQUESTION);
     // the program's own box, with the question picture; it answers 1 for Yes
     CMessageBox question(language, L"", text, 1, this);
     return question.DoModal() == 1 ? IDYES : IDNO;

@@ -7,6 +7,7 @@
 #include "CWinApp.h"
 #include "UpdateSettings.h"
 #include "resource.h"
+#include "CMessageBox.h"
 
 namespace {
 const int TEXT_PLEASE_WAIT = 1844, TEXT_CANCEL = 380;
@@ -48,7 +49,7 @@ public:
         if (owner.warning_sink)
             owner.warning_sink(text, caption);
         else
-            ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+            CMessageBox::Show(nullptr, nullptr, text.c_str(), MB_OK | MB_ICONWARNING);
     }
     void Close_Dialog() override { ::PostMessageW(dialog, WM_CLOSE, 0, 0); }
     void Start_Program(const std::wstring &path) override

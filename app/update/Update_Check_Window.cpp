@@ -9,6 +9,7 @@
 #include "CPromtUpdate.h"
 #include "StartupFunctions.h"
 #include "UpdateVersion.h"
+#include "CMessageBox.h"
 
 namespace {
 class Service_Source : public UpdateInfoSource {
@@ -23,7 +24,6 @@ private:
     const UpdateSettings &settings;
 };
 
-const wchar_t Box_Caption[] = L"Quillmark Hivekeeper 2013 x64";
 }
 
 Update_Check_Window::Update_Check_Window(AsLanguage_Manager *language, std::function<bool()> stop_job_and_wait,
@@ -77,13 +77,13 @@ bool Update_Check_Window::Offer_Download()
 
 void Update_Check_Window::Show_Latest_Version()
 {
-    ::MessageBoxW(nullptr, language ? static_cast<const wchar_t *>(language->Get_String(108)) : L"", Box_Caption, MB_OK);
+    CMessageBox::Show(nullptr, language, language ? static_cast<const wchar_t *>(language->Get_String(108)) : L"", MB_OK);
 }
 
 void Update_Check_Window::Show_Could_Not_Check()
 {
-    ::MessageBoxW(nullptr, language ? static_cast<const wchar_t *>(language->Get_String(93)) : L"", Box_Caption,
-                  MB_OK | MB_ICONWARNING);
+    CMessageBox::Show(nullptr, language, language ? static_cast<const wchar_t *>(language->Get_String(93)) : L"",
+                      MB_OK | MB_ICONWARNING);
 }
 
 void Update_Check_Window::Open_Download_Address(const std::wstring &address)
@@ -93,6 +93,6 @@ void Update_Check_Window::Open_Download_Address(const std::wstring &address)
     DWORD error = ERROR_SUCCESS;
     if (!User_Start::Open_Address(address, error)) {
         const std::wstring text = AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1801), {address});
-        ::MessageBoxW(nullptr, text.c_str(), Box_Caption, MB_OK | MB_ICONWARNING);
+        CMessageBox::Show(nullptr, language, text.c_str(), MB_OK | MB_ICONWARNING);
     }
 }

@@ -5,6 +5,8 @@
 #include "GdiplusFont.h"
 #include "resource.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(CMessageBox, CDialog)
     ON_BN_CLICKED(IDC_BOX_YES, On_Yes)
     ON_BN_CLICKED(IDC_BOX_NO, On_No)
@@ -17,7 +19,20 @@ CMessageBox::CMessageBox(AsLanguage_Manager *language, const wchar_t *caption, c
 {
 }
 
+CMessageBox::CMessageBox(const AsLanguage_Manager *language, const wchar_t *message, UINT type, CWnd *parent)
+    : CDialog(IDD_MESSAGE_BOX, parent), m_mode((type & MB_ICONMASK) == MB_ICONQUESTION ? 1 : 0),
+      m_message(message), m_language(language), m_as_message(true), m_type(type)
+{
+}
+
 CMessageBox::~CMessageBox() = default;
+
+int CMessageBox::Show(HWND owner, const AsLanguage_Manager *language, const wchar_t *text, UINT type)
+{
+    CMessageBox box(language, text ? text : L"", type, owner && ::IsWindow(owner) ? CWnd::FromHandle(owner) : nullptr);
+    INT_PTR answer = box.DoModal();
+    return answer < 0 ? 0 : static_cast<int>(answer);
+}
 
 void CMessageBox::DoDataExchange(CDataExchange *exchange)
 {
@@ -38,22 +53,89 @@ BOOL CMessageBox::OnInitDialog()
         yes->SetWindowPos(nullptr, 55, 130, 75, 23, SWP_NOZORDER);
     if (CWnd *no = GetDlgItem(IDC_BOX_NO))
         no->SetWindowPos(nullptr, 150, 130, 75, 23, SWP_NOZORDER);
-
-    // with no parent the box goes where the main window is, or the screen's middle
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : GetSafeOwner(nullptr);
-    if (owner && ::IsWindow(owner)) {
-        RECT parent;
-        ::GetClientRect(owner, &parent);
-        ::MapWindowPoints(owner, nullptr, reinterpret_cast<POINT *>(&parent), 2);
-        MoveWindow(parent.left + 250, parent.top / 2 + 303, 146, 279);
-    } else {
-        MoveWindow(0, 0, 282, 187);
-        CenterWindow();
-    }
+    if (m_background.IsEmpty())
+        m_background.LoadFromResource(IDB_BOX_BACKGROUND, L"PNG", AfxGetResourceHandle());
+    const int width = m_background.IsEmpty() ? 282 : m_background.GetWidth();
+    const int height = m_background.IsEmpty() ? 187 : m_background.GetHeight();
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_as_message)
+        Lay_Out_Message();
+    Place_On_Owner();
     m_title.MoveWindow(38, 9, 200, 15);
     m_title.SetTransparent(TRUE);
     m_title.SetTextColor(0xC8C8C8);
     return TRUE;
+}
+
+void CMessageBox::Lay_Out_Message()
+{
+    const UINT buttons = m_type & MB_TYPEMASK;
+    const bool one_button = buttons == MB_OK;
+    if (buttons == MB_OK || buttons == MB_OKCANCEL)
+        SetDlgItemText(IDC_BOX_YES, L"OK");
+    if (buttons == MB_OKCANCEL && m_language)
+        SetDlgItemText(IDC_BOX_NO, m_language->Get_String(380));
+    CRect client;
+    GetClientRect(&client);
+    // the band grows with the text; the box grows with the band
+    HDC dc = ::GetDC(m_hWnd);
+    if (dc) {
+        Gdiplus::Graphics graphics(dc);
+        auto font = Make_Gdiplus_Font(dc, L"Tahoma", 9.0f, Gdiplus::FontStyleBold);
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentCenter);
+        Gdiplus::RectF room = Message_Band(client.Width()), needed;
+        room.Height = 4000.0f;
+        graphics.MeasureString(m_message, m_message.GetLength(), font.get(), room, &format, &needed);
+        m_band_height = std::max(25, static_cast<int>(needed.Height + 0.999f) + 2);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    const int buttons_top = static_cast<int>(Message_Band(client.Width()).Y) + m_band_height + 10;
+    if (CWnd *yes = GetDlgItem(IDC_BOX_YES))
+        yes->SetWindowPos(nullptr, one_button ? (client.Width() - 75) / 2 : 55, buttons_top, 75, 23, SWP_NOZORDER);
+    if (CWnd *no = GetDlgItem(IDC_BOX_NO)) {
+        no->SetWindowPos(nullptr, 150, buttons_top, 75, 23, SWP_NOZORDER);
+        no->ShowWindow(one_button ? SW_HIDE : SW_SHOW);
+    }
+    CRect window;
+    GetWindowRect(&window);
+    const int height = std::max(window.Height(), buttons_top + 23 + 34 + (window.Height() - client.Height()));
+    SetWindowPos(nullptr, 0, 0, window.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMessageBox::Place_On_Owner()
+{
+    // centred on the window it belongs to, kept on that window's screen
+    HWND owner = GetSafeOwner(m_pParentWnd);
+    // a box of another thread has no owner, yet it still shows over the main window
+    CWnd *main_window = AfxGetMainWnd();
+    HWND over = owner ? owner : main_window ? main_window->m_hWnd : nullptr;
+    CRect box;
+    GetWindowRect(&box);
+    MONITORINFO monitor = {sizeof(monitor)};
+    ::GetMonitorInfoW(::MonitorFromWindow(over ? over : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    CRect area = monitor.rcWork;
+    if (over && ::IsWindow(over) && ::IsWindowVisible(over) && !::IsIconic(over))
+        ::GetWindowRect(over, &area);
+    int x = area.left + (area.Width() - box.Width()) / 2;
+    int y = area.top + (area.Height() - box.Height()) / 2;
+    const RECT &work = monitor.rcWork;
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - box.Width()));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - box.Height()));
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CMessageBox::Answer(bool first_button) const
+{
+    switch (m_type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return first_button ? IDYES : IDNO;
+    case MB_OKCANCEL:
+        return first_button ? IDOK : IDCANCEL;
+    default:
+        return IDOK;
+    }
 }
 
 Gdiplus::RectF CMessageBox::Message_Band(int client_width)
@@ -61,23 +143,49 @@ Gdiplus::RectF CMessageBox::Message_Band(int client_width)
     return Gdiplus::RectF(20.0f, 95.0f, static_cast<float>(client_width - 40), 25.0f);
 }
 
+void CMessageBox::Draw_Background(CDC *dc, const CRect &client)
+{
+    Gdiplus::Bitmap *picture = m_background.GetBitmap();
+    const int height = m_background.GetHeight();
+    if (!picture || client.Height() <= height) {
+        m_background.Draw(0, 0, dc);
+        return;
+    }
+    // a taller box: the picture's top and bottom as they are, its body row drawn out between
+    const int bottom = 40, top = height - bottom;
+    Gdiplus::Graphics graphics(dc->m_hDC);
+    const int width = m_background.GetWidth();
+    graphics.DrawImage(picture, 0, 0, 0, 0, width, top, Gdiplus::UnitPixel);
+    // row by row at its own scale: a stretched row would be filtered into its neighbours
+    for (int y = top; y < client.Height() - bottom; ++y)
+        graphics.DrawImage(picture, 0, y, 0, top - 1, width, 1, Gdiplus::UnitPixel);
+    graphics.DrawImage(picture, 0, client.Height() - bottom, 0, top, width, bottom, Gdiplus::UnitPixel);
+}
+
 BOOL CMessageBox::OnEraseBkgnd(CDC *dc)
 {
     HMODULE module = AfxGetResourceHandle();
-    if (m_background.IsEmpty() && m_background.LoadFromResource(IDB_BOX_BACKGROUND, L"PNG", module))
+    if (m_background.IsEmpty() && m_background.LoadFromResource(IDB_BOX_BACKGROUND, L"PNG", module) && !m_as_message)
         SetWindowPos(nullptr, 0, 0, m_background.GetWidth(), m_background.GetHeight(), SWP_NOMOVE | SWP_NOZORDER);
     if (m_picture.IsEmpty())
         m_picture.LoadFromResource(IDB_BOX_PICTURE, L"PNG", module);
-    m_background.Draw(0, 0, dc);
+    CRect client;
+    GetClientRect(&client);
+    Draw_Background(dc, client);
     if (HICON icon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 16, 16, 0))) {
         ::DrawIconEx(dc->m_hDC, 15, 8, icon, 16, 16, 0, nullptr, DI_NORMAL);
         ::DestroyIcon(icon);
     }
-    if (m_mode == 1)
+    if (m_mode == 1) {
         m_picture.Draw(120, 57, dc);
+    } else if (m_as_message) {
+        const UINT kind = m_type & MB_ICONMASK;
+        // the system's warning, error and information marks
+        const WORD mark = kind == MB_ICONWARNING ? 32515 : kind == MB_ICONERROR ? 32513 : kind == MB_ICONINFORMATION ? 32516 : 0;
+        if (HICON icon = mark ? ::LoadIconW(nullptr, MAKEINTRESOURCEW(mark)) : nullptr)
+            ::DrawIconEx(dc->m_hDC, (client.Width() - 32) / 2, 58, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    }
 
-    CRect client;
-    GetClientRect(&client);
     Gdiplus::Graphics graphics(dc->m_hDC);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     auto font = Make_Gdiplus_Font(dc->m_hDC, L"Tahoma", 9.0f, Gdiplus::FontStyleBold);
@@ -86,6 +194,7 @@ BOOL CMessageBox::OnEraseBkgnd(CDC *dc)
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
     Gdiplus::RectF band = Message_Band(client.Width());
+    band.Height = static_cast<float>(m_band_height);
     graphics.SetClip(band);
     graphics.DrawString(m_message, m_message.GetLength(), font.get(), band, &format, &brush);
     return TRUE;
@@ -97,10 +206,15 @@ LRESULT CMessageBox::OnNcHitTest(CPoint point)
     return hit == HTCLIENT ? HTCAPTION : hit;
 }
 
-void CMessageBox::OnOK() {}
+// Enter ends only a box with the one button OK
+void CMessageBox::OnOK()
+{
+    if (m_as_message && (m_type & MB_TYPEMASK) == MB_OK)
+        EndDialog(IDOK);
+}
 
-void CMessageBox::OnCancel() { EndDialog(0); }
+void CMessageBox::OnCancel() { EndDialog(m_as_message ? Answer((m_type & MB_TYPEMASK) == MB_OK) : 0); }
 
-void CMessageBox::On_Yes() { EndDialog(1); }
+void CMessageBox::On_Yes() { EndDialog(m_as_message ? Answer(true) : 1); }
 
-void CMessageBox::On_No() { EndDialog(0); }
+void CMessageBox::On_No() { EndDialog(m_as_message ? Answer((m_type & MB_TYPEMASK) == MB_OK) : 0); }

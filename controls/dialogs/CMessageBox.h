@@ -1,7 +1,8 @@
 #pragma once
-// The program's yes-or-no question box in the look of its other windows. The modal run
-// gives 1 for Yes and 0 for No, the close button or Escape; Enter answers nothing, so a
-// stray key never means Yes.
+// The program's one box in the look of its other windows, centred on the window it belongs to.
+// As a question box the modal run gives 1 for Yes and 0 for No, the close button or Escape;
+// Enter answers nothing, so a stray key never means Yes. Show puts up every other message of
+// the program in the same box, as tall as its text needs, and answers as MessageBoxW does.
 
 #include "CDialog.h"
 #include "CLabel.h"
@@ -19,6 +20,11 @@ public:
     // the band the question is drawn in, for a box of this client width
     static Gdiplus::RectF Message_Band(int client_width);
 
+    // a message with MessageBoxW's buttons and icon (MB_OK, MB_OKCANCEL, MB_YESNO; the
+    // question, warning, error or information mark); owner may be any window of the page or
+    // dialog it belongs to, or none for the main window
+    static int Show(HWND owner, const AsLanguage_Manager *language, const wchar_t *text, UINT type);
+
 protected:
     void DoDataExchange(CDataExchange *exchange) override;
     BOOL OnInitDialog() override;
@@ -30,13 +36,24 @@ protected:
     void On_No();
 
 private:
+    CMessageBox(const AsLanguage_Manager *language, const wchar_t *message, UINT type, CWnd *parent);
+    void Place_On_Owner();
+    void Lay_Out_Message();
+    void Draw_Background(CDC *dc, const CRect &client);
+    // the answer of a button in the MessageBoxW form
+    int Answer(bool first_button) const;
+
     SmartBitmap m_picture;
     SmartBitmap m_background;
     int m_mode;
     CString m_caption;
     CString m_message;
     PngButton m_close;
-    AsLanguage_Manager *m_language;
+    const AsLanguage_Manager *m_language;
     CLabel m_title;
+    // Show's box: its MessageBoxW type, and the height of its message band
+    bool m_as_message = false;
+    UINT m_type = 0;
+    int m_band_height = 25;
     DECLARE_MESSAGE_MAP()
 };

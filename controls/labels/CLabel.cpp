@@ -422,7 +422,18 @@ LRESULT CLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Apply_Text(*text);
         return 0;
     }
-    return CStatic::WindowProc(message, wParam, lParam);
+    LRESULT result = CStatic::WindowProc(message, wParam, lParam);
+    // a label that paints no background of its own leaves its old text on the screen until
+    // the parent has painted under it again, whoever set the new text
+    if (message == WM_SETTEXT && (m_transparent || m_paintMode != 0) && IsWindow()) {
+        if (HWND parent = ::GetParent(m_hWnd)) {
+            CRect rect;
+            GetWindowRect(&rect);
+            ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&rect), 2);
+            ::RedrawWindow(parent, &rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+    }
+    return result;
 }
 
 void CLabel::OnTimer(UINT_PTR id)
@@ -534,7 +545,8 @@ void CLabel::Paint_Simple(CDC &dc)
     HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, AsFonts_Manager::Get_Instance()->Control_Font);
     COLORREF oldColour = ::SetTextColor(dc.m_hDC, m_textColour);
     int oldMode = ::SetBkMode(dc.m_hDC, TRANSPARENT);
-    ::DrawTextW(dc.m_hDC, text, text.GetLength(), &client, DT_NOCLIP | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS);
+    // these paints show paths and names from outside: an "&" in them is a character
+    ::DrawTextW(dc.m_hDC, text, text.GetLength(), &client, DT_NOCLIP | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_NOPREFIX);
     ::SetBkMode(dc.m_hDC, oldMode);
     ::SetTextColor(dc.m_hDC, oldColour);
     ::SelectObject(dc.m_hDC, oldFont);
@@ -550,7 +562,7 @@ void CLabel::Paint_Lines(CDC &dc)
     int y = client.top;
     for (const CString &line : Split_Lines(GetWindowText())) {
         RECT box = {client.left, y, client.right, y + m_lineHeight};
-        ::DrawTextW(dc.m_hDC, line, line.GetLength(), &box, DT_NOCLIP | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS);
+        ::DrawTextW(dc.m_hDC, line, line.GetLength(), &box, DT_NOCLIP | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_NOPREFIX);
         y += m_lineHeight;
     }
     ::SetBkMode(dc.m_hDC, oldMode);

@@ -88,9 +88,9 @@ void CFileScannerDialog::Set_Default_List(int type)
         CStoredList::Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
 }
 
-int CFileScannerDialog::Show_Message(const std::wstring &text, const wchar_t *caption, UINT flags, bool owned)
+int CFileScannerDialog::Show_Message(const std::wstring &text, const wchar_t *, UINT flags, bool owned)
 {
-    return ::MessageBoxW(owned ? m_hWnd : nullptr, text.c_str(), caption, flags);
+    return CMessageBox::Show(owned ? m_hWnd : nullptr, language, text.c_str(), flags);
 }
 
 bool CFileScannerDialog::Confirm(const wchar_t *text)

@@ -191,16 +191,61 @@ CONTROLS_IMAGES.update({
 })
 
 
+GLYPHS = {
+    "A": ".###.#...##...#######...##...##...#", "B": "####.#...##...#####.#...##...#####.",
+    "C": ".###.#...##....#....#....#...#.###.", "D": "####.#...##...##...##...##...#####.",
+    "E": "######....#....####.#....#....#####", "F": "######....#....####.#....#....#....",
+    "G": ".###.#...##....#.####...##...#.####", "H": "#...##...##...#######...##...##...#",
+    "I": ".###...#....#....#....#....#...###.", "J": "..###...#....#....#....##..#..##...",
+    "K": "#...##..#.#.#..##...#.#..#..#.#...#", "L": "#....#....#....#....#....#....#####",
+    "M": "#...###.###.#.##.#.##...##...##...#", "N": "#...##...###..##.#.##..###...##...#",
+    "O": ".###.#...##...##...##...##...#.###.", "P": "####.#...##...#####.#....#....#....",
+    "Q": ".###.#...##...##...##.#.##..#..##.#", "R": "####.#...##...#####.#.#..#..#.#...#",
+    "S": ".#####....#.....###.....#....#####.", "T": "#####..#....#....#....#....#....#..",
+    "U": "#...##...##...##...##...##...#.###.", "V": "#...##...##...##...##...#.#.#...#..",
+    "W": "#...##...##...##.#.##.#.##.#.#.#.#.", "X": "#...##...#.#.#...#...#.#.#...##...#",
+    "Y": "#...##...#.#.#...#....#....#....#..", "Z": "#####....#...#...#...#...#....#####",
+    " ": "." * 35,
+}
+
+
+# The summary sections' titles, as each language's header images carry them
+SUMMARY_TITLES = {
+    1: ("USER PROFILE STABILITY", "SYSTEM OPTIMIZATION", "APPLICATION PERFORMANCE"),
+    2: ("STABILIT\u00c9 DU PROFIL UTILISATEUR", "OPTIMISATION DU SYST\u00c8ME", "PERFORMANCES DES APPLICATIONS"),
+    3: ("STABILIT\u00c4T DES BENUTZERPROFILS", "SYSTEMOPTIMIERUNG", "ANWENDUNGSLEISTUNG"),
+    4: ("STABILIT\u00c0 DEL PROFILO UTENTE", "OTTIMIZZAZIONE DEL SISTEMA", "PRESTAZIONI DELLE APPLICAZIONI"),
+}
+# the marks an accented capital carries in the two rows above its letter
+ACCENTS = {"\u00c9": ("E", "...#.", "..#.."), "\u00c8": ("E", ".#...", "..#.."),
+           "\u00c0": ("A", ".#...", "..#.."), "\u00c4": ("A", ".#.#.", ".....")}
+TITLE_LEFT, TITLE_TOP = 26, 11
+
+
+def title_pixels(text):
+    """The pixels of a header title from its letters' top left: 5 x 7 capitals, each stroke
+    two pixels wide, accents in the two rows above."""
+    pixels = set()
+    for index, letter in enumerate(text):
+        base, *marks = ACCENTS.get(letter, (letter,))
+        rows = [GLYPHS[base][row * 5:row * 5 + 5] for row in range(7)]
+        drawn = [(row - len(marks), line) for row, line in enumerate(marks)] + list(enumerate(rows))
+        for row, line in drawn:
+            for column, bit in enumerate(line):
+                if bit == "#":
+                    pixels.update({(index * 7 + column, row), (index * 7 + column + 1, row)})
+    return pixels
+
+
 def header_bar(hover, language, section):
-    # the grey (or, hovered, bluish) bar of a summary section; its left marks carry the
-    # section and language, in place of a title
+    # the grey (or, hovered, bluish) bar of a summary section with its title
+    title = title_pixels(SUMMARY_TITLES[language][section - 1])
+
     def pixel(x, y):
         if y in (0, 27) or x in (0, 465):
             return (170, 170, 176, 255)
-        if 24 <= x < 24 + section * 8 and 10 <= y < 18 and (x - 24) % 8 < 6:
-            return (80, 80, 80, 255)
-        if 60 <= x < 60 + language * 8 and 10 <= y < 18 and (x - 60) % 8 < 6:
-            return (40, 110, 200, 255)
+        if (x - TITLE_LEFT, y - TITLE_TOP) in title:
+            return (52, 56, 66, 255)
         shade = 226 - y
         return (shade - 20, shade - 5, shade + 20, 255) if hover else (shade, shade, shade, 255)
     return pixel
@@ -240,24 +285,6 @@ def draw_controls_images(out):
 
 # ---- the scan pages: panels, buttons with their captions, tab buttons, report frames ----
 # A 5 x 7 capital font of our own for the captions the pictures carry.
-GLYPHS = {
-    "A": ".###.#...##...#######...##...##...#", "B": "####.#...##...#####.#...##...#####.",
-    "C": ".###.#...##....#....#....#...#.###.", "D": "####.#...##...##...##...##...#####.",
-    "E": "######....#....####.#....#....#####", "F": "######....#....####.#....#....#....",
-    "G": ".###.#...##....#.####...##...#.####", "H": "#...##...##...#######...##...##...#",
-    "I": ".###...#....#....#....#....#...###.", "J": "..###...#....#....#....##..#..##...",
-    "K": "#...##..#.#.#..##...#.#..#..#.#...#", "L": "#....#....#....#....#....#....#####",
-    "M": "#...###.###.#.##.#.##...##...##...#", "N": "#...##...###..##.#.##..###...##...#",
-    "O": ".###.#...##...##...##...##...#.###.", "P": "####.#...##...#####.#....#....#....",
-    "Q": ".###.#...##...##...##.#.##..#..##.#", "R": "####.#...##...#####.#.#..#..#.#...#",
-    "S": ".#####....#.....###.....#....#####.", "T": "#####..#....#....#....#....#....#..",
-    "U": "#...##...##...##...##...##...#.###.", "V": "#...##...##...##...##...#.#.#...#..",
-    "W": "#...##...##...##.#.##.#.##.#.#.#.#.", "X": "#...##...#.#.#...#...#.#.#...##...#",
-    "Y": "#...##...#.#.#...#....#....#....#..", "Z": "#####....#...#...#...#...#....#####",
-    " ": "." * 35,
-}
-
-
 def caption_pixels(text, scale):
     """The set of pixels of a caption, from its top left corner, and its size."""
     pixels = set()
@@ -309,9 +336,16 @@ def panel_shade(y):
     return (shade, shade, shade, 255)
 
 
+# the scan pages' panel ends above their lower frame (at 240): its bottom line is row 238 of
+# its 265, the rows below it are the page's white
+PANEL_BOTTOM = 238
+
+
 def panel_column(x, y):
     # the light grey body of the panel behind the scan pages, 265 high
-    if y == 264:
+    if y > PANEL_BOTTOM:
+        return (255, 255, 255, 255)
+    if y == PANEL_BOTTOM:
         return (182, 181, 181, 255)
     if y == 0:
         return (200, 200, 200, 255)
@@ -632,7 +666,7 @@ def page_strip(x, y):
 
 def panel_left_edge(x, y):
     # 4 x 265: the side line in the last column; the rest lets the page show through
-    if x == 3 and 0 < y < 264:
+    if x == 3 and 0 < y < PANEL_BOTTOM:
         return FRAME_LINE
     return CLEAR
 
@@ -641,11 +675,13 @@ def panel_right_edge(x, y):
     # 4 x 265: the panel's light grey next to the side line in the last column; the first two
     # columns let the panel under them show
     if x == 3:
-        return FRAME_LINE if 0 < y < 264 else CLEAR
+        return FRAME_LINE if 0 < y < PANEL_BOTTOM else CLEAR
+    if y > PANEL_BOTTOM:
+        return CLEAR
     if x == 2:
         if y == 0:
             return FRAME_TOP_LINE
-        if y == 264:
+        if y == PANEL_BOTTOM:
             # half the bottom line: a soft corner on white, almost nothing on the frame's panel
             return FRAME_LINE[:3] + (115,)
         return panel_shade(y)

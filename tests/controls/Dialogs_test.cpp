@@ -15,6 +15,7 @@
 #include "CWaitDialog.h"
 #include "ControlHost.h"
 #include "ImageTarget.h"
+#include "ModalWatch.h"
 #include "ProgramIdentity.h"
 #include "resource.h"
 
@@ -219,6 +220,77 @@ TEST(QuestionBox, DrawsThePictureOnlyInModeOne)
         EXPECT_GT(grey, 0) << "the question is drawn";
         (void)text_band;
     }
+}
+
+TEST(MessageBox, EveryMessageShowsInTheOneBoxWithMessageBoxAnswers)
+{
+    Test_Language language(AsLanguage_Manager::LANGUAGE_GERMAN);
+    ControlHost &owner = ControlHost::Shared(600, 400, RGB(255, 255, 255));
+    struct Case {
+        const char *how;
+        UINT type;
+        UINT command;  // the command that ends the box
+        int answer;
+        bool no_shown;
+    } cases[] = {
+        {"OK", MB_OK | MB_ICONWARNING, IDC_BOX_YES, IDOK, false},
+        {"OK by Escape", MB_OK, IDCANCEL, IDOK, false},
+        {"OK by Enter", MB_OK | MB_ICONERROR, IDOK, IDOK, false},
+        {"Yes", MB_YESNO | MB_ICONQUESTION, IDC_BOX_YES, IDYES, true},
+        {"No", MB_YESNO, IDC_BOX_NO, IDNO, true},
+        {"No by the close button", MB_YESNO, IDC_BOX_CLOSE, IDNO, true},
+        {"Cancel", MB_OKCANCEL | MB_ICONINFORMATION, IDC_BOX_NO, IDCANCEL, true},
+        {"Cancel by Escape", MB_OKCANCEL, IDCANCEL, IDCANCEL, true},
+    };
+    const std::wstring long_text =
+        L"The automatic backup could not be written, so nothing was repaired. The backup folder is refused: it is "
+        L"not owned by the Administrators or SYSTEM. Choose another folder in the settings and try again.";
+    for (const Case &one : cases) {
+        ModalWatch watch;
+        bool no_shown = false;
+        CString ok_text;
+        watch.act = [&](HWND box) -> UINT {
+            no_shown = ::IsWindowVisible(::GetDlgItem(box, IDC_BOX_NO)) != FALSE;
+            wchar_t text[32] = {};
+            ::GetDlgItemTextW(box, IDC_BOX_YES, text, 32);
+            ok_text = text;
+            return one.command;
+        };
+        int answer = -1;
+        watch.Run([&] { answer = CMessageBox::Show(owner.m_hWnd, &language, long_text.c_str(), one.type); });
+        ASSERT_TRUE(watch.seen) << one.how;
+        EXPECT_EQ(answer, one.answer) << one.how;
+        EXPECT_EQ(no_shown, one.no_shown) << one.how;
+        EXPECT_EQ(ok_text, (one.type & MB_TYPEMASK) == MB_YESNO ? CString(language.Get_String(15)) : CString(L"OK")) << one.how;
+        // the box grows to hold the whole text and stands in the middle of its owner
+        RECT place;
+        owner.GetWindowRect(&place);
+        EXPECT_EQ(watch.window.right - watch.window.left, 282) << one.how;
+        EXPECT_GT(watch.window.bottom - watch.window.top, 187) << one.how << ": a long text makes the box taller";
+        EXPECT_NEAR((watch.window.left + watch.window.right) / 2, (place.left + place.right) / 2, 2) << one.how;
+        EXPECT_NEAR((watch.window.top + watch.window.bottom) / 2, (place.top + place.bottom) / 2, 2) << one.how;
+        RECT yes;
+        ASSERT_TRUE(watch.Control(IDC_BOX_YES, &yes)) << one.how;
+        EXPECT_LE(yes.bottom, watch.client.bottom - watch.client.top) << one.how << ": the button lies inside the box";
+        if (one.command == IDC_BOX_YES && (one.type & MB_TYPEMASK) == MB_OK)
+            watch.screen->Save(L"message_box_long.png");
+    }
+}
+
+TEST(MessageBox, TheQuestionBoxStandsInTheMiddleOfItsOwner)
+{
+    ControlHost &owner = ControlHost::Shared(600, 400, RGB(255, 255, 255));
+    ModalWatch watch;
+    watch.act = [](HWND) -> UINT { return IDC_BOX_NO; };
+    watch.Run([&] {
+        CMessageBox question(nullptr, L"", L"Do you want to exit?", 1, &owner);
+        question.DoModal();
+    });
+    ASSERT_TRUE(watch.seen);
+    RECT place;
+    owner.GetWindowRect(&place);
+    EXPECT_NEAR((watch.window.left + watch.window.right) / 2, (place.left + place.right) / 2, 2);
+    EXPECT_NEAR((watch.window.top + watch.window.bottom) / 2, (place.top + place.bottom) / 2, 2);
 }
 
 TEST(WaitDialog, KeepsItsParentDisabledOnlyWhileShown)

@@ -10,6 +10,8 @@
 #include "ImageTarget.h"
 #include "Refused_Shell_Token.h"
 
+#include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -459,4 +461,47 @@ TEST(AsFonts_Manager, OneSetUntilReleasedWithItsFaces)
     AsFonts_Manager *second = AsFonts_Manager::Get_Instance();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Get_Face_Name(), L"Trebuchet MS");
+}
+
+TEST(LabelOnAPage, ANewTextSetByTheWindowTextReplacesTheOldOneInEveryPaintWithoutBackground)
+{
+    // the scan page sets its current item with SetDlgItemText many times a second
+    ControlHost &host = ControlHost::Shared(360, 160, RGB(40, 160, 60));
+    Grey_Panel panel;
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 340, 140), &host, 720));
+    struct Case {
+        const char *name;
+        std::function<void(CLabel &)> style;
+    } cases[] = {
+        {"simple", [](CLabel &label) { label.SetSimplePaint(true); }},
+        {"lines", [](CLabel &label) { label.SetPaintMode(2); }},
+        {"transparent", [](CLabel &label) { label.SetTransparent(TRUE).SetFontSize(10); }},
+    };
+    for (const Case &one : cases) {
+        CLabel label;
+        ASSERT_TRUE(label.SubclassWindow(::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10,
+                                                           320, 20, panel.m_hWnd, reinterpret_cast<HMENU>(721),
+                                                           ::GetModuleHandleW(nullptr), nullptr)));
+        one.style(label);
+        label.SetTextColor(RGB(0, 0, 0));
+        host.Refresh();
+        ::SetWindowTextW(label.m_hWnd, L"HKEY_CURRENT_USER\\Software\\Classes\\CLSID\\{0000-1111}");
+        TestMessages::Pump();
+        auto ink_beyond_the_short_text = [](const ControlHost::Picture &picture) {
+            int ink = 0;
+            for (int y = 10; y < 30; ++y)
+                for (int x = 100; x < 330; ++x)
+                    ink += picture.At(x, y) != RGB(200, 200, 200) ? 1 : 0;
+            return ink;
+        };
+        EXPECT_GT(ink_beyond_the_short_text(host.Take()), 20) << one.name << ": the long text is drawn";
+        ::SetWindowTextW(label.m_hWnd, L"HKCU");
+        TestMessages::Pump();
+        ControlHost::Picture after = host.Take();
+        EXPECT_EQ(ink_beyond_the_short_text(after), 0)
+            << one.name << ": nothing of the longer old text is left beyond the new one";
+        after.Save((L"label_new_text_" + std::wstring(one.name, one.name + strlen(one.name)) + L".png").c_str());
+        label.DestroyWindow();
+    }
+    panel.DestroyWindow();
 }

@@ -2,6 +2,9 @@
 // with its sections, lines, counts and language pictures. Writes summary_panel.png.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
 #include "ControlHost.h"
@@ -11,6 +14,20 @@
 
 namespace {
 using TestMessages::Pump;
+
+// the dark pixels of a header's title, from the header's top left corner: the part between
+// the arrow and the badge
+std::set<std::pair<int, int>> Title_Ink(const ControlHost::Picture &picture, CPoint header)
+{
+    std::set<std::pair<int, int>> ink;
+    for (int y = 2; y < 26; ++y)
+        for (int x = 22; x < 400; ++x) {
+            COLORREF colour = picture.At(header.x + x, header.y + y);
+            if (GetRValue(colour) < 120 && GetGValue(colour) < 120 && GetBValue(colour) < 120)
+                ink.insert({x, y});
+        }
+    return ink;
+}
 }
 
 TEST(SummaryLayout, LineFormatAndLayouts)
@@ -130,13 +147,13 @@ TEST_F(SummaryPanel, LinesCountsAndLanguages)
     COLORREF first = picture.At(10 + 12, 40 + 29 + 14), second = picture.At(10 + 12, 40 + 29 + 20 + 14);
     EXPECT_TRUE((first == RGB(240, 170, 0) && second == RGB(220, 40, 20)) ||
                 (first == RGB(220, 40, 20) && second == RGB(240, 170, 0)));
-    EXPECT_NE(picture.At(10 + 60 + 8 + 2, 40 + 12), RGB(40, 110, 200)) << "English: one language mark";
+    EXPECT_GT(Title_Ink(picture, CPoint(10, 40)).size(), 40u) << "English: the first section's title";
     EXPECT_TRUE(picture.Save(L"summary_panel.png"));
 
-    // language 2: the French pictures (their language mark has two squares)
+    // language 2: the French pictures carry another title
     panel.Set_Language(2);
     host.Refresh();
-    EXPECT_EQ(host.Take().At(10 + 60 + 8 + 2, 40 + 12), RGB(40, 110, 200));
+    EXPECT_NE(Title_Ink(host.Take(), CPoint(10, 40)), Title_Ink(picture, CPoint(10, 40)));
     panel.Set_Language(7);
     EXPECT_EQ(panel.Current_Section(), 1) << "an unknown language keeps the pictures and the layout";
     EXPECT_TRUE(panel.m_list1.IsWindowVisible());
@@ -147,4 +164,32 @@ TEST_F(SummaryPanel, LinesCountsAndLanguages)
     EXPECT_EQ(panel.m_list1.GetCount(), 1) << "after Clear the same text can come again";
     panel.ResetCounts();
     EXPECT_EQ(panel.m_header1.GetCount(), 0);
+}
+
+TEST_F(SummaryPanel, EveryHeaderCarriesItsOwnTitleInEveryLanguage)
+{
+    // header n's picture at the top of the panel, in each language: twelve titles, none
+    // missing, no two alike
+    std::vector<std::set<std::pair<int, int>>> titles;
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        panel.Set_Language(number);
+        InteractiveArrow *headers[] = {&panel.m_header1, &panel.m_header2, &panel.m_header3};
+        for (InteractiveArrow *header : headers) {
+            for (InteractiveArrow *other : headers)
+                other->ShowWindow(other == header ? SW_SHOW : SW_HIDE);
+            ::SetWindowPos(header->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            host.Refresh();
+            ControlHost::Picture picture = host.Take();
+            titles.push_back(Title_Ink(picture, CPoint(10, 40)));
+            EXPECT_GT(titles.back().size(), 40u) << "language " << number << ", header " << titles.size();
+            if (header == &panel.m_header1)
+                picture.Save((L"summary_titles_" + std::to_wstring(number) + L".png").c_str());
+        }
+        for (InteractiveArrow *header : headers)
+            header->ShowWindow(SW_SHOW);
+        panel.OpenSection(1);
+    }
+    for (size_t one = 0; one < titles.size(); ++one)
+        for (size_t other = one + 1; other < titles.size(); ++other)
+            EXPECT_NE(titles[one], titles[other]) << "headers " << one << " and " << other;
 }

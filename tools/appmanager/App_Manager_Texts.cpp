@@ -66,4 +66,17 @@ std::wstring Failed_List_Text(const std::vector<std::wstring> &failed)
         text += line + L"\r\n";
     return text;
 }
+
+std::wstring Menu_Text_Shown(const std::wstring &menu_text)
+{
+    std::wstring shown;
+    for (size_t i = 0; i < menu_text.size(); ++i) {
+        if (menu_text[i] == L'&' && i + 1 < menu_text.size())
+            ++i;
+        else if (menu_text[i] == L'&')
+            continue;
+        shown += menu_text[i];
+    }
+    return shown;
+}
 }

@@ -35,4 +35,6 @@ std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, c
 int Removal_Percent(int i, int n);
 // Each text followed by "\r\n".
 std::wstring Failed_List_Text(const std::vector<std::wstring> &failed);
+// A menu text as the menu shows it: each "&" that marks the access key dropped, "&&" one "&".
+std::wstring Menu_Text_Shown(const std::wstring &menu_text);
 }

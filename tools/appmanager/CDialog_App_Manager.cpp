@@ -13,6 +13,7 @@
 #include "CXTPReportRecordItemIconText.h"
 #include "CXTPReportRecordItemText.h"
 #include "resource.h"
+#include "CMessageBox.h"
 
 namespace {
 const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
@@ -318,9 +319,9 @@ void CDialog_App_Manager::Repaint()
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-int CDialog_App_Manager::Show_Box(const std::wstring &text, const std::wstring &caption, UINT type)
+int CDialog_App_Manager::Show_Box(const std::wstring &text, const std::wstring &, UINT type)
 {
-    return ::MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), type);
+    return CMessageBox::Show(m_hWnd, language, text.c_str(), type);
 }
 
 // ---- programs view
@@ -366,11 +367,31 @@ LRESULT CDialog_App_Manager::On_Programs_Read(WPARAM, LPARAM lparam)
     return 0;
 }
 
+void CDialog_App_Manager::Fit_Link_Column(const std::wstring &link)
+{
+    // the link's column is as wide as its caption in this language (German needs more than
+    // the English width), the name's column gives the room
+    CXTPReportColumn *name = report.GetColumn(1), *links = report.GetColumn(2);
+    if (!name || !links || !report.m_hWnd)
+        return;
+    HDC dc = ::GetDC(report.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT needed = {0, 0, 0, 0};
+    ::DrawTextW(dc, link.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(report.m_hWnd, dc);
+    const int total = name->GetWidth() + links->GetWidth();
+    const int width = std::max(70, static_cast<int>(needed.right) + 12);
+    links->SetWidth(width);
+    name->SetWidth(total - width);
+}
+
 void CDialog_App_Manager::Fill_Report(const Program_Rows &rows)
 {
     report.ResetContent();
     bool show_updates = ::IsDlgButtonChecked(m_hWnd, IDC_AM_SHOW_UPDATES) == BST_CHECKED;
     std::wstring link = Text(TEXT_UNINSTALL_LINK);
+    Fit_Link_Column(link);
     for (const Program_Row &row : rows) {
         auto *record = new CXTPReportRecord();
         record->AddItem(new CXTPReportRecordItem());
@@ -521,7 +542,37 @@ void CDialog_App_Manager::Show_Uninstalled()
     ::SetDlgItemTextW(m_hWnd, IDC_AM_DONE_TEXT, Text(TEXT_UNINSTALLED).c_str());
     ::SetDlgItemTextW(m_hWnd, IDC_AM_DONE_TITLE, Text(TEXT_CONGRATULATIONS).c_str());
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_DONE_TEXT, IDC_AM_DONE_TITLE, IDC_AM_PICTURE_DONE});
+    Place_Done_Title();
     Repaint();
+}
+
+void CDialog_App_Manager::Place_Done_Title()
+{
+    // the tick stands just before its title, the two centred over the text under them
+    CLabel &title = leftovers_labels[2];
+    CWnd *tick = GetDlgItem(IDC_AM_PICTURE_DONE), *below = GetDlgItem(IDC_AM_DONE_TEXT);
+    if (!tick || !below || !title.m_hWnd)
+        return;
+    CFont font;
+    font.CreateFontIndirect(&title.Get_Log_Font());
+    const CString text = title.GetWindowText();
+    RECT needed = {0, 0, 0, 0};
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, font.m_hObject);
+    ::DrawTextW(dc, text, text.GetLength(), &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    CRect tick_place, below_place, title_place;
+    for (auto one : {std::make_pair(tick, &tick_place), std::make_pair(below, &below_place),
+                     std::make_pair(static_cast<CWnd *>(&title), &title_place)}) {
+        one.first->GetWindowRect(one.second);
+        ScreenToClient(one.second);
+    }
+    const int gap = 8, width = static_cast<int>(needed.right) + 6;
+    const int left = below_place.CenterPoint().x - (tick_place.Width() + gap + width) / 2;
+    tick->SetWindowPos(nullptr, left, tick_place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    title.SetWindowPos(nullptr, left + tick_place.Width() + gap, title_place.top, width, title_place.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDialog_App_Manager::On_Cancel_Leftovers()
@@ -554,7 +605,12 @@ void CDialog_App_Manager::Show_Plugins()
     if (engine) {
         AList<APluginDescr *> &plugins = engine->Get_Plugins();
         for (int i = 0; i < plugins.count; ++i) {
-            int row = plugin_list.InsertItem(i, plugins.items[i]->Get_Name().c_str());
+            // a menu extension's name is its menu text, shown as its menu shows it
+            const APluginDescr &plugin = *plugins.items[i];
+            const std::wstring name = plugin.Get_Kind() == APluginDescr::KIND_MENU_EXTENSION
+                                          ? App_Manager_Texts::Menu_Text_Shown(plugin.Get_Name().c_str())
+                                          : std::wstring(plugin.Get_Name().c_str());
+            int row = plugin_list.InsertItem(i, name.c_str());
             Set_Row_Tick(row, false);
             plugin_list.SetItemText(row, 1, plugins.items[i]->Get_Type().c_str());
         }

@@ -137,6 +137,8 @@ private:
     // shows exactly the controls of ids; the tabs are always shown
     void Show_Only(std::initializer_list<int> ids);
     void Place_Controls();
+    void Fit_Link_Column(const std::wstring &link);
+    void Place_Done_Title();
     void Fill_Report(const Program_Rows &rows);
     void Show_Uninstalled();
     void Set_Progress_Bar(int percent);

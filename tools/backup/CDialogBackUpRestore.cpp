@@ -1085,7 +1085,7 @@ void CDialogBackUpRestore::Page_Button::DrawImage(CDC *dc, CRect rect, UINT stat
 
 int CDialogBackUpRestore::Show_Box(const std::wstring &text, UINT type)
 {
-    return ::MessageBoxW(m_hWnd, text.c_str(), Product_Name, type);
+    return CMessageBox::Show(m_hWnd, language, text.c_str(), type);
 }
 
 bool CDialogBackUpRestore::Ask_Question(const std::wstring &text)

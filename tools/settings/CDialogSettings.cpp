@@ -15,6 +15,7 @@
 #include "StartupFunctions.h"
 #include "UpdateVersion.h"
 #include "resource.h"
+#include "CMessageBox.h"
 
 namespace {
 const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
@@ -56,7 +57,7 @@ const Control_Place PLACES[] = {
     {761, 249, 94, 92, 24},   {465, 323, 253, 195, 16}, {656, 173, 54, 497, 15},  {300, 171, 46, 505, 58},
     {1374, 168, 18, 389, 18}, {1377, 168, 18, 362, 18}, {1378, 168, 18, 389, 18}, {720, 176, 265, 473, 49},
     {677, 171, 112, 156, 20}, {683, 440, 112, 137, 20}, {692, 170, 156, 46, 20},  {699, 260, 156, 200, 20},
-    {474, 323, 221, 255, 16}, {477, 323, 237, 270, 16}, {480, 323, 270, 362, 49}, {760, 174, 98, 84, 18},
+    {474, 323, 221, 255, 16}, {477, 323, 237, 270, 16}, {480, 323, 256, 362, 58}, {760, 174, 98, 84, 18},
     {757, 174, 54, 14, 13},   {758, 174, 75, 14, 13},   {759, 188, 128, 485, 24}, {1281, 174, 130, 256, 16},
     {1283, 435, 130, 265, 16}, {1277, 174, 151, 258, 16}, {1278, 174, 167, 258, 18}, {1280, 435, 151, 251, 18},
     {1279, 435, 167, 251, 18}, {702, 173, 154, 115, 16}, {704, 173, 176, 115, 16}, {706, 293, 154, 115, 16},
@@ -620,9 +621,9 @@ void CDialogSettings::On_Remove()
         Show_Box(Text(TEXT_NO_ITEM), PRODUCT_CAPTION, MB_ICONINFORMATION);
 }
 
-int CDialogSettings::Show_Box(const std::wstring &text, const std::wstring &caption, UINT type)
+int CDialogSettings::Show_Box(const std::wstring &text, const std::wstring &, UINT type)
 {
-    return ::MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), type);
+    return CMessageBox::Show(m_hWnd, language, text.c_str(), type);
 }
 
 // ---- the schedule views

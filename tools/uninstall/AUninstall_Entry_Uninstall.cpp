@@ -9,6 +9,7 @@
 #include "Private_Temp_Folder.h"
 #include "Shell_Token.h"
 #include "Uninstall_Command.h"
+#include "CMessageBox.h"
 
 std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
 std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
@@ -109,7 +110,7 @@ DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
     if (Refusal_Sink sink = refusal_sink.load())
         sink(owner, text);
     else
-        MessageBoxW(owner, text.c_str(), L"Quillmark Hivekeeper", MB_OK | MB_ICONWARNING);
+        CMessageBox::Show(owner, text_language.load(), text.c_str(), MB_OK | MB_ICONWARNING);
     return last_error;
 }
 

@@ -147,7 +147,7 @@ TEST_F(SkinnedDialogs, TheQuestionBoxShowsItsButtonsInTheSkin)
     }
 }
 
-TEST_F(SkinnedDialogs, AMessageBoxOfTheSettingsPageWearsTheSkin)
+TEST_F(SkinnedDialogs, AMessageOfTheSettingsPageShowsInTheProgramsOwnBoxCentredOnTheWindow)
 {
     ASSERT_TRUE(dialog->settings);
     for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
@@ -156,18 +156,25 @@ TEST_F(SkinnedDialogs, AMessageBoxOfTheSettingsPageWearsTheSkin)
         dialog->settings->Show_Ignore_List();
         TestMessages::Pump();
         ModalWatch watch;
-        watch.act = [this](HWND box) -> UINT {
+        bool no_shown = true;
+        watch.act = [&](HWND box) -> UINT {
             Expect_Button_Texts_Fit(box, "settings message box");
-            return IDOK;
+            no_shown = ::IsWindowVisible(::GetDlgItem(box, IDC_BOX_NO)) != FALSE;
+            return IDC_BOX_YES;
         };
         // nothing ticked to remove: the page says so
         watch.Run([&] { dialog->settings->On_Remove(); });
         ASSERT_TRUE(watch.seen);
-        watch.active->Save(Picture_Path(L"settings_message", number));
-        Expect_Caption(watch, "settings message box");
+        watch.screen->Save(Picture_Path(L"settings_message", number));
         RECT ok;
-        ASSERT_TRUE(watch.Control(IDOK, &ok) || watch.Control(IDYES, &ok));
-        Expect_Button(*watch.screen, ok, Default_Border, "OK");
+        ASSERT_TRUE(watch.Control(IDC_BOX_YES, &ok)) << "the program's box, with its one button";
+        EXPECT_FALSE(no_shown) << "a message has OK alone";
+        Expect_Button(*watch.screen, ok, Button_Border, "OK");
+        // the box stands in the middle of the window it belongs to
+        RECT main;
+        ::GetWindowRect(dialog->m_hWnd, &main);
+        EXPECT_NEAR((watch.window.left + watch.window.right) / 2, (main.left + main.right) / 2, 2);
+        EXPECT_NEAR((watch.window.top + watch.window.bottom) / 2, (main.top + main.bottom) / 2, 2);
     }
 }
 

@@ -146,11 +146,11 @@ bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
             return true;
         case 1:
             face.font = AsFonts_Manager::Get_Instance()->Control_Font;
-            face.format = DT_SINGLELINE;
+            face.format = DT_SINGLELINE | DT_NOPREFIX;
             return true;
         case 2:
             face.font = fonts.Make(label->Get_Log_Font());
-            face.format = DT_SINGLELINE;
+            face.format = DT_SINGLELINE | DT_NOPREFIX;
             face.by_line = true;
             face.line_height = 15;
             return true;

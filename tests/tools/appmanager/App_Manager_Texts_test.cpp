@@ -91,3 +91,14 @@ TEST(App_Manager_Texts, RemovalPercentAndFailedList)
         groups |= box.group;
     EXPECT_EQ(groups, 0x7F7);
 }
+
+TEST(App_Manager_Texts, AMenuTextIsShownWithoutItsAccessKeyMark)
+{
+    const std::pair<const wchar_t *, const wchar_t *> cases[] = {
+        {L"&Rvw Translate", L"Rvw Translate"}, {L"Save &As", L"Save As"}, {L"Tom && Jerry", L"Tom & Jerry"},
+        {L"Ends with &", L"Ends with "},      {L"Plain", L"Plain"},       {L"", L""},
+        {L"&&&x", L"&x"},
+    };
+    for (const auto &one : cases)
+        EXPECT_EQ(App_Manager_Texts::Menu_Text_Shown(one.first), one.second) << one.first;
+}
