@@ -188,6 +188,51 @@ TEST_F(ProgramLog, ConcurrentEntriesNeverInterleave)
     EXPECT_EQ(count, 400u);
 }
 
+// A copy started while another runs opens the same file (two logs on one path here): it
+// keeps its log, and the entries of both stay whole, long ones too, which the stream writes
+// in several pieces.
+TEST_F(ProgramLog, ASecondCopyKeepsItsLogAndNoEntryOfEitherIsSplit)
+{
+    const std::wstring long_a(6000, L'a'), long_b(6000, L'b');
+    {
+        CProgramLog first(path.c_str());
+        CProgramLog second(path.c_str());
+        ASSERT_TRUE(first.Is_Enabled());
+        ASSERT_TRUE(second.Is_Enabled());
+        EXPECT_TRUE(second.WriteEntry_At(L"second", L"started", Sample_Time));
+        EXPECT_NE(std::wstring(first.ReadAll().c_str()).find(L"started"), std::wstring::npos);
+        auto writer = [](CProgramLog *log, const std::wstring *text) {
+            for (int i = 0; i < 100; ++i) {
+                log->WriteEntry_At(L"entry", text->c_str(), Sample_Time);
+                log->WriteLine(text->c_str());
+            }
+        };
+        std::thread a(writer, &first, &long_a), b(writer, &second, &long_b);
+        a.join();
+        b.join();
+    }
+    std::string bytes = TestPaths::Read_File(path);
+    const std::string head = Stars + "14/03/07 01-02-2010\r\r\n";
+    const std::string started = head + "second\r\r\nstarted\r\r\n";
+    ASSERT_EQ(bytes.compare(0, started.size(), started), 0);
+    const std::string a_text(long_a.begin(), long_a.end()), b_text(long_b.begin(), long_b.end());
+    const std::string pieces[] = {head + "entry\r\r\n" + a_text + "\r\r\n", a_text + "\r\r\n",
+                                  head + "entry\r\r\n" + b_text + "\r\r\n", b_text + "\r\r\n"};
+    size_t at = started.size(), count = 0;
+    while (at < bytes.size()) {
+        bool whole = false;
+        for (const std::string &piece : pieces)
+            if (bytes.compare(at, piece.size(), piece) == 0) {
+                at += piece.size();
+                whole = true;
+                break;
+            }
+        ASSERT_TRUE(whole) << "split at byte " << at;
+        ++count;
+    }
+    EXPECT_EQ(count, 400u);
+}
+
 TEST(ProgramLogSingleton, LivesBesideTheExecutableUntilDestroyed)
 {
     CProgramLog *log = GetProgramLog();
