@@ -3,6 +3,7 @@
 #include <sddl.h>
 #include "TestPaths.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -193,7 +194,14 @@ TEST_F(ProgramLog, ConcurrentEntriesNeverInterleave)
 // in several pieces.
 TEST_F(ProgramLog, ASecondCopyKeepsItsLogAndNoEntryOfEitherIsSplit)
 {
-    const std::wstring long_a(6000, L'a'), long_b(6000, L'b');
+    // lines of a long text, each line break one more piece of the stream's writing
+    auto long_text = [](wchar_t letter) {
+        std::wstring text;
+        for (int line = 0; line < 100; ++line)
+            text += std::wstring(60, letter) + L"\n";
+        return text;
+    };
+    const std::wstring long_a = long_text(L'a'), long_b = long_text(L'b');
     {
         CProgramLog first(path.c_str());
         CProgramLog second(path.c_str());
@@ -201,7 +209,12 @@ TEST_F(ProgramLog, ASecondCopyKeepsItsLogAndNoEntryOfEitherIsSplit)
         ASSERT_TRUE(second.Is_Enabled());
         EXPECT_TRUE(second.WriteEntry_At(L"second", L"started", Sample_Time));
         EXPECT_NE(std::wstring(first.ReadAll().c_str()).find(L"started"), std::wstring::npos);
-        auto writer = [](CProgramLog *log, const std::wstring *text) {
+        std::atomic<int> waiting{2};
+        auto writer = [&waiting](CProgramLog *log, const std::wstring *text) {
+            // both at once, as two running copies write
+            --waiting;
+            while (waiting > 0)
+                std::this_thread::yield();
             for (int i = 0; i < 100; ++i) {
                 log->WriteEntry_At(L"entry", text->c_str(), Sample_Time);
                 log->WriteLine(text->c_str());
@@ -215,7 +228,14 @@ TEST_F(ProgramLog, ASecondCopyKeepsItsLogAndNoEntryOfEitherIsSplit)
     const std::string head = Stars + "14/03/07 01-02-2010\r\r\n";
     const std::string started = head + "second\r\r\nstarted\r\r\n";
     ASSERT_EQ(bytes.compare(0, started.size(), started), 0);
-    const std::string a_text(long_a.begin(), long_a.end()), b_text(long_b.begin(), long_b.end());
+    // the stream writes each line break as CR LF
+    auto as_written = [](const std::wstring &text) {
+        std::string bytes;
+        for (wchar_t c : text)
+            bytes += c == L'\n' ? std::string("\r\n") : std::string(1, static_cast<char>(c));
+        return bytes;
+    };
+    const std::string a_text = as_written(long_a), b_text = as_written(long_b);
     const std::string pieces[] = {head + "entry\r\r\n" + a_text + "\r\r\n", a_text + "\r\r\n",
                                   head + "entry\r\r\n" + b_text + "\r\r\n", b_text + "\r\r\n"};
     size_t at = started.size(), count = 0;
