@@ -14,6 +14,7 @@
 #include "CProgramLog.h"
 #include "CXTPSkinManager.h"
 #include "MessageWait.h"
+#include "Modal_Loops.h"
 #include "Page_Routing.h"
 #include "ProgramIdentity.h"
 #include "Registry_Without_Links.h"
@@ -34,6 +35,8 @@ const int Drag_Strip_Right = 712;
 const int Drag_Strip_Bottom = 30;
 // a worker that does not see the stop within this time is left to the engine's end
 const DWORD Stop_Wait_Ms = 60000;
+// while the window ends from elsewhere: ends each box or dialog opened meanwhile
+const UINT_PTR Modal_End_Timer = 0x4D4C;
 
 // the navigation tabs by page number: control, left edge, and the id CTabButton maps to the
 // page it asks for
@@ -1347,29 +1350,14 @@ void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void CVELDRegistryCleanerDlg::Dismiss_Exit_Question()
+void CVELDRegistryCleanerDlg::End_Modal_Loops()
 {
-    if (!asking || !m_hWnd)
+    if (!m_hWnd)
         return;
-    // the question is a box owned by this window on this thread: its No button ends it
-    struct Search {
-        HWND owner;
-    } search = {m_hWnd};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            const HWND owner = reinterpret_cast<Search *>(data)->owner;
-            if (::GetWindow(window, GW_OWNER) != owner)
-                return TRUE;
-            for (int no : {IDC_BOX_NO, IDNO}) {
-                if (HWND button = ::GetDlgItem(window, no)) {
-                    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(no, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-                    break;
-                }
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Modal_Loops::End_All(m_hWnd);
+    // a box the code after an ended one opens (the next of several messages) goes too; the
+    // timer runs in every loop of this thread, and ends with the window
+    ::SetTimer(m_hWnd, Modal_End_Timer, 100, [](HWND window, UINT, UINT_PTR, DWORD) { Modal_Loops::End_All(window); });
 }
 
 void CVELDRegistryCleanerDlg::OnSysCommand(UINT id, LPARAM lParam)
@@ -1427,12 +1415,14 @@ LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
         return 0;
     // from here on no close request asks or ends a second time
     ending = true;
+    // an open box or dialog (the exit question, a message, one of the engine's worker)
+    // would keep the program until the user answers it; the worker's must go before the
+    // engine is waited for
+    End_Modal_Loops();
     // the records go only once the worker no longer uses them
     if (Stop_Engine() && engine)
         engine->Clear_Results();
     Log(L"Exit", L"External");
-    // an exit question open meanwhile has nothing left to ask
-    Dismiss_Exit_Question();
     End_Main_Dialog();
     return 0;
 }
@@ -1449,10 +1439,10 @@ void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)
         return;
     // a repair or backup is stopped at its next check, never killed halfway
     ending = true;
+    End_Modal_Loops();
     Stop_Engine();
     Remove_Tray_Icon();
     Log(L"Exit", L"Session end");
-    Dismiss_Exit_Question();
     End_Main_Dialog();
 }
 

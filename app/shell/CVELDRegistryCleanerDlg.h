@@ -168,8 +168,10 @@ protected:
 private:
     // the close paths after the question (or none)
     void Close_With_Question(bool standard_box);
-    // an exit question still open when the window ends from elsewhere is answered No
-    void Dismiss_Exit_Question();
+    // a box, dialog or menu still open when the window ends from elsewhere (the exit
+    // question among them) ends as its Cancel would, and so does every one opened until
+    // the window is gone: the program must not wait for the user then
+    void End_Modal_Loops();
     void Hide_To_Tray();
     // stops the engine and waits for its worker, letting its sent messages through
     bool Stop_Engine();

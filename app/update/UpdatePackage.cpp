@@ -4,6 +4,7 @@
 #include <msi.h>
 #include <msiquery.h>
 #include <vector>
+#include "Installed_Entry.h"
 #include "Uninstall_Command.h"
 
 Package_Kind Detect_Package_Kind(const std::wstring &package_path)
@@ -70,65 +71,16 @@ std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package
 }
 
 namespace {
-bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
-{
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size > 4096)
-        return false;
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &size) != ERROR_SUCCESS)
-        return false;
-    text.assign(buffer.data(), wcsnlen(buffer.data(), size / sizeof(wchar_t)));
-    if (type == REG_EXPAND_SZ) {
-        wchar_t expanded[4096];
-        DWORD length = ExpandEnvironmentStringsW(text.c_str(), expanded, 4096);
-        if (length == 0 || length > 4096)
-            return false;
-        text = expanded;
-    }
-    return true;
-}
-
+// the lookup is shared with Setupmate, which closes a running copy by the folder it names
 bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
 {
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                      KEY_READ | view, &list) != ERROR_SUCCESS)
-        return false;
-    DWORD count = 0;
-    RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
-    bool found = false;
-    for (DWORD index = 0; index < count && !found; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        HKEY entry = nullptr;
-        if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS)
-            continue;
-        std::wstring display_name, command;
-        if (Read_Text(entry, L"DisplayName", display_name) && display_name == L"Quillmark Hivekeeper") {
-            found = true;
-            if (!Read_Text(entry, L"UninstallString", uninstall_string))
-                uninstall_string.clear();
-            if (!Read_Text(entry, L"InstallLocation", location))
-                location.clear();
-        }
-        RegCloseKey(entry);
-    }
-    RegCloseKey(list);
-    return found;
+    return Installed_Entry::Find_In_View(view, uninstall_string, location);
 }
 }
 
 bool Find_Installed_Location(std::wstring &location)
 {
-    std::wstring command;
-    location.clear();
-    if (!Find_In_View(KEY_WOW64_64KEY, command, location) && !Find_In_View(KEY_WOW64_32KEY, command, location))
-        return false;
+    location = Installed_Entry::Location();
     return !location.empty();
 }
 

@@ -50,6 +50,35 @@ AString Default_Log_Path()
         *slash = 0;
     return AString(module) + L"\\program.log";
 }
+
+// Every copy of the program appends to the one file, so each write holds a lock that all
+// copies take: an entry is never split by another copy's (the stream may write a long
+// entry in pieces, and an append seeks to the end before each piece). The locked byte lies
+// far past any log's end, so readers of the log are never kept out.
+OVERLAPPED Lock_Place()
+{
+    OVERLAPPED place = {};
+    place.OffsetHigh = 0x40000000u;
+    return place;
+}
+
+HANDLE Handle_Of(FILE *file)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+}
+
+bool Lock_File(FILE *file)
+{
+    OVERLAPPED place = Lock_Place();
+    const HANDLE handle = Handle_Of(file);
+    return handle != INVALID_HANDLE_VALUE && LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) != 0;
+}
+
+void Unlock_File(FILE *file)
+{
+    OVERLAPPED place = Lock_Place();
+    UnlockFileEx(Handle_Of(file), 0, 1, 0, &place);
+}
 }
 
 CProgramLog::CProgramLog(const wchar_t *log_path, UINT ansi_code_page)
@@ -69,17 +98,21 @@ CProgramLog::CProgramLog(const wchar_t *log_path, UINT ansi_code_page)
     if (found)
         CloseHandle(found);
 
-    // text stream: read and write, created when missing, never truncated, no other writer
-    file = _wfsopen(path.text, L"a+", _SH_DENYWR);
+    // text stream: read and write, created when missing, never truncated; shared with
+    // another copy of the program that runs meanwhile, every write under the file's lock
+    file = _wfsopen(path.text, L"a+", _SH_DENYNO);
     if (!file)
         return;
     enabled = true;
+    const bool held = Lock_File(file);
     fseek(file, 0, SEEK_END);
     long long size = _filelengthi64(_fileno(file));
     if (size > Max_Size) {
         _chsize(_fileno(file), 0);
         fseek(file, 0, SEEK_SET);
     }
+    if (held)
+        Unlock_File(file);
     if (foreign)
         WriteEntry(L"Log", L"A mutex of the sibling product's name that an administrator did not make was ignored");
 }
@@ -133,6 +166,7 @@ bool CProgramLog::WriteEntry_At(const wchar_t *title, const wchar_t *text, time_
     }
     EnterCriticalSection(&lock);
     if (file) {
+        const bool held = Lock_File(file);
         fputs(Asterisks, file);
         fputs(stamp, file);
         fputs("\r\n", file);
@@ -141,6 +175,8 @@ bool CProgramLog::WriteEntry_At(const wchar_t *title, const wchar_t *text, time_
         Write_Text(text);
         fputs("\r\n", file);
         fflush(file);
+        if (held)
+            Unlock_File(file);
     }
     LeaveCriticalSection(&lock);
     return true;
@@ -152,8 +188,14 @@ bool CProgramLog::WriteLine(const wchar_t *text)
         return false;
     EnterCriticalSection(&lock);
     if (file) {
+        // flushed at once too: a line kept in the buffer would land after another copy's
+        // later entries
+        const bool held = Lock_File(file);
         Write_Text(text);
         fputs("\r\n", file);
+        fflush(file);
+        if (held)
+            Unlock_File(file);
     }
     LeaveCriticalSection(&lock);
     return true;

@@ -16,6 +16,8 @@ public:
     // modeless; the template's style decides whether it is a child or a pop-up
     bool Create(UINT templateId, CWnd *parent = nullptr);
     void EndDialog(int result);
+    // DoModal's loop runs and EndDialog has not been called yet
+    bool Is_Running_Modal() const { return m_modal && m_continueModal; }
     bool UpdateData(bool saveAndValidate = true);
 
     virtual BOOL OnInitDialog();

@@ -152,7 +152,8 @@ UINT WINAPI CLOSERC(MSIHANDLE installation)
         return opened;
     if (stored == 0)
         return 0;
-    // only the installed program itself, known by its path in the install folder
+    // only the installed program itself: by its path in the install folder where the
+    // installer gives one (RunningCopy::Ask_To_Exit says how it is known without)
     std::wstring folder;
     wchar_t probe[1] = {L'\0'};
     DWORD length = 0;

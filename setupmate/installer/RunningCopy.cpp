@@ -1,32 +1,56 @@
 #include "RunningCopy.h"
 
 #include "InstallerNames.h"
+#include "Installed_Entry.h"
 #include "ProcessImage.h"
 #include "ProgramIdentity.h"
 
 namespace RunningCopy {
 
 namespace {
-bool Process_Image_Is_Program(DWORD process_id, const std::wstring &program_image)
+// the process of a window of the main window's class; 0 for any other window
+DWORD Main_Window_Process(HWND window)
 {
-    // a file name alone could be anybody's program: only the installed image, and elevated
-    // as the program always runs
-    return !program_image.empty() && ProcessImage::Same_Path(ProcessImage::Of_Process(process_id), program_image) &&
-           ProcessImage::Is_Elevated(process_id);
+    if (!window || !IsWindow(window))
+        return 0;
+    wchar_t class_name[256] = {};
+    if (!GetClassNameW(window, class_name, 256) || wcscmp(class_name, ProgramIdentity::Main_Window_Class) != 0)
+        return 0;
+    DWORD process_id = 0;
+    if (!GetWindowThreadProcessId(window, &process_id))
+        return 0;
+    return process_id;
+}
+
+std::wstring File_Name_Of(const std::wstring &path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 }
 
 bool Is_Program_Window(HWND window, const std::wstring &program_image)
 {
-    if (!window || !IsWindow(window))
+    // a file name alone could be anybody's program: only the installed image, and elevated
+    // as the program always runs
+    const DWORD process_id = Main_Window_Process(window);
+    return process_id != 0 && !program_image.empty() &&
+           ProcessImage::Same_Path(ProcessImage::Of_Process(process_id), program_image) &&
+           ProcessImage::Is_Elevated(process_id);
+}
+
+bool Is_Program_Window_By_Name(HWND window)
+{
+    // a user can start a file of that name anywhere, but not elevated: only an
+    // administrator's start of it is taken for the program
+    const DWORD process_id = Main_Window_Process(window);
+    if (process_id == 0)
         return false;
-    wchar_t class_name[256] = {};
-    if (!GetClassNameW(window, class_name, 256) || wcscmp(class_name, ProgramIdentity::Main_Window_Class) != 0)
-        return false;
-    DWORD process_id = 0;
-    if (!GetWindowThreadProcessId(window, &process_id) || process_id == 0)
-        return false;
-    return Process_Image_Is_Program(process_id, program_image);
+    const std::wstring image = ProcessImage::Of_Process(process_id);
+    return !image.empty() &&
+           CompareStringOrdinal(File_Name_Of(image).c_str(), -1, ProgramIdentity::Image_Name, -1, TRUE) ==
+               CSTR_EQUAL &&
+           ProcessImage::Is_Elevated(process_id);
 }
 
 std::wstring Image_In(const std::wstring &install_folder)
@@ -39,13 +63,17 @@ std::wstring Image_In(const std::wstring &install_folder)
     return image + ProgramIdentity::Image_Name;
 }
 
+std::wstring Registered_Image()
+{
+    return Image_In(Installed_Entry::Location());
+}
+
 UINT Ask_To_Exit(HWND window, const std::wstring &program_image)
 {
-    // without the install folder nothing says which program is ours
-    if (program_image.empty())
-        return ERROR_BAD_PATHNAME;
+    const std::wstring image = program_image.empty() ? Registered_Image() : program_image;
     // the stored handle may be stale and name any window by now
-    if (!Is_Program_Window(window, program_image))
+    const bool ours = image.empty() ? Is_Program_Window_By_Name(window) : Is_Program_Window(window, image);
+    if (!ours)
         return 0;
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutW(window, InstallerNames::WM_EXTERNAL_EXIT, 0, 0, SMTO_ABORTIFHUNG, Close_Timeout_Ms,

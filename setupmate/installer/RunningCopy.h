@@ -10,13 +10,21 @@ namespace RunningCopy {
 constexpr UINT Close_Timeout_Ms = 15000;
 
 // True when the window exists, is of the main window's class and belongs to an elevated
-// process run from program_image, the installed program's full path; never when the
-// installer names no install folder (empty).
+// process run from program_image, the installed program's full path; never for an empty
+// path.
 bool Is_Program_Window(HWND window, const std::wstring &program_image);
+// The same without a known folder: of the main window's class, elevated, and run from an
+// image of the program's file name, wherever it lies.
+bool Is_Program_Window_By_Name(HWND window);
 // The program's full path in the install folder; empty for an empty folder.
 std::wstring Image_In(const std::wstring &install_folder);
+// The program's full path in the folder the machine's uninstall entry of the program names;
+// empty when there is none.
+std::wstring Registered_Image();
 // Sends WM_EXTERNAL_EXIT when the window is the program's: its answer, 0 when the window is
-// not the program's, ERROR_TIMEOUT when the program did not answer in time,
-// ERROR_BAD_PATHNAME (and nothing sent) when no install folder is known.
+// not the program's, ERROR_TIMEOUT when the program did not answer in time. The program is
+// known by its full path in the install folder; when the installer gives none (a package
+// without one, a deferred action), by the folder of the uninstall entry, and without that
+// by its name (Is_Program_Window_By_Name).
 UINT Ask_To_Exit(HWND window, const std::wstring &program_image);
 }

@@ -5,6 +5,7 @@
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
 #include "CVELDRegistryCleanerDlg.h"
+#include "CMessageBox.h"
 #include "ControlHost.h"
 #include "CPromtUpdate.h"
 #include "Main_Dialog_Messages.h"
@@ -20,8 +21,12 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
+#include <commdlg.h>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -1197,18 +1202,24 @@ namespace {
 HWND Exit_Target = nullptr;
 int Watchdog_Answers = 0;
 
-// a visible window of this thread owned by the main window: the exit question
+// a visible box, dialog or menu of this process, of any thread, other than the main window:
+// the exit question, or whatever else waits for the user
 HWND Open_Question()
 {
     struct Search {
-        HWND owner;
+        HWND main;
         HWND found;
     } search = {Exit_Target, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
+    ::EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto *search = reinterpret_cast<Search *>(data);
-            if (!::IsWindowVisible(window) || ::GetWindow(window, GW_OWNER) != search->owner)
+            DWORD process_id = 0;
+            ::GetWindowThreadProcessId(window, &process_id);
+            wchar_t class_name[16] = {};
+            ::GetClassNameW(window, class_name, 16);
+            const std::wstring kind = class_name;
+            if (window == search->main || process_id != ::GetCurrentProcessId() || !::IsWindowVisible(window) ||
+                (kind != L"#32770" && kind != L"#32768"))
                 return TRUE;
             search->found = window;
             return FALSE;
@@ -1226,14 +1237,16 @@ void CALLBACK Exit_While_Asked(HWND, UINT, UINT_PTR timer, DWORD)
     ::SendMessageW(Exit_Target, WM_EXTERNAL_EXIT, 0, 0);
 }
 
-// a question still open long after the exit request is answered No here, and counted
+// a question still open long after the exit request is answered No (or Cancel, OK) here,
+// and counted
 void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD)
 {
     HWND box = Open_Question();
     if (!box)
         return;
     ++Watchdog_Answers;
-    for (int no : {IDC_BOX_NO, IDNO})
+    ::EndMenu();
+    for (int no : {IDC_BOX_NO, IDNO, IDCANCEL, IDOK})
         if (HWND button = ::GetDlgItem(box, no)) {
             ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(no, BN_CLICKED), reinterpret_cast<LPARAM>(button));
             return;
@@ -1266,6 +1279,100 @@ TEST_F(MainDialog, AnExternalExitEndsAnOpenExitQuestion)
         // a further close request asks nothing
         Send(WM_CLOSE);
         EXPECT_EQ(1, dialog->questions) << one.message;
+    }
+    Exit_Target = nullptr;
+}
+
+// Every kind of loop that waits for the user: another copy's start (or the installer's
+// close) ends it as its Cancel would, and the window ends without an answer.
+TEST_F(MainDialog, AnExternalExitEndsEveryBoxDialogAndMenuThatWaitsForTheUser)
+{
+    struct Case {
+        const char *name;
+        // opens the loop and gives what it returned
+        std::function<INT_PTR(CVELDRegistryCleanerDlg &)> run;
+        INT_PTR expected;
+    };
+    const Case cases[] = {
+        // a damaged list told, say
+        {"a system box of the window, OK alone",
+         [](CVELDRegistryCleanerDlg &main) { return ::MessageBoxW(main.m_hWnd, L"told", L"box", MB_OK | MB_ICONWARNING); },
+         IDOK},
+        {"a system question of no owner",
+         [](CVELDRegistryCleanerDlg &) { return ::MessageBoxW(nullptr, L"restore?", L"box", MB_YESNO); }, IDNO},
+        {"a question with Cancel",
+         [](CVELDRegistryCleanerDlg &main) { return ::MessageBoxW(main.m_hWnd, L"go on?", L"box", MB_YESNOCANCEL); },
+         IDCANCEL},
+        {"the program's own box",
+         [this](CVELDRegistryCleanerDlg &main) {
+             CMessageBox box(&language, L"", L"sure?", 1, &main);
+             return box.DoModal();
+         },
+         IDCANCEL},
+        {"a dialog whose only button goes on",
+         [this](CVELDRegistryCleanerDlg &main) {
+             CPromtUpdate prompt(&language, &main);
+             return prompt.DoModal();
+         },
+         IDCANCEL},
+        // the second of two messages opens after the exit request was handled
+        {"box after box",
+         [](CVELDRegistryCleanerDlg &main) {
+             const int first = ::MessageBoxW(main.m_hWnd, L"first", L"box", MB_OK);
+             const int second = ::MessageBoxW(main.m_hWnd, L"second", L"box", MB_OK);
+             return first == IDOK && second == IDOK ? IDOK : 0;
+         },
+         IDOK},
+        {"a file dialog",
+         [](CVELDRegistryCleanerDlg &main) {
+             wchar_t file[MAX_PATH] = {};
+             OPENFILENAMEW choice = {};
+             choice.lStructSize = sizeof(choice);
+             choice.hwndOwner = main.m_hWnd;
+             choice.lpstrFile = file;
+             choice.nMaxFile = MAX_PATH;
+             choice.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+             return static_cast<INT_PTR>(::GetOpenFileNameW(&choice) ? 1 : 0);
+         },
+         0},
+        {"a menu",
+         [](CVELDRegistryCleanerDlg &main) {
+             HMENU menu = ::CreatePopupMenu();
+             ::AppendMenuW(menu, MF_STRING, 4711, L"Exit");
+             const BOOL chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, 0, main.m_hWnd, nullptr);
+             ::DestroyMenu(menu);
+             return static_cast<INT_PTR>(chosen);
+         },
+         0},
+        // the engine's worker shows its failure report with no owner
+        {"a box of another thread",
+         [](CVELDRegistryCleanerDlg &) {
+             std::atomic<int> answer{0};
+             std::thread worker([&answer] { answer = ::MessageBoxW(nullptr, L"failed", L"box", MB_OK); });
+             // waited for with this thread's messages handled, as the engine's stop is
+             for (int i = 0; i < 300 && answer == 0; ++i) {
+                 ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                 TestMessages::Pump();
+             }
+             worker.join();
+             return static_cast<INT_PTR>(answer.load());
+         },
+         IDOK},
+    };
+    for (const Case &one : cases) {
+        SCOPED_TRACE(one.name);
+        Open();
+        Exit_Target = dialog->m_hWnd;
+        Watchdog_Answers = 0;
+        const UINT_PTR exit_timer = ::SetTimer(nullptr, 0, 100, Exit_While_Asked);
+        const UINT_PTR watchdog = ::SetTimer(nullptr, 0, 5000, Watchdog);
+        const INT_PTR result = one.run(*dialog);
+        ::KillTimer(nullptr, exit_timer);
+        ::KillTimer(nullptr, watchdog);
+        EXPECT_EQ(0, Watchdog_Answers) << "it stayed open after the exit request";
+        EXPECT_EQ(one.expected, result);
+        EXPECT_TRUE(dialog->ended);
+        EXPECT_EQ(nullptr, Open_Question());
     }
     Exit_Target = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -623,6 +624,55 @@ BOOL CALLBACK Find_Box(HWND window, LPARAM data)
         return TRUE;
     found->box = window;
     return FALSE;
+}
+
+// A message that waits for the user keeps nobody: the Cleaner page tells of a damaged list
+// once it shows, and a second start then closes the copy all the same and shows its own
+// window.
+TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
+{
+    wchar_t application_data[MAX_PATH] = {};
+    ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data));
+    const std::wstring folder = std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper";
+    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    const std::wstring masks = folder + L"\\Mask.xml", kept = folder + L"\\Mask.damaged.xml";
+    const std::string before = TestPaths::Read_File(masks);
+    const bool had_masks = ::GetFileAttributesW(masks.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ::DeleteFileW(kept.c_str());
+    ASSERT_TRUE(TestPaths::Write_File(masks, "<?xml version=\"1.0\"?><list count=\"3\"><row"));
+
+    Started first;
+    Start(first, L"");
+    const DWORD first_id = ::GetProcessId(first.process);
+    HWND window = Wait_For_Visible_Main_Window(first_id);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(Stored_Handle_Is(window));
+    ASSERT_TRUE(Answers(window));
+    // the Cleaner tab's page (WM_GO_TO_PAGE, page 3)
+    ::PostMessageW(window, WM_USER + 250, 3, 0);
+    Found_Box found = {first_id, L"Mask.damaged.xml", nullptr};
+    for (int i = 0; i < 600 && !found.box && first.Wait(0) == STILL_ACTIVE; ++i) {
+        ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
+        if (!found.box)
+            ::Sleep(100);
+    }
+    ASSERT_NE(nullptr, found.box) << "the damaged list was not told";
+
+    Started second;
+    Start(second, L"");
+    const Takeover seen = Watch_Takeover(first, second);
+    EXPECT_EQ(0u, seen.first_code) << "the copy stayed while its message waited";
+    ASSERT_NE(nullptr, seen.second_window) << "the second copy did not show its window";
+    EXPECT_FALSE(seen.shown_beside_the_first);
+    ASSERT_TRUE(Answers(seen.second_window));
+    EXPECT_TRUE(Running_Copy::Send(seen.second_window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
+
+    ::DeleteFileW(kept.c_str());
+    if (had_masks)
+        TestPaths::Write_File(masks, before);
+    else
+        ::DeleteFileW(masks.c_str());
 }
 
 TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)

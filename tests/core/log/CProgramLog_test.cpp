@@ -3,6 +3,7 @@
 #include <sddl.h>
 #include "TestPaths.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -183,6 +184,70 @@ TEST_F(ProgramLog, ConcurrentEntriesNeverInterleave)
             at += entry_b.size();
         else
             FAIL() << "interleaved at byte " << at;
+        ++count;
+    }
+    EXPECT_EQ(count, 400u);
+}
+
+// A copy started while another runs opens the same file (two logs on one path here): it
+// keeps its log, and the entries of both stay whole, long ones too, which the stream writes
+// in several pieces.
+TEST_F(ProgramLog, ASecondCopyKeepsItsLogAndNoEntryOfEitherIsSplit)
+{
+    // lines of a long text, each line break one more piece of the stream's writing
+    auto long_text = [](wchar_t letter) {
+        std::wstring text;
+        for (int line = 0; line < 100; ++line)
+            text += std::wstring(60, letter) + L"\n";
+        return text;
+    };
+    const std::wstring long_a = long_text(L'a'), long_b = long_text(L'b');
+    {
+        CProgramLog first(path.c_str());
+        CProgramLog second(path.c_str());
+        ASSERT_TRUE(first.Is_Enabled());
+        ASSERT_TRUE(second.Is_Enabled());
+        EXPECT_TRUE(second.WriteEntry_At(L"second", L"started", Sample_Time));
+        EXPECT_NE(std::wstring(first.ReadAll().c_str()).find(L"started"), std::wstring::npos);
+        std::atomic<int> waiting{2};
+        auto writer = [&waiting](CProgramLog *log, const std::wstring *text) {
+            // both at once, as two running copies write
+            --waiting;
+            while (waiting > 0)
+                std::this_thread::yield();
+            for (int i = 0; i < 100; ++i) {
+                log->WriteEntry_At(L"entry", text->c_str(), Sample_Time);
+                log->WriteLine(text->c_str());
+            }
+        };
+        std::thread a(writer, &first, &long_a), b(writer, &second, &long_b);
+        a.join();
+        b.join();
+    }
+    std::string bytes = TestPaths::Read_File(path);
+    const std::string head = Stars + "14/03/07 01-02-2010\r\r\n";
+    const std::string started = head + "second\r\r\nstarted\r\r\n";
+    ASSERT_EQ(bytes.compare(0, started.size(), started), 0);
+    // the stream writes each line break as CR LF
+    auto as_written = [](const std::wstring &text) {
+        std::string bytes;
+        for (wchar_t c : text)
+            bytes += c == L'\n' ? std::string("\r\n") : std::string(1, static_cast<char>(c));
+        return bytes;
+    };
+    const std::string a_text = as_written(long_a), b_text = as_written(long_b);
+    const std::string pieces[] = {head + "entry\r\r\n" + a_text + "\r\r\n", a_text + "\r\r\n",
+                                  head + "entry\r\r\n" + b_text + "\r\r\n", b_text + "\r\r\n"};
+    size_t at = started.size(), count = 0;
+    while (at < bytes.size()) {
+        bool whole = false;
+        for (const std::string &piece : pieces)
+            if (bytes.compare(at, piece.size(), piece) == 0) {
+                at += piece.size();
+                whole = true;
+                break;
+            }
+        ASSERT_TRUE(whole) << "split at byte " << at;
         ++count;
     }
     EXPECT_EQ(count, 400u);

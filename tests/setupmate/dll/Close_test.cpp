@@ -162,6 +162,9 @@ TEST_F(SetupmateClose, LeavesAWindowOfTheProgramsClassInAnotherProcessAlone)
     ASSERT_NE(window, nullptr);
     Write_Dword(Product, L"hwnd", static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window)));
     EXPECT_EQ(Close(), 0u);
+    // known by name only: this test's own image is not the program's
+    EXPECT_EQ(Call(CLOSERC), 0u);
+    EXPECT_FALSE(RunningCopy::Is_Program_Window_By_Name(window));
     EXPECT_EQ(messages_seen, 0);
 
     // a handle left behind by a program that has ended
@@ -187,21 +190,83 @@ TEST_F(SetupmateClose, AProgramThatDoesNotAnswerDoesNotHoldTheInstallerForEver)
     EXPECT_EQ(program.Finish(), 7u);
 }
 
-// Without the install folder nothing tells the installed program from a file of its name
-// anywhere: nothing is sent, and the installer hears why.
-TEST_F(SetupmateClose, WithoutAnInstallFolderNothingIsSent)
+namespace {
+// The program's entry in the machine's uninstall list, as its package leaves it; gone again
+// with the object.
+class Machine_Uninstall_Entry {
+public:
+    explicit Machine_Uninstall_Entry(const std::wstring &install_location)
+    {
+        HKEY entry = nullptr;
+        made = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                               nullptr, &entry, nullptr) == ERROR_SUCCESS;
+        if (!made)
+            return;
+        auto text = [entry](const wchar_t *name, const std::wstring &value) {
+            RegSetValueExW(entry, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        };
+        text(L"DisplayName", L"Quillmark Hivekeeper");
+        text(L"InstallLocation", install_location);
+        RegCloseKey(entry);
+    }
+    ~Machine_Uninstall_Entry()
+    {
+        if (made)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Path.c_str(), KEY_WOW64_64KEY, 0);
+    }
+    bool made = false;
+
+private:
+    const std::wstring Path = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HkSetupmateCloseTest";
+};
+}
+
+// A package without INSTALLDIR, or a deferred action, which reads no property: the program
+// is known by the folder the machine's uninstall entry names, and without an entry by its
+// main window's class, its elevation and its image's name.
+TEST_F(SetupmateClose, WithoutAnInstallFolderTheEntrysFolderOrTheImagesNameTellsTheProgram)
 {
-    StandIn program(L"ours");
-    ASSERT_TRUE(program.Wait_Ready());
-    EXPECT_EQ(Call(CLOSERC), static_cast<UINT>(ERROR_BAD_PATHNAME));
-    DWORD stored = 0;
-    DWORD size = sizeof(stored);
-    ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, Product, L"hwnd", RRF_RT_REG_DWORD, nullptr, &stored, &size));
-    EXPECT_FALSE(RunningCopy::Is_Program_Window(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(stored)), L""));
-    TestPackage empty(folder, {{L"INSTALLDIR", L""}});
-    EXPECT_EQ(Call(CLOSERC, empty.Handle()), static_cast<UINT>(ERROR_BAD_PATHNAME));
-    EXPECT_FALSE(RunningCopy::Is_Program_Window(nullptr, L""));
-    EXPECT_EQ(program.Finish(), 0u);
+    enum Entry { NO_ENTRY, ENTRY_HERE, ENTRY_ELSEWHERE };
+    struct Case {
+        const char *name;
+        const wchar_t *mode;
+        bool unelevated;
+        Entry entry;
+        bool empty_property;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"no folder, no entry", L"ours", false, NO_ENTRY, false, true},
+        {"empty folder, no entry", L"ours", false, NO_ENTRY, true, true},
+        {"entry names its folder", L"ours", false, ENTRY_HERE, false, true},
+        // a folder known from the entry is compared as a whole path
+        {"entry names another folder", L"ours", false, ENTRY_ELSEWHERE, false, false},
+        {"window of another class", L"foreign", false, NO_ENTRY, false, false},
+        {"unelevated copy", L"ours", true, NO_ENTRY, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring entry_folder = c.entry == ENTRY_HERE ? TestPaths::Executable_Folder()
+                                          : c.entry == ENTRY_ELSEWHERE ? L"C:\\Program Files\\Quillmark Hivekeeper"
+                                                                       : L"";
+        std::unique_ptr<Machine_Uninstall_Entry> entry;
+        if (!entry_folder.empty()) {
+            entry = std::make_unique<Machine_Uninstall_Entry>(entry_folder);
+            ASSERT_TRUE(entry->made);
+        }
+        EXPECT_EQ(RunningCopy::Image_In(entry_folder), RunningCopy::Registered_Image());
+        StandIn program(c.mode, c.unelevated);
+        ASSERT_TRUE(program.Wait_Ready());
+        if (c.empty_property) {
+            TestPackage empty(folder, {{L"INSTALLDIR", L""}});
+            EXPECT_EQ(Call(CLOSERC, empty.Handle()), 0u);
+        } else {
+            EXPECT_EQ(Call(CLOSERC), 0u);
+        }
+        EXPECT_EQ(program.Finish(), c.asked ? 7u : 0u);
+    }
+    EXPECT_FALSE(RunningCopy::Is_Program_Window_By_Name(nullptr));
 }
 
 // The program always runs elevated: a copy of its image that runs without elevation is

@@ -1,0 +1,78 @@
+#pragma once
+// The installed program's entry in the machine's uninstall list: the one whose DisplayName
+// is exactly the product's name, in the 64-bit list first, then in the 32-bit one. Only
+// administrators write there, so the folder it names is where the program was installed.
+// Setupmate and the update both read it, and link nothing of each other.
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace Installed_Entry {
+constexpr const wchar_t *Display_Name = L"Quillmark Hivekeeper";
+constexpr const wchar_t *Uninstall_List = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// A text value of at most 4 KiB, REG_EXPAND_SZ expanded; false for any other type or size.
+inline bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
+{
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size > 4096)
+        return false;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &size) != ERROR_SUCCESS)
+        return false;
+    text.assign(buffer.data(), wcsnlen(buffer.data(), size / sizeof(wchar_t)));
+    if (type == REG_EXPAND_SZ) {
+        wchar_t expanded[4096];
+        DWORD length = ExpandEnvironmentStringsW(text.c_str(), expanded, 4096);
+        if (length == 0 || length > 4096)
+            return false;
+        text = expanded;
+    }
+    return true;
+}
+
+// The entry's UninstallString and InstallLocation (empty when missing) in the list of the
+// view (KEY_WOW64_64KEY or KEY_WOW64_32KEY); false when the list holds no such entry.
+inline bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
+{
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Uninstall_List, 0, KEY_READ | view, &list) != ERROR_SUCCESS)
+        return false;
+    DWORD count = 0;
+    RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    bool found = false;
+    for (DWORD index = 0; index < count && !found; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY entry = nullptr;
+        if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS)
+            continue;
+        std::wstring display_name;
+        if (Read_Text(entry, L"DisplayName", display_name) && display_name == Display_Name) {
+            found = true;
+            if (!Read_Text(entry, L"UninstallString", uninstall_string))
+                uninstall_string.clear();
+            if (!Read_Text(entry, L"InstallLocation", location))
+                location.clear();
+        }
+        RegCloseKey(entry);
+    }
+    RegCloseKey(list);
+    return found;
+}
+
+// The entry's InstallLocation, 64-bit list first; empty when there is no entry or it names
+// no folder.
+inline std::wstring Location()
+{
+    std::wstring command, location;
+    if (!Find_In_View(KEY_WOW64_64KEY, command, location) && !Find_In_View(KEY_WOW64_32KEY, command, location))
+        return std::wstring();
+    return location;
+}
+}
