@@ -546,6 +546,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1864, L"Add", 0, 0, 0, 0},
     {1865, L"Send bug report", 0, 0, 0, 0},
     {1866, L"Report Info", 0, 0, 0, 0},
+    {1891, L"The list could not be saved to its file, so this change is not kept for the next start; the file keeps the list as it was. There may be no free space left on the drive.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

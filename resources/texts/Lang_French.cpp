@@ -545,6 +545,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1864, L"Ajouter", 0, 0, 0, 0},
     {1865, L"Envoyer un rapport de bogue", 0, 0, 0, 0},
     {1866, L"Informations du rapport", 0, 0, 0, 0},
+    {1891, L"La liste n'a pas pu être enregistrée dans son fichier : cette modification ne sera pas conservée au prochain démarrage ; le fichier garde la liste telle qu'elle était. Il n'y a peut-être plus d'espace libre sur le disque.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -545,6 +545,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1864, L"Hinzufügen", 0, 0, 0, 0},
     {1865, L"Fehlerbericht senden", 0, 0, 0, 0},
     {1866, L"Berichtsinformationen", 0, 0, 0, 0},
+    {1891, L"Die Liste konnte nicht in ihrer Datei gespeichert werden; diese Änderung bleibt beim nächsten Start nicht erhalten, die Datei behält die Liste, wie sie war. Möglicherweise ist auf dem Laufwerk kein Platz mehr frei.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

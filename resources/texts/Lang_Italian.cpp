@@ -544,6 +544,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1864, L"Aggiungi", 0, 0, 0, 0},
     {1865, L"Invia segnalazione di errore", 0, 0, 0, 0},
     {1866, L"Informazioni sulla segnalazione", 0, 0, 0, 0},
+    {1891, L"Non è stato possibile salvare l'elenco nel suo file: questa modifica non sarà conservata al prossimo avvio; il file mantiene l'elenco com'era. Forse sull'unità non c'è più spazio libero.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

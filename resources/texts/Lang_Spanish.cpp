@@ -544,6 +544,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1864, L"Agregar", 0, 0, 0, 0},
     {1865, L"Enviar informe de errores", 0, 0, 0, 0},
     {1866, L"Información del informe", 0, 0, 0, 0},
+    {1891, L"No se pudo guardar la lista en su archivo, así que este cambio no se conservará en el próximo inicio; el archivo conserva la lista como estaba. Puede que no quede espacio libre en la unidad.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
