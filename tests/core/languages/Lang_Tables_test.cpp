@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 541);
+    EXPECT_EQ(texts, 542);
 
     struct Case {
         int id;
@@ -154,6 +154,8 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
         {1864, L"Add"},
         {1865, L"Send bug report"},
         {1866, L"Report Info"},
+        {1891, L"The list could not be saved to its file, so this change is not kept for the next start; the file "
+               L"keeps the list as it was. There may be no free space left on the drive.\n%s"},
     };
     for (const Case &c : cases) {
         const ALang_Entry *entry = First_English(c.id);
@@ -167,14 +169,15 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 91].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 90].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 89].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 67].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 66].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text - 25].id, 1841);
-    EXPECT_EQ(Lang_English[Last_Text - 24].id, 1842);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text - 92].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 91].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 90].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 68].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 67].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text - 26].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 25].id, 1842);
+    EXPECT_EQ(Lang_English[Last_Text - 1].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1891);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

@@ -131,15 +131,16 @@ TEST(CListFile, ASaveOntoAFullVolumeFailsCleanly)
     ASSERT_TRUE(CListFile::Save(path, {L"C:\\Windows", L"C:\\Program Files"}, {L"", L""}));
     const std::string before = Read_Bytes(path);
     std::list<std::wstring> rows, texts;
-    for (int row = 0; row < 300; ++row) {
+    for (int row = 0; row < 1000; ++row) {
         rows.push_back(L"C:\\Folder " + std::to_wstring(row) + L" \u00fc\u65e5");
         texts.push_back(L"Folder");
     }
-    // what the 300 rows take on a volume with room
+    // what the rows take on a volume with room
     const std::wstring sized = Folder() + L"sized.xml";
     ASSERT_TRUE(CListFile::Save(sized, rows, texts));
     const long long whole = static_cast<long long>(Read_Bytes(sized).size());
     DeleteFileW(sized.c_str());
+    ASSERT_GT(whole, 20000) << "the list fits in the first chunks";
     struct Case {
         const char *what;
         long long room;
