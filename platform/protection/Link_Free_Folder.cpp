@@ -6,7 +6,6 @@
 #include "Checked_Removal.h"
 
 namespace {
-const NTSTATUS Status_Success = 0;
 const NTSTATUS Status_Name_Collision = static_cast<NTSTATUS>(0xC0000035L);
 
 // what a held level may be used for: its name, making entries in it, and passing through
@@ -77,27 +76,18 @@ HANDLE Link_Free_Folder::Make_In(HANDLE parent, const std::wstring &name, const 
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (sddl && !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
         return INVALID_HANDLE_VALUE;
-    UNICODE_STRING object_name;
-    object_name.Buffer = const_cast<PWSTR>(name.c_str());
-    object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    object_name.MaximumLength = object_name.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, parent, descriptor);
     const ULONG options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
-    IO_STATUS_BLOCK io = {};
-    HANDLE entry = nullptr;
-    NTSTATUS status = NtCreateFile(&entry, Held_Access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, Held_Sharing,
-                                   FILE_CREATE, options, nullptr, 0);
-    if (status == Status_Success) {
+    LONG status = 0;
+    HANDLE entry = Checked_Removal::Create_In(parent, name, Held_Access, FILE_ATTRIBUTE_NORMAL, Held_Sharing,
+                                              FILE_CREATE, options, descriptor, status);
+    if (entry != INVALID_HANDLE_VALUE)
         made = true;
-    } else if (status == Status_Name_Collision && !only_new) {
-        attributes.SecurityDescriptor = nullptr;
-        status = NtCreateFile(&entry, Held_Access, &attributes, &io, nullptr, 0, Held_Sharing, FILE_OPEN, options,
-                              nullptr, 0);
-    }
+    else if (status == Status_Name_Collision && !only_new)
+        entry = Checked_Removal::Create_In(parent, name, Held_Access, 0, Held_Sharing, FILE_OPEN, options, nullptr,
+                                           status);
     if (descriptor)
         LocalFree(descriptor);
-    if (status != Status_Success) {
+    if (entry == INVALID_HANDLE_VALUE) {
         SetLastError(RtlNtStatusToDosError(status));
         return INVALID_HANDLE_VALUE;
     }

@@ -32,25 +32,16 @@ bool Rename(HANDLE file, HANDLE folder, const std::wstring &name, bool replace)
     return false;
 }
 
-// NtCreateFile of a new file relative to folder (or, with folder null, name as an NT path)
+// a new file relative to folder (or, with folder null, name as an NT path)
 HANDLE Create_New(HANDLE folder, const std::wstring &name)
 {
-    UNICODE_STRING object_name;
-    object_name.Buffer = const_cast<PWSTR>(name.c_str());
-    object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    object_name.MaximumLength = object_name.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK io = {};
-    HANDLE file = nullptr;
-    NTSTATUS status = NtCreateFile(&file, GENERIC_READ | GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &io,
-                                   nullptr, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
-                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
-                                   nullptr, 0);
-    if (status == Status_Success)
-        return file;
-    SetLastError(status == Status_Name_Collision ? ERROR_FILE_EXISTS : RtlNtStatusToDosError(status));
-    return INVALID_HANDLE_VALUE;
+    LONG status = 0;
+    HANDLE file = Checked_Removal::Create_In(
+        folder, name, GENERIC_READ | GENERIC_WRITE | DELETE | SYNCHRONIZE, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
+        FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, status);
+    if (file == INVALID_HANDLE_VALUE)
+        SetLastError(status == Status_Name_Collision ? ERROR_FILE_EXISTS : RtlNtStatusToDosError(status));
+    return file;
 }
 
 // A new file, made here and now: never an entry that was there before, and nothing on the
