@@ -28,6 +28,18 @@ bool Is_Count(const std::string &token, uint64_t &value)
 }
 }
 
+std::string AReport_Archive::With_Line_Ends(const std::string &text)
+{
+    std::string lines;
+    lines.reserve(text.size() + 2);
+    for (char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
 std::string AReport_Archive::Checked_Text(const std::wstring &path, bool &opened, std::wstring &problem)
 {
     opened = false;

@@ -5,6 +5,7 @@
 // header claims nor turn "-1" into 4294967295.
 
 #include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
 #include <sstream>
 #include <string>
 #include "CProgramLog.h"
@@ -18,6 +19,20 @@ public:
     // read at all; problem is empty for a whole file, else says what was wrong (the text is
     // then empty when not even the header could be trusted).
     static std::string Checked_Text(const std::wstring &path, bool &opened, std::wstring &problem);
+
+    // The file's bytes for the object: its text archive with CR LF line ends, as the report
+    // files have always been written.
+    template <class Object>
+    static std::string Text(const Object &object)
+    {
+        std::ostringstream stream;
+        {
+            boost::archive::text_oarchive archive(stream);
+            archive << object;
+        }
+        return With_Line_Ends(stream.str());
+    }
+    static std::string With_Line_Ends(const std::string &text);
 
     // Loads the object from a checked file. A file that did not open is false without a
     // log entry; a damaged one is false with one entry under the title, and keeps what was

@@ -1,13 +1,14 @@
 #include "AReport_History.h"
 
 #include <shlobj.h>
-#include <boost/archive/text_oarchive.hpp>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include "AReport_Archive.h"
 #include "AScan_Counts.h"
+#include "Checked_Removal.h"
 #include "CProgramLog.h"
+#include "Link_Free_Folder.h"
+#include "Written_File.h"
 
 namespace {
 bool Is_Digits(const std::wstring &text, size_t first, size_t count)
@@ -18,9 +19,28 @@ bool Is_Digits(const std::wstring &text, size_t first, size_t count)
     return true;
 }
 
-void Log(const wchar_t *title)
+void Log(const wchar_t *title, const std::wstring &text)
 {
-    GetProgramLog()->WriteEntry(title, L"exception");
+    if (CProgramLog *log = GetProgramLog())
+        log->WriteEntry(title, text.c_str());
+}
+
+// the base name's length, "DD.MM.YYYY HH-MM-SS"
+const size_t Base_Length = 19;
+// how many reports of one kind one second may hold
+const int Most_Of_A_Second = 1000;
+
+// Whether the file holds exactly the bytes, read back through its handle.
+bool Holds(HANDLE file, const std::string &bytes)
+{
+    LARGE_INTEGER size = {}, start = {};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(bytes.size()) ||
+        !SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return false;
+    std::string back(bytes.size(), '\0');
+    DWORD got = 0;
+    return back.empty() || (ReadFile(file, &back[0], static_cast<DWORD>(back.size()), &got, nullptr) &&
+                            got == back.size() && back == bytes);
 }
 }
 
@@ -40,9 +60,7 @@ std::wstring AReport_History::Folder_In(const std::wstring &data_folder)
 
 bool AReport_History::Create_Folder(const std::wstring &folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder), error);
-    return std::filesystem::is_directory(std::filesystem::path(folder), error);
+    return Link_Free_Folder::Ensure(folder);
 }
 
 std::wstring AReport_History::File_Base_Name(const SYSTEMTIME &time)
@@ -62,10 +80,16 @@ std::wstring AReport_History::New_File_Path(const std::wstring &folder, const wc
 
 bool AReport_History::Parse_File_Name(const std::wstring &file_name, History_Item &item)
 {
-    // "DD.MM.YYYY HH-MM-SS" and a four-character extension
-    if (file_name.size() != 23)
+    // "DD.MM.YYYY HH-MM-SS", maybe " (<n>)", and a four-character extension
+    if (file_name.size() < Base_Length + 4)
         return false;
-    const std::wstring extension = file_name.substr(19);
+    const size_t extension_at = file_name.size() - 4;
+    const std::wstring suffix = file_name.substr(Base_Length, extension_at - Base_Length);
+    if (!suffix.empty() && (suffix.size() < 4 || suffix.compare(0, 2, L" (") != 0 || suffix.back() != L')' ||
+                            suffix[2] == L'0' || !Is_Digits(suffix, 2, suffix.size() - 3) ||
+                            suffix == L" (1)" || suffix.size() > 8))
+        return false;
+    const std::wstring extension = file_name.substr(extension_at);
     if (extension == L".dhr")
         item.kind = HISTORY_KIND_FILES;
     else if (extension == L".rhr")
@@ -77,7 +101,7 @@ bool AReport_History::Parse_File_Name(const std::wstring &file_name, History_Ite
         file_name[13] != L'-' || !Is_Digits(file_name, 14, 2) || file_name[16] != L'-' || !Is_Digits(file_name, 17, 2))
         return false;
     item.date = file_name.substr(0, 10);
-    item.time = file_name.substr(11, 8);
+    item.time = file_name.substr(11, 8) + suffix;
     for (wchar_t &c : item.time)
         if (c == L'-')
             c = L':';
@@ -110,35 +134,69 @@ std::wstring AReport_History::Path_Of(const std::wstring &folder, const History_
     return folder + L"\\" + item.date + L" " + time + (item.kind == HISTORY_KIND_FILES ? L".dhr" : L".rhr");
 }
 
+std::wstring AReport_History::Store(const std::wstring &folder, const std::wstring &base, const wchar_t *extension,
+                                    const std::string &bytes, const wchar_t *title)
+{
+    HANDLE held = Link_Free_Folder::Make(folder);
+    if (held == INVALID_HANDLE_VALUE) {
+        Log(title, L"no folder " + folder);
+        return std::wstring();
+    }
+    const std::wstring plain_folder = Checked_Removal::Plain_Path(Checked_Removal::Literal_Path(folder));
+    HANDLE file = Written_File::Create_Temporary_In(held, plain_folder, base + extension + L".new");
+    std::wstring stored;
+    if (file == INVALID_HANDLE_VALUE) {
+        Log(title, L"not written: " + folder + L"\\" + base + extension);
+    } else if (!Written_File::Write(file, bytes.data(), bytes.size()) || !FlushFileBuffers(file) ||
+               !Holds(file, bytes)) {
+        Log(title, L"not written whole, removed: " + folder + L"\\" + base + extension);
+        Written_File::Discard(file);
+    } else {
+        for (int number = 1; number <= Most_Of_A_Second && stored.empty(); ++number) {
+            const std::wstring name =
+                base + (number == 1 ? std::wstring() : L" (" + std::to_wstring(number) + L")") + extension;
+            if (Written_File::Name_In(file, held, name))
+                stored = plain_folder + L"\\" + name;
+            else if (GetLastError() != ERROR_ALREADY_EXISTS)
+                break;
+        }
+        if (stored.empty()) {
+            Log(title, L"no free name for " + folder + L"\\" + base + extension);
+            Written_File::Discard(file);
+        } else {
+            CloseHandle(file);
+        }
+    }
+    CloseHandle(held);
+    return stored;
+}
+
 bool AReport_History::Save_Registry_Report(const std::wstring &folder, const AScan_Counts &counts)
 {
-    if (!Create_Folder(folder)) {
-        GetProgramLog()->WriteEntry(L"CDialogScanResults::Save_History", (L"no folder " + folder).c_str());
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    try {
+        return !Store(folder, File_Base_Name(now), L".rhr", AReport_Archive::Text(counts),
+                      L"CDialogScanResults::Save_History")
+                    .empty();
+    } catch (...) {
+        Log(L"CDialogScanResults::Save_History", L"exception");
         return false;
     }
-    return Write_Registry_Report(New_File_Path(folder, L".rhr"), counts);
 }
 
 bool AReport_History::Write_Registry_Report(const std::wstring &path, const AScan_Counts &counts)
 {
+    const size_t slash = path.find_last_of(L'\\');
+    const size_t dot = path.rfind(L'.');
+    if (slash == std::wstring::npos || dot == std::wstring::npos || dot < slash)
+        return false;
     try {
-        std::ofstream stream(std::filesystem::path(path), std::ios::out | std::ios::trunc);
-        if (!stream.is_open()) {
-            Log(L"CDialogScanResults::Save_History");
-            return false;
-        }
-        {
-            boost::archive::text_oarchive archive(stream);
-            archive << counts;
-        }
-        stream.close();
-        if (stream.fail()) {
-            Log(L"CDialogScanResults::Save_History");
-            return false;
-        }
-        return true;
+        return !Store(path.substr(0, slash), path.substr(slash + 1, dot - slash - 1), path.substr(dot).c_str(),
+                      AReport_Archive::Text(counts), L"CDialogScanResults::Save_History")
+                    .empty();
     } catch (...) {
-        Log(L"CDialogScanResults::Save_History");
+        Log(L"CDialogScanResults::Save_History", L"exception");
         return false;
     }
 }

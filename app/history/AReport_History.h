@@ -11,7 +11,7 @@ class AScan_Counts;
 // One stored report as the report history list shows it.
 struct History_Item {
     std::wstring date; // "14.12.2026"
-    std::wstring time; // "02:23:26"
+    std::wstring time; // "02:23:26", or "02:23:26 (2)" for the second report of that second
     int kind;          // HISTORY_KIND_FILES or HISTORY_KIND_REGISTRY
 };
 
@@ -23,7 +23,8 @@ public:
     static std::wstring Default_Folder();
     // the History folder below a data folder
     static std::wstring Folder_In(const std::wstring &data_folder);
-    // Creates the folder with every level above it; false when it is not there afterwards.
+    // Creates the folder with every level above it, each below a parent opened as itself
+    // (Link_Free_Folder); false when it is not there afterwards or a level is a link.
     static bool Create_Folder(const std::wstring &folder);
 
     // "%d.%m.%Y %H-%M-%S" of the time
@@ -31,8 +32,9 @@ public:
     // folder\<local time now><extension>
     static std::wstring New_File_Path(const std::wstring &folder, const wchar_t *extension);
 
-    // The base name and kind of a file name that fits the pattern of the report files;
-    // false for every other name (other extensions, capitals, wrong digits or length).
+    // The base name and kind of a file name that fits the pattern of the report files, the
+    // base alone or with " (<n>)" after it (n from 2, no leading zero); false for every other
+    // name (other extensions, capitals, wrong digits or length).
     static bool Parse_File_Name(const std::wstring &file_name, History_Item &item);
     // The stored reports in the order the folder lists them; empty when the folder is
     // missing or cannot be read.
@@ -40,8 +42,16 @@ public:
     // folder\<date> <time with "-"><extension of the kind>
     static std::wstring Path_Of(const std::wstring &folder, const History_Item &item);
 
+    // Stores a report as a new file folder\<base><extension>, with " (2)", " (3)"... after the
+    // base when that name is taken: written to a new temporary file in the folder (made as
+    // Create_Folder makes it, and held), flushed, read back, then named through its handle.
+    // A failed write leaves no file. The path stored, or empty (logged under title).
+    static std::wstring Store(const std::wstring &folder, const std::wstring &base, const wchar_t *extension,
+                              const std::string &bytes, const wchar_t *title);
+
     // A new ".rhr" with the counts; false (and a log entry) when it could not be written.
     static bool Save_Registry_Report(const std::wstring &folder, const AScan_Counts &counts);
+    // The same at path, or beside it with a number when that name is taken (Store).
     static bool Write_Registry_Report(const std::wstring &path, const AScan_Counts &counts);
     // Reads a ".rhr" into counts, which start at zero: a damaged file is logged and keeps
     // what was read before the damage, never undefined numbers. False when the file did

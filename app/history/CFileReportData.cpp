@@ -1,8 +1,5 @@
 #include "CFileReportData.h"
 
-#include <boost/archive/text_oarchive.hpp>
-#include <filesystem>
-#include <fstream>
 #include "AReport_Archive.h"
 #include "AReport_History.h"
 #include "CProgramLog.h"
@@ -27,27 +24,22 @@ unsigned CFileReportData::Get_Not_Removed_Count() const
     return c2 + c5 + c8 + c11;
 }
 
-void CFileReportData::Save() const
+bool CFileReportData::Save() const
 {
-    Save_In(AReport_History::Default_Folder());
+    return Save_In(AReport_History::Default_Folder());
 }
 
-void CFileReportData::Save_In(const std::wstring &history_folder) const
+bool CFileReportData::Save_In(const std::wstring &history_folder) const
 {
-    // every level: on a fresh profile the data folder itself may be missing
-    if (!AReport_History::Create_Folder(history_folder)) {
-        GetProgramLog()->WriteEntry(L"CFileReportData::Save", (L"no folder " + history_folder).c_str());
-        return;
-    }
     try {
-        std::ofstream stream(std::filesystem::path(AReport_History::New_File_Path(history_folder, L".dhr")),
-                             std::ios::out | std::ios::trunc);
-        if (!stream.is_open())
-            return;
-        boost::archive::text_oarchive archive(stream);
-        archive << *this;
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return !AReport_History::Store(history_folder, AReport_History::File_Base_Name(now), L".dhr",
+                                       AReport_Archive::Text(*this), L"CFileReportData::Save")
+                    .empty();
     } catch (...) {
         GetProgramLog()->WriteEntry(L"CFileReportData::Save", L"exception");
+        return false;
     }
 }
 

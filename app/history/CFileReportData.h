@@ -15,10 +15,10 @@ public:
     unsigned Get_Size_KB() const;
     unsigned Get_Not_Removed_Count() const;
 
-    // A new "<local time>.dhr" in the History folder (created with every level above it).
-    // Failures are logged only.
-    void Save() const;
-    void Save_In(const std::wstring &history_folder) const;
+    // A new "<local time>.dhr" in the History folder (created with every level above it),
+    // as AReport_History::Store writes it. False (logged) when it was not written.
+    bool Save() const;
+    bool Save_In(const std::wstring &history_folder) const;
     // Reads the counters from a ".dhr" file; a damaged file is logged and keeps the
     // counters read before the damage. False when the file did not open or was damaged.
     bool Load(const std::wstring &path);

@@ -18,6 +18,7 @@
 #include "Checked_Removal.h"
 #include "File_Digest.h"
 #include "Merged_Classes_Import.h"
+#include "Link_Free_Folder.h"
 #include "Protected_Folder.h"
 #include "Registry_Without_Links.h"
 
@@ -211,9 +212,9 @@ ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AStri
     // one moment for the folder's name and the entry's date, so the two always agree
     date = ADate_Time::Now();
     name = date.To_Text(L'.', L',', L'-');
-    // an existing folder is fine; one that cannot be made shows when the backup is written
-    CreateDirectoryW(Vendor_Folder(app_data_folder).c_str(), nullptr);
-    CreateDirectoryW(Get_Data_Folder().c_str(), nullptr);
+    // an existing folder is fine; one that cannot be made (a link on the way included, which
+    // so leads nothing to be made elsewhere) shows when the backup is written
+    Link_Free_Folder::Ensure(Get_Data_Folder().c_str());
     AString backups = Get_Backups_Folder();
     // the profile is the user's: what the elevated program writes and later imports lies in
     // folders only administrators can write, each backup's own checked before every use

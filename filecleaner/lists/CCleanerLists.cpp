@@ -3,6 +3,7 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerPaths.h"
 #include "FileIdentity.h"
+#include "Link_Free_Folder.h"
 #include "ScanPath.h"
 
 #include <windows.h>
@@ -43,10 +44,9 @@ std::wstring Without_Last_Component(const std::wstring &path)
 
 std::wstring CCleanerLists::Get_List_File_Path(int type)
 {
-    std::wstring folder = CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA) + L"\\Quillmark";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    folder += L"\\Quillmark Hivekeeper";
-    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring folder = CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA) + L"\\Quillmark\\Quillmark Hivekeeper";
+    // never made through a link; a list file there is refused by CListFile as well
+    Link_Free_Folder::Ensure(folder);
     switch (type) {
     case LIST_FILE_RESULTS:
         return folder + L"\\ScanResults.xml";

@@ -2,9 +2,11 @@
 
 #include "CProgramLog.h"
 #include "Checked_Removal.h"
+#include "Written_File.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
+#include <boost/archive/detail/utf8_codecvt_facet.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/level.hpp>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <ostream>
+#include <streambuf>
 #include <vector>
 
 namespace {
@@ -97,83 +100,85 @@ int Stream_Descriptor(HANDLE file, int flags)
     return descriptor;
 }
 
-bool Discard(HANDLE file)
-{
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    bool deleted = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-    CloseHandle(file);
-    return deleted;
-}
+// The archive's text into the file as the list files have always been: UTF-8 by the
+// library's own converter, CR LF line ends; every byte through Written_File::Write, so a
+// full volume is a failed write here, never an exception out of a stream's close.
+class Utf8_File_Buffer : public std::wstreambuf {
+public:
+    explicit Utf8_File_Buffer(HANDLE file) : file(file), converter(1) { setp(chunk, chunk + Chunk); }
+    bool Failed() const { return failed; }
 
-// A new file beside the target, made here and now: never an entry that was there before,
-// and nothing on the way that leads elsewhere. A leftover of an earlier failed save is
-// removed first (a link as the link itself).
-HANDLE Create_Temporary(const std::wstring &temporary)
-{
-    const std::wstring literal = Checked_Removal::Literal_Path(temporary);
-    if (literal.empty())
-        return INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        HANDLE file = CreateFileW(literal.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            if (Checked_Removal::Is_Named_By(file, temporary))
-                return file;
-            Discard(file);
-            return INVALID_HANDLE_VALUE;
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
         }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-            return INVALID_HANDLE_VALUE;
-        if (Checked_Removal::Remove(temporary, Checked_Removal::Kind::File, false) !=
-                Checked_Removal::Outcome::Removed &&
-            Checked_Removal::Remove(temporary, Checked_Removal::Kind::Link, false) !=
-                Checked_Removal::Outcome::Removed)
-            return INVALID_HANDLE_VALUE;
+        return traits_type::not_eof(c);
     }
-    return INVALID_HANDLE_VALUE;
-}
+    int sync() override { return Drain() ? 0 : -1; }
 
-// Puts the written file in the target's place through its own handle: a link at the target
-// is replaced as an entry, never followed.
-bool Replace_Through(HANDLE file, const std::wstring &target)
-{
-    std::wstring name = Checked_Removal::Literal_Path(target);
-    if (name.compare(0, 4, L"\\\\?\\") != 0)
-        return false;
-    name[1] = L'?'; // "\??\", the form the rename takes as it stands
-    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t), 0);
-    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::memcpy(rename->FileName, name.c_str(), name.size() * sizeof(wchar_t));
-    return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != FALSE;
-}
+private:
+    bool Drain()
+    {
+        if (failed)
+            return false;
+        const wchar_t *next = nullptr;
+        std::string bytes(static_cast<size_t>(pptr() - pbase()) * 4 + 4, '\0');
+        char *to_next = nullptr;
+        std::mbstate_t state{};
+        if (converter.out(state, pbase(), pptr(), next, &bytes[0], &bytes[0] + bytes.size(), to_next) !=
+                std::codecvt_base::ok ||
+            next != pptr()) {
+            failed = true;
+            return false;
+        }
+        bytes.resize(static_cast<size_t>(to_next - &bytes[0]));
+        std::string lines;
+        lines.reserve(bytes.size() + bytes.size() / 16);
+        for (char c : bytes) {
+            if (c == '\n')
+                lines += '\r';
+            lines += c;
+        }
+        setp(chunk, chunk + Chunk);
+        if (!Written_File::Write(file, lines.data(), lines.size()))
+            failed = true;
+        return !failed;
+    }
+
+    static const int Chunk = 4096;
+    HANDLE file;
+    boost::archive::detail::utf8_codecvt_facet converter;
+    wchar_t chunk[Chunk];
+    bool failed = false;
+};
 
 bool Write_Archive(HANDLE file, const std::list<std::wstring> &column0, const std::list<std::wstring> &column1)
 {
-    // text mode, as the list files have always been written (CR LF line ends)
-    int descriptor = Stream_Descriptor(file, _O_WRONLY | _O_TEXT);
-    if (descriptor < 0)
-        return false;
-    __gnu_cxx::stdio_filebuf<wchar_t> buffer(descriptor, std::ios::out);
+    Utf8_File_Buffer buffer(file);
     std::wostream stream(&buffer);
-    bool written = false;
     try {
         {
-            boost::archive::xml_woarchive archive(stream);
+            // the buffer converts; the stream's own locale stays as it is
+            boost::archive::xml_woarchive archive(stream, boost::archive::no_codecvt);
             std::list<std::wstring> copy0 = column0, copy1 = column1;
             archive << boost::serialization::make_nvp(Column_Name(0).c_str(), copy0);
             archive << boost::serialization::make_nvp(Column_Name(1).c_str(), copy1);
         }
         stream.flush();
-        written = stream.good();
     } catch (...) {
         Log(L"CListCtrl::Save");
+        return false;
     }
-    if (!buffer.close())
-        written = false;
-    return written && FlushFileBuffers(file);
+    if (!stream.good() || buffer.Failed()) {
+        Log(L"CListCtrl::Save", L"the list file could not be written whole");
+        return false;
+    }
+    return FlushFileBuffers(file) != FALSE;
 }
 
 // Whether two open files hold the same bytes, read from their starts.
@@ -199,12 +204,12 @@ bool Copy_Bytes(HANDLE from, HANDLE to)
 {
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        DWORD got = 0, put = 0;
+        DWORD got = 0;
         if (!ReadFile(from, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
             return false;
         if (got == 0)
             return FlushFileBuffers(to) != FALSE;
-        if (!WriteFile(to, chunk.data(), got, &put, nullptr) || put != got)
+        if (!Written_File::Write(to, chunk.data(), got))
             return false;
     }
 }
@@ -243,16 +248,16 @@ bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &co
             Checked_Removal::Remove(path, Checked_Removal::Kind::Link, false);
         return true;
     }
-    HANDLE file = Create_Temporary(path + L".new");
+    HANDLE file = Written_File::Create_Temporary(path + L".new");
     if (file == INVALID_HANDLE_VALUE)
         return false;
     if (!Write_Archive(file, column0, column1)) {
-        Discard(file);
+        Written_File::Discard(file);
         return false;
     }
-    if (!Replace_Through(file, path)) {
+    if (!Written_File::Replace_Through(file, path)) {
         Log(L"CListCtrl::Save");
-        Discard(file);
+        Written_File::Discard(file);
         return false;
     }
     CloseHandle(file);
@@ -326,14 +331,15 @@ bool CListFile::Keep_Damaged(const std::wstring &path, bool &made)
         }
         SetFilePointer(source, 0, nullptr, FILE_BEGIN);
     }
-    HANDLE copy = Create_Temporary(kept + L".new");
-    bool done = copy != INVALID_HANDLE_VALUE && Copy_Bytes(source, copy) && Replace_Through(copy, kept);
+    HANDLE copy = Written_File::Create_Temporary(kept + L".new");
+    bool done =
+        copy != INVALID_HANDLE_VALUE && Copy_Bytes(source, copy) && Written_File::Replace_Through(copy, kept);
     CloseHandle(source);
     if (copy != INVALID_HANDLE_VALUE) {
         if (done)
             CloseHandle(copy);
         else
-            Discard(copy);
+            Written_File::Discard(copy);
     }
     made = done;
     return done;

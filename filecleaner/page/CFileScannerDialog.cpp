@@ -713,7 +713,7 @@ void CFileScannerDialog::OnDestroy()
     clean_job.Stop();
     if (tip.m_hWnd)
         tip.DestroyWindow();
-    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
-    Save_List(masks, CCleanerLists::LIST_FILE_MASKS);
+    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS, false);
+    Save_List(masks, CCleanerLists::LIST_FILE_MASKS, false);
     CDialog::OnDestroy();
 }

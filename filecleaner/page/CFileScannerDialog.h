@@ -36,6 +36,9 @@ class AsLanguage_Manager;
 
 class CFileScannerDialog : public CDialog, public CBackGroundDraw, public IMultilanguage {
 public:
+    // the text that tells a list file could not be saved, "%s" its path
+    static const int List_Not_Saved_Text = 1891;
+
     CFileScannerDialog(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CFileScannerDialog() override;
 
@@ -143,9 +146,9 @@ private:
     void Place_Locations(int image_top, int label_top);
     void Add_Ticked_Row(CListCtrlStyled &list, const std::wstring &location, const std::wstring &size, DWORD_PTR data);
     static void Toggle_Row(CListCtrlStyled &list, int row);
-    // the page's list files, saved where they belong; a folder that cannot be found is
-    // logged and the list stays as it is
-    void Save_List(CListCtrlStyled &list, int type);
+    // the page's list files, saved where they belong; a list that was not saved is logged,
+    // its file stays as it was, and the user is told when tell is true
+    void Save_List(CListCtrlStyled &list, int type, bool tell = true);
     // once: where the damaged list files of this start were kept
     void Tell_Kept_Lists();
     std::wstring History_Folder() const;

@@ -53,15 +53,25 @@ std::wstring CFileScannerDialog::Get_List_File_Path(int type)
     return CCleanerLists::Get_List_File_Path(type);
 }
 
-void CFileScannerDialog::Save_List(CListCtrlStyled &list, int type)
+void CFileScannerDialog::Save_List(CListCtrlStyled &list, int type, bool tell)
 {
     if (!list.m_hWnd)
         return;
+    const std::wstring path = Get_List_File_Path(type);
+    bool saved = false;
     try {
-        CStoredList::Save(list, Get_List_File_Path(type));
+        saved = CStoredList::Save(list, path);
     } catch (const std::exception &error) {
         Log_Failure(L"CListCtrl::Save", error);
     }
+    // the page closing is told nothing: a box then would hold up the program's end
+    if (saved || !tell)
+        return;
+    std::wstring text = language ? language->Get_String(List_Not_Saved_Text) : L"%s";
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, path);
+    Show_Message(text, Product_Caption, MB_ICONWARNING);
 }
 
 void CFileScannerDialog::Tell_Kept_Lists()

@@ -292,12 +292,7 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
         count.Format(language->Get_String(53), found_count);
         found_label.SetText(count.GetString());
     }
-    try {
-        CStoredList::Save(results, Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS));
-    } catch (const std::exception &) {
-        if (CProgramLog *log = GetProgramLog())
-            log->WriteEntry(L"CListCtrl::Save", L"exception");
-    }
+    Save_List(results, CCleanerLists::LIST_FILE_RESULTS);
     Show_Controls({1352, 1348, 1354, 1355, 421, 1353, 462, 464, 1356, 352, 1360, 1361, 1363, 1386, 1387, 1388, 1389,
                    1391, 1761, 1379, 1380},
                   {1358, 1360, 1390, 1393, 1411, 1535, 1536});

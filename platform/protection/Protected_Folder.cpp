@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include "Checked_Removal.h"
+#include "Link_Free_Folder.h"
 #include "Platform_Host.h"
 
 namespace {
@@ -51,14 +52,25 @@ bool Protected_Folder::Create(const std::wstring &path)
 
 bool Protected_Folder::Create_With(const std::wstring &path, const wchar_t *sddl)
 {
-    std::wstring literal = Checked_Removal::Literal_Path(path);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (literal.empty() ||
-        !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+    // made in its parent through a handle on it, so a link on the way makes nothing elsewhere
+    std::wstring plain = Checked_Removal::Plain_Path(Checked_Removal::Literal_Path(path));
+    while (plain.size() > 3 && plain.back() == L'\\')
+        plain.pop_back();
+    const size_t slash = plain.find_last_of(L'\\');
+    if (plain.empty() || slash == std::wstring::npos || slash < 2 || slash + 1 >= plain.size())
         return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
-    bool made = CreateDirectoryW(literal.c_str(), &attributes) != FALSE;
-    LocalFree(descriptor);
+    std::wstring parent = plain.substr(0, slash);
+    if (parent.size() == 2)
+        parent += L'\\';
+    HANDLE held = Link_Free_Folder::Open(parent);
+    if (held == INVALID_HANDLE_VALUE)
+        return false;
+    bool made = false;
+    HANDLE folder = Link_Free_Folder::Make_In(held, plain.substr(slash + 1), plain, sddl, true, made);
+    CloseHandle(held);
+    if (folder == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(folder);
     return made;
 }
 

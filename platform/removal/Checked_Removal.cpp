@@ -437,20 +437,27 @@ bool Folder_Remover::Enter(const std::wstring &path)
     return folder_checked;
 }
 
-HANDLE Folder_Remover::Open_In_Folder(const std::wstring &name, DWORD share, LONG &status)
+HANDLE Create_In(HANDLE folder, const std::wstring &name, ACCESS_MASK access, ULONG file_attributes, ULONG share,
+                 ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor, LONG &status)
 {
     UNICODE_STRING object_name;
     object_name.Buffer = const_cast<PWSTR>(name.c_str());
     object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     object_name.MaximumLength = object_name.Length;
     OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, descriptor);
     IO_STATUS_BLOCK io = {};
     HANDLE entry = nullptr;
-    status = NtCreateFile(&entry, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
-                          nullptr, 0, share, FILE_OPEN,
-                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    status = NtCreateFile(&entry, access, &attributes, &io, nullptr, file_attributes, share, disposition, options,
+                          nullptr, 0);
     return status == Status_Success ? entry : INVALID_HANDLE_VALUE;
+}
+
+HANDLE Folder_Remover::Open_In_Folder(const std::wstring &name, DWORD share, LONG &status)
+{
+    return Create_In(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, 0, share,
+                     FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
+                     nullptr, status);
 }
 
 std::size_t Folder_Remover::Hold(const std::vector<std::wstring> &paths)

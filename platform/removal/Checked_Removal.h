@@ -39,6 +39,11 @@ bool Is_Named_By(HANDLE entry, const std::wstring &path);
 // A folder must be empty. Missing: nothing was there to delete.
 Outcome Remove(const std::wstring &path, Kind kind, bool retry_attributes);
 
+// NtCreateFile of name relative to the open folder (no link followed unless options let it);
+// status gets the NTSTATUS. INVALID_HANDLE_VALUE when it fails.
+HANDLE Create_In(HANDLE folder, const std::wstring &name, ACCESS_MASK access, ULONG attributes, ULONG share,
+                 ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor, LONG &status);
+
 // Moves the file from names to the path to, without following a link: the file is opened
 // as itself and checked to be the plain file from names (no link on the way), and it is
 // renamed relative to a handle on the destination's folder, checked likewise. A name that

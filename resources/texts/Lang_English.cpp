@@ -560,6 +560,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1908, L"Some entries could not be repaired. Later scans skip them.", 0, 0, 0, 0},
     {1909, L"A restore from the backup of %s did not end, so the registry may be only partly restored. Run the restore again now?", 0, 0, 0, 0},
     {1910, L"A restore did not end, and its backup is no longer listed, so it cannot be run again. The registry may be only partly restored.", 0, 0, 0, 0},
+    {1891, L"The list could not be saved to its file, so this change is not kept for the next start; the file keeps the list as it was. There may be no free space left on the drive.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -559,6 +559,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1908, L"Certaines entrées n’ont pas pu être réparées. Les analyses suivantes les ignorent.", 0, 0, 0, 0},
     {1909, L"Une restauration de la sauvegarde du %s ne s’est pas terminée : le registre n’est peut-être que partiellement restauré. Relancer la restauration maintenant ?", 0, 0, 0, 0},
     {1910, L"Une restauration ne s’est pas terminée et sa sauvegarde ne figure plus dans la liste, elle ne peut donc pas être relancée. Le registre n’est peut-être que partiellement restauré.", 0, 0, 0, 0},
+    {1891, L"La liste n'a pas pu être enregistrée dans son fichier : cette modification ne sera pas conservée au prochain démarrage ; le fichier garde la liste telle qu'elle était. Il n'y a peut-être plus d'espace libre sur le disque.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -559,6 +559,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1908, L"Einige Einträge konnten nicht repariert werden. Spätere Suchen überspringen sie.", 0, 0, 0, 0},
     {1909, L"Eine Wiederherstellung aus der Sicherung vom %s wurde nicht beendet, die Registrierung ist daher womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung jetzt erneut ausführen?", 0, 0, 0, 0},
     {1910, L"Eine Wiederherstellung wurde nicht beendet, und ihre Sicherung ist nicht mehr aufgeführt, daher kann sie nicht erneut ausgeführt werden. Die Registrierung ist womöglich nur zum Teil wiederhergestellt.", 0, 0, 0, 0},
+    {1891, L"Die Liste konnte nicht in ihrer Datei gespeichert werden; diese Änderung bleibt beim nächsten Start nicht erhalten, die Datei behält die Liste, wie sie war. Möglicherweise ist auf dem Laufwerk kein Platz mehr frei.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -558,6 +558,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1908, L"Non è stato possibile riparare alcune voci. Le scansioni successive le saltano.", 0, 0, 0, 0},
     {1909, L"Un ripristino dal backup del %s non è terminato, quindi il registro potrebbe essere ripristinato solo in parte. Eseguire di nuovo il ripristino ora?", 0, 0, 0, 0},
     {1910, L"Un ripristino non è terminato e il suo backup non è più nell’elenco, quindi non può essere eseguito di nuovo. Il registro potrebbe essere ripristinato solo in parte.", 0, 0, 0, 0},
+    {1891, L"Non è stato possibile salvare l'elenco nel suo file: questa modifica non sarà conservata al prossimo avvio; il file mantiene l'elenco com'era. Forse sull'unità non c'è più spazio libero.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

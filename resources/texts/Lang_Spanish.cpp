@@ -558,6 +558,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1908, L"Algunas entradas no se pudieron reparar. Los análisis posteriores las omiten.", 0, 0, 0, 0},
     {1909, L"Una restauración de la copia de seguridad del %s no terminó, así que el registro puede estar restaurado solo en parte. ¿Ejecutar la restauración de nuevo ahora?", 0, 0, 0, 0},
     {1910, L"Una restauración no terminó y su copia de seguridad ya no figura en la lista, así que no se puede ejecutar de nuevo. El registro puede estar restaurado solo en parte.", 0, 0, 0, 0},
+    {1891, L"No se pudo guardar la lista en su archivo, así que este cambio no se conservará en el próximo inicio; el archivo conserva la lista como estaba. Puede que no quede espacio libre en la unidad.\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <cwchar>
+#include <set>
 #include <string>
 #include <vector>
+#include "AReport_Archive.h"
 #include "AReport_History.h"
 #include "AScan_Counts.h"
 #include "CFileReportData.h"
 #include "CProgramLog.h"
+#include "Checked_Removal.h"
+#include "Full_Volume.h"
 #include "TestPaths.h"
 
 namespace {
@@ -362,4 +367,147 @@ TEST(Scan_Counts, SlotsFollowTheStoredOrderOfTypeCodes)
     counts.found[0] = 1, counts.found[6] = 2, counts.found[AScan_Counts::URL_SLOT] = 4;
     EXPECT_EQ(3u, AScan_Counts::Sum(counts.found, false));
     EXPECT_EQ(7u, AScan_Counts::Sum(counts.found, true));
+}
+
+// Every way the write of a report can fail: nothing is stored, nothing is left to be listed
+// as an empty or cut report, and the writer says so.
+TEST_F(History_Files, AReportThatCannotBeWrittenWholeLeavesNoFile)
+{
+    AScan_Counts counts;
+    counts.found[3] = 7;
+    CFileReportData report;
+    report.c0 = 12;
+    const size_t registry_bytes = AReport_Archive::Text(counts).size();
+    const size_t file_bytes = AReport_Archive::Text(report).size();
+    struct Case {
+        const char *what;
+        long long registry_room, file_room;
+    } cases[] = {
+        {"no room at all", 0, 0},
+        {"cut in the header", 10, 10},
+        {"cut at half", static_cast<long long>(registry_bytes / 2), static_cast<long long>(file_bytes / 2)},
+        {"one byte short", static_cast<long long>(registry_bytes) - 1, static_cast<long long>(file_bytes) - 1},
+    };
+    const std::wstring history = folder + L"\\History";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Full_Volume volume(c.registry_room);
+            EXPECT_FALSE(AReport_History::Save_Registry_Report(history, counts));
+        }
+        {
+            Full_Volume volume(c.file_room);
+            EXPECT_FALSE(report.Save_In(history));
+        }
+        EXPECT_TRUE(AReport_History::List(history).empty());
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW((history + L"\\*.*r*").c_str(), &data);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "a file was left";
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+    }
+    // room enough: both are stored
+    Full_Volume volume(static_cast<long long>(registry_bytes + file_bytes));
+    EXPECT_TRUE(AReport_History::Save_Registry_Report(history, counts));
+    EXPECT_TRUE(report.Save_In(history));
+    EXPECT_EQ(2u, AReport_History::List(history).size());
+}
+
+// Reports of one kind in one second: each keeps its own file, listed and read as itself.
+TEST_F(History_Files, ReportsOfOneSecondNeverShareAName)
+{
+    const std::wstring history = folder + L"\\History";
+    const std::wstring base = L"14.12.2026 02-23-26";
+    std::vector<std::wstring> stored;
+    for (unsigned n = 1; n <= 3; ++n) {
+        AScan_Counts counts;
+        counts.found[0] = n;
+        stored.push_back(AReport_History::Store(history, base, L".rhr", AReport_Archive::Text(counts), L"test"));
+    }
+    CFileReportData report;
+    report.c0 = 9;
+    stored.push_back(AReport_History::Store(history, base, L".dhr", AReport_Archive::Text(report), L"test"));
+    EXPECT_EQ((std::vector<std::wstring>{history + L"\\" + base + L".rhr", history + L"\\" + base + L" (2).rhr",
+                                         history + L"\\" + base + L" (3).rhr", history + L"\\" + base + L".dhr"}),
+              stored);
+    std::vector<History_Item> listed = AReport_History::List(history);
+    ASSERT_EQ(4u, listed.size());
+    std::set<std::wstring> times;
+    for (const History_Item &item : listed) {
+        EXPECT_EQ(L"14.12.2026", item.date);
+        if (item.kind == HISTORY_KIND_FILES) {
+            EXPECT_EQ(L"02:23:26", item.time);
+            continue;
+        }
+        times.insert(item.time);
+        AScan_Counts back;
+        ASSERT_TRUE(AReport_History::Load_Registry_Report(AReport_History::Path_Of(history, item), back));
+        const unsigned expected = item.time == L"02:23:26" ? 1u : item.time == L"02:23:26 (2)" ? 2u : 3u;
+        EXPECT_EQ(expected, back.found[0]) << std::string(item.time.begin(), item.time.end());
+    }
+    EXPECT_EQ((std::set<std::wstring>{L"02:23:26", L"02:23:26 (2)", L"02:23:26 (3)"}), times);
+
+    struct Case {
+        const wchar_t *name;
+        bool listed;
+    } names[] = {{L"14.12.2026 02-23-26 (2).rhr", true}, {L"14.12.2026 02-23-26 (10).dhr", true},
+                 {L"14.12.2026 02-23-26 (1).rhr", false}, {L"14.12.2026 02-23-26 (02).rhr", false},
+                 {L"14.12.2026 02-23-26 ().rhr", false},  {L"14.12.2026 02-23-26 (2x).rhr", false},
+                 {L"14.12.2026 02-23-26(2).rhr", false},  {L"14.12.2026 02-23-26 (2).rhr.new", false}};
+    for (const Case &c : names) {
+        History_Item item{};
+        EXPECT_EQ(c.listed, AReport_History::Parse_File_Name(c.name, item)) << std::string(c.name, c.name + wcslen(c.name));
+        if (c.listed)
+            EXPECT_EQ(folder + L"\\" + c.name, AReport_History::Path_Of(folder, item));
+    }
+}
+
+namespace {
+std::wstring Data_Links()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"hk_data_links";
+}
+}
+
+// The links are planted by the test run before this program starts: a History folder, or a
+// data folder, that is a link, and report names that are links to another file.
+TEST_F(History_Files, NoReportOrFolderIsWrittenThroughALink)
+{
+    const std::wstring victim = L"C:\\hk-data-victim";
+    ASSERT_EQ("keep", TestPaths::Read_File(victim + L"\\keep.txt")) << "no link was planted";
+    AScan_Counts counts;
+    counts.found[1] = 5;
+    CFileReportData report;
+    for (const wchar_t *through : {L"\\linked\\History", L"\\linked", L"\\dangling\\History"}) {
+        const std::wstring history = Data_Links() + through;
+        SCOPED_TRACE(std::string(history.begin(), history.end()));
+        EXPECT_FALSE(AReport_History::Save_Registry_Report(history, counts));
+        EXPECT_FALSE(report.Save_In(history));
+        EXPECT_FALSE(AReport_History::Create_Folder(history));
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((victim + L"\\*").c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    std::set<std::wstring> names;
+    do
+        names.insert(data.cFileName);
+    while (FindNextFileW(search, &data));
+    FindClose(search);
+    EXPECT_EQ((std::set<std::wstring>{L".", L"..", L"keep.txt"}), names) << "made through the link";
+
+    // a report's name, or its temporary file's, taken by a link: the link is never written through
+    const std::wstring history = Data_Links() + L"\\History";
+    for (const wchar_t *base : {L"01.01.2030 00-00-00", L"01.01.2030 00-00-01"}) {
+        const std::wstring stored =
+            AReport_History::Store(history, base, L".rhr", AReport_Archive::Text(counts), L"test");
+        EXPECT_EQ("keep", TestPaths::Read_File(victim + L"\\keep.txt")) << "written through the link";
+        if (!stored.empty()) {
+            AScan_Counts back;
+            EXPECT_TRUE(AReport_History::Load_Registry_Report(stored, back));
+            EXPECT_EQ(5u, back.found[1]);
+            Checked_Removal::Remove(stored, Checked_Removal::Kind::File, false);
+        }
+    }
 }

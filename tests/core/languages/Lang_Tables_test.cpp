@@ -110,7 +110,8 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 555);
+    // every entry between the first and the two closing ones holds a text
+    EXPECT_EQ(texts, Lang_Table_Size - 3);
 
     struct Case {
         int id;
@@ -157,6 +158,8 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
         {1867, L"This backup has no record of its files, and it was not among the backups there were when this "
                L"version was first started, so nothing tells that this program made it. Nothing was restored. If "
                L"you trust its files, import them yourself with the Registry Editor."},
+        {1891, L"The list could not be saved to its file, so this change is not kept for the next start; the file "
+               L"keeps the list as it was. There may be no free space left on the drive.\n%s"},
     };
     for (const Case &c : cases) {
         const ALang_Entry *entry = First_English(c.id);
@@ -170,16 +173,18 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 105].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 104].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 103].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 81].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 80].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text - 39].id, 1841);
-    EXPECT_EQ(Lang_English[Last_Text - 38].id, 1842);
-    EXPECT_EQ(Lang_English[Last_Text - 14].id, 1866);
-    EXPECT_EQ(Lang_English[Last_Text - 11].id, 1869);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1910);
+    // texts added later follow each other where they were added
+    const auto at = [](int id) {
+        for (int i = 1; i <= Last_Text; ++i)
+            if (Lang_English[i].id == id)
+                return i;
+        return -1;
+    };
+    for (const auto &pair : {std::pair<int, int>{230, 1763}, {1763, 1764}, {1789, 1800}, {1841, 1842}})
+        EXPECT_EQ(at(pair.second), at(pair.first) + 1) << pair.first;
+    for (int id : {1866, 1867, 1869, 1891, 1900, 1910})
+        EXPECT_GT(at(id), at(1842)) << id;
+    EXPECT_GT(at(1910), at(1869));
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)

@@ -1,5 +1,6 @@
 #include "CListFile.h"
 #include "CProgramLog.h"
+#include "Full_Volume.h"
 
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/list.hpp>
@@ -119,6 +120,48 @@ TEST(CListFile, AShorterSecondColumnAndABrokenFileKeepWhatWasRead)
     EXPECT_TRUE(column1.empty());
     const AString log = GetProgramLog()->ReadAll();
     EXPECT_NE(std::wstring(log.c_str()).find(L"CListCtrl::Load"), std::wstring::npos);
+    DeleteFileW(path.c_str());
+}
+
+// A volume that runs full while the list is written, as the file's bytes go out: the save
+// says so without throwing, the old file stays byte for byte, and no temporary file is left.
+TEST(CListFile, ASaveOntoAFullVolumeFailsCleanly)
+{
+    const std::wstring path = Folder() + L"Exclusion.xml";
+    ASSERT_TRUE(CListFile::Save(path, {L"C:\\Windows", L"C:\\Program Files"}, {L"", L""}));
+    const std::string before = Read_Bytes(path);
+    std::list<std::wstring> rows, texts;
+    for (int row = 0; row < 1000; ++row) {
+        rows.push_back(L"C:\\Folder " + std::to_wstring(row) + L" \u00fc\u65e5");
+        texts.push_back(L"Folder");
+    }
+    // what the rows take on a volume with room
+    const std::wstring sized = Folder() + L"sized.xml";
+    ASSERT_TRUE(CListFile::Save(sized, rows, texts));
+    const long long whole = static_cast<long long>(Read_Bytes(sized).size());
+    DeleteFileW(sized.c_str());
+    ASSERT_GT(whole, 20000) << "the list fits in the first chunks";
+    struct Case {
+        const char *what;
+        long long room;
+    } cases[] = {{"no room at all", 0}, {"cut in the header", 100}, {"cut past the first chunk", 20000},
+                 {"cut at half", whole / 2}, {"one byte short", whole - 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool saved = true;
+        {
+            Full_Volume volume(c.room);
+            EXPECT_NO_THROW(saved = CListFile::Save(path, rows, texts));
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(before, Read_Bytes(path)) << "the old list changed";
+        EXPECT_FALSE(Exists(path + L".new")) << "the temporary file was left";
+    }
+    Full_Volume volume(whole);
+    EXPECT_TRUE(CListFile::Save(path, rows, texts));
+    std::list<std::wstring> back0, back1;
+    EXPECT_EQ(CListFile::Loaded::Whole, CListFile::Load(path, back0, back1));
+    EXPECT_EQ(rows, back0);
     DeleteFileW(path.c_str());
 }
 

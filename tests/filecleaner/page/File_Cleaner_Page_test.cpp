@@ -26,6 +26,7 @@
 #include "CListFile.h"
 #include "CStoredList.h"
 #include "FileCleanerLocations.h"
+#include "Full_Volume.h"
 #include "IECacheEnumerator.h"
 #include "Job_Folder.h"
 #include "Page_Host.h"
@@ -911,4 +912,38 @@ TEST(File_Cleaner_File_Filter, TheFileTypeFollowsTheLanguage)
         EXPECT_EQ(CFileScannerDialog::File_Filter(&language), c.filter) << c.language;
     }
     EXPECT_EQ(CFileScannerDialog::File_Filter(nullptr), L"All Files (*.*)|*.*||");
+}
+
+// A list that cannot be saved (a full volume) is told in the page's language with its file,
+// which keeps the list as it was; a page closing is told nothing.
+TEST_F(File_Cleaner_Page, AListThatCannotBeSavedIsToldAndItsFileStaysAsItWas)
+{
+    CListCtrlStyled &masks = page->Masks_List();
+    Press(IDC_FC_TAB_MASKS);
+    const std::wstring mask_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
+    page->extension = L"*.first";
+    page->description = L"First";
+    Press(IDC_FC_ADD_MASK);
+    ASSERT_TRUE(Job_Folder::Exists(mask_file));
+    const std::string before = TestPaths::Read_File(mask_file);
+    const size_t shown = page->Messages().size();
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    {
+        Full_Volume volume(0);
+        page->extension = L"*.second";
+        page->description = L"Second";
+        Press(IDC_FC_ADD_MASK);
+        EXPECT_EQ(std::wstring(masks.GetItemText(0, 0).GetString()), L"*.second") << "the page keeps the row";
+        const std::vector<Test_Page::Shown> messages = page->Messages();
+        ASSERT_EQ(messages.size(), shown + 1);
+        std::wstring expected = language.Get_String(CFileScannerDialog::List_Not_Saved_Text);
+        expected.replace(expected.find(L"%s"), 2, mask_file);
+        EXPECT_EQ(messages.back().text, expected);
+        EXPECT_NE(messages.back().text.find(L"liste"), std::wstring::npos);
+        page->DestroyWindow();
+        EXPECT_EQ(page->Messages().size(), shown + 1) << "told while the page closes";
+    }
+    EXPECT_EQ(before, TestPaths::Read_File(mask_file));
+    EXPECT_FALSE(Job_Folder::Exists(mask_file + L".new"));
+    page.reset();
 }
