@@ -69,3 +69,41 @@ TEST(SetupmateFolderRemoval, RemovesTheDataFolderButNeverWhatALinkInItsPlaceLead
     }
     TestPaths::Remove_Tree(links + L"\\plain\\Quillmark");
 }
+
+namespace {
+struct Removal_Job {
+    std::wstring folder;
+};
+
+DWORD WINAPI Remove_On_Small_Stack(void *job)
+{
+    FolderRemoval::DeleteFolderTree(static_cast<Removal_Job *>(job)->folder + L"\\");
+    return 0;
+}
+}
+
+// A user's data folder can be deeper than a custom action's stack takes frames of a
+// recursion: the removal walks it with a stack of its own, so a small thread stack (here
+// 128 KiB) takes a chain of 300 folders, each removed.
+TEST(SetupmateFolderRemoval, AFolderChainDeeperThanTheThreadStackIsRemoved)
+{
+    const std::wstring scratch = TestPaths::Make_Scratch_Folder(L"setupmate-deep");
+    Removal_Job job{scratch + L"\\Quillmark Hivekeeper"};
+    std::wstring deep = job.folder;
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    for (int level = 0; level < 300; ++level) {
+        deep += L"\\d";
+        ASSERT_TRUE(CreateDirectoryW(Literal(deep).c_str(), nullptr)) << level;
+    }
+    ASSERT_TRUE(TestPaths::Write_File(Literal(deep + L"\\f.txt"), "x"));
+    HANDLE thread = CreateThread(nullptr, 128 * 1024, &Remove_On_Small_Stack, &job, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 nullptr);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 120000));
+    DWORD code = 1;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    EXPECT_EQ(0u, code);
+    EXPECT_FALSE(Exists(job.folder));
+    TestPaths::Remove_Tree(scratch);
+}
