@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <cwctype>
 #include "Checked_Removal.h"
 #include "Platform_Host.h"
 
@@ -143,6 +144,125 @@ bool Protected_Folder::Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstri
         }
     }
     return true;
+}
+
+namespace {
+bool Is_Trusted_Writer(PSID sid)
+{
+    // TrustedInstaller owns and writes the system's own folders
+    static const wchar_t *const trusted_installer = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    if (Is_Trusted(sid))
+        return true;
+    PSID known = nullptr;
+    if (!sid || !IsValidSid(sid) || !ConvertStringSidToSidW(trusted_installer, &known))
+        return false;
+    const bool same = EqualSid(sid, known) != FALSE;
+    LocalFree(known);
+    return same;
+}
+
+std::wstring Parent_Folder(const std::wstring &path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    // "C:\" is the last: a drive's root has no parent
+    if (slash == std::wstring::npos || slash < 2 || path.size() <= 3)
+        return std::wstring();
+    return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
+}
+}
+
+bool Protected_Folder::Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place place, std::wstring &why)
+{
+    const ACCESS_MASK rights = place == Place::File_Or_Its_Folder
+                                   ? FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE |
+                                         WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED
+                                   : FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL |
+                                         MAXIMUM_ALLOWED;
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) {
+        why = L"has no valid security descriptor";
+        return false;
+    }
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    PACL dacl = nullptr;
+    // the owner may always rewrite the list
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !Is_Trusted_Writer(owner)) {
+        why = L"is not owned by SYSTEM, the Administrators or TrustedInstaller";
+        return false;
+    }
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
+        why = L"has no access list, which lets everyone in";
+        return false;
+    }
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        ACE_HEADER *header = nullptr;
+        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
+            why = L"has an access list that cannot be read";
+            return false;
+        }
+        // one that only passes to what is made inside later does not guard this entry
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            why = L"has an access entry of a kind not weighed here";
+            return false;
+        }
+        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
+        if ((ace->Mask & rights) && !Is_Trusted_Writer(reinterpret_cast<PSID>(&ace->SidStart))) {
+            why = L"lets others than SYSTEM, the Administrators and TrustedInstaller change it";
+            return false;
+        }
+    }
+    return true;
+}
+
+HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::wstring &why)
+{
+    // only a drive path names one file for sure
+    if (path.size() < 4 || !iswalpha(path[0]) || path[1] != L':' || path[2] != L'\\') {
+        why = L"is not a full path on a drive";
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE file = Open_Held_File(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = L"cannot be opened as a plain file reached without a link";
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!Keeps_Access_Lists())
+        return file;
+    bool admin_written = true;
+    std::wstring entry = path;
+    Place place = Place::File_Or_Its_Folder;
+    for (int level = 0; admin_written && !entry.empty(); ++level, entry = Parent_Folder(entry)) {
+        HANDLE opened = level == 0 ? file : Checked_Removal::Open_Entry(entry, READ_CONTROL | FILE_READ_ATTRIBUTES);
+        if (opened == INVALID_HANDLE_VALUE) {
+            why = entry + L" cannot be opened";
+            admin_written = false;
+            break;
+        }
+        std::wstring reason;
+        if (level > 0 && (!Is_Plain(opened, true) || !Checked_Removal::Is_Named_By(opened, entry))) {
+            reason = L"is a link or reached through one";
+            admin_written = false;
+        } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(opened, entry)) {
+            admin_written = Is_Admin_Written(descriptor, place, reason);
+            LocalFree(descriptor);
+        } else {
+            reason = L"has an access list that cannot be read";
+            admin_written = false;
+        }
+        if (!admin_written)
+            why = entry + L" " + reason;
+        if (level > 0)
+            CloseHandle(opened);
+        // the file's own folder counts as the file: what is put beside it is loaded too
+        if (level == 1)
+            place = Place::Folder_Above;
+    }
+    if (admin_written)
+        return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
 }
 
 HANDLE Protected_Folder::Create_New_File(const std::wstring &path)

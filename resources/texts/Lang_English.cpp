@@ -546,6 +546,11 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1864, L"Add", 0, 0, 0, 0},
     {1865, L"Send bug report", 0, 0, 0, 0},
     {1866, L"Report Info", 0, 0, 0, 0},
+    {1867, L"its program can be changed by others than the administrators (%s), so it runs only with your own rights, and it could not be started with them. Start it from the Windows list of programs.", 0, 0, 0, 0},
+    {1868, L"The new version was not installed: its installer ended with the code %s. The installed version is kept.", 0, 0, 0, 0},
+    {1869, L"The update was cancelled before anything was installed. The installed version is kept.", 0, 0, 0, 0},
+    {1870, L"The update was cancelled while the new version was being installed, so it may be incomplete. Run the update again to complete it.", 0, 0, 0, 0},
+    {1871, L"The new version is installed, but the earlier one was not removed: its uninstaller can be changed by others than the administrators (%s). Remove it from the Windows list of programs.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };
