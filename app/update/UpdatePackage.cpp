@@ -90,17 +90,17 @@ bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
     return true;
 }
 
-bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
+std::vector<Installed_Copy> Copies_In_View(REGSAM view)
 {
+    std::vector<Installed_Copy> copies;
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
                       KEY_READ | view, &list) != ERROR_SUCCESS)
-        return false;
+        return copies;
     DWORD count = 0;
     RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                      nullptr);
-    bool found = false;
-    for (DWORD index = 0; index < count && !found; ++index) {
+    for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
         if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
@@ -108,19 +108,50 @@ bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &loc
         HKEY entry = nullptr;
         if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS)
             continue;
-        std::wstring display_name, command;
+        std::wstring display_name;
         if (Read_Text(entry, L"DisplayName", display_name) && display_name == L"Quillmark Hivekeeper") {
-            found = true;
-            if (!Read_Text(entry, L"UninstallString", uninstall_string))
-                uninstall_string.clear();
-            if (!Read_Text(entry, L"InstallLocation", location))
-                location.clear();
+            Installed_Copy copy;
+            copy.view = view;
+            copy.key.assign(name, length);
+            if (!Read_Text(entry, L"UninstallString", copy.uninstall_string))
+                copy.uninstall_string.clear();
+            if (!Read_Text(entry, L"InstallLocation", copy.location))
+                copy.location.clear();
+            copies.push_back(copy);
         }
         RegCloseKey(entry);
     }
     RegCloseKey(list);
-    return found;
+    return copies;
 }
+
+bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
+{
+    const std::vector<Installed_Copy> copies = Copies_In_View(view);
+    if (copies.empty())
+        return false;
+    uninstall_string = copies.front().uninstall_string;
+    location = copies.front().location;
+    return true;
+}
+}
+
+std::vector<Installed_Copy> Find_Installed_Copies()
+{
+    std::vector<Installed_Copy> copies = Copies_In_View(KEY_WOW64_64KEY);
+    for (Installed_Copy &copy : Copies_In_View(KEY_WOW64_32KEY))
+        copies.push_back(copy);
+    return copies;
+}
+
+bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command)
+{
+    // the program by full path, a bare name only from the Windows folders
+    std::wstring arguments;
+    if (uninstall_string.empty() || !Uninstall_Command::Resolve(uninstall_string, program, arguments))
+        return false;
+    command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
+    return true;
 }
 
 bool Find_Installed_Location(std::wstring &location)
@@ -134,16 +165,11 @@ bool Find_Installed_Location(std::wstring &location)
 
 bool Find_Installed_Uninstall_Command(std::wstring &command)
 {
-    std::wstring uninstall_string, location;
+    std::wstring uninstall_string, location, program;
     if ((!Find_In_View(KEY_WOW64_64KEY, uninstall_string, location) || uninstall_string.empty()) &&
         (!Find_In_View(KEY_WOW64_32KEY, uninstall_string, location) || uninstall_string.empty()))
         return false;
-    // the program by full path, a bare name only from the Windows folders
-    std::wstring program, arguments;
-    if (!Uninstall_Command::Resolve(uninstall_string, program, arguments))
-        return false;
-    command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
-    return true;
+    return Silent_Uninstall_Command(uninstall_string, program, command);
 }
 
 PackedVersion Package_Version(Package_Kind kind, const std::wstring &package_path)
