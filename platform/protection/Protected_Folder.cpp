@@ -37,6 +37,34 @@ HANDLE Checked(HANDLE entry, const std::wstring &path, bool folder)
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
 }
+
+// Whether an allowing entry of the list gives anyone but the trusted one of the rights (others
+// names them in why); an entry of a kind not weighed here counts as one. An inherit-only
+// entry guards only what is made inside later: it counts where that matters too.
+bool Lets_Others(PACL dacl, ACCESS_MASK rights, bool (*trusted)(PSID), bool inherit_only_counts, const wchar_t *others,
+                 std::wstring &why)
+{
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        ACE_HEADER *header = nullptr;
+        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
+            why = L"has an access list that cannot be read";
+            return true;
+        }
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE || (!inherit_only_counts && (header->AceFlags & INHERIT_ONLY_ACE)))
+            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            // conditional and object entries are not weighed here: refused
+            why = L"has an access entry of a kind not allowed here";
+            return true;
+        }
+        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
+        if ((ace->Mask & rights) && !trusted(reinterpret_cast<PSID>(&ace->SidStart))) {
+            why = others;
+            return true;
+        }
+    }
+    return false;
+}
 }
 
 Protected_Folder &Protected_Folder::System()
@@ -124,26 +152,8 @@ bool Protected_Folder::Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstri
         why = L"has no protected access list of its own";
         return false;
     }
-    for (DWORD index = 0; index < dacl->AceCount; ++index) {
-        ACE_HEADER *header = nullptr;
-        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
-            why = L"has an access list that cannot be read";
-            return false;
-        }
-        if (header->AceType == ACCESS_DENIED_ACE_TYPE)
-            continue;
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
-            // conditional and object entries are not weighed here: refused
-            why = L"has an access entry of a kind not allowed here";
-            return false;
-        }
-        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
-        if ((ace->Mask & Changing_Rights) && !Is_Trusted(reinterpret_cast<PSID>(&ace->SidStart))) {
-            why = L"lets others than the Administrators and SYSTEM write";
-            return false;
-        }
-    }
-    return true;
+    return !Lets_Others(dacl, Changing_Rights, &Is_Trusted, true,
+                        L"lets others than the Administrators and SYSTEM write", why);
 }
 
 namespace {
@@ -194,26 +204,9 @@ bool Protected_Folder::Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place p
         why = L"has no access list, which lets everyone in";
         return false;
     }
-    for (DWORD index = 0; index < dacl->AceCount; ++index) {
-        ACE_HEADER *header = nullptr;
-        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
-            why = L"has an access list that cannot be read";
-            return false;
-        }
-        // one that only passes to what is made inside later does not guard this entry
-        if (header->AceType == ACCESS_DENIED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
-            continue;
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
-            why = L"has an access entry of a kind not weighed here";
-            return false;
-        }
-        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
-        if ((ace->Mask & rights) && !Is_Trusted_Writer(reinterpret_cast<PSID>(&ace->SidStart))) {
-            why = L"lets others than SYSTEM, the Administrators and TrustedInstaller change it";
-            return false;
-        }
-    }
-    return true;
+    // one that only passes to what is made inside later does not guard this entry
+    return !Lets_Others(dacl, rights, &Is_Trusted_Writer, false,
+                        L"lets others than SYSTEM, the Administrators and TrustedInstaller change it", why);
 }
 
 HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::wstring &why)
