@@ -183,7 +183,7 @@ void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &
         Protected_Folder &lists = rules.access_lists ? *rules.access_lists : Protected_Folder::System();
         HANDLE held = lists.Open_Admin_Written_File(program, why);
         if (held == INVALID_HANDLE_VALUE) {
-            ui.Show_Warning(With(1871, why), L"Quillmark Hivekeeper");
+            ui.Show_Warning(With(1924, why), L"Quillmark Hivekeeper");
             continue;
         }
         Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
@@ -240,9 +240,9 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
         return UPDATE_INSTALLER_NOT_STARTED;
     }
     if (Cancelled())
-        return Say_Cancelled(1870);
+        return Say_Cancelled(1923);
     if (!installed) {
-        ui.Show_Warning(With(1868, std::to_wstring(exit_code)), L"Quillmark Hivekeeper");
+        ui.Show_Warning(With(1921, std::to_wstring(exit_code)), L"Quillmark Hivekeeper");
         ui.Close_Dialog();
         return UPDATE_INSTALLER_FAILED;
     }
@@ -268,7 +268,7 @@ Update_Result UpdateWorker::Run()
     install_folder = checked;
     Update_Result downloaded = Download();
     if (downloaded == UPDATE_CANCELLED)
-        return Say_Cancelled(1869);
+        return Say_Cancelled(1922);
     if (downloaded != UPDATE_DONE)
         return downloaded;
 
@@ -289,7 +289,7 @@ Update_Result UpdateWorker::Run()
         return UPDATE_SIGNATURE_FAILED;
     }
     if (Cancelled())
-        return Say_Cancelled(1869);
+        return Say_Cancelled(1922);
     Package_Kind kind = Detect_Package_Kind(package_path);
     // an older version, signed as it may be, would bring back what a newer one mended
     const PackedVersion version = Package_Version(kind, package_path);
@@ -301,7 +301,7 @@ Update_Result UpdateWorker::Run()
     }
     ui.Start_Marquee();
     if (Cancelled())
-        return Say_Cancelled(1869);
+        return Say_Cancelled(1922);
     return Install(kind);
 }
 

@@ -545,11 +545,11 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1864, L"Ajouter", 0, 0, 0, 0},
     {1865, L"Envoyer un rapport de bogue", 0, 0, 0, 0},
     {1866, L"Informations du rapport", 0, 0, 0, 0},
-    {1867, L"son programme peut être modifié par d’autres que les administrateurs (%s) : il ne s’exécute donc qu’avec vos propres droits, et il n’a pas pu être lancé avec eux. Lancez-le depuis la liste des programmes de Windows.", 0, 0, 0, 0},
-    {1868, L"La nouvelle version n’a pas été installée : son programme d’installation s’est terminé avec le code %s. La version installée est conservée.", 0, 0, 0, 0},
-    {1869, L"La mise à jour a été annulée avant toute installation. La version installée est conservée.", 0, 0, 0, 0},
-    {1870, L"La mise à jour a été annulée pendant l’installation de la nouvelle version, qui peut donc être incomplète. Relancez la mise à jour pour la terminer.", 0, 0, 0, 0},
-    {1871, L"La nouvelle version est installée, mais l’ancienne n’a pas été supprimée : son programme de désinstallation peut être modifié par d’autres que les administrateurs (%s). Supprimez-la depuis la liste des programmes de Windows.", 0, 0, 0, 0},
+    {1920, L"son programme peut être modifié par d’autres que les administrateurs (%s) : il ne s’exécute donc qu’avec vos propres droits, et il n’a pas pu être lancé avec eux. Lancez-le depuis la liste des programmes de Windows.", 0, 0, 0, 0},
+    {1921, L"La nouvelle version n’a pas été installée : son programme d’installation s’est terminé avec le code %s. La version installée est conservée.", 0, 0, 0, 0},
+    {1922, L"La mise à jour a été annulée avant toute installation. La version installée est conservée.", 0, 0, 0, 0},
+    {1923, L"La mise à jour a été annulée pendant l’installation de la nouvelle version, qui peut donc être incomplète. Relancez la mise à jour pour la terminer.", 0, 0, 0, 0},
+    {1924, L"La nouvelle version est installée, mais l’ancienne n’a pas été supprimée : son programme de désinstallation peut être modifié par d’autres que les administrateurs (%s). Supprimez-la depuis la liste des programmes de Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -545,11 +545,11 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1864, L"Hinzufügen", 0, 0, 0, 0},
     {1865, L"Fehlerbericht senden", 0, 0, 0, 0},
     {1866, L"Berichtsinformationen", 0, 0, 0, 0},
-    {1867, L"Sein Programm kann auch von anderen als den Administratoren geändert werden (%s); es läuft daher nur mit Ihren eigenen Rechten und konnte mit ihnen nicht gestartet werden. Starten Sie es aus der Programmliste von Windows.", 0, 0, 0, 0},
-    {1868, L"Die neue Version wurde nicht installiert: Ihr Installationsprogramm endete mit dem Code %s. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
-    {1869, L"Die Aktualisierung wurde abgebrochen, bevor etwas installiert wurde. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
-    {1870, L"Die Aktualisierung wurde während der Installation der neuen Version abgebrochen; diese kann daher unvollständig sein. Führen Sie die Aktualisierung erneut aus, um sie abzuschließen.", 0, 0, 0, 0},
-    {1871, L"Die neue Version ist installiert, die frühere wurde aber nicht entfernt: Ihr Deinstallationsprogramm kann auch von anderen als den Administratoren geändert werden (%s). Entfernen Sie sie über die Programmliste von Windows.", 0, 0, 0, 0},
+    {1920, L"Sein Programm kann auch von anderen als den Administratoren geändert werden (%s); es läuft daher nur mit Ihren eigenen Rechten und konnte mit ihnen nicht gestartet werden. Starten Sie es aus der Programmliste von Windows.", 0, 0, 0, 0},
+    {1921, L"Die neue Version wurde nicht installiert: Ihr Installationsprogramm endete mit dem Code %s. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
+    {1922, L"Die Aktualisierung wurde abgebrochen, bevor etwas installiert wurde. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
+    {1923, L"Die Aktualisierung wurde während der Installation der neuen Version abgebrochen; diese kann daher unvollständig sein. Führen Sie die Aktualisierung erneut aus, um sie abzuschließen.", 0, 0, 0, 0},
+    {1924, L"Die neue Version ist installiert, die frühere wurde aber nicht entfernt: Ihr Deinstallationsprogramm kann auch von anderen als den Administratoren geändert werden (%s). Entfernen Sie sie über die Programmliste von Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -544,11 +544,11 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1864, L"Aggiungi", 0, 0, 0, 0},
     {1865, L"Invia segnalazione di errore", 0, 0, 0, 0},
     {1866, L"Informazioni sulla segnalazione", 0, 0, 0, 0},
-    {1867, L"il suo programma può essere modificato da altri oltre agli amministratori (%s), quindi viene eseguito solo con i propri diritti, e non è stato possibile avviarlo con essi. Avviarlo dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
-    {1868, L"La nuova versione non è stata installata: il programma di installazione è terminato con il codice %s. La versione installata viene mantenuta.", 0, 0, 0, 0},
-    {1869, L"L’aggiornamento è stato annullato prima di installare qualsiasi cosa. La versione installata viene mantenuta.", 0, 0, 0, 0},
-    {1870, L"L’aggiornamento è stato annullato durante l’installazione della nuova versione, che potrebbe quindi essere incompleta. Eseguire di nuovo l’aggiornamento per completarla.", 0, 0, 0, 0},
-    {1871, L"La nuova versione è installata, ma quella precedente non è stata rimossa: il suo programma di disinstallazione può essere modificato da altri oltre agli amministratori (%s). Rimuoverla dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
+    {1920, L"il suo programma può essere modificato da altri oltre agli amministratori (%s), quindi viene eseguito solo con i propri diritti, e non è stato possibile avviarlo con essi. Avviarlo dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
+    {1921, L"La nuova versione non è stata installata: il programma di installazione è terminato con il codice %s. La versione installata viene mantenuta.", 0, 0, 0, 0},
+    {1922, L"L’aggiornamento è stato annullato prima di installare qualsiasi cosa. La versione installata viene mantenuta.", 0, 0, 0, 0},
+    {1923, L"L’aggiornamento è stato annullato durante l’installazione della nuova versione, che potrebbe quindi essere incompleta. Eseguire di nuovo l’aggiornamento per completarla.", 0, 0, 0, 0},
+    {1924, L"La nuova versione è installata, ma quella precedente non è stata rimossa: il suo programma di disinstallazione può essere modificato da altri oltre agli amministratori (%s). Rimuoverla dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -544,11 +544,11 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1864, L"Agregar", 0, 0, 0, 0},
     {1865, L"Enviar informe de errores", 0, 0, 0, 0},
     {1866, L"Información del informe", 0, 0, 0, 0},
-    {1867, L"su programa puede ser modificado por otros además de los administradores (%s), por lo que solo se ejecuta con sus propios permisos, y no se pudo iniciar con ellos. Inícielo desde la lista de programas de Windows.", 0, 0, 0, 0},
-    {1868, L"La nueva versión no se instaló: su instalador terminó con el código %s. Se conserva la versión instalada.", 0, 0, 0, 0},
-    {1869, L"La actualización se canceló antes de instalar nada. Se conserva la versión instalada.", 0, 0, 0, 0},
-    {1870, L"La actualización se canceló mientras se instalaba la nueva versión, por lo que puede estar incompleta. Ejecute de nuevo la actualización para completarla.", 0, 0, 0, 0},
-    {1871, L"La nueva versión está instalada, pero la anterior no se eliminó: su desinstalador puede ser modificado por otros además de los administradores (%s). Elimínela desde la lista de programas de Windows.", 0, 0, 0, 0},
+    {1920, L"su programa puede ser modificado por otros además de los administradores (%s), por lo que solo se ejecuta con sus propios permisos, y no se pudo iniciar con ellos. Inícielo desde la lista de programas de Windows.", 0, 0, 0, 0},
+    {1921, L"La nueva versión no se instaló: su instalador terminó con el código %s. Se conserva la versión instalada.", 0, 0, 0, 0},
+    {1922, L"La actualización se canceló antes de instalar nada. Se conserva la versión instalada.", 0, 0, 0, 0},
+    {1923, L"La actualización se canceló mientras se instalaba la nueva versión, por lo que puede estar incompleta. Ejecute de nuevo la actualización para completarla.", 0, 0, 0, 0},
+    {1924, L"La nueva versión está instalada, pero la anterior no se eliminó: su desinstalador puede ser modificado por otros además de los administradores (%s). Elimínela desde la lista de programas de Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

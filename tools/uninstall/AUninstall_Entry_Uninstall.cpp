@@ -159,7 +159,7 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         User_Token_Source source = user_token_source.load();
         HANDLE token = source ? source(error) : nullptr;
         if (!token)
-            return machine_wide ? Refuse(error, 1867, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
+            return machine_wide ? Refuse(error, 1920, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
         // no environment given: the user's own, made from the token's profile
         created = CreateProcessWithTokenW(token, 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT, nullptr,
                                           nullptr, &startup, &process);
@@ -167,7 +167,7 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         CloseHandle(token);
         // a machine's uninstaller that asks for elevation is not given it
         if (!created && machine_wide)
-            return Refuse(error_of_start, 1867, why_not_elevated);
+            return Refuse(error_of_start, 1920, why_not_elevated);
         SetLastError(error_of_start);
     }
     if (!created) {
