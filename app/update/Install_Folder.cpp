@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 #include "ProcessImage.h"
+#include "Protected_Folder.h"
 #include "UpdatePackage.h"
 
 namespace Install_Folder {
@@ -56,25 +57,6 @@ bool Link_Or_Missing(const std::wstring &folder)
     }
     return false;
 }
-
-bool Is_Trusted_Writer(PSID sid)
-{
-    static const wchar_t *const trusted[] = {
-        L"S-1-5-18",     // SYSTEM
-        L"S-1-5-32-544", // Administrators
-        L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", // TrustedInstaller
-    };
-    for (const wchar_t *text : trusted) {
-        PSID known = nullptr;
-        if (!ConvertStringSidToSidW(text, &known))
-            continue;
-        const bool same = EqualSid(sid, known) != FALSE;
-        LocalFree(known);
-        if (same)
-            return true;
-    }
-    return false;
-}
 }
 
 bool Has_Unsafe_Characters(const std::wstring &text)
@@ -86,47 +68,29 @@ bool Has_Unsafe_Characters(const std::wstring &text)
 }
 
 namespace {
-bool Grants_Users(const std::wstring &sddl, ACCESS_MASK rights)
+// the one rule of what only administrators write, on the descriptor the text gives
+bool Grants_Users(const std::wstring &sddl, Protected_Folder::Place place)
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (sddl.empty() ||
         !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
         return true;
-    bool writable = false;
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE, present = FALSE;
-    PACL dacl = nullptr;
-    // the owner may always rewrite the DACL
-    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !Is_Trusted_Writer(owner))
-        writable = true;
-    else if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
-        writable = true; // no DACL lets everybody in
-    for (DWORD i = 0; !writable && i < dacl->AceCount; ++i) {
-        ACE_HEADER *header = nullptr;
-        if (!GetAce(dacl, i, reinterpret_cast<void **>(&header)))
-            continue;
-        // one that only passes to what is made inside later does not guard this folder
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
-            continue;
-        ACCESS_ALLOWED_ACE *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
-        if ((ace->Mask & rights) && !Is_Trusted_Writer(&ace->SidStart))
-            writable = true;
-    }
+    std::wstring why;
+    const bool admin_written = Protected_Folder::Is_Admin_Written(descriptor, place, why);
     LocalFree(descriptor);
-    return writable;
+    return !admin_written;
 }
 }
 
 bool Is_Writable_By_Users(const std::wstring &sddl)
 {
-    return Grants_Users(sddl, FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE |
-                                  WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED);
+    return Grants_Users(sddl, Protected_Folder::Place::File_Or_Its_Folder);
 }
 
 bool Can_Users_Remove_Entries(const std::wstring &sddl)
 {
     // adding files beside the folder is harmless; taking the folder away is not
-    return Grants_Users(sddl, FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED);
+    return Grants_Users(sddl, Protected_Folder::Place::Folder_Above);
 }
 
 Facts Read(const std::wstring &folder)

@@ -72,10 +72,25 @@ std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package
 
 namespace {
 // the lookup is shared with Setupmate, which closes a running copy by the folder it names
-bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
-{
-    return Installed_Entry::Find_In_View(view, uninstall_string, location);
+using Installed_Entry::Find_In_View;
 }
+
+std::vector<Installed_Copy> Find_Installed_Copies()
+{
+    std::vector<Installed_Copy> copies = Installed_Entry::All_In_View(KEY_WOW64_64KEY);
+    for (Installed_Copy &copy : Installed_Entry::All_In_View(KEY_WOW64_32KEY))
+        copies.push_back(copy);
+    return copies;
+}
+
+bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command)
+{
+    // the program by full path, a bare name only from the Windows folders
+    std::wstring arguments;
+    if (uninstall_string.empty() || !Uninstall_Command::Resolve(uninstall_string, program, arguments))
+        return false;
+    command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
+    return true;
 }
 
 bool Find_Installed_Location(std::wstring &location)
@@ -86,16 +101,11 @@ bool Find_Installed_Location(std::wstring &location)
 
 bool Find_Installed_Uninstall_Command(std::wstring &command)
 {
-    std::wstring uninstall_string, location;
+    std::wstring uninstall_string, location, program;
     if ((!Find_In_View(KEY_WOW64_64KEY, uninstall_string, location) || uninstall_string.empty()) &&
         (!Find_In_View(KEY_WOW64_32KEY, uninstall_string, location) || uninstall_string.empty()))
         return false;
-    // the program by full path, a bare name only from the Windows folders
-    std::wstring program, arguments;
-    if (!Uninstall_Command::Resolve(uninstall_string, program, arguments))
-        return false;
-    command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
-    return true;
+    return Silent_Uninstall_Command(uninstall_string, program, command);
 }
 
 PackedVersion Package_Version(Package_Kind kind, const std::wstring &package_path)

@@ -2,7 +2,10 @@
 // A downloaded update package: what kind of installer it is, the command line that runs it
 // silently into the install folder, and the installed copy's uninstall command.
 
+#include <windows.h>
 #include <string>
+#include <vector>
+#include "Installed_Entry.h"
 #include "UpdateVersion.h"
 
 enum Package_Kind {
@@ -26,6 +29,13 @@ std::wstring Quoted_Argument(const std::wstring &argument);
 // in the 64-bit or the 32-bit Uninstall list, with its program as a quoted full path and
 // the silent switches appended; false when there is none or its program is not found.
 bool Find_Installed_Uninstall_Command(std::wstring &command);
+// An entry of the product (DisplayName exactly "Quillmark Hivekeeper") in an Uninstall list.
+using Installed_Copy = Installed_Entry::Entry;
+// Every such entry, the 64-bit list's first.
+std::vector<Installed_Copy> Find_Installed_Copies();
+// The silent command line of an uninstall string and its program as a full path; false when
+// the program is not found.
+bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command);
 // "InstallLocation" of that entry (64-bit list first); false when there is none.
 bool Find_Installed_Location(std::wstring &location);
 // The version a package installs: the ProductVersion of its version block, or of its

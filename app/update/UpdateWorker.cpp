@@ -152,14 +152,50 @@ Update_Result UpdateWorker::Download()
     return result;
 }
 
-bool UpdateWorker::Uninstall_Installed_Copy()
+void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &before)
 {
-    std::wstring command;
-    if (!Find_Installed_Uninstall_Command(command))
-        return false;
-    // an uninstaller may copy itself to TEMP and go on from there: elevated, never from the user's
-    Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
-    return true;
+    const std::vector<Installed_Copy> after = Find_Installed_Copies();
+    auto same_key = [](const Installed_Copy &a, const Installed_Copy &b) {
+        return a.view == b.view && CompareStringOrdinal(a.key.c_str(), -1, b.key.c_str(), -1, TRUE) == CSTR_EQUAL;
+    };
+    auto listed = [&](const std::vector<Installed_Copy> &list, const Installed_Copy &copy) {
+        for (const Installed_Copy &other : list)
+            if (same_key(other, copy))
+                return &other;
+        return static_cast<const Installed_Copy *>(nullptr);
+    };
+    // a package that took the entry over, or removed it, has replaced the copy: its
+    // uninstaller would now remove the new version
+    bool registered_beside = false;
+    for (const Installed_Copy &copy : after)
+        registered_beside = registered_beside || !listed(before, copy);
+    if (!registered_beside)
+        return;
+    for (const Installed_Copy &old : before) {
+        const Installed_Copy *still = listed(after, old);
+        std::wstring program, command;
+        if (!still || still->uninstall_string != old.uninstall_string ||
+            !Silent_Uninstall_Command(old.uninstall_string, program, command))
+            continue;
+        // elevated only an uninstaller nobody but the administrators can replace, held
+        // until it has ended; it may copy itself to TEMP: never the user's
+        std::wstring why;
+        Protected_Folder &lists = rules.access_lists ? *rules.access_lists : Protected_Folder::System();
+        HANDLE held = lists.Open_Admin_Written_File(program, why);
+        if (held == INVALID_HANDLE_VALUE) {
+            ui.Show_Warning(With(1924, why), L"Quillmark Hivekeeper");
+            continue;
+        }
+        Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
+        CloseHandle(held);
+    }
+}
+
+Update_Result UpdateWorker::Say_Cancelled(int why)
+{
+    ui.Show_Warning(Text(why), L"Quillmark Hivekeeper");
+    ui.Close_Dialog();
+    return UPDATE_CANCELLED;
 }
 
 Update_Result UpdateWorker::Install(Package_Kind kind)
@@ -176,14 +212,25 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
             RegCloseKey(key);
         }
     }
+    // the installed copy stays until the new one is in: a failed or cancelled package
+    // never leaves the user without a program
+    const std::vector<Installed_Copy> before = Find_Installed_Copies();
     std::wstring command = Package_Command_Line(kind, package_path, install_folder);
     // what the installer unpacks goes beside its package, where only administrators write
-    bool started = !command.empty() && Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, nullptr, package_folder);
+    DWORD exit_code = ERROR_SUCCESS;
+    bool started = !command.empty() &&
+                   Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, &exit_code, package_folder);
     DWORD start_error = GetLastError();
     if (package != INVALID_HANDLE_VALUE) {
         CloseHandle(package);
         package = INVALID_HANDLE_VALUE;
     }
+    // Windows Installer: done, a restart completes it (3010) or was started (1641)
+    const bool installed = started && !Cancelled() &&
+                           (exit_code == ERROR_SUCCESS || exit_code == ERROR_SUCCESS_REBOOT_REQUIRED ||
+                            exit_code == ERROR_SUCCESS_REBOOT_INITIATED);
+    if (installed)
+        Uninstall_Replaced_Copies(before);
     // the installer has ended (or never began): its package and what it unpacked go
     if (Remove_Protected_Folder(package_folder))
         package_folder.clear();
@@ -193,7 +240,12 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
         return UPDATE_INSTALLER_NOT_STARTED;
     }
     if (Cancelled())
-        return UPDATE_CANCELLED;
+        return Say_Cancelled(1923);
+    if (!installed) {
+        ui.Show_Warning(With(1921, std::to_wstring(exit_code)), L"Quillmark Hivekeeper");
+        ui.Close_Dialog();
+        return UPDATE_INSTALLER_FAILED;
+    }
     ui.Finish_Progress();
     ui.Set_Status(Text(1812));
     ui.Start_Program(install_folder + L"\\Quillmark Hivekeeper.exe");
@@ -215,6 +267,8 @@ Update_Result UpdateWorker::Run()
         return Refuse(UPDATE_FOLDER_REFUSED, why);
     install_folder = checked;
     Update_Result downloaded = Download();
+    if (downloaded == UPDATE_CANCELLED)
+        return Say_Cancelled(1922);
     if (downloaded != UPDATE_DONE)
         return downloaded;
 
@@ -235,7 +289,7 @@ Update_Result UpdateWorker::Run()
         return UPDATE_SIGNATURE_FAILED;
     }
     if (Cancelled())
-        return UPDATE_CANCELLED;
+        return Say_Cancelled(1922);
     Package_Kind kind = Detect_Package_Kind(package_path);
     // an older version, signed as it may be, would bring back what a newer one mended
     const PackedVersion version = Package_Version(kind, package_path);
@@ -246,9 +300,8 @@ Update_Result UpdateWorker::Run()
         return Refuse(UPDATE_DOWNGRADE_REFUSED, version == 0 ? 1814 : 1815);
     }
     ui.Start_Marquee();
-    Uninstall_Installed_Copy();
     if (Cancelled())
-        return UPDATE_CANCELLED;
+        return Say_Cancelled(1922);
     return Install(kind);
 }
 

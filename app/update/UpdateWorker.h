@@ -1,7 +1,8 @@
 #pragma once
 // The work of "-update", apart from its dialog: download the package into a temporary
-// file, verify it, uninstall the installed copy, run the package silently into the install
-// folder and start the new program. Runs on its own thread; the dialog sees it through
+// file, verify it, run the package silently into the install folder over the installed copy,
+// uninstall that copy only when the package installed and registered itself beside it, and
+// start the new program. Runs on its own thread; the dialog sees it through
 // UpdateWorkerUi and cancels it with Cancel().
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <vector>
 #include "Install_Folder.h"
 #include "PackageVerifier.h"
+#include "Protected_Folder.h"
 #include "Private_Temp_Folder.h"
 #include "UpdateCheck.h"
 #include "UpdatePackage.h"
@@ -41,7 +43,8 @@ enum Update_Result {
     UPDATE_SIGNATURE_FAILED,
     UPDATE_INSTALLER_NOT_STARTED,
     UPDATE_FOLDER_REFUSED,   // the install folder is not the program's own, safe one
-    UPDATE_DOWNGRADE_REFUSED // the package is older than the running program, or of no version
+    UPDATE_DOWNGRADE_REFUSED, // the package is older than the running program, or of no version
+    UPDATE_INSTALLER_FAILED   // the package ended with a code of failure; the installed copy stays
 };
 
 // What an update holds to: the program's own rules unless a test gives stand-ins for what
@@ -54,6 +57,9 @@ struct Update_Rules {
     Install_Folder::Reader read_folder = &Install_Folder::Read;
     // the running program's version: no package below it is installed
     PackedVersion own_version = Get_Own_Version();
+    // what an uninstaller's file and folders are judged by before it runs elevated (null:
+    // the system's access lists)
+    Protected_Folder *access_lists = nullptr;
 };
 
 class UpdateWorker {
@@ -87,7 +93,10 @@ private:
     const wchar_t *Text(int id) const;
     std::wstring With(int id, const std::wstring &part) const;
     std::wstring Connection_Caption() const { return Text(93); }
-    bool Uninstall_Installed_Copy();
+    // the copies listed before the install that the package left registered beside its own
+    void Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &before);
+    // the warning of the text id, the dialog closed
+    Update_Result Say_Cancelled(int why);
     Update_Result Install(Package_Kind kind);
 
     std::wstring address;

@@ -145,7 +145,7 @@ bool AKey_Uninstall_Entries::Check_Msi_Command(AString command, bool &is_msi)
     if (Product_Is_Installed(product_code))
         return true;
     wchar_t windows[MAX_PATH] = {};
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return true;
     return File_Presence::Path_Exists(AString(windows) + L"\\Installer\\" + product_code);

@@ -6,7 +6,9 @@
 #include "ARegistry.h"
 #include "CProgramLog.h"
 #include "Full_Path_Start.h"
+#include "Protected_Folder.h"
 #include <shellapi.h>
+#include <atomic>
 #include <cwctype>
 #include <vector>
 
@@ -361,7 +363,7 @@ bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
 
 bool APlugin_List::Unregister_Command(const AString &target, const std::wstring &windows_folder,
                                       const std::wstring &system_folder, std::wstring &program,
-                                      std::wstring &parameters, bool view_32_bit)
+                                      std::wstring &parameters, bool view_32_bit, std::wstring *server)
 {
     std::wstring text(target.c_str(), target.length);
     size_t first = text.find_first_not_of(L" \t");
@@ -407,21 +409,46 @@ bool APlugin_List::Unregister_Command(const AString &target, const std::wstring 
         system.pop_back();
     program = system + L"\\regsvr32.exe";
     parameters = L"/u /s \"" + full + L"\"";
+    if (server)
+        *server = full;
     return true;
+}
+
+namespace {
+std::atomic<Protected_Folder *> server_access_lists{nullptr};
+}
+
+void APlugin_List::Set_Access_Lists(Protected_Folder *lists)
+{
+    server_access_lists = lists;
 }
 
 bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
 {
-    std::wstring program, parameters;
+    std::wstring program, parameters, server;
     if (!Unregister_Command(target, System_Folder(GetSystemWindowsDirectoryW), System_Folder(GetSystemDirectoryW),
-                            program, parameters, view_32_bit))
+                            program, parameters, view_32_bit, &server))
         return false;
+    // regsvr32 runs with our rights and loads the server and what lies beside it: only a
+    // file no user can replace, held so until it has ended
+    Protected_Folder *lists = server_access_lists.load();
+    std::wstring why;
+    HANDLE held = (lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(server, why);
+    if (held == INVALID_HANDLE_VALUE) {
+        GetProgramLog()->WriteEntry(L"Remove add-on",
+                                    (L"Not unregistered by its server, which others than the administrators can "
+                                     L"change; its keys go, the file stays: " + why)
+                                        .c_str());
+        return true;
+    }
     // the system's regsvr32 as itself, never what an association the user may change names
     HANDLE process = nullptr;
     DWORD error = ERROR_SUCCESS;
-    if (!Full_Path_Start::Start(program, parameters, SW_HIDE, &process, error))
-        return true; // the server could not be asked; the keys go all the same
-    WaitForSingleObject(process, INFINITE);
-    CloseHandle(process);
+    if (Full_Path_Start::Start(program, parameters, SW_HIDE, &process, error)) {
+        WaitForSingleObject(process, INFINITE);
+        CloseHandle(process);
+    }
+    // when the server could not be asked, the keys go all the same
+    CloseHandle(held);
     return true;
 }

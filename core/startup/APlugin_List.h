@@ -9,6 +9,8 @@
 #include "AList.h"
 #include "APluginDescr.h"
 
+class Protected_Folder;
+
 class APlugin_List {
 public:
     APlugin_List();
@@ -29,7 +31,9 @@ public:
     // changed. False when it was not removed in full (a file of the Windows folder is only
     // switched off, never unregistered). A helper whose class the user registered loses its
     // keys only: its server is never loaded. One of the machine's is unregistered by the
-    // server that HKLM\Software\Classes names, and only when that is still the one listed.
+    // server that HKLM\Software\Classes names, and only when that is still the one listed,
+    // and only when the server and every folder above it are written by administrators
+    // alone (held meanwhile); else its keys go and the file stays.
     bool Remove_Plugin(const APluginDescr &plugin);
 
     // Ext\Settings\<id> has "Flags" 1.
@@ -43,7 +47,11 @@ public:
     // view has its program-folder variables expanded as a 32-bit program expands them.
     static bool Unregister_Command(const AString &target, const std::wstring &windows_folder,
                                    const std::wstring &system_folder, std::wstring &program,
-                                   std::wstring &parameters, bool view_32_bit = false);
+                                   std::wstring &parameters, bool view_32_bit = false,
+                                   std::wstring *server = nullptr);
+    // What the server's file and folders are judged by: the system's access lists unless a
+    // test gives a stand-in (null: the system's again).
+    static void Set_Access_Lists(Protected_Folder *lists);
 
     static const wchar_t *const STATS_KEY;
     static const wchar_t *const SETTINGS_KEY;

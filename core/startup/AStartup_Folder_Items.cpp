@@ -57,7 +57,7 @@ bool Exists(const std::wstring &path)
 std::wstring AStartup_Folder_Items::Pss_Folder()
 {
     wchar_t folder[MAX_PATH + 1] = {};
-    UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return std::wstring();
     return std::wstring(folder) + L"\\pss\\";

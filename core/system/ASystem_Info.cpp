@@ -23,7 +23,7 @@ long long GetAvailableVirtualMemoryMb()
 long long GetWindowsDriveFreeMb()
 {
     wchar_t folder[MAX_PATH + 1] = {};
-    UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return 0;
     ULARGE_INTEGER free_to_caller = {}, total = {}, free_total = {};

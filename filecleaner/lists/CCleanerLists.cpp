@@ -73,7 +73,7 @@ std::vector<CCleanerLists::Row> CCleanerLists::Default_Exclusions(const std::lis
     auto add = [&rows](const std::wstring &path) { rows.emplace_back(path, std::wstring()); };
 
     wchar_t windows[MAX_PATH + 1] = {};
-    GetWindowsDirectoryW(windows, MAX_PATH);
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
     add(windows);
 
     wchar_t module[MAX_PATH + 1] = {};
@@ -151,7 +151,7 @@ bool CCleanerLists::Is_Protected_Exclusion(const std::wstring &path)
     // the default rows that keep the system's and the programs' folders out of every scan
     std::vector<std::wstring> kept;
     wchar_t windows[MAX_PATH + 1] = {};
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
         kept.push_back(windows);
         kept.push_back(std::wstring(windows, 3) + L"Program Files");

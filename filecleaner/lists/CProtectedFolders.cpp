@@ -28,7 +28,7 @@ std::vector<std::wstring> CProtectedFolders::Exclusions(const std::list<std::wst
 {
     std::vector<std::wstring> folders;
     wchar_t windows[MAX_PATH + 1] = {};
-    if (GetWindowsDirectoryW(windows, MAX_PATH))
+    if (GetSystemWindowsDirectoryW(windows, MAX_PATH))
         folders.push_back(windows);
     std::vector<wchar_t> module(32768);
     DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));

@@ -108,7 +108,7 @@ std::vector<std::wstring> CStoredList::Init_Lists(CListCtrlStyled &masks, CListC
     if (exclusions.GetItemCount() != 0)
         return kept;
     wchar_t windows[MAX_PATH + 1] = {};
-    GetWindowsDirectoryW(windows, MAX_PATH);
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
     // the type is the one the page gives an added folder (58 "Folder"), in the user's language
     const std::wstring folder_type = language.Get_String(58);
     std::vector<CCleanerLists::Row> fallback = {{windows, folder_type}};

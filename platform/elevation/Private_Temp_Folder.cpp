@@ -8,7 +8,7 @@
 bool Make_Protected_Folder(std::wstring &folder)
 {
     wchar_t windows[MAX_PATH] = {};
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return false;
     // only SYSTEM and the Administrators, nothing inherited from a folder users may write

@@ -27,7 +27,7 @@ bool Open_Address(const std::wstring &address, DWORD &error)
             return false;
         }
     wchar_t windows[MAX_PATH] = {};
-    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) {
         error = GetLastError();
         return false;

@@ -33,37 +33,59 @@ inline bool Read_Text(HKEY key, const wchar_t *name, std::wstring &text)
     return true;
 }
 
-// The entry's UninstallString and InstallLocation (empty when missing) in the list of the
-// view (KEY_WOW64_64KEY or KEY_WOW64_32KEY); false when the list holds no such entry.
-inline bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
+// One such entry of a list: its view, key name, UninstallString and InstallLocation (empty
+// when missing).
+struct Entry {
+    REGSAM view = 0;
+    std::wstring key;
+    std::wstring uninstall_string;
+    std::wstring location;
+};
+
+// Every such entry in the list of the view (KEY_WOW64_64KEY or KEY_WOW64_32KEY), in its order.
+inline std::vector<Entry> All_In_View(REGSAM view)
 {
+    std::vector<Entry> entries;
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Uninstall_List, 0, KEY_READ | view, &list) != ERROR_SUCCESS)
-        return false;
+        return entries;
     DWORD count = 0;
     RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                      nullptr);
-    bool found = false;
-    for (DWORD index = 0; index < count && !found; ++index) {
+    for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
         if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        HKEY entry = nullptr;
-        if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &entry) != ERROR_SUCCESS)
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
             continue;
         std::wstring display_name;
-        if (Read_Text(entry, L"DisplayName", display_name) && display_name == Display_Name) {
-            found = true;
-            if (!Read_Text(entry, L"UninstallString", uninstall_string))
-                uninstall_string.clear();
-            if (!Read_Text(entry, L"InstallLocation", location))
-                location.clear();
+        if (Read_Text(key, L"DisplayName", display_name) && display_name == Display_Name) {
+            Entry entry;
+            entry.view = view;
+            entry.key.assign(name, length);
+            if (!Read_Text(key, L"UninstallString", entry.uninstall_string))
+                entry.uninstall_string.clear();
+            if (!Read_Text(key, L"InstallLocation", entry.location))
+                entry.location.clear();
+            entries.push_back(entry);
         }
-        RegCloseKey(entry);
+        RegCloseKey(key);
     }
     RegCloseKey(list);
-    return found;
+    return entries;
+}
+
+// The first such entry's UninstallString and InstallLocation; false when the list holds none.
+inline bool Find_In_View(REGSAM view, std::wstring &uninstall_string, std::wstring &location)
+{
+    const std::vector<Entry> entries = All_In_View(view);
+    if (entries.empty())
+        return false;
+    uninstall_string = entries.front().uninstall_string;
+    location = entries.front().location;
+    return true;
 }
 
 // The entry's InstallLocation, 64-bit list first; empty when there is no entry or it names

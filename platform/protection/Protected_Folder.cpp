@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <cwctype>
 #include "Checked_Removal.h"
 #include "Link_Free_Folder.h"
 #include "Platform_Host.h"
@@ -36,6 +37,34 @@ HANDLE Checked(HANDLE entry, const std::wstring &path, bool folder)
     CloseHandle(entry);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
+}
+
+// Whether an allowing entry of the list gives anyone but the trusted one of the rights (others
+// names them in why); an entry of a kind not weighed here counts as one. An inherit-only
+// entry guards only what is made inside later: it counts where that matters too.
+bool Lets_Others(PACL dacl, ACCESS_MASK rights, bool (*trusted)(PSID), bool inherit_only_counts, const wchar_t *others,
+                 std::wstring &why)
+{
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        ACE_HEADER *header = nullptr;
+        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
+            why = L"has an access list that cannot be read";
+            return true;
+        }
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE || (!inherit_only_counts && (header->AceFlags & INHERIT_ONLY_ACE)))
+            continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            // conditional and object entries are not weighed here: refused
+            why = L"has an access entry of a kind not allowed here";
+            return true;
+        }
+        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
+        if ((ace->Mask & rights) && !trusted(reinterpret_cast<PSID>(&ace->SidStart))) {
+            why = others;
+            return true;
+        }
+    }
+    return false;
 }
 }
 
@@ -135,26 +164,110 @@ bool Protected_Folder::Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstri
         why = L"has no protected access list of its own";
         return false;
     }
-    for (DWORD index = 0; index < dacl->AceCount; ++index) {
-        ACE_HEADER *header = nullptr;
-        if (!GetAce(dacl, index, reinterpret_cast<void **>(&header))) {
-            why = L"has an access list that cannot be read";
-            return false;
-        }
-        if (header->AceType == ACCESS_DENIED_ACE_TYPE)
-            continue;
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
-            // conditional and object entries are not weighed here: refused
-            why = L"has an access entry of a kind not allowed here";
-            return false;
-        }
-        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
-        if ((ace->Mask & Changing_Rights) && !Is_Trusted(reinterpret_cast<PSID>(&ace->SidStart))) {
-            why = L"lets others than the Administrators and SYSTEM write";
-            return false;
-        }
+    return !Lets_Others(dacl, Changing_Rights, &Is_Trusted, true,
+                        L"lets others than the Administrators and SYSTEM write", why);
+}
+
+namespace {
+bool Is_Trusted_Writer(PSID sid)
+{
+    // TrustedInstaller owns and writes the system's own folders
+    static const wchar_t *const trusted_installer = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    if (Is_Trusted(sid))
+        return true;
+    PSID known = nullptr;
+    if (!sid || !IsValidSid(sid) || !ConvertStringSidToSidW(trusted_installer, &known))
+        return false;
+    const bool same = EqualSid(sid, known) != FALSE;
+    LocalFree(known);
+    return same;
+}
+
+std::wstring Parent_Folder(const std::wstring &path)
+{
+    const size_t slash = path.find_last_of(L'\\');
+    // "C:\" is the last: a drive's root has no parent
+    if (slash == std::wstring::npos || slash < 2 || path.size() <= 3)
+        return std::wstring();
+    return slash == 2 ? path.substr(0, 3) : path.substr(0, slash);
+}
+}
+
+bool Protected_Folder::Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place place, std::wstring &why)
+{
+    const ACCESS_MASK rights = place == Place::File_Or_Its_Folder
+                                   ? FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE |
+                                         WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED
+                                   : FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL |
+                                         MAXIMUM_ALLOWED;
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) {
+        why = L"has no valid security descriptor";
+        return false;
     }
-    return true;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    PACL dacl = nullptr;
+    // the owner may always rewrite the list
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !Is_Trusted_Writer(owner)) {
+        why = L"is not owned by SYSTEM, the Administrators or TrustedInstaller";
+        return false;
+    }
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
+        why = L"has no access list, which lets everyone in";
+        return false;
+    }
+    // one that only passes to what is made inside later does not guard this entry
+    return !Lets_Others(dacl, rights, &Is_Trusted_Writer, false,
+                        L"lets others than SYSTEM, the Administrators and TrustedInstaller change it", why);
+}
+
+HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::wstring &why)
+{
+    // only a drive path names one file for sure
+    if (path.size() < 4 || !iswalpha(path[0]) || path[1] != L':' || path[2] != L'\\') {
+        why = L"is not a full path on a drive";
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE file = Open_Held_File(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = L"cannot be opened as a plain file reached without a link";
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!Keeps_Access_Lists())
+        return file;
+    bool admin_written = true;
+    std::wstring entry = path;
+    Place place = Place::File_Or_Its_Folder;
+    for (int level = 0; admin_written && !entry.empty(); ++level, entry = Parent_Folder(entry)) {
+        HANDLE opened = level == 0 ? file : Checked_Removal::Open_Entry(entry, READ_CONTROL | FILE_READ_ATTRIBUTES);
+        if (opened == INVALID_HANDLE_VALUE) {
+            why = entry + L" cannot be opened";
+            admin_written = false;
+            break;
+        }
+        std::wstring reason;
+        if (level > 0 && (!Is_Plain(opened, true) || !Checked_Removal::Is_Named_By(opened, entry))) {
+            reason = L"is a link or reached through one";
+            admin_written = false;
+        } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(opened, entry)) {
+            admin_written = Is_Admin_Written(descriptor, place, reason);
+            LocalFree(descriptor);
+        } else {
+            reason = L"has an access list that cannot be read";
+            admin_written = false;
+        }
+        if (!admin_written)
+            why = entry + L" " + reason;
+        if (level > 0)
+            CloseHandle(opened);
+        // the file's own folder counts as the file: what is put beside it is loaded too
+        if (level == 1)
+            place = Place::Folder_Above;
+    }
+    if (admin_written)
+        return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
 }
 
 HANDLE Protected_Folder::Create_New_File(const std::wstring &path)

@@ -28,6 +28,21 @@ public:
     // which no entry lets anyone else write, delete, or change the list or the owner.
     static bool Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstring &why);
 
+    // Where a file lies, for Is_Admin_Written: the file or the folder that holds it (in which a
+    // file put beside it is loaded or run too), or a folder further up.
+    enum class Place { File_Or_Its_Folder, Folder_Above };
+    // Owner SYSTEM, the Administrators or TrustedInstaller, and no access entry that lets
+    // anyone else change it: for the file and its folder nothing that writes, adds, deletes
+    // or changes the rights; for a folder further up nothing that deletes, renames or
+    // replaces what it holds, or changes its rights (adding a folder of one's own is harmless).
+    static bool Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place place, std::wstring &why);
+    // A program or DLL the elevated program is to run or load, opened for reading and held
+    // against writes, renames and deletes while the handle is open (the loader may still
+    // read and map it), when the file and every folder above it up to the root are plain
+    // entries reached without a link and Is_Admin_Written; where the system keeps no access
+    // lists (Wine), the first alone. INVALID_HANDLE_VALUE with the reason in why otherwise.
+    HANDLE Open_Admin_Written_File(const std::wstring &path, std::wstring &why);
+
     // A new file (never one that is there, nor a link) for writing, checked to be the one
     // path names; INVALID_HANDLE_VALUE when that fails.
     static HANDLE Create_New_File(const std::wstring &path);

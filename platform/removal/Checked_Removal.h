@@ -9,6 +9,10 @@
 #include <vector>
 
 namespace Checked_Removal {
+// How many levels deep a walk over folders or keys that users make goes at most (the depth
+// Windows allows a registry key): such a walk keeps its own stack, never the thread's.
+constexpr size_t Walk_Depth_Limit = 512;
+
 // What the entry must be for it to be deleted.
 enum class Kind { File, Folder, Link };
 // Replaced: the entry is not the one that was found (another file under the same name).

@@ -269,7 +269,7 @@ std::vector<Identity> Protected_Trees()
 {
     std::vector<std::wstring> trees;
     wchar_t path[MAX_PATH] = {};
-    UINT length = GetWindowsDirectoryW(path, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(path, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
         Add(trees, path);
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
@@ -294,7 +294,7 @@ std::vector<Identity> Temporary_Places()
     if (Platform_Host::Is_Wine() && !profile.empty() && Identify_Place(profile + L"\\Temp", place))
         places.push_back(place);
     wchar_t windows[MAX_PATH + 1] = {};
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length > 0 && length < MAX_PATH && Identify_Place(Normalize(windows) + L"\\Temp", place))
         places.push_back(place);
     // the user's shell folders are the user's to write: the cache counts only where it lies

@@ -561,6 +561,11 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1909, L"A restore from the backup of %s did not end, so the registry may be only partly restored. Run the restore again now?", 0, 0, 0, 0},
     {1910, L"A restore did not end, and its backup is no longer listed, so it cannot be run again. The registry may be only partly restored.", 0, 0, 0, 0},
     {1891, L"The list could not be saved to its file, so this change is not kept for the next start; the file keeps the list as it was. There may be no free space left on the drive.\n%s", 0, 0, 0, 0},
+    {1920, L"its program can be changed by others than the administrators (%s), so it runs only with your own rights, and it could not be started with them. Start it from the Windows list of programs.", 0, 0, 0, 0},
+    {1921, L"The new version was not installed: its installer ended with the code %s. The installed version is kept.", 0, 0, 0, 0},
+    {1922, L"The update was cancelled before anything was installed. The installed version is kept.", 0, 0, 0, 0},
+    {1923, L"The update was cancelled while the new version was being installed, so it may be incomplete. Run the update again to complete it.", 0, 0, 0, 0},
+    {1924, L"The new version is installed, but the earlier one was not removed: its uninstaller can be changed by others than the administrators (%s). Remove it from the Windows list of programs.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -560,6 +560,11 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1909, L"Une restauration de la sauvegarde du %s ne s’est pas terminée : le registre n’est peut-être que partiellement restauré. Relancer la restauration maintenant ?", 0, 0, 0, 0},
     {1910, L"Une restauration ne s’est pas terminée et sa sauvegarde ne figure plus dans la liste, elle ne peut donc pas être relancée. Le registre n’est peut-être que partiellement restauré.", 0, 0, 0, 0},
     {1891, L"La liste n'a pas pu être enregistrée dans son fichier : cette modification ne sera pas conservée au prochain démarrage ; le fichier garde la liste telle qu'elle était. Il n'y a peut-être plus d'espace libre sur le disque.\n%s", 0, 0, 0, 0},
+    {1920, L"son programme peut être modifié par d’autres que les administrateurs (%s) : il ne s’exécute donc qu’avec vos propres droits, et il n’a pas pu être lancé avec eux. Lancez-le depuis la liste des programmes de Windows.", 0, 0, 0, 0},
+    {1921, L"La nouvelle version n’a pas été installée : son programme d’installation s’est terminé avec le code %s. La version installée est conservée.", 0, 0, 0, 0},
+    {1922, L"La mise à jour a été annulée avant toute installation. La version installée est conservée.", 0, 0, 0, 0},
+    {1923, L"La mise à jour a été annulée pendant l’installation de la nouvelle version, qui peut donc être incomplète. Relancez la mise à jour pour la terminer.", 0, 0, 0, 0},
+    {1924, L"La nouvelle version est installée, mais l’ancienne n’a pas été supprimée : son programme de désinstallation peut être modifié par d’autres que les administrateurs (%s). Supprimez-la depuis la liste des programmes de Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

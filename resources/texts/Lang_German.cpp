@@ -560,6 +560,11 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1909, L"Eine Wiederherstellung aus der Sicherung vom %s wurde nicht beendet, die Registrierung ist daher womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung jetzt erneut ausführen?", 0, 0, 0, 0},
     {1910, L"Eine Wiederherstellung wurde nicht beendet, und ihre Sicherung ist nicht mehr aufgeführt, daher kann sie nicht erneut ausgeführt werden. Die Registrierung ist womöglich nur zum Teil wiederhergestellt.", 0, 0, 0, 0},
     {1891, L"Die Liste konnte nicht in ihrer Datei gespeichert werden; diese Änderung bleibt beim nächsten Start nicht erhalten, die Datei behält die Liste, wie sie war. Möglicherweise ist auf dem Laufwerk kein Platz mehr frei.\n%s", 0, 0, 0, 0},
+    {1920, L"Sein Programm kann auch von anderen als den Administratoren geändert werden (%s); es läuft daher nur mit Ihren eigenen Rechten und konnte mit ihnen nicht gestartet werden. Starten Sie es aus der Programmliste von Windows.", 0, 0, 0, 0},
+    {1921, L"Die neue Version wurde nicht installiert: Ihr Installationsprogramm endete mit dem Code %s. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
+    {1922, L"Die Aktualisierung wurde abgebrochen, bevor etwas installiert wurde. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
+    {1923, L"Die Aktualisierung wurde während der Installation der neuen Version abgebrochen; diese kann daher unvollständig sein. Führen Sie die Aktualisierung erneut aus, um sie abzuschließen.", 0, 0, 0, 0},
+    {1924, L"Die neue Version ist installiert, die frühere wurde aber nicht entfernt: Ihr Deinstallationsprogramm kann auch von anderen als den Administratoren geändert werden (%s). Entfernen Sie sie über die Programmliste von Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

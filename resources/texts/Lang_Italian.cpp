@@ -559,6 +559,11 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1909, L"Un ripristino dal backup del %s non è terminato, quindi il registro potrebbe essere ripristinato solo in parte. Eseguire di nuovo il ripristino ora?", 0, 0, 0, 0},
     {1910, L"Un ripristino non è terminato e il suo backup non è più nell’elenco, quindi non può essere eseguito di nuovo. Il registro potrebbe essere ripristinato solo in parte.", 0, 0, 0, 0},
     {1891, L"Non è stato possibile salvare l'elenco nel suo file: questa modifica non sarà conservata al prossimo avvio; il file mantiene l'elenco com'era. Forse sull'unità non c'è più spazio libero.\n%s", 0, 0, 0, 0},
+    {1920, L"il suo programma può essere modificato da altri oltre agli amministratori (%s), quindi viene eseguito solo con i propri diritti, e non è stato possibile avviarlo con essi. Avviarlo dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
+    {1921, L"La nuova versione non è stata installata: il programma di installazione è terminato con il codice %s. La versione installata viene mantenuta.", 0, 0, 0, 0},
+    {1922, L"L’aggiornamento è stato annullato prima di installare qualsiasi cosa. La versione installata viene mantenuta.", 0, 0, 0, 0},
+    {1923, L"L’aggiornamento è stato annullato durante l’installazione della nuova versione, che potrebbe quindi essere incompleta. Eseguire di nuovo l’aggiornamento per completarla.", 0, 0, 0, 0},
+    {1924, L"La nuova versione è installata, ma quella precedente non è stata rimossa: il suo programma di disinstallazione può essere modificato da altri oltre agli amministratori (%s). Rimuoverla dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

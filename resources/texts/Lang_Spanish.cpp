@@ -559,6 +559,11 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1909, L"Una restauración de la copia de seguridad del %s no terminó, así que el registro puede estar restaurado solo en parte. ¿Ejecutar la restauración de nuevo ahora?", 0, 0, 0, 0},
     {1910, L"Una restauración no terminó y su copia de seguridad ya no figura en la lista, así que no se puede ejecutar de nuevo. El registro puede estar restaurado solo en parte.", 0, 0, 0, 0},
     {1891, L"No se pudo guardar la lista en su archivo, así que este cambio no se conservará en el próximo inicio; el archivo conserva la lista como estaba. Puede que no quede espacio libre en la unidad.\n%s", 0, 0, 0, 0},
+    {1920, L"su programa puede ser modificado por otros además de los administradores (%s), por lo que solo se ejecuta con sus propios permisos, y no se pudo iniciar con ellos. Inícielo desde la lista de programas de Windows.", 0, 0, 0, 0},
+    {1921, L"La nueva versión no se instaló: su instalador terminó con el código %s. Se conserva la versión instalada.", 0, 0, 0, 0},
+    {1922, L"La actualización se canceló antes de instalar nada. Se conserva la versión instalada.", 0, 0, 0, 0},
+    {1923, L"La actualización se canceló mientras se instalaba la nueva versión, por lo que puede estar incompleta. Ejecute de nuevo la actualización para completarla.", 0, 0, 0, 0},
+    {1924, L"La nueva versión está instalada, pero la anterior no se eliminó: su desinstalador puede ser modificado por otros además de los administradores (%s). Elimínela desde la lista de programas de Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

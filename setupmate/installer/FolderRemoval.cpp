@@ -1,6 +1,8 @@
 #include "FolderRemoval.h"
 
 #include <windows.h>
+#include <utility>
+#include <vector>
 #include "Checked_Removal.h"
 #include "InstallerNames.h"
 
@@ -41,30 +43,54 @@ std::wstring Real_Path(const std::wstring &folder)
 
 void DeleteFolderTree(const std::wstring &path)
 {
-    std::wstring folder = path;
-    if (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    if (State_Of(folder) != Folder_State::Plain)
-        return;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileExW(Checked_Removal::Literal_Path(path + L"*").c_str(), FindExInfoBasic, &entry,
-                                     FindExSearchNameMatch, nullptr, 0);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring full = path + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                Checked_Removal::Remove(full, Kind::Link, false); // the link goes, its target stays
-            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteFolderTree(full + L"\\");
-            else
-                Checked_Removal::Remove(full, Kind::File, false);
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+    // The user may have made the folder deeper than the thread's stack takes: the walk keeps
+    // its own stack, bounded; what lies deeper stays, and so do the folders holding it.
+    struct Level {
+        std::wstring folder; // ends in a backslash
+        std::vector<std::pair<std::wstring, DWORD>> entries; // name, attributes
+        size_t next = 0;
+    };
+    auto enter = [](const std::wstring &folder, std::vector<Level> &levels) {
+        std::wstring plain = folder;
+        if (!plain.empty() && plain.back() == L'\\')
+            plain.pop_back();
+        if (State_Of(plain) != Folder_State::Plain)
+            return;
+        Level level;
+        level.folder = folder;
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileExW(Checked_Removal::Literal_Path(folder + L"*").c_str(), FindExInfoBasic,
+                                         &entry, FindExSearchNameMatch, nullptr, 0);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..")
+                    level.entries.emplace_back(name, entry.dwFileAttributes);
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        levels.push_back(std::move(level));
+    };
+    std::vector<Level> levels;
+    enter(path, levels);
+    while (!levels.empty()) {
+        Level &top = levels.back();
+        if (top.next == top.entries.size()) {
+            std::wstring folder = top.folder;
+            folder.pop_back();
+            levels.pop_back();
+            Checked_Removal::Remove(folder, Kind::Folder, false);
+            continue;
+        }
+        const std::wstring full = top.folder + top.entries[top.next].first;
+        const DWORD attributes = top.entries[top.next++].second;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            Checked_Removal::Remove(full, Kind::Link, false); // the link goes, its target stays
+        else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            Checked_Removal::Remove(full, Kind::File, false);
+        else if (levels.size() < Checked_Removal::Walk_Depth_Limit)
+            enter(full + L"\\", levels);
     }
-    Checked_Removal::Remove(folder, Kind::Folder, false);
 }
 
 void Remove_Data_Folder(const std::wstring &app_data)

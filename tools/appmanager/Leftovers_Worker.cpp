@@ -2,8 +2,9 @@
 
 #include "App_Manager_Messages.h"
 #include "Leftovers_Folder.h"
+#include "Shell_Token.h"
 
-Leftovers_Worker::Leftovers_Worker(HWND page) : page(page) {}
+Leftovers_Worker::Leftovers_Worker(HWND page) : page(page), token_source(&Shell_Token::Open) {}
 
 Leftovers_Worker::~Leftovers_Worker()
 {
@@ -26,6 +27,11 @@ bool Leftovers_Worker::Start_Search(const AUninstall_Entry &entry)
                                       Leftovers_Folder::Protected_Folders(),
                                       Leftovers_Folder::Installed_Folders(entry.key_name));
     search = std::make_unique<ALeftovers_Search>(key_name, folder);
+    if (!entry.machine_wide) {
+        // what the user registered alone names keys and folders of the user's choosing
+        DWORD error = ERROR_SUCCESS;
+        search->Limit_To_User(token_source ? token_source(error) : nullptr);
+    }
     if (setup)
         setup(*search);
     return thread.Start([this] { Search(); });

@@ -21,7 +21,8 @@ public:
     ~Leftovers_Worker();
 
     // Waits for what still runs, then searches for the entry's leftovers: in its install
-    // folder only when that folder may be searched. Posts WM_APP_LEFTOVERS_PROGRESS and,
+    // folder only when that folder may be searched; for a per-user entry only what the user
+    // may delete, as the user. Posts WM_APP_LEFTOVERS_PROGRESS and,
     // unless cancelled, WM_APP_LEFTOVERS_FOUND.
     bool Start_Search(const AUninstall_Entry &entry);
     // Stops watching a search: it ends soon and posts nothing more. A removal goes on.
@@ -39,6 +40,10 @@ public:
 
     bool Is_Running() const { return thread.Is_Running(); }
     bool Wait_Pumping(DWORD milliseconds) { return thread.Wait_Pumping(milliseconds); }
+    // Where a per-user entry's search gets the user's own token (a primary token the search
+    // closes, or null and why): Shell_Token::Open unless a test stands in.
+    using User_Token_Source = HANDLE (*)(DWORD &error);
+    void Set_User_Token_Source(User_Token_Source source) { token_source = source; }
     // A search used for tests: its places set by the caller before Start_Search.
     void Set_Search_Setup(std::function<void(ALeftovers_Search &)> setup) { this->setup = setup; }
 
@@ -54,6 +59,7 @@ private:
     std::vector<std::wstring> files;
     std::vector<std::wstring> failed;
     std::function<void(ALeftovers_Search &)> setup;
+    User_Token_Source token_source;
     std::atomic<bool> found{false}; // the search ended and its lists were taken
     Worker_Thread thread;
 };

@@ -101,6 +101,23 @@ HKEY Open_Key_Without_Links(HKEY root, const std::wstring &path, REGSAM access)
     return key == root ? nullptr : key;
 }
 
+// The calling thread runs as the token's user while it lives; Active says whether it does.
+class As_User {
+public:
+    explicit As_User(HANDLE token) : active(token && ImpersonateLoggedOnUser(token)) {}
+    ~As_User()
+    {
+        if (active)
+            RevertToSelf();
+    }
+    As_User(const As_User &) = delete;
+    As_User &operator=(const As_User &) = delete;
+    bool Active() const { return active; }
+
+private:
+    bool active;
+};
+
 // Deletes the open key itself, without subkeys: the system refuses a key that has some.
 bool Delete_Open_Key(HKEY key)
 {
@@ -120,6 +137,53 @@ ALeftovers_Search::ALeftovers_Search(const std::wstring &key_name, const std::ws
 ALeftovers_Search::~ALeftovers_Search()
 {
     Stop();
+    if (user_token)
+        CloseHandle(user_token);
+}
+
+void ALeftovers_Search::Limit_To_User(HANDLE token)
+{
+    Wait();
+    if (user_token)
+        CloseHandle(user_token);
+    user_only = true;
+    user_token = token;
+}
+
+bool ALeftovers_Search::May_Delete(const std::wstring &entry)
+{
+    const size_t hklm = wcslen(HKLM_PREFIX), hkcu = wcslen(HKCU_PREFIX);
+    HKEY root = entry.compare(0, hklm, HKLM_PREFIX) == 0   ? HKEY_LOCAL_MACHINE
+                : entry.compare(0, hkcu, HKCU_PREFIX) == 0 ? HKEY_CURRENT_USER
+                                                           : nullptr;
+    if (root) {
+        HKEY key = nullptr;
+        const std::wstring path = entry.substr(root == HKEY_LOCAL_MACHINE ? hklm : hkcu);
+        if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+    std::wstring path = entry;
+    if (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    // the right to delete it, or to delete what its folder holds
+    HANDLE opened = CreateFileW(Checked_Removal::Literal_Path(path).c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(opened);
+    return true;
+}
+
+void ALeftovers_Search::Keep_Deletable(std::vector<std::wstring> &entries) const
+{
+    if (!user_only)
+        return;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [this](const std::wstring &entry) { return !delete_right(entry); }),
+                  entries.end());
 }
 
 void ALeftovers_Search::Set_Shortcut_Folders(const std::vector<std::wstring> &folders)
@@ -178,6 +242,13 @@ bool ALeftovers_Search::Key_Path_Matches(const std::wstring &key_path, const std
 
 void ALeftovers_Search::FindLeftovers()
 {
+    // a per-user entry's names and folder are the user's choice: searched as the user, and
+    // nothing listed when that cannot be
+    As_User as_user(user_token);
+    if (user_only && !as_user.Active()) {
+        progress = 100;
+        return;
+    }
     progress = 10;
     std::vector<std::pair<HKEY, std::wstring>> places = registry_places;
     if (!custom_places)
@@ -198,6 +269,7 @@ void ALeftovers_Search::FindLeftovers()
             progress = std::max(progress.load(), steps[i]);
     }
     progress = 65;
+    Keep_Deletable(keys);
     {
         std::lock_guard<std::mutex> guard(lock);
         key_list = keys;
@@ -226,66 +298,121 @@ void ALeftovers_Search::FindLeftovers()
         if (SUCCEEDED(com))
             CoUninitialize();
     }
+    if (user_only) {
+        std::lock_guard<std::mutex> guard(lock);
+        Keep_Deletable(file_list);
+        Keep_Deletable(shortcut_list);
+    }
     progress = 100;
 }
 
 void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found)
 {
-    if (stop)
-        return;
-    HKEY key;
-    // a registry link is opened as itself, so neither it nor where it points is walked
-    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    if (Is_Registry_Link(key)) {
+    // The user makes HKCU as deep as the registry allows: the walk keeps its own stack, and
+    // stops at a bound, rather than recurse until the thread's stack ends the program.
+    struct Level {
+        std::wstring path;
+        std::vector<std::wstring> names;
+        size_t next = 0;
+        bool complete = false;
+    };
+    std::vector<wchar_t> name(4096);
+    auto enter = [&](const std::wstring &key_path, std::vector<Level> &levels) {
+        HKEY key;
+        // a registry link is opened as itself, so neither it nor where it points is walked
+        if (RegOpenKeyExW(root, key_path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+            return;
+        if (Is_Registry_Link(key)) {
+            RegCloseKey(key);
+            return;
+        }
+        Level level;
+        level.path = key_path;
+        DWORD subkeys = 0;
+        level.complete = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        for (DWORD index = 0; level.complete && index < subkeys; ++index) {
+            DWORD length = static_cast<DWORD>(name.size());
+            LONG result = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (result == ERROR_NO_MORE_ITEMS)
+                break;
+            if (result != ERROR_SUCCESS)
+                level.complete = false;
+            else
+                level.names.emplace_back(name.data(), length);
+        }
         RegCloseKey(key);
-        return;
+        // what lies below the bound is not looked at: the key is not known whole
+        if (levels.size() + 1 >= Checked_Removal::Walk_Depth_Limit && !level.names.empty()) {
+            level.names.clear();
+            level.complete = false;
+        }
+        levels.push_back(std::move(level));
+    };
+    std::vector<Level> levels;
+    if (!stop)
+        enter(path, levels);
+    while (!levels.empty()) {
+        if (stop)
+            return;
+        Level &top = levels.back();
+        if (top.next < top.names.size()) {
+            std::wstring child = top.path + L"\\" + top.names[top.next++];
+            enter(child, levels);
+            continue;
+        }
+        // each key after its subkeys
+        if (top.complete && Key_Path_Matches(top.path, key_name))
+            found.push_back(top.path);
+        levels.pop_back();
     }
-    DWORD subkeys = 0;
-    bool complete = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    std::vector<std::wstring> names;
-    for (DWORD index = 0; complete && index < subkeys; ++index) {
-        wchar_t name[4096];
-        DWORD length = 4096;
-        LONG result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        if (result != ERROR_SUCCESS)
-            complete = false;
-        else
-            names.emplace_back(name, length);
-    }
-    RegCloseKey(key);
-    for (const std::wstring &name : names)
-        FindRegistryLeftovers(root, path + L"\\" + name, found);
-    if (complete && Key_Path_Matches(path, key_name))
-        found.push_back(path);
 }
 
 void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Visit &visit)
 {
     if (folder.empty() || stop)
         return;
-    WIN32_FIND_DATAW data;
-    // the literal form: names are listed as they are, however long
-    HANDLE find = FindFirstFileExW(Checked_Removal::Literal_Path(folder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
+    // a user's folders can be deeper than the thread's stack would take: a stack of its own,
+    // bounded, each level's names read at once
+    struct Level {
+        std::wstring folder;
+        std::vector<std::pair<std::wstring, bool>> entries; // name, is a folder
+        size_t next = 0;
+    };
+    auto read = [this](const std::wstring &path) {
+        Level level;
+        level.folder = path;
+        WIN32_FIND_DATAW data;
+        // the literal form: names are listed as they are, however long
+        HANDLE find = FindFirstFileExW(Checked_Removal::Literal_Path(path + L"\\*").c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, 0);
+        if (find == INVALID_HANDLE_VALUE)
+            return level;
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            // a junction or symbolic link is neither listed nor followed
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                continue;
+            level.entries.emplace_back(name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        } while (!stop && FindNextFileW(find, &data));
+        FindClose(find);
+        return level;
+    };
+    std::vector<Level> levels;
+    levels.push_back(read(folder));
+    while (!levels.empty() && !stop) {
+        Level &top = levels.back();
+        if (top.next == top.entries.size()) {
+            levels.pop_back();
             continue;
-        // a junction or symbolic link is neither listed nor followed
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            continue;
-        std::wstring path = folder + L"\\" + name;
-        bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (visit(folder, path, is_folder) && is_folder)
-            Walk_Folder(path, visit);
-    } while (!stop && FindNextFileW(find, &data));
-    FindClose(find);
+        }
+        const auto &entry = top.entries[top.next++];
+        std::wstring path = top.folder + L"\\" + entry.first;
+        if (visit(top.folder, path, entry.second) && entry.second && levels.size() < Checked_Removal::Walk_Depth_Limit)
+            levels.push_back(read(path));
+    }
 }
 
 void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
@@ -360,6 +487,13 @@ void ALeftovers_Search::Remove_Keys()
         std::lock_guard<std::mutex> guard(lock);
         keys.swap(key_list);
     }
+    // the user's own leftovers go with the user's own rights, never more
+    As_User as_user(user_token);
+    if (user_only && !as_user.Active()) {
+        std::lock_guard<std::mutex> guard(lock);
+        failed_list.insert(failed_list.end(), keys.begin(), keys.end());
+        return;
+    }
     Sort_Deepest_First(keys);
     std::vector<std::wstring> failed;
     for (const std::wstring &text : keys) {
@@ -408,6 +542,12 @@ void ALeftovers_Search::Remove_Files()
         std::lock_guard<std::mutex> guard(lock);
         files.swap(file_list);
         shortcuts = shortcut_list;
+    }
+    As_User as_user(user_token);
+    if (user_only && !as_user.Active()) {
+        std::lock_guard<std::mutex> guard(lock);
+        failed_list.insert(failed_list.end(), files.begin(), files.end());
+        return;
     }
     std::vector<std::wstring> failed;
     std::vector<std::wstring> folders;

@@ -53,6 +53,17 @@ public:
     // The registry places searched: root and key path; tests point them at fixture keys.
     void Set_Registry_Places(const std::vector<std::pair<HKEY, std::wstring>> &places);
 
+    // For an entry the user registered alone: only what the user's own token (a primary
+    // token, taken over and closed by the search) may delete is listed and removed, the
+    // search and the removal running as that user. A null token lists nothing.
+    void Limit_To_User(HANDLE token);
+    // Whether the user may delete a listed entry ("HKEY_...\..." key, file, or folder ending
+    // in "\"), asked while the thread runs as the user: by default an open for deletion.
+    // Tests stand in where Wine keeps no access lists.
+    using Delete_Right = bool (*)(const std::wstring &entry);
+    void Set_Delete_Right(Delete_Right judge) { delete_right = judge; }
+    static bool May_Delete(const std::wstring &entry);
+
     // True when a path component of key_path equals name (case-insensitive), and name is
     // neither too short nor one that many programs share ("Microsoft", "Classes" and the like).
     static bool Key_Path_Matches(const std::wstring &key_path, const std::wstring &name);
@@ -62,12 +73,15 @@ private:
     void FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found);
     // Gives every entry below the folder that is no junction or link to visit (the folder
     // it stands in, its path, whether it is a folder), a folder before what it holds: visit
-    // answers whether to go into it. Ends early when the search stops.
+    // answers whether to go into it. Ends early when the search stops; goes no deeper than
+    // Checked_Removal::Walk_Depth_Limit levels, as the key walk.
     using Folder_Visit = std::function<bool(const std::wstring &, const std::wstring &, bool)>;
     void Walk_Folder(const std::wstring &folder, const Folder_Visit &visit);
     void ListInstallFolder(const std::wstring &folder);
     void FindShortcutsToFolder(const std::wstring &folder);
     bool Is_Removable(const std::wstring &path, const std::vector<std::wstring> &shortcuts) const;
+    // only what the user may delete, when the search is limited to the user
+    void Keep_Deletable(std::vector<std::wstring> &entries) const;
 
     std::wstring key_name;
     std::wstring install_folder;
@@ -83,4 +97,7 @@ private:
     std::vector<std::wstring> shortcut_folders;
     bool custom_places = false;
     std::vector<std::pair<HKEY, std::wstring>> registry_places;
+    bool user_only = false;
+    HANDLE user_token = nullptr;
+    Delete_Right delete_right = &ALeftovers_Search::May_Delete;
 };

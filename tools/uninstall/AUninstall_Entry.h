@@ -7,6 +7,7 @@
 #include <string>
 
 class AsLanguage_Manager;
+class Protected_Folder;
 
 // Posted to the owner window when an uninstall ended: wparam the AUninstall_Entry, lparam
 // the result code (0 = uninstalled).
@@ -58,6 +59,11 @@ public:
     static void Set_Refusal_Sink(Refusal_Sink sink) { refusal_sink = sink; }
     // The language of the refusal's text (none: English).
     static void Set_Language(const AsLanguage_Manager *language) { text_language = language; }
+    // A machine entry's uninstaller runs elevated only when it and every folder above it are
+    // written by administrators alone (Protected_Folder::Open_Admin_Written_File); any other
+    // runs as a per-user one does, or is refused. What judges that: the system's access
+    // lists unless a test gives a stand-in (null: the system's again).
+    static void Set_Access_Lists(Protected_Folder *lists) { access_lists = lists; }
 
     DWORD last_error = 0;
     bool uninstallable = false;
@@ -84,6 +90,7 @@ private:
     static std::atomic<User_Token_Source> user_token_source;
     static std::atomic<Refusal_Sink> refusal_sink;
     static std::atomic<const AsLanguage_Manager *> text_language;
+    static std::atomic<Protected_Folder *> access_lists;
 };
 
 // Extracts the small icon of a Start-menu shortcut whose base name occurs in name; true

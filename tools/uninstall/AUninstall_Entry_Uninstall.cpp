@@ -7,6 +7,7 @@
 #include "AsLanguage_Manager.h"
 #include "CProgramLog.h"
 #include "Private_Temp_Folder.h"
+#include "Protected_Folder.h"
 #include "Shell_Token.h"
 #include "Uninstall_Command.h"
 #include "CMessageBox.h"
@@ -15,6 +16,7 @@ std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
 std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
 std::atomic<AUninstall_Entry::Refusal_Sink> AUninstall_Entry::refusal_sink{nullptr};
 std::atomic<const AsLanguage_Manager *> AUninstall_Entry::text_language{nullptr};
+std::atomic<Protected_Folder *> AUninstall_Entry::access_lists{nullptr};
 
 namespace {
 // Windows Installer: done, a restart completes it (3010) or was started (1641).
@@ -129,25 +131,44 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     GetSystemTimeAsFileTime(&started);
     std::wstring temp_folder;
     BOOL created = FALSE;
+    // elevated only a program nobody but the administrators can replace, or put a DLL
+    // beside, held so until it has started; any other runs with the user's own rights
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::wstring why_not_elevated;
     if (machine_wide) {
+        Protected_Folder *lists = access_lists.load();
+        held = (lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(program, why_not_elevated);
+        if (held == INVALID_HANDLE_VALUE)
+            Log(L"Uninstall", display_name + L": run with the user's own rights, as its program " + why_not_elevated);
+    }
+    if (held != INVALID_HANDLE_VALUE) {
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
-        if (!Make_Protected_Folder(temp_folder))
+        if (!Make_Protected_Folder(temp_folder)) {
+            CloseHandle(held);
             return Refuse(GetLastError(), 1823);
+        }
         std::vector<wchar_t> environment = Environment_With_Temp(temp_folder);
         created = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                                  environment.data(), nullptr, &startup, &process);
+        DWORD error_of_start = GetLastError();
+        CloseHandle(held);
+        SetLastError(error_of_start);
     } else {
-        // registered for this user alone, by whatever the user ran: only with the user's own rights
+        // registered for this user alone, by whatever the user ran, or lying where users
+        // write: only with the user's own rights
         DWORD error = ERROR_SUCCESS;
         User_Token_Source source = user_token_source.load();
         HANDLE token = source ? source(error) : nullptr;
         if (!token)
-            return Refuse(error, 1824, std::to_wstring(error));
+            return machine_wide ? Refuse(error, 1920, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
         // no environment given: the user's own, made from the token's profile
         created = CreateProcessWithTokenW(token, 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT, nullptr,
                                           nullptr, &startup, &process);
         DWORD error_of_start = GetLastError();
         CloseHandle(token);
+        // a machine's uninstaller that asks for elevation is not given it
+        if (!created && machine_wide)
+            return Refuse(error_of_start, 1920, why_not_elevated);
         SetLastError(error_of_start);
     }
     if (!created) {

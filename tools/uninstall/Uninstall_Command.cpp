@@ -41,7 +41,7 @@ bool Find_Bare_Name(const std::wstring &name, std::wstring &program)
     std::vector<std::wstring> names{name};
     if (Uninstall_Command::Lower_File_Name(name).find(L'.') == std::wstring::npos)
         names.push_back(name + L".exe");
-    for (auto query : {&GetSystemDirectoryW, &GetWindowsDirectoryW}) {
+    for (auto query : {&GetSystemDirectoryW, &GetSystemWindowsDirectoryW}) {
         std::wstring folder = Folder(query);
         if (folder.empty())
             continue;

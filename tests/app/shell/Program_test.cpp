@@ -236,6 +236,25 @@ TEST(Program_File, SectionsSitAtPageAlignedFileOffsets)
         EXPECT_EQ(0u, sections[i].PointerToRawData % 4096) << i;
 }
 
+// On a session host an image without the terminal-server bit is given a Windows folder in
+// the user's profile: the admin-only folders the program makes there would be the user's.
+TEST(Program_File, IsTerminalServerAware)
+{
+    HANDLE file = ::CreateFileW(Program_Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    std::vector<char> head(4096);
+    DWORD read = 0;
+    const bool done = ::ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
+    ::CloseHandle(file);
+    ASSERT_TRUE(done);
+    ASSERT_GE(read, sizeof(IMAGE_DOS_HEADER));
+    auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(head.data());
+    ASSERT_LE(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64), static_cast<size_t>(read));
+    auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS64 *>(head.data() + dos->e_lfanew);
+    EXPECT_NE(0, nt->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+}
+
 TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
 {
     std::wstring file = TestPaths::Executable_Folder() + L"\\program_export.xls";

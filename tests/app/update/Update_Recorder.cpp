@@ -3,7 +3,9 @@
 // With HK_UPDATE_PROBE it tries to change its own image (open it for writing, open it for
 // delete, rename it) and appends what it was answered to that file, as
 // "write=refused delete=refused rename=refused" (or "allowed" for each). With HK_UPDATE_TEMP
-// it appends its TEMP and TMP to that file, as "TEMP=... TMP=...".
+// it appends its TEMP and TMP to that file, as "TEMP=... TMP=...". With HK_UPDATE_REGISTER it
+// registers itself as the product under that key name of HKLM's 64-bit Uninstall list, as a
+// package that installs beside the installed copy does; HK_UPDATE_EXIT is its exit code.
 #include <windows.h>
 #include <cstdio>
 #include <string>
@@ -60,8 +62,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Append_Line(L"HK_UPDATE_TEMP", std::wstring(L"TEMP=") + temp + L" TMP=" + tmp);
     }
     Append_Line(L"HK_UPDATE_RECORD", GetCommandLineW());
+    wchar_t key_name[128] = L"";
+    if (GetEnvironmentVariableW(L"HK_UPDATE_REGISTER", key_name, 128)) {
+        HKEY entry = nullptr;
+        const std::wstring path = std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + key_name;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr,
+                            &entry, nullptr) == ERROR_SUCCESS) {
+            const wchar_t name[] = L"Quillmark Hivekeeper";
+            RegSetValueExW(entry, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE *>(name), sizeof(name));
+            wchar_t self[MAX_PATH] = L"";
+            const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+            RegSetValueExW(entry, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE *>(self),
+                           (length + 1) * sizeof(wchar_t));
+            RegCloseKey(entry);
+        }
+    }
     wchar_t sleep[32] = L"";
     if (GetEnvironmentVariableW(L"HK_UPDATE_SLEEP", sleep, 32))
         Sleep(static_cast<DWORD>(_wtoi(sleep)));
+    wchar_t code[32] = L"";
+    if (GetEnvironmentVariableW(L"HK_UPDATE_EXIT", code, 32))
+        return _wtoi(code);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "PackageVerifier.h"
 #include "Recorded_Lines.h"
 #include "Registry_Link.h"
+#include "Stand_In_Protected_Folder.h"
 #include "TestMachineSettings.h"
 #include "TestPaths.h"
 #include "Test_Update_Rules.h"
@@ -29,6 +30,8 @@
 namespace {
 const wchar_t Uninstall_List[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const wchar_t Entry_Name[] = L"HkUpdateTestEntry";
+// the entry a package registers beside the installed copy
+const wchar_t New_Entry_Name[] = L"HkUpdateTestNewEntry";
 const wchar_t Product_Key[] = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper";
 
 struct RecordingUi : UpdateWorkerUi {
@@ -103,8 +106,12 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableW(L"HK_UPDATE_RECORD", nullptr);
+        for (const wchar_t *variable : {L"HK_UPDATE_REGISTER", L"HK_UPDATE_EXIT"})
+            SetEnvironmentVariableW(variable, nullptr);
         for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
             Remove_Entry(view);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(Uninstall_List) + L"\\" + New_Entry_Name).c_str(),
+                        KEY_WOW64_64KEY, 0);
         Remove_Install_Folder_Value();
         TestPaths::Remove_Tree(folder);
     }
@@ -300,10 +307,10 @@ TEST_F(UpdateWorkerTest, AVerifiedPackageReplacesTheInstalledCopy)
                                                  L"Applying updates. Please, wait...", L"All operation completed."};
     EXPECT_EQ(expected_status, ui.statuses);
 
+    // the package took the installed copy's place: its uninstaller would remove the new one
     std::vector<std::wstring> lines = Recorded();
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(L"\"" + uninstaller + L"\" SHOWSURV=NO /quiet /norestart", lines[0]);
-    EXPECT_EQ(L"\"" + worker.Package_Path() + L"\" /S /D=" + install_folder, lines[1]);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(L"\"" + worker.Package_Path() + L"\" /S /D=" + install_folder, lines[0]);
     EXPECT_EQ(install_folder, Install_Folder_Value());
     DeleteFileW(worker.Package_Path().c_str());
 }
@@ -379,7 +386,9 @@ TEST_F(UpdateWorkerTest, NothingIsUninstalledWhenAStepFails)
         EXPECT_TRUE(ui.started.empty()) << c.name;
         EXPECT_EQ(L"", Install_Folder_Value()) << c.name;
         if (c.result == UPDATE_CANCELLED) {
-            EXPECT_TRUE(ui.warnings.empty()) << c.name;
+            // said, and that the installed version is kept
+            ASSERT_EQ(1u, ui.warnings.size()) << c.name;
+            EXPECT_NE(std::wstring::npos, ui.warnings[0].find(L"installed version is kept")) << c.name;
         } else {
             EXPECT_EQ(1u, ui.warnings.size()) << c.name;
             EXPECT_TRUE(ui.closed) << c.name;
@@ -450,6 +459,69 @@ TEST_F(UpdateWorkerTest, AnInstallerThatCannotStartIsReported)
     DeleteFileW(worker.Package_Path().c_str());
 }
 
+// The installed copy stays until the new version is in: a package that fails is reported
+// with its code, nothing is uninstalled and no program is started. One that installs beside
+// the copy (an entry of its own) has the old copy's uninstaller run after it, and elevated
+// only when the administrators alone can change that uninstaller (Wine keeps no access
+// lists: the stand-in gives what Windows would show); else the user is told.
+TEST_F(UpdateWorkerTest, TheInstalledCopyGoesOnlyAfterTheNewOneInstalled)
+{
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    struct Case {
+        const char *what;
+        const wchar_t *exit_code;
+        bool registers_beside;
+        std::wstring uninstaller_sddl;
+        Update_Result result;
+        bool uninstalled, started;
+        const wchar_t *warning; // a part of the one warning, or null for none
+    } cases[] = {
+        {"the package fails", L"1603", true, admin, UPDATE_INSTALLER_FAILED, false, false, L"1603"},
+        {"it fails before it registers", L"2", false, admin, UPDATE_INSTALLER_FAILED, false, false, L"installed version is kept"},
+        {"it installs beside the copy", L"0", true, admin, UPDATE_DONE, true, true, nullptr},
+        {"a restart completes it", L"3010", true, admin, UPDATE_DONE, true, true, nullptr},
+        {"users may change the old uninstaller", L"0", true, users_write, UPDATE_DONE, false, true,
+         L"others than the administrators"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(record.c_str());
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(Uninstall_List) + L"\\" + New_Entry_Name).c_str(),
+                        KEY_WOW64_64KEY, 0);
+        SetEnvironmentVariableW(L"HK_UPDATE_EXIT", c.exit_code);
+        SetEnvironmentVariableW(L"HK_UPDATE_REGISTER", c.registers_beside ? New_Entry_Name : nullptr);
+        Stand_In_Protected_Folder lists;
+        lists.Set_Path_Descriptors(uninstaller, c.uninstaller_sddl, admin, admin, admin);
+        Update_Rules rules = Test_Update_Rules::Rules();
+        rules.access_lists = &lists;
+        auto server = Serve(200);
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, rules);
+        EXPECT_EQ(c.result, worker.Run());
+        SetEnvironmentVariableW(L"HK_UPDATE_EXIT", nullptr);
+        SetEnvironmentVariableW(L"HK_UPDATE_REGISTER", nullptr);
+        const std::vector<std::wstring> lines = Recorded();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::wstring::npos, lines[0].find(L" /S /D=")) << "the package runs first";
+        ASSERT_EQ(c.uninstalled ? 2u : 1u, lines.size());
+        if (c.uninstalled)
+            EXPECT_EQ(L"\"" + uninstaller + L"\" SHOWSURV=NO /quiet /norestart", lines[1]);
+        EXPECT_EQ(c.started, !ui.started.empty());
+        EXPECT_TRUE(ui.closed);
+        if (c.warning) {
+            ASSERT_EQ(1u, ui.warnings.size());
+            EXPECT_NE(std::wstring::npos, ui.warnings[0].find(c.warning))
+                << std::string(ui.warnings[0].begin(), ui.warnings[0].end());
+        } else {
+            EXPECT_TRUE(ui.warnings.empty());
+        }
+        DeleteFileW(worker.Package_Path().c_str());
+    }
+}
+
 TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
 {
     SetEnvironmentVariableW(L"HK_UPDATE_SLEEP", L"30000");
@@ -481,6 +553,8 @@ TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
     SetEnvironmentVariableW(L"HK_UPDATE_SLEEP", nullptr);
     EXPECT_EQ(UPDATE_CANCELLED, job.result);
     EXPECT_TRUE(ui.started.empty());
+    ASSERT_EQ(1u, ui.warnings.size());
+    EXPECT_NE(std::wstring::npos, ui.warnings[0].find(L"may be incomplete"));
     DeleteFileW(worker.Package_Path().c_str());
 }
 
@@ -657,10 +731,11 @@ TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
 {
     // both run elevated: what they unpack must not land in the user's TEMP
     Plant_Entry(KEY_WOW64_32KEY, L"Quillmark Hivekeeper");
+    SetEnvironmentVariableW(L"HK_UPDATE_REGISTER", New_Entry_Name);
     const std::wstring temps = folder + L"\\temps.txt";
     std::wstring path;
     ASSERT_EQ(UPDATE_DONE, Run_Telling_Recorder(L"HK_UPDATE_TEMP", temps, path));
-    ASSERT_EQ(2u, Recorded().size()) << "the uninstaller and the installer ran";
+    ASSERT_EQ(2u, Recorded().size()) << "the installer and the uninstaller ran";
     const std::wstring package_folder = path.substr(0, path.find_last_of(L'\\'));
     const std::wstring expected = L"TEMP=" + package_folder + L" TMP=" + package_folder;
     EXPECT_EQ((std::vector<std::wstring>{expected, expected}), Recorded_Lines(temps));
@@ -900,7 +975,8 @@ TEST_F(UpdateWorkerTest, AnOlderPackageIsRefused)
             EXPECT_EQ(1u, ui.warnings.size()) << c.what;
             EXPECT_TRUE(ui.started.empty()) << c.what;
         } else {
-            EXPECT_EQ(2u, Recorded().size()) << c.what;
+            // the package alone: it takes the installed copy's place
+            EXPECT_EQ(1u, Recorded().size()) << c.what;
         }
     }
     // a package that names no version

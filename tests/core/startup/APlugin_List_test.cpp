@@ -2,6 +2,7 @@
 #include "APlugin_List.h"
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
+#include "Stand_In_Protected_Folder.h"
 #include "TestPaths.h"
 
 #include <objbase.h>
@@ -659,4 +660,53 @@ TEST_F(Plugins, AHelperWhoseMachineServerChangedSinceTheListingIsLeftAlone)
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Machine_Classes + id));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
     EXPECT_FALSE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+}
+
+// Wine keeps no access lists: the stand-in gives the server, its folder and the folders above
+// it the descriptors Windows would show. regsvr32 runs with administrator rights and loads
+// the server and what lies beside it, so only a server that the administrators alone can
+// change is loaded; any other loses its keys and stays where it is.
+TEST_F(Plugins, AMachineHelperWhoseServerUsersCanChangeLosesItsKeysUnloaded)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    // a drive's root: users may add folders of their own, nothing more
+    const std::wstring root_like = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;BU)";
+    struct Case {
+        const char *what;
+        std::wstring file, folder, above;
+        bool loaded;
+    } cases[] = {
+        {"written by administrators alone", admin, admin, root_like, true},
+        {"users may write the file", L"O:BAD:(A;;FA;;;BA)(A;;0x12019f;;;BU)", admin, root_like, false},
+        {"the file is a user's own", L"O:S-1-5-21-1-2-3-1001D:(A;;FA;;;BA)", admin, root_like, false},
+        {"users may add a file beside it", admin, L"O:BAD:(A;;FA;;;BA)(A;;0x2;;;BU)", root_like, false},
+        {"a folder above lets users remove what it holds", admin, admin, L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;BU)", false},
+        {"a folder above without an access list", admin, admin, L"O:BA", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Stand_In_Protected_Folder lists;
+        std::wstring id = New_Id();
+        std::wstring server = Marker_Server(folder, (L"machine " + id + L".dll").c_str());
+        lists.Set_Path_Descriptors(server, c.file, c.folder, c.above, root_like);
+        Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+        Plant(HKEY_LOCAL_MACHINE, Machine_Classes + id);
+        Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id, nullptr, L"HK Machine Helper");
+        Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id + L"\\InprocServer32", nullptr, server);
+
+        APlugin_List plugins;
+        int index = Find(plugins.Get_Plugins(), L"HK Machine Helper", server);
+        ASSERT_GE(index, 0);
+        APlugin_List::Set_Access_Lists(&lists);
+        const bool removed = Remove_At(plugins, index);
+        APlugin_List::Set_Access_Lists(nullptr);
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(c.loaded, Was_Loaded(server));
+        EXPECT_TRUE(GetFileAttributesW(server.c_str()) != INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Machine_Classes + id));
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+        EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    }
 }

@@ -20,6 +20,22 @@ void Stand_In_Protected_Folder::Set_Descriptor(const std::wstring &path, const s
     descriptors[Key(path)] = sddl;
 }
 
+void Stand_In_Protected_Folder::Set_Path_Descriptors(const std::wstring &file, const std::wstring &file_sddl,
+                                                     const std::wstring &folder_sddl, const std::wstring &above_sddl,
+                                                     const std::wstring &root_sddl)
+{
+    Set_Descriptor(file, file_sddl);
+    bool holding = true;
+    for (size_t slash = file.find_last_of(L'\\'); slash != std::wstring::npos && slash >= 2;
+         slash = slash == 2 ? std::wstring::npos : file.find_last_of(L'\\', slash - 1)) {
+        if (slash == 2)
+            Set_Descriptor(file.substr(0, 3), root_sddl);
+        else
+            Set_Descriptor(file.substr(0, slash), holding ? folder_sddl : above_sddl);
+        holding = false;
+    }
+}
+
 bool Stand_In_Protected_Folder::Create_With(const std::wstring &path, const wchar_t *sddl)
 {
     asked.push_back(sddl);

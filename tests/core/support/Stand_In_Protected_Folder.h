@@ -15,6 +15,10 @@ public:
     std::vector<std::wstring> asked;
     // From now on the folder reads back this descriptor.
     void Set_Descriptor(const std::wstring &path, const std::wstring &sddl);
+    // The file, the folder holding it, each folder further up and its drive's root read back
+    // these, as Windows would show a program's place.
+    void Set_Path_Descriptors(const std::wstring &file, const std::wstring &file_sddl, const std::wstring &folder_sddl,
+                              const std::wstring &above_sddl, const std::wstring &root_sddl);
     // when set, folders made from now on read back this descriptor instead of the one asked
     std::wstring made_as;
 

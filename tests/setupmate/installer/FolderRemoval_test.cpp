@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <malloc.h>
 #include <string>
 
 #include "FolderRemoval.h"
@@ -68,4 +69,62 @@ TEST(SetupmateFolderRemoval, RemovesTheDataFolderButNeverWhatALinkInItsPlaceLead
         }
     }
     TestPaths::Remove_Tree(links + L"\\plain\\Quillmark");
+}
+
+namespace {
+struct Removal_Job {
+    std::wstring folder;
+};
+
+DWORD WINAPI Remove_On_Small_Stack(void *job)
+{
+    // the stack eaten down to 128 KiB, whatever size the system gave the thread (Wine gives at
+    // least 1 MiB): _alloca probes each page on its way
+    using Limits = void(WINAPI *)(PULONG_PTR, PULONG_PTR);
+    auto limits = reinterpret_cast<Limits>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetCurrentThreadStackLimits")));
+    ULONG_PTR low = 0, high = 0;
+    if (!limits)
+        return 2;
+    limits(&low, &high);
+    volatile char here = 0;
+    const ULONG_PTR left = reinterpret_cast<ULONG_PTR>(&here) - low;
+    const ULONG_PTR keep = 128 * 1024;
+    if (left > keep) {
+        volatile char *eaten = static_cast<volatile char *>(_alloca(left - keep));
+        eaten[0] = here;
+    }
+    FolderRemoval::DeleteFolderTree(static_cast<Removal_Job *>(job)->folder + L"\\");
+    return 0;
+}
+}
+
+// A user's data folder can be deeper than a custom action's stack takes frames of a
+// recursion: the removal walks it with a stack of its own, so 128 KiB of a thread's stack
+// take a chain of 300 folders, each removed.
+TEST(SetupmateFolderRemoval, AFolderChainDeeperThanTheThreadStackIsRemoved)
+{
+    const std::wstring scratch = TestPaths::Make_Scratch_Folder(L"setupmate-deep");
+    Removal_Job job{scratch + L"\\Quillmark Hivekeeper"};
+    std::wstring deep = job.folder;
+    // what a failed earlier run left may be there already
+    auto made = [](const std::wstring &path) {
+        return CreateDirectoryW(Literal(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    };
+    ASSERT_TRUE(made(deep));
+    for (int level = 0; level < 300; ++level) {
+        deep += L"\\d";
+        ASSERT_TRUE(made(deep)) << level;
+    }
+    ASSERT_TRUE(TestPaths::Write_File(Literal(deep + L"\\f.txt"), "x"));
+    HANDLE thread = CreateThread(nullptr, 128 * 1024, &Remove_On_Small_Stack, &job, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 nullptr);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 120000));
+    DWORD code = 1;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    EXPECT_EQ(0u, code);
+    EXPECT_FALSE(Exists(job.folder));
+    TestPaths::Remove_Tree(scratch);
 }

@@ -5,6 +5,7 @@
 #include "APlugin_List.h"
 #include "App_Manager_Messages.h"
 #include "Leftovers_Worker.h"
+#include <atomic>
 #include "Plugin_Remover.h"
 #include "Program_List_Reader.h"
 #include "RegistryFixture.h"
@@ -166,6 +167,49 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
     worker.Cancel();
     EXPECT_TRUE(worker.Wait_Pumping(60000));
     EXPECT_EQ(page.Wait_For(WM_APP_LEFTOVERS_FOUND, 200), nullptr);
+    TestPaths::Remove_Tree(scratch);
+}
+
+namespace {
+std::atomic<int> leftover_token_requests{0};
+HANDLE No_User_Token(DWORD &error)
+{
+    ++leftover_token_requests;
+    error = ERROR_NOT_FOUND;
+    return nullptr;
+}
+}
+
+// A per-user entry's leftovers are searched as the user: without the user's own token
+// nothing is offered; a machine entry's search asks for none.
+TEST(Leftovers_Worker, APerUserEntryIsSearchedOnlyWithTheUsersToken)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"worker-user");
+    std::wstring folder = scratch + L"\\HkWorkerUserApp";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\a.txt", "a"));
+    AUninstall_Texts texts;
+    texts.key_name = L"HkWorkerUserApp";
+    texts.display_name = L"HkWorker User App";
+    texts.install_location = folder;
+    Page_Window page;
+    Leftovers_Worker worker(page.Get());
+    worker.Set_User_Token_Source(&No_User_Token);
+    worker.Set_Search_Setup([&](ALeftovers_Search &search) {
+        search.Set_Registry_Places({});
+        search.Set_Shortcut_Folders({});
+    });
+    for (bool machine_wide : {false, true}) {
+        SCOPED_TRACE(machine_wide ? "machine" : "user");
+        leftover_token_requests = 0;
+        AUninstall_Entry entry(true, machine_wide, texts, 0, nullptr);
+        page.messages.clear();
+        ASSERT_TRUE(worker.Start_Search(entry));
+        ASSERT_NE(page.Wait_For(WM_APP_LEFTOVERS_FOUND, 60000), nullptr);
+        EXPECT_EQ(machine_wide ? 0 : 1, leftover_token_requests.load());
+        EXPECT_EQ(machine_wide ? 1u : 0u, worker.Get_Files().size());
+    }
+    ASSERT_TRUE(worker.Wait_Pumping(60000));
     TestPaths::Remove_Tree(scratch);
 }
 

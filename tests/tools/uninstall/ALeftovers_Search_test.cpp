@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include "ALeftovers_Search.h"
+#include "Checked_Removal.h"
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
 #include "RegistryFixture.h"
@@ -640,4 +641,127 @@ TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
     Registry_Link::Remove(vendor);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
     RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
+}
+
+namespace {
+size_t Levels(const std::wstring &path)
+{
+    return static_cast<size_t>(std::count(path.begin(), path.end(), L'\\'));
+}
+}
+
+// A standard user can make a key chain in HKCU as deep as the registry lets them, deeper
+// than a recursion's frames fit on the thread's stack: the search walks it with a stack of
+// its own down to its bound and ends normally, listing nothing deeper.
+TEST_F(Planted_Leftovers, AKeyChainDeeperThanTheStackEndsTheSearchNormally)
+{
+    const std::wstring top = L"SOFTWARE\\HkVendor\\HkLeftoverApp";
+    HKEY parent = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, top.c_str(), 0, KEY_CREATE_SUB_KEY, &parent));
+    const size_t chain = Checked_Removal::Walk_Depth_Limit + 40;
+    for (size_t level = 0; level < chain; ++level) {
+        HKEY child = nullptr;
+        LONG made = RegCreateKeyExW(parent, L"k", 0, nullptr, 0, KEY_CREATE_SUB_KEY, nullptr, &child, nullptr);
+        RegCloseKey(parent);
+        ASSERT_EQ(ERROR_SUCCESS, made) << level;
+        parent = child;
+    }
+    RegCloseKey(parent);
+
+    ALeftovers_Search search(KEY_NAME, L"");
+    search.Set_Registry_Places({{HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor"}});
+    Run_Search(search);
+    size_t deepest = 0;
+    for (const std::wstring &key : search.Get_Keys())
+        deepest = std::max(deepest, Levels(key));
+    // "HKEY_CURRENT_USER\SOFTWARE\HkVendor\..." : the place itself is two levels down
+    EXPECT_GT(deepest, 300u) << "the chain was walked past where the recursion ended";
+    EXPECT_LE(deepest, Checked_Removal::Walk_Depth_Limit + 1);
+}
+
+// A folder tree the user made deeper than the bound is listed down to it, and no deeper.
+TEST(Leftovers_Files, AFolderChainIsWalkedNoDeeperThanTheBound)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"leftovers-deep");
+    const std::wstring folder = scratch + L"\\HkDeepApp";
+    std::wstring deep = folder;
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    for (size_t level = 0; level < Checked_Removal::Walk_Depth_Limit + 20; ++level) {
+        deep += L"\\d";
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << level;
+    }
+    ALeftovers_Search search(KEY_NAME, folder);
+    search.Set_Registry_Places({});
+    search.Set_Shortcut_Folders({});
+    Run_Search(search);
+    const std::vector<std::wstring> files = search.Get_Files();
+    size_t deepest = 0;
+    for (const std::wstring &file : files)
+        deepest = std::max(deepest, Levels(file) - Levels(folder));
+    EXPECT_GT(deepest, 300u);
+    // each folder listed ends in a backslash: one more than the levels below the folder
+    EXPECT_LE(deepest, Checked_Removal::Walk_Depth_Limit + 1);
+    // deepest first, in the literal form: the paths are longer than the plain calls take
+    for (; deep.size() > folder.size(); deep.resize(deep.rfind(L'\\')))
+        RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+    TestPaths::Remove_Tree(scratch);
+}
+
+namespace {
+// Wine keeps no access lists: the stand-in says what Windows would, that the user may delete
+// no key of the machine's and no file named "locked.txt".
+bool Stand_In_Delete_Right(const std::wstring &entry)
+{
+    return entry.compare(0, 19, L"HKEY_LOCAL_MACHINE\\") != 0 && entry.find(L"locked.txt") == std::wstring::npos;
+}
+}
+
+// A per-user entry's key name and folder are the user's choice: its search offers, and its
+// removal deletes, only what the user's own token may delete, running as the user; without
+// that token nothing is offered.
+TEST_F(Planted_Leftovers, APerUserEntryOffersOnlyWhatTheUserMayDelete)
+{
+    const std::wstring folder = scratch + L"\\HkUserLeftApp";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\mine.txt", "mine"));
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\locked.txt", "not the user's"));
+    const std::vector<std::pair<HKEY, std::wstring>> places = {{HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"},
+                                                              {HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"}};
+    ALeftovers_Search search(KEY_NAME, folder);
+    search.Set_Registry_Places(places);
+    search.Set_Shortcut_Folders({});
+    DWORD error = ERROR_SUCCESS;
+    HANDLE token = Shell_Token::Own(error);
+    ASSERT_NE(nullptr, token);
+    search.Limit_To_User(token);
+    search.Set_Delete_Right(&Stand_In_Delete_Right);
+    Run_Search(search);
+    const std::vector<std::wstring> keys = search.Get_Keys(), files = search.Get_Files();
+    EXPECT_EQ(3u, keys.size());
+    for (const std::wstring &key : keys)
+        EXPECT_EQ(0u, key.find(L"HKEY_CURRENT_USER\\")) << std::string(key.begin(), key.end());
+    EXPECT_EQ(std::vector<std::wstring>{folder + L"\\mine.txt"}, files);
+
+    // what was not offered is not removed, were it chosen
+    std::vector<std::wstring> chosen = keys;
+    chosen.insert(chosen.end(), files.begin(), files.end());
+    chosen.push_back(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\HkLeftoverApp");
+    chosen.push_back(folder + L"\\locked.txt");
+    search.Keep_Only(chosen);
+    search.Remove_Keys();
+    search.Remove_Files();
+    EXPECT_TRUE(search.Take_Failed().empty());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
+    EXPECT_FALSE(Exists(folder + L"\\mine.txt"));
+    EXPECT_TRUE(Exists(folder + L"\\locked.txt"));
+
+    // no token of the user's: nothing is offered
+    ALeftovers_Search without(KEY_NAME, folder);
+    without.Set_Registry_Places(places);
+    without.Set_Shortcut_Folders({});
+    without.Limit_To_User(nullptr);
+    Run_Search(without);
+    EXPECT_TRUE(without.Get_Keys().empty());
+    EXPECT_TRUE(without.Get_Files().empty());
 }

@@ -10,6 +10,7 @@
 #include "Refused_Shell_Token.h"
 #include "Platform_Host.h"
 #include "Shell_Token.h"
+#include "Stand_In_Protected_Folder.h"
 #include "User_Start.h"
 #include "TestPaths.h"
 #include "Uninstall_Command.h"
@@ -419,6 +420,64 @@ TEST_F(Uninstaller_Test, AMachineWideUninstallerGetsAPrivateTempThatIsRemovedAft
     lines = Recorded_Lines(seen);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find(below), std::wstring::npos);
+}
+
+// Wine keeps no access lists: the stand-in gives the uninstaller, its folder and the folders
+// above it what Windows would show. A machine entry's uninstaller runs elevated, with the
+// private TEMP and no user token asked, only when the administrators alone can change it or
+// put a file beside it; any other runs with the user's own token, or, without one, is refused
+// with a message and never run.
+TEST_F(Uninstaller_Test, AMachineUninstallerUsersCanChangeRunsOnlyWithTheUsersToken)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    enum How { ELEVATED, AS_USER, REFUSED };
+    struct Row {
+        const char *what;
+        std::wstring file, folder;
+        DWORD token_refusal;
+        How how;
+    } rows[] = {
+        {"written by administrators alone", admin, admin, ERROR_SUCCESS, ELEVATED},
+        {"users may change the program", users_write, admin, ERROR_SUCCESS, AS_USER},
+        {"users may add a file beside it", admin, L"O:BAD:(A;;FA;;;BA)(A;;0x2;;;BU)", ERROR_SUCCESS, AS_USER},
+        {"users may change it, and no token of theirs", users_write, admin, ERROR_NOT_FOUND, REFUSED},
+    };
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring private_temps = std::wstring(windows) + L"\\Temp\\HKUP";
+    const std::wstring seen = folder + L"\\temps.txt";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Stand_In_Protected_Folder lists;
+        lists.Set_Path_Descriptors(Fake_Uninstaller(), row.file, row.folder, admin, root);
+        AUninstall_Entry::Set_Access_Lists(&lists);
+        token_requests = 0;
+        token_refusal = row.token_refusal;
+        refusals.clear();
+        DeleteFileW(seen.c_str());
+        DeleteFileW(record.c_str());
+        std::unique_ptr<AUninstall_Entry> machine(
+            Make_Entry(L"HkRunnerPlace", Command(Fake_Uninstaller(), 0, L"temp " + seen), window.Get(), true));
+        const LPARAM result = Run(*machine);
+        AUninstall_Entry::Set_Access_Lists(nullptr);
+        const std::vector<std::wstring> temps = Recorded_Lines(seen);
+        if (row.how == REFUSED) {
+            EXPECT_EQ(result, static_cast<LPARAM>(row.token_refusal));
+            EXPECT_TRUE(temps.empty()) << "the refused uninstaller ran";
+            ASSERT_EQ(refusals.size(), 1u);
+            EXPECT_NE(refusals[0].find(L"others than the administrators"), std::wstring::npos)
+                << std::string(refusals[0].begin(), refusals[0].end());
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(refusals.empty());
+        EXPECT_EQ(token_requests, row.how == AS_USER ? 1 : 0);
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(row.how == ELEVATED, temps[0].find(private_temps) != std::wstring::npos)
+            << std::string(temps[0].begin(), temps[0].end());
+    }
 }
 
 // A web address opens only through the user's shell with the user's token; without it
