@@ -81,7 +81,11 @@ enum AsCore_Job_Step {
     JOB_STEP_RESTORE_CHANGED = 10,
     // restore: the backup has no record of its files (an earlier version made it) and the
     // restore was not started as confirmed; nothing was imported
-    JOB_STEP_RESTORE_UNVERIFIED = 11
+    JOB_STEP_RESTORE_UNVERIFIED = 11,
+    // backup, clean (its automatic backup) and restore: the backup folder is there but not one
+    // only administrators can write, or is reached through a link; nothing was written or
+    // imported (failed)
+    JOB_STEP_FOLDER_REFUSED = 12
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -362,7 +366,8 @@ private:
     // the restorable folder of an entry name as Start_Restore takes it; false when there is none
     bool Find_Restorable_Folder(const AString &name, AString &full) const;
     // false (logged) when the folder is not one only administrators can write
-    bool Check_Backup_Folder(const AString &folder, const wchar_t *title);
+    // refused: the folder is there, but not one only administrators can write
+    bool Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused = nullptr);
     // Records the SHA-256 of the named files of the folder; false when one cannot be read.
     bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files);
     // Removes the named files and then the folder, none through a link; forgets its record.
@@ -409,6 +414,8 @@ private:
     // per record of the clean list: still a problem when the repair began
     std::vector<bool> still_a_problem;
     std::atomic<int> kept_count{0};
+    // the automatic backup of the clean that runs found its folder there but not protected
+    bool folder_refused = false;
     APlugin_List plugin_list;
     AString app_data_folder;
     // the full backup last started: its entry values, and the folder a cancel may undo

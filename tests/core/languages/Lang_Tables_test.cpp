@@ -110,7 +110,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     int texts = 0;
     for (int i = 1; Lang_English[i].text; ++i)
         ++texts;
-    EXPECT_EQ(texts, 541);
+    EXPECT_EQ(texts, 553);
 
     struct Case {
         int id;
@@ -154,6 +154,8 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
         {1864, L"Add"},
         {1865, L"Send bug report"},
         {1866, L"Report Info"},
+        {1884, L"System Restore is not available on this computer: it is turned off or not installed. The registry "
+               L"backups of this page still work."},
     };
     for (const Case &c : cases) {
         const ALang_Entry *entry = First_English(c.id);
@@ -167,14 +169,16 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     EXPECT_EQ(Lang_English[1].id, 1);
     EXPECT_EQ(Lang_English[2].id, 3);
     EXPECT_EQ(Lang_English[10].id, 1655);
-    EXPECT_EQ(Lang_English[Last_Text - 91].id, 230);
-    EXPECT_EQ(Lang_English[Last_Text - 90].id, 1763);
-    EXPECT_EQ(Lang_English[Last_Text - 89].id, 1764);
-    EXPECT_EQ(Lang_English[Last_Text - 67].id, 1789);
-    EXPECT_EQ(Lang_English[Last_Text - 66].id, 1800);
-    EXPECT_EQ(Lang_English[Last_Text - 25].id, 1841);
-    EXPECT_EQ(Lang_English[Last_Text - 24].id, 1842);
-    EXPECT_EQ(Lang_English[Last_Text].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text - 103].id, 230);
+    EXPECT_EQ(Lang_English[Last_Text - 102].id, 1763);
+    EXPECT_EQ(Lang_English[Last_Text - 101].id, 1764);
+    EXPECT_EQ(Lang_English[Last_Text - 79].id, 1789);
+    EXPECT_EQ(Lang_English[Last_Text - 78].id, 1800);
+    EXPECT_EQ(Lang_English[Last_Text - 37].id, 1841);
+    EXPECT_EQ(Lang_English[Last_Text - 36].id, 1842);
+    EXPECT_EQ(Lang_English[Last_Text - 12].id, 1866);
+    EXPECT_EQ(Lang_English[Last_Text - 11].id, 1880);
+    EXPECT_EQ(Lang_English[Last_Text].id, 1891);
 }
 
 TEST(LangTables, EnglishRectanglesAndRepeatedIds)
