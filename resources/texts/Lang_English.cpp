@@ -557,7 +557,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1888, L"If the program is no longer there, a scan finds its entry under Uninstall Entries and can remove it.", 0, 0, 0, 0},
     {1889, L"The scheduled scan was saved, but it could not be given the highest privileges: it will not run as administrator, so it cannot repair the registry. Choose the schedule again, or tick \"Run with highest privileges\" for it in the Windows Task Scheduler.", 0, 0, 0, 0},
     {1890, L"The IE URL History entries were not removed. %s", 0, 0, 0, 0},
-    {1891, L"The scheduled scan could not be saved, so it will not run. Make sure the Task Scheduler service is running, then choose the schedule again.", 0, 0, 0, 0},
+    {1925, L"The scheduled scan could not be saved, so it will not run. Make sure the Task Scheduler service is running, then choose the schedule again.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

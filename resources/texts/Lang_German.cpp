@@ -556,7 +556,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1888, L"Wenn das Programm nicht mehr vorhanden ist, findet eine Überprüfung seinen Eintrag unter den Deinstallationseinträgen und kann ihn entfernen.", 0, 0, 0, 0},
     {1889, L"Die geplante Überprüfung wurde gespeichert, konnte aber nicht die höchsten Privilegien erhalten: Sie wird nicht als Administrator ausgeführt und kann die Registrierung daher nicht reparieren. Wählen Sie den Zeitplan erneut, oder aktivieren Sie für sie „Mit höchsten Privilegien ausführen“ in der Windows-Aufgabenplanung.", 0, 0, 0, 0},
     {1890, L"Die Einträge des IE-URL-Verlaufs wurden nicht entfernt. %s", 0, 0, 0, 0},
-    {1891, L"Die geplante Überprüfung konnte nicht gespeichert werden und wird daher nicht ausgeführt. Stellen Sie sicher, dass der Dienst Aufgabenplanung läuft, und wählen Sie den Zeitplan dann erneut.", 0, 0, 0, 0},
+    {1925, L"Die geplante Überprüfung konnte nicht gespeichert werden und wird daher nicht ausgeführt. Stellen Sie sicher, dass der Dienst Aufgabenplanung läuft, und wählen Sie den Zeitplan dann erneut.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

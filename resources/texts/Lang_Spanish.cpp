@@ -555,7 +555,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1888, L"Si el programa ya no está, un análisis encuentra su entrada entre las entradas de desinstalación y puede eliminarla.", 0, 0, 0, 0},
     {1889, L"El análisis programado se guardó, pero no se le pudieron dar los privilegios más altos: no se ejecutará como administrador, así que no podrá reparar el Registro. Vuelva a elegir la programación o marque \"Ejecutar con los privilegios más altos\" para él en el Programador de tareas de Windows.", 0, 0, 0, 0},
     {1890, L"No se eliminaron las entradas del historial de URL de IE. %s", 0, 0, 0, 0},
-    {1891, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
+    {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

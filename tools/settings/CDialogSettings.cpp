@@ -21,7 +21,7 @@ const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
 // a placeholder host, as the shell's other links, until the real one is known
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183,
-          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191, TEXT_NO_VALID_DATE = 1845, TEXT_NOT_HIGHEST = 1889, TEXT_NOT_SAVED = 1891;
+          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191, TEXT_NO_VALID_DATE = 1845, TEXT_NOT_HIGHEST = 1889, TEXT_NOT_SAVED = 1925;
 // posted by the apply thread: the work item was saved without the highest run level
 // (wparam 0) or not at all (1)
 const UINT WM_SCHEDULE_NOT_HIGHEST = WM_APP + 0x51;
