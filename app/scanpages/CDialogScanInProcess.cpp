@@ -5,6 +5,7 @@
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "Control_Place.h"
+#include "Job_End_Text.h"
 #include "CWinApp.h"
 #include "CDialogScanStepSelectOptions.h"
 #include "Scan_Categories.h"
@@ -41,6 +42,8 @@ const RECT Kept_Note_Rect = {120, 212, 635, 232};
 // room for a repair's warning and the kept note below it
 const RECT Warning_Note_Rect = {120, 212, 635, 276};
 const int Kept_Note_Text = 1763;
+// the ended note holds a reason and what to do: up to five lines, above the frame's edge
+const int Ended_Note_Height = 70;
 
 const Control_Place Places[] = {
     {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 34},
@@ -318,6 +321,7 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     }
     SetDlgItemText(ID_PAUSE, Text(17));
     outcome_text.clear();
+    summary_kept = false;
     kept = 0;
     warning_step = 0;
     repaired = 0;
@@ -543,23 +547,20 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
     if (job != ENGINE_OP_SCAN && job != ENGINE_OP_CLEAN)
         return;
     const bool stopped = Job_Outcome(outcome) == JOB_OUTCOME_STOPPED;
-    std::wstring text;
-    if (job == ENGINE_OP_SCAN)
-        text = Text(stopped ? 1825 : 1826);
-    else if (Job_Step(outcome) == JOB_STEP_AUTOMATIC_BACKUP)
-        text = Text(1827);
-    else if (Job_Step(outcome) == JOB_STEP_BACKUPS_ENTRY)
-        text = Text(1906);
-    else
-        text = Text(stopped ? 1828 : 1829);
-    Show_Ended(text);
+    if (job == ENGINE_OP_SCAN) {
+        Show_Ended(Text(stopped ? 1825 : 1826));
+        return;
+    }
+    // a repair its backup refused changed nothing: the scan's summary still holds
+    Show_Ended(Job_End_Text::Of_Repair(language, outcome), Job_End_Text::Backup_Refused_Repair(outcome));
 }
 
-void CDialogScanInProcess::Show_Ended(const std::wstring &text)
+void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summary)
 {
     details.Fill_Categories();
     holds_records = false;
     state = SCAN_PAGE_ENDED;
+    summary_kept = keep_summary;
     outcome_text = text;
     kept = 0;
     warning_step = 0;
@@ -568,9 +569,11 @@ void CDialogScanInProcess::Show_Ended(const std::wstring &text)
     for (const Control_Place &place : Places)
         if (place.id == ID_OUTCOME)
             if (CWnd *note = GetDlgItem(ID_OUTCOME))
-                note->MoveWindow(place.x, place.y, place.width, place.height);
+                note->MoveWindow(place.x, place.y, place.width, Ended_Note_Height);
     SetDlgItemText(ID_OUTCOME, text.c_str());
     Show({ID_TITLE, ID_OUTCOME, ID_SCAN_AGAIN}, true);
+    if (keep_summary)
+        Show({ID_SUMMARY, ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR}, true);
     Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
     Invalidate();
 }
@@ -705,7 +708,7 @@ BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
     RECT client = {};
     GetClientRect(&client);
     const bool clean = state == SCAN_PAGE_CLEAN;
-    const bool with_heading = !clean && state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED;
+    const bool with_heading = !clean && state != SCAN_PAGE_IDLE && (state != SCAN_PAGE_ENDED || summary_kept);
     const bool with_cross = state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE;
     const std::wstring key = std::to_wstring(client.right) + L"x" + std::to_wstring(client.bottom) + L"|" +
                              (clean ? L"c" : with_cross ? L"x" : L"-") + L"|" + (with_heading ? heading : L"");
@@ -748,7 +751,7 @@ void CDialogScanInProcess::Draw_Erase(HDC dc)
     Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1);
     graphics.DrawRectangle(&frame, 10, 240, 685, 95);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    if (state != SCAN_PAGE_IDLE && state != SCAN_PAGE_ENDED && heading_font) {
+    if (state != SCAN_PAGE_IDLE && (state != SCAN_PAGE_ENDED || summary_kept) && heading_font) {
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentFar);
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoClip);

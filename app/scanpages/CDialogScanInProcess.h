@@ -108,7 +108,8 @@ private:
     // the clean result's note of the records the repair kept, when there were any
     void Show_Kept_Note();
     void On_Scan_Complete();
-    void Show_Ended(const std::wstring &text);
+    // keep_summary: the scan's summary panel, bars and heading stay, as after a repair that changed nothing
+    void Show_Ended(const std::wstring &text, bool keep_summary = false);
     void Reset_To_Start();
     void Refresh_Summary();
     void Update_Status_Bars();
@@ -152,6 +153,7 @@ private:
     DWORD last_refresh = 0;
     std::wstring heading;
     std::wstring outcome_text;
+    bool summary_kept = false;
     // The erase as last drawn (background, frame, heading and the state's picture) and
     // what it shows: the page is erased whenever a control over it changes, and a copy of
     // this costs a fraction of drawing it again with GDI+.

@@ -250,6 +250,11 @@ void CDialogScanResults::Clear_Counts()
     report.counts.ignored[AScan_Counts::URL_SLOT] = 0;
 }
 
+void CDialogScanResults::Set_Url_Not_Removed(unsigned count)
+{
+    report.counts.ignored[AScan_Counts::URL_SLOT] = count;
+}
+
 void CDialogScanResults::Set_Type_Count(int descr_type, unsigned count)
 {
     if (Is_Other_Pages_Job() && descr_type != 14)

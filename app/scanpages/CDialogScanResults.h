@@ -52,6 +52,8 @@ public:
 
     int Get_View() const { return view; }
     CFileReportData &File_Report() { return file_report; }
+    // the file cleaner's typed addresses that its last clean left: the report's "not removed"
+    void Set_Url_Not_Removed(unsigned count);
     Scan_Report &Report() { return report; }
     CListCtrlStyled &History_List() { return list; }
     // 0 "Current", 1 "History", 2 "Current for Files"

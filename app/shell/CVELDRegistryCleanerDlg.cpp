@@ -979,6 +979,9 @@ LRESULT CVELDRegistryCleanerDlg::On_Engine_Item_Removed(WPARAM record, LPARAM)
 {
     scan_progress.Check_Job_Owner();
     scan_progress.Add_Repair_Item(reinterpret_cast<const AKey_Descr *>(record));
+    // the file cleaner's own registry clean: only counted, the record is the engine's
+    if (file_cleaner.m_hWnd && engine && engine->Get_Job_Owner() == &file_cleaner)
+        file_cleaner.Registry_Item_Removed();
     return 0;
 }
 
@@ -988,7 +991,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
     // the page answers only the end of a job of its own (the engine's job owner)
     scan_progress.Check_Job_Owner();
     scan_progress.On_Job_Done(static_cast<int>(job), outcome);
-    Route_File_Cleaner_Job_End(static_cast<int>(job));
+    Route_File_Cleaner_Job_End(static_cast<int>(job), outcome, false);
     switch (job) {
     case ENGINE_OP_SCAN:
         if (state == SCAN_PAGE_QUICK_SCAN)
@@ -1025,7 +1028,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
 {
     scan_progress.Check_Job_Owner();
     scan_progress.On_Job_Aborted(static_cast<int>(job), outcome);
-    Route_File_Cleaner_Job_End(static_cast<int>(job));
+    Route_File_Cleaner_Job_End(static_cast<int>(job), outcome, true);
     switch (job) {
     case ENGINE_OP_SCAN:
         PostMessage(WM_ENABLE_NAVIGATION);
@@ -1071,11 +1074,18 @@ void CVELDRegistryCleanerDlg::Route_File_Cleaner_Item(AKey_Descr *record)
         file_cleaner.Add_Registry_Item(record);
 }
 
-void CVELDRegistryCleanerDlg::Route_File_Cleaner_Job_End(int job)
+void CVELDRegistryCleanerDlg::Route_File_Cleaner_Job_End(int job, LPARAM outcome, bool aborted)
 {
+    if (!file_cleaner.m_hWnd || !engine || engine->Get_Job_Owner() != &file_cleaner)
+        return;
+    // the end of the page's registry clean: its final view waits for it
+    if (job == ENGINE_OP_CLEAN) {
+        file_cleaner.On_Registry_Clean_End(outcome, aborted);
+        return;
+    }
     // the end of the page's registry part, stopped or not; the page finishes the scan when
     // its disk tasks are done too
-    if (job != ENGINE_OP_SCAN || !file_cleaner.m_hWnd || !engine || engine->Get_Job_Owner() != &file_cleaner)
+    if (job != ENGINE_OP_SCAN)
         return;
     file_cleaner.Set_Image_State(1760, file_cleaner.Get_Registry_Item_Found() ? 4 : 2);
     file_cleaner.On_Scan_Done();
@@ -1085,6 +1095,7 @@ LRESULT CVELDRegistryCleanerDlg::On_File_Scan_Report(WPARAM copy_only, LPARAM)
 {
     Make_Page(LATER_RESULTS);
     results.File_Report() = file_cleaner.Get_Report();
+    results.Set_Url_Not_Removed(file_cleaner.Registry_Not_Removed());
     if (copy_only == 1 || !Has_Page(ID_PAGE_REPORT))
         return 0;
     Hide_History();

@@ -141,7 +141,7 @@ protected:
     // the file cleaner page's part: its page, its own registry scan and its report
     void Show_File_Cleaner_Page();
     void Route_File_Cleaner_Item(AKey_Descr *record);
-    void Route_File_Cleaner_Job_End(int job);
+    void Route_File_Cleaner_Job_End(int job, LPARAM outcome, bool aborted);
     LRESULT On_File_Scan_Report(WPARAM copy_only, LPARAM);
     // the application manager page's side of the main window
     LRESULT On_Uninstall_Done(WPARAM entry, LPARAM result);

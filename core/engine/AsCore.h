@@ -91,7 +91,11 @@ enum AsCore_Job_Step {
     // restore: sections an earlier version wrote through the merged view of the classes were
     // left out, as they would have gone machine-wide; the rest was imported (warnings); or
     // they could not be put apart, and nothing was imported (failed)
-    JOB_STEP_RESTORE_CLASSES = 13
+    JOB_STEP_RESTORE_CLASSES = 13,
+    // backup, clean (its automatic backup) and restore: the backup folder is there but not one
+    // only administrators can write, or is reached through a link; nothing was written or
+    // imported (failed)
+    JOB_STEP_FOLDER_REFUSED = 14
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -391,7 +395,8 @@ private:
     // the restorable folder of an entry name as Start_Restore takes it; false when there is none
     bool Find_Restorable_Folder(const AString &name, AString &full) const;
     // false (logged) when the folder is not one only administrators can write
-    bool Check_Backup_Folder(const AString &folder, const wchar_t *title);
+    // refused: the folder is there, but not one only administrators can write
+    bool Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused = nullptr);
     // Records the SHA-256 of the named files of the folder; false when one cannot be read.
     bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files);
     // Removes the named files and then the folder, none through a link; forgets its record.
@@ -440,6 +445,8 @@ private:
     // per record of the clean list: still a problem when the repair began
     std::vector<bool> still_a_problem;
     std::atomic<int> kept_count{0};
+    // the automatic backup of the clean that runs found its folder there but not protected
+    bool folder_refused = false;
     APlugin_List plugin_list;
     AString app_data_folder;
     // the full backup last started: its entry values, and the folder a cancel may undo

@@ -229,11 +229,18 @@ bool AsCore::Make_Backup_Folder(const AString &path)
     return folder_guard->Create(path.c_str());
 }
 
-bool AsCore::Check_Backup_Folder(const AString &folder, const wchar_t *title)
+bool AsCore::Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused)
 {
     std::wstring why;
+    if (refused)
+        *refused = false;
     if (folder_guard->Check(folder.c_str(), why))
         return true;
+    if (refused) {
+        // a folder is there, not a file in its way nor nothing
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        *refused = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
     Log(title, AString(L"The backup folder is refused, it ") + why.c_str() + L": " + folder);
     return false;
 }
@@ -621,9 +628,10 @@ void AsCore::Backup_Job()
     // the registry editor writes by path: into a folder nobody else can write, held so that
     // no folder on its way is swapped while it runs
     HANDLE held_folder = INVALID_HANDLE_VALUE;
-    if (!Check_Backup_Folder(target_path, L"Backup") ||
+    bool refused = false;
+    if (!Check_Backup_Folder(target_path, L"Backup", &refused) ||
         (held_folder = Protected_Folder::Open_Held_Folder(target_path.c_str())) == INVALID_HANDLE_VALUE) {
-        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER);
+        Set_Outcome(JOB_OUTCOME_FAILED, refused ? JOB_STEP_FOLDER_REFUSED : JOB_STEP_BACKUP_FOLDER);
         Send(WM_ENGINE_PROGRESS, 100, 0);
         return;
     }
@@ -694,8 +702,14 @@ bool AsCore::Verify_Restore(void *held_files)
         return false;
     }
     const bool verified = found != ABackup_Digests::Found::None;
-    if (found == ABackup_Digests::Found::Unreadable ||
-        (verified && !Check_Backup_Folder(target_path, L"Restore"))) {
+    bool refused = false;
+    const bool folder_passes = !verified || Check_Backup_Folder(target_path, L"Restore", &refused);
+    if (refused) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED);
+        Log(L"Restore", AString(L"Nothing imported, the backup folder is not protected: ") + target_path);
+        return false;
+    }
+    if (found == ABackup_Digests::Found::Unreadable || !folder_passes) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CHANGED);
         Log(L"Restore", AString(L"Nothing imported, the backup cannot be trusted: ") + target_path);
         return false;

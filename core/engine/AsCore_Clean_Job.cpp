@@ -135,8 +135,11 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
             throw AException(12, file);
     }
     target_path = folder;
-    if (!Check_Backup_Folder(folder, L"Automatic backup"))
+    bool refused = false;
+    if (!Check_Backup_Folder(folder, L"Automatic backup", &refused)) {
+        folder_refused = refused;
         throw AException(12, L"CreateDirectory");
+    }
 
     const float fraction = 0.5f / static_cast<float>(n);
     // An empty path would be the whole hive: such a record gets no tree and is not repaired.
@@ -225,6 +228,7 @@ void AsCore::Clean_Job()
         return;
 
     std::vector<bool> backed_up;
+    folder_refused = false;
     try {
         if (!Auto_Backup(&run, backed_up)) {
             Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
@@ -232,7 +236,7 @@ void AsCore::Clean_Job()
         }
     } catch (const AException &failure) {
         if (failure.code != 22 || run) {
-            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP);
+            Set_Outcome(JOB_OUTCOME_FAILED, folder_refused ? JOB_STEP_FOLDER_REFUSED : JOB_STEP_AUTOMATIC_BACKUP);
             GetProgramLog()->WriteEntry(L"Automatic backup",
                                         (AString(L"The backup failed, nothing was repaired. Error code: ") +
                                          Decimal(failure.code) + L", " +

@@ -178,6 +178,87 @@ bool Split_Rundll32(const AString &text, std::wstring &arguments)
     return true;
 }
 
+// The Windows folder as the system knows it, never a variable a user could set.
+std::wstring Machine_Windows_Folder()
+{
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::wstring(Expand(AString(L"%SystemRoot%")).c_str());
+    return std::wstring(folder, length);
+}
+
+// The folders of the machine's PATH (HKLM's Environment): the PATH a program started from
+// the Run keys searches; this process's own PATH is the user's to set.
+std::vector<std::wstring> Read_Machine_Path()
+{
+    std::vector<std::wstring> folders;
+    HKEY environment = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", 0,
+                      KEY_QUERY_VALUE, &environment) != ERROR_SUCCESS)
+        return folders;
+    DWORD type = 0, size = 0;
+    std::vector<wchar_t> value;
+    if (RegQueryValueExW(environment, L"Path", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0 && size < 65536) {
+        value.assign(size / sizeof(wchar_t) + 1, 0);
+        if (RegQueryValueExW(environment, L"Path", nullptr, &type, reinterpret_cast<BYTE *>(value.data()), &size) !=
+            ERROR_SUCCESS)
+            value.clear();
+    }
+    RegCloseKey(environment);
+    if (value.empty())
+        return folders;
+    value.back() = 0;
+    std::wstring path = type == REG_EXPAND_SZ ? std::wstring(Expand(AString(value.data())).c_str()) : value.data();
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(L';', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        std::wstring folder = path.substr(start, end - start);
+        while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L' '))
+            folder.pop_back();
+        // only full folders: a relative one would depend on the current folder
+        if (Is_Absolute(folder + L"\\"))
+            folders.push_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
+// Whether a program named without a folder is found where CreateProcess looks for it: the
+// system folder, the Windows folder and the machine's PATH, with ".exe" added to a name
+// without an extension. A name with a relative folder is looked for in the first two only.
+bool Bare_Name_Exists(const std::wstring &name, bool wow)
+{
+    if (name.empty())
+        return false;
+    const std::wstring windows = Machine_Windows_Folder();
+    std::vector<std::wstring> folders = {windows + (wow ? L"\\SysWOW64" : L"\\system32"), windows};
+    if (name.find_first_of(L"\\/") == std::wstring::npos) {
+        std::vector<std::wstring> fresh;
+        Scan_Memo *memo = Scan_Memo::Current();
+        if (memo && !memo->Path_Folders_Read()) {
+            memo->Path_Folders() = Read_Machine_Path();
+            memo->Path_Folders_Read() = true;
+        }
+        if (!memo)
+            fresh = Read_Machine_Path();
+        const std::vector<std::wstring> &path = memo ? memo->Path_Folders() : fresh;
+        folders.insert(folders.end(), path.begin(), path.end());
+    }
+    size_t last = name.find_last_of(L"\\/");
+    bool has_extension = name.find(L'.', last == std::wstring::npos ? 0 : last + 1) != std::wstring::npos;
+    for (const std::wstring &folder : folders) {
+        if (Exists(AString((folder + L"\\" + name).c_str())))
+            return true;
+        if (!has_extension && Exists(AString((folder + L"\\" + name + L".exe").c_str())))
+            return true;
+    }
+    return false;
+}
+
 bool Second_Is_Colon(const AString &text)
 {
     wchar_t c;
@@ -281,6 +362,9 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
             if (a.length > 0 && a.text[0] == L'%') {
                 a = Expand(a);
             } else if (!Second_Is_Colon(a)) {
+                // a program named alone, with its arguments after it
+                if (!Is_Rundll32(text.Sub_String(0, space)) && Bare_Name_Exists(a.c_str(), wow))
+                    return STEPS_EXISTS;
                 b = System32(wow) + a;
                 a = System_Root() + a;
             }
@@ -290,6 +374,8 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
             int comma;
             b = text.Find_First(comma, L',') ? text.Sub_String(0, comma) : AString();
         } else {
+            if (Bare_Name_Exists(text.c_str(), wow))
+                return STEPS_EXISTS;
             a = System_Root() + text;
             b = System32(wow) + text;
         }

@@ -50,6 +50,9 @@ public:
     // The folders of the 32-bit view as this scan expanded them, each native folder followed
     // by the one a 32-bit program sees in its place; empty until they are kept.
     std::vector<std::wstring> &View_Folders() { return view_folders; }
+    // The folders of the machine's PATH as this scan read them, and whether they were read.
+    std::vector<std::wstring> &Path_Folders() { return path_folders; }
+    bool &Path_Folders_Read() { return path_folders_read; }
 
 private:
     Scan_Memo() = default;
@@ -64,4 +67,6 @@ private:
     std::wstring last_key_path;
     bool last_opens = false;
     std::vector<std::wstring> view_folders;
+    std::vector<std::wstring> path_folders;
+    bool path_folders_read = false;
 };

@@ -275,9 +275,10 @@ unsigned CScheduledTask::Lowest_Day(DWORD days)
     return 1;
 }
 
-void CScheduledTask::ApplySchedule()
+CTaskSchedulerClient::Save_Outcome CScheduledTask::ApplySchedule()
 {
     bool initialized = Com_Succeeded(CoInitialize(nullptr));
+    CTaskSchedulerClient::Save_Outcome outcome = CTaskSchedulerClient::SAVE_DONE;
     try {
         GetProgramLog()->WriteEntry(L"save", Log_Text);
         Schedule::BaseTimeDataImpl *target = nullptr;
@@ -320,15 +321,17 @@ void CScheduledTask::ApplySchedule()
             target->Comment = client.TriggerText;
             target->Parameters = L"-scan";
             if (target == &daily)
-                client.SetDaily(daily);
+                outcome = client.SetDaily(daily);
             else if (target == &weekly)
-                client.SetWeekly(weekly);
+                outcome = client.SetWeekly(weekly);
             else
-                client.SetMonthlyByDay(monthly);
+                outcome = client.SetMonthlyByDay(monthly);
         }
     } catch (...) {
+        outcome = CTaskSchedulerClient::SAVE_FAILED;
         GetProgramLog()->WriteEntry(L"Scheduler service can not save task", L"");
     }
     if (initialized)
         CoUninitialize();
+    return outcome;
 }

@@ -36,8 +36,9 @@ public:
     void ReadWeekly(HKEY scan_key);
     void ReadMonthly(HKEY scan_key);
     // Replaces the work item from the type and the records, or deletes it for
-    // SCHEDULE_NONE. Runs on any thread; nothing escapes.
-    void ApplySchedule();
+    // SCHEDULE_NONE. Runs on any thread; nothing escapes. How the save ended (SAVE_DONE for
+    // a deletion).
+    CTaskSchedulerClient::Save_Outcome ApplySchedule();
 
     // Days_Of_Week (bit 0 Monday) to the Task Scheduler's mask (bit 0 Sunday) and back.
     static WORD Days_To_Task_Scheduler(unsigned days_of_week);

@@ -193,22 +193,26 @@ HRESULT CTaskSchedulerClient::Save_Into(ITaskScheduler *scheduler)
     return file->Save(nullptr, FALSE);
 }
 
-void CTaskSchedulerClient::SaveTask()
+CTaskSchedulerClient::Save_Outcome CTaskSchedulerClient::SaveTask()
 {
     HRESULT result = E_FAIL;
+    bool saved = false;
     try {
         ComRef<ITaskScheduler> scheduler;
         result = Create_Scheduler(scheduler.Out());
         if (SUCCEEDED(result))
             result = Save_Into(scheduler.Get());
+        saved = SUCCEEDED(result);
         // without the highest run level Windows refuses to start the program from the item
-        if (SUCCEEDED(result))
+        if (saved)
             result = Registered_Task::Raise_To_Highest(Name);
     } catch (...) {
         result = E_UNEXPECTED;
     }
-    if (FAILED(result))
-        GetProgramLog()->WriteEntry(L"Scheduler service can not save task", Error_Description(result).c_str());
+    if (SUCCEEDED(result))
+        return SAVE_DONE;
+    GetProgramLog()->WriteEntry(L"Scheduler service can not save task", Error_Description(result).c_str());
+    return saved ? SAVE_NOT_HIGHEST : SAVE_FAILED;
 }
 
 void CTaskSchedulerClient::Take_Strings(const Schedule::BaseDataImpl &data)
@@ -247,26 +251,26 @@ Schedule::MonthlyByDay CTaskSchedulerClient::GetMonthlyByDay()
     return Get_Schedule<Schedule::MonthlyByDay>();
 }
 
-void CTaskSchedulerClient::SetDaily(const Schedule::Daily &daily)
+CTaskSchedulerClient::Save_Outcome CTaskSchedulerClient::SetDaily(const Schedule::Daily &daily)
 {
     daily.WriteTrigger(Trigger);
     Trigger.TriggerType = TASK_TIME_TRIGGER_DAILY;
     Take_Strings(daily);
-    SaveTask();
+    return SaveTask();
 }
 
-void CTaskSchedulerClient::SetWeekly(const Schedule::Weekly &weekly)
+CTaskSchedulerClient::Save_Outcome CTaskSchedulerClient::SetWeekly(const Schedule::Weekly &weekly)
 {
     weekly.WriteTrigger(Trigger);
     Trigger.TriggerType = TASK_TIME_TRIGGER_WEEKLY;
     Take_Strings(weekly);
-    SaveTask();
+    return SaveTask();
 }
 
-void CTaskSchedulerClient::SetMonthlyByDay(const Schedule::MonthlyByDay &monthly)
+CTaskSchedulerClient::Save_Outcome CTaskSchedulerClient::SetMonthlyByDay(const Schedule::MonthlyByDay &monthly)
 {
     monthly.WriteTrigger(Trigger);
     Trigger.TriggerType = TASK_TIME_TRIGGER_MONTHLYDATE;
     Take_Strings(monthly);
-    SaveTask();
+    return SaveTask();
 }

@@ -19,16 +19,19 @@ public:
     bool TaskExists();
     // Schedule::CouldNotLoadTask on any failure.
     void LoadTask();
+    // How a save ended: saved whole; saved, but without the highest run level (Windows then
+    // does not start the program from it as administrator); or not saved.
+    enum Save_Outcome { SAVE_DONE, SAVE_NOT_HIGHEST, SAVE_FAILED };
     // Nothing escapes these two; a failed save is logged.
     void DeleteTask();
-    void SaveTask();
+    Save_Outcome SaveTask();
 
     Schedule::Daily GetDaily();
     Schedule::Weekly GetWeekly();
     Schedule::MonthlyByDay GetMonthlyByDay();
-    void SetDaily(const Schedule::Daily &daily);
-    void SetWeekly(const Schedule::Weekly &weekly);
-    void SetMonthlyByDay(const Schedule::MonthlyByDay &monthly);
+    Save_Outcome SetDaily(const Schedule::Daily &daily);
+    Save_Outcome SetWeekly(const Schedule::Weekly &weekly);
+    Save_Outcome SetMonthlyByDay(const Schedule::MonthlyByDay &monthly);
 
     // TASK_FLAG_RUN_ONLY_IF_LOGGED_ON | TASK_FLAG_KILL_IF_GOING_ON_BATTERIES |
     // TASK_FLAG_DONT_START_IF_ON_BATTERIES

@@ -203,6 +203,23 @@ boost::posix_time::ptime SystemRestore::Local_Creation_Time(const std::wstring &
     }
 }
 
+bool SystemRestore::Is_Unavailable(HRESULT code)
+{
+    switch (static_cast<unsigned long>(code)) {
+    case 0x8004100CUL: // WBEM_E_NOT_SUPPORTED
+    case 0x8004100EUL: // WBEM_E_INVALID_NAMESPACE
+    case 0x80041010UL: // WBEM_E_INVALID_CLASS
+    case 0x80041013UL: // WBEM_E_PROVIDER_LOAD_FAILURE
+    case 0x80041055UL: // WBEM_E_INVALID_METHOD
+    case 0x80040154UL: // REGDB_E_CLASSNOTREG: no WMI at all
+        return true;
+    default:
+        break;
+    }
+    return code == HRESULT_FROM_WIN32(ERROR_SERVICE_DISABLED) ||
+           code == HRESULT_FROM_WIN32(ERROR_SERVICE_DOES_NOT_EXIST);
+}
+
 std::wstring SystemRestore::Error_Text(HRESULT code)
 {
     std::wstring text;

@@ -59,6 +59,9 @@ public:
                                                         const TIME_ZONE_INFORMATION &zone);
     // The system's message for an error code, and the code.
     static std::wstring Error_Text(HRESULT code);
+    // Whether the code says the computer has no System Restore to ask: the service is
+    // turned off or missing, or WMI knows no restore class, namespace or method.
+    static bool Is_Unavailable(HRESULT code);
 
     static const DWORD CREATE_WAIT_MS = 10000;
     static const int RESTORE_POINT_TYPE = 10;

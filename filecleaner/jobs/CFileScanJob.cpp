@@ -8,10 +8,38 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <cstring>
+#include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// A path as one file's name, whatever its letter case: compared ordinally, ignoring case.
+std::wstring Path_Key(const std::wstring &path)
+{
+    std::wstring key = path;
+    if (!key.empty())
+        CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return key;
+}
+
+// One row per file: a file that two locations found (TEMP inside a scanned drive) stays
+// with the first that found it.
+std::vector<Found_File> One_Per_File(std::vector<Found_File> found)
+{
+    std::set<std::wstring> paths;
+    std::set<std::pair<std::uint32_t, std::uint64_t>> identities;
+    std::vector<Found_File> kept;
+    kept.reserve(found.size());
+    for (Found_File &file : found) {
+        bool new_path = paths.insert(Path_Key(file.path)).second;
+        bool new_identity = !file.identified || identities.insert({file.identity.volume, file.identity.index}).second;
+        if (new_path && new_identity)
+            kept.push_back(std::move(file));
+    }
+    return kept;
+}
 
 void Log(const wchar_t *text)
 {
@@ -296,7 +324,7 @@ void CFileScanJob::On_Scan_Done()
     }
     {
         std::lock_guard<std::mutex> guard(found_lock);
-        found_files = std::move(found);
+        found_files = One_Per_File(std::move(found));
     }
     running = false;
     if (events.scan_results)

@@ -54,6 +54,12 @@ public:
     // end of that scan.
     void Add_Registry_Item(AKey_Descr *record);
     void On_Scan_Done();
+    // The main window's part too: each record this page's registry clean removed, and the
+    // clean's end (the engine's end message's lparam); the final view waits for it.
+    void Registry_Item_Removed() { ++registry_removed; }
+    void On_Registry_Clean_End(LPARAM end, bool aborted);
+    // the registry rows of the last clean that it did not remove
+    unsigned Registry_Not_Removed() const { return registry_kept; }
     bool Get_Registry_Item_Found() const { return registry_item_found; }
     void Set_Image_State(int image, int state);
     const CFileReportData &Get_Report() const { return report; }
@@ -132,6 +138,8 @@ private:
     void Fit_Mask_Columns();
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
+    // the final view, once the files and the registry part are both done
+    void Show_Cleaned();
     // "Your PC is now clean!", or how many found items stayed when some did
     std::wstring Cleaned_Title(int language_number = -1) const;
     void Set_Default_List(int type);
@@ -182,6 +190,9 @@ private:
     // runs a job of someone else
     bool holds_records = false;
     int found_count = 0;
+    // the clean's registry part: rows handed to the engine, removed, left; its end awaited
+    unsigned registry_sent = 0, registry_removed = 0, registry_kept = 0;
+    bool registry_pending = false, files_cleaned = false;
     std::wstring shown_folder;
     UINT_PTR timer = 0;
     // the page's window for the engines' threads; null once it is being destroyed

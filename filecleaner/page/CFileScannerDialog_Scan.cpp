@@ -10,6 +10,7 @@
 #include "CProgramLog.h"
 #include "CStoredList.h"
 #include "FileCleanerLocations.h"
+#include "Job_End_Text.h"
 #include "filecleaner_ids.h"
 
 #include <commctrl.h>
@@ -28,6 +29,8 @@ const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
 const int Items_Kept = 1832;
 // the registry part of the clean did not start
 const int Clean_Not_Started = 1833;
+// "The IE URL History entries were not removed. %s"
+const int Registry_Part_Not_Cleaned = 1890;
 
 } // namespace
 
@@ -111,6 +114,8 @@ void CFileScannerDialog::On_Scan_Now()
         return;
     registry_item_found = false;
     holds_records = false;
+    registry_sent = registry_removed = registry_kept = 0;
+    registry_pending = files_cleaned = false;
     found_files.clear();
     found_cookies.clear();
     results.DeleteAllItems();
@@ -317,6 +322,8 @@ void CFileScannerDialog::On_Clean()
 
     // what goes is what the rows show ticked: a found file without a row stays
     std::set<std::wstring> ticked, unticked;
+    registry_sent = registry_removed = registry_kept = 0;
+    registry_pending = files_cleaned = false;
     for (int row = 0; row < results.GetItemCount(); ++row) {
         const DWORD_PTR data = results.GetItemData(row);
         if (!results.IsTicked(row))
@@ -326,6 +333,7 @@ void CFileScannerDialog::On_Clean()
         else
             ticked.insert(results.GetItemText(row, 0).GetString());
     }
+    const unsigned record_count = static_cast<unsigned>(records->count);
     if (records->count == 0) {
         // an empty clean would still free every page's records and write a registry history
         delete records;
@@ -333,12 +341,15 @@ void CFileScannerDialog::On_Clean()
                !engine->Start_Clean(records, this)) {
         // the records are the engine's: only the list goes
         delete records;
+        registry_kept = record_count;
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"Remove Registry", L"The registry clean could not start");
         Show_Message(AsLanguage_Manager::Text_Of(language, Clean_Not_Started), L"Quillmark Hivekeeper", MB_ICONWARNING);
     } else {
-        // the engine frees them at the end of its clean
+        // the engine frees them at the end of its clean, which the final view waits for
         holds_records = false;
+        registry_sent = record_count;
+        registry_pending = true;
     }
 
     std::list<FileSystem::Scanned_File> files;
@@ -368,7 +379,8 @@ void CFileScannerDialog::Fill_Report()
 
 std::wstring CFileScannerDialog::Cleaned_Title(int language_number) const
 {
-    const std::uint64_t kept = static_cast<std::uint64_t>(report.c2) + report.c5 + report.c8 + report.c11;
+    const std::uint64_t kept =
+        static_cast<std::uint64_t>(report.c2) + report.c5 + report.c8 + report.c11 + registry_kept;
     if (view != VIEW_CLEANED || kept == 0)
         return !language ? std::wstring()
                : language_number < 0 ? language->Get_String(534)
@@ -387,6 +399,34 @@ std::wstring CFileScannerDialog::History_Folder() const
 }
 
 LRESULT CFileScannerDialog::On_Clean_Done(WPARAM, LPARAM)
+{
+    files_cleaned = true;
+    if (!registry_pending)
+        Show_Cleaned();
+    return 0;
+}
+
+void CFileScannerDialog::On_Registry_Clean_End(LPARAM end, bool aborted)
+{
+    if (!registry_pending)
+        return;
+    registry_pending = false;
+    // a record found to be no longer a problem was left as it is, rightly
+    const unsigned fine = engine ? static_cast<unsigned>(std::max(0, engine->Get_Kept_Count())) : 0;
+    const unsigned accounted = registry_removed + fine;
+    registry_kept = aborted ? registry_sent : (registry_sent > accounted ? registry_sent - accounted : 0);
+    if (CProgramLog *log = GetProgramLog())
+        log->WriteEntry(L"Remove Registry", aborted ? L"The registry clean ended without its work"
+                                                    : L"The registry clean is done");
+    if (aborted)
+        Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Registry_Part_Not_Cleaned),
+                                                {Job_End_Text::Of_Repair(language, end)}),
+                     L"Quillmark Hivekeeper", MB_ICONWARNING);
+    if (files_cleaned)
+        Show_Cleaned();
+}
+
+void CFileScannerDialog::Show_Cleaned()
 {
     view = VIEW_CLEANED;
     Fill_Report();
@@ -412,5 +452,4 @@ LRESULT CFileScannerDialog::On_Clean_Done(WPARAM, LPARAM)
     for (CTabButtonEx *tab : {&tab_drives, &tab_masks, &tab_exclusions})
         tab->EnableWindow(true);
     Invalidate(TRUE);
-    return 0;
 }

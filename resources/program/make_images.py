@@ -117,7 +117,8 @@ def spinner_strip(x, y):
         if dx * dx + dy * dy <= 5:
             return (240, 120, 0, 255)
         return (200, 200, 200, 255) if ring else (0, 0, 0, 0)
-    colours = [(0, 150, 0), (230, 170, 0), (220, 40, 20), (120, 120, 120)]
+    # 8 not done (grey), 9 done (green), 10 failed (red), 11 done with findings (amber)
+    colours = [(120, 120, 120), (0, 150, 0), (220, 40, 20), (230, 170, 0)]
     return colours[frame - 8] + (255,) if cx * cx + cy * cy <= 40 else (0, 0, 0, 0)
 
 

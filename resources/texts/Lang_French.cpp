@@ -565,6 +565,18 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1922, L"La mise à jour a été annulée avant toute installation. La version installée est conservée.", 0, 0, 0, 0},
     {1923, L"La mise à jour a été annulée pendant l’installation de la nouvelle version, qui peut donc être incomplète. Relancez la mise à jour pour la terminer.", 0, 0, 0, 0},
     {1924, L"La nouvelle version est installée, mais l’ancienne n’a pas été supprimée : son programme de désinstallation peut être modifié par d’autres que les administrateurs (%s). Supprimez-la depuis la liste des programmes de Windows.", 0, 0, 0, 0},
+    {1880, L"Le dossier de sauvegarde n’est pas protégé contre les modifications des autres utilisateurs : rien n’a été sauvegardé. Choisissez un dossier qui n’existe pas encore : le programme le crée protégé.", 0, 0, 0, 0},
+    {1881, L"Le dossier Backups n’est pas protégé contre les modifications des autres utilisateurs : rien n’a été réparé. Renommez-le ou supprimez-le (le programme le recrée protégé), puis réparez à nouveau.", 0, 0, 0, 0},
+    {1882, L"Le dossier de la sauvegarde n’est plus protégé contre les modifications des autres utilisateurs : ses fichiers ont pu être modifiés, rien n’a été restauré.", 0, 0, 0, 0},
+    {1883, L"Vérifiez qu’il reste de l’espace libre sur le lecteur de votre profil, puis relancez l’analyse et la réparation.", 0, 0, 0, 0},
+    {1884, L"La Restauration du système n’est pas disponible sur cet ordinateur : elle est désactivée ou absente. Les sauvegardes du Registre de cette page fonctionnent toujours.", 0, 0, 0, 0},
+    {1885, L"Le programme de désinstallation de « %s » est introuvable.", 0, 0, 0, 0},
+    {1886, L"Le programme de désinstallation de « %s » n’a pas pu être lancé.", 0, 0, 0, 0},
+    {1887, L"Le programme de désinstallation de « %s » s’est terminé avec le code d’erreur %s.", 0, 0, 0, 0},
+    {1888, L"Si le programme n’est plus là, une analyse trouve son entrée parmi les entrées de désinstallation et peut la supprimer.", 0, 0, 0, 0},
+    {1889, L"L’analyse planifiée a été enregistrée, mais elle n’a pas pu recevoir les privilèges les plus élevés : elle ne s’exécutera pas en tant qu’administrateur et ne pourra pas réparer le Registre. Choisissez à nouveau la planification, ou cochez « Exécuter avec les autorisations maximales » pour elle dans le Planificateur de tâches de Windows.", 0, 0, 0, 0},
+    {1890, L"Les entrées de l’historique des URL d’IE n’ont pas été supprimées. %s", 0, 0, 0, 0},
+    {1925, L"L’analyse planifiée n’a pas pu être enregistrée : elle ne s’exécutera pas. Vérifiez que le service Planificateur de tâches est démarré, puis choisissez à nouveau la planification.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -565,6 +565,18 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1922, L"Die Aktualisierung wurde abgebrochen, bevor etwas installiert wurde. Die installierte Version bleibt erhalten.", 0, 0, 0, 0},
     {1923, L"Die Aktualisierung wurde während der Installation der neuen Version abgebrochen; diese kann daher unvollständig sein. Führen Sie die Aktualisierung erneut aus, um sie abzuschließen.", 0, 0, 0, 0},
     {1924, L"Die neue Version ist installiert, die frühere wurde aber nicht entfernt: Ihr Deinstallationsprogramm kann auch von anderen als den Administratoren geändert werden (%s). Entfernen Sie sie über die Programmliste von Windows.", 0, 0, 0, 0},
+    {1880, L"Der Sicherungsordner ist nicht vor Änderungen durch andere Benutzer geschützt. Es wurde nichts gesichert. Wählen Sie einen Ordner, der noch nicht existiert: Das Programm legt ihn geschützt an.", 0, 0, 0, 0},
+    {1881, L"Der Ordner Backups ist nicht vor Änderungen durch andere Benutzer geschützt. Es wurde nichts repariert. Benennen Sie ihn um oder löschen Sie ihn (das Programm legt ihn geschützt neu an), und reparieren Sie erneut.", 0, 0, 0, 0},
+    {1882, L"Der Ordner der Sicherung ist nicht mehr vor Änderungen durch andere Benutzer geschützt. Seine Dateien könnten verändert worden sein, daher wurde nichts wiederhergestellt.", 0, 0, 0, 0},
+    {1883, L"Sorgen Sie für freien Speicherplatz auf dem Laufwerk Ihres Benutzerprofils, und überprüfen und reparieren Sie dann erneut.", 0, 0, 0, 0},
+    {1884, L"Die Systemwiederherstellung ist auf diesem Computer nicht verfügbar: Sie ist ausgeschaltet oder nicht installiert. Die Registrierungssicherungen dieser Seite funktionieren weiterhin.", 0, 0, 0, 0},
+    {1885, L"Das Deinstallationsprogramm von „%s“ wurde nicht gefunden.", 0, 0, 0, 0},
+    {1886, L"Das Deinstallationsprogramm von „%s“ konnte nicht gestartet werden.", 0, 0, 0, 0},
+    {1887, L"Das Deinstallationsprogramm von „%s“ wurde mit dem Fehlercode %s beendet.", 0, 0, 0, 0},
+    {1888, L"Wenn das Programm nicht mehr vorhanden ist, findet eine Überprüfung seinen Eintrag unter den Deinstallationseinträgen und kann ihn entfernen.", 0, 0, 0, 0},
+    {1889, L"Die geplante Überprüfung wurde gespeichert, konnte aber nicht die höchsten Privilegien erhalten: Sie wird nicht als Administrator ausgeführt und kann die Registrierung daher nicht reparieren. Wählen Sie den Zeitplan erneut, oder aktivieren Sie für sie „Mit höchsten Privilegien ausführen“ in der Windows-Aufgabenplanung.", 0, 0, 0, 0},
+    {1890, L"Die Einträge des IE-URL-Verlaufs wurden nicht entfernt. %s", 0, 0, 0, 0},
+    {1925, L"Die geplante Überprüfung konnte nicht gespeichert werden und wird daher nicht ausgeführt. Stellen Sie sicher, dass der Dienst Aufgabenplanung läuft, und wählen Sie den Zeitplan dann erneut.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -564,6 +564,18 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1922, L"L’aggiornamento è stato annullato prima di installare qualsiasi cosa. La versione installata viene mantenuta.", 0, 0, 0, 0},
     {1923, L"L’aggiornamento è stato annullato durante l’installazione della nuova versione, che potrebbe quindi essere incompleta. Eseguire di nuovo l’aggiornamento per completarla.", 0, 0, 0, 0},
     {1924, L"La nuova versione è installata, ma quella precedente non è stata rimossa: il suo programma di disinstallazione può essere modificato da altri oltre agli amministratori (%s). Rimuoverla dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
+    {1880, L"La cartella di backup non è protetta dalle modifiche di altri utenti, quindi non è stato salvato nulla. Scegliere una cartella che non esiste ancora: il programma la crea protetta.", 0, 0, 0, 0},
+    {1881, L"La cartella Backups non è protetta dalle modifiche di altri utenti, quindi non è stato riparato nulla. Rinominarla o eliminarla (il programma la ricrea protetta), quindi riparare di nuovo.", 0, 0, 0, 0},
+    {1882, L"La cartella del backup non è più protetta dalle modifiche di altri utenti: i suoi file potrebbero essere stati modificati, quindi non è stato ripristinato nulla.", 0, 0, 0, 0},
+    {1883, L"Verificare che l’unità del profilo utente abbia spazio libero, quindi eseguire di nuovo la scansione e la riparazione.", 0, 0, 0, 0},
+    {1884, L"Ripristino configurazione di sistema non è disponibile su questo computer: è disattivato o non installato. I backup del Registro di questa pagina funzionano comunque.", 0, 0, 0, 0},
+    {1885, L"Il programma di disinstallazione di \"%s\" non è stato trovato.", 0, 0, 0, 0},
+    {1886, L"Non è stato possibile avviare il programma di disinstallazione di \"%s\".", 0, 0, 0, 0},
+    {1887, L"Il programma di disinstallazione di \"%s\" è terminato con il codice di errore %s.", 0, 0, 0, 0},
+    {1888, L"Se il programma non c’è più, una scansione trova la sua voce tra le voci di disinstallazione e può rimuoverla.", 0, 0, 0, 0},
+    {1889, L"La scansione pianificata è stata salvata, ma non è stato possibile assegnarle i privilegi più elevati: non verrà eseguita come amministratore, quindi non potrà riparare il Registro. Scegliere di nuovo la pianificazione, oppure selezionare \"Esegui con i privilegi più elevati\" per essa nell’Utilità di pianificazione di Windows.", 0, 0, 0, 0},
+    {1890, L"Le voci della cronologia URL di IE non sono state rimosse. %s", 0, 0, 0, 0},
+    {1925, L"Non è stato possibile salvare la scansione pianificata, quindi non verrà eseguita. Verificare che il servizio Utilità di pianificazione sia in esecuzione, quindi scegliere di nuovo la pianificazione.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

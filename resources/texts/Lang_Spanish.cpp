@@ -564,6 +564,18 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1922, L"La actualización se canceló antes de instalar nada. Se conserva la versión instalada.", 0, 0, 0, 0},
     {1923, L"La actualización se canceló mientras se instalaba la nueva versión, por lo que puede estar incompleta. Ejecute de nuevo la actualización para completarla.", 0, 0, 0, 0},
     {1924, L"La nueva versión está instalada, pero la anterior no se eliminó: su desinstalador puede ser modificado por otros además de los administradores (%s). Elimínela desde la lista de programas de Windows.", 0, 0, 0, 0},
+    {1880, L"La carpeta de copia de seguridad no está protegida contra cambios de otros usuarios, así que no se guardó nada. Elija una carpeta que aún no exista: el programa la crea protegida.", 0, 0, 0, 0},
+    {1881, L"La carpeta Backups no está protegida contra cambios de otros usuarios, así que no se reparó nada. Cámbiele el nombre o elimínela (el programa la vuelve a crear protegida) y repare de nuevo.", 0, 0, 0, 0},
+    {1882, L"La carpeta de la copia ya no está protegida contra cambios de otros usuarios: sus archivos podrían haber cambiado, así que no se restauró nada.", 0, 0, 0, 0},
+    {1883, L"Compruebe que la unidad de su perfil de usuario tenga espacio libre y vuelva a analizar y reparar.", 0, 0, 0, 0},
+    {1884, L"Restaurar sistema no está disponible en este equipo: está desactivado o no instalado. Las copias del Registro de esta página siguen funcionando.", 0, 0, 0, 0},
+    {1885, L"No se encontró el desinstalador de \"%s\".", 0, 0, 0, 0},
+    {1886, L"No se pudo iniciar el desinstalador de \"%s\".", 0, 0, 0, 0},
+    {1887, L"El desinstalador de \"%s\" terminó con el código de error %s.", 0, 0, 0, 0},
+    {1888, L"Si el programa ya no está, un análisis encuentra su entrada entre las entradas de desinstalación y puede eliminarla.", 0, 0, 0, 0},
+    {1889, L"El análisis programado se guardó, pero no se le pudieron dar los privilegios más altos: no se ejecutará como administrador, así que no podrá reparar el Registro. Vuelva a elegir la programación o marque \"Ejecutar con los privilegios más altos\" para él en el Programador de tareas de Windows.", 0, 0, 0, 0},
+    {1890, L"No se eliminaron las entradas del historial de URL de IE. %s", 0, 0, 0, 0},
+    {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -15,8 +15,9 @@
 namespace {
 using TestMessages::Pump;
 
-// the still frames 8 to 11 of the strip: a green, amber, red and grey disc
-const COLORREF Frame_Colour[] = {RGB(0, 150, 0), RGB(230, 170, 0), RGB(220, 40, 20), RGB(120, 120, 120)};
+// the still frames 8 to 11 of the strip: a grey (not done), green (done), red (failed) and
+// amber (done with findings) disc
+const COLORREF Frame_Colour[] = {RGB(120, 120, 120), RGB(0, 150, 0), RGB(220, 40, 20), RGB(230, 170, 0)};
 
 int Frame_Drawn(AAnimated_Image &image)
 {

@@ -36,6 +36,14 @@ const int Hive_Image_Ids[] = {IDC_BR_HIVE_IMAGE_CLASSES_ROOT, IDC_BR_HIVE_IMAGE_
                               IDC_BR_HIVE_IMAGE_LOCAL_MACHINE, IDC_BR_HIVE_IMAGE_USERS,
                               IDC_BR_HIVE_IMAGE_CURRENT_CONFIG};
 const Gdiplus::ARGB Hive_Backgrounds[] = {0xFFF0EFEF, 0xFFF2F1F1, 0xFFF4F3F3, 0xFFF7F6F6, 0xFFFDFCFC};
+// the hive images' still states: not (or no longer) backed up, and failed
+const int Hive_Idle_State = 2;
+const int Hive_Failed_State = 4;
+// where a refusal's lines go: the result frame, less its picture
+const RECT Refusal_Rect = {185, 234, 675, 302};
+// a refused backup or restore: the folder is not protected against other users
+const int Backup_Folder_Refused = 1880;
+const int Restore_Folder_Refused = 1882;
 
 struct Tab_Images {
     UINT normal, pressed, hover, selected;
@@ -643,6 +651,10 @@ void CDialogBackUpRestore::Start_Backup()
         return;
     }
     ended_job = 0;
+    // the marks of an earlier backup are not this one's
+    for (AAnimated_Image &image : hive_images)
+        if (image.m_hWnd)
+            image.Set_State(Hive_Idle_State);
     progress.SendMessage(PBM_SETSTEP, 1);
     progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     progress.SendMessage(PBM_SETPOS, 10);
@@ -681,6 +693,32 @@ void CDialogBackUpRestore::Set_Animation_State(int hive_bit, int engine_state)
 
 // ---- the end of a job ----
 
+void CDialogBackUpRestore::Place_Result(bool success)
+{
+    CWnd *label = GetDlgItem(IDC_BR_RESULT);
+    if (!label)
+        return;
+    if (success) {
+        for (const Control_Place &place : Places)
+            if (place.id == IDC_BR_RESULT)
+                label->MoveWindow(place.x, place.y, place.width, place.height);
+        return;
+    }
+    // a refusal says why and what to do: the lines it needs, in the result frame without the
+    // picture, centred on the one line of a success
+    RECT needed = {0, 0, Refusal_Rect.right - Refusal_Rect.left, 0};
+    const CString text = label->GetWindowText();
+    HDC dc = ::GetDC(label->m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT, 0, 0)));
+    ::DrawTextW(dc, text.GetString(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(label->m_hWnd, dc);
+    const int most = Refusal_Rect.bottom - Refusal_Rect.top;
+    const int height = std::min<int>(std::max<int>(needed.bottom + 2, 20), most);
+    const int top = std::max<int>(Refusal_Rect.top, 278 - height / 2);
+    label->MoveWindow(Refusal_Rect.left, top, Refusal_Rect.right - Refusal_Rect.left, height);
+}
+
 void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
 {
     view = VIEW_RESULT;
@@ -690,20 +728,7 @@ void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
     Show({IDC_BR_CANCEL}, false);
     result_label.SetTextColor(success ? Success_Colour : Failure_Colour);
     SetDlgItemText(IDC_BR_RESULT, text.c_str());
-    // as tall as its text: a failed backup names each hive that failed, and why
-    if (HWND label = ::GetDlgItem(m_hWnd, IDC_BR_RESULT)) {
-        RECT place;
-        ::GetWindowRect(label, &place);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT *>(&place), 2);
-        RECT needed = {0, 0, place.right - place.left, 0};
-        HDC dc = ::GetDC(label);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
-        ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(label, dc);
-        ::SetWindowPos(label, nullptr, 0, 0, place.right - place.left, std::max<LONG>(20, needed.bottom),
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    Place_Result(success);
     Show({IDC_BR_RESULT}, true);
     Show({IDC_BR_RESULT_PICTURE}, success);
     Show({IDC_BR_BACKUP_LIST, IDC_BR_EXPLANATION, IDC_BR_TEXT_RESTORING, IDC_BR_PROGRESS}, false);
@@ -741,6 +766,8 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     if (job == ENGINE_OP_BACKUP) {
         if (stopped)
             text = Text(1773);
+        else if (step == JOB_STEP_FOLDER_REFUSED)
+            text = Text(Backup_Folder_Refused);
         else if (step == JOB_STEP_BACKUP_FOLDER)
             text = Text(1774);
         else if (step == JOB_STEP_BACKUPS_ENTRY)
@@ -754,6 +781,8 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
             text = Text(1777);
         else if (step == JOB_STEP_RESTORE_SOURCE)
             text = Text(1778);
+        else if (step == JOB_STEP_FOLDER_REFUSED)
+            text = Text(Restore_Folder_Refused);
         else if (step == JOB_STEP_RESTORE_CHANGED)
             text = Text(1770);
         else if (step == JOB_STEP_RESTORE_UNVERIFIED)
@@ -765,6 +794,11 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
         else
             text = Text(1779);
     }
+    // nothing of an ended backup is kept: no hive keeps the mark of one done
+    if (job == ENGINE_OP_BACKUP)
+        for (AAnimated_Image &image : hive_images)
+            if (image.m_hWnd && image.Get_Current_State_Id() != Hive_Failed_State)
+                image.Set_State(Hive_Idle_State);
     Show_Result(text, false);
     Post_Main(Enable_Navigation);
 }

@@ -138,6 +138,8 @@ private:
     void Enable(std::initializer_list<int> ids, bool enable);
     void Show_Hive_Boxes(bool show, bool enable);
     void Show_Hive_Images(bool show);
+    // the result line's place: one line beside the picture, or a refusal's lines
+    void Place_Result(bool success);
     void Move_Hives(int image_x, int name_x, int first_y, int last_y);
     int Checked_Mask() const;
     void Show_Result(const std::wstring &text, bool success);

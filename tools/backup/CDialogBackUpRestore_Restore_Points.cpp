@@ -9,6 +9,8 @@
 
 namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
+// "System Restore is not available on this computer..."
+const int Restore_Unavailable = 1884;
 }
 
 void CDialogBackUpRestore::Add_Point_Row(int row, const Common::Win::RestorePointRecord &point, bool created_form)
@@ -81,10 +83,11 @@ void CDialogBackUpRestore::On_Create_Restore_Point()
         Show_Box(Text(1789), MB_OK | MB_ICONWARNING);
 }
 
-void CDialogBackUpRestore::On_Create_Failed(HRESULT, const std::wstring &text)
+void CDialogBackUpRestore::On_Create_Failed(HRESULT code, const std::wstring &text)
 {
     create_failed = true;
-    create_failure = text;
+    // a service that is not there is said so, in the user's language, not by its code
+    create_failure = Common::Win::SystemRestore::Is_Unavailable(code) ? std::wstring(Text(Restore_Unavailable)) : text;
 }
 
 void CDialogBackUpRestore::On_Restore_From_Point()
@@ -109,12 +112,12 @@ void CDialogBackUpRestore::On_Restore_Finished()
     Show_Box(Text(41), MB_OK);
 }
 
-void CDialogBackUpRestore::On_Restore_Failed(HRESULT, const std::wstring &text)
+void CDialogBackUpRestore::On_Restore_Failed(HRESULT code, const std::wstring &text)
 {
     Hide_Wait_Box();
-    Show_Box(Text(1800) +
-                 (text.empty() ? std::wstring() : L"\r\n" + text),
-             MB_OK | MB_ICONWARNING);
+    const std::wstring reason =
+        Common::Win::SystemRestore::Is_Unavailable(code) ? std::wstring(Text(Restore_Unavailable)) : text;
+    Show_Box(Text(1800) + (reason.empty() ? std::wstring() : L"\r\n" + reason), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::Show_Create_Point_Tip(CPoint point, CWnd *target)

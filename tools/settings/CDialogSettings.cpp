@@ -22,7 +22,10 @@ const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
 // a placeholder host, as the shell's other links, until the real one is known
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183,
-          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191, TEXT_NO_VALID_DATE = 1845;
+          TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191, TEXT_NO_VALID_DATE = 1845, TEXT_NOT_HIGHEST = 1889, TEXT_NOT_SAVED = 1925;
+// posted by the apply thread: the work item was saved without the highest run level
+// (wparam 0) or not at all (1)
+const UINT WM_SCHEDULE_NOT_HIGHEST = WM_APP + 0x51;
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
 const int UP_DOWN_CHILD = 1000;
 
@@ -126,6 +129,7 @@ BEGIN_MESSAGE_MAP(CDialogSettings, CDialog)
     ON_NOTIFY(DTN_DATETIMECHANGE, IDC_SET_DAY_PICKER, On_Day_Of_Month)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_SET_MONDAY, IDC_SET_SUNDAY, On_Day_Box)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_SET_JANUARY, IDC_SET_DECEMBER, On_Month_Box)
+    ON_MESSAGE(WM_SCHEDULE_NOT_HIGHEST, On_Schedule_Not_Highest)
 END_MESSAGE_MAP()
 
 CDialogSettings::CDialogSettings(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
@@ -842,8 +846,19 @@ void CDialogSettings::Start_Apply_Thread()
 
 void CDialogSettings::Apply_Schedule_Worker()
 {
-    // on the worker's thread, holding the apply lock
-    task->ApplySchedule();
+    // on the worker's thread, holding the apply lock; the user is told on the page's, once
+    // for each kind of failure until a save succeeds again
+    const int outcome = task->ApplySchedule();
+    if (outcome == CTaskSchedulerClient::SAVE_DONE)
+        told_outcome = CTaskSchedulerClient::SAVE_DONE;
+    else if (told_outcome.exchange(outcome) != outcome && m_hWnd)
+        ::PostMessageW(m_hWnd, WM_SCHEDULE_NOT_HIGHEST, outcome == CTaskSchedulerClient::SAVE_FAILED, 0);
+}
+
+LRESULT CDialogSettings::On_Schedule_Not_Highest(WPARAM not_saved, LPARAM)
+{
+    Show_Box(Text(not_saved ? TEXT_NOT_SAVED : TEXT_NOT_HIGHEST), PRODUCT_CAPTION, MB_ICONWARNING);
+    return 0;
 }
 
 void CDialogSettings::On_Schedule_Type()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include "AsCore.h"
@@ -109,6 +110,7 @@ private:
     void Update_Schedule_Text();
     void Start_Apply_Thread();
     void Apply_Schedule_Worker();
+    LRESULT On_Schedule_Not_Highest(WPARAM, LPARAM);
     void Show_Ids(const int *ids, size_t count, bool shown);
     void Show_Id(int id, bool shown);
     void Repaint_Page();
@@ -138,6 +140,8 @@ private:
     CImageList marks;
     // held by each apply and by every change of the schedule on this thread
     std::mutex apply_lock;
+    // the failure of the applies since the last whole save, once it was told
+    std::atomic<int> told_outcome{CTaskSchedulerClient::SAVE_DONE};
     Schedule_Apply_Worker worker;
     unsigned requests = 0;
 };

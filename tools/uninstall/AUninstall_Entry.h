@@ -84,6 +84,14 @@ private:
     DWORD Run_Command(const std::wstring &command);
     // why: a UI text id, its %s filled with detail
     DWORD Refuse(DWORD error, int why, const std::wstring &detail = std::wstring());
+    // The user is told text (in the log in English, log_text): through the sink, or a box.
+    void Tell(const std::wstring &text, const std::wstring &log_text);
+    // Tells how a run that did not uninstall ended, unless a refusal told it already.
+    void Tell_Failed_Run(DWORD result);
+
+    // how the last Run_Command ended
+    enum Run_End { RUN_ENDED, RUN_MISSING, RUN_NOT_STARTED, RUN_REFUSED };
+    Run_End last_run = RUN_ENDED;
 
     std::atomic<bool> running{false};
     static std::atomic<DWORD> handover_wait;

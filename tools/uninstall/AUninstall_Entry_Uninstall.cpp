@@ -2,6 +2,7 @@
 #include "AUninstall_Entry.h"
 
 #include <tlhelp32.h>
+#include <cwchar>
 #include <thread>
 #include <vector>
 #include "AsLanguage_Manager.h"
@@ -37,6 +38,23 @@ void Log(const wchar_t *title, const std::wstring &text)
 }
 
 // the refusal in the language given (none: English)
+// the uninstaller could not be found, could not be started, ended with a failure code
+const int Uninstaller_Missing = 1885;
+const int Uninstaller_Not_Started = 1886;
+const int Uninstaller_Failed = 1887;
+// "If the program is no longer there, a scan finds its entry..."
+const int Scan_Removes_Entry = 1888;
+
+// an exit code as a user would look it up: small ones in decimal, the others as HRESULTs
+std::wstring Exit_Code_Text(DWORD code)
+{
+    if (code < 0x10000)
+        return std::to_wstring(code);
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(code));
+    return text;
+}
+
 std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring &name, int why,
                           const std::wstring &detail)
 {
@@ -107,20 +125,53 @@ void AUninstall_Entry::Start_Uninstall()
 DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
 {
     last_error = error ? error : ERROR_ACCESS_DENIED;
-    Log(L"Uninstall", Refusal_Text(nullptr, display_name, why, detail));
-    const std::wstring text = Refusal_Text(text_language.load(), display_name, why, detail);
+    last_run = RUN_REFUSED;
+    Tell(Refusal_Text(text_language.load(), display_name, why, detail), Refusal_Text(nullptr, display_name, why, detail));
+    return last_error;
+}
+
+void AUninstall_Entry::Tell(const std::wstring &text, const std::wstring &log_text)
+{
+    Log(L"Uninstall", log_text);
     if (Refusal_Sink sink = refusal_sink.load())
         sink(owner, text);
     else
         CMessageBox::Show(owner, text_language.load(), text.c_str(), MB_OK | MB_ICONWARNING);
-    return last_error;
+}
+
+void AUninstall_Entry::Tell_Failed_Run(DWORD result)
+{
+    int why;
+    std::wstring code;
+    switch (last_run) {
+    case RUN_MISSING:
+        why = Uninstaller_Missing;
+        break;
+    case RUN_NOT_STARTED:
+        why = Uninstaller_Not_Started;
+        break;
+    case RUN_ENDED:
+        why = Uninstaller_Failed;
+        code = Exit_Code_Text(result);
+        break;
+    default:
+        return; // said already
+    }
+    // what the user can do then: the scan finds an entry whose program is gone
+    auto text = [&](const AsLanguage_Manager *language) {
+        return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, why), {display_name, code}) + L" " +
+               AsLanguage_Manager::Text_Of(language, Scan_Removes_Entry);
+    };
+    Tell(text(text_language.load()), text(nullptr));
 }
 
 DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
 {
     std::wstring program, arguments;
+    last_run = RUN_ENDED;
     if (!Uninstall_Command::Resolve(command, program, arguments)) {
         last_error = ERROR_FILE_NOT_FOUND;
+        last_run = RUN_MISSING;
         return last_error;
     }
     std::wstring line = Uninstall_Command::Command_Line(program, arguments);
@@ -173,6 +224,8 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     }
     if (!created) {
         last_error = GetLastError();
+        last_run = last_error == ERROR_FILE_NOT_FOUND || last_error == ERROR_PATH_NOT_FOUND ? RUN_MISSING
+                                                                                            : RUN_NOT_STARTED;
         Remove_Protected_Folder(temp_folder);
         return last_error;
     }
@@ -212,6 +265,8 @@ void AUninstall_Entry::Run_Uninstaller()
     if (result == 0)
         uninstalled = true;
     Log(L"Uninstall", display_name + L": " + std::to_wstring(result));
+    if (result != 0)
+        Tell_Failed_Run(result);
     HWND window = owner;
     running = false;
     if (window)

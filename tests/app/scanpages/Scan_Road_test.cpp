@@ -342,13 +342,23 @@ TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
         int step;
         int text;
         const wchar_t *english;
+        // a second text after the first: what the user can do
+        int advice;
+        // a repair that changed nothing keeps the scan's summary
+        bool summary_kept;
     } cases[] = {
-        {ENGINE_OP_SCAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1825, L"The scan was stopped."},
-        {ENGINE_OP_SCAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1826, L"The scan failed."},
+        {ENGINE_OP_SCAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1825, L"The scan was stopped.", 0, false},
+        {ENGINE_OP_SCAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1826, L"The scan failed.", 0, false},
         {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP, 1827,
-         L"The automatic backup could not be written, so nothing was repaired."},
-        {ENGINE_OP_CLEAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1828, L"The repair was stopped."},
-        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1829, L"The repair failed."},
+         L"The automatic backup could not be written, so nothing was repaired. Make sure the drive of your user "
+         L"profile has free space, then scan and repair again.",
+         1883, true},
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, 1881,
+         L"The Backups folder is not protected against changes by other users, so nothing was repaired. Rename or "
+         L"delete it (the program makes it again, protected), then repair again.",
+         0, true},
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1828, L"The repair was stopped.", 0, false},
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1829, L"The repair failed.", 0, false},
     };
     CWnd *note = page->GetDlgItem(1700);
     ASSERT_NE(nullptr, note);
@@ -360,7 +370,12 @@ TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
             SCOPED_TRACE(c.text);
             page->On_Job_Aborted(c.job, Job_End_Param(c.outcome, c.step));
             const std::wstring shown = page->Get_Outcome_Text();
-            EXPECT_EQ(std::wstring(language.Get_String(c.text, number)), shown) << number;
+            std::wstring expected = language.Get_String(c.text, number);
+            if (c.advice)
+                expected += std::wstring(L" ") + language.Get_String(c.advice, number);
+            EXPECT_EQ(expected, shown) << number;
+            EXPECT_EQ(c.summary_kept, page->Summary().IsWindowVisible() != FALSE) << number;
+            EXPECT_EQ(c.summary_kept, page->GetDlgItem(1614)->IsWindowVisible() != FALSE) << number;
             if (number == AsLanguage_Manager::LANGUAGE_ENGLISH)
                 EXPECT_EQ(std::wstring(c.english), shown);
             else

@@ -8,6 +8,8 @@
 #include "CMessageBox.h"
 #include "ControlHost.h"
 #include "CPromtUpdate.h"
+#include "FileCleanerLocations.h"
+#include "filecleaner_ids.h"
 #include "Main_Dialog_Messages.h"
 #include "ProgramIdentity.h"
 #include "Registry_Link.h"
@@ -1537,4 +1539,66 @@ TEST_F(MainDialog, AppManagerTabShowsThePageAndItsMessagesReachIt)
     Send(WM_CLOSE);
     EXPECT_EQ(1, dialog->questions);
     EXPECT_FALSE(dialog->ended);
+}
+
+// The file cleaner's typed addresses as a user cleans them: scanned and cleaned by the
+// engine as the page's own jobs, whose ends the window hands to the page; the final view
+// waits for the registry clean, and what it removed counts as removed.
+TEST_F(MainDialog, TheFileCleanersRegistryCleanEndsOnItsPageBeforeItsFinalView)
+{
+    const wchar_t typed_key[] = L"Software\\Microsoft\\Internet Explorer\\TypedUrls";
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, typed_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring address = L"http://road.example.test/";
+    ::RegSetValueExW(key, L"url7", 0, REG_SZ, reinterpret_cast<const BYTE *>(address.c_str()),
+                     static_cast<DWORD>((address.size() + 1) * sizeof(wchar_t)));
+    std::wstring data = TestPaths::Make_Scratch_Folder(L"hk_main_typed");
+    {
+        AsCore engine(&language);
+        engine.Set_App_Data_Folder(data.c_str());
+        dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+        dialog->Make_Every_Page();
+        dialog->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+        Click(::GetDlgItem(dialog->m_hWnd, IDC_TAB_FILE_CLEANER));
+        CFileScannerDialog &page = dialog->file_cleaner;
+        CListCtrlStyled &points = page.Points_List();
+        for (int row = 0; row < points.GetItemCount(); ++row)
+            points.SetTicked(row, points.GetItemData(row) == LOCATION_URL_HISTORY);
+        auto press = [&](int id) {
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
+            TestMessages::Pump();
+        };
+        auto wait = [&](const std::function<bool()> &ready) {
+            const DWORD start = ::GetTickCount();
+            while (!ready() && ::GetTickCount() - start < 120000) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                TestMessages::Pump();
+            }
+            return ready();
+        };
+        press(IDC_FC_SCAN_NOW);
+        ASSERT_TRUE(wait([&] { return page.Get_View() == VIEW_RESULTS && engine.job.load() == 0; }));
+        CListCtrlStyled &results = page.Results_List();
+        int ours = -1;
+        for (int row = 0; row < results.GetItemCount(); ++row) {
+            const bool mine = std::wstring(results.GetItemText(row, 0).GetString()) == address;
+            results.SetTicked(row, mine);
+            if (mine)
+                ours = row;
+        }
+        ASSERT_GE(ours, 0);
+        press(IDC_FC_CLEAN);
+        ASSERT_TRUE(wait([&] { return page.Get_View() == VIEW_CLEANED; }));
+        EXPECT_EQ(0, engine.job.load()) << "the final view came before the registry clean's end";
+        EXPECT_NE(::RegQueryValueExW(key, L"url7", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(0u, page.Registry_Not_Removed());
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    ::RegDeleteValueW(key, L"url7");
+    ::RegCloseKey(key);
+    TestPaths::Remove_Tree(data);
 }

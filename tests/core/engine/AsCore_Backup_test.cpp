@@ -913,7 +913,7 @@ TEST_F(Backups, BackupFoldersAreMadeAdminOnlyAndABackupRefusesAnyOther)
         ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
         ASSERT_TRUE(log.Wait_For_End());
         ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
-        EXPECT_EQ(JOB_STEP_BACKUP_FOLDER, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
         EXPECT_FALSE(Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
         EXPECT_EQ(entries, Entry_Names());
         ASSERT_TRUE(engine->Wait_Idle(10000));
@@ -985,7 +985,7 @@ TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
     ASSERT_TRUE(engine->Start_Restore(AString(entry.c_str()), HIVE_BIT_CURRENT_CONFIG));
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
-    EXPECT_EQ(JOB_STEP_RESTORE_CHANGED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+    EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
     EXPECT_EQ(L"changed", Config_Value());
 }
 

@@ -382,7 +382,7 @@ TEST_F(Clean, ABackupFolderOthersCouldWriteGetsNoBackupAndNothingIsRepaired)
     ASSERT_TRUE(engine->Start_Clean(list));
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
-    EXPECT_EQ(JOB_STEP_AUTOMATIC_BACKUP, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+    EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
     EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Open Folder (TrueType)"));
     EXPECT_EQ(entries, Entry_Names());
     std::wstring text = GetProgramLog()->ReadAll().c_str();

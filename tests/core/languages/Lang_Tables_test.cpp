@@ -160,6 +160,8 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
                L"you trust its files, import them yourself with the Registry Editor."},
         {1891, L"The list could not be saved to its file, so this change is not kept for the next start; the file "
                L"keeps the list as it was. There may be no free space left on the drive.\n%s"},
+        {1884, L"System Restore is not available on this computer: it is turned off or not installed. The registry "
+               L"backups of this page still work."},
     };
     for (const Case &c : cases) {
         const ALang_Entry *entry = First_English(c.id);
@@ -182,7 +184,7 @@ TEST(LangTables, EnglishTableHoldsItsTextsAsWritten)
     };
     for (const auto &pair : {std::pair<int, int>{230, 1763}, {1763, 1764}, {1789, 1800}, {1841, 1842}})
         EXPECT_EQ(at(pair.second), at(pair.first) + 1) << pair.first;
-    for (int id : {1866, 1867, 1869, 1891, 1900, 1910})
+    for (int id : {1866, 1867, 1869, 1884, 1891, 1900, 1910, 1925})
         EXPECT_GT(at(id), at(1842)) << id;
     EXPECT_GT(at(1910), at(1869));
 }

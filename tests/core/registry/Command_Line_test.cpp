@@ -215,6 +215,82 @@ TEST_F(CommandLine, Rundll32IsJudgedByItsDllInEveryForm)
     SetCurrentDirectoryW(previous);
 }
 
+// The machine's PATH for as long as a test runs, given back as it was.
+class Machine_Path {
+public:
+    explicit Machine_Path(const std::wstring &added)
+    {
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, Key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+        DWORD size = sizeof(old);
+        had = key && RegQueryValueExW(key, L"Path", nullptr, &type, reinterpret_cast<BYTE *>(old), &size) == ERROR_SUCCESS;
+        std::wstring path = (had ? std::wstring(old) + L";" : std::wstring()) + added;
+        if (key)
+            RegSetValueExW(key, L"Path", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                           static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    }
+    ~Machine_Path()
+    {
+        if (!key)
+            return;
+        if (had)
+            RegSetValueExW(key, L"Path", 0, type, reinterpret_cast<const BYTE *>(old),
+                           static_cast<DWORD>((wcslen(old) + 1) * sizeof(wchar_t)));
+        else
+            RegDeleteValueW(key, L"Path");
+        RegCloseKey(key);
+    }
+    bool Set() const { return key != nullptr; }
+
+private:
+    static constexpr const wchar_t *Key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    HKEY key = nullptr;
+    bool had = false;
+    DWORD type = REG_EXPAND_SZ;
+    wchar_t old[8192] = {};
+};
+
+// A program named alone is looked for as CreateProcess looks for it: ".exe" added to a
+// name without an extension, in the system and Windows folders and the machine's PATH;
+// never in this process's own PATH, which the user sets.
+TEST_F(CommandLine, ABareNameIsFoundWhereCreateProcessLooks)
+{
+    const std::wstring machine = folder + L"\\on machine path", user = folder + L"\\on user path";
+    CreateDirectoryW(machine.c_str(), nullptr);
+    CreateDirectoryW(user.c_str(), nullptr);
+    TestPaths::Write_File(machine + L"\\hkpathtool.exe", "MZ");
+    TestPaths::Write_File(user + L"\\hkusertool.exe", "MZ");
+    TestPaths::Write_File(Windows_Folder() + L"\\system32\\hkbare32.exe", "MZ");
+    std::vector<wchar_t> own_path(32767, 0);
+    GetEnvironmentVariableW(L"PATH", own_path.data(), 32767);
+    SetEnvironmentVariableW(L"PATH", (std::wstring(own_path.data()) + L";" + user).c_str());
+    {
+        // the machine's PATH names the folder through a variable, as it does its own
+        Machine_Path path(L"%HKTESTDIR%\\on machine path");
+        ASSERT_TRUE(path.Set());
+        std::vector<Row> table = {
+            {L"notepad", true, "no extension: .exe is added"},
+            {L"NOTEPAD /s", true, "no extension, with an argument"},
+            {L"hkbare32", true, "no extension, in system32"},
+            {L"hkbare32 -run now", true, "in system32, with arguments"},
+            {L"hkpathtool", true, "on the machine's PATH"},
+            {L"hkpathtool.exe /x", true, "on the machine's PATH, with its extension and an argument"},
+            {L"hkusertool", false, "only on this process's PATH"},
+            {L"hkusertool.exe /x", false, "only on this process's PATH, with an argument"},
+            {L"hkmissingprog", false, "nowhere"},
+            {L"hkmissingprog /x", false, "nowhere, with an argument"},
+            {L"hkpathtool.dll", false, "another extension is not replaced"},
+        };
+        for (const Row &row : table)
+            EXPECT_EQ(Exists(row.text), row.exists) << row.why << ": " << testing::PrintToString(row.text);
+        Scan_Memo::Scope scan;
+        for (int round = 0; round < 2; ++round)
+            for (const Row &row : table)
+                EXPECT_EQ(Exists(row.text), row.exists) << "in a scan: " << row.why;
+    }
+    SetEnvironmentVariableW(L"PATH", own_path.data());
+    DeleteFileW((Windows_Folder() + L"\\system32\\hkbare32.exe").c_str());
+}
+
 TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
 {
     const wchar_t *run32 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -460,11 +460,12 @@ TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLogge
             ASSERT_HRESULT_SUCCEEDED(Register_Through_Root_Folder(name));
         }
         size_t failures = Log_Count(failed);
+        CTaskSchedulerClient::Save_Outcome outcome;
         {
             CScheduledTask task;
             task.type = SCHEDULE_DAILY;
             task.daily_settings.Date = Packed(6, 30);
-            task.ApplySchedule();
+            outcome = task.ApplySchedule();
         }
         Task_Item item = Read_Task_Item();
         EXPECT_TRUE(item.exists) << registered_first;
@@ -477,9 +478,12 @@ TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLogge
             EXPECT_NE(std::wstring::npos, xml.find(L"<LogonType>InteractiveToken</LogonType>"));
             EXPECT_NE(std::wstring::npos, xml.find(L"-scan"));
             EXPECT_EQ(failures, Log_Count(failed));
+            EXPECT_EQ(CTaskSchedulerClient::SAVE_DONE, outcome);
         } else {
             EXPECT_HRESULT_FAILED(Registered_Task::Raise_To_Highest(name));
             EXPECT_EQ(failures + 1, Log_Count(failed)) << registered_first;
+            // saved, but the caller learns it will not run as administrator
+            EXPECT_EQ(CTaskSchedulerClient::SAVE_NOT_HIGHEST, outcome) << registered_first;
         }
     }
 }
@@ -504,7 +508,9 @@ TEST_F(Scheduled_Work_Item, TheSaveRegistersTheTaskAtTheHighestRunLevel)
             CScheduledTask task;
             task.type = SCHEDULE_DAILY;
             task.daily_settings.Date = Packed(6, 30);
-            task.ApplySchedule();
+            // saved either way; without the run level the caller is told so
+            EXPECT_EQ(answer == S_OK ? CTaskSchedulerClient::SAVE_DONE : CTaskSchedulerClient::SAVE_NOT_HIGHEST,
+                      task.ApplySchedule());
         }
         EXPECT_TRUE(Read_Task_Item().exists);
         EXPECT_TRUE(journal.connected);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <cwctype>
 #include <set>
 #include <wininet.h>
 #include <shlobj.h>
@@ -518,4 +519,47 @@ TEST(CFileScanJob, TheProtectedFoldersStayExcludedWhateverTheExclusionListHolds)
     DeleteFileW(beside.c_str());
     EXPECT_EQ(found, (std::set<std::wstring>{Slashed(beside), Slashed(loose)}));
     EXPECT_TRUE(page.errors.empty());
+}
+
+// A file that two locations find (TEMP inside a scanned drive, named in another letter
+// case) is one row, with the location that found it first, and is counted once.
+TEST(CFileScanJob, AFileFoundByTwoLocationsIsListedAndCountedOnce)
+{
+    Job_Folder folder(L"hk_scan_job_twice");
+    const std::wstring inside = folder.Plant(L"drive\\Temp\\sub\\twice.log", 100);
+    const std::wstring only_temp = folder.Plant(L"drive\\Temp\\once.dat", 50);
+    const std::wstring only_drive = folder.Plant(L"drive\\alone.log", 30);
+    std::wstring temp = folder.Path(L"drive\\Temp");
+    std::transform(temp.begin(), temp.end(), temp.begin(), towupper);
+
+    Page page;
+    CFileScanJob job(page.Scan_Events());
+    job.Set_Fixed_Tasks({temp}, {});
+    ASSERT_TRUE(job.Start(LOCATION_DRIVE | LOCATION_TEMP, {folder.Path(L"drive")}, {}, {L"*.log"}));
+    ASSERT_TRUE(page.Wait([&] { return page.results > 0; }));
+    const std::vector<Found_File> found = job.Found_Files();
+    EXPECT_EQ(found.size(), 3u);
+    std::map<std::wstring, unsigned> rows;
+    for (const Found_File &file : found) {
+        std::wstring key = file.path;
+        std::transform(key.begin(), key.end(), key.begin(), towlower);
+        EXPECT_TRUE(rows.emplace(key, file.location).second) << "listed twice: " << testing::PrintToString(file.path);
+    }
+    auto location = [&](const std::wstring &path) {
+        std::wstring key = Slashed(path);
+        std::transform(key.begin(), key.end(), key.begin(), towlower);
+        auto row = rows.find(key);
+        return row == rows.end() ? 0u : row->second;
+    };
+    EXPECT_EQ(location(inside), static_cast<unsigned>(LOCATION_DRIVE));
+    EXPECT_EQ(location(only_drive), static_cast<unsigned>(LOCATION_DRIVE));
+    EXPECT_EQ(location(only_temp), static_cast<unsigned>(LOCATION_TEMP));
+
+    CFileScanResults results;
+    for (const Found_File &file : found)
+        results.Add_Found_File(file.path, file.location);
+    CFileReportData report;
+    results.Fill_Report(job.Scan_Points(), 0, report);
+    EXPECT_EQ(report.c0 + report.c6, 3u);
+    EXPECT_EQ(report.c1 + report.c7, 180u);
 }

@@ -29,6 +29,7 @@
 #include "Full_Volume.h"
 #include "IECacheEnumerator.h"
 #include "Job_Folder.h"
+#include "Stand_In_Protected_Folder.h"
 #include "Page_Host.h"
 #include "TestPaths.h"
 #include "filecleaner_ids.h"
@@ -196,12 +197,50 @@ protected:
     {
         return Job_Folder::Plant_In(root, relative, bytes);
     }
+    // the main window's routing of the page's own registry jobs: the scan's records and end,
+    // and the clean's removed records and end
+    void Route_Registry_Part()
+    {
+        Test_Page *shown = page.get();
+        AsCore *core = engine.get();
+        host.route = [shown, core](UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
+            result = 0;
+            if (core->Get_Job_Owner() != shown)
+                return false;
+            if (message == WM_ENGINE_ITEMS_FOUND) {
+                std::vector<AsCore::Found_Item> found;
+                core->Take_Found(found);
+                for (const AsCore::Found_Item &item : found) {
+                    if (item.record->Get_Descr_Type() == 14)
+                        shown->Add_Registry_Item(item.record);
+                }
+                return true;
+            }
+            if (message == WM_ENGINE_ITEM_REMOVED) {
+                shown->Registry_Item_Removed();
+                return true;
+            }
+            const bool aborted = message == WM_ENGINE_JOB_ABORTED;
+            if ((message == WM_ENGINE_JOB_DONE || aborted) && wparam == ENGINE_OP_SCAN) {
+                shown->Set_Image_State(IDC_FC_IMAGE_URLS, shown->Get_Registry_Item_Found() ? 4 : 2);
+                shown->On_Scan_Done();
+                return true;
+            }
+            if ((message == WM_ENGINE_JOB_DONE || aborted) && wparam == ENGINE_OP_CLEAN) {
+                shown->On_Registry_Clean_End(lparam, aborted);
+                return true;
+            }
+            return false;
+        };
+    }
 
     Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     Page_Host host;
     std::wstring scratch;
     std::unique_ptr<Job_Folder> tree;
     std::filesystem::path root;
+    // the access lists as Windows keeps them, for the test of a refused folder alone
+    Stand_In_Protected_Folder folders;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
 };
@@ -747,29 +786,7 @@ TEST_F(File_Cleaner_Page, TypedAddressesAreScannedAndCleanedByTheEngineAsThePage
     const std::wstring address = L"http://typed.example.test/";
     RegSetValueExW(key, L"url9", 0, REG_SZ, reinterpret_cast<const BYTE *>(address.c_str()),
                    static_cast<DWORD>((address.size() + 1) * sizeof(wchar_t)));
-    // the main window's routing of the page's own registry scan
-    Test_Page *shown = page.get();
-    AsCore *core = engine.get();
-    host.route = [shown, core](UINT message, WPARAM wparam, LPARAM, LRESULT &result) {
-        result = 0;
-        if (core->Get_Job_Owner() != shown)
-            return false;
-        if (message == WM_ENGINE_ITEMS_FOUND) {
-            std::vector<AsCore::Found_Item> found;
-            core->Take_Found(found);
-            for (const AsCore::Found_Item &item : found) {
-                if (item.record->Get_Descr_Type() == 14)
-                    shown->Add_Registry_Item(item.record);
-            }
-            return true;
-        }
-        if ((message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED) && wparam == ENGINE_OP_SCAN) {
-            shown->Set_Image_State(IDC_FC_IMAGE_URLS, shown->Get_Registry_Item_Found() ? 4 : 2);
-            shown->On_Scan_Done();
-            return true;
-        }
-        return false;
-    };
+    Route_Registry_Part();
     CListCtrlStyled &points = page->Points_List();
     for (int row : {0, 1, 3, 4})
         Click(points, row, 8);
@@ -789,10 +806,10 @@ TEST_F(File_Cleaner_Page, TypedAddressesAreScannedAndCleanedByTheEngineAsThePage
         if (other != row)
             Click(results, other, 8);
     Press(IDC_FC_CLEAN);
-    EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
-    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_CLEANED; }));
     EXPECT_EQ(engine->Get_Job_Owner(), page.get());
     EXPECT_TRUE(page->Messages().empty());
+    EXPECT_EQ(page->Registry_Not_Removed(), 0u);
     EXPECT_NE(RegQueryValueExW(key, L"url9", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
     RegDeleteValueW(key, L"url9");
     RegCloseKey(key);
@@ -946,4 +963,47 @@ TEST_F(File_Cleaner_Page, AListThatCannotBeSavedIsToldAndItsFileStaysAsItWas)
     EXPECT_EQ(before, TestPaths::Read_File(mask_file));
     EXPECT_FALSE(Job_Folder::Exists(mask_file + L".new"));
     page.reset();
+}
+
+// A registry part whose automatic backup is refused removes nothing: the final view waits
+// for its end, says why, and counts its rows as not removed.
+TEST_F(File_Cleaner_Page, ARefusedRegistryCleanIsToldAndItsRowsCountAsNotRemoved)
+{
+    const wchar_t typed_key[] = L"Software\\Microsoft\\Internet Explorer\\TypedUrls";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, typed_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring address = L"http://refused.example.test/";
+    RegSetValueExW(key, L"url8", 0, REG_SZ, reinterpret_cast<const BYTE *>(address.c_str()),
+                   static_cast<DWORD>((address.size() + 1) * sizeof(wchar_t)));
+    Route_Registry_Part();
+    // the Backups folder reads back as one users may write, as Windows would keep it
+    engine->Set_Protected_Folder(&folders);
+    folders.made_as = L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)";
+    CListCtrlStyled &points = page->Points_List();
+    for (int row : {0, 1, 3, 4})
+        Click(points, row, 8);
+    Press(IDC_FC_SCAN_NOW);
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    ASSERT_TRUE(host.Wait_For_Job_End(60000));
+    CListCtrlStyled &results = page->Results_List();
+    const int row = Row_Of(results, address);
+    ASSERT_GE(row, 0);
+    for (int other = 0; other < results.GetItemCount(); ++other)
+        if (other != row)
+            Click(results, other, 8);
+    Press(IDC_FC_CLEAN);
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_CLEANED; }));
+    Picture(L"file_cleaner_8_registry_refused.png");
+
+    EXPECT_EQ(RegQueryValueExW(key, L"url8", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS) << "it stays";
+    const std::vector<Test_Page::Shown> shown = page->Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, AsLanguage_Manager::Filled(language.Get_String(1890), {language.Get_String(1881)}));
+    EXPECT_EQ(page->Registry_Not_Removed(), 1u);
+    CString title;
+    title.Format(language.Get_String(1832), 1u);
+    EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), std::wstring(title.GetString()));
+    RegDeleteValueW(key, L"url8");
+    RegCloseKey(key);
 }

@@ -849,3 +849,82 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
 }
+
+// A backup whose folder is there but not protected names that reason and what to do, in
+// every language, within the result frame; no hive keeps the mark of a backup done, not
+// even the ones a backup before it did.
+TEST_F(Backup_Page, ARefusedBackupFolderIsNamedAndNoHiveKeepsAGreenMark)
+{
+    Make_Page();
+    Tick_Only({396, 399});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
+    ASSERT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "done";
+
+    // the next backup's folder reads back as one users may write
+    Click(IDC_BR_TAB_BACKUP);
+    page->folder_choice = data;
+    Click(IDC_BR_BROWSE);
+    std::wstring folder = page->Get_Path().c_str();
+    ASSERT_EQ(0, _wcsnicmp(folder.c_str(), data.c_str(), data.size())) << folder;
+    // as Windows would keep its access list
+    engine->Set_Protected_Folder(&folders);
+    folders.Set_Descriptor(folder, L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;BU)");
+    Tick_Only({396, 399});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    TestMessages::Pump();
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(2, page->Hive_Image(i).Get_Current_State_Id()) << "hive " << i;
+    Shot(L"folder_refused");
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->On_Job_Aborted(ENGINE_OP_BACKUP, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED));
+        const std::wstring shown = page->Get_Result_Text();
+        EXPECT_EQ(std::wstring(language.Get_String(1880, number)), shown) << number;
+        if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
+            EXPECT_NE(std::wstring(language.Get_String(1880, AsLanguage_Manager::LANGUAGE_ENGLISH)), shown);
+        RECT place;
+        result->GetClientRect(&place);
+        RECT needed = {0, 0, place.right, 0};
+        HDC dc = ::GetDC(result->m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(result->SendMessage(WM_GETFONT, 0, 0)));
+        ::DrawTextW(dc, shown.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(result->m_hWnd, dc);
+        EXPECT_LE(needed.bottom, place.bottom) << number << ": the refusal is cut";
+    }
+    // a restore from a folder that is no longer protected says that
+    page->On_Job_Aborted(ENGINE_OP_RESTORE, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED));
+    EXPECT_EQ(std::wstring(language.Get_String(1882)), page->Get_Result_Text());
+}
+
+// A restore point on a computer without System Restore says so, not by a code.
+TEST_F(Backup_Page, AMissingSystemRestoreIsSaidInWords)
+{
+    auto provider = std::make_unique<Fake_Provider>();
+    provider->create_result = {true, static_cast<HRESULT>(0x8004100CL), 0};
+    Make_Page(std::move(provider));
+    Click(IDC_BR_TAB_POINTS);
+    page->boxes.clear();
+    Click(IDC_BR_CREATE_POINT);
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_EQ(std::wstring(language.Get_String(1788)) + L"\r\n" + language.Get_String(1884), page->boxes[0]);
+    // turned off: the service's own answer
+    page->boxes.clear();
+    fake->create_result = {true, S_OK, ERROR_SERVICE_DISABLED};
+    Click(IDC_BR_CREATE_POINT);
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_EQ(std::wstring(language.Get_String(1788)) + L"\r\n" + language.Get_String(1884), page->boxes[0]);
+    // another failure keeps the system's words and code
+    page->boxes.clear();
+    fake->create_result = {true, E_ACCESSDENIED, 0};
+    Click(IDC_BR_CREATE_POINT);
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_NE(std::wstring::npos, page->boxes[0].find(L"0x80070005"));
+}

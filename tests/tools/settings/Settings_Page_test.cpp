@@ -4,6 +4,8 @@
 // and read back from the work item. Each view is saved as a picture.
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include "Registered_Task.h"
 #include <windows.h>
 #include <mstask.h>
 #include <objbase.h>
@@ -501,6 +503,26 @@ TEST_F(Settings_Page, EachScheduleViewIsSavedToTheWorkItemAndReadBack)
     EXPECT_FALSE(Shown(IDC_SET_START_TIME));
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
     EXPECT_FALSE(Read_Task_Item().exists);
+}
+
+// A schedule saved without the highest run level will not run as administrator: the user
+// is told so once, in the page's language, until a save gets the run level again.
+TEST_F(Settings_Page, AScheduleWithoutTheHighestRunLevelIsToldOnce)
+{
+    ASSERT_TRUE(Own_Schedule());
+    page->On_Tab_Schedule();
+    Choose_Type(SCHEDULE_DAILY);
+    ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
+    ASSERT_TRUE(Read_Task_Item().exists);
+    // what the system answers to the raise the save asked for
+    const bool raised = SUCCEEDED(Registered_Task::Raise_To_Highest(CScheduledTask::Task_Name()));
+    TestMessages::Pump();
+    const std::wstring told = std::wstring(L"Quillmark Hivekeeper|") + language->Get_String(1889);
+    EXPECT_EQ(raised ? 0 : 1, std::count(page->boxes.begin(), page->boxes.end(), told)) << raised;
+    Set_Picker(IDC_SET_START_TIME, 9, 15);
+    ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
+    TestMessages::Pump();
+    EXPECT_EQ(raised ? 0 : 1, std::count(page->boxes.begin(), page->boxes.end(), told)) << "told once";
 }
 
 TEST_F(Settings_Page, QuickChangesEndWithTheLastAndTheWorkerIsJoinedWithThePage)

@@ -214,6 +214,45 @@ TEST_F(Uninstaller_Test, FailuresAreReportedWithTheirCode)
     EXPECT_EQ(Run(*other), 3010);
 }
 
+// An uninstaller that is missing, cannot start or ends with a failure code is told, in the
+// user's language, with what the user can do then; a success tells nothing.
+TEST_F(Uninstaller_Test, AFailedUninstallerIsToldWithWhatToDo)
+{
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::wstring broken = folder + L"\\broken.exe";
+    ASSERT_TRUE(TestPaths::Write_File(broken, "not a program"));
+    struct Row {
+        const wchar_t *key;
+        std::wstring command;
+        int text;
+        std::wstring code;
+    } rows[] = {
+        {L"HkToldMissing", folder + L"\\nothing-here.exe /S", 1885, L""},
+        {L"HkToldBroken", L"\"" + broken + L"\" /S", 1886, L""},
+        {L"HkToldCode", Command(Fake_Uninstaller(), 1602), 1887, L"1602"},
+    };
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_GERMAN}) {
+        language.Set_Language(number);
+        AUninstall_Entry::Set_Language(&language);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.text);
+            refusals.clear();
+            std::unique_ptr<AUninstall_Entry> entry(Make_Entry(row.key, row.command, window.Get()));
+            EXPECT_NE(Run(*entry), 0);
+            EXPECT_FALSE(entry->uninstalled);
+            ASSERT_EQ(refusals.size(), 1u);
+            EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(row.text, number), {entry->display_name, row.code}) +
+                          L" " + language.Get_String(1888, number),
+                      refusals[0]);
+        }
+    }
+    AUninstall_Entry::Set_Language(nullptr);
+    refusals.clear();
+    std::unique_ptr<AUninstall_Entry> fine(Make_Entry(L"HkToldNothing", Command(Fake_Uninstaller(), 0), window.Get()));
+    EXPECT_EQ(Run(*fine), 0);
+    EXPECT_TRUE(refusals.empty());
+}
+
 // Windows Installer does not know the product: the registered command runs next.
 TEST_F(Uninstaller_Test, UnknownProductFallsBackToTheRegisteredCommand)
 {
