@@ -1,10 +1,11 @@
 #include "CDialogHistory.h"
 
 #include "ARegistry.h"
+#include "Main_Window_Messages.h"
 #include "scan_pages_ids.h"
 
 namespace {
-const UINT Open_History_Entry_Message = 1534; // WM_OPEN_HISTORY_ENTRY of the main window
+const UINT Open_History_Entry_Message = WM_OPEN_HISTORY_ENTRY;
 const BYTE Pane_Opacity = 220;
 }
 

@@ -4,13 +4,14 @@
 // same numbers never meets this one.
 
 #include <windows.h>
+#include "ControlMessages.h"
 
 namespace Scan_Page_Messages {
-const UINT Go_To_Page = 1274;           // wparam page: 0 scan, 4 report, 5 settings
-const UINT Disable_Navigation = 1275;
-const UINT Enable_Navigation = 1276;
-const UINT Label_Hover = 1524;          // from the hover labels: wparam label id, 0 on leaving
-const UINT Start_Scan = 1525;           // wparam 0 custom, 1 quick
-const UINT Show_Current_Results = 1540;
-const UINT Save_History = 1546;         // wparam count, lparam no-file flag
+const UINT Go_To_Page = WM_GO_TO_PAGE;  // wparam page: 0 scan, 4 report, 5 settings
+const UINT Disable_Navigation = WM_DISABLE_NAVIGATION;
+const UINT Enable_Navigation = WM_ENABLE_NAVIGATION;
+const UINT Label_Hover = WM_LABEL_HOVER; // from the hover labels: wparam label id, 0 on leaving
+const UINT Start_Scan = WM_START_SCAN;  // wparam 0 custom, 1 quick
+const UINT Show_Current_Results = WM_SHOW_CURRENT_RESULTS;
+const UINT Save_History = WM_SAVE_HISTORY; // wparam count, lparam no-file flag
 }

@@ -1,4 +1,5 @@
 #include "PackageVerifier.h"
+#include "Error_Text.h"
 
 #include <bcrypt.h>
 #include <softpub.h>
@@ -18,15 +19,7 @@ std::wstring Not_Signed_Text(const AsLanguage_Manager *language, const std::wstr
 
 std::wstring System_Error_Text(DWORD code)
 {
-    wchar_t *buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
+    std::wstring text = Error_Text::Of(code);
     if (text.empty()) {
         wchar_t number[32];
         swprintf(number, 32, L"Error 0x%08lX", static_cast<unsigned long>(code));

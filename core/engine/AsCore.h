@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 #include "ACall_Back.h"
+#include "Main_Window_Messages.h"
 #include "ADate_Time.h"
 #include "AKey_Descr.h"
 #include "AList.h"
 #include "APlugin_List.h"
+#include "ARegistry.h"
 #include "AString.h"
 #include "AThread.h"
 #include "CScheduledTask.h"
@@ -119,7 +121,7 @@ enum AsCore_Message {
     WM_ENGINE_CATEGORY_COUNT = WM_USER + 5,
     WM_ENGINE_CATEGORY_FOUND = WM_USER + 6,
     WM_ENGINE_NOTIFY = WM_USER + 7,
-    WM_ENGINE_ANIMATION_STATE = WM_USER + 8,
+    WM_ENGINE_ANIMATION_STATE = WM_ENGINE_ANIMATION_STATE_MESSAGE, // WM_USER + 8, posted by ARegistry too
     WM_ENGINE_ITEM_FOUND = WM_USER + 9,
     WM_ENGINE_ITEM_REMOVED = WM_USER + 10,
     WM_ENGINE_CURRENT_ITEM = WM_USER + 12,
@@ -129,8 +131,7 @@ enum AsCore_Message {
     WM_ENGINE_CLEAR_RESULTS = WM_USER + 16,
     // posted while problems found by the scan wait to be taken (AsCore::Take_Found): one
     // message at a time, every 100 ms at most, and at the end of every pass
-    WM_ENGINE_ITEMS_FOUND = WM_USER + 17,
-    WM_EXTERNAL_EXIT = WM_USER + 210
+    WM_ENGINE_ITEMS_FOUND = WM_USER + 17
 };
 
 // Scan categories: the index is the wparam of the per-category messages.

@@ -25,11 +25,10 @@
 #include "ARegistry.h"
 #include "Bug_Report.h"
 #include "CantDeleteList.h"
+#include "Main_Window_Messages.h"
 #include "IgnoreList.h"
 
 namespace {
-const UINT WM_EXTERNAL_EXIT_MESSAGE = 1234;
-
 // every character of the text, an embedded null too: what AString's equality compares
 std::wstring Whole_Text(const AString &text)
 {
@@ -459,5 +458,5 @@ void CategoryScanner::LogProblem(HKEY root, const wchar_t *key_path, AKey_Descr 
     ++failures;
     AString text = Problem_Text(root, key_path, record);
     if (Show_Bug_Report(language, text) == Bug_Report_Close_Program && main_window)
-        PostMessageW(main_window, WM_EXTERNAL_EXIT_MESSAGE, 0, 0);
+        PostMessageW(main_window, WM_EXTERNAL_EXIT, 0, 0);
 }

@@ -1,5 +1,7 @@
 #define SECURITY_WIN32
 #include "CTaskSchedulerClient.h"
+#include "Error_Text.h"
+#include "Platform_Host.h"
 
 #include <security.h>
 #include <secext.h>
@@ -21,17 +23,7 @@ std::wstring Take_Text(LPWSTR text)
 
 std::wstring Error_Description(HRESULT error)
 {
-    wchar_t *buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0,
-                                  nullptr);
-    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    return text;
+    return Error_Text::Of(static_cast<DWORD>(error));
 }
 }
 
@@ -212,6 +204,9 @@ CTaskSchedulerClient::Save_Outcome CTaskSchedulerClient::SaveTask()
     if (SUCCEEDED(result))
         return SAVE_DONE;
     GetProgramLog()->WriteEntry(L"Scheduler service can not save task", Error_Description(result).c_str());
+    // Wine has no elevation: the task starts the program with every right the user has
+    if (saved && Platform_Host::Is_Wine() && Registered_Task::Uses_System_Service())
+        return SAVE_DONE;
     return saved ? SAVE_NOT_HIGHEST : SAVE_FAILED;
 }
 

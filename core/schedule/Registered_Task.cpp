@@ -73,6 +73,11 @@ void Registered_Task::Set_Service_Maker(Service_Maker maker)
     service_maker = maker ? maker : System_Service;
 }
 
+bool Registered_Task::Uses_System_Service()
+{
+    return service_maker == System_Service;
+}
+
 HRESULT Registered_Task::Raise_To_Highest(const std::wstring &task_name)
 {
     ComRef<ITaskFolder> folder;

@@ -18,6 +18,8 @@ public:
     // Sets the task's principal to TASK_RUNLEVEL_HIGHEST and registers the definition
     // again as an update with the interactive token. Needs COM started.
     static HRESULT Raise_To_Highest(const std::wstring &task_name);
+    // whether the system's task service is asked, not a test's stand-in
+    static bool Uses_System_Service();
     // Removes the task where the 1.0 interfaces no longer see it; failures are ignored.
     static void Delete(const std::wstring &task_name);
     // The task's definition as the Task Scheduler holds it; empty when it has none.

@@ -1,5 +1,6 @@
 #include "SystemRestore.h"
 #include "WmiRestoreProvider.h"
+#include "Error_Text.h"
 
 #include <wbemidl.h>
 #include <cstdio>
@@ -222,25 +223,8 @@ bool SystemRestore::Is_Unavailable(HRESULT code)
 
 std::wstring SystemRestore::Error_Text(HRESULT code)
 {
-    std::wstring text;
-    wchar_t *message = nullptr;
-    DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = FormatMessageW(flags | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(code), 0,
-                                  reinterpret_cast<LPWSTR>(&message), 0, nullptr);
-    if (length == 0) {
-        // WMI's own codes have their texts in its utility library
-        HMODULE wmi = LoadLibraryExW(L"wmiutils.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (wmi) {
-            length = FormatMessageW(flags | FORMAT_MESSAGE_FROM_HMODULE, wmi, static_cast<DWORD>(code), 0,
-                                    reinterpret_cast<LPWSTR>(&message), 0, nullptr);
-            FreeLibrary(wmi);
-        }
-    }
-    if (length > 0 && message)
-        text.assign(message, length);
-    if (message)
-        LocalFree(message);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+    std::wstring text = ::Error_Text::Of(static_cast<DWORD>(code));
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     wchar_t number[16];
     swprintf(number, 16, L"0x%08lX", static_cast<unsigned long>(code));

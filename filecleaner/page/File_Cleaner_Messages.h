@@ -3,6 +3,7 @@
 // everything it shows changes on its own thread.
 
 #include <windows.h>
+#include "Main_Window_Messages.h"
 
 enum File_Cleaner_Message {
     WM_FILE_SCAN_RESULTS = 1541,
@@ -31,9 +32,9 @@ enum File_Cleaner_View {
 
 // what the page posts or sends its parent, the main window
 enum File_Cleaner_Parent_Message {
-    PARENT_GO_TO_PAGE = 1274,
-    PARENT_DISABLE_NAVIGATION = 1275,
-    PARENT_ENABLE_NAVIGATION = 1276,
-    PARENT_FILE_SCAN_REPORT = 1544,
-    PARENT_SAVE_HISTORY = 1546
+    PARENT_GO_TO_PAGE = WM_GO_TO_PAGE,
+    PARENT_DISABLE_NAVIGATION = WM_DISABLE_NAVIGATION,
+    PARENT_ENABLE_NAVIGATION = WM_ENABLE_NAVIGATION,
+    PARENT_FILE_SCAN_REPORT = WM_FILE_SCAN_REPORT,
+    PARENT_SAVE_HISTORY = WM_SAVE_HISTORY
 };

@@ -28,6 +28,7 @@ inline const wchar_t *Rules_Not_Given()
            L"a link, and its backups by their digests.\r\n"
            L"Wine sets TEMP to the profile's Temp folder: it counts as a place for temporary files.\r\n"
            L"Wine has no shell token of another user: what the user registered alone starts with this "
-           L"program's own token.";
+           L"program's own token.\r\n"
+           L"Wine has no elevation: a scheduled scan runs with every right the user has, at any run level.";
 }
 }

@@ -9,6 +9,4 @@ constexpr const wchar_t *Run_Once_Value = L"Quillmark Hivekeeper Windows service
 // below the user's application data
 constexpr const wchar_t *Maker_Folder = L"\\Quillmark";
 constexpr const wchar_t *Data_Folder = L"\\Quillmark\\Quillmark Hivekeeper";
-// the program's main window handles this by stopping its engine and closing
-constexpr unsigned WM_EXTERNAL_EXIT = 1234;
 }

@@ -2,6 +2,7 @@
 
 #include "InstallerNames.h"
 #include "Installed_Entry.h"
+#include "Main_Window_Messages.h"
 #include "ProcessImage.h"
 #include "ProgramIdentity.h"
 
@@ -76,7 +77,7 @@ UINT Ask_To_Exit(HWND window, const std::wstring &program_image)
     if (!ours)
         return 0;
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, InstallerNames::WM_EXTERNAL_EXIT, 0, 0, SMTO_ABORTIFHUNG, Close_Timeout_Ms,
+    if (!SendMessageTimeoutW(window, WM_EXTERNAL_EXIT, 0, 0, SMTO_ABORTIFHUNG, Close_Timeout_Ms,
                              &answer)) {
         DWORD error = GetLastError();
         return error == ERROR_SUCCESS ? ERROR_TIMEOUT : error;

@@ -4,12 +4,7 @@
 # to C:\hk-data-victim, "dangling" to a folder missing there. Wine cannot make such a link
 # itself; a Unix link is what it shows as one.
 set -euo pipefail
-drive_c="$1/wine/prefix/drive_c"
-user_dir=
-for dir in "$drive_c"/users/*/; do
-  case "$(basename "$dir")" in Public) ;; *) user_dir=${dir%/}; break ;; esac
-done
-[ -n "$user_dir" ]
+. "$(dirname "$0")/sandbox_user.sh"
 folder="$user_dir/Temp/hk_data_links"
 victim="$drive_c/hk-data-victim"
 rm -rf "$victim" "$folder"

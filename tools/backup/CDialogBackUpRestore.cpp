@@ -23,8 +23,8 @@ using Backup_Page_Rules::Figure;
 namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
 // the main dialog's navigation messages
-const UINT Disable_Navigation = 1275;
-const UINT Enable_Navigation = 1276;
+const UINT Disable_Navigation = WM_DISABLE_NAVIGATION;
+const UINT Enable_Navigation = WM_ENABLE_NAVIGATION;
 // the cancel worker's end, posted to the page
 const UINT Cancel_Done = WM_APP + 0x105;
 // how long a cancel waits for the engine before it gives up on the job's end

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Platform_Host.h"
 #include "ADate_Time.h"
 #include "CProgramLog.h"
 #include "CScheduledTask.h"
@@ -482,8 +483,11 @@ TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLogge
         } else {
             EXPECT_HRESULT_FAILED(Registered_Task::Raise_To_Highest(name));
             EXPECT_EQ(failures + 1, Log_Count(failed)) << registered_first;
-            // saved, but the caller learns it will not run as administrator
-            EXPECT_EQ(CTaskSchedulerClient::SAVE_NOT_HIGHEST, outcome) << registered_first;
+            // saved, but the caller learns it will not run as administrator; Wine has no
+            // elevation, so there it runs with every right the user has
+            EXPECT_EQ(Platform_Host::Is_Wine() ? CTaskSchedulerClient::SAVE_DONE : CTaskSchedulerClient::SAVE_NOT_HIGHEST,
+                      outcome)
+                << registered_first;
         }
     }
 }

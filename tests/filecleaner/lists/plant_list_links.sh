@@ -3,12 +3,7 @@
 # in the prefix, for the test that the list files are never read or written through a link.
 # Wine cannot make such a link itself; a Unix link is what it shows as one.
 set -euo pipefail
-drive_c="$1/wine/prefix/drive_c"
-user_dir=
-for dir in "$drive_c"/users/*/; do
-  case "$(basename "$dir")" in Public) ;; *) user_dir=${dir%/}; break ;; esac
-done
-[ -n "$user_dir" ]
+. "$(dirname "$0")/../../support/sandbox_user.sh"
 folder="$user_dir/Temp/hk_list_links"
 rm -rf "$drive_c/hk-list-victim" "$folder"
 mkdir -p "$drive_c/hk-list-victim" "$folder"

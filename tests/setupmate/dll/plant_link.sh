@@ -3,12 +3,7 @@
 # folder elsewhere in the same prefix, for the test that the uninstall removal leaves what a
 # link leads to alone. Wine cannot make such a link itself; a Unix link is what it shows as one.
 set -euo pipefail
-drive_c="$1/wine/prefix/drive_c"
-user_dir=
-for dir in "$drive_c"/users/*/; do
-  case "$(basename "$dir")" in Public) ;; *) user_dir=${dir%/}; break ;; esac
-done
-[ -n "$user_dir" ]
+. "$(dirname "$0")/../../support/sandbox_user.sh"
 data="$user_dir/AppData/Roaming/Quillmark/Quillmark Hivekeeper"
 rm -rf "$drive_c/hk-link-target"
 mkdir -p "$drive_c/hk-link-target" "$data"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include "Platform_Host.h"
 #include "Registered_Task.h"
 #include <windows.h>
 #include <mstask.h>
@@ -514,8 +515,9 @@ TEST_F(Settings_Page, AScheduleWithoutTheHighestRunLevelIsToldOnce)
     Choose_Type(SCHEDULE_DAILY);
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
     ASSERT_TRUE(Read_Task_Item().exists);
-    // what the system answers to the raise the save asked for
-    const bool raised = SUCCEEDED(Registered_Task::Raise_To_Highest(CScheduledTask::Task_Name()));
+    // what the system answers to the raise the save asked for; Wine has no elevation to miss
+    const bool raised =
+        Platform_Host::Is_Wine() || SUCCEEDED(Registered_Task::Raise_To_Highest(CScheduledTask::Task_Name()));
     TestMessages::Pump();
     const std::wstring told = std::wstring(L"Quillmark Hivekeeper|") + language->Get_String(1889);
     EXPECT_EQ(raised ? 0 : 1, std::count(page->boxes.begin(), page->boxes.end(), told)) << raised;

@@ -1,0 +1,27 @@
+#pragma once
+// The messages the main window receives: from its pages and their controls, its tray, the
+// engine's failure report, another copy of the program and Setupmate (WM_EXTERNAL_EXIT).
+// Pages of every layer post them, so they are numbered here, below all of them, once.
+
+enum Main_Window_Message : unsigned {
+    WM_EXTERNAL_EXIT = 1234,
+    WM_GO_TO_PAGE = 1274,
+    WM_DISABLE_NAVIGATION = 1275,
+    WM_ENABLE_NAVIGATION = 1276,
+    WM_START_SCAN = 1525,
+    WM_SHOW_SCAN_OPTIONS = 1526,
+    WM_SHOW_RESULTS = 1527,
+    WM_SHOW_CANCEL_CLEAN = 1528,
+    WM_RESET_SCAN_PAGE = 1529,
+    WM_TOGGLE_HISTORY = 1533,
+    WM_OPEN_HISTORY_ENTRY = 1534,
+    WM_LANGUAGE_CHANGED = 1535,
+    WM_OPEN_LINK_AND_EXIT = 1536,
+    WM_CLOSE_MODE_CHANGED = 1537,
+    // 1538, WM_UNINSTALL_DONE, is posted by the uninstall engine to the page that started it
+    // (AUninstall_Entry.h)
+    WM_SHOW_CURRENT_RESULTS = 1540,
+    WM_FILE_SCAN_REPORT = 1544,
+    WM_AUTO_UPDATE_CHANGED = 1545,
+    WM_SAVE_HISTORY = 1546
+};
