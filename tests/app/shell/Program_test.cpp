@@ -712,7 +712,16 @@ TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)
             ::Sleep(100);
     }
     ASSERT_NE(nullptr, found.box);
-    ::PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    // a click on its OK button, as the user makes it
+    HWND ok = nullptr;
+    for (HWND child = ::GetWindow(found.box, GW_CHILD); child && !ok; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[16] = {};
+        ::GetWindowTextW(child, text, 16);
+        if (::IsWindowVisible(child) && std::wstring(text) == L"OK")
+            ok = child;
+    }
+    ASSERT_NE(nullptr, ok);
+    ::PostMessageW(ok, BM_CLICK, 0, 0);
     EXPECT_EQ(0u, update.Wait(Wait_Ms));
 }
 }

@@ -144,12 +144,13 @@ TEST_F(Faults, AWriteThatFailsListsNothingAndRepairsNothing)
         std::vector<BYTE> bulk(96 * 1024, 0x5a);
         ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, (Fonts + L"\\HkFaultsBulk").c_str(), L"bulk",
                                                  REG_BINARY, bulk.data(), static_cast<DWORD>(bulk.size())));
+        // what is listed before the fault is set up: a link in the Backups key's place hides it
+        const std::set<std::wstring> digests = Digest_Names();
+        const std::set<std::wstring> entries = Entry_Names();
         if (c.fault == Full_Volume)
             On_Full_Volume(16 * 1024);
         else
             On_Refused_Entry();
-        const std::set<std::wstring> digests = Digest_Names();
-        const std::set<std::wstring> entries = Entry_Names();
 
         std::unique_ptr<AKey_Descr> record;
         if (c.road == Automatic_Backup) {
