@@ -637,9 +637,9 @@ BOOL CALLBACK Find_Box(HWND window, LPARAM data)
     ::GetClassNameW(window, class_name, 16);
     if (owner != found->process_id || std::wstring(class_name) != L"#32770" || !::IsWindowVisible(window))
         return TRUE;
-    // the text stands in one of the box's controls, where it has one (the program's own box
-    // paints its text itself: there, no text given takes the process's box)
-    bool holds = found->text == nullptr;
+    // the text stands in one of the box's controls (the program's own box paints its message
+    // itself: its OK button names it)
+    bool holds = false;
     for (HWND child = ::GetWindow(window, GW_CHILD); child && !holds; child = ::GetWindow(child, GW_HWNDNEXT)) {
         wchar_t text[512] = {};
         ::GetWindowTextW(child, text, 512);
@@ -675,7 +675,7 @@ TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
     ASSERT_TRUE(Answers(window));
     // the Cleaner tab's page (WM_GO_TO_PAGE, page 3)
     ::PostMessageW(window, WM_USER + 250, 3, 0);
-    Found_Box found = {first_id, nullptr, nullptr};
+    Found_Box found = {first_id, L"OK", nullptr};
     for (int i = 0; i < 600 && !found.box && first.Wait(0) == STILL_ACTIVE; ++i) {
         ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
         if (!found.box)
@@ -705,7 +705,7 @@ TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)
     // an address of no update server: the dialog refuses it before any connection
     Started update;
     Start(update, L"-update http://127.0.0.1:9/QuillmarkSetup.exe C:\\hk_update_target");
-    Found_Box found = {::GetProcessId(update.process), nullptr, nullptr};
+    Found_Box found = {::GetProcessId(update.process), L"OK", nullptr};
     for (int i = 0; i < 600 && !found.box && update.Wait(0) == STILL_ACTIVE; ++i) {
         ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
         if (!found.box)
