@@ -291,10 +291,12 @@ void CDialogScanResults::Open_History_Entry(AHistory_Counts *record)
     Show_Counts();
 }
 
-void CDialogScanResults::Save_History(unsigned count, bool no_file)
+bool CDialogScanResults::Save_History(unsigned count, bool no_file)
 {
-    report.Save_History(count, no_file, engine ? engine->Get_Ignore_List() : nullptr, History_Folder());
+    const bool saved =
+        report.Save_History(count, no_file, engine ? engine->Get_Ignore_List() : nullptr, History_Folder());
     Show_Counts();
+    return saved;
 }
 
 bool CDialogScanResults::LoadRegHistory(const std::wstring &path)

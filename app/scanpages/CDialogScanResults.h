@@ -36,7 +36,8 @@ public:
     void Add_Type_Ignored(int descr_type, unsigned count);
     void Clear_Counts();
     void Open_History_Entry(AHistory_Counts *record);
-    void Save_History(unsigned count, bool no_file);
+    // false when the scan's history file could not be written
+    bool Save_History(unsigned count, bool no_file);
 
     // the three views: 1 registry report, 2 report history, 3 drives report
     void Show_Current();

@@ -33,6 +33,8 @@ const int Window_Height = 600;
 // the strip by which the window is dragged; the close and minimise buttons lie right of it
 const int Drag_Strip_Right = 712;
 const int Drag_Strip_Bottom = 30;
+// the scan's report could not be written to the history
+const int History_Not_Saved = 1941;
 // a worker that does not see the stop within this time is left to the engine's end
 const DWORD Stop_Wait_Ms = 60000;
 // while the window ends from elsewhere: ends each box or dialog opened meanwhile
@@ -964,7 +966,9 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
 LRESULT CVELDRegistryCleanerDlg::On_Save_History(WPARAM count, LPARAM no_file)
 {
     // written from the page's counts: its window is not needed for that
-    results.Save_History(static_cast<unsigned>(count), no_file != 0);
+    if (!results.Save_History(static_cast<unsigned>(count), no_file != 0))
+        CMessageBox::Show(m_hWnd, language, AsLanguage_Manager::Text_Of(language, History_Not_Saved),
+                          MB_OK | MB_ICONWARNING);
     return 0;
 }
 

@@ -71,8 +71,8 @@ enum AsCore_Job_Step {
     // restore: the registry editor reported errors after importing part of a hive
     // (warnings), or a hive did not import at all (failed)
     JOB_STEP_RESTORE_IMPORT = 5,
-    // restore: the backup is not in the Backups list, or its folder is missing, holds no
-    // selected hive file or is refused; posted by Start_Restore with wparam 0 (failed)
+    // restore: the backup is not in the Backups list, or its folder is missing or holds no
+    // selected hive file; posted by Start_Restore with wparam 0 (failed)
     JOB_STEP_RESTORE_SOURCE = 6,
     // clean: some records could not be repaired; they went to the CantDelete list (warnings)
     JOB_STEP_REPAIR = 7,
@@ -96,7 +96,7 @@ enum AsCore_Job_Step {
     JOB_STEP_RESTORE_CLASSES = 13,
     // backup, clean (its automatic backup) and restore: the backup folder is there but not one
     // only administrators can write, or is reached through a link; nothing was written or
-    // imported (failed)
+    // imported (failed; a restore's refusal before it starts is posted with wparam 0)
     JOB_STEP_FOLDER_REFUSED = 14
 };
 
@@ -208,13 +208,18 @@ public:
     bool Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int hive_mask,
                       const void *owner = nullptr);
     // name: a Backups entry name (ABackup_Descr::entry_name), colons or hyphens. False
-    // also when the entry is missing, or its folder is refused or holds no hive file of
-    // hive_mask; WM_ENGINE_JOB_ABORTED 0 is then posted with JOB_STEP_RESTORE_SOURCE.
+    // also when Restore_Refusal finds a reason; WM_ENGINE_JOB_ABORTED 0 is then posted
+    // with that step.
     // The files are imported only when they are those the backup wrote (their SHA-256 was
     // recorded in HKLM); a backup without that record only when unverified_confirmed says
     // the user accepted it (Is_Backup_Verifiable tells which to ask).
     bool Start_Restore(const AString &name, int hive_mask, const void *owner = nullptr,
                        bool unverified_confirmed = false);
+    // Why a restore of the entry's hive_mask cannot start: 0 when it can;
+    // JOB_STEP_RESTORE_SOURCE when the entry, its folder or every chosen hive file is gone;
+    // JOB_STEP_FOLDER_REFUSED when a folder stands at its path but is not taken as one (a
+    // link, or named in a form the registry editor must not import from).
+    int Restore_Refusal(const AString &name, int hive_mask) const;
     // Whether the listed backup has a record of its files to check a restore against.
     bool Is_Backup_Verifiable(const AString &name) const;
     // Whether the listed backup was one of those there were before records were kept: only
@@ -395,6 +400,10 @@ private:
     bool Find_Backup_Folder(const AString &entry_name, AString &folder) const;
     // the restorable folder of an entry name as Start_Restore takes it; false when there is none
     bool Find_Restorable_Folder(const AString &name, AString &full) const;
+    // Restore_Refusal with the entry name (colons), its folder as listed and as taken, and the
+    // log's words for a refusal
+    int Restore_Refusal(const AString &entry_name, int hive_mask, AString &folder, AString &full,
+                        const wchar_t *&words) const;
     // false (logged) when the folder is not one only administrators can write
     // refused: the folder is there, but not one only administrators can write
     bool Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused = nullptr);

@@ -148,6 +148,14 @@ std::vector<std::wstring> Files_Of_Mask(int mask)
     return names;
 }
 
+// A Backups entry name as the list gives it (hyphens for its colons), at most 255 characters.
+AString Restore_Entry_Name(const AString &name)
+{
+    AString entry_name = name.length > 255 ? name.Sub_String(0, 255) : name;
+    entry_name.Replace_Char(L'-', L':');
+    return entry_name;
+}
+
 std::wstring Upper(std::wstring text)
 {
     for (wchar_t &c : text)
@@ -460,10 +468,37 @@ bool AsCore::Find_Backup_Folder(const AString &entry_name, AString &folder) cons
 
 bool AsCore::Find_Restorable_Folder(const AString &name, AString &full) const
 {
-    AString entry_name = name.length > 255 ? name.Sub_String(0, 255) : name;
-    entry_name.Replace_Char(L'-', L':');
     AString folder;
-    return Find_Backup_Folder(entry_name, folder) && Is_Restorable_Folder(folder, full);
+    return Find_Backup_Folder(Restore_Entry_Name(name), folder) && Is_Restorable_Folder(folder, full);
+}
+
+int AsCore::Restore_Refusal(const AString &name, int mask) const
+{
+    AString folder, full;
+    const wchar_t *words = nullptr;
+    return Restore_Refusal(Restore_Entry_Name(name), mask, folder, full, words);
+}
+
+int AsCore::Restore_Refusal(const AString &entry_name, int mask, AString &folder, AString &full,
+                            const wchar_t *&words) const
+{
+    if (!Find_Backup_Folder(entry_name, folder)) {
+        words = L"No backup entry: ";
+        return JOB_STEP_RESTORE_SOURCE;
+    }
+    if (!Is_Restorable_Folder(folder, full)) {
+        words = L"Refused backup folder: ";
+        // a folder is there, so the user is told it was refused, not that it is gone
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? JOB_STEP_FOLDER_REFUSED
+                   : JOB_STEP_RESTORE_SOURCE;
+    }
+    if (!Holds_Hive_File(full, mask)) {
+        words = L"No hive file to restore: ";
+        return JOB_STEP_RESTORE_SOURCE;
+    }
+    return 0;
 }
 
 bool AsCore::Is_Backup_Verifiable(const AString &name) const
@@ -511,19 +546,12 @@ bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, boo
 {
     if (job != 0)
         return false;
-    AString entry_name = name.length > 255 ? name.Sub_String(0, 255) : name;
-    entry_name.Replace_Char(L'-', L':');
+    const AString entry_name = Restore_Entry_Name(name);
     AString folder, full;
-    const wchar_t *refusal = nullptr;
-    if (!Find_Backup_Folder(entry_name, folder))
-        refusal = L"No backup entry: ";
-    else if (!Is_Restorable_Folder(folder, full))
-        refusal = L"Refused backup folder: ";
-    else if (!Holds_Hive_File(full, mask))
-        refusal = L"No hive file to restore: ";
-    if (refusal) {
-        Log(L"Restore", AString(refusal) + (folder.length ? folder : entry_name));
-        Post(WM_ENGINE_JOB_ABORTED, 0, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_SOURCE));
+    const wchar_t *words = nullptr;
+    if (const int refusal = Restore_Refusal(entry_name, mask, folder, full, words)) {
+        Log(L"Restore", AString(words) + (folder.length ? folder : entry_name));
+        Post(WM_ENGINE_JOB_ABORTED, 0, Job_End_Param(JOB_OUTCOME_FAILED, refusal));
         return false;
     }
     if (!Claim_Job(ENGINE_OP_RESTORE, owner))

@@ -31,6 +31,8 @@ const int Items_Kept = 1832;
 const int Clean_Not_Started = 1833;
 // "The IE URL History entries were not removed. %s"
 const int Registry_Part_Not_Cleaned = 1890;
+// the scan's report could not be written to the history
+const int History_Not_Saved = 1941;
 
 } // namespace
 
@@ -447,9 +449,11 @@ void CFileScannerDialog::Show_Cleaned()
                               LOCATION_URL_HISTORY})
         if (chosen & location)
             Set_Image_State(Location_Image(location), 3);
-    report.Save_In(History_Folder());
+    const bool saved = report.Save_In(History_Folder());
     Post_Parent(PARENT_FILE_SCAN_REPORT, 1, 0);
     for (CTabButtonEx *tab : {&tab_drives, &tab_masks, &tab_exclusions})
         tab->EnableWindow(true);
     Invalidate(TRUE);
+    if (!saved)
+        Show_Message(AsLanguage_Manager::Text_Of(language, History_Not_Saved), L"Quillmark Hivekeeper", MB_ICONWARNING);
 }

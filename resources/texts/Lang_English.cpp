@@ -578,6 +578,8 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1889, L"The scheduled scan was saved, but it could not be given the highest privileges: it will not run as administrator, so it cannot repair the registry. Choose the schedule again, or tick \"Run with highest privileges\" for it in the Windows Task Scheduler.", 0, 0, 0, 0},
     {1890, L"The IE URL History entries were not removed. %s", 0, 0, 0, 0},
     {1925, L"The scheduled scan could not be saved, so it will not run. Make sure the Task Scheduler service is running, then choose the schedule again.", 0, 0, 0, 0},
+    {1940, L"No restore point is listed: System Restore has none on this computer, or it is not available. Click “Create Restore Point” to make one.", 0, 0, 0, 0},
+    {1941, L"The report of this scan could not be saved, so the report history will not list it. There may be no free space left on the drive.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

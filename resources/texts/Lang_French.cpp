@@ -577,6 +577,8 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1889, L"L’analyse planifiée a été enregistrée, mais elle n’a pas pu recevoir les privilèges les plus élevés : elle ne s’exécutera pas en tant qu’administrateur et ne pourra pas réparer le Registre. Choisissez à nouveau la planification, ou cochez « Exécuter avec les autorisations maximales » pour elle dans le Planificateur de tâches de Windows.", 0, 0, 0, 0},
     {1890, L"Les entrées de l’historique des URL d’IE n’ont pas été supprimées. %s", 0, 0, 0, 0},
     {1925, L"L’analyse planifiée n’a pas pu être enregistrée : elle ne s’exécutera pas. Vérifiez que le service Planificateur de tâches est démarré, puis choisissez à nouveau la planification.", 0, 0, 0, 0},
+    {1940, L"Aucun point de restauration n’est listé : la Restauration du système n’en a aucun sur cet ordinateur, ou elle n’est pas disponible. Cliquez sur « Créer un point de restauration » pour en créer un.", 0, 0, 0, 0},
+    {1941, L"Le rapport de cette analyse n’a pas pu être enregistré : l’historique des rapports ne l’affichera pas. Il n’y a peut-être plus d’espace libre sur le disque.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

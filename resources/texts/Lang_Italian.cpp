@@ -576,6 +576,8 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1889, L"La scansione pianificata è stata salvata, ma non è stato possibile assegnarle i privilegi più elevati: non verrà eseguita come amministratore, quindi non potrà riparare il Registro. Scegliere di nuovo la pianificazione, oppure selezionare \"Esegui con i privilegi più elevati\" per essa nell’Utilità di pianificazione di Windows.", 0, 0, 0, 0},
     {1890, L"Le voci della cronologia URL di IE non sono state rimosse. %s", 0, 0, 0, 0},
     {1925, L"Non è stato possibile salvare la scansione pianificata, quindi non verrà eseguita. Verificare che il servizio Utilità di pianificazione sia in esecuzione, quindi scegliere di nuovo la pianificazione.", 0, 0, 0, 0},
+    {1940, L"Nessun punto di ripristino è elencato: Ripristino configurazione di sistema non ne ha su questo computer, oppure non è disponibile. Fare clic su “Crea punto di ripristino” per crearne uno.", 0, 0, 0, 0},
+    {1941, L"Non è stato possibile salvare il rapporto di questa scansione, quindi la cronologia dei rapporti non lo elencherà. Forse non c’è più spazio libero sull’unità.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

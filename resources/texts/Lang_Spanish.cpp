@@ -576,6 +576,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1889, L"El análisis programado se guardó, pero no se le pudieron dar los privilegios más altos: no se ejecutará como administrador, así que no podrá reparar el Registro. Vuelva a elegir la programación o marque \"Ejecutar con los privilegios más altos\" para él en el Programador de tareas de Windows.", 0, 0, 0, 0},
     {1890, L"No se eliminaron las entradas del historial de URL de IE. %s", 0, 0, 0, 0},
     {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
+    {1940, L"No hay ningún punto de restauración en la lista: Restaurar sistema no tiene ninguno en este equipo, o no está disponible. Haga clic en “Crear punto de restauración” para crear uno.", 0, 0, 0, 0},
+    {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -346,6 +346,8 @@ void CDialogBackUpRestore::Set_Language(int number)
         columns_renamed = true;
         Set_Columns(true);
     }
+    if (no_points_listed)
+        Show_Points_Note(true);
     // the texts of a view the tabs' texts just replaced
     if (view == VIEW_BACKUP || view == VIEW_BACKUP_RUNNING)
         Set_Start_Text(162);
@@ -940,6 +942,11 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     }
     if (!chosen || !engine)
         return;
+    // a folder that is gone or refused is said as such, before any question of its record
+    if (const int refusal = engine->Restore_Refusal(chosen->entry_name, mask)) {
+        Show_Box(Text(refusal == JOB_STEP_FOLDER_REFUSED ? Restore_Folder_Refused : 1778), MB_OK | MB_ICONWARNING);
+        return;
+    }
     // A backup of an earlier version has no record of its files: whether they are still
     // what it wrote cannot be told, so the user decides. Any other without one was not
     // written by the program for all it can tell, and is refused.

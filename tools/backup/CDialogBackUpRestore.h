@@ -151,6 +151,8 @@ private:
     const wchar_t *Text(int id) const;
     void Set_Columns(bool renamed);
     void Add_Point_Row(int row, const Common::Win::RestorePointRecord &point, bool created_form);
+    // the view's explanation, or in its place that no restore point is listed
+    void Show_Points_Note(bool none);
     void Cancel_Worker(int cancelled_view);
     void Join_Cancel_Worker();
     void Hide_Wait_Box();
@@ -204,6 +206,8 @@ private:
     std::atomic<bool> closing{false};
     std::wstring create_failure;
     bool create_failed = false;
+    // the last listing of the restore points gave none a restore can start from
+    bool no_points_listed = false;
     bool columns_renamed = false;
     bool com_initialized = false;
     std::vector<boost::signals2::scoped_connection> connections;

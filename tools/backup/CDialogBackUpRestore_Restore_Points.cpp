@@ -11,10 +11,16 @@ namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
 // "System Restore is not available on this computer..."
 const int Restore_Unavailable = 1884;
+// the view's own explanation, and the one in its place while no point is listed
+const int Points_Explanation = 1400;
+const int No_Points_Explanation = 1940;
 }
 
 void CDialogBackUpRestore::Add_Point_Row(int row, const Common::Win::RestorePointRecord &point, bool created_form)
 {
+    // without its number no restore can start from it (the service numbers its points from 1)
+    if (point.sequence_number <= 0)
+        return;
     int inserted = point_list.InsertItem(row, point.description.c_str());
     if (inserted < 0)
         return;
@@ -38,6 +44,7 @@ void CDialogBackUpRestore::On_Restore_Point_Tab()
     } catch (const std::exception &) {
         listed = false;
     }
+    Show_Points_Note(listed && point_list.GetItemCount() == 0);
     Show({IDC_BR_HIVE_IMAGE_CLASSES_ROOT, IDC_BR_HIVE_IMAGE_CURRENT_USER, IDC_BR_HIVE_IMAGE_LOCAL_MACHINE,
           IDC_BR_HIVE_IMAGE_USERS, IDC_BR_HIVE_IMAGE_CURRENT_CONFIG, IDC_BR_PROGRESS, IDC_BR_CANCEL, 395, 396, 397,
           398, 399, IDC_BR_START, IDC_BR_BROWSE, IDC_BR_PATH, 400, 401, 402, 403, 404, IDC_BR_BACKUP_LIST,
@@ -72,6 +79,7 @@ void CDialogBackUpRestore::On_Create_Restore_Point()
     } catch (const std::exception &) {
         listed = false;
     }
+    Show_Points_Note(listed && point_list.GetItemCount() == 0);
     Hide_Wait_Box();
     if (!made)
         Show_Box(Text(1788) +
@@ -81,6 +89,13 @@ void CDialogBackUpRestore::On_Create_Restore_Point()
         Show_Box(Text(39), MB_OK);
     if (!listed)
         Show_Box(Text(1789), MB_OK | MB_ICONWARNING);
+}
+
+void CDialogBackUpRestore::Show_Points_Note(bool none)
+{
+    no_points_listed = none;
+    if (text_points.m_hWnd)
+        text_points.SetText(Text(none ? No_Points_Explanation : Points_Explanation));
 }
 
 void CDialogBackUpRestore::On_Create_Failed(HRESULT code, const std::wstring &text)

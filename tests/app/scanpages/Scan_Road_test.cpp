@@ -4,6 +4,7 @@
 // And the jobs of other pages: they reset the page and their ends are never its own.
 
 #include <gtest/gtest.h>
+#include "Full_Volume.h"
 #include <windows.h>
 #include <memory>
 #include <string>
@@ -506,7 +507,12 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     EXPECT_EQ(std::wstring(L"10"), results.GetDlgItemText(623).GetString());
     EXPECT_TRUE(Save_Png(results.m_hWnd, Png(L"results_registry.png")));
 
-    results.Save_History(0, false);
+    {
+        // a full drive: nothing is listed, and the page's caller is told
+        Full_Volume volume(0);
+        EXPECT_FALSE(results.Save_History(0, false));
+    }
+    EXPECT_TRUE(results.Save_History(0, false));
     results.Clear_Counts();
     results.Show_Counts();
     EXPECT_EQ(std::wstring(L"0"), results.GetDlgItemText(623).GetString());

@@ -3,6 +3,7 @@
 // repair empties the planted values, and a job of another owner resets the progress page
 // without its end being taken for the page's own.
 
+#include "Full_Volume.h"
 #include "Main_Dialog_Messages.h"
 #include "Main_Window_Fixture.h"
 #include "ModalWatch.h"
@@ -110,6 +111,20 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     EXPECT_EQ(language.Get_String(169), backup.Get_Result_Text());
     for (const wchar_t *name : Planted_Names)
         EXPECT_TRUE(Value_Exists(name)) << name;
+}
+
+// The history file a repair's end writes: one that cannot be written is told over the
+// window, one that is written is not.
+TEST_F(Main_Scan, AScanHistoryThatCannotBeWrittenIsTold)
+{
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full drive" : "room");
+        std::unique_ptr<Full_Volume> volume(full ? new Full_Volume(0) : nullptr);
+        ModalWatch box;
+        box.act = [](HWND) -> UINT { return IDC_BOX_YES; };
+        box.Run([&] { dialog->SendMessage(WM_SAVE_HISTORY, 0, 0); });
+        EXPECT_EQ(full, box.seen);
+    }
 }
 
 TEST_F(Main_Scan, AJobOfAnotherOwnerResetsTheProgressPageAndItsEndIsNotThePages)

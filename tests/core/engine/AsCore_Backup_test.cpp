@@ -388,25 +388,31 @@ TEST_F(Backups, ARestoreTakesEveryListedBackupFolderButRefusesUnsafeOrEmptyOnes)
     std::wstring outside = TestPaths::Make_Scratch_Folder(L"engine-outside");
     ASSERT_TRUE(TestPaths::Write_File(outside + L"\\HKEY_CURRENT_CONFIG.reg", "not ours"));
     std::wstring own = Plant_Backup(L"05.05.2032,10:00", L"own", 1, 0x00020002, {L"HKEY_CURRENT_CONFIG.reg"});
+    // a folder standing at the path but not taken is told as refused; anything else as gone
     struct Row {
         const wchar_t *entry;
         std::wstring path;
+        int step;
     } rows[] = {
-        {L"05.05.2032,10:02", own + L"\" /S \"" + outside},
-        {L"05.05.2032,10:03", Backup_Folder(L"missing")},
-        {L"05.05.2032,10:05", std::wstring(engine->Get_Backups_Folder().c_str())},
-        {L"05.05.2032,10:06", own + L"\\HKEY_CURRENT_CONFIG.reg"},
-        {L"05.05.2032,10:07", L"hk-engine-outside"},
-        {L"05.05.2032,10:08", L"\\\\.\\" + outside},
-        {L"05.05.2032,10:09", L"\\\\?\\" + outside},
+        {L"05.05.2032,10:02", own + L"\" /S \"" + outside, JOB_STEP_RESTORE_SOURCE},
+        {L"05.05.2032,10:03", Backup_Folder(L"missing"), JOB_STEP_RESTORE_SOURCE},
+        {L"05.05.2032,10:05", std::wstring(engine->Get_Backups_Folder().c_str()), JOB_STEP_RESTORE_SOURCE},
+        {L"05.05.2032,10:06", own + L"\\HKEY_CURRENT_CONFIG.reg", JOB_STEP_RESTORE_SOURCE},
+        {L"05.05.2032,10:07", L"hk-engine-outside", JOB_STEP_RESTORE_SOURCE},
+        {L"05.05.2032,10:08", L"\\\\.\\" + outside, JOB_STEP_FOLDER_REFUSED},
+        {L"05.05.2032,10:09", L"\\\\?\\" + outside, JOB_STEP_FOLDER_REFUSED},
     };
     for (const Row &row : rows)
         Plant_Entry(row.entry, row.path, 1, 0x00020002);
     for (const Row &row : rows) {
         log.Clear();
+        EXPECT_EQ(row.step, engine->Restore_Refusal(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG))
+            << row.entry;
         EXPECT_FALSE(engine->Start_Restore(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG)) << row.entry;
         log.Pump_For(100);
         EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0)) << row.entry;
+        for (const Engine_Message &message : log.Of(WM_ENGINE_JOB_ABORTED))
+            EXPECT_EQ(row.step, Job_Step(message.lparam)) << row.entry;
         EXPECT_EQ(0u, log.Of(WM_ENGINE_PROGRESS).size()) << row.entry;
         EXPECT_EQ(0, engine->job);
     }

@@ -777,6 +777,22 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     EXPECT_EQ(host.received.back().wparam, 5u);
 }
 
+// The final view's report that cannot be written to the history is told, not dropped.
+TEST_F(File_Cleaner_Page, AReportThatCannotBeWrittenToTheHistoryIsTold)
+{
+    const std::size_t histories = History_Files();
+    const size_t shown = page->Messages().size();
+    {
+        Full_Volume volume(0);
+        page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
+    }
+    EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
+    EXPECT_EQ(History_Files(), histories);
+    const std::vector<Test_Page::Shown> messages = page->Messages();
+    ASSERT_EQ(messages.size(), shown + 1);
+    EXPECT_EQ(messages.back().text, std::wstring(language.Get_String(1941)));
+}
+
 TEST_F(File_Cleaner_Page, TypedAddressesAreScannedAndCleanedByTheEngineAsThePagesOwnJob)
 {
     const wchar_t typed_key[] = L"Software\\Microsoft\\Internet Explorer\\TypedUrls";

@@ -755,6 +755,31 @@ TEST_F(Backup_Page, RestorePointsThroughAStandInService)
     EXPECT_EQ(1u, page->boxes.size());
 }
 
+// With no point a restore can start from, the view says so in place of its explanation, in
+// the user's language; a point without its number (Wine's one point) is no such point.
+TEST_F(Backup_Page, NoRestorePointIsSaidInWords)
+{
+    auto provider = std::make_unique<Fake_Provider>();
+    provider->rows = {Common::Win::RestorePointRow()};
+    Make_Page(std::move(provider));
+    const auto explanation = [this] { return std::wstring(page->GetDlgItemText(IDC_BR_TEXT_POINTS).GetString()); };
+    Click(IDC_BR_TAB_POINTS);
+    EXPECT_EQ(0, page->Point_List().GetItemCount());
+    EXPECT_EQ(std::wstring(language.Get_String(1940)), explanation());
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
+    TestMessages::Pump();
+    EXPECT_EQ(std::wstring(language.Get_String(1940)), explanation());
+    EXPECT_NE(std::wstring(language.Get_String(1940, AsLanguage_Manager::LANGUAGE_ENGLISH)), explanation());
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    TestMessages::Pump();
+    // a point made: listed, and the explanation is back
+    Click(IDC_BR_CREATE_POINT);
+    EXPECT_EQ(1, page->Point_List().GetItemCount());
+    EXPECT_EQ(std::wstring(language.Get_String(1400)), explanation());
+    Click(IDC_BR_TAB_POINTS);
+    EXPECT_EQ(std::wstring(language.Get_String(1400)), explanation());
+}
+
 TEST_F(Backup_Page, TheSystemsRestoreServiceFailsCleanly)
 {
     // the real service: under Wine a stub whose methods cannot be called
@@ -848,6 +873,44 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     ASSERT_TRUE(host.Wait_For_Job_End());
     EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
+}
+
+// A listed backup whose folder went meanwhile is said to be gone, and one whose entry names
+// its folder in the device form is said to be refused: neither as a backup nobody knows the
+// making of, which is what its missing record alone would say.
+TEST_F(Backup_Page, ABackupWhoseFolderIsGoneOrRefusedIsToldSo)
+{
+    const std::string hive = "Windows Registry Editor Version 5.00\r\n";
+    std::wstring gone = Plant_Backup(L"06.07.2031,08:09", L"gone-later", 0x00020002, {{L"HKEY_CURRENT_CONFIG.reg", hive}});
+    std::wstring named = Plant_Backup(L"06.07.2031,08:10", L"device-named", 0x00020002,
+                                      {{L"HKEY_CURRENT_CONFIG.reg", hive}});
+    const std::wstring device_form = L"\\\\?\\" + named;
+    RegistryFixture::Set(HKEY_CURRENT_USER, std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\06.07.2031,08:10",
+                         L"Path", REG_SZ, device_form.c_str(),
+                         static_cast<DWORD>((device_form.size() + 1) * sizeof(wchar_t)));
+    Make_Page();
+    struct Case {
+        std::wstring listed;
+        int text;
+    } cases[] = {{gone, 1778}, {device_form, 1882}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.listed.begin(), c.listed.end()));
+        Click(IDC_BR_TAB_RESTORE);
+        int row = Row_Of_Path(c.listed);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        if (c.listed == gone)
+            TestPaths::Remove_Tree(gone);
+        Tick_Only({399});
+        page->boxes.clear();
+        page->questions.clear();
+        Click(IDC_BR_START);
+        EXPECT_TRUE(page->questions.empty());
+        EXPECT_EQ(language.Get_String(c.text), page->Last_Box());
+        EXPECT_EQ(0, engine->job.load());
+    }
 }
 
 // A backup whose folder is there but not protected names that reason and what to do, in
