@@ -1,6 +1,6 @@
 #include "CServiceBugTrackingT.h"
 
-#include "MachineSetting.h"
+#include "Product_Settings.h"
 #include "ServiceAddress.h"
 #include "SoapClient.h"
 #include "SoapRequest.h"
@@ -12,7 +12,7 @@ const wchar_t *const Default_Address = L"https://bugs.quillmark.example/Service.
 std::wstring Service_Address()
 {
     // the report carries the log and the system's values: never in the clear
-    const std::wstring stored = MachineSetting::Read(L"BugTrackingService", L"");
+    const std::wstring stored = Product_Settings::Machine_Text(Product_Settings::Bug_Tracking_Service);
     ServiceAddress parsed;
     if (!stored.empty() && ServiceAddress::Parse(stored, parsed) && parsed.Secure())
         return stored;

@@ -2,6 +2,7 @@
 
 #include "ARegistry.h"
 #include "Main_Window_Messages.h"
+#include "Product_Settings.h"
 #include "scan_pages_ids.h"
 
 namespace {
@@ -36,7 +37,7 @@ void CDialogHistory::OnShowWindow(BOOL show, UINT status)
 
 void CDialogHistory::Refresh()
 {
-    const std::wstring path = std::wstring(PRODUCT_KEY_PATH) + L"\\history\\";
+    const std::wstring path = Product_Settings::Subkey_Path(Product_Settings::History) + L"\\";
     HKEY key = nullptr;
     // reading is all the pane does
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)

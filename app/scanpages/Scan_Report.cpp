@@ -5,6 +5,7 @@
 #include "AsLanguage_Manager.h"
 #include "CProgramLog.h"
 #include "IgnoreList.h"
+#include "Product_Settings.h"
 
 namespace {
 const Scan_Report::Row Report_Rows[] = {
@@ -112,8 +113,8 @@ bool Scan_Report::Save_History(unsigned count, bool no_file, IgnoreList *list, c
         Recount_Ignored(list);
         if (!no_file)
             written = AReport_History::Save_Registry_Report(history_folder, counts);
-        ARegistry registry;
-        registry.Set_Dword(PRODUCT_KEY_PATH, L"LastScan", count ? count : Total(counts, 0), HKEY_CURRENT_USER);
+        Product_Settings::Write_Dword(Product_Settings::Last_Scan, count ? count : Total(counts, 0),
+                                      Product_Settings::Missing_Key::Leave);
     } catch (...) {
         GetProgramLog()->WriteEntry(L"Save History", L"exception");
         return false;

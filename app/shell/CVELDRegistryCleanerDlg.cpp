@@ -16,8 +16,8 @@
 #include "MessageWait.h"
 #include "Modal_Loops.h"
 #include "Page_Routing.h"
+#include "Product_Settings.h"
 #include "ProgramIdentity.h"
-#include "Registry_Without_Links.h"
 #include "Running_Copy.h"
 #include "StartupFunctions.h"
 #include "Update_Check_Window.h"
@@ -57,48 +57,6 @@ const COLORREF Title_Colour = 0xDDDDDD;
 const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
 // posted at the start: the scan page the first view does not show
 const UINT WM_MAKE_SCAN_PAGES = WM_APP + 0x140;
-
-bool Read_Product_Dword(const wchar_t *name, DWORD &value)
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD read = 0;
-    // a text "1" or a one-byte binary is no setting: the default stays
-    bool done = ReadDwordValue(key, name, read);
-    ::RegCloseKey(key);
-    if (done)
-        value = read;
-    return done;
-}
-
-// The product key as itself: the user may put a link in its place, or on the way, that
-// leads the elevated program into a key of the machine's.
-void Write_Product_Dword(const wchar_t *name, DWORD value)
-{
-    HKEY key = nullptr;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, KEY_SET_VALUE, key) !=
-        ERROR_SUCCESS)
-        return;
-    ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
-    ::RegCloseKey(key);
-}
-
-void Delete_Product_Value(const wchar_t *name)
-{
-    Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name);
-}
-
-std::wstring Read_Product_Text(const wchar_t *name)
-{
-    wchar_t buffer[2049] = {};
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    DWORD type = 0;
-    if (::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, RRF_RT_REG_SZ, &type, buffer, &size) !=
-        ERROR_SUCCESS)
-        return std::wstring();
-    return buffer;
-}
 
 void Log(const wchar_t *title, const wchar_t *text)
 {
@@ -438,18 +396,23 @@ void CVELDRegistryCleanerDlg::Hide_History()
 
 void CVELDRegistryCleanerDlg::Read_Flags()
 {
+    // read without making the key; a text "1" or a one-byte binary is no setting
+    Registry_Key product;
+    if (Product_Settings::Open(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Leave, product) != ERROR_SUCCESS)
+        return;
     DWORD value = 0;
-    if (Read_Product_Dword(L"Tray", value))
+    if (Read_Setting(product.Get(), Product_Settings::Tray, value))
         tray_kept = value != 0;
-    if (Read_Product_Dword(L"closeMode", value))
+    if (Read_Setting(product.Get(), Product_Settings::Close_Mode, value))
         close_to_tray = value != 0;
-    if (Read_Product_Dword(L"minimzeMode", value))
+    if (Read_Setting(product.Get(), Product_Settings::Minimize_Mode, value))
         minimize_to_tray = value != 0;
 }
 
 void CVELDRegistryCleanerDlg::Write_Window_Handle()
 {
-    Write_Product_Dword(L"hwnd", Running_Copy::Handle_To_Dword(m_hWnd));
+    Product_Settings::Write_Dword(Product_Settings::Hwnd, Running_Copy::Handle_To_Dword(m_hWnd),
+                                  Product_Settings::Missing_Key::Make);
 }
 
 BOOL CVELDRegistryCleanerDlg::OnInitDialog()
@@ -509,8 +472,11 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
 
     if (mode == MODE_SCHEDULED_SCAN) {
         DWORD previous = 0;
-        Read_Product_Dword(L"hwnd", previous);
-        Write_Product_Dword(L"silent", previous);
+        Registry_Key product;
+        if (Product_Settings::Open(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Leave, product) == ERROR_SUCCESS)
+            Read_Setting(product.Get(), Product_Settings::Hwnd, previous);
+        product.Close();
+        Product_Settings::Write_Dword(Product_Settings::Silent, previous, Product_Settings::Missing_Key::Make);
         // the start-up has closed a running copy already; a stored handle that still
         // names one of ours is asked once more, with a time-out
         if (HWND running = Running_Copy::Find_Stored())
@@ -1003,7 +969,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
         else if (state == SCAN_PAGE_CUSTOM_SCAN)
             Log(L"Job complete", L"Pro Scan");
         if (hidden_start) {
-            Delete_Product_Value(L"silent");
+            Product_Settings::Delete_Value(Product_Settings::Silent);
             hidden_start = false;
         }
         break;
@@ -1535,7 +1501,7 @@ void CVELDRegistryCleanerDlg::On_Contact()
 void CVELDRegistryCleanerDlg::On_Support()
 {
     std::wstring code = language ? language->Get_Language_Code() : L"en";
-    Web_Link::Open(Web_Link::Support_Address(Read_Product_Text(L"SUPPORT_LINK"), code));
+    Web_Link::Open(Web_Link::Support_Address(Product_Settings::Text(Product_Settings::Support_Link), code));
 }
 
 void CVELDRegistryCleanerDlg::On_About()

@@ -2,6 +2,7 @@
 
 #include "AsCore.h"
 #include "ProcessImage.h"
+#include "Product_Settings.h"
 #include "ProgramIdentity.h"
 
 #include <string>
@@ -44,15 +45,8 @@ bool Is_Our_Window(HWND window, const std::wstring &program_image)
 
 HWND Find_Stored()
 {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return nullptr;
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    DWORD type = 0;
-    LONG read = ::RegQueryValueExW(key, L"hwnd", nullptr, &type, reinterpret_cast<BYTE *>(&value), &size);
-    ::RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value) || !value)
+    DWORD value = Product_Settings::Dword(Product_Settings::Hwnd);
+    if (!value)
         return nullptr;
     HWND window = Dword_To_Handle(value);
     return Is_Our_Window(window, ProcessImage::Own()) ? window : nullptr;

@@ -1,16 +1,14 @@
 #include "UpdateSettings.h"
 
-#include "MachineSetting.h"
+#include "Product_Settings.h"
 
 UpdateSettings UpdateSettings::Load()
 {
     UpdateSettings settings;
-    settings.service_url =
-        MachineSetting::Read(L"update_service", L"https://update.quillmark.example/updateservice.asmx");
-    settings.service_namespace =
-        MachineSetting::Read(L"update_namespace", L"http://update.quillmark.example/updateservice/");
-    settings.download_host = MachineSetting::Read(L"update_download_host", L"download.quillmark.example");
-    settings.publisher = MachineSetting::Read(L"update_publisher", L"Quillmark Software");
-    settings.publisher_pins = MachineSetting::Read(L"update_publisher_sha256", L"");
+    settings.service_url = Product_Settings::Machine_Text(Product_Settings::Update_Service);
+    settings.service_namespace = Product_Settings::Machine_Text(Product_Settings::Update_Namespace);
+    settings.download_host = Product_Settings::Machine_Text(Product_Settings::Update_Download_Host);
+    settings.publisher = Product_Settings::Machine_Text(Product_Settings::Update_Publisher);
+    settings.publisher_pins = Product_Settings::Machine_Text(Product_Settings::Update_Publisher_Sha256);
     return settings;
 }

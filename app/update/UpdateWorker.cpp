@@ -6,8 +6,7 @@
 #include "AString.h"
 #include "AsLanguage_Manager.h"
 #include "InternetExchange.h"
-#include "ProgramIdentity.h"
-#include "Registry_Without_Links.h"
+#include "Product_Settings.h"
 #include "ServiceAddress.h"
 #include "UpdateCheck.h"
 
@@ -202,15 +201,8 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
 {
     ui.Set_Status(Text(1810));
     if (kind == PACKAGE_NSIS) {
-        // the product key as itself: a link the user put in its place or on the way would lead
-        // the elevated write into a key of the machine's
-        HKEY key = nullptr;
-        if (Registry_Without_Links::Create(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, KEY_SET_VALUE, key) ==
-            ERROR_SUCCESS) {
-            RegSetValueExW(key, L"installfolder", 0, REG_SZ, reinterpret_cast<const BYTE *>(install_folder.c_str()),
-                           static_cast<DWORD>((install_folder.size() + 1) * sizeof(wchar_t)));
-            RegCloseKey(key);
-        }
+        Product_Settings::Write_Text(Product_Settings::Install_Folder, install_folder,
+                                     Product_Settings::Missing_Key::Make);
     }
     // the installed copy stays until the new one is in: a failed or cancelled package
     // never leaves the user without a program

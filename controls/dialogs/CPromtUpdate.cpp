@@ -4,8 +4,7 @@
 #include "AsLanguage_Manager.h"
 #include "CWinApp.h"
 #include "ControlMessages.h"
-#include "ProgramIdentity.h"
-#include "Registry_Without_Links.h"
+#include "Product_Settings.h"
 #include "UpdateDialogPlace.h"
 #include "resource.h"
 
@@ -72,17 +71,9 @@ bool CPromtUpdate::Checked() const { return IsDlgButtonChecked(IDC_PROMPT_AUTO_C
 
 bool CPromtUpdate::SaveAutoCheck(bool allowed)
 {
-    HKEY key = nullptr;
-    REGSAM access = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
-    // the product key as itself: a link the user put in its place or on the way would lead
-    // the elevated write into a key of the machine's
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, access, key) != ERROR_SUCCESS)
-        return false;
     DWORD value = allowed ? 1 : 0;
-    bool stored =
-        ::RegSetValueExW(key, L"update_auto_check", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value)) ==
-        ERROR_SUCCESS;
-    ::RegCloseKey(key);
+    bool stored = Product_Settings::Write_Dword(Product_Settings::Update_Auto_Check, value,
+                                                Product_Settings::Missing_Key::Make) == ERROR_SUCCESS;
     // the settings page shows only a choice that was stored
     if (stored) {
         if (CWnd *main = AfxGetMainWnd())

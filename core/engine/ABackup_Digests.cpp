@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <cwctype>
 #include <vector>
-#include "ProgramIdentity.h"
+#include "Product_Settings.h"
 
 namespace ABackup_Digests {
 namespace {
@@ -29,7 +29,7 @@ std::wstring Upper(std::wstring text)
 
 std::wstring Key_Path()
 {
-    return std::wstring(ProgramIdentity::Product_Key) + L"\\Backup Digests";
+    return Product_Settings::Subkey_Path(Product_Settings::Backup_Digests);
 }
 
 std::wstring Name_Of(const std::wstring &folder)
@@ -111,7 +111,7 @@ void Forget(const std::wstring &folder)
 
 std::wstring Earlier_Key_Path()
 {
-    return std::wstring(ProgramIdentity::Product_Key) + L"\\Earlier Backups";
+    return Product_Settings::Subkey_Path(Product_Settings::Earlier_Backups);
 }
 
 bool Note_Earlier(const std::vector<std::wstring> &folders)

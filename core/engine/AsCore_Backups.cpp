@@ -18,6 +18,7 @@
 #include "Checked_Removal.h"
 #include "File_Digest.h"
 #include "Merged_Classes_Import.h"
+#include "Product_Settings.h"
 #include "Link_Free_Folder.h"
 #include "Protected_Folder.h"
 #include "Registry_Without_Links.h"
@@ -28,11 +29,9 @@ const wchar_t *const Hive_Files[5] = {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_C
 
 std::wstring Backups_Key_Path()
 {
-    return std::wstring(PRODUCT_KEY_PATH) + L"\\Backups";
+    return Product_Settings::Subkey_Path(Product_Settings::Backups);
 }
 
-// "restore of <entry>, hives <mask>" while a restore imports, in the product key
-const wchar_t Restore_Record_Value[] = L"Restore Under Way";
 const wchar_t Restore_Record_Start[] = L"restore of ";
 const wchar_t Restore_Record_Hives[] = L", hives ";
 
@@ -565,15 +564,11 @@ bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, boo
 
 bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
 {
-    HKEY product = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, KEY_QUERY_VALUE, &product) != ERROR_SUCCESS)
+    Registry_Key product;
+    std::wstring text;
+    if (Product_Settings::Open(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Leave, product) != ERROR_SUCCESS ||
+        !Product_Settings::Read_Text(product.Get(), Product_Settings::Restore_Under_Way, text))
         return false;
-    AString record;
-    bool read = ReadTextValue(product, Restore_Record_Value, record);
-    RegCloseKey(product);
-    if (!read)
-        return false;
-    std::wstring text = record.c_str();
     const std::wstring start = Restore_Record_Start;
     size_t hives = text.rfind(Restore_Record_Hives);
     if (text.compare(0, start.size(), start) != 0 || hives == std::wstring::npos || hives <= start.size())
@@ -588,12 +583,11 @@ bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
 
 void AsCore::Forget_Interrupted_Restore()
 {
-    HKEY product = nullptr;
-    if (Registry_Without_Links::Open(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_SET_VALUE, product) != ERROR_SUCCESS)
+    Registry_Key product;
+    if (Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Leave, product) != ERROR_SUCCESS)
         return;
-    RegDeleteValueW(product, Restore_Record_Value);
-    RegFlushKey(product);
-    RegCloseKey(product);
+    Product_Settings::Delete_Value(product.Get(), Product_Settings::Restore_Under_Way);
+    RegFlushKey(product.Get());
 }
 
 int AsCore::Remove_Left_Over_Backups()
@@ -786,14 +780,15 @@ void AsCore::Restore_Job()
     }
     // a restore ended before its last import leaves the registry half restored: the record
     // tells the next start, which offers to run it again
-    HKEY product = nullptr;
+    Registry_Key product;
     bool recorded = false;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_SET_VALUE, product) == ERROR_SUCCESS) {
-        recorded = WriteTextValue(product, Restore_Record_Value,
-                                  AString(Restore_Record_Start) + restore_entry + Restore_Record_Hives +
-                                      std::to_wstring(hive_mask).c_str()) &&
-                   RegFlushKey(product) == ERROR_SUCCESS;
-        RegCloseKey(product);
+    if (Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Make, product) == ERROR_SUCCESS) {
+        // stored without a terminator, as the engine writes its texts
+        const std::wstring record = std::wstring(Restore_Record_Start) + restore_entry.c_str() + Restore_Record_Hives +
+                                    std::to_wstring(hive_mask);
+        recorded = Product_Settings::Write_Text(product.Get(), Product_Settings::Restore_Under_Way, record.c_str(),
+                                                record.size()) == ERROR_SUCCESS &&
+                   RegFlushKey(product.Get()) == ERROR_SUCCESS;
     }
     if (!recorded)
         Log(L"Restore", AString(L"The restore under way cannot be recorded: ") + target_path);

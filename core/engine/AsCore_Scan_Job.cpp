@@ -14,6 +14,7 @@
 #include "File_Test_Clock.h"
 #include "Scan_Memo.h"
 #include "IgnoreList.h"
+#include "Product_Settings.h"
 
 namespace {
 typedef bool (CategoryScanner::*Scan_Procedure)(HKEY, const wchar_t *, AList<AKey_Descr *> &);
@@ -402,7 +403,6 @@ void AsCore::Write_Problems_Found()
         if (index != SCAN_INDEX_IE_URL_HISTORY)
             problems += static_cast<DWORD>(results[index].count);
     }
-    // a store of its own with no owner; its buffers are too large for the worker's stack
-    std::unique_ptr<ARegistry> store(new ARegistry(nullptr));
-    store->Set_Dword(PRODUCT_KEY_PATH, L"ProblemsFound", problems, HKEY_CURRENT_USER);
+    // into the existing key only
+    Product_Settings::Write_Dword(Product_Settings::Problems_Found, problems, Product_Settings::Missing_Key::Leave);
 }

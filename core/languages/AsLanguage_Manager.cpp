@@ -2,10 +2,9 @@
 
 #include "AException.h"
 #include "ARegistry.h"
-#include "Registry_Without_Links.h"
+#include "Product_Settings.h"
 
 namespace {
-const wchar_t Language_Value[] = L"Language";
 const wchar_t Get_String_Text[] = L"AsLanguage_Manager::Get_String";
 const wchar_t Set_Text_Text[] = L"AsLanguage_Manager::Set_Text";
 
@@ -79,13 +78,12 @@ void AsLanguage_Manager::Check_Tables(const AList<ALang_Resource *> &tables)
 
 void AsLanguage_Manager::Read_Stored_Language()
 {
-    // made here when missing, as the settings write into it only when it is there; never
-    // through a link, which would make the key in the machine's hive
-    HKEY key = nullptr;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_QUERY_VALUE, key) != ERROR_SUCCESS)
+    // made here when missing, as the settings write into it only when it is there
+    Registry_Key key;
+    if (Product_Settings::Open(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Make, key) != ERROR_SUCCESS)
         return;
     DWORD value = 0;
-    if (ReadDwordValue(key, Language_Value, value)) {
+    if (Read_Setting(key.Get(), Product_Settings::Language, value)) {
         // the language may be stored as its digit character
         if (value >= 0x31 && value <= 0x35)
             value -= 0x30;
@@ -94,7 +92,6 @@ void AsLanguage_Manager::Read_Stored_Language()
             current_language = static_cast<int>(value);
         }
     }
-    CloseKey(key);
 }
 
 const ALang_Resource *AsLanguage_Manager::Find_Table(int language) const
@@ -203,13 +200,8 @@ void AsLanguage_Manager::Set_Language(int language)
             listener->Set_Language(language);
     }
 
-    // the product key as itself: a link the user put in its place or on the way would lead
-    // the elevated write into a key of the machine's
-    HKEY key = nullptr;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, KEY_SET_VALUE, key) == ERROR_SUCCESS) {
-        WriteDwordValue(key, Language_Value, static_cast<DWORD>(language));
-        CloseKey(key);
-    }
+    Product_Settings::Write_Dword(Product_Settings::Language, static_cast<DWORD>(language),
+                                  Product_Settings::Missing_Key::Make);
 }
 
 void AsLanguage_Manager::Add_Listener(IMultilanguage *listener)

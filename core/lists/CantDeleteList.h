@@ -8,6 +8,7 @@
 #include <mutex>
 #include "AKey_Descr.h"
 #include "AList.h"
+#include "Product_Settings.h"
 
 class ARegistry;
 
@@ -29,7 +30,7 @@ public:
     void Lock() { lock.lock(); }
     void Unlock() { lock.unlock(); }
 
-    static const wchar_t *List_Key_Name() { return L"CantDelete"; }
+    static const wchar_t *List_Key_Name() { return Product_Settings::Cant_Delete; }
 
 private:
     AList<AKey_Descr *> records;

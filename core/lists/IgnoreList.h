@@ -9,6 +9,7 @@
 #include "AKey_Descr.h"
 #include "AList.h"
 #include "Problem_List_Store.h"
+#include "Product_Settings.h"
 
 class ARegistry;
 
@@ -37,7 +38,7 @@ public:
     void Lock() { lock.lock(); }
     void Unlock() { lock.unlock(); }
 
-    static const wchar_t *List_Key_Name() { return L"Ignored"; }
+    static const wchar_t *List_Key_Name() { return Product_Settings::Ignored; }
 
 private:
     AList<AKey_Descr *> records;

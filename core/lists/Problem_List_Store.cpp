@@ -6,6 +6,7 @@
 #include "AKey_Descr_Common.h"
 #include "ARegistry.h"
 #include "CProgramLog.h"
+#include "Product_Settings.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void Log_Failure(const wchar_t *title, const std::wstring &text)
 
 std::wstring List_Path(const wchar_t *list_key)
 {
-    return std::wstring(PRODUCT_KEY_PATH) + L"\\" + list_key;
+    return Product_Settings::Subkey_Path(list_key);
 }
 
 } // namespace

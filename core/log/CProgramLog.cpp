@@ -1,6 +1,6 @@
 #include "CProgramLog.h"
 #include "ASystem_Info.h"
-#include "ProgramIdentity.h"
+#include "Product_Settings.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -317,20 +317,9 @@ AString CProgramLog::GetProductVersion()
 
 AString CProgramLog::GetLanguageText()
 {
-    // read directly: the log sits below the registry accessor, which logs through it
+    // not through the registry accessor: it sits above the log and logs through it
     DWORD language = 0;
-    bool present = false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        BYTE bytes[4] = {0, 0, 0, 0};
-        DWORD size = 4, type = REG_NONE;
-        // a value of another type or size is no language setting
-        present = RegQueryValueExW(key, L"Language", nullptr, &type, bytes, &size) == ERROR_SUCCESS &&
-                  type == REG_DWORD && size == 4;
-        if (present)
-            memcpy(&language, bytes, 4);
-        RegCloseKey(key);
-    }
+    bool present = Product_Settings::Read_Dword(Product_Settings::Language, language);
     return System_Info::Language_Text(present, language);
 }
 

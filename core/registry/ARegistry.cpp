@@ -21,9 +21,9 @@
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
 #include "Hive_Export_Check.h"
-#include "ProgramIdentity.h"
+#include "Product_Settings.h"
 
-const wchar_t *const PRODUCT_KEY_PATH = ProgramIdentity::Product_Key;
+const wchar_t *const PRODUCT_KEY_PATH = Product_Settings::Key;
 
 namespace {
 
@@ -890,14 +890,6 @@ int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, 
     return Run_Hives(window, hive_bits, folder, run, true, partial, instead);
 }
 
-bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create)
-{
-    key = nullptr;
-    if (create)
-        return Registry_Without_Links::Create(root, subkey, KEY_ALL_ACCESS, key) == ERROR_SUCCESS;
-    return Registry_Without_Links::Open(root, subkey, KEY_ALL_ACCESS, key) == ERROR_SUCCESS;
-}
-
 void CloseKey(HKEY key)
 {
     RegCloseKey(key);
@@ -926,17 +918,18 @@ void Log_Wrong_Dword(const wchar_t *value_name, DWORD type, DWORD size)
 
 bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value)
 {
-    DWORD type = REG_NONE, read = 0, size = sizeof(read);
-    LONG result = RegQueryValueExW(key, value_name, nullptr, &type, reinterpret_cast<BYTE *>(&read), &size);
-    if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
-        return false;
-    // a text "1", a one-byte binary or a QWORD is not the setting: it counts as missing
-    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(read)) {
-        Log_Wrong_Dword(value_name, type, size);
-        return false;
-    }
-    value = read;
-    return true;
+    Product_Settings::Found found;
+    if (Product_Settings::Read_Dword_Value(key, value_name, value, &found))
+        return true;
+    if (found.present)
+        Log_Wrong_Dword(value_name, found.type, found.size);
+    return false;
+}
+
+bool Read_Setting(HKEY product, Product_Settings::Setting setting, DWORD &value)
+{
+    return Product_Settings::Of(setting).rule == Product_Settings::Rule::Dword &&
+           ReadDwordValue(product, Product_Settings::Of(setting).name, value);
 }
 
 bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value)
@@ -1093,7 +1086,7 @@ std::wstring AHistory_Counts::Value_Name(int category, int member)
 AHistory_Counts *AHistory_Counts::Read(const wchar_t *entry)
 {
     int numbers[48] = {0};
-    std::wstring path = std::wstring(PRODUCT_KEY_PATH) + L"\\history\\" + (entry ? entry : L"");
+    std::wstring path = Product_Settings::Subkey_Path(Product_Settings::History) + L"\\" + (entry ? entry : L"");
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         for (int category = 0; category < CATEGORY_COUNT; ++category)

@@ -10,6 +10,7 @@
 #include "AList.h"
 #include "AString.h"
 #include "ACall_Back.h"
+#include "Product_Settings.h"
 
 class AKey_Descr_Common;
 
@@ -145,13 +146,14 @@ private:
     bool file_error; // a write into the current export file failed
 };
 
-// Free functions on an already open key. OpenOrCreateKey opens (or makes) every level as
-// itself: a link on the way or in the key's place opens nothing.
-bool OpenOrCreateKey(HKEY root, const wchar_t *subkey, HKEY &key, bool create);
+// Free functions on an already open key.
 void CloseKey(HKEY key);
 // Only a REG_DWORD of 4 bytes reads; a value of another type or size is false, as a missing
 // one, and is logged once per value name.
 bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value);
+// A DWORD of the open product key as Product_Settings reads it; one of another type or size
+// is logged as ReadDwordValue logs it.
+bool Read_Setting(HKEY product, Product_Settings::Setting setting, DWORD &value);
 bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value);
 // Text values as the engine writes them: REG_SZ without a terminating NUL (data size =
 // 2 x length). The reader takes the text up to the first NUL or the end of the data,

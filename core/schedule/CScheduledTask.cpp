@@ -182,7 +182,7 @@ void CScheduledTask::InitSettings()
 void CScheduledTask::ReadSettings()
 {
     HKEY schedule_key = nullptr;
-    if (!Open_Existing(HKEY_CURRENT_USER, Settings_Key(), schedule_key)) {
+    if (!Open_Existing(HKEY_CURRENT_USER, Settings_Key().c_str(), schedule_key)) {
         type = SCHEDULE_NONE;
         return;
     }

@@ -7,6 +7,7 @@
 #include "CTaskSchedulerClient.h"
 #include "DailySettings.h"
 #include "MonthlySettings.h"
+#include "Product_Settings.h"
 #include "ServiceController.h"
 #include "WeeklySettings.h"
 
@@ -47,7 +48,7 @@ public:
     static unsigned Lowest_Day(DWORD days);
 
     static const wchar_t *Task_Name() { return L"Quillmark Hivekeeper"; }
-    static const wchar_t *Settings_Key() { return L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Schedule"; }
+    static std::wstring Settings_Key() { return Product_Settings::Subkey_Path(Product_Settings::Schedule); }
 
     int type;
     Schedule::DailySettings daily_settings;

@@ -13,14 +13,15 @@
 #include "FolderRemoval.h"
 #include "InstallerNames.h"
 #include "InstallerRegistry.h"
-#include "ProgramIdentity.h"
+#include "Product_Settings.h"
 #include "Registry_Without_Links.h"
 #include "RunningCopy.h"
 
 using namespace InstallerRegistry;
+using Product_Settings::Missing_Key;
+using Product_Settings::Setting;
 
 namespace {
-const wchar_t *const Product_Key = ProgramIdentity::Product_Key;
 const wchar_t *const Maker_Key = InstallerNames::Maker_Key;
 
 bool Write_Text(HKEY key, const wchar_t *name, const std::wstring &text)
@@ -35,100 +36,97 @@ bool Write_Dword(HKEY key, const wchar_t *name, DWORD value)
            ERROR_SUCCESS;
 }
 
-LSTATUS Read_Text_Of(const wchar_t *subkey, const wchar_t *name, std::wstring &text)
-{
-    HKEY key = nullptr;
-    LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_QUERY_VALUE, &key);
-    if (result != ERROR_SUCCESS)
-        return result;
-    result = Read_Text(key, name, text);
-    RegCloseKey(key);
-    return result;
-}
-
-// The product key opened with the access, handed to the action and closed again; the
-// failure to open it is the result. One to be changed is taken as itself: the user may put a
-// link in its place, or on the way, that leads the change into a key of the machine's.
+// The existing product key opened with the access, handed to the action and closed again; the
+// failure to open it is the result.
 template <typename Action>
 UINT With_Product_Key(REGSAM access, Action action)
 {
-    HKEY key = nullptr;
-    LSTATUS opened = (access & KEY_SET_VALUE)
-                         ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Product_Key, access, key)
-                         : RegOpenKeyExW(HKEY_CURRENT_USER, Product_Key, 0, access, &key);
+    Registry_Key key;
+    LSTATUS opened = Product_Settings::Open(access, Missing_Key::Leave, key);
     if (opened != ERROR_SUCCESS)
         return static_cast<UINT>(opened);
-    action(key);
-    RegCloseKey(key);
+    action(key.Get());
     return 0;
 }
 
 // The settings an uninstallation must not lose go to the maker's key, under the same names
 // with "_" added, and come back from there into the product key, which is made if missing.
 struct Settings_Carry {
-    const wchar_t *from;
     bool to_maker;
 
-    std::wstring Source_Name(const wchar_t *name) const { return to_maker ? name : std::wstring(name) + L"_"; }
-    std::wstring Target_Name(const wchar_t *name) const { return to_maker ? std::wstring(name) + L"_" : name; }
-    LSTATUS Open_Target(HKEY &key) const
+    static std::wstring Maker_Name(Setting setting) { return std::wstring(Product_Settings::Of(setting).name) + L"_"; }
+
+    LSTATUS Open_Source(Registry_Key &key) const
     {
-        return to_maker ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_WRITE, key)
-                        : Open_Or_Create(Product_Key, key);
+        return to_maker ? Product_Settings::Open(KEY_QUERY_VALUE, Missing_Key::Leave, key)
+                        : RegOpenKeyExW(HKEY_CURRENT_USER, Maker_Key, 0, KEY_QUERY_VALUE, key.Receive());
+    }
+    LSTATUS Open_Target(Registry_Key &key) const
+    {
+        return to_maker ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_WRITE, *key.Receive())
+                        : Product_Settings::Open(KEY_WRITE, Missing_Key::Make, key);
     }
 
     // a link that is empty or missing at the source stays as it is at the target; one that is
     // there but cannot be read or written whole is the error
-    LSTATUS Text(const wchar_t *name) const
+    LSTATUS Text(Setting setting) const
     {
+        Registry_Key source;
+        LSTATUS result = Open_Source(source);
         std::wstring text;
-        LSTATUS result = Read_Text_Of(from, Source_Name(name).c_str(), text);
+        if (result == ERROR_SUCCESS)
+            result = to_maker ? Product_Settings::Read_As_Stored(source.Get(), setting, text)
+                              : Read_Text(source.Get(), Maker_Name(setting).c_str(), text);
+        source.Close();
         if (result == ERROR_FILE_NOT_FOUND)
             return ERROR_SUCCESS;
         if (result != ERROR_SUCCESS)
             return result;
         if (text.empty())
             return ERROR_SUCCESS;
-        HKEY target = nullptr;
+        Registry_Key target;
         result = Open_Target(target);
         if (result != ERROR_SUCCESS)
             return result;
-        if (!Write_Text(target, Target_Name(name).c_str(), text))
-            result = ERROR_WRITE_FAULT;
-        RegCloseKey(target);
-        return result;
+        const bool written = to_maker ? Write_Text(target.Get(), Maker_Name(setting).c_str(), text)
+                                      : Product_Settings::Write_Text(target.Get(), setting, text.c_str(),
+                                                                     text.size() + 1) == ERROR_SUCCESS;
+        return written ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
     }
 
     // a key that can't be opened is the result; a value that isn't there is not copied
-    LSTATUS Dword(const wchar_t *name) const
+    LSTATUS Dword(Setting setting) const
     {
-        HKEY source = nullptr;
-        LSTATUS result = RegOpenKeyExW(HKEY_CURRENT_USER, from, 0, KEY_QUERY_VALUE, &source);
+        Registry_Key source;
+        LSTATUS result = Open_Source(source);
         if (result != ERROR_SUCCESS)
             return result;
         DWORD value = 0;
-        bool read = Read_Dword(source, Source_Name(name).c_str(), value);
-        RegCloseKey(source);
+        bool read = to_maker ? Product_Settings::Read_Dword(source.Get(), setting, value)
+                             : Read_Dword(source.Get(), Maker_Name(setting).c_str(), value);
+        source.Close();
         if (!read)
             return ERROR_SUCCESS;
-        HKEY target = nullptr;
+        Registry_Key target;
         result = Open_Target(target);
         if (result != ERROR_SUCCESS)
             return result;
-        Write_Dword(target, Target_Name(name).c_str(), value);
-        RegCloseKey(target);
+        if (to_maker)
+            Write_Dword(target.Get(), Maker_Name(setting).c_str(), value);
+        else
+            Product_Settings::Write_Dword(target.Get(), setting, value);
         return ERROR_SUCCESS;
     }
 
     // everything is tried; the result is the first failure of a link or of the update check
     UINT Run() const
     {
-        LSTATUS result = Text(L"JOIN_LINK");
-        LSTATUS support = Text(L"SUPPORT_LINK");
+        LSTATUS result = Text(Product_Settings::Join_Link);
+        LSTATUS support = Text(Product_Settings::Support_Link);
         if (result == ERROR_SUCCESS)
             result = support;
-        Dword(L"Language");
-        LSTATUS update = Dword(L"update_auto_check");
+        Dword(Product_Settings::Language);
+        LSTATUS update = Dword(Product_Settings::Update_Auto_Check);
         return static_cast<UINT>(result != ERROR_SUCCESS ? result : update);
     }
 };
@@ -145,7 +143,7 @@ UINT WINAPI CLOSERC(MSIHANDLE installation)
 {
     DWORD stored = 0;
     UINT opened = With_Product_Key(KEY_QUERY_VALUE, [&](HKEY key) {
-        if (!Read_Dword(key, L"hwnd", stored))
+        if (!Product_Settings::Read_Dword(key, Product_Settings::Hwnd, stored))
             stored = 0;
     });
     if (opened != 0)
@@ -170,24 +168,24 @@ UINT WINAPI CLOSERC(MSIHANDLE installation)
 UINT WINAPI RHWND(MSIHANDLE)
 {
     return With_Product_Key(KEY_WRITE, [](HKEY key) {
-        RegDeleteValueW(key, L"hwnd");
-        RegDeleteValueW(key, L"MainDlgMode");
+        Product_Settings::Delete_Value(key, Product_Settings::Hwnd);
+        Product_Settings::Delete_Value(key, Product_Settings::Main_Dlg_Mode);
     });
 }
 
 UINT WINAPI RIK(MSIHANDLE)
 {
-    return With_Product_Key(KEY_WRITE, [](HKEY key) { Write_Dword(key, L"installed", 0); });
+    return With_Product_Key(KEY_WRITE, [](HKEY key) { Product_Settings::Write_Dword(key, Product_Settings::Installed, 0); });
 }
 
 UINT WINAPI SaveKeys(MSIHANDLE)
 {
-    return Settings_Carry{Product_Key, true}.Run();
+    return Settings_Carry{true}.Run();
 }
 
 UINT WINAPI LoadKeys(MSIHANDLE)
 {
-    return Settings_Carry{Maker_Key, false}.Run();
+    return Settings_Carry{false}.Run();
 }
 
 UINT WINAPI CleanKeys(MSIHANDLE)
@@ -212,7 +210,7 @@ UINT WINAPI CleanKeys(MSIHANDLE)
 
 UINT WINAPI RMREGKEY(MSIHANDLE)
 {
-    DeleteRegistryTree(HKEY_CURRENT_USER, InstallerNames::Backups_Key);
+    DeleteRegistryTree(HKEY_CURRENT_USER, Product_Settings::Subkey_Path(Product_Settings::Backups).c_str());
     wchar_t app_data[MAX_PATH] = {};
     HRESULT found = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, app_data);
     if (FAILED(found))
@@ -223,8 +221,9 @@ UINT WINAPI RMREGKEY(MSIHANDLE)
 
 UINT WINAPI SetDownloaderParams(MSIHANDLE installation)
 {
-    for (const wchar_t *name : {L"THANKYOU_LINK", L"JOIN_LINK", L"COUNTRY_ISO2", L"WID", L"UNINSTALL_LINK",
-                                L"SUPPORT_LINK"}) {
+    for (Setting setting : {Product_Settings::Thankyou_Link, Product_Settings::Join_Link, Product_Settings::Country_Iso2,
+                            Product_Settings::Wid, Product_Settings::Uninstall_Link, Product_Settings::Support_Link}) {
+        const wchar_t *name = Product_Settings::Of(setting).name;
         // an empty buffer, not none: only then does the reader answer ERROR_MORE_DATA with the
         // length instead of success
         wchar_t probe[1] = {L'\0'};
@@ -236,7 +235,7 @@ UINT WINAPI SetDownloaderParams(MSIHANDLE installation)
         if (MsiGetPropertyW(installation, name, text.data(), &size) != ERROR_SUCCESS || size == 0)
             continue;
         // the text and two terminating zeros, as the program has always found it
-        WriteProductString(name, text.data(), static_cast<size_t>(length) + 2);
+        WriteProductString(setting, text.data(), static_cast<size_t>(length) + 2);
     }
     return 0;
 }
@@ -244,11 +243,8 @@ UINT WINAPI SetDownloaderParams(MSIHANDLE installation)
 UINT WINAPI SetCounrtyIso2(MSIHANDLE)
 {
     std::wstring code = CountryLookup::Look_Up();
-    HKEY product = nullptr;
-    if (Open_Or_Create(Product_Key, product) != ERROR_SUCCESS)
-        return 0;
-    Write_Text(product, L"COUNTRY_ISO2", code);
-    RegCloseKey(product);
+    // with its terminator, as it has always been stored
+    Product_Settings::Write_Text(Product_Settings::Country_Iso2, code, Missing_Key::Make);
     return 0;
 }
 

@@ -3,7 +3,6 @@
 
 namespace InstallerNames {
 constexpr const wchar_t *Maker_Key = L"Software\\Quillmark";
-constexpr const wchar_t *Backups_Key = L"SOFTWARE\\Quillmark\\Quillmark Hivekeeper\\Backups";
 constexpr const wchar_t *Run_Once_Key = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr const wchar_t *Run_Once_Value = L"Quillmark Hivekeeper Windows service";
 // below the user's application data

@@ -4,23 +4,21 @@
 
 #include <windows.h>
 #include <string>
+#include "Product_Settings.h"
 
 namespace InstallerRegistry {
 // No text the installer carries comes near this; a value past it is refused, not cut.
-constexpr DWORD Text_Limit_Bytes = 1024 * 1024;
+constexpr DWORD Text_Limit_Bytes = Product_Settings::Carry_Limit_Bytes;
 
 // Reads a value of any type as text, whole, from an open key: its size first, then a buffer
 // of that size. The error when it cannot be read (ERROR_FILE_NOT_FOUND when it is not
 // there). The text ends at its first zero character.
 LSTATUS Read_Text(HKEY key, const wchar_t *name, std::wstring &text);
 bool Read_Dword(HKEY key, const wchar_t *name, DWORD &value);
-// Opens HKEY_CURRENT_USER\subkey for writing, or creates it; a registry link in its place or
-// on the way is neither followed nor written (Registry_Without_Links::LINK_MET).
-LSTATUS Open_Or_Create(const wchar_t *subkey, HKEY &key);
 
 // Writes REG_SZ into the product key (created when missing) with the byte count of
 // characters x 2: the caller's terminators are stored as given.
-bool WriteProductString(const wchar_t *name, const wchar_t *text, size_t characters);
+bool WriteProductString(Product_Settings::Setting setting, const wchar_t *text, size_t characters);
 // The product key's "GUID"; false when it is missing.
 bool ReadInstallGuid(std::wstring &guid);
 // Deletes a key with all its subkeys. ERROR_BADKEY for a missing or empty path.

@@ -1,17 +1,12 @@
 #include "ServiceSettings.h"
 
-#include "MachineSetting.h"
+#include "Product_Settings.h"
 #include "ServiceAddress.h"
 
-namespace ServiceSettings {
-
-namespace {
 // HKLM only: Setupmate runs in the elevated installer, and what it sends goes where these say
-std::wstring Setting(const wchar_t *name, const wchar_t *fallback)
-{
-    return MachineSetting::Read(name, fallback);
-}
-}
+using Product_Settings::Machine_Text;
+
+namespace ServiceSettings {
 
 std::wstring Join(const std::wstring &base, const wchar_t *path)
 {
@@ -26,17 +21,17 @@ std::wstring Join(const std::wstring &base, const wchar_t *path)
 
 std::wstring Statistics_Url()
 {
-    return Join(Setting(Statistics_Service_Value, Default_Statistics_Service), Statistics_Path);
+    return Join(Machine_Text(Product_Settings::Statistics_Service), Statistics_Path);
 }
 
 std::wstring Statistics_Namespace()
 {
-    return Setting(Statistics_Namespace_Value, Default_Statistics_Namespace);
+    return Machine_Text(Product_Settings::Statistics_Namespace);
 }
 
 std::wstring Country_Url()
 {
-    return Join(Setting(Country_Service_Value, Default_Country_Service), Country_Path);
+    return Join(Machine_Text(Product_Settings::Country_Service), Country_Path);
 }
 
 }

@@ -1,18 +1,15 @@
 #pragma once
 // Where Setupmate's web services live: registry values of the product key under HKLM, each with its
-// default. A service value is the scheme, host and optional port ("https://host:port"); the
+// default (Product_Settings' machine table). A service value is the scheme, host and optional port ("https://host:port"); the
 // path of each service is fixed here.
 
 #include <string>
+#include "Product_Settings.h"
 
 namespace ServiceSettings {
-constexpr const wchar_t *Statistics_Service_Value = L"StatisticsService";
-constexpr const wchar_t *Statistics_Namespace_Value = L"StatisticsNamespace";
-constexpr const wchar_t *Country_Service_Value = L"CountryService";
-
-constexpr const wchar_t *Default_Statistics_Service = L"https://stats.quillmark.example";
-constexpr const wchar_t *Default_Statistics_Namespace = L"http://stats.quillmark.example/";
-constexpr const wchar_t *Default_Country_Service = L"https://geo.quillmark.example";
+constexpr const wchar_t *Statistics_Service_Value = Product_Settings::Of(Product_Settings::Statistics_Service).name;
+constexpr const wchar_t *Statistics_Namespace_Value = Product_Settings::Of(Product_Settings::Statistics_Namespace).name;
+constexpr const wchar_t *Country_Service_Value = Product_Settings::Of(Product_Settings::Country_Service).name;
 
 constexpr const wchar_t *Statistics_Path = L"/DesktopService.asmx";
 constexpr const wchar_t *Country_Path = L"/ipservice.asmx/GetCountryISO2";

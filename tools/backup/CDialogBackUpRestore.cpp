@@ -14,7 +14,7 @@
 #include "Control_Place.h"
 #include "CWinApp.h"
 #include "ControlMessages.h"
-#include "ProgramIdentity.h"
+#include "Product_Settings.h"
 #include "backup_ids.h"
 #include "controls_ids.h"
 
@@ -868,7 +868,7 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
     }
     chosen = std::make_unique<ABackup_Descr>(*record);
     // the entry as it stands now: it may have gone since the list was filled
-    std::wstring key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + chosen->entry_name.c_str();
+    std::wstring key = Product_Settings::Subkey_Path(Product_Settings::Backups) + L"\\" + chosen->entry_name.c_str();
     ARegistry registry;
     AString folder;
     DWORD type = 0;

@@ -493,14 +493,14 @@ void CDialogSettings::On_Close_Mode(UINT id)
 {
     struct Choice {
         UINT id;
-        const wchar_t *value;
+        Product_Settings::Setting value;
         DWORD stored;
         WPARAM which;
     };
-    const Choice choices[] = {{IDC_SET_CLOSE_EXIT, L"closeMode", 0, 0},
-                              {IDC_SET_CLOSE_TRAY, L"closeMode", 1, 0},
-                              {IDC_SET_MINIMIZE_TASKBAR, L"minimzeMode", 0, 1},
-                              {IDC_SET_MINIMIZE_TRAY, L"minimzeMode", 1, 1}};
+    const Choice choices[] = {{IDC_SET_CLOSE_EXIT, Product_Settings::Close_Mode, 0, 0},
+                              {IDC_SET_CLOSE_TRAY, Product_Settings::Close_Mode, 1, 0},
+                              {IDC_SET_MINIMIZE_TASKBAR, Product_Settings::Minimize_Mode, 0, 1},
+                              {IDC_SET_MINIMIZE_TRAY, Product_Settings::Minimize_Mode, 1, 1}};
     for (const Choice &choice : choices) {
         if (choice.id != id)
             continue;
@@ -514,7 +514,7 @@ void CDialogSettings::On_Close_Mode(UINT id)
 void CDialogSettings::On_Autorun()
 {
     bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTORUN) == BST_CHECKED;
-    Settings_Store::Write_Option(L"autorun", checked ? 1 : 0);
+    Settings_Store::Write_Option(Product_Settings::Autorun, checked ? 1 : 0);
     Apply_Autorun();
 }
 
@@ -532,7 +532,7 @@ void CDialogSettings::On_Auto_Update()
 
 void CDialogSettings::On_Prompt_Update()
 {
-    Settings_Store::Write_Option(L"update_promt_user", ::IsDlgButtonChecked(m_hWnd, IDC_SET_PROMPT_UPDATE));
+    Settings_Store::Write_Option(Product_Settings::Update_Prompt_User, ::IsDlgButtonChecked(m_hWnd, IDC_SET_PROMPT_UPDATE));
 }
 
 void CDialogSettings::On_Autorun_Label()

@@ -3,33 +3,26 @@
 #include <windows.h>
 #include "AKey_Descr.h"
 #include "ARegistry.h"
-#include "ProgramIdentity.h"
+#include "Product_Settings.h"
 #include "Registry_Without_Links.h"
 
-bool Settings_Store::Write_Option(const wchar_t *name, unsigned long value)
+bool Settings_Store::Write_Option(Product_Settings::Setting setting, unsigned long value)
 {
-    // the product key as itself: a link the user put in its place or on the way would lead
-    // the elevated write into a key of the machine's
-    const DWORD stored = value;
-    return Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, REG_DWORD,
-                                             &stored, sizeof(stored)) == ERROR_SUCCESS;
+    return Product_Settings::Write_Dword(setting, value, Product_Settings::Missing_Key::Leave) == ERROR_SUCCESS;
 }
 
-unsigned long Settings_Store::Read_Option(const wchar_t *name)
+unsigned long Settings_Store::Read_Option(Product_Settings::Setting setting)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return 0;
-    DWORD value = 0;
-    if (!ReadDwordValue(key, name, value))
-        value = 0;
-    CloseKey(key);
+    Registry_Key key;
+    DWORD value = Product_Settings::Of(setting).dword_default;
+    if (Product_Settings::Open(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Leave, key) == ERROR_SUCCESS)
+        Read_Setting(key.Get(), setting, value);
     return value;
 }
 
 bool Settings_Store::Apply_Autorun(const std::wstring &program_path)
 {
-    bool autorun = Read_Option(L"autorun") != 0;
+    bool autorun = Read_Option(Product_Settings::Autorun) != 0;
     // RunOnce as itself: through a link the entry would land in, or go from, another key,
     // the machine's RunOnce for one
     HKEY key = nullptr;

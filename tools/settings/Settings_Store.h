@@ -3,13 +3,14 @@
 // entry under RunOnce, and the language a name of the language list stands for.
 
 #include <string>
+#include "Product_Settings.h"
 
 class Settings_Store {
 public:
     // into the existing product key only; false when it cannot be opened or written
-    static bool Write_Option(const wchar_t *name, unsigned long value);
-    // the DWORD of the product key; missing key or value: 0
-    static unsigned long Read_Option(const wchar_t *name);
+    static bool Write_Option(Product_Settings::Setting setting, unsigned long value);
+    // the DWORD of the product key; missing key or value: its default
+    static unsigned long Read_Option(Product_Settings::Setting setting);
 
     // Renews the RunOnce entry from "autorun": the program's path in double quotes when it
     // is set (the entry is run as a command line, and a path with blanks would otherwise

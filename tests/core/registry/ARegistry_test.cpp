@@ -5,6 +5,7 @@
 #include "CProgramLog.h"
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
+#include "Registry_Without_Links.h"
 #include "TestPaths.h"
 
 #include <cstring>
@@ -608,15 +609,17 @@ TEST_F(Registry, ReadersAndWriters)
         EXPECT_FALSE(registry->Set_Dword((path + L"\\way\\linked").c_str(), L"LastScan", 7, HKEY_CURRENT_USER));
         EXPECT_FALSE(registry->Get_Dword(HKEY_CURRENT_USER, link.target_key.c_str(), L"LastScan", value));
         HKEY opened = nullptr;
-        EXPECT_FALSE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\way\\linked").c_str(), opened, true));
+        EXPECT_NE(ERROR_SUCCESS, Registry_Without_Links::Create(HKEY_CURRENT_USER, (path + L"\\way\\linked").c_str(),
+                                                                KEY_ALL_ACCESS, opened));
         EXPECT_EQ(opened, nullptr);
         Registry_Link::Remove(link.link);
         RegDeleteTreeW(HKEY_CURRENT_USER, (path + L"\\way").c_str());
     }
 
     // the free functions
-    EXPECT_FALSE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\made").c_str(), key, false));
-    ASSERT_TRUE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\made").c_str(), key, true));
+    EXPECT_NE(ERROR_SUCCESS, Registry_Without_Links::Open(HKEY_CURRENT_USER, (path + L"\\made").c_str(), KEY_ALL_ACCESS, key));
+    ASSERT_EQ(ERROR_SUCCESS,
+              Registry_Without_Links::Create(HKEY_CURRENT_USER, (path + L"\\made").c_str(), KEY_ALL_ACCESS, key));
     EXPECT_TRUE(WriteDwordValue(key, L"d", 0x80000001u));
     value = 0;
     EXPECT_TRUE(ReadDwordValue(key, L"d", value));
@@ -671,7 +674,8 @@ TEST_F(Registry, DwordReadsTakeOnlyAStoredDword)
     for (const Typed &c : cases)
         Set(L"typed", c.name, c.type, c.data);
     HKEY key = nullptr;
-    ASSERT_TRUE(OpenOrCreateKey(HKEY_CURRENT_USER, (path + L"\\typed").c_str(), key, false));
+    ASSERT_EQ(ERROR_SUCCESS,
+              Registry_Without_Links::Open(HKEY_CURRENT_USER, (path + L"\\typed").c_str(), KEY_ALL_ACCESS, key));
     auto registry = std::make_unique<ARegistry>(nullptr);
     for (const Typed &c : cases) {
         // the name in this run's log: earlier runs of the test leave their entries

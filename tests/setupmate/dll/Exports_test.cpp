@@ -364,7 +364,7 @@ TEST_F(SetupmateExports, ALinkInTheProductKeysPlaceOrOnTheWayIsNeverChangedThrou
         EXPECT_EQ(value, 1u) << "written through the link";
         EXPECT_EQ(Call(LoadKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
         EXPECT_FALSE(Value_Exists(c.target_key.c_str(), L"JOIN_LINK")) << "written through the link";
-        EXPECT_FALSE(InstallerRegistry::WriteProductString(L"GUID", L"{x}", 4));
+        EXPECT_FALSE(InstallerRegistry::WriteProductString(Product_Settings::Guid, L"{x}", 4));
         EXPECT_FALSE(Value_Exists(c.target_key.c_str(), L"GUID")) << "written through the link";
     }
 }

@@ -32,9 +32,10 @@ TEST(Settings_Store, AnOptionIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOn
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                              nullptr, &key, nullptr));
     RegCloseKey(key);
-    ASSERT_TRUE(Settings_Store::Write_Option(L"hk_store_test", 1)) << "the plain key takes the option";
-    EXPECT_EQ(1u, Settings_Store::Read_Option(L"hk_store_test"));
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, product.c_str(), L"hk_store_test");
+    ASSERT_TRUE(Settings_Store::Write_Option(Product_Settings::Update_Prompt_User, 1))
+        << "the plain key takes the option";
+    EXPECT_EQ(1u, Settings_Store::Read_Option(Product_Settings::Update_Prompt_User));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, product.c_str(), L"update_promt_user");
     for (const Registry_Link::Link_Case &c : Registry_Link::Key_And_Parent(product, Victim)) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
         Registry_Link::Key_Aside aside(c.link);
@@ -43,8 +44,8 @@ TEST(Settings_Store, AnOptionIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOn
         ASSERT_TRUE(Registry_Link::Plant(c.link, Victim));
         ASSERT_TRUE(Has_Value(product, L"kept")) << "the link does not lead";
 
-        EXPECT_FALSE(Settings_Store::Write_Option(L"hk_store_test", 1));
-        EXPECT_FALSE(Has_Value(c.target_key, L"hk_store_test")) << "written through the link";
+        EXPECT_FALSE(Settings_Store::Write_Option(Product_Settings::Update_Prompt_User, 1));
+        EXPECT_FALSE(Has_Value(c.target_key, L"update_promt_user")) << "written through the link";
         Registry_Link::Remove(c.link);
         Forget_Victim();
     }
@@ -58,7 +59,7 @@ TEST(Settings_Store, TheAutorunEntryIsNeitherWrittenNorDeletedThroughALinkInRunO
     const wchar_t *entry = Settings_Store::Autorun_Value();
     for (DWORD autorun : {1u, 0u}) {
         SCOPED_TRACE(autorun ? "autorun on" : "autorun off");
-        ASSERT_TRUE(Settings_Store::Write_Option(L"autorun", autorun) ||
+        ASSERT_TRUE(Settings_Store::Write_Option(Product_Settings::Autorun, autorun) ||
                     Registry_Link::Plant_Dword(ProgramIdentity::Product_Key, L"autorun", autorun));
         Registry_Link::Key_Aside aside(run_once);
         HKEY key = nullptr;

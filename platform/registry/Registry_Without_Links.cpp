@@ -115,7 +115,9 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
         levels.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    const REGSAM walk = KEY_ENUMERATE_SUB_KEYS | (create ? KEY_CREATE_SUB_KEY : 0);
+    // every level in the view the caller asked for, not only the last
+    const REGSAM walk = KEY_ENUMERATE_SUB_KEYS | (create ? KEY_CREATE_SUB_KEY : 0) |
+                        (access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY));
     HKEY current = root;
     size_t first = System_Link_Levels(root, levels);
     if (first > 0) {

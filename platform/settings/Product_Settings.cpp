@@ -1,0 +1,178 @@
+#include "Product_Settings.h"
+
+#include <vector>
+#include "Registry_Without_Links.h"
+
+namespace Product_Settings {
+namespace {
+LONG Open_Product_Key(HKEY root, REGSAM access, Missing_Key missing, Registry_Key &key)
+{
+    key.Reset();
+    return missing == Missing_Key::Make ? Registry_Without_Links::Create(root, Key, access, *key.Receive())
+                                        : Registry_Without_Links::Open(root, Key, access, *key.Receive());
+}
+
+// As the system reads a REG_SZ into a bounded buffer: a longer text, or one of another type,
+// does not read.
+bool Read_Bounded_Text(HKEY key, const Value &value, std::wstring &text)
+{
+    std::vector<wchar_t> buffer(static_cast<size_t>(value.limit) + 1, L'\0');
+    DWORD size = value.limit * static_cast<DWORD>(sizeof(wchar_t));
+    if (::RegGetValueW(key, nullptr, value.name, RRF_RT_REG_SZ, nullptr, buffer.data(), &size) != ERROR_SUCCESS)
+        return false;
+    text = buffer.data();
+    return true;
+}
+
+}
+
+LONG Read_Any_Text(HKEY key, const wchar_t *name, DWORD limit_bytes, std::wstring &text)
+{
+    // ask for the size, then read; a value that grows in between is asked for again
+    DWORD size = 0;
+    LONG result = ::RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size);
+    for (int attempt = 0; result == ERROR_SUCCESS || result == ERROR_MORE_DATA; ++attempt) {
+        if (attempt >= 4 || size > limit_bytes)
+            return ERROR_MORE_DATA;
+        // room for a terminator the value may lack
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+        DWORD got = size;
+        result = ::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(buffer.data()), &got);
+        if (result == ERROR_SUCCESS) {
+            text = buffer.data();
+            return ERROR_SUCCESS;
+        }
+        size = got;
+    }
+    return result;
+}
+
+bool Read_Dword_Value(HKEY key, const wchar_t *name, DWORD &value, Found *found)
+{
+    DWORD type = REG_NONE, read = 0, size = sizeof(read);
+    LONG result = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(&read), &size);
+    if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
+        return false;
+    // a text "1", a one-byte binary or a QWORD is not the setting: it counts as missing
+    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(read)) {
+        if (found)
+            *found = Found{true, type, size};
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+std::wstring Subkey_Path(const wchar_t *subkey)
+{
+    return std::wstring(Key) + L"\\" + subkey;
+}
+
+LONG Open(REGSAM access, Missing_Key missing, Registry_Key &key)
+{
+    return Open_Product_Key(HKEY_CURRENT_USER, access, missing, key);
+}
+
+bool Read_Dword(HKEY key, Setting setting, DWORD &value, Found *found)
+{
+    return Of(setting).rule == Rule::Dword && Read_Dword_Value(key, Of(setting).name, value, found);
+}
+
+bool Read_Text(HKEY key, Setting setting, std::wstring &text)
+{
+    const Value &row = Of(setting);
+    if (row.rule == Rule::Text)
+        return Read_Bounded_Text(key, row, text);
+    if (row.rule == Rule::Any_Text)
+        return Read_Any_Text(key, row.name, row.limit, text) == ERROR_SUCCESS;
+    return false;
+}
+
+LONG Read_As_Stored(HKEY key, Setting setting, std::wstring &text)
+{
+    return Read_Any_Text(key, Of(setting).name, Carry_Limit_Bytes, text);
+}
+
+LONG Write_Dword(HKEY key, Setting setting, DWORD value)
+{
+    if (Of(setting).rule != Rule::Dword)
+        return ERROR_INVALID_PARAMETER;
+    return ::RegSetValueExW(key, Of(setting).name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value),
+                            sizeof(value));
+}
+
+LONG Write_Text(HKEY key, Setting setting, const wchar_t *text, size_t characters)
+{
+    const Rule rule = Of(setting).rule;
+    if (rule != Rule::Text && rule != Rule::Any_Text)
+        return ERROR_INVALID_PARAMETER;
+    // The registry adds a terminator to string data whose count leaves out a zero that follows
+    // it in memory: a character other than zero behind the data keeps the count as given.
+    std::vector<wchar_t> data(text, text + characters);
+    data.push_back(L'#');
+    return ::RegSetValueExW(key, Of(setting).name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.data()),
+                            static_cast<DWORD>(characters * sizeof(wchar_t)));
+}
+
+LONG Delete_Value(HKEY key, Setting setting)
+{
+    return ::RegDeleteValueW(key, Of(setting).name);
+}
+
+bool Read_Dword(Setting setting, DWORD &value, Found *found)
+{
+    Registry_Key key;
+    return Open(KEY_QUERY_VALUE, Missing_Key::Leave, key) == ERROR_SUCCESS &&
+           Read_Dword(key.Get(), setting, value, found);
+}
+
+DWORD Dword(Setting setting)
+{
+    DWORD value = Of(setting).dword_default;
+    Read_Dword(setting, value);
+    return value;
+}
+
+std::wstring Text(Setting setting)
+{
+    const wchar_t *fallback = Of(setting).text_default ? Of(setting).text_default : L"";
+    std::wstring text;
+    Registry_Key key;
+    if (Open(KEY_QUERY_VALUE, Missing_Key::Leave, key) != ERROR_SUCCESS || !Read_Text(key.Get(), setting, text))
+        return fallback;
+    return text.empty() ? fallback : text;
+}
+
+LONG Write_Dword(Setting setting, DWORD value, Missing_Key missing)
+{
+    Registry_Key key;
+    LONG result = Open(KEY_SET_VALUE, missing, key);
+    return result != ERROR_SUCCESS ? result : Write_Dword(key.Get(), setting, value);
+}
+
+LONG Write_Text(Setting setting, const std::wstring &text, Missing_Key missing)
+{
+    Registry_Key key;
+    LONG result = Open(KEY_SET_VALUE, missing, key);
+    return result != ERROR_SUCCESS ? result : Write_Text(key.Get(), setting, text.c_str(), text.size() + 1);
+}
+
+LONG Delete_Value(Setting setting)
+{
+    Registry_Key key;
+    LONG result = Open(KEY_SET_VALUE | KEY_QUERY_VALUE, Missing_Key::Leave, key);
+    return result != ERROR_SUCCESS ? result : Delete_Value(key.Get(), setting);
+}
+
+std::wstring Machine_Text(Machine_Setting setting)
+{
+    const Value &row = Of(setting);
+    std::wstring text;
+    Registry_Key key;
+    if (Open_Product_Key(HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE | KEY_WOW64_64KEY, Missing_Key::Leave, key) !=
+            ERROR_SUCCESS ||
+        !Read_Bounded_Text(key.Get(), row, text) || text.empty())
+        return row.text_default;
+    return text;
+}
+}
