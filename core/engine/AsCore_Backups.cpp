@@ -17,6 +17,7 @@
 #include "CProgramLog.h"
 #include "Checked_Removal.h"
 #include "File_Digest.h"
+#include "Folder_Path.h"
 #include "Merged_Classes_Import.h"
 #include "Product_Settings.h"
 #include "Link_Free_Folder.h"
@@ -104,7 +105,7 @@ bool Same_Folder(const AString &a, const AString &b)
         left.pop_back();
     while (!right.empty() && right.back() == L'\\')
         right.pop_back();
-    return !left.empty() && _wcsicmp(left.c_str(), right.c_str()) == 0;
+    return !left.empty() && Folder_Path::Same(left, right);
 }
 
 bool Any_Hive_File(const AString &folder)
@@ -283,21 +284,10 @@ bool AsCore::Is_Restorable_Folder(const AString &folder, AString &full)
     int quote = 0;
     if (folder.length < 3 || folder.length >= MAX_PATH || folder.Find_First(quote, L'"'))
         return false;
-    const wchar_t *text = folder.c_str();
-    bool drive = iswalpha(text[0]) && text[1] == L':' && text[2] == L'\\';
-    bool share = text[0] == L'\\' && text[1] == L'\\' && text[2] != L'.' && text[2] != L'?';
-    if (!drive && !share)
+    // no device, relative or literal path; and short enough for the registry editor
+    const std::wstring path = Folder_Path::Normalize(folder.c_str());
+    if (path.empty() || path.size() >= MAX_PATH)
         return false;
-    wchar_t resolved[MAX_PATH] = {};
-    DWORD length = GetFullPathNameW(text, MAX_PATH, resolved, nullptr);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    std::wstring path = resolved;
-    // a device name anywhere in it resolves into the device namespace
-    if (path.compare(0, 4, L"\\\\.\\") == 0 || path.compare(0, 4, L"\\\\?\\") == 0)
-        return false;
-    while (path.size() > 3 && path.back() == L'\\')
-        path.pop_back();
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))

@@ -5,6 +5,7 @@
 #include "AKey_Descr.h"
 #include "ARegistry.h"
 #include "CProgramLog.h"
+#include "Folder_Path.h"
 #include "Full_Path_Start.h"
 #include "Protected_Folder.h"
 #include <shellapi.h>
@@ -132,25 +133,11 @@ APluginDescr *In_View(APluginDescr *plugin, bool view_32_bit)
     return plugin;
 }
 
-std::wstring Lower(std::wstring text)
-{
-    for (wchar_t &c : text)
-        c = static_cast<wchar_t>(towlower(c));
-    return text;
-}
-
+// full and with long names: a short 8.3 name must not hide a Windows folder path
 std::wstring Long_Full_Path(const std::wstring &path)
 {
-    wchar_t full[32768];
-    DWORD length = GetFullPathNameW(path.c_str(), 32768, full, nullptr);
-    if (length == 0 || length >= 32768)
-        return std::wstring();
-    // a short 8.3 name must not hide a Windows folder path
-    wchar_t long_path[32768];
-    DWORD long_length = GetLongPathNameW(full, long_path, 32768);
-    if (long_length > 0 && long_length < 32768)
-        return long_path;
-    return full;
+    const std::wstring full = Folder_Path::Normalize(path);
+    return full.empty() ? full : Folder_Path::Long_Path(full);
 }
 
 // The variables of the program folders as a 32-bit program has them: its "%ProgramFiles%"
@@ -400,8 +387,7 @@ bool APlugin_List::Unregister_Command(const AString &target, const std::wstring 
         windows = windows_folder;
     while (!windows.empty() && windows.back() == L'\\')
         windows.pop_back();
-    std::wstring prefix = Lower(windows) + L"\\";
-    if (Lower(full).compare(0, prefix.size(), prefix) == 0)
+    if (full.size() > windows.size() && Folder_Path::Is_Inside(full, windows))
         return false;
 
     std::wstring system = system_folder;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 #include "Checked_Removal.h"
+#include "Folder_Path.h"
 
 namespace FileSystem {
 
@@ -35,28 +36,8 @@ std::wstring Win32_Path(const std::wstring &path)
 
 std::wstring Named_Folder(const std::wstring &text)
 {
-    std::wstring native(text);
-    std::replace(native.begin(), native.end(), L'/', L'\\');
-    DWORD length = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-    if (length == 0)
-        return To_Path_Form(text);
-    std::vector<wchar_t> full(length + 1);
-    length = GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return To_Path_Form(text);
-    std::wstring result(full.data(), length);
-    // a drive root keeps its backslash; any other folder loses a trailing one
-    if (result.size() > 3 && result.back() == L'\\' && result.compare(0, 2, L"\\\\") != 0)
-        result.pop_back();
-    std::wstring literal = Win32_Path(result);
-    DWORD long_length = GetLongPathNameW(literal.c_str(), nullptr, 0);
-    if (long_length != 0) {
-        std::vector<wchar_t> long_path(long_length + 1);
-        long_length = GetLongPathNameW(literal.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
-        if (long_length != 0 && long_length < long_path.size())
-            result = Checked_Removal::Plain_Path(std::wstring(long_path.data(), long_length));
-    }
-    return To_Path_Form(result);
+    const std::wstring folder = Folder_Path::Normalize(text);
+    return To_Path_Form(folder.empty() ? text : Folder_Path::Long_Path(folder));
 }
 
 Path_Existence Check_Path_Exists(const std::wstring &path)

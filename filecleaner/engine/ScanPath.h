@@ -16,7 +16,8 @@ std::wstring Child_Path(const std::wstring &folder, const wchar_t *name, std::si
 // the file system as listed ("a." stays "a.", not "a"); anything else as it is.
 std::wstring Win32_Path(const std::wstring &path);
 // A folder that a person or the environment named (a start folder, an exclusion, TEMP),
-// read as Win32 reads it: full, long names, in path form; as given when it can't be read.
+// read by the path rule (Folder_Path::Normalize) with long names, in path form; as given
+// when the rule reads no folder in it.
 std::wstring Named_Folder(const std::wstring &text);
 
 enum class Path_Existence { Exists, Missing, Unknown };

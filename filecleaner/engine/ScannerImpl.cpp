@@ -1,5 +1,6 @@
 #include "ScannerImpl.h"
 #include "FileIdentity.h"
+#include "Folder_Path.h"
 #include "MaskExpression.h"
 #include "ScanPath.h"
 #include "ScanWorker.h"
@@ -229,8 +230,11 @@ void ScannerImpl::ControllerProc(const std::shared_ptr<Run> &run, std::list<std:
 
     while (!paths.empty()) {
         const std::wstring start_folder = paths.front();
-        if (working && !run->stopped)
-            Hand_Start_Folder(*run, Named_Folder(start_folder));
+        // what the rule reads as no folder ("C:" is the drive's current folder) would be
+        // listed in one place and its files named in another
+        const std::wstring named = Named_Folder(start_folder);
+        if (working && !run->stopped && !Folder_Path::Normalize(named).empty())
+            Hand_Start_Folder(*run, named);
         Write_Line(L"Current Disk " + start_folder);
         paths.pop_front();
         std::unique_lock<std::recursive_mutex> guard(state_lock);

@@ -3,6 +3,8 @@
 #include "AsLanguage_Manager.h"
 #include "CCleanerPaths.h"
 #include "FileIdentity.h"
+#include "Folder_Path.h"
+#include "Known_Folder.h"
 #include "Link_Free_Folder.h"
 #include "ScanPath.h"
 
@@ -39,6 +41,19 @@ std::wstring Without_Last_Component(const std::wstring &path)
     std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
+
+using Known_Folder::Itself;
+using Known_Folder::Source;
+
+// the default rows that keep the system's and the programs' folders out of every scan
+const Known_Folder::Row Protected_Exclusions[] = {
+    {Source::Windows, nullptr, nullptr, L"", Itself},
+    {Source::Windows_Drive, nullptr, nullptr, L"\\Program Files", Itself},
+    {Source::Image, nullptr, nullptr, L"", Itself},
+    {Source::Shell, &FOLDERID_ProgramFiles, nullptr, L"", Itself},
+    {Source::Shell, &FOLDERID_ProgramFilesX86, nullptr, L"", Itself},
+    {Source::Shell, &FOLDERID_RoamingAppData, nullptr, L"\\Vornex PC Utilities", Itself},
+};
 
 } // namespace
 
@@ -141,34 +156,14 @@ bool CCleanerLists::Mask_Listed(const std::vector<std::wstring> &masks, const st
 bool CCleanerLists::Exclusion_Listed(const std::vector<std::wstring> &paths, const std::wstring &path)
 {
     for (const std::wstring &row : paths)
-        if (lstrcmpiW(row.c_str(), path.c_str()) == 0)
+        if (Folder_Path::Same(row, path))
             return true;
     return false;
 }
 
 bool CCleanerLists::Is_Protected_Exclusion(const std::wstring &path)
 {
-    // the default rows that keep the system's and the programs' folders out of every scan
-    std::vector<std::wstring> kept;
-    wchar_t windows[MAX_PATH + 1] = {};
-    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        kept.push_back(windows);
-        kept.push_back(std::wstring(windows, 3) + L"Program Files");
-    }
-    wchar_t module[MAX_PATH + 1] = {};
-    if (GetModuleFileNameW(nullptr, module, MAX_PATH))
-        kept.push_back(Without_Last_Component(module));
-    for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
-        try {
-            kept.push_back(CCleanerPaths::Get_Special_Folder(csidl));
-        } catch (const std::exception &) {
-        }
-    }
-    try {
-        kept.push_back(CCleanerPaths::Get_Special_Folder(CSIDL_APPDATA) + L"\\Vornex PC Utilities");
-    } catch (const std::exception &) {
-    }
+    const std::vector<std::wstring> kept = Known_Folder::Folders(Protected_Exclusions, Known_Folder::Itself);
     // by what the folder is, whatever the spelling; one that is not there by its full name
     const std::wstring row = FileSystem::Named_Folder(path);
     FileSystem::FileIdentity row_identity;
@@ -178,7 +173,7 @@ bool CCleanerLists::Is_Protected_Exclusion(const std::wstring &path)
         FileSystem::FileIdentity identity;
         if (row_known && FileSystem::Read_File_Identity(named, identity) && identity == row_identity)
             return true;
-        if (lstrcmpiW(named.c_str(), row.c_str()) == 0)
+        if (Folder_Path::Same(named, row))
             return true;
     }
     return false;

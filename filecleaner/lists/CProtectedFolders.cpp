@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "ScanPath.h"
 #include "Protected_Tree.h"
+#include "Known_Folder.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -12,41 +13,30 @@
 #include <set>
 
 namespace {
+using Known_Folder::Row;
+using Known_Folder::Source;
+using Known_Folder::Tree;
 
-void Add_Special(std::vector<std::wstring> &folders, int csidl)
-{
-    try {
-        folders.push_back(CCleanerPaths::Get_Special_Folder(csidl));
-    } catch (const std::exception &) {
-        // a folder this system does not have protects nothing
-    }
-}
-
+// Kept out of every scan, with all they hold.
+const Row Scan_Table[] = {
+    {Source::Windows, nullptr, nullptr, L"", Tree},
+    {Source::Image, nullptr, nullptr, L"", Tree},
+    {Source::Shell, &FOLDERID_ProgramFiles, nullptr, L"", Tree},
+    {Source::Shell, &FOLDERID_ProgramFilesX86, nullptr, L"", Tree},
+    {Source::Each_Drive, nullptr, nullptr, L"\\RECYCLER", Tree},
+    {Source::Each_Drive, nullptr, nullptr, L"\\$Recycle.Bin", Tree},
+};
 } // namespace
 
 std::vector<std::wstring> CProtectedFolders::Exclusions(const std::list<std::wstring> &drive_roots)
 {
-    std::vector<std::wstring> folders;
-    wchar_t windows[MAX_PATH + 1] = {};
-    if (GetSystemWindowsDirectoryW(windows, MAX_PATH))
-        folders.push_back(windows);
-    std::vector<wchar_t> module(32768);
-    DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    if (length && length < module.size()) {
-        std::wstring program(module.data(), length);
-        std::size_t slash = program.find_last_of(L"\\/");
-        if (slash != std::wstring::npos)
-            folders.push_back(program.substr(0, slash));
-    }
-    Add_Special(folders, CSIDL_PROGRAM_FILES);
-    Add_Special(folders, CSIDL_PROGRAM_FILESX86);
+    std::vector<std::wstring> roots;
     for (std::wstring root : drive_roots) {
         if (!root.empty() && root.back() != L'\\' && root.back() != L'/')
             root += L'\\';
-        folders.push_back(root + L"RECYCLER");
-        folders.push_back(root + L"$Recycle.Bin");
+        roots.push_back(root);
     }
-    return folders;
+    return Known_Folder::Folders(Scan_Table, Tree, roots);
 }
 
 std::wstring CProtectedFolders::Volume_Root(const std::wstring &folder)

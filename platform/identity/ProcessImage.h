@@ -3,6 +3,7 @@
 // copy is known by its full path: a program of our name elsewhere is not ours.
 
 #include <windows.h>
+#include "Folder_Path.h"
 #include <string>
 #include <vector>
 
@@ -48,21 +49,17 @@ inline std::wstring Own()
     return size == 0 || size >= path.size() ? std::wstring() : std::wstring(path.data(), size);
 }
 
-// Both paths made full and long (no "..", no short names), compared without letter case
-// as the file system does.
+// Both paths made full and long (no "..", no short names) by the path rule, compared
+// without letter case as the file system does; a path the rule reads no folder in is
+// compared as it stands.
 inline bool Same_Path(const std::wstring &a, const std::wstring &b)
 {
     if (a.empty() || b.empty())
         return false;
     auto long_form = [](const std::wstring &path) {
-        std::vector<wchar_t> buffer(32768, L'\0');
-        DWORD size = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        const std::wstring full = size == 0 || size >= buffer.size() ? path : std::wstring(buffer.data(), size);
-        size = ::GetLongPathNameW(full.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-        return size == 0 || size >= buffer.size() ? full : std::wstring(buffer.data(), size);
+        const std::wstring full = Folder_Path::Normalize(path);
+        return full.empty() ? path : Folder_Path::Long_Path(full);
     };
-    const std::wstring left = long_form(a), right = long_form(b);
-    return ::CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                                  static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+    return Folder_Path::Same(long_form(a), long_form(b));
 }
 }

@@ -14,12 +14,6 @@ namespace Checked_Removal {
 namespace {
 const DWORD GUARDED_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-bool Same(const std::wstring &a, const std::wstring &b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
 bool Is_Drive_Path(const std::wstring &path)
 {
     return path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
@@ -141,28 +135,6 @@ bool Is_Kind(DWORD attributes, Kind kind)
 }
 }
 
-std::wstring Literal_Path(const std::wstring &path)
-{
-    if (path.find(L'\0') != std::wstring::npos || path.find(L'/') != std::wstring::npos)
-        return std::wstring();
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path;
-    if (Is_Drive_Path(path))
-        return L"\\\\?\\" + path;
-    if (path.size() > 2 && path.compare(0, 2, L"\\\\") == 0 && path[2] != L'.' && path[2] != L'?')
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    return std::wstring();
-}
-
-std::wstring Plain_Path(const std::wstring &path)
-{
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + path.substr(8);
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path.substr(4);
-    return path;
-}
-
 HANDLE Open_Entry(const std::wstring &path, DWORD access)
 {
     std::wstring literal = Literal_Path(path);
@@ -197,7 +169,7 @@ bool Is_Named_By(HANDLE entry, const std::wstring &path)
     while (expected.size() > 3 && expected.back() == L'\\')
         expected.pop_back();
     std::wstring opened = Final_Path(entry, path);
-    return !opened.empty() && Same(opened, expected);
+    return !opened.empty() && Folder_Path::Same(opened, expected);
 }
 
 Outcome Remove(const std::wstring &path, Kind kind, bool retry_attributes)

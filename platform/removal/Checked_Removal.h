@@ -5,6 +5,7 @@
 // put in place since the listing, on the way or at the end, never leads a delete elsewhere.
 
 #include <windows.h>
+#include "Folder_Path.h"
 #include <string>
 #include <vector>
 
@@ -24,12 +25,9 @@ struct File_Identity {
     ULONGLONG index = 0;
 };
 
-// The "\\?\" form of an absolute drive or network path, which the system takes as it stands
-// (no trailing dot or blank dropped, no MAX_PATH limit); a path already in that form stays.
-// Empty for a relative path or a device path.
-std::wstring Literal_Path(const std::wstring &path);
-// The path without a "\\?\" or "\\?\UNC\" prefix.
-std::wstring Plain_Path(const std::wstring &path);
+// the literal ("\\?\") and plain forms of a path, as the path rule has them
+using Folder_Path::Literal_Path;
+using Folder_Path::Plain_Path;
 // The entry itself, never what a link leads to; INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE Open_Entry(const std::wstring &path, DWORD access);
 // The full path of the open entry as the volume names it (long names), without prefix; empty

@@ -1,59 +1,120 @@
 #include "Protected_Tree.h"
 
 #include "Checked_Removal.h"
+#include "Folder_Path.h"
+#include "Known_Folder.h"
 #include "Platform_Host.h"
 
 #include <knownfolders.h>
-#include <shlobj.h>
-#include <userenv.h>
 #include <algorithm>
-#include <cwctype>
-#include <cwchar>
 
 namespace Protected_Tree {
 
 namespace {
-// The absolute path without a trailing backslash, ".." resolved; empty when it is not an
-// absolute drive or network path.
-std::wstring Normalize(const std::wstring &path)
-{
-    if (path.empty() || path.find(L'\0') != std::wstring::npos)
-        return std::wstring();
-    bool absolute_drive = path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
-    bool absolute_share = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
-    if (!absolute_drive && !absolute_share)
-        return std::wstring();
-    std::vector<wchar_t> full(32768);
-    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return std::wstring();
-    std::wstring result(full.data(), length);
-    while (result.size() > 3 && result.back() == L'\\')
-        result.pop_back();
-    return result;
-}
+using Known_Folder::Holder;
+using Known_Folder::Itself;
+using Known_Folder::Row;
+using Known_Folder::Source;
+using Known_Folder::Tree;
 
-std::wstring Long_Path(const std::wstring &path)
-{
-    // the plain form where it fits, as not every system expands short names in the literal one
-    std::wstring literal = Checked_Removal::Literal_Path(path);
-    if (literal.empty())
-        return path;
-    std::wstring asked = path.size() < MAX_PATH ? Checked_Removal::Plain_Path(path) : literal;
-    DWORD length = GetLongPathNameW(asked.c_str(), nullptr, 0);
-    if (length == 0)
-        return path;
-    std::vector<wchar_t> buffer(length + 1);
-    length = GetLongPathNameW(asked.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0 || length >= buffer.size())
-        return path;
-    return Checked_Removal::Plain_Path(std::wstring(buffer.data(), length));
-}
+// The folders no removal may reach into: neither they nor a folder holding them may go,
+// and of the trees nothing in them either.
+const unsigned Kept = Itself | Holder;
+const Row Removal_Table[] = {
+    {Source::Windows, nullptr, nullptr, L"", Kept | Tree},
+    {Source::Shell, &FOLDERID_System, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_SystemX86, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ProgramFiles, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ProgramFilesX86, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ProgramFilesCommon, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ProgramFilesCommonX86, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Profile, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_RoamingAppData, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_LocalAppData, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ProgramData, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ProgramData, nullptr, L"\\Microsoft", Tree},
+    {Source::Shell, &FOLDERID_Desktop, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PublicDesktop, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Documents, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PublicDocuments, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Programs, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_CommonPrograms, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_StartMenu, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_CommonStartMenu, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Startup, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_CommonStartup, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Fonts, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Templates, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_CommonTemplates, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Pictures, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Music, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Videos, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PublicPictures, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PublicMusic, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PublicVideos, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Favorites, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_InternetCache, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Cookies, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_History, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_SendTo, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Recent, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_NetHood, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PrintHood, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_AdminTools, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_CommonAdminTools, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_ResourceDir, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Downloads, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_SavedGames, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Links, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Contacts, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_LocalAppDataLow, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_Public, nullptr, L"", Kept},
+    {Source::Shell, &FOLDERID_PublicDownloads, nullptr, L"", Kept},
+    {Source::Profiles_Root, nullptr, nullptr, L"", Kept},
+    // another user's known folders cannot be asked for: their usual places stand for them
+    {Source::Each_Profile, nullptr, nullptr, L"", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\AppData", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\AppData\\Roaming", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\AppData\\Local", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\AppData\\LocalLow", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\AppData\\Local\\Temp", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Desktop", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Documents", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Downloads", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Music", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Pictures", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Videos", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Favorites", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Links", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Contacts", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Saved Games", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Searches", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\My Documents", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Application Data", Kept},
+    {Source::Each_Profile, nullptr, nullptr, L"\\Local Settings", Kept},
+    // what this process's environment says they are, should it say otherwise
+    {Source::Environment, nullptr, L"ProgramW6432", L"", Kept},
+    {Source::Environment, nullptr, L"CommonProgramW6432", L"", Kept},
+    {Source::Environment, nullptr, L"ProgramFiles", L"", Kept},
+    {Source::Environment, nullptr, L"ProgramFiles(x86)", L"", Kept},
+    {Source::Environment, nullptr, L"CommonProgramFiles", L"", Kept},
+    {Source::Environment, nullptr, L"CommonProgramFiles(x86)", L"", Kept},
+    {Source::Environment, nullptr, L"ProgramData", L"", Kept},
+    {Source::Environment, nullptr, L"SystemRoot", L"", Kept},
+    {Source::Environment, nullptr, L"USERPROFILE", L"", Kept},
+    {Source::Environment, nullptr, L"PUBLIC", L"", Kept},
+    {Source::Environment, nullptr, L"ALLUSERSPROFILE", L"", Kept},
+    {Source::Image, nullptr, nullptr, L"", Kept},
+    {Source::Each_Drive, nullptr, nullptr, L"\\$Recycle.Bin", Tree},
+    {Source::Each_Drive, nullptr, nullptr, L"\\RECYCLER", Tree},
+    {Source::Each_Drive, nullptr, nullptr, L"\\Recycled", Tree},
+    {Source::Each_Drive, nullptr, nullptr, L"\\System Volume Information", Tree},
+};
 
 Identity Identify_Handle(HANDLE entry, const std::wstring &path)
 {
     Identity identity;
-    identity.path = Long_Path(path);
+    identity.path = Folder_Path::Long_Path(path);
     BY_HANDLE_FILE_INFORMATION information = {};
     if (GetFileInformationByHandle(entry, &information)) {
         identity.known = true;
@@ -64,96 +125,6 @@ Identity Identify_Handle(HANDLE entry, const std::wstring &path)
     if (!final_path.empty())
         identity.path = final_path;
     return identity;
-}
-
-void Add(std::vector<std::wstring> &folders, const std::wstring &path)
-{
-    std::wstring normal = Normalize(path);
-    if (!normal.empty())
-        folders.push_back(normal);
-}
-
-std::wstring Known_Folder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
-        result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
-std::wstring Shell_Folder(int csidl)
-{
-    wchar_t path[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
-        return path;
-    return std::wstring();
-}
-
-std::vector<std::wstring> Fixed_Drives()
-{
-    std::vector<std::wstring> drives;
-    wchar_t names[512] = {};
-    DWORD length = GetLogicalDriveStringsW(511, names);
-    if (length == 0 || length > 511)
-        return drives;
-    for (const wchar_t *name = names; *name; name += wcslen(name) + 1)
-        drives.push_back(name);
-    return drives;
-}
-
-// Every profile: the folders below the profiles root and those the system lists elsewhere.
-std::vector<std::wstring> Profiles(const std::wstring &profiles_root)
-{
-    std::vector<std::wstring> profiles;
-    if (!profiles_root.empty()) {
-        WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileExW(Checked_Removal::Literal_Path(profiles_root + L"\\*").c_str(),
-                                         FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = entry.cFileName;
-                if (name != L"." && name != L".." && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    profiles.push_back(profiles_root + L"\\" + name);
-            } while (FindNextFileW(search, &entry));
-            FindClose(search);
-        }
-    }
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
-                      KEY_READ, &list) != ERROR_SUCCESS)
-        return profiles;
-    DWORD subkeys = 0;
-    if (RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) == ERROR_SUCCESS) {
-        for (DWORD index = 0; index < subkeys; ++index) {
-            wchar_t name[256];
-            DWORD length = 256;
-            if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            wchar_t image[MAX_PATH] = {};
-            DWORD size = sizeof(image) - sizeof(wchar_t);
-            if (RegGetValueW(list, name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,
-                             &size) == ERROR_SUCCESS)
-                profiles.push_back(image);
-        }
-    }
-    RegCloseKey(list);
-    return profiles;
-}
-
-// The user's profile as the machine records it, not as the user's shell folders say.
-std::wstring Own_Profile()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return std::wstring();
-    std::vector<wchar_t> path(MAX_PATH + 1);
-    DWORD size = static_cast<DWORD>(path.size());
-    bool read = GetUserProfileDirectoryW(token, path.data(), &size) != FALSE;
-    CloseHandle(token);
-    return read ? Normalize(path.data()) : std::wstring();
 }
 
 // A place: a plain folder, no link, and named by its path with no link on the way.
@@ -189,7 +160,7 @@ Identity Identify(const std::wstring &path)
     HANDLE entry = Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES);
     if (entry == INVALID_HANDLE_VALUE) {
         Identity identity;
-        identity.path = Long_Path(path);
+        identity.path = Folder_Path::Long_Path(path);
         return identity;
     }
     Identity identity = Identify_Handle(entry, path);
@@ -216,69 +187,13 @@ Identity Identify_Target(const std::wstring &path)
 
 std::vector<std::wstring> Protected_Folders()
 {
-    static const int shell_folders[] = {
-        CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
-        CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_PROFILE, CSIDL_APPDATA,
-        CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY,
-        CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS, CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS, CSIDL_STARTMENU,
-        CSIDL_COMMON_STARTMENU, CSIDL_STARTUP, CSIDL_COMMON_STARTUP, CSIDL_FONTS, CSIDL_TEMPLATES,
-        CSIDL_COMMON_TEMPLATES, CSIDL_MYPICTURES, CSIDL_MYMUSIC, CSIDL_MYVIDEO, CSIDL_COMMON_PICTURES,
-        CSIDL_COMMON_MUSIC, CSIDL_COMMON_VIDEO, CSIDL_FAVORITES, CSIDL_COMMON_FAVORITES, CSIDL_INTERNET_CACHE,
-        CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_SENDTO, CSIDL_RECENT, CSIDL_NETHOOD, CSIDL_PRINTHOOD,
-        CSIDL_ADMINTOOLS, CSIDL_COMMON_ADMINTOOLS, CSIDL_RESOURCES};
-    std::vector<std::wstring> folders;
-    for (int csidl : shell_folders)
-        Add(folders, Shell_Folder(csidl));
-    for (const KNOWNFOLDERID *id : {&FOLDERID_Downloads, &FOLDERID_SavedGames, &FOLDERID_Links, &FOLDERID_Contacts,
-                                    &FOLDERID_LocalAppDataLow, &FOLDERID_Public, &FOLDERID_PublicDownloads})
-        Add(folders, Known_Folder(*id));
-    wchar_t path[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    std::wstring profiles_root;
-    if (GetProfilesDirectoryW(path, &size))
-        profiles_root = Normalize(path);
-    Add(folders, profiles_root);
-    // another user's known folders cannot be asked for: their usual places stand for them
-    static const wchar_t *const profile_folders[] = {
-        L"", L"\\AppData", L"\\AppData\\Roaming", L"\\AppData\\Local", L"\\AppData\\LocalLow",
-        L"\\AppData\\Local\\Temp", L"\\Desktop", L"\\Documents", L"\\Downloads", L"\\Music", L"\\Pictures",
-        L"\\Videos", L"\\Favorites", L"\\Links", L"\\Contacts", L"\\Saved Games", L"\\Searches",
-        L"\\My Documents", L"\\Application Data", L"\\Local Settings"};
-    for (const std::wstring &profile : Profiles(profiles_root))
-        for (const wchar_t *below : profile_folders)
-            Add(folders, profile + below);
-    for (const wchar_t *variable : {L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)",
-                                    L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"ProgramData",
-                                    L"SystemRoot", L"USERPROFILE", L"PUBLIC", L"ALLUSERSPROFILE"}) {
-        DWORD length = GetEnvironmentVariableW(variable, path, MAX_PATH);
-        if (length > 0 && length < MAX_PATH)
-            Add(folders, path);
-    }
-    // this program's own folder
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        std::wstring program = path;
-        size_t slash = program.rfind(L'\\');
-        if (slash != std::wstring::npos)
-            Add(folders, program.substr(0, slash));
-    }
-    return folders;
+    return Known_Folder::Folders(Removal_Table, Itself | Holder);
 }
 
 std::vector<Identity> Protected_Trees()
 {
-    std::vector<std::wstring> trees;
-    wchar_t path[MAX_PATH] = {};
-    UINT length = GetSystemWindowsDirectoryW(path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        Add(trees, path);
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
-        Add(trees, std::wstring(path) + L"\\Microsoft");
-    for (const std::wstring &drive : Fixed_Drives())
-        for (const wchar_t *bin : {L"$Recycle.Bin", L"RECYCLER", L"Recycled", L"System Volume Information"})
-            Add(trees, drive + bin);
     std::vector<Identity> identities;
-    for (const std::wstring &tree : trees)
+    for (const std::wstring &tree : Known_Folder::Folders(Removal_Table, Tree, Known_Folder::Logical_Drives()))
         identities.push_back(Identify(tree));
     return identities;
 }
@@ -287,22 +202,21 @@ std::vector<Identity> Temporary_Places()
 {
     std::vector<Identity> places;
     Identity place;
-    const std::wstring profile = Own_Profile();
+    const std::wstring profile = Known_Folder::Path_Of(Source::Own_Profile);
     if (!profile.empty() && Identify_Place(profile + L"\\AppData\\Local\\Temp", place))
         places.push_back(place);
     // Wine sets TEMP to the profile's own Temp folder, which Windows never uses
     if (Platform_Host::Is_Wine() && !profile.empty() && Identify_Place(profile + L"\\Temp", place))
         places.push_back(place);
-    wchar_t windows[MAX_PATH + 1] = {};
-    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    if (length > 0 && length < MAX_PATH && Identify_Place(Normalize(windows) + L"\\Temp", place))
+    const std::wstring windows = Known_Folder::Path_Of(Source::Windows);
+    if (!windows.empty() && Identify_Place(windows + L"\\Temp", place))
         places.push_back(place);
     // the user's shell folders are the user's to write: the cache counts only where it lies
     // in the profile's AppData\Local, with no protected folder between
     Identity local;
     Identity cache;
     if (!profile.empty() && Identify_Place(profile + L"\\AppData\\Local", local) &&
-        Identify_Place(Normalize(Shell_Folder(CSIDL_INTERNET_CACHE)), cache)) {
+        Identify_Place(Known_Folder::Path_Of(Source::Shell, &FOLDERID_InternetCache), cache)) {
         std::vector<Identity> kept;
         for (const std::wstring &folder : Protected_Folders())
             kept.push_back(Identify(folder));
@@ -361,7 +275,7 @@ Folder_Refusal Temporary_Folder_Refusal_Of(const std::wstring &folder, const std
         refusal.named = named;
         return refusal;
     };
-    const Identity target = Identify_Target(Normalize(folder));
+    const Identity target = Identify_Target(Folder_Path::Normalize(folder));
     if (!target.known)
         return refused(Folder_Refusal::NOT_OPENED, std::wstring());
     std::vector<Identity> kept;

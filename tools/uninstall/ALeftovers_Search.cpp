@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include "Checked_Removal.h"
+#include "Folder_Path.h"
 #include "Leftovers_Folder.h"
 #include "ResolveShortcut.h"
 
@@ -437,7 +438,7 @@ void ALeftovers_Search::FindShortcutsToFolder(const std::wstring &folder)
             return false;
         // the target must lie in the folder itself: "C:\App" does not take "C:\AppX"
         std::wstring target = Shortcut_Target(path);
-        if (!Leftovers_Folder::Is_Inside(target, install_folder))
+        if (!Folder_Path::Is_Inside(target, install_folder))
             return false;
         std::lock_guard<std::mutex> guard(lock);
         if (std::find(file_list.begin(), file_list.end(), lower) == file_list.end()) {
@@ -530,7 +531,7 @@ bool ALeftovers_Search::Is_Removable(const std::wstring &path, const std::vector
     std::wstring trimmed = path;
     if (!trimmed.empty() && trimmed.back() == L'\\')
         trimmed.pop_back();
-    return Leftovers_Folder::Is_Inside(trimmed, install_folder) && trimmed.size() > install_folder.size();
+    return Folder_Path::Is_Inside(trimmed, install_folder) && trimmed.size() > install_folder.size();
 }
 
 void ALeftovers_Search::Remove_Files()

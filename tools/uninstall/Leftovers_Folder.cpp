@@ -1,11 +1,10 @@
 #include "Leftovers_Folder.h"
 
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-#include <userenv.h>
 #include <vector>
 #include "Checked_Removal.h"
+#include "Folder_Path.h"
+#include "Known_Folder.h"
 #include "Protected_Tree.h"
 #include "Uninstall_Command.h"
 #include "AUninstall_List.h"
@@ -13,13 +12,7 @@
 namespace {
 using Folder_Identity = Protected_Tree::Identity;
 
-bool Same(const std::wstring &a, const std::wstring &b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-// A drive ("C:") or a share ("\\server\share") with nothing below it.
+// A drive ("C:\") or a share ("\\server\share") with nothing below it.
 bool Is_Root(const std::wstring &folder)
 {
     if (folder.size() <= 2)
@@ -33,26 +26,9 @@ bool Is_Root(const std::wstring &folder)
     return false;
 }
 
-std::wstring Long_Path(const std::wstring &path)
-{
-    // the plain form where it fits, as not every system expands short names in the literal one
-    std::wstring literal = Checked_Removal::Literal_Path(path);
-    std::wstring asked = path.size() < MAX_PATH ? Checked_Removal::Plain_Path(path) : literal;
-    if (literal.empty())
-        return path;
-    DWORD length = GetLongPathNameW(asked.c_str(), nullptr, 0);
-    if (length == 0)
-        return path;
-    std::vector<wchar_t> buffer(length + 1);
-    length = GetLongPathNameW(asked.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0 || length >= buffer.size())
-        return path;
-    return Checked_Removal::Plain_Path(std::wstring(buffer.data(), length));
-}
-
 bool Is_Same_Folder(const Folder_Identity &a, const Folder_Identity &b)
 {
-    return a.Same_Object(b) || Same(a.path, b.path);
+    return a.Same_Object(b) || Folder_Path::Same(a.path, b.path);
 }
 }
 
@@ -62,47 +38,12 @@ std::vector<std::wstring> Protected_Folders()
 {
     std::vector<std::wstring> folders = Protected_Tree::Protected_Folders();
     // the temporary folder this process was given, whatever it is
-    wchar_t path[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathW(MAX_PATH, path);
-    if (length > 0 && length < MAX_PATH) {
-        std::wstring normal = Normalize(path);
-        if (!normal.empty())
-            folders.push_back(normal);
-    }
+    static const Known_Folder::Row Leftovers_Table[] = {
+        {Known_Folder::Source::Temp, nullptr, nullptr, L"", Known_Folder::Itself | Known_Folder::Holder},
+    };
+    for (const std::wstring &folder : Known_Folder::Folders(Leftovers_Table, Known_Folder::Itself))
+        folders.push_back(folder);
     return folders;
-}
-
-std::wstring Normalize(const std::wstring &path)
-{
-    if (path.empty() || path.find(L'\0') != std::wstring::npos)
-        return std::wstring();
-    // a relative path would be taken from the current folder
-    bool absolute_drive = path.size() >= 3 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
-    bool absolute_share = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
-    if (!absolute_drive && !absolute_share)
-        return std::wstring();
-    wchar_t full[4096];
-    DWORD length = GetFullPathNameW(path.c_str(), 4096, full, nullptr);
-    if (length == 0 || length >= 4096)
-        return std::wstring();
-    std::wstring result(full, length);
-    while (result.size() > 2 && result.back() == L'\\')
-        result.pop_back();
-    bool drive = result.size() >= 2 && iswalpha(result[0]) && result[1] == L':';
-    bool share = result.size() > 2 && result.compare(0, 2, L"\\\\") == 0 && result.compare(0, 4, L"\\\\?\\") != 0 &&
-                 result.compare(0, 4, L"\\\\.\\") != 0;
-    if (!drive && !share)
-        return std::wstring();
-    return result;
-}
-
-bool Is_Inside(const std::wstring &path, const std::wstring &folder)
-{
-    if (folder.empty() || path.size() < folder.size())
-        return false;
-    if (!Same(path.substr(0, folder.size()), folder))
-        return false;
-    return path.size() == folder.size() || path[folder.size()] == L'\\' || folder.back() == L'\\';
 }
 
 bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &protected_folders)
@@ -129,13 +70,13 @@ bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &pro
             continue;
         // the folder itself, in any spelling, and anything holding it
         Folder_Identity identity = Protected_Tree::Identify(kept);
-        if (Is_Same_Folder(identity, candidate) || Is_Inside(identity.path, candidate.path) ||
+        if (Is_Same_Folder(identity, candidate) || Folder_Path::Is_Inside(identity.path, candidate.path) ||
             Protected_Tree::Is_Or_Holds(candidate, kept))
             return false;
     }
     for (const Folder_Identity &tree : Protected_Tree::Protected_Trees()) {
-        if (Is_Same_Folder(tree, candidate) || Is_Inside(candidate.path, tree.path) ||
-            Is_Inside(tree.path, candidate.path))
+        if (Is_Same_Folder(tree, candidate) || Folder_Path::Is_Inside(candidate.path, tree.path) ||
+            Folder_Path::Is_Inside(tree.path, candidate.path))
             return false;
     }
     return true;
@@ -150,17 +91,17 @@ std::wstring Entry_Folder(const std::wstring &install_location, const std::wstri
     if (location.size() >= 2 && location.front() == L'"' && location.back() == L'"')
         location = location.substr(1, location.size() - 2);
     if (!location.empty()) {
-        folder = Normalize(location);
+        folder = Folder_Path::Normalize(location);
     } else {
         std::wstring program, arguments;
         if (Uninstall_Command::Resolve(uninstall_command, program, arguments)) {
             size_t slash = program.rfind(L'\\');
             if (slash != std::wstring::npos)
-                folder = Normalize(program.substr(0, slash));
+                folder = Folder_Path::Normalize(program.substr(0, slash));
         }
     }
     if (!folder.empty())
-        folder = Long_Path(folder);
+        folder = Folder_Path::Long_Path(folder);
     return folder;
 }
 
@@ -175,7 +116,7 @@ void Read_Installed(HKEY root, REGSAM view, const std::wstring &except_key, std:
         if (RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         std::wstring key_name(name, length);
-        if (Same(key_name, except_key))
+        if (Folder_Path::Same(key_name, except_key))
             continue;
         HKEY sub;
         if (RegOpenKeyExW(uninstall, key_name.c_str(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS)
@@ -209,7 +150,7 @@ std::wstring Choose(const std::wstring &install_location, const std::wstring &un
     // a vendor's folder that still holds another of its programs is that program's too
     Folder_Identity candidate = Protected_Tree::Identify(folder);
     for (const std::wstring &installed : installed_folders) {
-        if (Is_Inside(installed, folder) || Protected_Tree::Is_Or_Holds(candidate, installed))
+        if (Folder_Path::Is_Inside(installed, folder) || Protected_Tree::Is_Or_Holds(candidate, installed))
             return std::wstring();
     }
     return folder;

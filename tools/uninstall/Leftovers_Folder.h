@@ -12,9 +12,6 @@
 namespace Leftovers_Folder {
 // The folders no search may take: the Windows folder and the shell and profile roots.
 std::vector<std::wstring> Protected_Folders();
-// The absolute path without a trailing backslash, ".." resolved; empty when the path is
-// not an absolute drive or network path.
-std::wstring Normalize(const std::wstring &path);
 // True when folder (normalized, long names) may be searched against protected.
 bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &protected_folders);
 // The install folder of a program, in long names: its install location when it has one,
@@ -25,6 +22,4 @@ std::wstring Choose(const std::wstring &install_location, const std::wstring &un
                     const std::vector<std::wstring> &installed_folders = {});
 // The folders of every program the Uninstall keys still list, but the one under except_key.
 std::vector<std::wstring> Installed_Folders(const std::wstring &except_key);
-// Case-insensitive: path is folder or lies below it.
-bool Is_Inside(const std::wstring &path, const std::wstring &folder);
 }
