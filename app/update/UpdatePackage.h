@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Installed_Entry.h"
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 
 enum Package_Kind {
     PACKAGE_NSIS = 1,

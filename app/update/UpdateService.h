@@ -5,7 +5,7 @@
 #include <string>
 #include "SoapClient.h"
 #include "UpdateSettings.h"
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 
 // The proxy of the update service over our SOAP client.
 class CupdateserviceT {

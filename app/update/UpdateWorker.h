@@ -15,7 +15,7 @@
 #include "Private_Temp_Folder.h"
 #include "UpdateCheck.h"
 #include "UpdatePackage.h"
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 
 class AsLanguage_Manager;
 

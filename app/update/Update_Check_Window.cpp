@@ -8,7 +8,7 @@
 #include "CDownloadUpdate.h"
 #include "CPromtUpdate.h"
 #include "StartupFunctions.h"
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 #include "CMessageBox.h"
 
 namespace {

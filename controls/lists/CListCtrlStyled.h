@@ -68,7 +68,6 @@ public:
 
     CSkinHeaderCtrl m_header;
     std::vector<int> m_selectedRows;
-    std::list<std::wstring> m_columnBuffer1, m_columnBuffer2;
 
     static constexpr COLORREF Even_Row_Colour = 0xE7E7E7;
 

@@ -6,77 +6,75 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <algorithm>
 #include <exception>
+#include <list>
 
-bool CStoredList::Save(CListCtrlStyled &list, const std::wstring &path)
-{
-    CHeaderCtrl *header = list.GetHeaderCtrl();
-    int columns = header ? header->GetItemCount() : 1;
-    columns = columns > 2 ? 2 : columns;
-    list.m_columnBuffer1.clear();
-    list.m_columnBuffer2.clear();
-    const int rows = list.GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        if (columns > 0)
-            list.m_columnBuffer1.push_back(list.GetItemText(row, 0).GetString());
-        if (columns > 1)
-            list.m_columnBuffer2.push_back(list.GetItemText(row, 1).GetString());
-    }
-    bool saved = CListFile::Save(path, list.m_columnBuffer1, list.m_columnBuffer2);
-    list.m_columnBuffer1.clear();
-    list.m_columnBuffer2.clear();
-    return saved;
-}
-
-void CStoredList::Load(CListCtrlStyled &list, const std::wstring &path, std::wstring *kept_copy)
-{
-    CListFile::Load(path, list.m_columnBuffer1, list.m_columnBuffer2, kept_copy);
-    int row = 0;
-    while (!list.m_columnBuffer1.empty()) {
-        list.InsertItem(row++, list.m_columnBuffer1.front().c_str());
-        list.m_columnBuffer1.pop_front();
-    }
-    for (int i = 0; i < row && !list.m_columnBuffer2.empty(); ++i) {
-        list.SetItemText(i, 1, list.m_columnBuffer2.front().c_str());
-        list.m_columnBuffer2.pop_front();
-    }
-    list.m_columnBuffer2.clear();
-}
-
-std::vector<std::wstring> CStoredList::Column(const CListCtrlStyled &list, int column)
+std::vector<std::wstring> CStoredList::Column(int column) const
 {
     std::vector<std::wstring> texts;
-    for (int row = 0; row < list.GetItemCount(); ++row)
-        texts.push_back(list.GetItemText(row, column).GetString());
+    for (const Row &row : rows)
+        texts.push_back(column == 0 ? row.first : row.second);
     return texts;
 }
 
-void CStoredList::Set_Rows(CListCtrlStyled &list, const std::vector<CCleanerLists::Row> &rows)
+void CStoredList::Insert(std::size_t at, Row row)
 {
-    list.DeleteAllItems();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int row = list.InsertItem(static_cast<int>(i), rows[i].first.c_str());
-        list.SetItemText(row, 1, rows[i].second.c_str());
-    }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(at, rows.size())), std::move(row));
 }
 
-void CStoredList::Drop_Too_Broad_Masks(CListCtrlStyled &masks, const AsLanguage_Manager &language)
+void CStoredList::Erase(std::size_t row)
 {
-    for (int row = masks.GetItemCount() - 1; row >= 0; --row) {
-        const std::wstring mask = masks.GetItemText(row, 0).GetString();
+    if (row >= rows.size())
+        return;
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
+}
+
+void CStoredList::Set_Text(std::size_t row, int column, const std::wstring &text)
+{
+    (column == 0 ? rows.at(row).first : rows.at(row).second) = text;
+}
+
+bool CStoredList::Save(const std::wstring &path) const
+{
+    std::list<std::wstring> first, second;
+    for (const Row &row : rows) {
+        first.push_back(row.first);
+        second.push_back(row.second);
+    }
+    return CListFile::Save(path, first, second);
+}
+
+void CStoredList::Load(const std::wstring &path, std::wstring *kept_copy)
+{
+    std::list<std::wstring> first, second;
+    CListFile::Load(path, first, second, kept_copy);
+    std::size_t row = 0;
+    for (std::wstring &text : first)
+        Insert(row++, Row(std::move(text), std::wstring()));
+    // a second column longer than the first has no rows for the rest
+    std::size_t at = 0;
+    for (auto text = second.begin(); at < row && text != second.end(); ++text, ++at)
+        rows[at].second = std::move(*text);
+}
+
+void CStoredList::Drop_Too_Broad_Masks(const AsLanguage_Manager &language)
+{
+    for (std::size_t row = rows.size(); row-- > 0;) {
+        const std::wstring mask = rows[row].first;
         if (!CCleanerLists::Is_Too_Broad_Mask(mask))
             continue;
-        masks.DeleteItem(row);
+        Erase(row);
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"CFileScannerDialog::Init_Lists",
                             (L"Mask dropped, it matches nearly every file: \"" + mask + L"\"").c_str());
     }
     // a file of nothing but such masks leaves the defaults
-    if (masks.GetItemCount() == 0)
-        Set_Rows(masks, CCleanerLists::Default_Masks(language));
+    if (rows.empty())
+        Set_Rows(CCleanerLists::Default_Masks(language));
 }
 
-std::vector<std::wstring> CStoredList::Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions,
+std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                   const AsLanguage_Manager &language,
                                                   const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                                                   const std::wstring &exclusion_file)
@@ -86,26 +84,26 @@ std::vector<std::wstring> CStoredList::Init_Lists(CListCtrlStyled &masks, CListC
     try {
         std::wstring copy;
         if (exists(mask_file)) {
-            Load(masks, mask_file, &copy);
-            Drop_Too_Broad_Masks(masks, language);
+            masks.Load(mask_file, &copy);
+            masks.Drop_Too_Broad_Masks(language);
         } else
-            Set_Rows(masks, CCleanerLists::Default_Masks(language));
+            masks.Set_Rows(CCleanerLists::Default_Masks(language));
         if (!copy.empty())
             kept.push_back(copy);
         copy.clear();
         if (exists(exclusion_file)) {
-            Load(exclusions, exclusion_file, &copy);
+            exclusions.Load(exclusion_file, &copy);
             if (!copy.empty())
                 kept.push_back(copy);
         } else
-            Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
+            exclusions.Set_Rows(CCleanerLists::Default_Exclusions(drives));
     } catch (const std::exception &error) {
         if (CProgramLog *log = GetProgramLog()) {
             std::wstring text(error.what(), error.what() + std::char_traits<char>::length(error.what()));
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", text.c_str());
         }
     }
-    if (exclusions.GetItemCount() != 0)
+    if (exclusions.Size() != 0)
         return kept;
     wchar_t windows[MAX_PATH + 1] = {};
     GetSystemWindowsDirectoryW(windows, MAX_PATH);
@@ -117,6 +115,6 @@ std::vector<std::wstring> CStoredList::Init_Lists(CListCtrlStyled &masks, CListC
                               folder_type);
     } catch (const std::exception &) {
     }
-    Set_Rows(exclusions, fallback);
+    exclusions.Set_Rows(fallback);
     return kept;
 }

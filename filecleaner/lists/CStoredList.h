@@ -1,36 +1,52 @@
 #pragma once
-// The file cleaner's lists kept in their files: a styled list's rows written through its
-// two column buffers, and read back in front of the rows it holds.
+// One of the file cleaner's lists as data: its rows of two texts, kept in the list's file.
+// The page shows the rows and writes the user's edits into them; the scan reads them, never
+// the list-views.
 
 #include "CCleanerLists.h"
-#include "CListCtrlStyled.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class CStoredList {
 public:
-    // The rows of the first two columns; no rows deletes the file. False when nothing was
-    // written (the old file then stays as it was).
-    static bool Save(CListCtrlStyled &list, const std::wstring &path);
+    using Row = CCleanerLists::Row;
+
+    std::size_t Size() const { return rows.size(); }
+    const Row &At(std::size_t row) const { return rows.at(row); }
+    const std::vector<Row> &Rows() const { return rows; }
+    std::vector<std::wstring> Column(int column) const;
+
+    // A row at the place given; past the end it goes last.
+    void Insert(std::size_t at, Row row);
+    void Append(Row row) { Insert(Size(), std::move(row)); }
+    void Erase(std::size_t row);
+    void Set_Text(std::size_t row, int column, const std::wstring &text);
+    // Empties the list and puts the rows in, top first.
+    void Set_Rows(const std::vector<Row> &given) { rows = given; }
+    void Clear() { Set_Rows({}); }
+
+    // The rows' two columns as the list file stores them; no rows deletes the file. False
+    // when nothing was written (the old file then stays as it was).
+    bool Save(const std::wstring &path) const;
     // Inserts the file's rows at the top; a second column shorter than the first leaves the
     // remaining rows' second column empty. kept_copy: where a damaged file was kept just now.
-    static void Load(CListCtrlStyled &list, const std::wstring &path, std::wstring *kept_copy = nullptr);
-
-    static std::vector<std::wstring> Column(const CListCtrlStyled &list, int column);
-    // Empties the list and puts the rows in, top first.
-    static void Set_Rows(CListCtrlStyled &list, const std::vector<CCleanerLists::Row> &rows);
+    void Load(const std::wstring &path, std::wstring *kept_copy = nullptr);
 
     // Takes out every mask that matches nearly every file (logged); the defaults when none
     // is left.
-    static void Drop_Too_Broad_Masks(CListCtrlStyled &masks, const AsLanguage_Manager &language);
+    void Drop_Too_Broad_Masks(const AsLanguage_Manager &language);
 
     // The page's start: each list from its file when the file exists, else its defaults. A
     // failure there is logged and ends the loading of both; an exclusion list still empty
     // then gets the Windows and Program Files folders. The copies of damaged list files that
     // were kept aside now, for the user to be told where they are.
-    static std::vector<std::wstring> Init_Lists(CListCtrlStyled &masks, CListCtrlStyled &exclusions,
+    static std::vector<std::wstring> Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                 const AsLanguage_Manager &language,
                                                 const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                                                 const std::wstring &exclusion_file);
+
+private:
+    std::vector<Row> rows;
 };

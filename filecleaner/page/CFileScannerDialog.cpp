@@ -317,7 +317,9 @@ void CFileScannerDialog::Init_Lists()
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", L"The data folder could not be found");
     }
-    kept_lists = CStoredList::Init_Lists(masks, exclusions, *language, drives, mask_file, exclusion_file);
+    kept_lists = CStoredList::Init_Lists(mask_rows, exclusion_rows, *language, drives, mask_file, exclusion_file);
+    Show_Rows(masks, mask_rows);
+    Show_Rows(exclusions, exclusion_rows);
 }
 
 void CFileScannerDialog::Fill_Points()
@@ -391,6 +393,7 @@ void CFileScannerDialog::Show_Scan_Setup()
     found_files.clear();
     found_cookies.clear();
     results.DeleteAllItems();
+    result_rows.Clear();
     results.m_selectedRows.clear();
     holds_records = false;
     Invalidate(TRUE);
@@ -506,23 +509,20 @@ void CFileScannerDialog::Retext_Lists()
 {
     if (!language)
         return;
-    auto rows_of = [](CListCtrlStyled &list) {
-        std::vector<CCleanerLists::Row> rows;
-        for (int row = 0; row < list.GetItemCount(); ++row)
-            rows.emplace_back(list.GetItemText(row, 0).GetString(), list.GetItemText(row, 1).GetString());
-        return rows;
+    auto put_back = [](CListCtrlStyled &list, CStoredList &stored, const std::vector<CCleanerLists::Row> &rows) {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (stored.At(row).second == rows[row].second)
+                continue;
+            stored.Set_Text(row, 1, rows[row].second);
+            list.SetItemText(static_cast<int>(row), 1, rows[row].second.c_str());
+        }
     };
-    auto put_back = [](CListCtrlStyled &list, const std::vector<CCleanerLists::Row> &rows) {
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            if (list.GetItemText(static_cast<int>(row), 1).GetString() != rows[row].second)
-                list.SetItemText(static_cast<int>(row), 1, rows[row].second.c_str());
-    };
-    std::vector<CCleanerLists::Row> rows = rows_of(exclusions);
+    std::vector<CCleanerLists::Row> rows = exclusion_rows.Rows();
     CCleanerLists::Retext_Exclusions(rows, *language);
-    put_back(exclusions, rows);
-    rows = rows_of(masks);
+    put_back(exclusions, exclusion_rows, rows);
+    rows = mask_rows.Rows();
     CCleanerLists::Retext_Masks(rows, *language);
-    put_back(masks, rows);
+    put_back(masks, mask_rows, rows);
 }
 
 void CFileScannerDialog::Set_Language(int number)
@@ -713,7 +713,7 @@ void CFileScannerDialog::OnDestroy()
     clean_job.Stop();
     if (tip.m_hWnd)
         tip.DestroyWindow();
-    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS, false);
-    Save_List(masks, CCleanerLists::LIST_FILE_MASKS, false);
+    Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS, false);
+    Save_List(CCleanerLists::LIST_FILE_MASKS, false);
     CDialog::OnDestroy();
 }

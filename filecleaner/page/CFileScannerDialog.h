@@ -15,6 +15,7 @@
 #include "CLabelEx.h"
 #include "CListCtrlStyled.h"
 #include "CPageFrame.h"
+#include "CStoredList.h"
 #include "CTabButtonEx.h"
 #include "CTextProgressCtrl.h"
 #include "CXTTipWindow.h"
@@ -71,6 +72,10 @@ public:
     CListCtrlStyled &Masks_List() { return masks; }
     CListCtrlStyled &Exclusions_List() { return exclusions; }
     CListCtrlStyled &Results_List() { return results; }
+    // what the mask, exclusion and results lists hold, which their list-views show
+    const CStoredList &Masks() const { return mask_rows; }
+    const CStoredList &Exclusions() const { return exclusion_rows; }
+    const CStoredList &Results() const { return result_rows; }
     AAnimated_Image &Image(int id);
     CXTTipWindow &Tip() { return tip; }
     int Get_Found_Count() const { return found_count; }
@@ -152,11 +157,16 @@ private:
     void Stop_Images();
     void Enable_Scan_Controls(bool enable);
     void Place_Locations(int image_top, int label_top);
-    void Add_Ticked_Row(CListCtrlStyled &list, const std::wstring &location, const std::wstring &size, DWORD_PTR data);
+    // a found item as a ticked row of the results, its value the record of a registry row
+    void Add_Ticked_Row(const std::wstring &location, const std::wstring &size, DWORD_PTR data);
+    // the list-view shows the rows as they are; an edit goes into the rows and onto the view
+    static void Show_Rows(CListCtrlStyled &list, const CStoredList &rows);
+    static void Insert_Row(CListCtrlStyled &list, CStoredList &rows, std::size_t at, const CStoredList::Row &row);
+    static void Delete_Row(CListCtrlStyled &list, CStoredList &rows, int row);
     static void Toggle_Row(CListCtrlStyled &list, int row);
-    // the page's list files, saved where they belong; a list that was not saved is logged,
-    // its file stays as it was, and the user is told when tell is true
-    void Save_List(CListCtrlStyled &list, int type, bool tell = true);
+    // the page's list files (CCleanerLists' types), saved where they belong; a list that was
+    // not saved is logged, its file stays as it was, and the user is told when tell is true
+    void Save_List(int type, bool tell = true);
     // once: where the damaged list files of this start were kept
     void Tell_Kept_Lists();
     std::wstring History_Folder() const;
@@ -169,6 +179,7 @@ private:
 
     CTabButtonEx tab_drives, tab_masks, tab_exclusions;
     CListCtrlStyled points, masks, exclusions, results;
+    CStoredList mask_rows, exclusion_rows, result_rows;
     CLabel current_folder, title, subtitle;
     CLabel location_labels[5];
     CLabel found_label, results_text, results_left, results_right, cleaned_title, cleaned_text;

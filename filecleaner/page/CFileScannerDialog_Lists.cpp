@@ -41,11 +41,6 @@ int CALLBACK Browse_Folder_Callback(HWND window, UINT message, LPARAM lparam, LP
     return 0;
 }
 
-std::vector<std::wstring> Column_Of(const CListCtrlStyled &list)
-{
-    return CStoredList::Column(list, 0);
-}
-
 } // namespace
 
 std::wstring CFileScannerDialog::Get_List_File_Path(int type)
@@ -53,14 +48,44 @@ std::wstring CFileScannerDialog::Get_List_File_Path(int type)
     return CCleanerLists::Get_List_File_Path(type);
 }
 
-void CFileScannerDialog::Save_List(CListCtrlStyled &list, int type, bool tell)
+void CFileScannerDialog::Show_Rows(CListCtrlStyled &list, const CStoredList &rows)
 {
-    if (!list.m_hWnd)
+    list.DeleteAllItems();
+    for (std::size_t i = 0; i < rows.Size(); ++i) {
+        const int row = list.InsertItem(static_cast<int>(i), rows.At(i).first.c_str());
+        list.SetItemText(row, 1, rows.At(i).second.c_str());
+    }
+}
+
+void CFileScannerDialog::Insert_Row(CListCtrlStyled &list, CStoredList &rows, std::size_t at,
+                                    const CStoredList::Row &row)
+{
+    const int shown = list.InsertItem(static_cast<int>(at), row.first.c_str());
+    if (shown < 0)
+        return;
+    list.SetItemText(shown, 1, row.second.c_str());
+    rows.Insert(static_cast<std::size_t>(shown), row);
+}
+
+void CFileScannerDialog::Delete_Row(CListCtrlStyled &list, CStoredList &rows, int row)
+{
+    if (list.DeleteItem(row))
+        rows.Erase(static_cast<std::size_t>(row));
+}
+
+void CFileScannerDialog::Save_List(int type, bool tell)
+{
+    const bool masks_list = type == CCleanerLists::LIST_FILE_MASKS;
+    const bool exclusions_list = type == CCleanerLists::LIST_FILE_EXCLUSIONS;
+    const CListCtrlStyled &shown = masks_list ? masks : exclusions_list ? exclusions : results;
+    const CStoredList &rows = masks_list ? mask_rows : exclusions_list ? exclusion_rows : result_rows;
+    // a list whose view never came was never filled from its file: nothing is saved over it
+    if (!shown.m_hWnd)
         return;
     const std::wstring path = Get_List_File_Path(type);
     bool saved = false;
     try {
-        saved = CStoredList::Save(list, path);
+        saved = rows.Save(path);
     } catch (const std::exception &error) {
         Log_Failure(L"CListCtrl::Save", error);
     }
@@ -92,10 +117,13 @@ void CFileScannerDialog::Set_Default_List(int type)
     if (!language)
         return;
     if (type == CCleanerLists::LIST_FILE_MASKS) {
-        CStoredList::Set_Rows(masks, CCleanerLists::Default_Masks(*language));
+        mask_rows.Set_Rows(CCleanerLists::Default_Masks(*language));
+        Show_Rows(masks, mask_rows);
         Fit_Mask_Columns();
-    } else if (type == CCleanerLists::LIST_FILE_EXCLUSIONS)
-        CStoredList::Set_Rows(exclusions, CCleanerLists::Default_Exclusions(drives));
+    } else if (type == CCleanerLists::LIST_FILE_EXCLUSIONS) {
+        exclusion_rows.Set_Rows(CCleanerLists::Default_Exclusions(drives));
+        Show_Rows(exclusions, exclusion_rows);
+    }
 }
 
 int CFileScannerDialog::Show_Message(const std::wstring &text, const wchar_t *, UINT flags, bool owned)
@@ -168,12 +196,11 @@ void CFileScannerDialog::Add_Mask()
                      Product_Caption, MB_ICONWARNING);
         return;
     }
-    if (CCleanerLists::Mask_Listed(Column_Of(masks), extension))
+    if (CCleanerLists::Mask_Listed(mask_rows.Column(0), extension))
         return;
-    const int row = masks.InsertItem(0, extension.c_str());
-    masks.SetItemText(row, 1, description.c_str());
+    Insert_Row(masks, mask_rows, 0, {extension, description});
     Fit_Mask_Columns();
-    Save_List(masks, CCleanerLists::LIST_FILE_MASKS);
+    Save_List(CCleanerLists::LIST_FILE_MASKS);
 }
 
 void CFileScannerDialog::Remove_Items()
@@ -194,22 +221,22 @@ void CFileScannerDialog::Remove_Items()
             const int row = masks.GetNextItem(-1, LVNI_SELECTED);
             if (row < 0)
                 break;
-            masks.DeleteItem(row);
+            Delete_Row(masks, mask_rows, row);
         }
         Fit_Mask_Columns();
         if (stopped)
             Show_Message(language->Get_String(55), Product_Caption, MB_ICONINFORMATION);
-        Save_List(masks, CCleanerLists::LIST_FILE_MASKS);
+        Save_List(CCleanerLists::LIST_FILE_MASKS);
         return;
     }
     for (int row = exclusions.GetNextItem(-1, LVNI_SELECTED); row >= 0;
          row = exclusions.GetNextItem(-1, LVNI_SELECTED)) {
-        if (CCleanerLists::Is_Protected_Exclusion(exclusions.GetItemText(row, 0).GetString())) {
+        if (CCleanerLists::Is_Protected_Exclusion(exclusion_rows.At(static_cast<std::size_t>(row)).first)) {
             Show_Message(language->Get_String(56), Product_Caption, MB_OK);
             return;
         }
-        exclusions.DeleteItem(row);
-        Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
+        Delete_Row(exclusions, exclusion_rows, row);
+        Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS);
     }
 }
 
@@ -218,11 +245,10 @@ void CFileScannerDialog::Add_File()
     const std::wstring path = Choose_File();
     if (path.empty() || !language)
         return;
-    if (CCleanerLists::Exclusion_Listed(Column_Of(exclusions), path))
+    if (CCleanerLists::Exclusion_Listed(exclusion_rows.Column(0), path))
         return;
-    const int row = exclusions.InsertItem(exclusions.GetItemCount(), path.c_str());
-    exclusions.SetItemText(row, 1, language->Get_String(57));
-    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
+    Insert_Row(exclusions, exclusion_rows, exclusion_rows.Size(), {path, language->Get_String(57)});
+    Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS);
 }
 
 void CFileScannerDialog::Add_Folder()
@@ -230,11 +256,9 @@ void CFileScannerDialog::Add_Folder()
     const std::wstring path = Choose_Folder();
     if (path.empty() || !language)
         return;
-    if (!CCleanerLists::Exclusion_Listed(Column_Of(exclusions), path)) {
-        const int row = exclusions.InsertItem(exclusions.GetItemCount(), path.c_str());
-        exclusions.SetItemText(row, 1, language->Get_String(58));
-    }
-    Save_List(exclusions, CCleanerLists::LIST_FILE_EXCLUSIONS);
+    if (!CCleanerLists::Exclusion_Listed(exclusion_rows.Column(0), path))
+        Insert_Row(exclusions, exclusion_rows, exclusion_rows.Size(), {path, language->Get_String(58)});
+    Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS);
 }
 
 void CFileScannerDialog::On_Default_Masks()

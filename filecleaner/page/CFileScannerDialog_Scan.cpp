@@ -99,15 +99,15 @@ void CFileScannerDialog::Enable_Scan_Controls(bool enable)
         scan_now->EnableWindow(enable);
 }
 
-void CFileScannerDialog::Add_Ticked_Row(CListCtrlStyled &list, const std::wstring &location, const std::wstring &size,
-                                        DWORD_PTR data)
+void CFileScannerDialog::Add_Ticked_Row(const std::wstring &location, const std::wstring &size, DWORD_PTR data)
 {
-    const int row = list.InsertItem(list.GetItemCount(), location.c_str());
+    const int row = results.InsertItem(results.GetItemCount(), location.c_str());
     if (row < 0)
         return;
-    list.SetItemText(row, 1, size.c_str());
-    list.SetItemData(row, data);
-    list.SetTicked(row, true);
+    results.SetItemText(row, 1, size.c_str());
+    results.SetItemData(row, data);
+    results.SetTicked(row, true);
+    result_rows.Insert(static_cast<std::size_t>(row), {location, size});
 }
 
 void CFileScannerDialog::On_Scan_Now()
@@ -121,6 +121,7 @@ void CFileScannerDialog::On_Scan_Now()
     found_files.clear();
     found_cookies.clear();
     results.DeleteAllItems();
+    result_rows.Clear();
     results.m_selectedRows.clear();
     found.Clear();
     report.Clear();
@@ -153,9 +154,9 @@ void CFileScannerDialog::On_Scan_Now()
     }
     std::list<std::wstring> excluded, wanted;
     if (chosen & LOCATION_DRIVE) {
-        for (const std::wstring &path : CStoredList::Column(exclusions, 0))
+        for (const std::wstring &path : exclusion_rows.Column(0))
             excluded.push_back(path);
-        for (const std::wstring &mask : CStoredList::Column(masks, 0))
+        for (const std::wstring &mask : mask_rows.Column(0))
             wanted.push_back(mask);
     }
     if (!scan_job.Start(chosen, roots, excluded, wanted))
@@ -259,7 +260,7 @@ void CFileScannerDialog::Add_Registry_Item(AKey_Descr *record)
         return;
     registry_item_found = true;
     holds_records = true;
-    Add_Ticked_Row(results, record->value_data.c_str(), L"-", reinterpret_cast<DWORD_PTR>(record));
+    Add_Ticked_Row(record->value_data.c_str(), L"-", reinterpret_cast<DWORD_PTR>(record));
 }
 
 LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
@@ -276,10 +277,10 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     const unsigned chosen = scan_job.Scan_Points();
     if (chosen & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE))
         for (const Found_File &file : found_files)
-            Add_Ticked_Row(results, file.path, found.Add_Found_File(file.path, file.location), 0);
+            Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
     if (chosen & LOCATION_COOKIES)
         for (const IECache &entry : found_cookies)
-            Add_Ticked_Row(results, CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"", 0);
+            Add_Ticked_Row(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"", 0);
     view = VIEW_RESULTS;
     if (language) {
         title.SetText(language->Get_String(21));
@@ -299,7 +300,7 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
         count.Format(language->Get_String(53), found_count);
         found_label.SetText(count.GetString());
     }
-    Save_List(results, CCleanerLists::LIST_FILE_RESULTS);
+    Save_List(CCleanerLists::LIST_FILE_RESULTS);
     Show_Controls({1352, 1348, 1354, 1355, 421, 1353, 462, 464, 1356, 352, 1360, 1361, 1363, 1386, 1387, 1388, 1389,
                    1391, 1761, 1379, 1380},
                   {1358, 1360, 1390, 1393, 1411, 1535, 1536});

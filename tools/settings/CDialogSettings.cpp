@@ -13,7 +13,7 @@
 #include "Settings_Messages.h"
 #include "Settings_Store.h"
 #include "StartupFunctions.h"
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 #include "resource.h"
 #include "CMessageBox.h"
 

@@ -8,7 +8,7 @@
 #include "TestPaths.h"
 #include "UpdateCheck.h"
 #include "UpdateService.h"
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 
 namespace {
 struct ComScope {

@@ -24,7 +24,6 @@
 #include "CFileScannerDialog.h"
 #include "CLabel.h"
 #include "CListFile.h"
-#include "CStoredList.h"
 #include "FileCleanerLocations.h"
 #include "Full_Volume.h"
 #include "IECacheEnumerator.h"
@@ -176,6 +175,22 @@ protected:
         page->Invalidate(TRUE);
         TestMessages::Pump();
         EXPECT_TRUE(Save_Png(page->m_hWnd, TestPaths::Executable_Folder() + L"\\" + name)) << name;
+    }
+    // a column as the list-view shows it, which must be what the page's rows hold
+    static std::vector<std::wstring> Shown_Column(CListCtrlStyled &list, int column)
+    {
+        std::vector<std::wstring> texts;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            texts.push_back(list.GetItemText(row, column).GetString());
+        return texts;
+    }
+    void Expect_Shown_As_Held(const char *when)
+    {
+        for (int column : {0, 1}) {
+            EXPECT_EQ(Shown_Column(page->Masks_List(), column), page->Masks().Column(column)) << when;
+            EXPECT_EQ(Shown_Column(page->Exclusions_List(), column), page->Exclusions().Column(column)) << when;
+            EXPECT_EQ(Shown_Column(page->Results_List(), column), page->Results().Column(column)) << when;
+        }
     }
     int Row_Of(CListCtrlStyled &list, const std::wstring &text)
     {
@@ -465,6 +480,7 @@ TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
     Press(IDC_FC_REMOVE);
     EXPECT_EQ(exclusions.GetItemCount(), rows + 1);
     EXPECT_EQ(Row_Of(exclusions, page->folder), -1);
+    Expect_Shown_As_Held("after the edits");
 
     // kept in their files: a new page shows them
     page->DestroyWindow();
@@ -473,6 +489,7 @@ TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
     EXPECT_EQ(page->Exclusions_List().GetItemCount(), rows + 1);
     EXPECT_NE(Row_Of(page->Exclusions_List(), (root / L"keep.txt").wstring()), -1);
     EXPECT_EQ(page->Masks_List().GetItemCount(), 13);
+    Expect_Shown_As_Held("from the files");
 }
 
 TEST_F(File_Cleaner_Page, AMaskThatMatchesNearlyEveryFileIsRefusedWithAMessage)
@@ -551,6 +568,14 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     EXPECT_EQ(page->Get_Found_Count(), results.GetItemCount());
     EXPECT_EQ(host.Count(1546), 1u);
     EXPECT_TRUE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    Expect_Shown_As_Held("with the results");
+    // the results' file holds the rows as the list shows them
+    std::list<std::wstring> stored_paths, stored_sizes;
+    ASSERT_EQ(CListFile::Load(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS), stored_paths,
+                              stored_sizes),
+              CListFile::Loaded::Whole);
+    EXPECT_EQ(std::vector<std::wstring>(stored_paths.begin(), stored_paths.end()), Shown_Column(results, 0));
+    EXPECT_EQ(std::vector<std::wstring>(stored_sizes.begin(), stored_sizes.end()), Shown_Column(results, 1));
 
     // only our own cookie and not the unticked file
     Click(results, Row_Of(results, Slashed(temp_unticked)), 8);
@@ -900,8 +925,8 @@ TEST_F(File_Cleaner_Page, ADamagedListFileIsKeptAsideAndTheUserIsToldOnce)
     page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
     page->drives_to_give = {drive};
     ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
-    EXPECT_EQ(CStoredList::Column(page->Exclusions_List(), 0),
-              (std::vector<std::wstring>{L"D:\\Mine", L"D:\\Also mine"}));
+    EXPECT_EQ(Shown_Column(page->Exclusions_List(), 0), (std::vector<std::wstring>{L"D:\\Mine", L"D:\\Also mine"}));
+    Expect_Shown_As_Held("from a damaged file");
     EXPECT_EQ(damaged, TestPaths::Read_File(kept));
     TestMessages::Pump();
     EXPECT_TRUE(page->Messages().empty()) << "told before the page shows";

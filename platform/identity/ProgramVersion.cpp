@@ -1,4 +1,4 @@
-#include "UpdateVersion.h"
+#include "ProgramVersion.h"
 
 #include <windows.h>
 #include <sstream>

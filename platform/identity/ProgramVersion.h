@@ -1,5 +1,6 @@
 #pragma once
-// The program's own product version and the packed form versions are compared in:
+// The program's own product version, for the settings page and the update check, and the
+// packed form versions are compared in:
 // main, minor, build1, build2 as 16-bit parts, main in the highest bits.
 
 #include <cstdint>
