@@ -1,6 +1,8 @@
 #include "Protected_Tree.h"
 
 #include "Checked_Removal.h"
+#include "Kernel_Handle.h"
+#include "Registry_Key.h"
 #include "Platform_Host.h"
 
 #include <knownfolders.h>
@@ -120,39 +122,37 @@ std::vector<std::wstring> Profiles(const std::wstring &profiles_root)
             FindClose(search);
         }
     }
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
-                      KEY_READ, &list) != ERROR_SUCCESS)
+    Registry_Key list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0, KEY_READ,
+                      list.Receive()) != ERROR_SUCCESS)
         return profiles;
     DWORD subkeys = 0;
-    if (RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+    if (RegQueryInfoKeyW(list.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr) == ERROR_SUCCESS) {
         for (DWORD index = 0; index < subkeys; ++index) {
             wchar_t name[256];
             DWORD length = 256;
-            if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
             wchar_t image[MAX_PATH] = {};
             DWORD size = sizeof(image) - sizeof(wchar_t);
-            if (RegGetValueW(list, name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,
-                             &size) == ERROR_SUCCESS)
+            if (RegGetValueW(list.Get(), name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
+                             image, &size) == ERROR_SUCCESS)
                 profiles.push_back(image);
         }
     }
-    RegCloseKey(list);
     return profiles;
 }
 
 // The user's profile as the machine records it, not as the user's shell folders say.
 std::wstring Own_Profile()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    Kernel_Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive()))
         return std::wstring();
     std::vector<wchar_t> path(MAX_PATH + 1);
     DWORD size = static_cast<DWORD>(path.size());
-    bool read = GetUserProfileDirectoryW(token, path.data(), &size) != FALSE;
-    CloseHandle(token);
+    bool read = GetUserProfileDirectoryW(token.Get(), path.data(), &size) != FALSE;
     return read ? Normalize(path.data()) : std::wstring();
 }
 
@@ -161,16 +161,16 @@ bool Identify_Place(const std::wstring &path, Identity &identity)
 {
     if (path.empty())
         return false;
-    HANDLE entry = Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES));
+    if (!entry)
         return false;
     FILE_BASIC_INFO basic = {};
-    bool plain = GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
+    bool plain = GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
                  (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && Checked_Removal::Is_Named_By(entry, path);
+                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                 Checked_Removal::Is_Named_By(entry.Get(), path);
     if (plain)
-        identity = Identify_Handle(entry, path);
-    CloseHandle(entry);
+        identity = Identify_Handle(entry.Get(), path);
     return plain && identity.known;
 }
 
@@ -186,15 +186,13 @@ int Find(const std::vector<Identity> &identities, const Identity &folder)
 
 Identity Identify(const std::wstring &path)
 {
-    HANDLE entry = Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE) {
+    Kernel_Handle entry(Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES));
+    if (!entry) {
         Identity identity;
         identity.path = Long_Path(path);
         return identity;
     }
-    Identity identity = Identify_Handle(entry, path);
-    CloseHandle(entry);
-    return identity;
+    return Identify_Handle(entry.Get(), path);
 }
 
 Identity Identify_Target(const std::wstring &path)
@@ -204,14 +202,12 @@ Identity Identify_Target(const std::wstring &path)
     std::wstring literal = Checked_Removal::Literal_Path(path);
     if (literal.empty())
         return identity;
-    HANDLE entry = CreateFileW(literal.c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(CreateFileW(literal.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry)
         return identity;
-    identity = Identify_Handle(entry, path);
-    CloseHandle(entry);
-    return identity;
+    return Identify_Handle(entry.Get(), path);
 }
 
 std::vector<std::wstring> Protected_Folders()
