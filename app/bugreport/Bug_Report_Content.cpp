@@ -2,6 +2,7 @@
 
 #include "ASystem_Info.h"
 #include "CProgramLog.h"
+#include "Kernel_Handle.h"
 
 #include <windows.h>
 #include <shlwapi.h>

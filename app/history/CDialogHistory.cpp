@@ -4,6 +4,7 @@
 #include "Main_Window_Messages.h"
 #include "Product_Settings.h"
 #include "scan_pages_ids.h"
+#include "Registry_Key.h"
 
 namespace {
 const UINT Open_History_Entry_Message = WM_OPEN_HISTORY_ENTRY;
@@ -38,25 +39,23 @@ void CDialogHistory::OnShowWindow(BOOL show, UINT status)
 void CDialogHistory::Refresh()
 {
     const std::wstring path = Product_Settings::Subkey_Path(Product_Settings::History) + L"\\";
-    HKEY key = nullptr;
+    Registry_Key key;
     // reading is all the pane does
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return;
     DWORD count = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS) {
-        RegCloseKey(key);
         return;
     }
     list.DeleteAllItems();
     for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             continue;
         list.InsertItem(0, name);
     }
-    RegCloseKey(key);
 }
 
 void CDialogHistory::Open_Entry(int index)

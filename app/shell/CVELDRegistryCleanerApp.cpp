@@ -18,6 +18,7 @@
 #include "StartupFunctions.h"
 #include "CMessageBox.h"
 #include "ErrorBox.h"
+#include "Kernel_Handle.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -132,28 +133,28 @@ std::wstring CVELDRegistryCleanerApp::Start_Error_Text(const AsLanguage_Manager 
 
 bool CVELDRegistryCleanerApp::Is_User_Admin()
 {
-    HANDLE token = nullptr;
-    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
-        if (::GetLastError() != ERROR_NO_TOKEN || !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    Kernel_Handle token;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, token.Receive())) {
+        if (::GetLastError() != ERROR_NO_TOKEN ||
+            !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive()))
             return false;
     }
     DWORD size = 0;
     bool admin = false;
-    if (!::GetTokenInformation(token, TokenGroups, nullptr, 0, &size) &&
+    if (!::GetTokenInformation(token.Get(), TokenGroups, nullptr, 0, &size) &&
         ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
         std::vector<BYTE> buffer(size);
         TOKEN_GROUPS *groups = reinterpret_cast<TOKEN_GROUPS *>(buffer.data());
         SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
         PSID administrators = nullptr;
-        if (::GetTokenInformation(token, TokenGroups, groups, size, &size) &&
-            ::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
-                                       0, 0, 0, &administrators)) {
+        if (::GetTokenInformation(token.Get(), TokenGroups, groups, size, &size) &&
+            ::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
+                                       0, 0, &administrators)) {
             for (DWORD i = 0; i < groups->GroupCount && !admin; ++i)
                 admin = ::EqualSid(administrators, groups->Groups[i].Sid) != FALSE;
             ::FreeSid(administrators);
         }
     }
-    ::CloseHandle(token);
     return admin;
 }
 

@@ -34,8 +34,8 @@ std::wstring UpdateWorker::With(int id, const std::wstring &part) const
 
 UpdateWorker::~UpdateWorker()
 {
-    if (package != INVALID_HANDLE_VALUE)
-        CloseHandle(package);
+    // closed before its folder is removed by its path
+    package.Close();
     // what a cancelled or failed run left: nothing of it is used again
     Remove_Protected_Folder(package_folder);
 }
@@ -109,9 +109,9 @@ Update_Result UpdateWorker::Download()
         ui.Close_Dialog();
         return UPDATE_TEMP_FILE_FAILED;
     }
-    HANDLE file = CreateFileW(package_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    Kernel_Handle file(
+        CreateFileW(package_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         // nothing downloaded means nothing to install: the installed copy stays
         ui.Show_Warning(With(1807, System_Error_Text(GetLastError())), Connection_Caption());
         ui.Close_Dialog();
@@ -124,7 +124,7 @@ Update_Result UpdateWorker::Download()
     for (;;) {
         DWORD read = 0;
         if (!exchange.Read_Some(chunk.data(), Chunk_Bytes, read)) {
-            CloseHandle(file);
+            file.Close();
             return Fail_Connection(System_Error_Text(exchange.Last_Error()));
         }
         if (read == 0)
@@ -136,16 +136,16 @@ Update_Result UpdateWorker::Download()
             break;
         }
         DWORD written = 0;
-        if (!WriteFile(file, chunk.data(), read, &written, nullptr) || written != read) {
+        if (!WriteFile(file.Get(), chunk.data(), read, &written, nullptr) || written != read) {
             DWORD error = GetLastError();
-            CloseHandle(file);
+            file.Close();
             Discard_Package();
             ui.Show_Warning(With(1807, System_Error_Text(error)), Connection_Caption());
             ui.Close_Dialog();
             return UPDATE_TEMP_FILE_FAILED;
         }
     }
-    CloseHandle(file);
+    file.Close();
     if (result == UPDATE_DONE && length != 0 && total != length)
         return Fail_Connection(Text(1809));
     return result;
@@ -180,13 +180,13 @@ void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &
         // until it has ended; it may copy itself to TEMP: never the user's
         std::wstring why;
         Protected_Folder &lists = rules.access_lists ? *rules.access_lists : Protected_Folder::System();
-        HANDLE held = lists.Open_Admin_Written_File(program, why);
-        if (held == INVALID_HANDLE_VALUE) {
+        Kernel_Handle held(lists.Open_Admin_Written_File(program, why));
+        if (!held) {
             ui.Show_Warning(With(1924, why), L"Quillmark Hivekeeper");
             continue;
         }
         Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
-        CloseHandle(held);
+        held.Close();
     }
 }
 
@@ -213,10 +213,7 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
     bool started = !command.empty() &&
                    Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, &exit_code, package_folder);
     DWORD start_error = GetLastError();
-    if (package != INVALID_HANDLE_VALUE) {
-        CloseHandle(package);
-        package = INVALID_HANDLE_VALUE;
-    }
+    package.Close();
     // Windows Installer: done, a restart completes it (3010) or was started (1641)
     const bool installed = started && !Cancelled() &&
                            (exit_code == ERROR_SUCCESS || exit_code == ERROR_SUCCESS_REBOOT_REQUIRED ||
@@ -265,16 +262,13 @@ Update_Result UpdateWorker::Run()
         return downloaded;
 
     // from here to the installer's start nobody may change or replace the package
-    package = CreateFileW(package_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    package.Reset(CreateFileW(package_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     std::wstring failure;
-    if (package == INVALID_HANDLE_VALUE)
+    if (!package)
         failure = System_Error_Text(GetLastError());
-    if (package == INVALID_HANDLE_VALUE || !verifier.Verify(package, package_path, failure)) {
-        if (package != INVALID_HANDLE_VALUE) {
-            CloseHandle(package);
-            package = INVALID_HANDLE_VALUE;
-        }
+    if (!package || !verifier.Verify(package.Get(), package_path, failure)) {
+        package.Close();
         Discard_Package();
         ui.Show_Warning(failure, Connection_Caption());
         ui.Close_Dialog();
@@ -286,8 +280,7 @@ Update_Result UpdateWorker::Run()
     // an older version, signed as it may be, would bring back what a newer one mended
     const PackedVersion version = Package_Version(kind, package_path);
     if (version == 0 || version < rules.own_version) {
-        CloseHandle(package);
-        package = INVALID_HANDLE_VALUE;
+        package.Close();
         Discard_Package();
         return Refuse(UPDATE_DOWNGRADE_REFUSED, version == 0 ? 1814 : 1815);
     }
@@ -311,17 +304,16 @@ bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *can
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                         environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process))
         return false;
-    SetThreadPriority(process.hThread, thread_priority);
-    while (WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT) {
+    Kernel_Handle child(process.hProcess), child_thread(process.hThread);
+    SetThreadPriority(child_thread.Get(), thread_priority);
+    while (WaitForSingleObject(child.Get(), 1000) == WAIT_TIMEOUT) {
         if (cancelled && cancelled->load()) {
-            TerminateProcess(process.hProcess, 0);
-            WaitForSingleObject(process.hProcess, 5000);
+            TerminateProcess(child.Get(), 0);
+            WaitForSingleObject(child.Get(), 5000);
             break;
         }
     }
     if (exit_code)
-        GetExitCodeProcess(process.hProcess, exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+        GetExitCodeProcess(child.Get(), exit_code);
     return true;
 }

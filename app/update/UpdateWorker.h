@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Install_Folder.h"
+#include "Kernel_Handle.h"
 #include "PackageVerifier.h"
 #include "Protected_Folder.h"
 #include "Private_Temp_Folder.h"
@@ -110,7 +111,7 @@ private:
     std::wstring package_folder;
     std::wstring package_path;
     // the verified package, open without write or delete sharing until its installer runs
-    HANDLE package = INVALID_HANDLE_VALUE;
+    Kernel_Handle package;
 };
 
 // Runs a command line and waits for it in steps of a second, ending it when the worker is

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <vector>
 #include "Product_Settings.h"
+#include "Registry_Key.h"
 
 namespace ABackup_Digests {
 namespace {
@@ -47,17 +48,18 @@ bool Record(const std::wstring &folder, const Files &files)
         return false;
     std::wstring path = Key_Path() + L"\\" + name;
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
-    HKEY key = nullptr;
+    Registry_Key key;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | KEY_QUERY_VALUE | View, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        KEY_SET_VALUE | KEY_QUERY_VALUE | View, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return false;
     bool written = true;
     for (const auto &file : files)
-        written = written && RegSetValueExW(key, file.first.c_str(), 0, REG_BINARY, file.second.data(),
+        written = written && RegSetValueExW(key.Get(), file.first.c_str(), 0, REG_BINARY, file.second.data(),
                                             static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
     // on the disk before the repair that trusts the backup begins
-    written = written && RegFlushKey(key) == ERROR_SUCCESS;
-    RegCloseKey(key);
+    written = written && RegFlushKey(key.Get()) == ERROR_SUCCESS;
+    // closed before its path may be deleted
+    key.Close();
     if (!written)
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
     return written;
@@ -69,16 +71,16 @@ Found Read(const std::wstring &folder, Files &files)
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return Found::Unreadable;
-    HKEY key = nullptr;
+    Registry_Key key;
     LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), 0, KEY_QUERY_VALUE | View,
-                                &key);
+                                key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND)
         return Found::None;
     if (opened != ERROR_SUCCESS)
         return Found::Unreadable;
     DWORD count = 0, longest = 0;
     Found found = Found::Unreadable;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
                          nullptr, nullptr) == ERROR_SUCCESS) {
         found = Found::Recorded;
         std::vector<wchar_t> value_name(longest + 2);
@@ -87,7 +89,8 @@ Found Read(const std::wstring &folder, Files &files)
             DWORD type = 0;
             File_Digest::Digest digest{};
             DWORD size = static_cast<DWORD>(digest.size());
-            LONG status = RegEnumValueW(key, index, value_name.data(), &length, nullptr, &type, digest.data(), &size);
+            LONG status =
+                RegEnumValueW(key.Get(), index, value_name.data(), &length, nullptr, &type, digest.data(), &size);
             // anything but one digest per file name is no record of ours
             if (status != ERROR_SUCCESS || length == 0 || type != REG_BINARY || size != digest.size()) {
                 found = Found::Unreadable;
@@ -96,7 +99,7 @@ Found Read(const std::wstring &folder, Files &files)
             files[Upper(std::wstring(value_name.data(), length))] = digest;
         }
     }
-    RegCloseKey(key);
+    key.Close();
     if (found != Found::Recorded)
         files.clear();
     return found;
@@ -116,20 +119,19 @@ std::wstring Earlier_Key_Path()
 
 bool Note_Earlier(const std::vector<std::wstring> &folders)
 {
-    HKEY key = nullptr;
+    Registry_Key key;
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Earlier_Key_Path().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | View, nullptr, &key, &disposition) != ERROR_SUCCESS)
+                        KEY_SET_VALUE | View, nullptr, key.Receive(), &disposition) != ERROR_SUCCESS)
         return false;
     // once only: a list that is there already stays as it is, even when incomplete
     bool written = disposition == REG_CREATED_NEW_KEY;
     for (size_t i = 0; written && i < folders.size(); ++i) {
         std::wstring name = Name_Of(folders[i]), folder = Normal(folders[i]);
         written = !name.empty() &&
-                  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(folder.c_str()),
+                  RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(folder.c_str()),
                                  static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
-    RegCloseKey(key);
     return written;
 }
 
@@ -141,12 +143,12 @@ bool Is_Earlier(const std::wstring &folder)
     wchar_t stored[MAX_PATH + 1] = {};
     DWORD size = sizeof(stored) - sizeof(wchar_t);
     DWORD type = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Earlier_Key_Path().c_str(), 0, KEY_QUERY_VALUE | View, &key) !=
+    Registry_Key key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Earlier_Key_Path().c_str(), 0, KEY_QUERY_VALUE | View, key.Receive()) !=
         ERROR_SUCCESS)
         return false;
-    LONG read = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(stored), &size);
-    RegCloseKey(key);
+    LONG read = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(stored), &size);
+    key.Close();
     return read == ERROR_SUCCESS && type == REG_SZ && Normal(stored) == Normal(folder);
 }
 }

@@ -18,10 +18,12 @@
 #include "Checked_Removal.h"
 #include "File_Digest.h"
 #include "Folder_Path.h"
+#include "Kernel_Handle.h"
 #include "Merged_Classes_Import.h"
 #include "Product_Settings.h"
 #include "Link_Free_Folder.h"
 #include "Protected_Folder.h"
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
 namespace {
@@ -62,14 +64,13 @@ struct Stored_Entry {
 
 bool Read_Entry(HKEY backups, const wchar_t *name, Stored_Entry &entry)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(backups, name, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(backups, name, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
-    entry.has_path = ReadTextValue(key, L"Path", entry.path, &type) && type == REG_SZ;
-    entry.has_date = ReadDwordValue(key, L"Date", entry.date);
-    entry.has_params = ReadDwordValue(key, L"Params", entry.params);
-    RegCloseKey(key);
+    entry.has_path = ReadTextValue(key.Get(), L"Path", entry.path, &type) && type == REG_SZ;
+    entry.has_date = ReadDwordValue(key.Get(), L"Date", entry.date);
+    entry.has_params = ReadDwordValue(key.Get(), L"Params", entry.params);
     return true;
 }
 
@@ -167,15 +168,10 @@ std::wstring Upper(std::wstring text)
 // delete them, nor swap a folder on their way, between their check and their import.
 class Held_Files {
 public:
-    ~Held_Files()
-    {
-        for (HANDLE file : handles)
-            CloseHandle(file);
-    }
-    void Add(HANDLE file) { handles.push_back(file); }
+    void Add(Kernel_Handle file) { handles.push_back(std::move(file)); }
 
 private:
-    std::vector<HANDLE> handles;
+    std::vector<Kernel_Handle> handles;
 };
 
 void Log(const wchar_t *title, const AString &text)
@@ -257,11 +253,10 @@ bool AsCore::Seal_Backup(const AString &folder, const std::vector<std::wstring> 
 {
     ABackup_Digests::Files digests;
     for (const std::wstring &file : files) {
-        HANDLE held = Protected_Folder::Open_Held_File(std::wstring(folder.c_str()) + L"\\" + file);
+        Kernel_Handle held(Protected_Folder::Open_Held_File(std::wstring(folder.c_str()) + L"\\" + file));
         File_Digest::Digest digest{};
-        bool read = held != INVALID_HANDLE_VALUE && File_Digest::Sha256(held, digest);
-        if (held != INVALID_HANDLE_VALUE)
-            CloseHandle(held);
+        bool read = held && File_Digest::Sha256(held.Get(), digest);
+        held.Close();
         if (!read)
             return false;
         digests[file] = digest;
@@ -301,12 +296,12 @@ bool AsCore::Load_Backups(AList<ABackup_Descr *> &list)
     for (int i = 0; i < list.count; ++i)
         delete list.items[i];
     list.Clear();
-    HKEY backups = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) != ERROR_SUCCESS)
+    Registry_Key backups;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) != ERROR_SUCCESS)
         return false;
-    for (const std::wstring &name : Entry_Names(backups)) {
+    for (const std::wstring &name : Entry_Names(backups.Get())) {
         Stored_Entry entry;
-        if (!Read_Entry(backups, name.c_str(), entry) || !entry.has_path || !entry.has_date || !entry.has_params)
+        if (!Read_Entry(backups.Get(), name.c_str(), entry) || !entry.has_path || !entry.has_date || !entry.has_params)
             continue;
         if (!PathFileExistsW(entry.path.c_str()))
             continue;
@@ -314,7 +309,7 @@ bool AsCore::Load_Backups(AList<ABackup_Descr *> &list)
         record->entry_name = name.c_str();
         list.Append(record);
     }
-    RegCloseKey(backups);
+    backups.Close();
 
     // oldest first; equal dates keep their order
     for (int position = 0; position < list.count; ++position) {
@@ -354,32 +349,34 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
 {
     // every level as itself: a link the user put on the way, or in the entry's place, would
     // lead the elevated write into a key of the machine's
-    HKEY backups = nullptr;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS, backups) !=
-        ERROR_SUCCESS)
+    Registry_Key backups;
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS,
+                                       *backups.Receive()) != ERROR_SUCCESS)
         return false;
 
     // Two backups never share an entry: a minute held by another backup gives the name
     // with the seconds. Only when that is held too is the older entry overwritten, and
     // remembered so that a cancel can write it back.
     AString name = Minute_Name(date);
-    if (Held_By_Other_Backup(backups, name, path)) {
+    if (Held_By_Other_Backup(backups.Get(), name, path)) {
         AString with_seconds = Seconds_Name(date);
-        if (!Held_By_Other_Backup(backups, with_seconds, path))
+        if (!Held_By_Other_Backup(backups.Get(), with_seconds, path))
             name = with_seconds;
     }
-    Remember_Backup_Entry(name, backups);
+    Remember_Backup_Entry(name, backups.Get());
 
     bool written = false;
-    HKEY entry = nullptr;
-    if (Registry_Without_Links::Create(backups, name.c_str(), KEY_ALL_ACCESS, entry) == ERROR_SUCCESS) {
+    Registry_Key entry;
+    if (Registry_Without_Links::Create(backups.Get(), name.c_str(), KEY_ALL_ACCESS, *entry.Receive()) ==
+        ERROR_SUCCESS) {
         // on the disk before a repair relies on it, as the backup's file is
-        written = WriteDwordValue(entry, L"Date", date.Get_Value()) &&
-                  WriteDwordValue(entry, L"Params", static_cast<DWORD>(kind) * 65536u + static_cast<DWORD>(scope)) &&
-                  WriteTextValue(entry, L"Path", path) && RegFlushKey(entry) == ERROR_SUCCESS;
-        RegCloseKey(entry);
+        written =
+            WriteDwordValue(entry.Get(), L"Date", date.Get_Value()) &&
+            WriteDwordValue(entry.Get(), L"Params", static_cast<DWORD>(kind) * 65536u + static_cast<DWORD>(scope)) &&
+            WriteTextValue(entry.Get(), L"Path", path) && RegFlushKey(entry.Get()) == ERROR_SUCCESS;
+        entry.Close();
     }
-    CloseKey(backups);
+    backups.Close();
     if (written)
         target_path = path;
     return written;
@@ -397,30 +394,30 @@ bool AsCore::Delete_Backup()
     Discard_Backup(folder, std::vector<std::wstring>(Hive_Files, Hive_Files + 5));
 
     // the Backups key and its entries as themselves, as when they were written
-    HKEY backups = nullptr;
-    if (Registry_Without_Links::Open(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS, backups) ==
-        ERROR_SUCCESS) {
+    Registry_Key backups;
+    if (Registry_Without_Links::Open(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS,
+                                     *backups.Receive()) == ERROR_SUCCESS) {
         bool files_left = Any_Hive_File(folder);
-        for (const std::wstring &name : Entry_Names(backups)) {
+        for (const std::wstring &name : Entry_Names(backups.Get())) {
             Stored_Entry entry;
-            if (!Read_Entry(backups, name.c_str(), entry) || !entry.has_path || !Same_Folder(entry.path, folder))
+            if (!Read_Entry(backups.Get(), name.c_str(), entry) || !entry.has_path || !Same_Folder(entry.path, folder))
                 continue;
             if (remembered_backup && remembered_backup->entry_name == name.c_str() &&
                 !Same_Folder(remembered_backup->Get_Path(), folder)) {
                 // the entry of the older backup that this one had overwritten
-                HKEY key = nullptr;
-                if (Registry_Without_Links::Open(backups, name.c_str(), KEY_SET_VALUE, key) == ERROR_SUCCESS) {
-                    WriteTextValue(key, L"Path", remembered_backup->Get_Path());
-                    WriteDwordValue(key, L"Params", remembered_params);
-                    WriteDwordValue(key, L"Date", remembered_backup->Get_Date().Get_Value());
-                    RegCloseKey(key);
+                Registry_Key key;
+                if (Registry_Without_Links::Open(backups.Get(), name.c_str(), KEY_SET_VALUE, *key.Receive()) ==
+                    ERROR_SUCCESS) {
+                    WriteTextValue(key.Get(), L"Path", remembered_backup->Get_Path());
+                    WriteDwordValue(key.Get(), L"Params", remembered_params);
+                    WriteDwordValue(key.Get(), L"Date", remembered_backup->Get_Date().Get_Value());
                 }
             } else if (!files_left) {
                 // an entry that is a link goes as itself, never the key it points to
                 Registry_Without_Links::Delete_Key(HKEY_CURRENT_USER, (Backups_Key_Path() + L"\\" + name).c_str());
             }
         }
-        RegCloseKey(backups);
+        backups.Close();
     }
     Forget_Remembered_Backup();
     return true;
@@ -444,12 +441,12 @@ bool AsCore::Start_Backup(const AString &folder, const ADate_Time &date, int kin
 bool AsCore::Find_Backup_Folder(const AString &entry_name, AString &folder) const
 {
     // the entry name is the one key of a backup
-    HKEY backups = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) != ERROR_SUCCESS)
+    Registry_Key backups;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) != ERROR_SUCCESS)
         return false;
     Stored_Entry entry;
-    bool found = Read_Entry(backups, entry_name.c_str(), entry) && entry.has_path;
-    RegCloseKey(backups);
+    bool found = Read_Entry(backups.Get(), entry_name.c_str(), entry) && entry.has_path;
+    backups.Close();
     if (found)
         folder = entry.path;
     return found;
@@ -507,17 +504,18 @@ bool AsCore::Is_Earlier_Backup(const AString &name) const
 void AsCore::Note_Earlier_Backups() const
 {
     std::vector<std::wstring> earlier;
-    HKEY backups = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups) == ERROR_SUCCESS) {
-        for (const std::wstring &name : Entry_Names(backups)) {
+    Registry_Key backups;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) == ERROR_SUCCESS) {
+        for (const std::wstring &name : Entry_Names(backups.Get())) {
             Stored_Entry entry;
             AString full;
             ABackup_Digests::Files files;
-            if (Read_Entry(backups, name.c_str(), entry) && entry.has_path && Is_Restorable_Folder(entry.path, full) &&
+            if (Read_Entry(backups.Get(), name.c_str(), entry) && entry.has_path &&
+                Is_Restorable_Folder(entry.path, full) &&
                 ABackup_Digests::Read(full.c_str(), files) == ABackup_Digests::Found::None)
                 earlier.push_back(full.c_str());
         }
-        RegCloseKey(backups);
+        backups.Close();
     }
     ABackup_Digests::Note_Earlier(earlier);
 }
@@ -585,15 +583,15 @@ int AsCore::Remove_Left_Over_Backups()
     if (job != 0)
         return 0;
     std::vector<AString> listed;
-    HKEY backups = nullptr;
-    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, &backups);
+    Registry_Key backups;
+    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive());
     if (opened == ERROR_SUCCESS) {
-        for (const std::wstring &name : Entry_Names(backups)) {
+        for (const std::wstring &name : Entry_Names(backups.Get())) {
             Stored_Entry entry;
-            if (Read_Entry(backups, name.c_str(), entry) && entry.has_path)
+            if (Read_Entry(backups.Get(), name.c_str(), entry) && entry.has_path)
                 listed.push_back(entry.path);
         }
-        RegCloseKey(backups);
+        backups.Close();
     } else if (opened != ERROR_FILE_NOT_FOUND) {
         return 0; // without the list nothing can be told left over
     }
@@ -639,10 +637,10 @@ void AsCore::Backup_Job()
         folder_guard->Create(target_path.c_str());
     // the registry editor writes by path: into a folder nobody else can write, held so that
     // no folder on its way is swapped while it runs
-    HANDLE held_folder = INVALID_HANDLE_VALUE;
+    Kernel_Handle held_folder;
     bool refused = false;
     if (!Check_Backup_Folder(target_path, L"Backup", &refused) ||
-        (held_folder = Protected_Folder::Open_Held_Folder(target_path.c_str())) == INVALID_HANDLE_VALUE) {
+        (held_folder.Reset(Protected_Folder::Open_Held_Folder(target_path.c_str())), !held_folder)) {
         Set_Outcome(JOB_OUTCOME_FAILED, refused ? JOB_STEP_FOLDER_REFUSED : JOB_STEP_BACKUP_FOLDER);
         Send(WM_ENGINE_PROGRESS, 100, 0);
         return;
@@ -668,8 +666,7 @@ void AsCore::Backup_Job()
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT);
         Log(L"Backup", AString(L"Hives not exported: ") + Hex_Text(static_cast<unsigned>(failed_hives)) +
                            L", why (a digit a hive): " + Hex_Text(hive_failures.load()));
-        CloseHandle(held_folder);
-        held_folder = INVALID_HANDLE_VALUE;
+        held_folder.Close();
         Discard_Backup(target_path, Files_Of_Mask(selected));
     } else if (run && selected != 0) {
         // listed only once its files exist and their digests are recorded
@@ -684,13 +681,11 @@ void AsCore::Backup_Job()
         if (!listed) {
             // a backup missing from the list can never be restored
             Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
-            CloseHandle(held_folder);
-            held_folder = INVALID_HANDLE_VALUE;
+            held_folder.Close();
             Discard_Backup(target_path, Files_Of_Mask(selected));
         }
     }
-    if (held_folder != INVALID_HANDLE_VALUE)
-        CloseHandle(held_folder);
+    held_folder.Close();
     Send(WM_ENGINE_PROGRESS, 100, 0);
 }
 
@@ -730,10 +725,11 @@ bool AsCore::Verify_Restore(void *held_files)
         std::wstring path = std::wstring(target_path.c_str()) + L"\\" + file;
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
             continue; // not in this backup: that hive fails alone, as before
-        HANDLE file_handle = Protected_Folder::Open_Held_File(path);
-        bool same = file_handle != INVALID_HANDLE_VALUE;
+        Kernel_Handle opened(Protected_Folder::Open_Held_File(path));
+        HANDLE file_handle = opened.Get();
+        bool same = static_cast<bool>(opened);
         if (same)
-            held.Add(file_handle);
+            held.Add(std::move(opened));
         if (same && verified) {
             File_Digest::Digest digest{};
             auto recorded = digests.find(Upper(file));

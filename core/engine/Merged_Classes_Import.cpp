@@ -46,8 +46,8 @@ bool Write_All(HANDLE file, const void *data, size_t size)
 
 Merged_Classes_Import::~Merged_Classes_Import()
 {
-    for (HANDLE file : held)
-        CloseHandle(file);
+    // closed before their folder is removed by its path
+    held.clear();
     if (!temporary.empty())
         Remove_Protected_Folder(temporary);
 }
@@ -68,13 +68,13 @@ bool Merged_Classes_Import::Prepare(const std::wstring &folder, int hive_mask)
 
 bool Merged_Classes_Import::Copy_Apart(int bit, const std::wstring &file, const std::wstring &name)
 {
-    HANDLE source = Protected_Folder::Open_Held_File(file);
-    if (source == INVALID_HANDLE_VALUE)
+    Kernel_Handle source(Protected_Folder::Open_Held_File(file));
+    if (!source)
         return true; // not in this backup; the import tells it
     std::wstring text;
     bool unicode = false;
-    bool read = Read_Text(source, text, unicode);
-    CloseHandle(source);
+    bool read = Read_Text(source.Get(), text, unicode);
+    source.Close();
     if (!read)
         return false;
     if (!Legacy_Classes_Sections::Present(text))
@@ -84,10 +84,11 @@ bool Merged_Classes_Import::Copy_Apart(int bit, const std::wstring &file, const 
     if (temporary.empty() && !Make_Protected_Folder(temporary))
         return false;
     std::wstring copy = temporary + L"\\" + name;
-    HANDLE target = Protected_Folder::Create_New_File(copy);
-    if (target == INVALID_HANDLE_VALUE)
+    Kernel_Handle made(Protected_Folder::Create_New_File(copy));
+    if (!made)
         return false;
-    held.push_back(target);
+    const HANDLE target = made.Get();
+    held.push_back(std::move(made));
     bool written;
     if (unicode) {
         static const unsigned char mark[2] = {0xFF, 0xFE};

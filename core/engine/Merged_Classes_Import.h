@@ -5,6 +5,7 @@
 // a fresh folder only administrators can write and is held until the import has ended.
 
 #include <windows.h>
+#include "Kernel_Handle.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ private:
     bool Copy_Apart(int bit, const std::wstring &file, const std::wstring &name);
 
     std::wstring temporary;
-    std::vector<HANDLE> held;
+    std::vector<Kernel_Handle> held;
     std::map<int, std::wstring> instead;
     std::vector<std::wstring> left_out;
 };

@@ -7,6 +7,7 @@
 #include "AScan_Counts.h"
 #include "Checked_Removal.h"
 #include "CProgramLog.h"
+#include "Kernel_Handle.h"
 #include "Link_Free_Folder.h"
 #include "Written_File.h"
 

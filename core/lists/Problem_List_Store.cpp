@@ -7,6 +7,7 @@
 #include "ARegistry.h"
 #include "CProgramLog.h"
 #include "Product_Settings.h"
+#include "Registry_Key.h"
 
 namespace {
 
@@ -30,20 +31,21 @@ bool Save_Entry(const wchar_t *list_key, const AKey_Descr *record, bool with_val
     std::wstring entry = List_Path(list_key) + L"\\" + std::to_wstring(record->list_number);
     // every level as itself, the lists' keys made where missing: a link the user put in the
     // entry's place or on the way would lead the elevated write into a key of the machine's
-    HKEY key = nullptr;
-    bool ok = Registry_Without_Links::Create(HKEY_CURRENT_USER, entry.c_str(), KEY_WRITE, key) == ERROR_SUCCESS;
+    Registry_Key key;
+    bool ok =
+        Registry_Without_Links::Create(HKEY_CURRENT_USER, entry.c_str(), KEY_WRITE, *key.Receive()) == ERROR_SUCCESS;
     if (ok) {
         // in the order of the layout, up to the first value that cannot be set
-        ok = WriteDwordValue(key, L"Descr_Type", static_cast<DWORD>(record->Descr_Type)) &&
-             WriteDwordValue(key, L"Hive", AKey_Descr::Hive_To_Number(record->hive)) &&
-             WriteTextValue(key, L"Path", record->key_path) && WriteTextValue(key, L"Name", record->name) &&
-             WriteTextValue(key, L"Value", record->value_data) &&
-             WriteDwordValue(key, L"Value_Type", static_cast<DWORD>(record->value_type));
+        ok = WriteDwordValue(key.Get(), L"Descr_Type", static_cast<DWORD>(record->Descr_Type)) &&
+             WriteDwordValue(key.Get(), L"Hive", AKey_Descr::Hive_To_Number(record->hive)) &&
+             WriteTextValue(key.Get(), L"Path", record->key_path) && WriteTextValue(key.Get(), L"Name", record->name) &&
+             WriteTextValue(key.Get(), L"Value", record->value_data) &&
+             WriteDwordValue(key.Get(), L"Value_Type", static_cast<DWORD>(record->value_type));
         if (ok && with_value_name && record->Descr_Type == DESCR_TYPE_APLICATION_EVENTS) {
             if (const AString *value_name = record->Get_Stored_Value_Name())
-                ok = WriteTextValue(key, L"Value_Name", *value_name);
+                ok = WriteTextValue(key.Get(), L"Value_Name", *value_name);
         }
-        RegCloseKey(key);
+        key.Close();
     }
     if (!ok)
         Log_Failure(L"Can't save list entry", entry);
@@ -60,16 +62,17 @@ void Load_Entries(ARegistry *registry, const wchar_t *list_key, bool with_value_
     delete own;
     for (int i = 0; i < entries.count; ++i) {
         AKey_Descr_Common *entry = entries.items[i];
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, entry->key_path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        Registry_Key key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, entry->key_path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) ==
+            ERROR_SUCCESS) {
             DWORD type_code = 0, hive = 0, value_type = 0;
             AString key_path, name, value;
-            if (ReadDwordValue(key, L"Descr_Type", type_code) && ReadDwordValue(key, L"Hive", hive) &&
-                ReadTextValue(key, L"Path", key_path) && ReadTextValue(key, L"Name", name) &&
-                ReadTextValue(key, L"Value", value) && ReadDwordValue(key, L"Value_Type", value_type)) {
+            if (ReadDwordValue(key.Get(), L"Descr_Type", type_code) && ReadDwordValue(key.Get(), L"Hive", hive) &&
+                ReadTextValue(key.Get(), L"Path", key_path) && ReadTextValue(key.Get(), L"Name", name) &&
+                ReadTextValue(key.Get(), L"Value", value) && ReadDwordValue(key.Get(), L"Value_Type", value_type)) {
                 if (with_value_name && static_cast<int>(type_code) == DESCR_TYPE_APLICATION_EVENTS) {
                     AString value_name;
-                    if (ReadTextValue(key, L"Value_Name", value_name))
+                    if (ReadTextValue(key.Get(), L"Value_Name", value_name))
                         value = value_name;
                 }
                 AKey_Descr *record = AKey_Descr::Create(static_cast<int>(type_code), AKey_Descr::Hive_From_Number(hive),
@@ -78,7 +81,7 @@ void Load_Entries(ARegistry *registry, const wchar_t *list_key, bool with_value_
                 if (record)
                     into.Append(record);
             }
-            RegCloseKey(key);
+            key.Close();
         }
         delete entry;
     }

@@ -1,4 +1,5 @@
 #include "AExtensionExplorer.h"
+#include "Registry_Key.h"
 
 #include "AKey_Descr.h"
 
@@ -21,11 +22,11 @@ bool AExtensionExplorer::Check()
     Extension_Key_Read &read = shared ? *shared : own;
     if (!read.done) {
         // one open serves the access test, the names and every subkey below it
-        HKEY key = Open_Full_Access();
+        Registry_Key key(Open_Full_Access());
         if (!key)
             return true;
-        read.Read(key);
-        RegCloseKey(key);
+        read.Read(key.Get());
+        key.Close();
     }
     bool open_with = false;
     bool all_empty = true;

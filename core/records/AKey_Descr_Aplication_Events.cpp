@@ -1,4 +1,5 @@
 #include "AKey_Descr_Aplication_Events.h"
+#include "Registry_Key.h"
 
 #include <vector>
 
@@ -42,14 +43,13 @@ bool AKey_Descr_Aplication_Events::Fix()
 
 bool AKey_Descr_Aplication_Events::List_Values(AList<AKey_Descr_Aplication_Events *> &list)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
     DWORD count = 0;
     DWORD longest = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr,
-                         nullptr) != ERROR_SUCCESS) {
-        RegCloseKey(key);
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS) {
         return false;
     }
     // never smaller than a common name, should the reported longest name be short
@@ -58,7 +58,7 @@ bool AKey_Descr_Aplication_Events::List_Values(AList<AKey_Descr_Aplication_Event
     for (DWORD index = 0; index < count; ++index) {
         DWORD length = capacity;
         DWORD type = 0;
-        LONG result = RegEnumValueW(key, index, value_name.data(), &length, nullptr, &type, nullptr, nullptr);
+        LONG result = RegEnumValueW(key.Get(), index, value_name.data(), &length, nullptr, &type, nullptr, nullptr);
         if (result == ERROR_MORE_DATA)
             continue;
         if (result != ERROR_SUCCESS)
@@ -68,7 +68,6 @@ bool AKey_Descr_Aplication_Events::List_Values(AList<AKey_Descr_Aplication_Event
         AString found(value_name.data(), 0, static_cast<int>(length));
         list.Append(new AKey_Descr_Aplication_Events(hive, key_path, name.c_str(), found, static_cast<int>(type), 0));
     }
-    RegCloseKey(key);
     return true;
 }
 

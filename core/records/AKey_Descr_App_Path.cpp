@@ -1,6 +1,7 @@
 #include "AKey_Descr_App_Path.h"
 
 #include "Registry_Without_Links.h"
+#include "Registry_Key.h"
 
 AKey_Descr_App_Path::AKey_Descr_App_Path(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_APP_PATH, DESCR_TEXT_APP_PATH, enumerated)
@@ -17,12 +18,12 @@ AKey_Descr_App_Path::AKey_Descr_App_Path(HKEY hive, const AString &key_path, con
 
 void AKey_Descr_App_Path::Read_String_Values(HKEY hive, const AString &key_path, AValue_Map &values)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return;
     DWORD count = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                         nullptr) != ERROR_SUCCESS)
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
         count = 0;
     for (DWORD index = 0; index < count; ++index) {
         wchar_t value_name[300];
@@ -30,8 +31,8 @@ void AKey_Descr_App_Path::Read_String_Values(HKEY hive, const AString &key_path,
         wchar_t data[261] = {};
         DWORD size = 520;
         DWORD type = 0;
-        LONG result =
-            RegEnumValueW(key, index, value_name, &name_length, nullptr, &type, reinterpret_cast<BYTE *>(data), &size);
+        LONG result = RegEnumValueW(key.Get(), index, value_name, &name_length, nullptr, &type,
+                                    reinterpret_cast<BYTE *>(data), &size);
         if (result == ERROR_MORE_DATA)
             continue;
         if (result != ERROR_SUCCESS)
@@ -42,26 +43,24 @@ void AKey_Descr_App_Path::Read_String_Values(HKEY hive, const AString &key_path,
         data[size / sizeof(wchar_t) < 260 ? size / sizeof(wchar_t) : 260] = 0;
         values.emplace(std::wstring(value_name, name_length), std::wstring(data));
     }
-    RegCloseKey(key);
 }
 
 bool AKey_Descr_App_Path::Delete_Values(HKEY hive, const AString &key_path, const AValue_Map &values)
 {
     if (values.empty())
         return true;
-    HKEY key = nullptr;
-    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, key);
+    Registry_Key key;
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, *key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND)
         return true; // the key has gone, and its values with it
     if (opened != ERROR_SUCCESS)
         return false;
     bool removed = true;
     for (const auto &value : values) {
-        LONG deleted = RegDeleteValueW(key, value.first.c_str());
+        LONG deleted = RegDeleteValueW(key.Get(), value.first.c_str());
         if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
             removed = false;
     }
-    RegCloseKey(key);
     return removed;
 }
 

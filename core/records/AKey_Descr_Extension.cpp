@@ -1,6 +1,7 @@
 #include "AKey_Descr_Extension.h"
 
 #include "AKey_Descr.h"
+#include "Registry_Key.h"
 
 AKey_Descr_Extension::AKey_Descr_Extension(const AKey_Descr &enumerated)
     : AKey_Descr(DESCR_TYPE_EXTENSION, DESCR_TEXT_EXTENSION, enumerated), clsid_list(nullptr)
@@ -27,18 +28,17 @@ bool AKey_Descr_Extension::Check()
     if (file_exts && shared && shared->done && shared->whole)
         return Judge_File_Exts_Read(*shared);
     // the key that passed the access test is the one the check reads
-    HKEY key = Open_Full_Access();
+    Registry_Key key(Open_Full_Access());
     if (!key)
         return true;
     bool valid = true;
     if (hive == HKEY_CLASSES_ROOT) {
-        valid = Check_Class_Key(key);
+        valid = Check_Class_Key(key.Get());
     } else if (file_exts) {
         if (shared && !shared->done)
-            shared->Read(key);
-        valid = shared && shared->whole ? Judge_File_Exts_Read(*shared) : Check_File_Exts_Key(key);
+            shared->Read(key.Get());
+        valid = shared && shared->whole ? Judge_File_Exts_Read(*shared) : Check_File_Exts_Key(key.Get());
     }
-    RegCloseKey(key);
     return valid;
 }
 
@@ -58,21 +58,18 @@ bool AKey_Descr_Extension::Check_Class_Key(HKEY key)
 
 bool AKey_Descr_Extension::Check_File_Exts_Key(HKEY key)
 {
-    HKEY list = nullptr;
-    HKEY progids = nullptr;
-    bool opened = RegOpenKeyExW(key, L"OpenWithList", 0, KEY_ALL_ACCESS, &list) == ERROR_SUCCESS &&
-                  RegOpenKeyExW(key, L"OpenWithProgids", 0, KEY_ALL_ACCESS, &progids) == ERROR_SUCCESS;
+    Registry_Key list, progids;
+    bool opened = RegOpenKeyExW(key, L"OpenWithList", 0, KEY_ALL_ACCESS, list.Receive()) == ERROR_SUCCESS &&
+                  RegOpenKeyExW(key, L"OpenWithProgids", 0, KEY_ALL_ACCESS, progids.Receive()) == ERROR_SUCCESS;
     DWORD list_values = 0;
     DWORD progid_values = 0;
     bool queried = opened &&
-                   RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &list_values, nullptr,
-                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-                   RegQueryInfoKeyW(progids, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &progid_values,
+                   RegQueryInfoKeyW(list.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &list_values,
+                                    nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                   RegQueryInfoKeyW(progids.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &progid_values,
                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    if (list)
-        RegCloseKey(list);
-    if (progids)
-        RegCloseKey(progids);
+    list.Close();
+    progids.Close();
     if (!queried)
         return true;
     if (list_values == 0 && progid_values == 0)
@@ -98,10 +95,8 @@ bool AKey_Descr_Extension::Class_Key_May_Exist()
     AString extension = key_path.Find_Last(slash, L'\\') ? AString(key_path.c_str() + slash + 1) : key_path;
     // Reading is all this needs, and only a missing class key counts: a key we may not
     // open must never cost the user the Open-with choices kept here.
-    HKEY class_key = nullptr;
-    LONG result = RegOpenKeyExW(HKEY_CLASSES_ROOT, extension.c_str(), 0, KEY_READ, &class_key);
-    if (result == ERROR_SUCCESS)
-        RegCloseKey(class_key);
+    Registry_Key class_key;
+    LONG result = RegOpenKeyExW(HKEY_CLASSES_ROOT, extension.c_str(), 0, KEY_READ, class_key.Receive());
     return result != ERROR_FILE_NOT_FOUND;
 }
 

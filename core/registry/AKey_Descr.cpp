@@ -6,6 +6,7 @@
 #include "ARegistry.h"
 #include "Classes_Root.h"
 #include "CProgramLog.h"
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 #include "Scan_Memo.h"
 
@@ -81,13 +82,10 @@ bool AKey_Descr::Can_Open() const
             Log_No_Access();
         return opens;
     }
-    HKEY key = Open_Full_Access();
+    Registry_Key key(Open_Full_Access());
     if (memo)
-        memo->Keep_Key_Access(hive, key_path.c_str(), key != nullptr);
-    if (!key)
-        return false;
-    RegCloseKey(key);
-    return true;
+        memo->Keep_Key_Access(hive, key_path.c_str(), key.Get() != nullptr);
+    return key.Get() != nullptr;
 }
 
 HKEY AKey_Descr::Open_Full_Access() const
@@ -140,12 +138,10 @@ bool AKey_Descr::Delete_Value_Strict(const wchar_t *value_name) const
 
 bool Query_Value_Text(HKEY key, const AString &sub_key, const wchar_t *value_name, AString &text, DWORD &type)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(key, sub_key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    Registry_Key opened;
+    if (RegOpenKeyExW(key, sub_key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS)
         return false;
-    bool read = Query_Open_Value_Text(opened, value_name, text, type);
-    RegCloseKey(opened);
-    return read;
+    return Query_Open_Value_Text(opened.Get(), value_name, text, type);
 }
 
 bool Query_Open_Value_Text(HKEY opened, const wchar_t *value_name, AString &text, DWORD &type)
@@ -193,11 +189,9 @@ bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
     LONG deleted = Registry_Without_Links::Delete_Tree(hive, sub_key);
     if (deleted == ERROR_FILE_NOT_FOUND)
         return true;
-    HKEY again = nullptr;
-    if (Registry_Without_Links::Open(hive, sub_key, KEY_QUERY_VALUE, again) == ERROR_SUCCESS) {
-        RegCloseKey(again);
+    Registry_Key again;
+    if (Registry_Without_Links::Open(hive, sub_key, KEY_QUERY_VALUE, *again.Receive()) == ERROR_SUCCESS)
         return false;
-    }
     return deleted == ERROR_SUCCESS;
 }
 
@@ -212,18 +206,15 @@ bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *va
         Classes_Root::Copy copy = Classes_Root::Holder(key_path.c_str());
         return Delete_Registry_Value(copy.hive, AString(copy.path.c_str()), value_name);
     }
-    HKEY key = nullptr;
-    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key);
+    Registry_Key key;
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, *key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened != ERROR_SUCCESS)
         return false;
-    LONG deleted = RegDeleteValueW(key, value_name);
-    if (RegQueryValueExW(key, value_name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        RegCloseKey(key);
+    LONG deleted = RegDeleteValueW(key.Get(), value_name);
+    if (RegQueryValueExW(key.Get(), value_name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
         return false;
-    }
-    RegCloseKey(key);
     return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND || deleted == ERROR_INVALID_HANDLE;
 }
 
@@ -233,11 +224,10 @@ bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wcha
         Classes_Root::Copy copy = Classes_Root::Holder(key_path.c_str());
         return Delete_Registry_Value_Strict(copy.hive, AString(copy.path.c_str()), value_name);
     }
-    HKEY key = nullptr;
-    if (Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, *key.Receive()) != ERROR_SUCCESS)
         return false;
-    LONG deleted = RegDeleteValueW(key, value_name);
-    LONG read = RegQueryValueExW(key, value_name, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
+    LONG deleted = RegDeleteValueW(key.Get(), value_name);
+    LONG read = RegQueryValueExW(key.Get(), value_name, nullptr, nullptr, nullptr, nullptr);
     return deleted == ERROR_SUCCESS && read == ERROR_FILE_NOT_FOUND;
 }

@@ -21,7 +21,9 @@
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
 #include "Hive_Export_Check.h"
+#include "Kernel_Handle.h"
 #include "Product_Settings.h"
+#include "Registry_Key.h"
 
 const wchar_t *const PRODUCT_KEY_PATH = Product_Settings::Key;
 
@@ -41,26 +43,6 @@ AString Text_Of_Data(const BYTE *data, DWORD size)
     // the text ends at its first null
     return AString(text.c_str());
 }
-
-// Closes a key on every way out of a scope unless it was handed back.
-class Key_Guard {
-public:
-    explicit Key_Guard(HKEY key = nullptr) : key(key) {}
-    ~Key_Guard()
-    {
-        if (key)
-            RegCloseKey(key);
-    }
-    Key_Guard(const Key_Guard &) = delete;
-    Key_Guard &operator=(const Key_Guard &) = delete;
-    void Close()
-    {
-        if (key)
-            RegCloseKey(key);
-        key = nullptr;
-    }
-    HKEY key;
-};
 
 bool Ask_Windows_6_Or_Later()
 {
@@ -124,18 +106,17 @@ ARegistry::~ARegistry()
 
 bool ARegistry::Get_Value(HKEY root, const wchar_t *subkey, const wchar_t *value_name, AString &text, DWORD &type)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
-    Key_Guard guard(key);
     std::vector<BYTE> buffer(512, 0);
     DWORD size = 256;
     DWORD value_type = 0;
-    LONG result = RegQueryValueExW(key, value_name, nullptr, &value_type, buffer.data(), &size);
+    LONG result = RegQueryValueExW(key.Get(), value_name, nullptr, &value_type, buffer.data(), &size);
     // the value may grow between two queries: try again a few times, never for ever
     for (int attempt = 0; result == ERROR_MORE_DATA && attempt < 8; ++attempt) {
         buffer.assign(static_cast<size_t>(size) + sizeof(wchar_t), 0);
-        result = RegQueryValueExW(key, value_name, nullptr, &value_type, buffer.data(), &size);
+        result = RegQueryValueExW(key.Get(), value_name, nullptr, &value_type, buffer.data(), &size);
     }
     if (result != ERROR_SUCCESS)
         return false;
@@ -146,12 +127,10 @@ bool ARegistry::Get_Value(HKEY root, const wchar_t *subkey, const wchar_t *value
 
 bool ARegistry::Get_Dword(HKEY root, const wchar_t *subkey, const wchar_t *value_name, DWORD &value)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return false;
-    bool ok = ReadDwordValue(key, value_name, value);
-    RegCloseKey(key);
-    return ok;
+    return ReadDwordValue(key.Get(), value_name, value);
 }
 
 bool ARegistry::Set_Dword(const wchar_t *subkey, const wchar_t *value_name, DWORD value, HKEY root)
@@ -172,18 +151,18 @@ int ARegistry::Get_Subkey_Count(HKEY key)
 
 bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, key_path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
-    Key_Guard guard(key);
     AString prefix(key_path);
     if (prefix.length > 0)
         prefix = prefix + L"\\";
-    int count = Get_Subkey_Count(key);
+    int count = Get_Subkey_Count(key.Get());
     for (int index = 0; index < count; ++index) {
         wchar_t name[256]; // a key name has at most 255 characters
         DWORD length = 256;
-        LONG result = RegEnumKeyExW(key, static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr);
+        LONG result =
+            RegEnumKeyExW(key.Get(), static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
         if (result != ERROR_SUCCESS)
@@ -304,13 +283,12 @@ void Read_Value_Range(HKEY key, HKEY root, const AString &path, DWORD first, DWO
 
 bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, key_path, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
-    Key_Guard guard(key);
     DWORD count = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                         nullptr) != ERROR_SUCCESS)
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
         count = 0;
     const AString path(key_path);
     const unsigned readers = Value_Readers(count);
@@ -326,19 +304,19 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
         for (unsigned reader = 1; reader < readers; ++reader) {
             DWORD first = share * reader, end = first + share < count ? first + share : count;
             try {
-                threads.emplace_back(Read_Value_Range, key, root, std::cref(path), first, end, std::ref(slots),
+                threads.emplace_back(Read_Value_Range, key.Get(), root, std::cref(path), first, end, std::ref(slots),
                                      std::ref(thrown[reader]));
             } catch (...) {
                 // no thread to be had: this one reads the range too
                 left.push_back(reader);
             }
         }
-        Read_Value_Range(key, root, path, 0, share < count ? share : count, slots, thrown[0]);
+        Read_Value_Range(key.Get(), root, path, 0, share < count ? share : count, slots, thrown[0]);
         for (std::thread &thread : threads)
             thread.join();
         for (unsigned reader : left) {
             DWORD first = share * reader, end = first + share < count ? first + share : count;
-            Read_Value_Range(key, root, path, first, end, slots, thrown[reader]);
+            Read_Value_Range(key.Get(), root, path, first, end, slots, thrown[reader]);
         }
         // in the values' order, as one reading would have taken them
         for (DWORD index = 0; index < count; ++index) {
@@ -359,7 +337,7 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
     for (DWORD index = 0; index < count; ++index) {
         DWORD name_length = 0, type = 0, size = 0;
         BYTE *data = nullptr;
-        LONG result = Read_Indexed_Value(key, index, name_length, type, data, size);
+        LONG result = Read_Indexed_Value(key.Get(), index, name_length, type, data, size);
         if (result == ERROR_NO_MORE_ITEMS) {
             Free_Large_Data();
             break;
@@ -593,17 +571,17 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
     if (path.find_first_of(L"\r\n") != std::wstring::npos)
         return false;
 
-    Key_Guard opened_here;
+    Registry_Key opened_here;
     HKEY key = open_key;
     if (!key) {
-        LONG opened = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);
+        LONG opened = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, opened_here.Receive());
         if (opened == ERROR_FILE_NOT_FOUND)
             return true; // nothing there to keep; a header would create the key on import
         if (opened != ERROR_SUCCESS) {
             Write_Key_Header(root, path.c_str(), path.size());
             return false;
         }
-        opened_here.key = key;
+        key = opened_here.Get();
     }
     bool complete = Write_Key_Header(root, path.c_str(), path.size());
 
@@ -649,8 +627,8 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
         if (result != ERROR_SUCCESS)
             throw AException(5, L"");
         name[length < VALUE_NAME_CHARACTERS ? length : VALUE_NAME_CHARACTERS - 1] = 0;
-        HKEY subkey = nullptr;
-        LONG opened = RegOpenKeyExW(key, name.data(), 0, KEY_READ, &subkey);
+        Registry_Key subkey;
+        LONG opened = RegOpenKeyExW(key, name.data(), 0, KEY_READ, subkey.Receive());
         if (opened != ERROR_SUCCESS) {
             if (name[0] && !wcspbrk(name.data(), L"\r\n")) {
                 std::wstring child = path + L"\\" + name.data();
@@ -662,13 +640,12 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
                 complete = false; // it is there, but what it holds is not in the file
             continue;
         }
-        Key_Guard subkey_guard(subkey);
         if (Is_Windows_6_Or_Later() && wcscmp(name.data(), L"Wow6432Node") == 0 &&
             _wcsicmp(path.c_str(), L"SOFTWARE\\Wow6432Node\\Wow6432Node") == 0)
             return complete;
-        if (!Write_Key(root, path.c_str(), name.data(), subkey, run))
+        if (!Write_Key(root, path.c_str(), name.data(), subkey.Get(), run))
             complete = false;
-        subkey_guard.Close();
+        subkey.Close();
         if (keys_begun > keys_at_last_notice + 37 || values_written > values_at_last_notice + 37) {
             if (owner)
                 owner->Notify(keys_begun, values_written);
@@ -716,17 +693,17 @@ static bool Volume_Is_Full(const std::wstring &path)
 int ARegistry::Check_Export(const std::wstring &path, HKEY root, const wchar_t *hive_name)
 {
     // written for the flush only; never through a link in the file's place
-    HANDLE written = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (written == INVALID_HANDLE_VALUE)
+    Kernel_Handle written(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!written)
         return HIVE_FAILURE_NOT_WRITTEN;
     BY_HANDLE_FILE_INFORMATION information;
     int failure = HIVE_FAILURE_NOT_WRITTEN;
-    if (GetFileInformationByHandle(written, &information) &&
+    if (GetFileInformationByHandle(written.Get(), &information) &&
         !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-        switch (Hive_Export_Check::Check(written, root, hive_name)) {
+        switch (Hive_Export_Check::Check(written.Get(), root, hive_name)) {
         case Hive_Export_Check::Verdict::Whole:
-            failure = FlushFileBuffers(written) ? HIVE_FAILURE_NONE : HIVE_FAILURE_NOT_WRITTEN;
+            failure = FlushFileBuffers(written.Get()) ? HIVE_FAILURE_NONE : HIVE_FAILURE_NOT_WRITTEN;
             break;
         case Hive_Export_Check::Verdict::Cut:
             failure = HIVE_FAILURE_CUT;
@@ -735,7 +712,6 @@ int ARegistry::Check_Export(const std::wstring &path, HKEY root, const wchar_t *
             break;
         }
     }
-    CloseHandle(written);
     return failure;
 }
 
@@ -764,11 +740,10 @@ ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &argu
     if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return EDITOR_NOT_STARTED;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    Kernel_Handle editor(process.hProcess), editor_thread(process.hThread);
+    WaitForSingleObject(editor.Get(), INFINITE);
     DWORD exit_code = 1;
-    bool exited = GetExitCodeProcess(process.hProcess, &exit_code) != 0;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    bool exited = GetExitCodeProcess(editor.Get(), &exit_code) != 0;
     return exited && exit_code == 0 ? EDITOR_SUCCESS : EDITOR_ERROR_EXIT;
 }
 
@@ -843,13 +818,14 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
 
     for (int i = 0; i < 5; ++i) {
         if ((hive_bits & hives[i].bit) && (!run || run->load())) {
+            Registry_Key below;
             HKEY root = hives[i].root;
-            if (*hives[i].below && RegOpenKeyExW(hives[i].root, hives[i].below, 0, KEY_READ, &root) != ERROR_SUCCESS)
-                root = nullptr;
+            if (*hives[i].below)
+                root = RegOpenKeyExW(hives[i].root, hives[i].below, 0, KEY_READ, below.Receive()) == ERROR_SUCCESS
+                           ? below.Get()
+                           : nullptr;
             const bool ok = one_file(hives[i].bit, hives[i].bit, std::wstring(hives[i].name) + L".reg",
                                      hives[i].exported, root, &export_failures[i]);
-            if (root && root != hives[i].root)
-                RegCloseKey(root);
             if (!ok)
                 failed |= hives[i].bit;
             done += 0.2f;
@@ -1087,15 +1063,15 @@ AHistory_Counts *AHistory_Counts::Read(const wchar_t *entry)
 {
     int numbers[48] = {0};
     std::wstring path = Product_Settings::Subkey_Path(Product_Settings::History) + L"\\" + (entry ? entry : L"");
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    Registry_Key key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS) {
         for (int category = 0; category < CATEGORY_COUNT; ++category)
             for (int member = 0; member < 3; ++member) {
                 DWORD value = 0;
-                if (ReadDwordValue(key, Value_Name(category, member).c_str(), value))
+                if (ReadDwordValue(key.Get(), Value_Name(category, member).c_str(), value))
                     numbers[category * 3 + member] = static_cast<int>(value);
             }
-        RegCloseKey(key);
+        key.Close();
     }
     return new AHistory_Counts(numbers);
 }

@@ -6,6 +6,7 @@
 #include "File_Presence.h"
 #include "File_Test_Clock.h"
 #include "Scan_Memo.h"
+#include "Registry_Key.h"
 
 #include <cwctype>
 #include <shlwapi.h>
@@ -193,20 +194,20 @@ std::wstring Machine_Windows_Folder()
 std::vector<std::wstring> Read_Machine_Path()
 {
     std::vector<std::wstring> folders;
-    HKEY environment = nullptr;
+    Registry_Key environment;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", 0,
-                      KEY_QUERY_VALUE, &environment) != ERROR_SUCCESS)
+                      KEY_QUERY_VALUE, environment.Receive()) != ERROR_SUCCESS)
         return folders;
     DWORD type = 0, size = 0;
     std::vector<wchar_t> value;
-    if (RegQueryValueExW(environment, L"Path", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+    if (RegQueryValueExW(environment.Get(), L"Path", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0 && size < 65536) {
         value.assign(size / sizeof(wchar_t) + 1, 0);
-        if (RegQueryValueExW(environment, L"Path", nullptr, &type, reinterpret_cast<BYTE *>(value.data()), &size) !=
-            ERROR_SUCCESS)
+        if (RegQueryValueExW(environment.Get(), L"Path", nullptr, &type, reinterpret_cast<BYTE *>(value.data()),
+                             &size) != ERROR_SUCCESS)
             value.clear();
     }
-    RegCloseKey(environment);
+    environment.Close();
     if (value.empty())
         return folders;
     value.back() = 0;

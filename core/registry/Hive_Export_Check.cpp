@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <vector>
+#include "Registry_Key.h"
 
 namespace Hive_Export_Check {
 namespace {
@@ -66,6 +67,8 @@ bool Last_Key(HKEY root, std::wstring &path, DWORD &values)
 {
     path.clear();
     HKEY key = root;
+    // the level below root that key is, once the walk has gone down
+    Registry_Key below;
     bool read = false;
     for (int depth = 0; depth <= Deepest; ++depth) {
         DWORD subkeys = 0, longest = 0;
@@ -74,28 +77,25 @@ bool Last_Key(HKEY root, std::wstring &path, DWORD &values)
             break;
         read = true;
         // the last subkey that opens; the editor passes over one that does not, as this does
-        HKEY next = nullptr;
+        Registry_Key next;
         std::wstring next_name;
         std::vector<wchar_t> name(longest + 2);
         for (DWORD index = subkeys; index-- > 0 && !next;) {
             DWORD length = static_cast<DWORD>(name.size());
             if (RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 continue;
-            if (RegOpenKeyExW(key, name.data(), 0, KEY_READ, &next) == ERROR_SUCCESS)
+            if (RegOpenKeyExW(key, name.data(), 0, KEY_READ, next.Receive()) == ERROR_SUCCESS)
                 next_name.assign(name.data(), length);
             else
-                next = nullptr;
+                next.Release(); // whatever a failed open left there is no key
         }
         if (!next)
             break;
-        if (key != root)
-            RegCloseKey(key);
-        key = next;
+        below = std::move(next);
+        key = below.Get();
         read = false;
         path += path.empty() ? next_name : L"\\" + next_name;
     }
-    if (key != root)
-        RegCloseKey(key);
     return read;
 }
 

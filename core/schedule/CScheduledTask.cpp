@@ -6,6 +6,7 @@
 #include "ARegistry.h"
 #include "CProgramLog.h"
 #include "CouldNotLoadTask.h"
+#include "Registry_Key.h"
 
 namespace {
 const wchar_t Log_Text[] = L"Scheduler service";
@@ -181,29 +182,26 @@ void CScheduledTask::InitSettings()
 
 void CScheduledTask::ReadSettings()
 {
-    HKEY schedule_key = nullptr;
-    if (!Open_Existing(HKEY_CURRENT_USER, Settings_Key().c_str(), schedule_key)) {
+    Registry_Key schedule_key;
+    if (!Open_Existing(HKEY_CURRENT_USER, Settings_Key().c_str(), *schedule_key.Receive())) {
         type = SCHEDULE_NONE;
         return;
     }
-    HKEY scan_key = nullptr;
-    if (!Open_Existing(schedule_key, L"Scan", scan_key)) {
+    Registry_Key scan_key;
+    if (!Open_Existing(schedule_key.Get(), L"Scan", *scan_key.Receive())) {
         type = SCHEDULE_NONE;
-        RegCloseKey(schedule_key);
         return;
     }
     unsigned stored_type = 0;
-    if (!Read_Dword(scan_key, nullptr, stored_type)) {
+    if (!Read_Dword(scan_key.Get(), nullptr, stored_type)) {
         type = SCHEDULE_NONE;
     } else {
         // kept as read, unknown values included
         type = static_cast<int>(stored_type);
-        ReadDaily(scan_key);
-        ReadWeekly(scan_key);
-        ReadMonthly(scan_key);
+        ReadDaily(scan_key.Get());
+        ReadWeekly(scan_key.Get());
+        ReadMonthly(scan_key.Get());
     }
-    RegCloseKey(scan_key);
-    RegCloseKey(schedule_key);
 }
 
 namespace {
@@ -219,16 +217,15 @@ struct Own_Value {
 template <typename Settings>
 void Read_Kind(HKEY scan_key, const wchar_t *name, Settings &settings, const Own_Value *own = nullptr)
 {
-    HKEY key = nullptr;
-    if (!Open_Existing(scan_key, name, key))
+    Registry_Key key;
+    if (!Open_Existing(scan_key, name, *key.Receive()))
         return;
-    if (!Read_Dword(key, L"Date", settings.Date))
+    if (!Read_Dword(key.Get(), L"Date", settings.Date))
         settings.Date = ADate_Time::Now().Get_Value();
-    if (!Read_Dword(key, L"Every_Count", settings.Every_Count))
+    if (!Read_Dword(key.Get(), L"Every_Count", settings.Every_Count))
         settings.Every_Count = 1;
-    if (own && !Read_Dword(key, own->name, *own->value))
+    if (own && !Read_Dword(key.Get(), own->name, *own->value))
         *own->value = own->missing;
-    RegCloseKey(key);
 }
 }
 

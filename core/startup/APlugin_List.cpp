@@ -7,7 +7,9 @@
 #include "CProgramLog.h"
 #include "Folder_Path.h"
 #include "Full_Path_Start.h"
+#include "Kernel_Handle.h"
 #include "Protected_Folder.h"
+#include "Registry_Key.h"
 #include <shellapi.h>
 #include <atomic>
 #include <cwctype>
@@ -25,18 +27,18 @@ const int Clsid_Prefix_Length = 6; // "CLSID\"
 // A text value (REG_SZ or REG_EXPAND_SZ, unexpanded); false when it is missing or not text.
 bool Read_Text(HKEY root, const std::wstring &path, const wchar_t *name, AString &text)
 {
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return false;
     bool done = false;
     DWORD type = 0, size = 0;
     for (int attempt = 0; attempt < 4 && !done; ++attempt) {
-        LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+        LONG status = RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size);
         if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
             break;
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, 0);
         DWORD got = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-        status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &got);
+        status = RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &got);
         if (status == ERROR_MORE_DATA)
             continue;
         if (status != ERROR_SUCCESS)
@@ -45,7 +47,6 @@ bool Read_Text(HKEY root, const std::wstring &path, const wchar_t *name, AString
         text = buffer.data();
         done = true;
     }
-    RegCloseKey(key);
     return done;
 }
 
@@ -53,22 +54,21 @@ bool Read_Text(HKEY root, const std::wstring &path, const wchar_t *name, AString
 std::vector<std::wstring> Subkey_Names(HKEY root, const wchar_t *path)
 {
     std::vector<std::wstring> names;
-    HKEY key;
-    if (RegOpenKeyExW(root, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return names;
     DWORD count = 0, longest = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr) == ERROR_SUCCESS) {
         std::vector<wchar_t> name(longest + 2);
         for (DWORD i = 0; i < count; ++i) {
             DWORD length = static_cast<DWORD>(name.size());
-            LONG status = RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            LONG status = RegEnumKeyExW(key.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
             if (status != ERROR_SUCCESS)
                 break;
             names.emplace_back(name.data(), length);
         }
     }
-    RegCloseKey(key);
     return names;
 }
 
@@ -102,11 +102,8 @@ const wchar_t *const Classes_Key = L"Software\\Classes\\";
 
 bool Key_Exists(HKEY root, const std::wstring &path)
 {
-    HKEY key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    Registry_Key key;
+    return RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS;
 }
 
 // per_user: the class is registered in HKCU, which then decides what HKCR shows of it
@@ -316,15 +313,13 @@ bool APlugin_List::Is_Addon_Disabled(const AString &id)
     // key names compare ignoring case, so the subkey opens by the id directly
     if (id.length == 0)
         return false;
-    HKEY key;
+    Registry_Key key;
     std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return false;
     // a text, binary or QWORD "Flags" is no setting of the browser's: as if there were none
     DWORD flags = 0;
-    bool read = ReadDwordValue(key, L"Flags", flags);
-    RegCloseKey(key);
-    return read && flags == 1;
+    return ReadDwordValue(key.Get(), L"Flags", flags) && flags == 1;
 }
 
 bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
@@ -335,17 +330,15 @@ bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
     std::wstring path = std::wstring(SETTINGS_KEY) + L"\\" + id.c_str();
     // every level as itself: a link the user put in the key's place or on the way would lead
     // the elevated write into a key of the machine's
-    HKEY key;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_SET_VALUE, key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_SET_VALUE, *key.Receive()) != ERROR_SUCCESS)
         return false;
     DWORD flags = 1;
     const wchar_t version[] = L"*";
-    bool done = RegSetValueExW(key, L"Flags", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&flags), sizeof(flags))
-                    == ERROR_SUCCESS
-                && RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
-                                  sizeof(version)) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return done;
+    return RegSetValueExW(key.Get(), L"Flags", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&flags), sizeof(flags)) ==
+               ERROR_SUCCESS &&
+           RegSetValueExW(key.Get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version), sizeof(version)) ==
+               ERROR_SUCCESS;
 }
 
 bool APlugin_List::Unregister_Command(const AString &target, const std::wstring &windows_folder,
@@ -419,8 +412,8 @@ bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
     // file no user can replace, held so until it has ended
     Protected_Folder *lists = server_access_lists.load();
     std::wstring why;
-    HANDLE held = (lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(server, why);
-    if (held == INVALID_HANDLE_VALUE) {
+    Kernel_Handle held((lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(server, why));
+    if (!held) {
         GetProgramLog()->WriteEntry(L"Remove add-on",
                                     (L"Not unregistered by its server, which others than the administrators can "
                                      L"change; its keys go, the file stays: " + why)
@@ -428,13 +421,13 @@ bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
         return true;
     }
     // the system's regsvr32 as itself, never what an association the user may change names
-    HANDLE process = nullptr;
+    Kernel_Handle process;
     DWORD error = ERROR_SUCCESS;
-    if (Full_Path_Start::Start(program, parameters, SW_HIDE, &process, error)) {
-        WaitForSingleObject(process, INFINITE);
-        CloseHandle(process);
+    if (Full_Path_Start::Start(program, parameters, SW_HIDE, process.Receive(), error)) {
+        WaitForSingleObject(process.Get(), INFINITE);
+        process.Close();
     }
     // when the server could not be asked, the keys go all the same
-    CloseHandle(held);
+    held.Close();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "AStartup_Folder_Items.h"
 #include "ARegistry.h"
 #include "Checked_Removal.h"
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
 #include <windows.h>
@@ -120,15 +121,16 @@ bool AStartup_Folder_Items::Switch_Off(const AString &shortcut_path, const AStri
         return false;
 
     std::wstring record = std::wstring(STARTUP_FOLDER_KEY) + L"\\" + Record_Name(shortcut_path);
-    HKEY key;
+    Registry_Key key;
     bool written = false;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, record.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        written = Write_Text(key, L"backup", backup) && Write_Text(key, L"command", L" ")
-                  && Write_Text(key, L"item", std::wstring(display_name.c_str(), display_name.length))
-                  && Write_Text(key, L"location", Location(all_users))
-                  && Write_Text(key, L"path", std::wstring(shortcut_path.c_str(), shortcut_path.length));
-        RegCloseKey(key);
+                        nullptr, key.Receive(), nullptr) == ERROR_SUCCESS) {
+        written = Write_Text(key.Get(), L"backup", backup) && Write_Text(key.Get(), L"command", L" ") &&
+                  Write_Text(key.Get(), L"item", std::wstring(display_name.c_str(), display_name.length)) &&
+                  Write_Text(key.Get(), L"location", Location(all_users)) &&
+                  Write_Text(key.Get(), L"path", std::wstring(shortcut_path.c_str(), shortcut_path.length));
+        // closed before the record may be deleted by its path
+        key.Close();
     }
     if (written)
         return true;
@@ -146,19 +148,19 @@ bool AStartup_Folder_Items::Switch_On(const AString &shortcut_path, bool all_use
     std::wstring source = pss + Stored_Name(shortcut_path, all_users);
 
     std::wstring record = Record_Name(shortcut_path);
-    HKEY folder;
+    Registry_Key folder;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, STARTUP_FOLDER_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &folder, nullptr) != ERROR_SUCCESS)
+                        nullptr, folder.Receive(), nullptr) != ERROR_SUCCESS)
         return false;
-    HKEY key;
+    Registry_Key key;
     if (Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, (std::wstring(STARTUP_FOLDER_KEY) + L"\\" + record).c_str(),
-                                     KEY_QUERY_VALUE, key) == ERROR_SUCCESS) {
+                                     KEY_QUERY_VALUE, *key.Receive()) == ERROR_SUCCESS) {
         std::wstring backup;
         // only a file of the pss folder is taken back into a Startup folder
-        if (Read_Text(key, L"backup", backup) && Lower(backup).compare(0, pss.size(), Lower(pss)) == 0
-            && backup.find(L'\\', pss.size()) == std::wstring::npos && backup.size() > pss.size())
+        if (Read_Text(key.Get(), L"backup", backup) && Lower(backup).compare(0, pss.size(), Lower(pss)) == 0 &&
+            backup.find(L'\\', pss.size()) == std::wstring::npos && backup.size() > pss.size())
             source = backup;
-        RegCloseKey(key);
+        key.Close();
     }
 
     // neither end is followed through a link: the Startup folders are the users' to change
@@ -166,6 +168,6 @@ bool AStartup_Folder_Items::Switch_On(const AString &shortcut_path, bool all_use
     // the description goes only with the file back in place, or the shortcut is lost
     if (moved)
         Delete_Record(std::wstring(STARTUP_FOLDER_KEY) + L"\\" + record);
-    RegCloseKey(folder);
+    folder.Close();
     return moved;
 }

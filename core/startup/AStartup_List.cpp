@@ -3,6 +3,7 @@
 #include "AKey_Descr_Startup.h"
 #include "ARegistry.h"
 #include "AStartup_Folder_Items.h"
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
 #include <windows.h>
@@ -56,10 +57,9 @@ std::vector<std::wstring> Subkeys(HKEY key)
 // a description of that name is there already, or its place can't be looked at as itself
 bool Description_Taken(const std::wstring &description)
 {
-    HKEY key = nullptr;
-    LONG opened = Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, description.c_str(), KEY_QUERY_VALUE, key);
-    if (opened == ERROR_SUCCESS)
-        RegCloseKey(key);
+    Registry_Key key;
+    LONG opened =
+        Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, description.c_str(), KEY_QUERY_VALUE, *key.Receive());
     return opened != ERROR_FILE_NOT_FOUND;
 }
 
@@ -88,40 +88,39 @@ const std::vector<AStartup_List::Entry> &AStartup_List::Read()
 
 void AStartup_List::Read_Run_Values(HKEY root)
 {
-    HKEY key;
-    if (RegOpenKeyExW(root, RUN_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(root, RUN_KEY, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return;
     std::vector<wchar_t> name(16384);
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
         DWORD type = 0;
-        if (RegEnumValueW(key, index, name.data(), &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         std::wstring value_name(name.data(), length);
         std::wstring command;
         // the default value starts nothing
-        if (value_name.empty() || !Read_Text(key, value_name.c_str(), command))
+        if (value_name.empty() || !Read_Text(key.Get(), value_name.c_str(), command))
             continue;
         entries.push_back({std::make_unique<AKey_Descr_Startup>(root, AString(RUN_KEY), value_name.c_str(),
                                                                 AString(command.c_str()), static_cast<int>(type), 0),
                            true});
     }
-    RegCloseKey(key);
 }
 
 void AStartup_List::Read_Switched_Off_Values()
 {
-    HKEY list;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, STARTUP_REG_KEY, 0, KEY_READ, &list) != ERROR_SUCCESS)
+    Registry_Key list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, STARTUP_REG_KEY, 0, KEY_READ, list.Receive()) != ERROR_SUCCESS)
         return;
-    for (const std::wstring &subkey : Subkeys(list)) {
-        HKEY key;
-        if (RegOpenKeyExW(list, subkey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    for (const std::wstring &subkey : Subkeys(list.Get())) {
+        Registry_Key key;
+        if (RegOpenKeyExW(list.Get(), subkey.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
             continue;
         std::wstring hive, path, item, command;
-        bool complete = Read_Text(key, L"hkey", hive) && Read_Text(key, L"key", path) && Read_Text(key, L"item", item)
-                        && Read_Text(key, L"command", command);
-        RegCloseKey(key);
+        bool complete = Read_Text(key.Get(), L"hkey", hive) && Read_Text(key.Get(), L"key", path) &&
+                        Read_Text(key.Get(), L"item", item) && Read_Text(key.Get(), L"command", command);
+        key.Close();
         if (!complete || (hive != L"HKLM" && hive != L"HKCU"))
             continue;
         entries.push_back({std::make_unique<AKey_Descr_Startup>(hive == L"HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
@@ -129,7 +128,6 @@ void AStartup_List::Read_Switched_Off_Values()
                                                                 AString(command.c_str()), REG_SZ, 0),
                            false});
     }
-    RegCloseKey(list);
 }
 
 void AStartup_List::Read_Shortcuts(bool all_users)
@@ -159,25 +157,24 @@ void AStartup_List::Read_Shortcuts(bool all_users)
 
 void AStartup_List::Read_Switched_Off_Shortcuts()
 {
-    HKEY list;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, AStartup_Folder_Items::STARTUP_FOLDER_KEY, 0, KEY_READ, &list)
-        != ERROR_SUCCESS)
+    Registry_Key list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, AStartup_Folder_Items::STARTUP_FOLDER_KEY, 0, KEY_READ, list.Receive()) !=
+        ERROR_SUCCESS)
         return;
-    for (const std::wstring &subkey : Subkeys(list)) {
-        HKEY key;
-        if (RegOpenKeyExW(list, subkey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    for (const std::wstring &subkey : Subkeys(list.Get())) {
+        Registry_Key key;
+        if (RegOpenKeyExW(list.Get(), subkey.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
             continue;
         std::wstring path, item, location;
-        bool complete = Read_Text(key, L"path", path) && Read_Text(key, L"item", item);
-        Read_Text(key, L"location", location);
-        RegCloseKey(key);
+        bool complete = Read_Text(key.Get(), L"path", path) && Read_Text(key.Get(), L"item", item);
+        Read_Text(key.Get(), L"location", location);
+        key.Close();
         if (!complete || path.empty())
             continue;
         auto record = std::make_unique<AKey_Descr_File>(nullptr, AString(path.c_str()), item.c_str(), AString(), 0, 0);
         record->all_users = Same(location, AStartup_Folder_Items::Location(true));
         entries.push_back({std::move(record), false});
     }
-    RegCloseKey(list);
 }
 
 bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
@@ -188,19 +185,21 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
     std::wstring path(record.key_path.c_str(), record.key_path.length);
     std::wstring command(record.value_data.c_str(), record.value_data.length);
     std::wstring description = std::wstring(STARTUP_REG_KEY) + L"\\" + name;
-    HKEY key;
+    Registry_Key key;
     if (!on) {
         // a name that would nest keys, or one whose description is taken by a value of the
         // same name switched off before (it would be lost), stays on
         if (name.find(L'\\') != std::wstring::npos || Description_Taken(description))
             return false;
-        if (Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, description.c_str(), KEY_SET_VALUE, key) !=
+        if (Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, description.c_str(), KEY_SET_VALUE, *key.Receive()) !=
             ERROR_SUCCESS)
             return false;
-        bool written = Write_Text(key, L"command", command) && Write_Text(key, L"hkey", Hive_Short_Name(record.hive))
-                       && Write_Text(key, L"inimapping", L"0") && Write_Text(key, L"item", name)
-                       && Write_Text(key, L"key", path);
-        CloseKey(key);
+        bool written = Write_Text(key.Get(), L"command", command) &&
+                       Write_Text(key.Get(), L"hkey", Hive_Short_Name(record.hive)) &&
+                       Write_Text(key.Get(), L"inimapping", L"0") && Write_Text(key.Get(), L"item", name) &&
+                       Write_Text(key.Get(), L"key", path);
+        // closed before its description may be deleted by its path
+        key.Close();
         // without its description nothing would bring the value back: it stays
         if (!written) {
             Delete_Description(description);
@@ -216,13 +215,13 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
     }
     // the Run key as itself: through a link the command would land in another key, one of
     // the machine's for one
-    LONG opened = Registry_Without_Links::Create(record.hive, path.c_str(), KEY_SET_VALUE, key);
+    LONG opened = Registry_Without_Links::Create(record.hive, path.c_str(), KEY_SET_VALUE, *key.Receive());
     if (opened != ERROR_SUCCESS)
         return false;
     // a plain text value with its terminating NUL, as every reader of the Run keys expects
-    LONG status = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(command.c_str()),
+    LONG status = RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(command.c_str()),
                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-    CloseKey(key);
+    key.Close();
     if (status != ERROR_SUCCESS)
         return false;
     Delete_Description(description);

@@ -29,47 +29,39 @@ ScanWorker::ScanWorker(std::shared_ptr<const std::vector<FileSystem::FileIdentit
                        JobFinishedCallback job_finished, SetCurrentFolderCallback set_current_folder)
     : exclusions(std::move(exclusions)), masks(std::move(masks)), can_hand_over(std::move(can_hand_over)),
       hand_to_idle_worker(std::move(hand_to_idle_worker)), job_started(std::move(job_started)),
-      job_finished(std::move(job_finished)), set_current_folder(std::move(set_current_folder)),
-      quit_event(nullptr), work_event(nullptr), busy_event(nullptr), offer(Offer::None), ended(false),
-      quitting(false)
-{
-    try {
-        quit_event = Make_Event(true);
-        work_event = Make_Event(false);
-        busy_event = Make_Event(true);
-        thread = std::thread(&ScanWorker::ThreadProc, this);
-    } catch (...) {
-        for (HANDLE event : {quit_event, work_event, busy_event})
-            if (event)
-                CloseHandle(event);
-        throw;
-    }
+      job_finished(std::move(job_finished)), set_current_folder(std::move(set_current_folder)), offer(Offer::None),
+      ended(false), quitting(false) {
+    // an event made before a failure is closed with its member
+    quit_event.Reset(Make_Event(true));
+    work_event.Reset(Make_Event(false));
+    busy_event.Reset(Make_Event(true));
+    thread = std::thread(&ScanWorker::ThreadProc, this);
 }
 
 ScanWorker::~ScanWorker()
 {
     Quit();
-    CloseHandle(busy_event);
-    CloseHandle(work_event);
-    CloseHandle(quit_event);
+    busy_event.Close();
+    work_event.Close();
+    quit_event.Close();
 }
 
 void ScanWorker::Quit()
 {
     quitting = true;
-    SetEvent(quit_event);
+    SetEvent(quit_event.Get());
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
         thread.join();
 }
 
 bool ScanWorker::Is_Idle() const
 {
-    return !Is_Signalled(quit_event) && !Is_Signalled(busy_event);
+    return !Is_Signalled(quit_event.Get()) && !Is_Signalled(busy_event.Get());
 }
 
 bool ScanWorker::Is_Finished() const
 {
-    return Is_Signalled(quit_event);
+    return Is_Signalled(quit_event.Get());
 }
 
 bool ScanWorker::Take_Job(const std::wstring &job_folder)
@@ -81,7 +73,7 @@ bool ScanWorker::Take_Job(const std::wstring &job_folder)
         folder = job_folder;
         offer = Offer::Made;
     }
-    SetEvent(work_event);
+    SetEvent(work_event.Get());
     std::unique_lock<std::mutex> guard(offer_lock);
     offer_changed.wait(guard, [this] { return offer != Offer::Made; });
     bool taken = offer == Offer::Taken;
@@ -124,18 +116,18 @@ void ScanWorker::ThreadProc()
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
     for (;;) {
         // the quit event first, so that it wins when both are signalled
-        HANDLE events[2] = {quit_event, work_event};
+        HANDLE events[2] = {quit_event.Get(), work_event.Get()};
         if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             break;
-        SetEvent(busy_event);
+        SetEvent(busy_event.Get());
         if (Accept_Job())
             ScanFolder();
-        ResetEvent(busy_event);
+        ResetEvent(busy_event.Get());
     }
     // finished for good, whatever ended the loop: a hand-over that waits on this worker
     // must not wait forever
     quitting = true;
-    SetEvent(quit_event);
+    SetEvent(quit_event.Get());
     {
         std::lock_guard<std::mutex> guard(offer_lock);
         ended = true;

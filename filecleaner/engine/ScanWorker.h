@@ -5,6 +5,7 @@
 // through the five callbacks it gets at construction.
 
 #include "FileIdentity.h"
+#include "Kernel_Handle.h"
 #include "MaskExpression.h"
 
 #include <windows.h>
@@ -73,9 +74,9 @@ private:
     JobStartedCallback job_started;
     JobFinishedCallback job_finished;
     SetCurrentFolderCallback set_current_folder;
-    HANDLE quit_event;
-    HANDLE work_event;
-    HANDLE busy_event;
+    Kernel_Handle quit_event;
+    Kernel_Handle work_event;
+    Kernel_Handle busy_event;
     std::mutex offer_lock;
     std::condition_variable offer_changed;
     Offer offer;

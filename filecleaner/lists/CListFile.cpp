@@ -2,6 +2,7 @@
 
 #include "CProgramLog.h"
 #include "Checked_Removal.h"
+#include "Kernel_Handle.h"
 #include "Written_File.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
@@ -75,28 +76,28 @@ namespace {
 // The entry itself, when it is a plain file that the path names with no link on the way.
 HANDLE Open_Plain_File(const std::wstring &path, DWORD access)
 {
-    HANDLE file = Checked_Removal::Open_Entry(path, access | FILE_READ_ATTRIBUTES);
-    if (file == INVALID_HANDLE_VALUE)
-        return file;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    if (!GetFileInformationByHandle(file, &information) ||
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        !Checked_Removal::Is_Named_By(file, path)) {
-        CloseHandle(file);
+    Kernel_Handle file(Checked_Removal::Open_Entry(path, access | FILE_READ_ATTRIBUTES));
+    if (!file)
         return INVALID_HANDLE_VALUE;
-    }
-    return file;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!GetFileInformationByHandle(file.Get(), &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !Checked_Removal::Is_Named_By(file.Get(), path))
+        return INVALID_HANDLE_VALUE;
+    return file.Release();
 }
 
 // A second handle to the file for a C stream, which closes it when it is done.
 int Stream_Descriptor(HANDLE file, int flags)
 {
-    HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    Kernel_Handle copy;
+    if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), copy.Receive(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
         return -1;
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(copy), flags);
-    if (descriptor < 0)
-        CloseHandle(copy);
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(copy.Get()), flags);
+    // the descriptor owns the copy from here
+    if (descriptor >= 0)
+        copy.Release();
     return descriptor;
 }
 
@@ -248,19 +249,18 @@ bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &co
             Checked_Removal::Remove(path, Checked_Removal::Kind::Link, false);
         return true;
     }
-    HANDLE file = Written_File::Create_Temporary(path + L".new");
-    if (file == INVALID_HANDLE_VALUE)
+    Kernel_Handle file(Written_File::Create_Temporary(path + L".new"));
+    if (!file)
         return false;
-    if (!Write_Archive(file, column0, column1)) {
-        Written_File::Discard(file);
+    if (!Write_Archive(file.Get(), column0, column1)) {
+        Written_File::Discard(file.Release());
         return false;
     }
-    if (!Written_File::Replace_Through(file, path)) {
+    if (!Written_File::Replace_Through(file.Get(), path)) {
         Log(L"CListCtrl::Save");
-        Written_File::Discard(file);
+        Written_File::Discard(file.Release());
         return false;
     }
-    CloseHandle(file);
     return true;
 }
 
@@ -271,13 +271,13 @@ CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstri
     column1.clear();
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return Loaded::Missing;
-    HANDLE file = Open_Plain_File(path, GENERIC_READ);
-    if (file == INVALID_HANDLE_VALUE) {
+    Kernel_Handle file(Open_Plain_File(path, GENERIC_READ));
+    if (!file) {
         Log(L"CListCtrl::Load", (L"not a plain file, not read: " + path).c_str());
         return Loaded::Refused;
     }
-    int descriptor = Stream_Descriptor(file, _O_RDONLY | _O_TEXT);
-    CloseHandle(file);
+    int descriptor = Stream_Descriptor(file.Get(), _O_RDONLY | _O_TEXT);
+    file.Close();
     if (descriptor < 0)
         return Loaded::Refused;
     __gnu_cxx::stdio_filebuf<wchar_t> buffer(descriptor, std::ios::in);
@@ -317,29 +317,26 @@ std::wstring CListFile::Kept_Path(const std::wstring &path)
 bool CListFile::Keep_Damaged(const std::wstring &path, bool &made)
 {
     made = false;
-    HANDLE source = Open_Plain_File(path, GENERIC_READ);
-    if (source == INVALID_HANDLE_VALUE)
+    Kernel_Handle source(Open_Plain_File(path, GENERIC_READ));
+    if (!source)
         return false;
     const std::wstring kept = Kept_Path(path);
-    HANDLE earlier = Open_Plain_File(kept, GENERIC_READ);
-    if (earlier != INVALID_HANDLE_VALUE) {
-        bool same = Same_Bytes(source, earlier);
-        CloseHandle(earlier);
-        if (same) {
-            CloseHandle(source);
+    Kernel_Handle earlier(Open_Plain_File(kept, GENERIC_READ));
+    if (earlier) {
+        bool same = Same_Bytes(source.Get(), earlier.Get());
+        earlier.Close();
+        if (same)
             return true;
-        }
-        SetFilePointer(source, 0, nullptr, FILE_BEGIN);
+        SetFilePointer(source.Get(), 0, nullptr, FILE_BEGIN);
     }
-    HANDLE copy = Written_File::Create_Temporary(kept + L".new");
-    bool done =
-        copy != INVALID_HANDLE_VALUE && Copy_Bytes(source, copy) && Written_File::Replace_Through(copy, kept);
-    CloseHandle(source);
-    if (copy != INVALID_HANDLE_VALUE) {
+    Kernel_Handle copy(Written_File::Create_Temporary(kept + L".new"));
+    bool done = copy && Copy_Bytes(source.Get(), copy.Get()) && Written_File::Replace_Through(copy.Get(), kept);
+    source.Close();
+    if (copy) {
         if (done)
-            CloseHandle(copy);
+            copy.Close();
         else
-            Written_File::Discard(copy);
+            Written_File::Discard(copy.Release());
     }
     made = done;
     return done;

@@ -1,6 +1,7 @@
 #include "Shell_Token.h"
 
 #include <vector>
+#include "Kernel_Handle.h"
 #include "Platform_Host.h"
 
 namespace Shell_Token {
@@ -30,28 +31,24 @@ HANDLE Of_Window(HWND window, DWORD &error)
         error = ERROR_INVALID_WINDOW_HANDLE;
         return nullptr;
     }
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    Kernel_Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process) {
         error = GetLastError();
         return nullptr;
     }
-    HANDLE token = nullptr, own = nullptr, primary = nullptr;
-    if (!OpenProcessToken(process, TOKEN_DUPLICATE | TOKEN_QUERY, &token))
+    Kernel_Handle token, own;
+    HANDLE primary = nullptr;
+    if (!OpenProcessToken(process.Get(), TOKEN_DUPLICATE | TOKEN_QUERY, token.Receive()))
         error = GetLastError();
-    else if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own))
+    else if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, own.Receive()))
         error = GetLastError();
-    else if (!Same_User(token, own))
+    else if (!Same_User(token.Get(), own.Get()))
         error = ERROR_ACCESS_DENIED;
-    else if (!DuplicateTokenEx(token,
+    else if (!DuplicateTokenEx(token.Get(),
                                TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
                                    TOKEN_ADJUST_SESSIONID,
                                nullptr, SecurityImpersonation, TokenPrimary, &primary))
         error = GetLastError();
-    if (own)
-        CloseHandle(own);
-    if (token)
-        CloseHandle(token);
-    CloseHandle(process);
     if (!primary && error == ERROR_SUCCESS)
         error = ERROR_ACCESS_DENIED;
     return primary;
@@ -60,17 +57,17 @@ HANDLE Of_Window(HWND window, DWORD &error)
 HANDLE Own(DWORD &error)
 {
     error = ERROR_SUCCESS;
-    HANDLE own = nullptr, primary = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own)) {
+    Kernel_Handle own;
+    HANDLE primary = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, own.Receive())) {
         error = GetLastError();
         return nullptr;
     }
-    if (!DuplicateTokenEx(own,
+    if (!DuplicateTokenEx(own.Get(),
                           TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
                               TOKEN_ADJUST_SESSIONID,
                           nullptr, SecurityImpersonation, TokenPrimary, &primary))
         error = GetLastError();
-    CloseHandle(own);
     return primary;
 }
 

@@ -1,5 +1,6 @@
 #include "User_Start.h"
 
+#include "Kernel_Handle.h"
 #include "Shell_Token.h"
 
 #include <atomic>
@@ -32,7 +33,7 @@ bool Open_Address(const std::wstring &address, DWORD &error)
         error = GetLastError();
         return false;
     }
-    HANDLE token = token_source.load()(error);
+    Kernel_Handle token(token_source.load()(error));
     if (!token)
         return false;
     const std::wstring explorer = std::wstring(windows) + L"\\explorer.exe";
@@ -40,10 +41,10 @@ bool Open_Address(const std::wstring &address, DWORD &error)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessWithTokenW(token, 0, explorer.c_str(), &line[0], 0, nullptr, nullptr, &startup,
-                                                 &process);
+    const BOOL started =
+        CreateProcessWithTokenW(token.Get(), 0, explorer.c_str(), &line[0], 0, nullptr, nullptr, &startup, &process);
     error = started ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(token);
+    token.Close();
     if (started) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

@@ -5,6 +5,7 @@
 // Setupmate and the update both read it, and link nothing of each other.
 
 #include <windows.h>
+#include "Registry_Key.h"
 #include <string>
 #include <vector>
 
@@ -46,34 +47,32 @@ struct Entry {
 inline std::vector<Entry> All_In_View(REGSAM view)
 {
     std::vector<Entry> entries;
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Uninstall_List, 0, KEY_READ | view, &list) != ERROR_SUCCESS)
+    Registry_Key list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Uninstall_List, 0, KEY_READ | view, list.Receive()) != ERROR_SUCCESS)
         return entries;
     DWORD count = 0;
-    RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
+    RegQueryInfoKeyW(list.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr);
     for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(list, name, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        Registry_Key key;
+        if (RegOpenKeyExW(list.Get(), name, 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
             continue;
         std::wstring display_name;
-        if (Read_Text(key, L"DisplayName", display_name) && display_name == Display_Name) {
+        if (Read_Text(key.Get(), L"DisplayName", display_name) && display_name == Display_Name) {
             Entry entry;
             entry.view = view;
             entry.key.assign(name, length);
-            if (!Read_Text(key, L"UninstallString", entry.uninstall_string))
+            if (!Read_Text(key.Get(), L"UninstallString", entry.uninstall_string))
                 entry.uninstall_string.clear();
-            if (!Read_Text(key, L"InstallLocation", entry.location))
+            if (!Read_Text(key.Get(), L"InstallLocation", entry.location))
                 entry.location.clear();
             entries.push_back(entry);
         }
-        RegCloseKey(key);
     }
-    RegCloseKey(list);
     return entries;
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include "Folder_Path.h"
+#include "Kernel_Handle.h"
 #include <string>
 #include <vector>
 
@@ -11,13 +12,12 @@ namespace ProcessImage {
 // The full path of the process's image; empty when it cannot be read.
 inline std::wstring Of_Process(DWORD process_id)
 {
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    Kernel_Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process)
         return std::wstring();
     std::vector<wchar_t> path(32768, L'\0');
     DWORD size = static_cast<DWORD>(path.size());
-    BOOL done = ::QueryFullProcessImageNameW(process, 0, path.data(), &size);
-    ::CloseHandle(process);
+    BOOL done = ::QueryFullProcessImageNameW(process.Get(), 0, path.data(), &size);
     return done ? std::wstring(path.data(), size) : std::wstring();
 }
 
@@ -26,19 +26,15 @@ inline std::wstring Of_Process(DWORD process_id)
 // can do that) is not the program and is sent nothing.
 inline bool Is_Elevated(DWORD process_id)
 {
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    Kernel_Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process)
         return false;
-    HANDLE token = nullptr;
+    Kernel_Handle token;
     TOKEN_ELEVATION elevation = {};
     DWORD size = 0;
-    const bool elevated = ::OpenProcessToken(process, TOKEN_QUERY, &token) &&
-                          ::GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) &&
-                          elevation.TokenIsElevated != 0;
-    if (token)
-        ::CloseHandle(token);
-    ::CloseHandle(process);
-    return elevated;
+    return ::OpenProcessToken(process.Get(), TOKEN_QUERY, token.Receive()) &&
+           ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation), &size) &&
+           elevation.TokenIsElevated != 0;
 }
 
 // The full path of this process's image; empty when it cannot be read.

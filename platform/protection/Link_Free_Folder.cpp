@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <vector>
 #include "Checked_Removal.h"
+#include "Kernel_Handle.h"
 
 namespace {
 const NTSTATUS Status_Name_Collision = static_cast<NTSTATUS>(0xC0000035L);
@@ -19,12 +20,13 @@ HANDLE Checked(HANDLE entry, const std::wstring &path)
 {
     if (entry == INVALID_HANDLE_VALUE)
         return entry;
+    Kernel_Handle owned(entry);
     FILE_BASIC_INFO basic = {};
     if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         Checked_Removal::Is_Named_By(entry, path))
-        return entry;
-    CloseHandle(entry);
+        return owned.Release();
+    owned.Close();
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
 }
@@ -105,10 +107,10 @@ HANDLE Link_Free_Folder::Make(const std::wstring &path, const wchar_t *sddl, boo
     }
     // up to the deepest level that is there
     std::vector<std::wstring> missing;
-    HANDLE held = INVALID_HANDLE_VALUE;
+    Kernel_Handle held;
     for (;;) {
-        held = Open(at);
-        if (held != INVALID_HANDLE_VALUE)
+        held.Reset(Open(at));
+        if (held)
             break;
         const DWORD error = GetLastError();
         std::wstring parent, name;
@@ -122,26 +124,25 @@ HANDLE Link_Free_Folder::Make(const std::wstring &path, const wchar_t *sddl, boo
     while (!missing.empty()) {
         at += (at.back() == L'\\' ? L"" : L"\\") + missing.back();
         bool made = false;
-        HANDLE child = Make_In(held, missing.back(), at, missing.size() == 1 ? sddl : nullptr, false, made);
+        Kernel_Handle child(Make_In(held.Get(), missing.back(), at, missing.size() == 1 ? sddl : nullptr, false, made));
         const DWORD error = GetLastError();
-        CloseHandle(held);
-        if (child == INVALID_HANDLE_VALUE) {
+        held.Close();
+        if (!child) {
             SetLastError(error);
             return INVALID_HANDLE_VALUE;
         }
-        held = child;
+        held = std::move(child);
         missing.pop_back();
         if (missing.empty() && made_last)
             *made_last = made;
     }
-    return held;
+    return held.Release();
 }
 
 bool Link_Free_Folder::Ensure(const std::wstring &path)
 {
-    HANDLE folder = Make(path);
-    if (folder == INVALID_HANDLE_VALUE)
+    Kernel_Handle folder(Make(path));
+    if (!folder)
         return false;
-    CloseHandle(folder);
     return true;
 }

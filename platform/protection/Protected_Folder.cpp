@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <cwctype>
 #include "Checked_Removal.h"
+#include "Kernel_Handle.h"
 #include "Link_Free_Folder.h"
 #include "Platform_Host.h"
 
@@ -32,9 +33,10 @@ HANDLE Checked(HANDLE entry, const std::wstring &path, bool folder)
 {
     if (entry == INVALID_HANDLE_VALUE)
         return entry;
+    Kernel_Handle owned(entry);
     if (Is_Plain(entry, folder) && Checked_Removal::Is_Named_By(entry, path))
-        return entry;
-    CloseHandle(entry);
+        return owned.Release();
+    owned.Close();
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
 }
@@ -91,15 +93,14 @@ bool Protected_Folder::Create_With(const std::wstring &path, const wchar_t *sddl
     std::wstring parent = plain.substr(0, slash);
     if (parent.size() == 2)
         parent += L'\\';
-    HANDLE held = Link_Free_Folder::Open(parent);
-    if (held == INVALID_HANDLE_VALUE)
+    Kernel_Handle held(Link_Free_Folder::Open(parent));
+    if (!held)
         return false;
     bool made = false;
-    HANDLE folder = Link_Free_Folder::Make_In(held, plain.substr(slash + 1), plain, sddl, true, made);
-    CloseHandle(held);
-    if (folder == INVALID_HANDLE_VALUE)
+    Kernel_Handle folder(Link_Free_Folder::Make_In(held.Get(), plain.substr(slash + 1), plain, sddl, true, made));
+    held.Close();
+    if (!folder)
         return false;
-    CloseHandle(folder);
     return made;
 }
 
@@ -114,26 +115,25 @@ PSECURITY_DESCRIPTOR Protected_Folder::Read_Descriptor(HANDLE folder, const std:
 
 bool Protected_Folder::Check(const std::wstring &path, std::wstring &why)
 {
-    HANDLE folder = Checked_Removal::Open_Entry(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
-    if (folder == INVALID_HANDLE_VALUE) {
+    Kernel_Handle folder(Checked_Removal::Open_Entry(path, READ_CONTROL | FILE_READ_ATTRIBUTES));
+    if (!folder) {
         why = L"cannot be opened";
         return false;
     }
     bool admin_only = false;
-    if (!Is_Plain(folder, true)) {
+    if (!Is_Plain(folder.Get(), true)) {
         why = L"is a link or no folder";
-    } else if (!Checked_Removal::Is_Named_By(folder, path)) {
+    } else if (!Checked_Removal::Is_Named_By(folder.Get(), path)) {
         why = L"is reached through a link";
     } else if (!Keeps_Access_Lists()) {
         // no list to read, and no other user to keep out: the checks above are all there is
         admin_only = true;
-    } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(folder, path)) {
+    } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(folder.Get(), path)) {
         admin_only = Is_Admin_Only(descriptor, why);
         LocalFree(descriptor);
     } else {
         why = L"its access list cannot be read";
     }
-    CloseHandle(folder);
     return admin_only;
 }
 
@@ -228,18 +228,20 @@ HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::
         why = L"is not a full path on a drive";
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE file = Open_Held_File(path);
-    if (file == INVALID_HANDLE_VALUE) {
+    Kernel_Handle file(Open_Held_File(path));
+    if (!file) {
         why = L"cannot be opened as a plain file reached without a link";
         return INVALID_HANDLE_VALUE;
     }
     if (!Keeps_Access_Lists())
-        return file;
+        return file.Release();
     bool admin_written = true;
     std::wstring entry = path;
     Place place = Place::File_Or_Its_Folder;
     for (int level = 0; admin_written && !entry.empty(); ++level, entry = Parent_Folder(entry)) {
-        HANDLE opened = level == 0 ? file : Checked_Removal::Open_Entry(entry, READ_CONTROL | FILE_READ_ATTRIBUTES);
+        Kernel_Handle above(level == 0 ? nullptr
+                                       : Checked_Removal::Open_Entry(entry, READ_CONTROL | FILE_READ_ATTRIBUTES));
+        HANDLE opened = level == 0 ? file.Get() : above.Get();
         if (opened == INVALID_HANDLE_VALUE) {
             why = entry + L" cannot be opened";
             admin_written = false;
@@ -258,15 +260,13 @@ HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::
         }
         if (!admin_written)
             why = entry + L" " + reason;
-        if (level > 0)
-            CloseHandle(opened);
+        above.Close();
         // the file's own folder counts as the file: what is put beside it is loaded too
         if (level == 1)
             place = Place::Folder_Above;
     }
     if (admin_written)
-        return file;
-    CloseHandle(file);
+        return file.Release();
     return INVALID_HANDLE_VALUE;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "Checked_Removal.h"
+#include "Kernel_Handle.h"
 
 namespace {
 const NTSTATUS Status_Success = 0;
@@ -49,11 +50,11 @@ HANDLE Create_New(HANDLE folder, const std::wstring &name)
 HANDLE Create_Checked(HANDLE folder, const std::wstring &name, const std::wstring &path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        HANDLE file = Create_New(folder, name);
-        if (file != INVALID_HANDLE_VALUE) {
-            if (Checked_Removal::Is_Named_By(file, path))
-                return file;
-            Written_File::Discard(file);
+        Kernel_Handle file(Create_New(folder, name));
+        if (file) {
+            if (Checked_Removal::Is_Named_By(file.Get(), path))
+                return file.Release();
+            Written_File::Discard(file.Release());
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }

@@ -174,21 +174,20 @@ bool Is_Named_By(HANDLE entry, const std::wstring &path)
 
 Outcome Remove(const std::wstring &path, Kind kind, bool retry_attributes)
 {
-    HANDLE entry = Open_Entry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE) {
+    Kernel_Handle entry(Open_Entry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES));
+    if (!entry) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::Missing : Outcome::Failed;
     }
     Outcome outcome = Outcome::Refused;
     FILE_BASIC_INFO basic = {};
-    if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
-        Is_Kind(basic.FileAttributes, kind) && Is_Named_By(entry, path)) {
+    if (GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
+        Is_Kind(basic.FileAttributes, kind) && Is_Named_By(entry.Get(), path)) {
         // a folder goes the plain way: its name must stay until it is really empty
         int extended = kind == Kind::Folder ? -1 : 0;
-        outcome = Delete_Through(entry, basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
-                                                                                           : Outcome::Failed;
+        outcome = Delete_Through(entry.Get(), basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
+                                                                                                : Outcome::Failed;
     }
-    CloseHandle(entry);
     return outcome;
 }
 
@@ -238,46 +237,46 @@ bool Move_File(const std::wstring &from, const std::wstring &to)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    HANDLE file = Open_Entry(from, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES);
-    if (file == INVALID_HANDLE_VALUE)
+    Kernel_Handle file(Open_Entry(from, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES));
+    if (!file)
         return false;
-    HANDLE folder = Open_Entry(folder_path, FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES);
-    if (folder == INVALID_HANDLE_VALUE) {
+    Kernel_Handle folder(Open_Entry(folder_path, FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES));
+    if (!folder) {
         DWORD error = GetLastError();
-        CloseHandle(file);
+        file.Close();
         SetLastError(error);
         return false;
     }
     bool moved = false;
     DWORD error = ERROR_ACCESS_DENIED;
     FILE_BASIC_INFO file_basic = {}, folder_basic = {};
-    if (GetFileInformationByHandleEx(file, FileBasicInfo, &file_basic, sizeof(file_basic)) &&
-        Is_Kind(file_basic.FileAttributes, Kind::File) && Is_Named_By(file, from) &&
-        GetFileInformationByHandleEx(folder, FileBasicInfo, &folder_basic, sizeof(folder_basic)) &&
-        Is_Kind(folder_basic.FileAttributes, Kind::Folder) && Is_Named_By(folder, folder_path)) {
+    if (GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &file_basic, sizeof(file_basic)) &&
+        Is_Kind(file_basic.FileAttributes, Kind::File) && Is_Named_By(file.Get(), from) &&
+        GetFileInformationByHandleEx(folder.Get(), FileBasicInfo, &folder_basic, sizeof(folder_basic)) &&
+        Is_Kind(folder_basic.FileAttributes, Kind::Folder) && Is_Named_By(folder.Get(), folder_path)) {
         std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t));
         auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
         rename->ReplaceIfExists = FALSE;
-        rename->RootDirectory = folder;
+        rename->RootDirectory = folder.Get();
         rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
         std::copy(name.begin(), name.end(), rename->FileName);
         // straight to the system: the Win32 layer may take a relative name from the current folder
         IO_STATUS_BLOCK io = {};
-        NTSTATUS status = NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
+        NTSTATUS status = NtSetInformationFile(file.Get(), &io, rename, static_cast<ULONG>(buffer.size()),
                                                static_cast<FILE_INFORMATION_CLASS>(10)); // FileRenameInformation
         moved = status == 0;
         error = moved ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
     }
 
-    CloseHandle(folder);
-    CloseHandle(file);
+    // closed before the error is set again: a close may set its own
+    folder.Close();
+    file.Close();
     SetLastError(error);
     return moved;
 }
 
 Folder_Remover::Folder_Remover()
-    : folder(INVALID_HANDLE_VALUE), folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0),
-      drive_serial(0),
+    : folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0), drive_serial(0),
       name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1),
       no_listing(false), folder_listed(false)
 {
@@ -327,17 +326,13 @@ Folder_Remover::~Folder_Remover()
 
 void Folder_Remover::Let_Go()
 {
-    for (Held &file : held)
-        CloseHandle(file.entry);
     held.clear();
 }
 
 void Folder_Remover::Leave()
 {
     Let_Go();
-    if (folder != INVALID_HANDLE_VALUE)
-        CloseHandle(folder);
-    folder = INVALID_HANDLE_VALUE;
+    folder.Close();
     folder_checked = false;
     folder_path.clear();
     object_prefix.clear();
@@ -349,11 +344,11 @@ bool Folder_Remover::Enter(const std::wstring &path)
 {
     Leave();
     folder_path = path;
-    folder = Open_Entry(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
-    if (folder == INVALID_HANDLE_VALUE)
+    folder.Reset(Open_Entry(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
+    if (!folder)
         return false;
     FILE_BASIC_INFO basic = {};
-    folder_checked = GetFileInformationByHandleEx(folder, FileBasicInfo, &basic, sizeof(basic)) &&
+    folder_checked = GetFileInformationByHandleEx(folder.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
                      Is_Kind(basic.FileAttributes, Kind::Folder);
     if (!folder_checked)
         return false;
@@ -365,7 +360,7 @@ bool Folder_Remover::Enter(const std::wstring &path)
     ULONG length = 0;
     auto *object = reinterpret_cast<UNICODE_STRING *>(name_buffer.data());
     if (plain.size() > skip &&
-        NtQueryObject(folder, static_cast<OBJECT_INFORMATION_CLASS>(1), object, // ObjectNameInformation
+        NtQueryObject(folder.Get(), static_cast<OBJECT_INFORMATION_CLASS>(1), object, // ObjectNameInformation
                       static_cast<ULONG>(name_buffer.size() * sizeof(ULONGLONG)), &length) == Status_Success) {
         std::size_t count = object->Length / sizeof(wchar_t), tail = plain.size() - skip;
         if (count > tail && CompareStringOrdinal(object->Buffer + count - tail, static_cast<int>(tail),
@@ -390,16 +385,17 @@ bool Folder_Remover::Enter(const std::wstring &path)
             // the device already found to be the drive's volume
             folder_serial = drive_serial;
         else {
-            folder_checked = GetVolumeInformationByHandleW(folder, nullptr, 0, &folder_serial, nullptr, nullptr,
-                                                           nullptr, 0) &&
-                             folder_serial == drive_serial;
+            folder_checked =
+                GetVolumeInformationByHandleW(folder.Get(), nullptr, 0, &folder_serial, nullptr, nullptr, nullptr, 0) &&
+                folder_serial == drive_serial;
             if (folder_checked)
                 drive_device = object_prefix;
         }
         // the way there is checked with each file's own full name
     } else {
-        folder_checked = Is_Named_By(folder, path) && GetVolumeInformationByHandleW(folder, nullptr, 0, &folder_serial,
-                                                                                   nullptr, nullptr, nullptr, 0);
+        folder_checked =
+            Is_Named_By(folder.Get(), path) &&
+            GetVolumeInformationByHandleW(folder.Get(), nullptr, 0, &folder_serial, nullptr, nullptr, nullptr, 0);
     }
     if (folder_checked && folder_serial != serial) {
         // what the volume can do is learnt again on another volume
@@ -427,7 +423,7 @@ HANDLE Create_In(HANDLE folder, const std::wstring &name, ACCESS_MASK access, UL
 
 HANDLE Folder_Remover::Open_In_Folder(const std::wstring &name, DWORD share, LONG &status)
 {
-    return Create_In(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, 0, share,
+    return Create_In(folder.Get(), name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, 0, share,
                      FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
                      nullptr, status);
 }
@@ -449,7 +445,7 @@ std::size_t Folder_Remover::Hold(const std::vector<std::wstring> &paths)
     }
     if (taken == 0)
         return 0;
-    if (first_folder != folder_path || folder == INVALID_HANDLE_VALUE)
+    if (first_folder != folder_path || !folder)
         Enter(first_folder);
     // each file is checked by the name the system gives its open object
     if (!folder_checked || no_listing || object_prefix.empty())
@@ -463,10 +459,10 @@ std::size_t Folder_Remover::Hold(const std::vector<std::wstring> &paths)
     for (std::size_t i = 0; i < taken; ++i) {
         Split(Plain_Path(Literal_Path(paths[i])), folder_part, name);
         LONG status = 0;
-        HANDLE entry = Open_In_Folder(name, exclusive_open ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, status);
+        Kernel_Handle entry(Open_In_Folder(name, exclusive_open ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, status));
         // one that can't be opened so is left to Remove_File
-        if (entry != INVALID_HANDLE_VALUE)
-            held.push_back({name, entry, exclusive_open, 0, 0, 0});
+        if (entry)
+            held.push_back({name, std::move(entry), exclusive_open, 0, 0, 0});
     }
     if (!held.empty())
         Read_Listing();
@@ -484,16 +480,18 @@ void Folder_Remover::Read_Listing()
     // Read from the start through a handle never read before: the folder's own the first
     // time, then one opened on it afresh.
     IO_STATUS_BLOCK io = {};
-    HANDLE listing = folder;
+    HANDLE listing = folder.Get();
+    Kernel_Handle afresh;
     if (folder_listed) {
         UNICODE_STRING no_name = {0, 0, nullptr};
         OBJECT_ATTRIBUTES attributes;
-        InitializeObjectAttributes(&attributes, &no_name, 0, folder, nullptr);
-        if (NtCreateFile(&listing, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+        InitializeObjectAttributes(&attributes, &no_name, 0, folder.Get(), nullptr);
+        if (NtCreateFile(afresh.Receive(), FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr, 0,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
                          FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
                          0) != Status_Success)
             return;
+        listing = afresh.Get();
     }
     folder_listed = true;
     std::size_t names = 0;
@@ -529,8 +527,7 @@ void Folder_Remover::Read_Listing()
             at += entry->NextEntryOffset;
         }
     }
-    if (listing != folder)
-        CloseHandle(listing);
+    afresh.Close();
     if (!complete) {
         // nor for the folder's other files
         no_listing = true;
@@ -546,14 +543,15 @@ Outcome Folder_Remover::Remove_Held(Held &file, const std::wstring &plain, const
 {
     exclusive = file.exclusive;
     Outcome outcome = Outcome::Refused;
-    if (Is_Kind(file.attributes, Kind::File) && (Has_Object_Name(file.entry, plain) || Has_Name(file.entry, plain))) {
+    if (Is_Kind(file.attributes, Kind::File) &&
+        (Has_Object_Name(file.entry.Get(), plain) || Has_Name(file.entry.Get(), plain))) {
         if (expected && (serial != expected->serial || file.index != expected->index))
             outcome = Outcome::Replaced;
         else
-            outcome = Delete_Through(file.entry, file.attributes, retry_attributes, extended) ? Outcome::Removed
-                                                                                                 : Outcome::Failed;
+            outcome = Delete_Through(file.entry.Get(), file.attributes, retry_attributes, extended) ? Outcome::Removed
+                                                                                                    : Outcome::Failed;
     }
-    CloseHandle(file.entry);
+    file.entry.Close();
     return outcome;
 }
 
@@ -563,8 +561,8 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     std::wstring folder_part, name;
     if (literal.empty() || !Split(Plain_Path(literal), folder_part, name))
         return Outcome::Failed;
-    if (folder_part != folder_path || folder == INVALID_HANDLE_VALUE) {
-        if (!Enter(folder_part) && folder == INVALID_HANDLE_VALUE) {
+    if (folder_part != folder_path || !folder) {
+        if (!Enter(folder_part) && !folder) {
             DWORD error = GetLastError();
             // the folder is gone, and the file with it
             return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::Missing
@@ -577,12 +575,12 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     for (auto file = held.begin(); file != held.end(); ++file) {
         if (file->name != name)
             continue;
-        Held taken = *file;
+        Held taken = std::move(*file);
         held.erase(file);
         if (taken.found == 1 && (!expected || taken.index != 0))
             return Remove_Held(taken, plain, expected, retry_attributes);
         // what the name holds was not read: the file's own facts tell
-        CloseHandle(taken.entry);
+        taken.entry.Close();
         break;
     }
 
@@ -591,8 +589,9 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     // is taken is gone by name once this handle is closed.
     exclusive = extended < 0;
     LONG status = 0;
-    HANDLE entry = Open_In_Folder(name, exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, status);
-    if (entry == INVALID_HANDLE_VALUE) {
+    Kernel_Handle entry(
+        Open_In_Folder(name, exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, status));
+    if (!entry) {
         DWORD error = RtlNtStatusToDosError(status);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return Outcome::Missing;
@@ -600,13 +599,13 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     }
     Outcome outcome = Outcome::Refused;
     FILE_BASIC_INFO basic = {};
-    if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
-        Is_Kind(basic.FileAttributes, Kind::File) && Has_Name(entry, plain)) {
+    if (GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
+        Is_Kind(basic.FileAttributes, Kind::File) && Has_Name(entry.Get(), plain)) {
         bool same = true;
         if (expected) {
             IO_STATUS_BLOCK io = {};
             FILE_INTERNAL_INFORMATION internal = {};
-            same = NtQueryInformationFile(entry, &io, &internal, sizeof(internal), FileInternalInformation) ==
+            same = NtQueryInformationFile(entry.Get(), &io, &internal, sizeof(internal), FileInternalInformation) ==
                        Status_Success &&
                    serial == expected->serial &&
                    static_cast<ULONGLONG>(internal.IndexNumber.QuadPart) == expected->index;
@@ -614,10 +613,9 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
         if (!same)
             outcome = Outcome::Replaced;
         else
-            outcome = Delete_Through(entry, basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
-                                                                                               : Outcome::Failed;
+            outcome = Delete_Through(entry.Get(), basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
+                                                                                                    : Outcome::Failed;
     }
-    CloseHandle(entry);
     return outcome;
 }
 }

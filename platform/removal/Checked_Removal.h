@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include "Folder_Path.h"
+#include "Kernel_Handle.h"
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ private:
     // a file opened by Hold, and what the folder's listing said its name holds
     struct Held {
         std::wstring name;
-        HANDLE entry;
+        Kernel_Handle entry;
         bool exclusive;
         // how often the listing read while the file was held has the name
         int found;
@@ -100,7 +101,7 @@ private:
     Outcome Remove_Held(Held &held, const std::wstring &plain, const File_Identity *expected, bool retry_attributes);
 
     std::wstring folder_path;
-    HANDLE folder;
+    Kernel_Handle folder;
     bool folder_checked;
     DWORD serial;
     // the extended disposition (POSIX semantics, read-only ignored): 0 untried, 1 works, -1 not here

@@ -2,7 +2,9 @@
 
 #include "Checked_Removal.h"
 #include "Folder_Path.h"
+#include "Kernel_Handle.h"
 #include "Known_Folder.h"
+#include "Registry_Key.h"
 #include "Platform_Host.h"
 
 #include <knownfolders.h>
@@ -132,16 +134,16 @@ bool Identify_Place(const std::wstring &path, Identity &identity)
 {
     if (path.empty())
         return false;
-    HANDLE entry = Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES));
+    if (!entry)
         return false;
     FILE_BASIC_INFO basic = {};
-    bool plain = GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
+    bool plain = GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
                  (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && Checked_Removal::Is_Named_By(entry, path);
+                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                 Checked_Removal::Is_Named_By(entry.Get(), path);
     if (plain)
-        identity = Identify_Handle(entry, path);
-    CloseHandle(entry);
+        identity = Identify_Handle(entry.Get(), path);
     return plain && identity.known;
 }
 
@@ -157,15 +159,13 @@ int Find(const std::vector<Identity> &identities, const Identity &folder)
 
 Identity Identify(const std::wstring &path)
 {
-    HANDLE entry = Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE) {
+    Kernel_Handle entry(Checked_Removal::Open_Entry(path, FILE_READ_ATTRIBUTES));
+    if (!entry) {
         Identity identity;
         identity.path = Folder_Path::Long_Path(path);
         return identity;
     }
-    Identity identity = Identify_Handle(entry, path);
-    CloseHandle(entry);
-    return identity;
+    return Identify_Handle(entry.Get(), path);
 }
 
 Identity Identify_Target(const std::wstring &path)
@@ -175,14 +175,12 @@ Identity Identify_Target(const std::wstring &path)
     std::wstring literal = Checked_Removal::Literal_Path(path);
     if (literal.empty())
         return identity;
-    HANDLE entry = CreateFileW(literal.c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(CreateFileW(literal.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry)
         return identity;
-    identity = Identify_Handle(entry, path);
-    CloseHandle(entry);
-    return identity;
+    return Identify_Handle(entry.Get(), path);
 }
 
 std::vector<std::wstring> Protected_Folders()

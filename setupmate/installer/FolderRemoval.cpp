@@ -5,6 +5,7 @@
 #include <vector>
 #include "Checked_Removal.h"
 #include "InstallerNames.h"
+#include "Kernel_Handle.h"
 
 namespace FolderRemoval {
 
@@ -16,27 +17,27 @@ enum class Folder_State { Missing, Plain, Link };
 // A folder opened as itself: Plain only when it is no link and none lies on the way to it.
 Folder_State State_Of(const std::wstring &folder)
 {
-    HANDLE entry = Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES));
+    if (!entry)
         return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
                    ? Folder_State::Missing
                    : Folder_State::Link;
     FILE_BASIC_INFO basic = {};
-    bool plain = GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
+    bool plain = GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
                  (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && Checked_Removal::Is_Named_By(entry, folder);
-    CloseHandle(entry);
+                 !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                 Checked_Removal::Is_Named_By(entry.Get(), folder);
     return plain ? Folder_State::Plain : Folder_State::Link;
 }
 
 // The folder's own path on its volume, so the checks below it compare with what it is.
 std::wstring Real_Path(const std::wstring &folder)
 {
-    HANDLE entry = Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES));
+    if (!entry)
         return std::wstring();
-    std::wstring path = Checked_Removal::Final_Path(entry, folder);
-    CloseHandle(entry);
+    std::wstring path = Checked_Removal::Final_Path(entry.Get(), folder);
+    entry.Close();
     return path;
 }
 }

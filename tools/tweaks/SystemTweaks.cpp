@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include "Kernel_Handle.h"
 #include "Registry_Without_Links.h"
 #include "Tweak_Table.h"
 
@@ -86,25 +87,24 @@ bool SystemTweaks::Read_File(std::vector<OpimizeHKeyRecord> &records, int &group
 {
     records.clear();
     groups = 0;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    Kernel_Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return false;
     LARGE_INTEGER size = {};
-    GetFileSizeEx(file, &size);
+    GetFileSizeEx(file.Get(), &size);
     long long count = size.QuadPart / RECORD_SIZE;
     bool read = true;
     for (long long i = 0; i < count && read; ++i) {
         OpimizeHKeyRecord record;
         DWORD got = 0;
-        read = ReadFile(file, &record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
+        read = ReadFile(file.Get(), &record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
         if (read)
             records.push_back(record);
     }
     DWORD got = 0;
     uint32_t set = 0;
-    if (read && ReadFile(file, &set, sizeof(set), &got, nullptr) && got == sizeof(set))
+    if (read && ReadFile(file.Get(), &set, sizeof(set), &got, nullptr) && got == sizeof(set))
         groups = static_cast<int>(set);
-    CloseHandle(file);
     return read;
 }
 
@@ -180,12 +180,11 @@ bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
 {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return true;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    Kernel_Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return false;
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file, &size)) {
-        CloseHandle(file);
+    if (!GetFileSizeEx(file.Get(), &size)) {
         return false;
     }
     long long count = size.QuadPart / RECORD_SIZE;
@@ -193,7 +192,7 @@ bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
     OpimizeHKeyDescriptor buffer;
     for (long long i = 0; i < count && ok; ++i) {
         DWORD got = 0;
-        ok = ReadFile(file, &buffer.record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
+        ok = ReadFile(file.Get(), &buffer.record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
         if (!ok || !(buffer.record.group & static_cast<uint32_t>(restore)))
             continue;
         int row = Table_Row(buffer.record);
@@ -207,12 +206,13 @@ bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
     uint32_t old_set = 0;
     DWORD got = 0;
     if (ok && size.QuadPart >= count * RECORD_SIZE + 4)
-        ReadFile(file, &old_set, sizeof(old_set), &got, nullptr);
+        ReadFile(file.Get(), &old_set, sizeof(old_set), &got, nullptr);
     if (ok) {
         uint32_t set = (old_set & ~static_cast<uint32_t>(restore)) | static_cast<uint32_t>(still_optimized);
         LARGE_INTEGER at;
         at.QuadPart = count * RECORD_SIZE;
-        ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && Write_All(file, &set, sizeof(set));
+        ok = SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) && Write_All(file.Get(), &set, sizeof(set));
     }
-    return CloseHandle(file) && ok;
+    // a write the close could not finish is no restore
+    return CloseHandle(file.Release()) && ok;
 }

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include "Checked_Removal.h"
 #include "Folder_Path.h"
+#include "Registry_Key.h"
 #include "Leftovers_Folder.h"
 #include "ResolveShortcut.h"
 
@@ -78,28 +79,24 @@ bool Is_Shared_Key_Name(const std::wstring &name)
 // the way to it, is never deleted through.
 HKEY Open_Key_Without_Links(HKEY root, const std::wstring &path, REGSAM access)
 {
-    HKEY key = root;
+    // the level reached below root, none at first
+    Registry_Key key;
     size_t start = 0;
     while (start < path.size()) {
         size_t end = path.find(L'\\', start);
         if (end == std::wstring::npos)
             end = path.size();
         bool last = end == path.size();
-        HKEY next = nullptr;
-        LONG result = RegOpenKeyExW(key, path.substr(start, end - start).c_str(), REG_OPTION_OPEN_LINK,
-                                    last ? access : KEY_QUERY_VALUE, &next);
-        if (key != root)
-            RegCloseKey(key);
-        if (result != ERROR_SUCCESS)
+        Registry_Key next;
+        LONG result = RegOpenKeyExW(key ? key.Get() : root, path.substr(start, end - start).c_str(),
+                                    REG_OPTION_OPEN_LINK, last ? access : KEY_QUERY_VALUE, next.Receive());
+        key.Close();
+        if (result != ERROR_SUCCESS || Is_Registry_Link(next.Get()))
             return nullptr;
-        if (Is_Registry_Link(next)) {
-            RegCloseKey(next);
-            return nullptr;
-        }
-        key = next;
+        key = std::move(next);
         start = end + 1;
     }
-    return key == root ? nullptr : key;
+    return key.Release();
 }
 
 // The calling thread runs as the token's user while it lives; Active says whether it does.
@@ -138,17 +135,13 @@ ALeftovers_Search::ALeftovers_Search(const std::wstring &key_name, const std::ws
 ALeftovers_Search::~ALeftovers_Search()
 {
     Stop();
-    if (user_token)
-        CloseHandle(user_token);
 }
 
 void ALeftovers_Search::Limit_To_User(HANDLE token)
 {
     Wait();
-    if (user_token)
-        CloseHandle(user_token);
     user_only = true;
-    user_token = token;
+    user_token.Reset(token);
 }
 
 bool ALeftovers_Search::May_Delete(const std::wstring &entry)
@@ -158,23 +151,19 @@ bool ALeftovers_Search::May_Delete(const std::wstring &entry)
                 : entry.compare(0, hkcu, HKCU_PREFIX) == 0 ? HKEY_CURRENT_USER
                                                            : nullptr;
     if (root) {
-        HKEY key = nullptr;
+        Registry_Key key;
         const std::wstring path = entry.substr(root == HKEY_LOCAL_MACHINE ? hklm : hkcu);
-        if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
+        return RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, key.Receive()) == ERROR_SUCCESS;
     }
     std::wstring path = entry;
     if (!path.empty() && path.back() == L'\\')
         path.pop_back();
     // the right to delete it, or to delete what its folder holds
-    HANDLE opened = CreateFileW(Checked_Removal::Literal_Path(path).c_str(), DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
+    Kernel_Handle opened(CreateFileW(Checked_Removal::Literal_Path(path).c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!opened)
         return false;
-    CloseHandle(opened);
     return true;
 }
 
@@ -245,7 +234,7 @@ void ALeftovers_Search::FindLeftovers()
 {
     // a per-user entry's names and folder are the user's choice: searched as the user, and
     // nothing listed when that cannot be
-    As_User as_user(user_token);
+    As_User as_user(user_token.Get());
     if (user_only && !as_user.Active()) {
         progress = 100;
         return;
@@ -319,22 +308,19 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
     };
     std::vector<wchar_t> name(4096);
     auto enter = [&](const std::wstring &key_path, std::vector<Level> &levels) {
-        HKEY key;
+        Registry_Key key;
         // a registry link is opened as itself, so neither it nor where it points is walked
-        if (RegOpenKeyExW(root, key_path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(root, key_path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, key.Receive()) != ERROR_SUCCESS ||
+            Is_Registry_Link(key.Get()))
             return;
-        if (Is_Registry_Link(key)) {
-            RegCloseKey(key);
-            return;
-        }
         Level level;
         level.path = key_path;
         DWORD subkeys = 0;
-        level.complete = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+        level.complete = RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                                           nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
         for (DWORD index = 0; level.complete && index < subkeys; ++index) {
             DWORD length = static_cast<DWORD>(name.size());
-            LONG result = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            LONG result = RegEnumKeyExW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
             if (result == ERROR_NO_MORE_ITEMS)
                 break;
             if (result != ERROR_SUCCESS)
@@ -342,7 +328,7 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
             else
                 level.names.emplace_back(name.data(), length);
         }
-        RegCloseKey(key);
+        key.Close();
         // what lies below the bound is not looked at: the key is not known whole
         if (levels.size() + 1 >= Checked_Removal::Walk_Depth_Limit && !level.names.empty()) {
             level.names.clear();
@@ -489,7 +475,7 @@ void ALeftovers_Search::Remove_Keys()
         keys.swap(key_list);
     }
     // the user's own leftovers go with the user's own rights, never more
-    As_User as_user(user_token);
+    As_User as_user(user_token.Get());
     if (user_only && !as_user.Active()) {
         std::lock_guard<std::mutex> guard(lock);
         failed_list.insert(failed_list.end(), keys.begin(), keys.end());
@@ -513,11 +499,9 @@ void ALeftovers_Search::Remove_Keys()
             continue;
         }
         // a key that still has subkeys is not deleted: it was kept below, or appeared since
-        HKEY key = Open_Key_Without_Links(root, path, DELETE | KEY_QUERY_VALUE);
-        if (!key || !Delete_Open_Key(key))
+        Registry_Key key(Open_Key_Without_Links(root, path, DELETE | KEY_QUERY_VALUE));
+        if (!key || !Delete_Open_Key(key.Get()))
             failed.push_back(text);
-        if (key)
-            RegCloseKey(key);
     }
     std::lock_guard<std::mutex> guard(lock);
     failed_list.insert(failed_list.end(), failed.begin(), failed.end());
@@ -544,7 +528,7 @@ void ALeftovers_Search::Remove_Files()
         files.swap(file_list);
         shortcuts = shortcut_list;
     }
-    As_User as_user(user_token);
+    As_User as_user(user_token.Get());
     if (user_only && !as_user.Active()) {
         std::lock_guard<std::mutex> guard(lock);
         failed_list.insert(failed_list.end(), files.begin(), files.end());

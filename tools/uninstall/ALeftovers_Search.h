@@ -7,6 +7,7 @@
 // keeps everything above it.
 
 #include <windows.h>
+#include "Kernel_Handle.h"
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -98,6 +99,6 @@ private:
     bool custom_places = false;
     std::vector<std::pair<HKEY, std::wstring>> registry_places;
     bool user_only = false;
-    HANDLE user_token = nullptr;
+    Kernel_Handle user_token;
     Delete_Right delete_right = &ALeftovers_Search::May_Delete;
 };

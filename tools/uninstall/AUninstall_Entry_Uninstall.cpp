@@ -7,6 +7,7 @@
 #include <vector>
 #include "AsLanguage_Manager.h"
 #include "CProgramLog.h"
+#include "Kernel_Handle.h"
 #include "Private_Temp_Folder.h"
 #include "Protected_Folder.h"
 #include "Shell_Token.h"
@@ -75,40 +76,37 @@ void UninstallerThread(AUninstall_Entry *entry)
 
 void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait)
 {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    Kernel_Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return;
     PROCESSENTRY32W process = {};
     process.dwSize = sizeof(process);
     ULARGE_INTEGER start_time;
     start_time.LowPart = started.dwLowDateTime;
     start_time.HighPart = started.dwHighDateTime;
-    for (BOOL more = Process32FirstW(snapshot, &process); more; more = Process32NextW(snapshot, &process)) {
+    for (BOOL more = Process32FirstW(snapshot.Get(), &process); more; more = Process32NextW(snapshot.Get(), &process)) {
         if (!Is_Handover_Name(process.szExeFile))
             continue;
-        HANDLE handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID);
+        Kernel_Handle handle(
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
         if (!handle)
             continue;
         // one that ran before the uninstaller is somebody else's
         FILETIME created, exited, kernel, user;
         ULARGE_INTEGER created_time = {};
-        if (GetProcessTimes(handle, &created, &exited, &kernel, &user)) {
+        if (GetProcessTimes(handle.Get(), &created, &exited, &kernel, &user)) {
             created_time.LowPart = created.dwLowDateTime;
             created_time.HighPart = created.dwHighDateTime;
         }
-        if (created_time.QuadPart < start_time.QuadPart) {
-            CloseHandle(handle);
+        if (created_time.QuadPart < start_time.QuadPart)
             continue;
-        }
         DWORD code = 0;
-        if (WaitForSingleObject(handle, wait) == WAIT_OBJECT_0 && GetExitCodeProcess(handle, &code))
+        if (WaitForSingleObject(handle.Get(), wait) == WAIT_OBJECT_0 && GetExitCodeProcess(handle.Get(), &code))
             result = code;
         else
             Log(L"Uninstall", L"The uninstaller's follow-up process did not end in time");
-        CloseHandle(handle);
         break;
     }
-    CloseHandle(snapshot);
 }
 
 void AUninstall_Entry::Start_Uninstall()
@@ -184,39 +182,39 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     BOOL created = FALSE;
     // elevated only a program nobody but the administrators can replace, or put a DLL
     // beside, held so until it has started; any other runs with the user's own rights
-    HANDLE held = INVALID_HANDLE_VALUE;
+    Kernel_Handle held;
     std::wstring why_not_elevated;
     if (machine_wide) {
         Protected_Folder *lists = access_lists.load();
-        held = (lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(program, why_not_elevated);
-        if (held == INVALID_HANDLE_VALUE)
+        held.Reset((lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(program, why_not_elevated));
+        if (!held)
             Log(L"Uninstall", display_name + L": run with the user's own rights, as its program " + why_not_elevated);
     }
-    if (held != INVALID_HANDLE_VALUE) {
+    if (held) {
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
         if (!Make_Protected_Folder(temp_folder)) {
-            CloseHandle(held);
+            held.Close();
             return Refuse(GetLastError(), 1823);
         }
         std::vector<wchar_t> environment = Environment_With_Temp(temp_folder);
         created = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                                  environment.data(), nullptr, &startup, &process);
         DWORD error_of_start = GetLastError();
-        CloseHandle(held);
+        held.Close();
         SetLastError(error_of_start);
     } else {
         // registered for this user alone, by whatever the user ran, or lying where users
         // write: only with the user's own rights
         DWORD error = ERROR_SUCCESS;
         User_Token_Source source = user_token_source.load();
-        HANDLE token = source ? source(error) : nullptr;
+        Kernel_Handle token(source ? source(error) : nullptr);
         if (!token)
             return machine_wide ? Refuse(error, 1920, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
         // no environment given: the user's own, made from the token's profile
-        created = CreateProcessWithTokenW(token, 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                          nullptr, &startup, &process);
+        created = CreateProcessWithTokenW(token.Get(), 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT,
+                                          nullptr, nullptr, &startup, &process);
         DWORD error_of_start = GetLastError();
-        CloseHandle(token);
+        token.Close();
         // a machine's uninstaller that asks for elevation is not given it
         if (!created && machine_wide)
             return Refuse(error_of_start, 1920, why_not_elevated);
@@ -229,13 +227,14 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         Remove_Protected_Folder(temp_folder);
         return last_error;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    Kernel_Handle child(process.hProcess), child_thread(process.hThread);
+    WaitForSingleObject(child.Get(), INFINITE);
     DWORD result = 0;
-    if (!GetExitCodeProcess(process.hProcess, &result))
+    if (!GetExitCodeProcess(child.Get(), &result))
         result = GetLastError();
     WaitForNamedProcess(result, started, handover_wait);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    child.Close();
+    child_thread.Close();
     if (!Remove_Protected_Folder(temp_folder))
         Log(L"Uninstall", L"The uninstaller's temporary folder could not be removed: " + temp_folder);
     if (Uninstall_Command::Lower_File_Name(program) == L"msiexec.exe" &&

@@ -4,6 +4,7 @@
 #include <vector>
 #include "ARegistry.h"
 #include "StartMenuShortcuts.h"
+#include "Registry_Key.h"
 
 const wchar_t *const AUninstall_List::UNINSTALL_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
@@ -16,54 +17,53 @@ const DWORD LONGEST_TEXT_BYTES = 64 * 1024;
 void Read_Root(AUninstall_List &list, HKEY root, bool view_64)
 {
     REGSAM access = KEY_READ | (view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
-    HKEY uninstall;
-    if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, access, &uninstall) != ERROR_SUCCESS)
+    Registry_Key uninstall;
+    if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, access, uninstall.Receive()) != ERROR_SUCCESS)
         return;
     bool machine = root == HKEY_LOCAL_MACHINE;
     for (DWORD index = 0;; ++index) {
         wchar_t name[2048];
         DWORD length = 2048;
-        if (RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(uninstall.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         std::wstring key_name(name, length);
-        HKEY sub;
-        if (RegOpenKeyExW(root, (std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name).c_str(), 0,
-                          access, &sub) != ERROR_SUCCESS)
+        Registry_Key sub;
+        if (RegOpenKeyExW(root, (std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name).c_str(), 0, access,
+                          sub.Receive()) != ERROR_SUCCESS)
             continue;
         // a DWORD of another type or size counts as missing, as Windows reads these
         DWORD no_remove = 0;
         bool skip = list.Is_Duplicate(key_name);
         if (!skip && !machine)
-            skip = ReadDwordValue(sub, L"NoRemove", no_remove) && no_remove == 1;
+            skip = ReadDwordValue(sub.Get(), L"NoRemove", no_remove) && no_remove == 1;
         AUninstall_Texts texts;
         if (!skip) {
-            texts.uninstall_command = Read_Uninstall_Text(sub, L"UninstallString");
-            texts.comments = Read_Uninstall_Text(sub, L"Comments");
-            texts.contact = Read_Uninstall_Text(sub, L"Contact");
-            texts.display_name = Read_Uninstall_Text(sub, L"DisplayName");
+            texts.uninstall_command = Read_Uninstall_Text(sub.Get(), L"UninstallString");
+            texts.comments = Read_Uninstall_Text(sub.Get(), L"Comments");
+            texts.contact = Read_Uninstall_Text(sub.Get(), L"Contact");
+            texts.display_name = Read_Uninstall_Text(sub.Get(), L"DisplayName");
             skip = machine && texts.display_name == OWN_DISPLAY_NAME;
         }
         if (skip) {
-            RegCloseKey(sub);
+            sub.Close();
             continue;
         }
-        texts.version = Read_Uninstall_Text(sub, L"DisplayVersion");
-        texts.help_link = Read_Uninstall_Text(sub, L"HelpLink");
-        texts.install_location = Read_Uninstall_Text(sub, L"InstallLocation");
-        texts.install_source = Read_Uninstall_Text(sub, L"InstallSource");
-        texts.publisher = Read_Uninstall_Text(sub, L"Publisher");
-        texts.display_icon = Read_Uninstall_Text(sub, L"DisplayIcon");
+        texts.version = Read_Uninstall_Text(sub.Get(), L"DisplayVersion");
+        texts.help_link = Read_Uninstall_Text(sub.Get(), L"HelpLink");
+        texts.install_location = Read_Uninstall_Text(sub.Get(), L"InstallLocation");
+        texts.install_source = Read_Uninstall_Text(sub.Get(), L"InstallSource");
+        texts.publisher = Read_Uninstall_Text(sub.Get(), L"Publisher");
+        texts.display_icon = Read_Uninstall_Text(sub.Get(), L"DisplayIcon");
         texts.key_name = key_name;
         int update = 0;
         DWORD component = 0;
-        if (ReadDwordValue(sub, L"SystemComponent", component))
+        if (ReadDwordValue(sub.Get(), L"SystemComponent", component))
             update = component != 0 ? 1 : 0;
         else
             update = key_name.compare(0, 2, L"KB") == 0 || texts.display_name.find(L" (KB") != std::wstring::npos;
         list.Add(new AUninstall_Entry(view_64, machine, texts, update, list.Get_Owner()));
-        RegCloseKey(sub);
+        sub.Close();
     }
-    RegCloseKey(uninstall);
 }
 }
 

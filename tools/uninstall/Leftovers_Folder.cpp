@@ -4,10 +4,12 @@
 #include <vector>
 #include "Checked_Removal.h"
 #include "Folder_Path.h"
+#include "Kernel_Handle.h"
 #include "Known_Folder.h"
 #include "Protected_Tree.h"
 #include "Uninstall_Command.h"
 #include "AUninstall_List.h"
+#include "Registry_Key.h"
 
 namespace {
 using Folder_Identity = Protected_Tree::Identity;
@@ -51,15 +53,15 @@ bool Is_Allowed(const std::wstring &folder, const std::vector<std::wstring> &pro
     if (folder.empty() || Is_Root(folder))
         return false;
     // a link, or a folder reached through one, is refused: the final path would differ
-    HANDLE entry = Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES);
-    if (entry == INVALID_HANDLE_VALUE)
+    Kernel_Handle entry(Checked_Removal::Open_Entry(folder, FILE_READ_ATTRIBUTES));
+    if (!entry)
         return false;
     FILE_BASIC_INFO basic = {};
-    bool plain_folder = GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof(basic)) &&
+    bool plain_folder = GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
                         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                         !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                        Checked_Removal::Is_Named_By(entry, folder);
-    CloseHandle(entry);
+                        Checked_Removal::Is_Named_By(entry.Get(), folder);
+    entry.Close();
     if (!plain_folder)
         return false;
     Folder_Identity candidate = Protected_Tree::Identify(folder);
@@ -107,27 +109,26 @@ std::wstring Entry_Folder(const std::wstring &install_location, const std::wstri
 
 void Read_Installed(HKEY root, REGSAM view, const std::wstring &except_key, std::vector<std::wstring> &folders)
 {
-    HKEY uninstall;
-    if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, KEY_READ | view, &uninstall) != ERROR_SUCCESS)
+    Registry_Key uninstall;
+    if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, KEY_READ | view, uninstall.Receive()) != ERROR_SUCCESS)
         return;
     for (DWORD index = 0;; ++index) {
         wchar_t name[2048];
         DWORD length = 2048;
-        if (RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(uninstall.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         std::wstring key_name(name, length);
         if (Folder_Path::Same(key_name, except_key))
             continue;
-        HKEY sub;
-        if (RegOpenKeyExW(uninstall, key_name.c_str(), 0, KEY_READ | view, &sub) != ERROR_SUCCESS)
+        Registry_Key sub;
+        if (RegOpenKeyExW(uninstall.Get(), key_name.c_str(), 0, KEY_READ | view, sub.Receive()) != ERROR_SUCCESS)
             continue;
-        std::wstring folder =
-            Entry_Folder(Read_Uninstall_Text(sub, L"InstallLocation"), Read_Uninstall_Text(sub, L"UninstallString"));
-        RegCloseKey(sub);
+        std::wstring folder = Entry_Folder(Read_Uninstall_Text(sub.Get(), L"InstallLocation"),
+                                           Read_Uninstall_Text(sub.Get(), L"UninstallString"));
+        sub.Close();
         if (!folder.empty())
             folders.push_back(folder);
     }
-    RegCloseKey(uninstall);
 }
 }
 
