@@ -46,4 +46,8 @@ std::string Read_File(const std::wstring &path)
     return all.str();
 }
 
+bool Exists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 }

@@ -126,11 +126,6 @@ protected:
         }
         return nullptr;
     }
-    static bool Value_Exists(const wchar_t *name)
-    {
-        return RegGetValueW(HKEY_LOCAL_MACHINE, Help.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
-               ERROR_SUCCESS;
-    }
     // a click of the mouse on a control of the page, as the user makes it
     void Click(int id)
     {
@@ -220,9 +215,9 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     // each repaired row went as its record went, the unticked ones stayed until the end
     EXPECT_EQ((std::vector<int>{found - 1, found - 2}), rows_left);
     EXPECT_EQ(2, page->Repaired_Count());
-    EXPECT_FALSE(Value_Exists(Planted_Names[0]));
-    EXPECT_FALSE(Value_Exists(Planted_Names[1]));
-    EXPECT_TRUE(Value_Exists(Planted_Names[2]));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[0]));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[1]));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[2]));
     EXPECT_EQ(0, page->Details().Problem_Count(325)); // the rows went with the records
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_clean.png")));
     // the clean result's link and button
@@ -276,7 +271,7 @@ TEST_F(Scan_Road, ACleanOfAnotherPageNeverMarksThePageRepairedNorWritesHistory)
     EXPECT_EQ(0u, host.Count(1546));
     EXPECT_TRUE(AReport_History::List(AReport_History::Folder_In(data + L"\\Quillmark\\Quillmark Hivekeeper")).empty());
     for (const wchar_t *name : Planted_Names)
-        EXPECT_TRUE(Value_Exists(name));
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name));
     // Fix now has nothing to repair
     page->On_Fix();
     EXPECT_EQ(SCAN_PAGE_IDLE, page->Get_State());
@@ -774,9 +769,9 @@ TEST_P(Scan_Ticks, FixRepairsExactlyTheRowsWhoseBoxesAreDrawnTicked)
     ASSERT_EQ(SCAN_PAGE_REPAIRING, page->Get_State());
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     TestMessages::Pump();
-    EXPECT_EQ(!a_drawn, Value_Exists(Planted_Names[0])) << tick.what;
-    EXPECT_EQ(!b_drawn, Value_Exists(Planted_Names[1])) << tick.what;
-    EXPECT_TRUE(Value_Exists(Planted_Names[2]));
+    EXPECT_EQ(!a_drawn, RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[0])) << tick.what;
+    EXPECT_EQ(!b_drawn, RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[1])) << tick.what;
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[2]));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -808,8 +803,8 @@ TEST_F(Scan_Road, FixNeverTicksABoxAgainFromTheIgnoreList)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(page->GetDlgItem(363)->m_hWnd));
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     TestMessages::Pump();
-    EXPECT_TRUE(Value_Exists(Planted_Names[0]));
-    EXPECT_FALSE(Value_Exists(Planted_Names[1]));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[0]));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[1]));
 }
 
 TEST_F(Scan_Road, TheCleanResultTellsHowManyRowsWereNoLongerAProblem)
@@ -834,8 +829,8 @@ TEST_F(Scan_Road, TheCleanResultTellsHowManyRowsWereNoLongerAProblem)
     ASSERT_TRUE(host.Wait_For_Job_End(120000));
     TestMessages::Pump();
     EXPECT_EQ(SCAN_PAGE_CLEAN, page->Get_State());
-    EXPECT_TRUE(Value_Exists(Planted_Names[0]));
-    EXPECT_FALSE(Value_Exists(Planted_Names[1]));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[0]));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, Planted_Names[1]));
     EXPECT_EQ(1, page->Kept_Count());
     CWnd *note = page->GetDlgItem(1700);
     ASSERT_NE(nullptr, note);

@@ -6,13 +6,6 @@
 #include "Left_Over_Update.h"
 #include "TestPaths.h"
 
-namespace {
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-}
-
 // The left-over update file goes only when it is a plain file in a plain data folder: a link
 // under its name, or a data folder that is a link, leaves what they lead to alone.
 TEST(LeftOverUpdate, IsRemovedOnlyAsAPlainFileInThePlainDataFolder)
@@ -46,10 +39,10 @@ TEST(LeftOverUpdate, IsRemovedOnlyAsAPlainFileInThePlainDataFolder)
         SCOPED_TRACE(row.app_data);
         Left_Over_Update::Remove(links + row.app_data);
         if (!row.gone.empty()) {
-            EXPECT_FALSE(Exists(row.gone));
+            EXPECT_FALSE(TestPaths::Exists(row.gone));
         }
         if (!row.kept.empty()) {
-            EXPECT_TRUE(Exists(row.kept)) << "the removal followed a link";
+            EXPECT_TRUE(TestPaths::Exists(row.kept)) << "the removal followed a link";
         }
     }
     TestPaths::Remove_Tree(links + L"\\plain\\Quillmark");

@@ -9,17 +9,12 @@
 #include "ModalWatch.h"
 #include "Planted_Registry.h"
 #include "Scan_Report.h"
+#include "RegistryFixture.h"
 
 namespace {
 const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
 const std::wstring Missing = L"C:\\hk_main_scan_missing\\";
 const wchar_t *const Planted_Names[] = {L"hkmainone.hlp", L"hkmaintwo.hlp"};
-
-bool Value_Exists(const wchar_t *name)
-{
-    return ::RegGetValueW(HKEY_LOCAL_MACHINE, Help.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
-}
 
 class Main_Scan : public Main_Window_Fixture {
 protected:
@@ -74,7 +69,7 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     // every removed record reached the page's rows on its way
     EXPECT_EQ(ticked, page.Repaired_Count());
     for (const wchar_t *name : Planted_Names)
-        EXPECT_FALSE(Value_Exists(name)) << name;
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name)) << name;
     EXPECT_GE(Scan_Report::Total(dialog->results.Report().counts, 1), 2u);
     EXPECT_TRUE(::IsWindowEnabled(report_tab));
 
@@ -110,7 +105,7 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, backup.Get_View());
     EXPECT_EQ(language.Get_String(169), backup.Get_Result_Text());
     for (const wchar_t *name : Planted_Names)
-        EXPECT_TRUE(Value_Exists(name)) << name;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name)) << name;
 }
 
 // The history file a repair's end writes: one that cannot be written is told over the

@@ -23,6 +23,7 @@
 #include "Registry_Link.h"
 #include "AException.h"
 #include "Stand_In_Protected_Folder.h"
+#include "RegistryFixture.h"
 
 namespace {
 // 2009-03-07 14:05:09, packed
@@ -231,7 +232,7 @@ TEST_F(Backups, ListHoldsEntriesWithAllValuesAndAFolderOldestFirst)
     for (int i = 1; i < list.count; ++i)
         EXPECT_FALSE(list.items[i]->Get_Date().Is_Before(list.items[i - 1]->Get_Date()));
     // the entries that were left out are still there
-    EXPECT_TRUE(Planted_Registry::Exists(HKEY_CURRENT_USER, Backups_Key() + L"\\02.02.2010,10:00"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Backups_Key() + L"\\02.02.2010,10:00"));
     Free(list);
 }
 
@@ -315,10 +316,10 @@ TEST_F(Backups, HiveBackupWritesItsFilesThenItsEntryAndRestoreImportsThem)
         progress.push_back(entry.wparam);
     EXPECT_EQ(std::vector<WPARAM>({0, 0, 0, 0, 0, 20, 100}), progress);
     std::wstring where = folder.c_str();
-    EXPECT_TRUE(Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_TRUE(TestPaths::Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
     for (const wchar_t *other : {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_USER.reg", L"HKEY_LOCAL_MACHINE.reg",
                                  L"HKEY_USERS.reg"})
-        EXPECT_FALSE(Exists(where + L"\\" + other)) << other;
+        EXPECT_FALSE(TestPaths::Exists(where + L"\\" + other)) << other;
     std::vector<Engine_Message> states = log.Of(WM_ENGINE_ANIMATION_STATE);
     ASSERT_EQ(7u, states.size());
     for (int i = 0; i < 5; ++i)
@@ -380,7 +381,7 @@ TEST_F(Backups, ABackupWhoseFolderCannotBeMadeEndsAsFailedWithoutAnEntry)
     EXPECT_EQ(0u, log.Of(WM_ENGINE_JOB_DONE).size());
     EXPECT_EQ(1u, log.Count(WM_ENGINE_PROGRESS, 100));
     EXPECT_EQ(entries, Entry_Names());
-    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(TestPaths::Exists(folder));
 }
 
 TEST_F(Backups, ARestoreTakesEveryListedBackupFolderButRefusesUnsafeOrEmptyOnes)
@@ -477,7 +478,7 @@ TEST_F(Backups, ACancelAfterARefusedBackupLeavesTheEarlierBackupAlone)
     EXPECT_TRUE(refused);
     ASSERT_TRUE(engine->Wait_Idle(10000));
     EXPECT_FALSE(engine->Delete_Backup());
-    EXPECT_TRUE(Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_TRUE(TestPaths::Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
     EXPECT_EQ(entry, Entry_Of(folder.c_str()));
 }
 
@@ -496,10 +497,10 @@ TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
     EXPECT_EQ(1u, log.Count(WM_ENGINE_PROGRESS, 100));
     ASSERT_TRUE(engine->Wait_Idle(10000));
     engine->Delete_Backup();
-    EXPECT_FALSE(Exists(folder.c_str()));
+    EXPECT_FALSE(TestPaths::Exists(folder.c_str()));
     EXPECT_EQ(L"", Entry_Of(folder.c_str()));
-    EXPECT_TRUE(Exists(other + L"\\HKEY_CURRENT_CONFIG.reg"));
-    EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
+    EXPECT_TRUE(TestPaths::Exists(other + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_TRUE(TestPaths::Exists(other + L"\\HKEY_USERS.reg"));
     EXPECT_EQ(L"06.06.2033,10:00", Entry_Of(other));
 
     // a backup that had finished before the cancel goes with its entry
@@ -511,12 +512,12 @@ TEST_F(Backups, CancellingABackupRemovesOnlyItsOwnFilesAndEntry)
     ASSERT_NE(L"", Entry_Of(folder.c_str()));
     ASSERT_TRUE(engine->Wait_Idle(10000));
     engine->Delete_Backup();
-    EXPECT_FALSE(Exists(folder.c_str()));
+    EXPECT_FALSE(TestPaths::Exists(folder.c_str()));
     EXPECT_EQ(L"", Entry_Of(folder.c_str()));
     EXPECT_EQ(L"06.06.2033,10:00", Entry_Of(other));
     // and a second cancel has nothing left to undo
     engine->Delete_Backup();
-    EXPECT_TRUE(Exists(other + L"\\HKEY_USERS.reg"));
+    EXPECT_TRUE(TestPaths::Exists(other + L"\\HKEY_USERS.reg"));
 }
 
 // The entry of a cancelled backup that is a link goes as itself: the key it points to stays.
@@ -609,8 +610,8 @@ TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCanc
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
     EXPECT_EQ(JOB_OUTCOME_STOPPED, Job_Outcome(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
     std::wstring where = folder.c_str();
-    EXPECT_TRUE(Exists(where + L"\\HKEY_USERS.reg"));
-    EXPECT_FALSE(Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_TRUE(TestPaths::Exists(where + L"\\HKEY_USERS.reg"));
+    EXPECT_FALSE(TestPaths::Exists(where + L"\\HKEY_CURRENT_CONFIG.reg"));
     // the hive after the stop was never started
     EXPECT_EQ(1u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG));
     // a stopped backup is not listed
@@ -619,7 +620,7 @@ TEST_F(Backups, AStopDuringTheExportFinishesTheCurrentHiveSkipsTheRestAndTheCanc
 
     ASSERT_TRUE(engine->Wait_Idle(10000));
     EXPECT_TRUE(engine->Delete_Backup());
-    EXPECT_FALSE(Exists(where));
+    EXPECT_FALSE(TestPaths::Exists(where));
     EXPECT_EQ(entries, Entry_Names());
 }
 
@@ -701,8 +702,8 @@ TEST_F(Backups, ABackupThatHadToOverwriteAnEntryGivesItBackOnCancel)
     EXPECT_EQ(0x00030002u, params);
     ASSERT_TRUE(Read_Entry(seconds, path, stored_date, params));
     EXPECT_EQ(oldest, path);
-    EXPECT_TRUE(Exists(older + L"\\Automatic.reg"));
-    EXPECT_FALSE(Exists(folder.c_str()));
+    EXPECT_TRUE(TestPaths::Exists(older + L"\\Automatic.reg"));
+    EXPECT_FALSE(TestPaths::Exists(folder.c_str()));
 }
 
 // The overwritten entry's place taken by a link while the backup ran: the cancel gives the
@@ -760,7 +761,7 @@ TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
     SHCreateDirectoryExW(nullptr, startup, nullptr);
     std::wstring shortcut = std::wstring(startup) + L"\\hk-engine-delegation.lnk";
     std::wstring pss = AStartup_Folder_Items::Pss_Folder();
-    bool pss_existed = Exists(pss);
+    bool pss_existed = TestPaths::Exists(pss);
     std::wstring stored = pss + AStartup_Folder_Items::Stored_Name(shortcut.c_str(), false);
     std::wstring record_key = std::wstring(AStartup_Folder_Items::STARTUP_FOLDER_KEY) + L"\\" +
                               AStartup_Folder_Items::Record_Name(shortcut.c_str());
@@ -768,12 +769,12 @@ TEST_F(Backups, AddOnAndStartupMembersReachTheirHelpers)
     AKey_Descr_File record(HKEY_CURRENT_USER, AString(shortcut.c_str()), L"HK Engine Item", AString(L""), 0, 0);
     record.all_users = false;
     EXPECT_TRUE(engine->Set_Startup_Folder_Item(record, false));
-    EXPECT_FALSE(Exists(shortcut));
-    EXPECT_TRUE(Exists(stored));
-    EXPECT_TRUE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, record_key));
+    EXPECT_FALSE(TestPaths::Exists(shortcut));
+    EXPECT_TRUE(TestPaths::Exists(stored));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, record_key));
     EXPECT_TRUE(engine->Set_Startup_Folder_Item(record, true));
     EXPECT_EQ("shortcut", TestPaths::Read_File(shortcut));
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, record_key));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, record_key));
     DeleteFileW(shortcut.c_str());
     DeleteFileW(stored.c_str());
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, record_key.c_str());
@@ -920,7 +921,7 @@ TEST_F(Backups, BackupFoldersAreMadeAdminOnlyAndABackupRefusesAnyOther)
         ASSERT_TRUE(log.Wait_For_End());
         ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
         EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
-        EXPECT_FALSE(Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
+        EXPECT_FALSE(TestPaths::Exists(std::wstring(folder.c_str()) + L"\\HKEY_CURRENT_CONFIG.reg"));
         EXPECT_EQ(entries, Entry_Names());
         ASSERT_TRUE(engine->Wait_Idle(10000));
     }
@@ -931,7 +932,7 @@ TEST_F(Backups, BackupFoldersAreMadeAdminOnlyAndABackupRefusesAnyOther)
     ASSERT_TRUE(engine->Start_Backup(AString(made.c_str()), date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_BACKUP));
-    EXPECT_FALSE(Exists(made + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_FALSE(TestPaths::Exists(made + L"\\HKEY_CURRENT_CONFIG.reg"));
 }
 
 TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
@@ -968,7 +969,7 @@ TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
             EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
             EXPECT_EQ(JOB_STEP_RESTORE_CHANGED, Job_Step(end)) << mask;
             // nothing at all, the untouched file neither
-            EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, Planted_Machine_Key)) << mask;
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Planted_Machine_Key)) << mask;
             EXPECT_EQ(L"changed", Config_Value()) << mask;
             EXPECT_EQ(0u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG)) << mask;
             ASSERT_TRUE(engine->Wait_Idle(10000));
@@ -1121,11 +1122,11 @@ TEST_F(Backups, ClassesAnEarlierVersionSavedThroughTheViewNeverGoBackMachineWide
     EXPECT_EQ(L"C:\\users\\x\\run.exe", Texts_Of(HKEY_CURRENT_USER, gone + L"\\shell\\open\\command")[L""]);
     // the machine's own class stays as it is, and nothing of the user's becomes the machine's
     EXPECT_EQ(L"the machine's", Texts_Of(HKEY_LOCAL_MACHINE, machine)[L"Kept"]);
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, machine + L"\\shell"));
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_CURRENT_USER, L"Software\\Classes\\HkLegacy.Machine"));
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_CLASSES_ROOT, L"HkLegacy.Fake"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine + L"\\shell"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes\\HkLegacy.Machine"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, L"HkLegacy.Fake"));
     for (const std::wstring &path : machine_of)
-        EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, path)) << std::string(path.begin(), path.end());
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path)) << std::string(path.begin(), path.end());
     // the rest of the file as it stands
     EXPECT_EQ(L"from the file", Config_Value());
     for (const std::wstring &path : machine_of)

@@ -523,7 +523,7 @@ TEST_F(Clean, AFailingFixGoesToTheCantDeleteListAndTheNextScanSkipsIt)
     EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
     EXPECT_EQ(JOB_STEP_REPAIR, Job_Step(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
-    EXPECT_TRUE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, path));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path));
     std::wstring text = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(std::wstring::npos, text.find(L"Can not remove key:"));
     EXPECT_NE(std::wstring::npos, text.find(L"HKEY_LOCAL_MACHINE\\" + path));
@@ -620,7 +620,7 @@ TEST_F(Clean, ARecordThatIsNoLongerAProblemAtRepairTimeIsKeptAndLeftOutOfTheBack
         {"its file came back", 2, lm, back_path, L"HkRecheckBack.exe",
          [&](Planted_Registry &p) { return p.Text(lm, back_path, nullptr, back_exe); },
          [&] { return TestPaths::Write_File(back_exe, "MZ"); },
-         [&] { return Planted_Registry::Exists(lm, back_path) &&
+         [&] { return RegistryFixture::Key_Exists(lm, back_path) &&
                       RegGetValueW(lm, back_path.c_str(), nullptr, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
                           ERROR_SUCCESS; }},
         {"its font came back", 1, lm, Fonts, L"HkRecheck Back (TrueType)",
@@ -764,7 +764,7 @@ TEST_F(Clean_Backup, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThrou
     const std::wstring user = L"HkCleanTest.UserClass", machine = L"HkCleanTest.MachineClass";
     const std::wstring user_key = L"Software\\Classes\\" + user, machine_key = L"SOFTWARE\\Classes\\" + machine;
     const std::wstring user_in_machine = L"SOFTWARE\\Classes\\" + user;
-    ASSERT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, user_in_machine));
+    ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, user_in_machine));
     // the user's own class with its open command, and one of the machine's
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_key + L"\\CLSID", nullptr, L"{E0E0E0E0-0000-4000-8000-00000000CBD9}"));
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_key + L"\\shell\\open\\command", nullptr, L"C:\\users\\x\\run.exe"));
@@ -781,8 +781,8 @@ TEST_F(Clean_Backup, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThrou
     ASSERT_TRUE(log.Wait_For_End());
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
     EXPECT_EQ(2u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_CURRENT_USER, user_key));
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, machine_key));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, user_key));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine_key));
 
     // each under the hive that held it; nothing named through the view
     std::wstring saved, entry;
@@ -795,7 +795,7 @@ TEST_F(Clean_Backup, AClassIsSavedRemovedAndPutBackInTheHiveThatHeldItNeverThrou
     EXPECT_EQ(user_before, Snapshot(HKEY_CURRENT_USER, user_key));
     EXPECT_EQ(machine_before, Snapshot(HKEY_LOCAL_MACHINE, machine_key));
     // the user's class and its command never become the machine's
-    EXPECT_FALSE(Planted_Registry::Exists(HKEY_LOCAL_MACHINE, user_in_machine));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, user_in_machine));
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, user_in_machine.c_str());
 }
 

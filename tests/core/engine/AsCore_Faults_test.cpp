@@ -303,13 +303,13 @@ TEST_F(Faults, BackupFoldersNeitherListedNorRecordedGoAtTheNextStart)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.folder, c.folder + wcslen(c.folder)));
         const std::wstring folder = backups + L"\\" + c.folder;
-        EXPECT_EQ(c.stays, Exists(folder));
-        EXPECT_EQ(c.listed || c.recorded, Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
+        EXPECT_EQ(c.stays, TestPaths::Exists(folder));
+        EXPECT_EQ(c.listed || c.recorded, TestPaths::Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
         if (c.other_file)
-            EXPECT_TRUE(Exists(folder + L"\\" + c.other_file));
+            EXPECT_TRUE(TestPaths::Exists(folder + L"\\" + c.other_file));
         if (c.recorded)
             ABackup_Digests::Forget(folder);
     }
     // the empty folder a backup page made and never used goes too
-    EXPECT_FALSE(Exists(made.c_str()));
+    EXPECT_FALSE(TestPaths::Exists(made.c_str()));
 }

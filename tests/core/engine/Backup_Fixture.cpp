@@ -136,11 +136,6 @@ std::wstring Backup_Fixture::Entry_Of(const std::wstring &folder)
     return std::wstring();
 }
 
-bool Backup_Fixture::Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::wstring Backup_Fixture::Backup_Folder(const std::wstring &name) const
 {
     return std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\" + name;

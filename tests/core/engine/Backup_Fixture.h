@@ -12,6 +12,7 @@
 #include "Engine_Message_Log.h"
 #include "Planted_Registry.h"
 #include "Stand_In_Protected_Folder.h"
+#include "TestPaths.h"
 
 class Backup_Fixture : public testing::Test {
 protected:
@@ -25,7 +26,6 @@ protected:
     static bool Read_Entry(const std::wstring &name, std::wstring &path, DWORD &date, DWORD &params);
     // the name of the entry whose "Path" is folder; empty when there is none
     static std::wstring Entry_Of(const std::wstring &folder);
-    static bool Exists(const std::wstring &path);
     // a folder below the engine's Backups folder
     std::wstring Backup_Folder(const std::wstring &name) const;
     // The backups listed so far, as if there at the first start of this version: those

@@ -11,6 +11,7 @@
 #include "CategoryScanner.h"
 #include "IgnoreList.h"
 #include "Planted_Registry.h"
+#include "RegistryFixture.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HkEngineScannerTest";
@@ -30,7 +31,7 @@ protected:
         // what a run that ended early left behind is ours to clear: the test runs on a clean key
         RegDeleteTreeW(HKEY_CURRENT_USER, Scratch.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, Scratch.c_str());
-        ASSERT_FALSE(Planted_Registry::Exists(HKEY_CURRENT_USER, Scratch)) << "a stale scratch key stays";
+        ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch)) << "a stale scratch key stays";
         ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Scratch));
         // the ignore list writes under the program's key: removed with it when we made it
         ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, PRODUCT_KEY_PATH));

@@ -31,15 +31,6 @@ public:
     AString stored_value_name;
 };
 
-bool Key_Exists(const std::wstring &path)
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 void Write_Entry(const std::wstring &list, const std::wstring &number, int type, DWORD hive, const wchar_t *path,
                  const wchar_t *name, const wchar_t *value, bool with_value_type = true)
 {
@@ -123,7 +114,7 @@ TEST_F(Lists, NumberingAfterLoadedEntries)
     Test_Record record(5, HKEY_CURRENT_USER, L"p6", L"n", L"v");
     list.Add(&record);
     EXPECT_EQ(record.list_number, 6);
-    EXPECT_TRUE(Key_Exists(Ignored + L"\\6"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\6"));
 }
 
 TEST_F(Lists, IncompleteAndUnknownEntriesAreNotLoaded)
@@ -205,21 +196,21 @@ TEST_F(Lists, RemoveDeletesTheEntryItRemoves)
     Test_Record found(5, HKEY_CURRENT_USER, L"Software\\B", L"b", L"2");
     found.list_number = 3;
     list.Remove(&found);
-    EXPECT_FALSE(Key_Exists(Ignored + L"\\2"));
-    EXPECT_TRUE(Key_Exists(Ignored + L"\\3"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\2"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\3"));
     EXPECT_EQ(list.Count(), 2);
     EXPECT_FALSE(list.Contains(&b));
     // the list's own entry, as the settings page passes it
     AKey_Descr *own = list.Get_Records().items[0];
     list.Remove(own);
-    EXPECT_FALSE(Key_Exists(Ignored + L"\\1"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\1"));
     EXPECT_EQ(list.Count(), 1);
     // nothing equal: nothing removed
     Test_Record other(5, HKEY_CURRENT_USER, L"Software\\Other", L"c", L"3");
     other.list_number = 3;
     list.Remove(&other);
     list.Remove(nullptr);
-    EXPECT_TRUE(Key_Exists(Ignored + L"\\3"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\3"));
     EXPECT_EQ(list.Count(), 1);
 
     IgnoreList reloaded(registry.get());
@@ -235,7 +226,7 @@ TEST_F(Lists, CantDeleteMatchesHiveAndKeyPath)
     Test_Record failed(15, HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\x", L"x", L"C:\\x.sys");
     list.AddToCantDeleteList(&failed);
     EXPECT_EQ(failed.list_number, 1);
-    EXPECT_TRUE(Key_Exists(CantDelete + L"\\1"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, CantDelete + L"\\1"));
     Test_Record same_key(2, HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\x", L"other", L"");
     Test_Record other_hive(15, HKEY_CURRENT_USER, L"SYSTEM\\CurrentControlSet\\Services\\x", L"x", L"C:\\x.sys");
     Test_Record other_case(15, HKEY_LOCAL_MACHINE, L"system\\CurrentControlSet\\Services\\x", L"x", L"C:\\x.sys");
@@ -340,8 +331,8 @@ TEST_F(Lists, RemovingAnEntryThatIsALinkKeepsWhatItPointsTo)
         list.Remove(list.Get_Records().items[0]);
         EXPECT_EQ(list.Count(), 0);
     }
-    EXPECT_TRUE(Key_Exists(victim + L"\\Entry"));
-    EXPECT_FALSE(Key_Exists(Ignored + L"\\3"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, victim + L"\\Entry"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\3"));
     Registry_Link::Remove(Ignored + L"\\3");
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
 }
@@ -374,7 +365,7 @@ TEST_F(Lists, AnEntryIsNeverWrittenThroughALinkInItsPlaceOrOnTheWay)
             RegCloseKey(key);
         }
         ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
-        ASSERT_TRUE(Key_Exists(Ignored + L"\\1")) << "the link does not lead";
+        ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\1")) << "the link does not lead";
 
         IgnoreList list(registry.get());
         Test_Record record(5, HKEY_LOCAL_MACHINE, L"Software\\X", L"Updater", L"C:\\gone.exe");

@@ -10,6 +10,7 @@
 #include "AKey_Descr_Common.h"
 #include "AKey_Invalid_Interface.h"
 #include "AKey_Invalid_Typelib.h"
+#include "RegistryFixture.h"
 
 class Com_Records_Test : public Record_Fixture {
 protected:
@@ -42,11 +43,11 @@ TEST_F(Com_Records_Test, ProgramIdentifierIsAProblemOnlyWhenItsClassIsNowhere)
             std::unique_ptr<AKey_Descr> copy(record.Clone());
             EXPECT_EQ(copy->Get_Descr_Type(), 1);
             EXPECT_TRUE(copy->Fix());
-            EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, progid));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, progid));
         }
     }
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + native_class));
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, L"Wow6432Node\\CLSID\\" + wow_class));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, L"CLSID\\" + native_class));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, L"Wow6432Node\\CLSID\\" + wow_class));
 }
 
 TEST_F(Com_Records_Test, ExtensionsAndTheClassAndAppIdKeysAreNeverCollected)
@@ -104,8 +105,8 @@ TEST_F(Com_Records_Test, StoredClassRecordRemovesOnlyItsInprocServer)
         AKey_Descr::Create(1, HKEY_CLASSES_ROOT, AString(path.c_str()), path.c_str() + 6, AString(), 0, 4));
     ASSERT_TRUE(dynamic_cast<AKey_Descr_CLSID *>(record.get()));
     EXPECT_TRUE(record->Fix());
-    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\InprocServer32"));
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProgID"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\InprocServer32"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProgID"));
 }
 
 namespace {
@@ -213,10 +214,10 @@ TEST_F(Interface_Test, FixRemovesOnlyTheMissingReferences)
     ASSERT_FALSE(record.Check());
     std::unique_ptr<AKey_Descr> copy(record.Clone());
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\TypeLib"));
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProxyStubClsid"));
-    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProxyStubClsid32"));
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, path));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\TypeLib"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProxyStubClsid"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProxyStubClsid32"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path));
 }
 
 TEST_F(Interface_Test, FixFailsWhenAnEarlierDeletionFailsAndALaterOneSucceeds)
@@ -228,8 +229,8 @@ TEST_F(Interface_Test, FixFailsWhenAnEarlierDeletionFailsAndALaterOneSucceeds)
     record.typelib_missing = true;
     record.proxy_stub_missing = true;
     EXPECT_FALSE(record.Fix());
-    EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\TypeLib"));
-    EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProxyStubClsid"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\TypeLib"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, path + L"\\ProxyStubClsid"));
 }
 
 TEST_F(Interface_Test, TheFourKnownInterfacesAreValidWhateverTheyHold)
@@ -279,6 +280,6 @@ TEST_F(Com_Records_Test, TypeLibraryShowsItsFileAndIsNeverReported)
         EXPECT_TRUE(record.Check());
         EXPECT_STREQ(record.value_data.c_str(), c.shown);
         EXPECT_TRUE(record.Fix());
-        EXPECT_TRUE(Key_Exists(HKEY_CLASSES_ROOT, c.path));
+        EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, c.path));
     }
 }

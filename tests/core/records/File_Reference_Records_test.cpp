@@ -13,6 +13,8 @@
 #include "AKey_Descr_Startup.h"
 #include "AKey_Win_Services.h"
 #include "File_Presence.h"
+#include "TestPaths.h"
+#include "RegistryFixture.h"
 
 class File_Records_Test : public Record_Fixture {
 protected:
@@ -75,7 +77,7 @@ TEST_F(File_Records_Test, FontsRegisteredByNtPathsAreNotMissing)
     for (const char *c = unix_path; *c; ++c)
         nt_path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
     HeapFree(GetProcessHeap(), 0, unix_path);
-    ASSERT_TRUE(File_Present(nt_path)) << nt_path.c_str();
+    ASSERT_TRUE(TestPaths::Exists(nt_path)) << nt_path.c_str();
     std::wstring path = Key(L"Fonts");
     Plant_Text(HKEY_CURRENT_USER, path, L"HK NT Font (TrueType)", nt_path);
     AKey_Descr_Font record(Value(path, L"HK NT Font (TrueType)", nt_path));
@@ -100,7 +102,7 @@ TEST_F(File_Records_Test, FontsRegisteredByNtPathsAreNotMissing)
         if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, reinterpret_cast<BYTE *>(data), &size) !=
             ERROR_SUCCESS)
             continue;
-        if (wcsncmp(data, L"\\??\\", 4) != 0 || !File_Present(data))
+        if (wcsncmp(data, L"\\??\\", 4) != 0 || !TestPaths::Exists(data))
             continue;
         AKey_Descr_Font registered(HKEY_LOCAL_MACHINE, AString(fonts.c_str()), name, AString(data), type, 0);
         EXPECT_TRUE(registered.Check()) << name;
@@ -129,11 +131,11 @@ TEST_F(File_Records_Test, ValueFixesRemoveTheirValueOnly)
         EXPECT_FALSE(record->Check()) << record->name.c_str();
         std::unique_ptr<AKey_Descr> copy(record->Clone());
         EXPECT_TRUE(copy->Fix()) << record->name.c_str();
-        EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, record->name.c_str())) << record->name.c_str();
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, record->name.c_str())) << record->name.c_str();
         // the value has gone already: nothing left to remove
         EXPECT_TRUE(copy->Fix()) << record->name.c_str();
     }
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"Other"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"Other"));
 }
 
 TEST_F(File_Records_Test, SharedDllShowsItsPathAndIsValidWhileTheDllExists)
@@ -274,7 +276,7 @@ TEST_F(File_Records_Test, StartupShortcutIsAProblemWhileItsFileExists)
     EXPECT_EQ(copy->list_number, 0);
     EXPECT_FALSE(copy->all_users);
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(File_Present(shortcut));
+    EXPECT_FALSE(TestPaths::Exists(shortcut));
     EXPECT_TRUE(record->Check());
     EXPECT_TRUE(copy->Fix());
 
@@ -285,7 +287,7 @@ TEST_F(File_Records_Test, StartupShortcutIsAProblemWhileItsFileExists)
     AKey_Descr_File locked(HKEY_CURRENT_USER, AString(kept.c_str()), L"Kept", AString(), 0, 0);
     EXPECT_FALSE(locked.Fix());
     CloseHandle(open);
-    EXPECT_TRUE(File_Present(kept));
+    EXPECT_TRUE(TestPaths::Exists(kept));
 }
 
 TEST_F(File_Records_Test, AppPathReportsAndRemovesExactlyItsMissingFiles)
@@ -305,16 +307,16 @@ TEST_F(File_Records_Test, AppPathReportsAndRemovesExactlyItsMissingFiles)
     std::unique_ptr<AKey_Descr_App_Path> copy(static_cast<AKey_Descr_App_Path *>(record.Clone()));
     EXPECT_EQ(copy->bad_values, record.bad_values);
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, L""));
-    EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, L"Lib"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L""));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"Lib"));
     for (const wchar_t *kept : {L"Path", L"RegPath", L"NoFolder", L"Empty", L"Number"})
-        EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, kept)) << kept;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, kept)) << kept;
 
     // a stored record has no bad values: its fix removes nothing
     std::unique_ptr<AKey_Descr> stored(
         AKey_Descr::Create(3, HKEY_CURRENT_USER, AString(path.c_str()), L"hktest.exe", AString(), 0, 1));
     EXPECT_TRUE(stored->Fix());
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"Path"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"Path"));
 }
 
 TEST_F(File_Records_Test, AppPathFixTellsWhetherTheValuesAreGone)
@@ -381,8 +383,8 @@ TEST_F(File_Records_Test, ServiceFixRemovesOnlyTheImagePathAndReportsIt)
     ASSERT_FALSE(record.Check());
     std::unique_ptr<AKey_Descr> copy(record.Clone());
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, L"ImagePath"));
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"Start"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"ImagePath"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"Start"));
     // nothing was removed this time
     EXPECT_FALSE(copy->Fix());
 }

@@ -12,6 +12,7 @@
 #include "AKey_Start_Menu.h"
 #include "Record_Fixture.h"
 #include "Registry_Link.h"
+#include "RegistryFixture.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HivekeeperTest\\Records";
@@ -51,14 +52,14 @@ TEST_P(Link_Repairs, WhatALinkPointsToSurvivesTheRepair)
     Plant_Text(HKEY_CURRENT_USER, Victim + L"\\Sub", L"w", L"kept");
     Plant_Key(HKEY_CURRENT_USER, Scratch + L"\\Menu\\HkLinkApp");
     ASSERT_TRUE(Registry_Link::Plant(Scratch + L"\\" + link_case.link, Victim));
-    ASSERT_TRUE(Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\" + link_case.link, L"v")) << "the link leads nowhere";
+    ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\" + link_case.link, L"v")) << "the link leads nowhere";
 
     std::unique_ptr<AKey_Descr> record(link_case.record());
     EXPECT_EQ(link_case.fixed, record->Fix()) << link_case.what;
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, Victim, L"v")) << link_case.what;
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, Victim + L"\\Sub", L"w")) << link_case.what;
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Victim, L"v")) << link_case.what;
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Victim + L"\\Sub", L"w")) << link_case.what;
     if (!link_case.gone.empty())
-        EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, Scratch + L"\\" + link_case.gone)) << link_case.what;
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch + L"\\" + link_case.gone)) << link_case.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

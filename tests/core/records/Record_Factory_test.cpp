@@ -24,6 +24,7 @@
 #include "AKey_Start_Menu.h"
 #include "AKey_Uninstall_Entries.h"
 #include "AKey_Win_Services.h"
+#include "RegistryFixture.h"
 
 namespace {
 struct Factory_Case {
@@ -119,7 +120,7 @@ TEST_F(Key_Tree_Guard_Test, RefusesAnEmptyPath)
     RegCloseKey(opened);
     EXPECT_FALSE(Delete_Key_Tree(HKEY_CURRENT_USER, L""));
     EXPECT_FALSE(Delete_Key_Tree(nullptr, path.c_str()));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, path));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path));
 }
 
 TEST_F(Key_Tree_Guard_Test, StoredRecordsNamingAHiveOrAnUnknownHiveRemoveNothing)
@@ -137,14 +138,14 @@ TEST_F(Key_Tree_Guard_Test, StoredRecordsNamingAHiveOrAnUnknownHiveRemoveNothing
             std::unique_ptr<AKey_Descr> stored(
                 AKey_Descr::Create(type, place.hive, AString(place.path.c_str()), L"Keep", AString(), 0, 1));
             EXPECT_FALSE(stored->Fix()) << type << " " << place.path.c_str();
-            EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, path + L"\\InprocServer32")) << type;
+            EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path + L"\\InprocServer32")) << type;
         }
     }
     std::unique_ptr<AKey_Descr> explorer(
         AKey_Descr::Create(17, unsigned_hive, AString(path.c_str()), L"Keep", AString(), 0, 1));
     static_cast<AExtensionExplorer *>(explorer.get())->subkey_names.push_back(L"InprocServer32");
     EXPECT_FALSE(explorer->Fix());
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, path + L"\\InprocServer32"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path + L"\\InprocServer32"));
 }
 
 TEST_F(Key_Tree_Guard_Test, RemovesANestedTreeAndCountsAMissingKeyAsGone)
@@ -154,8 +155,8 @@ TEST_F(Key_Tree_Guard_Test, RemovesANestedTreeAndCountsAMissingKeyAsGone)
     Plant_Key(HKEY_CURRENT_USER, path + L"\\D");
     Plant_Key(HKEY_CURRENT_USER, std::wstring(Scratch_Path()) + L"\\Sibling");
     EXPECT_TRUE(Delete_Key_Tree(HKEY_CURRENT_USER, path.c_str()));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, path));
-    EXPECT_TRUE(Key_Exists(HKEY_CURRENT_USER, std::wstring(Scratch_Path()) + L"\\Sibling"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, std::wstring(Scratch_Path()) + L"\\Sibling"));
     EXPECT_TRUE(Delete_Key_Tree(HKEY_CURRENT_USER, path.c_str()));
 }
 

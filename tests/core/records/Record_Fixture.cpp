@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <sddl.h>
 #include "TestPaths.h"
+#include "RegistryFixture.h"
 
 void Record_Fixture::SetUp()
 {
@@ -55,7 +56,7 @@ void Record_Fixture::Plant_Key(HKEY hive, const std::wstring &path)
     while (true) {
         size_t end = path.find(L'\\', start);
         std::wstring prefix = path.substr(0, end);
-        if (!Key_Exists(hive, prefix)) {
+        if (!RegistryFixture::Key_Exists(hive, prefix)) {
             planted_keys.emplace_back(hive, prefix);
             break;
         }
@@ -99,30 +100,16 @@ void Record_Fixture::Protect_Key(HKEY hive, const std::wstring &path, const wcha
 
 void Record_Fixture::Plant_File(const std::wstring &path)
 {
-    ASSERT_FALSE(File_Present(path)) << "fixture file exists already";
+    ASSERT_FALSE(TestPaths::Exists(path)) << "fixture file exists already";
     ASSERT_TRUE(TestPaths::Write_File(path, "fixture"));
     planted_files.push_back(path);
 }
 
 void Record_Fixture::Plant_Folder(const std::wstring &path)
 {
-    ASSERT_FALSE(File_Present(path)) << "fixture folder exists already";
+    ASSERT_FALSE(TestPaths::Exists(path)) << "fixture folder exists already";
     ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
     planted_folders.push_back(path);
-}
-
-bool Record_Fixture::Key_Exists(HKEY hive, const std::wstring &path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool Record_Fixture::Value_Exists(HKEY hive, const std::wstring &path, const wchar_t *name)
-{
-    return RegGetValueW(hive, path.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 std::wstring Record_Fixture::Read_Text(HKEY hive, const std::wstring &path, const wchar_t *name)
@@ -133,11 +120,6 @@ std::wstring Record_Fixture::Read_Text(HKEY hive, const std::wstring &path, cons
                      &size) != ERROR_SUCCESS)
         return L"<missing>";
     return buffer;
-}
-
-bool Record_Fixture::File_Present(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring Record_Fixture::Windows_Folder()

@@ -32,10 +32,7 @@ protected:
     void Plant_File(const std::wstring &path);
     void Plant_Folder(const std::wstring &path);
 
-    static bool Key_Exists(HKEY hive, const std::wstring &path);
-    static bool Value_Exists(HKEY hive, const std::wstring &path, const wchar_t *name);
     static std::wstring Read_Text(HKEY hive, const std::wstring &path, const wchar_t *name);
-    static bool File_Present(const std::wstring &path);
     static std::wstring Windows_Folder();
     // a folder below the prefix's temp folder, made fresh for the test
     std::wstring Scratch_Folder() const { return scratch_folder; }

@@ -12,6 +12,7 @@
 #include "AKey_Ie_Url_History.h"
 #include "AKey_Mru_List.h"
 #include "AKey_Start_Menu.h"
+#include "RegistryFixture.h"
 
 namespace {
 const wchar_t *const FILE_EXTS = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
@@ -52,7 +53,7 @@ TEST_F(Shell_Records_Test, ClassKeyIsAProblemOnlyWhenItHoldsNothing)
         if (!c.valid) {
             std::unique_ptr<AKey_Descr> copy(record.Clone());
             EXPECT_TRUE(copy->Fix());
-            EXPECT_FALSE(Key_Exists(HKEY_CLASSES_ROOT, extension));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CLASSES_ROOT, extension));
         }
     }
     EXPECT_FALSE(Not_Wildcard(Raw(HKEY_CLASSES_ROOT, L"*", L"*")));
@@ -97,9 +98,9 @@ TEST_F(Shell_Records_Test, FileExtsEntryIsJudgedByItsListsAndTheClassKey)
         EXPECT_EQ(record.Check(), c.valid) << extension.c_str();
         if (!c.valid) {
             EXPECT_TRUE(record.Fix());
-            EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, path));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path));
         }
-        EXPECT_EQ(Key_Exists(HKEY_CURRENT_USER, path), c.valid);
+        EXPECT_EQ(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path), c.valid);
     }
 }
 
@@ -120,9 +121,9 @@ TEST_F(Shell_Records_Test, ExplorerEntryWithOnlyEmptySubkeysLosesThemAndKeepsIts
     std::unique_ptr<AExtensionExplorer> copy(static_cast<AExtensionExplorer *>(record.Clone()));
     EXPECT_EQ(copy->subkey_names, record.subkey_names);
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, path + L"\\OpenWithList"));
-    EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, path + L"\\UserChoice"));
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"Keep"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path + L"\\OpenWithList"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path + L"\\UserChoice"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"Keep"));
 }
 
 TEST_F(Shell_Records_Test, ExplorerEntryWithContentOrWithoutAnOpenWithListIsValid)
@@ -160,7 +161,7 @@ TEST_F(Shell_Records_Test, ExtensionEntriesWhoseKeyWentAfterTheCollectionAreVali
     EXPECT_FALSE(AKey_Descr_Extension(association).Check());
     EXPECT_FALSE(AKey_Descr_Extension(class_entry).Check());
     ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, file_exts.c_str()));
-    ASSERT_FALSE(Key_Exists(HKEY_CURRENT_USER, file_exts));
+    ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, file_exts));
     ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CLASSES_ROOT, class_key.c_str()));
     EXPECT_TRUE(explorer.Check());
     EXPECT_TRUE(explorer.subkey_names.empty());
@@ -252,8 +253,8 @@ TEST_F(Shell_Records_Test, EventSoundIsTheDefaultValueNamingAFile)
         EXPECT_TRUE(copy->Fix());
     }
     EXPECT_EQ(sounds, 1);
-    EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, L""));
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"Other"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L""));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"Other"));
 
     AKey_Descr_Aplication_Events missing(HKEY_CURRENT_USER, AString(Key(L"NoSuchKey").c_str()), L"x", AString(), REG_SZ,
                                          0);
@@ -296,9 +297,9 @@ TEST_F(Shell_Records_Test, MruListLosesExactlyTheEntriesNamingMissingFiles)
     std::unique_ptr<AKey_Mru_List> copy(static_cast<AKey_Mru_List *>(record.Clone()));
     EXPECT_STREQ(copy->bad_letters.c_str(), L"b");
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, L"b"));
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"a"));
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"c"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"b"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"a"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"c"));
     EXPECT_EQ(Read_Text(HKEY_CURRENT_USER, path, L"MRUList"), L"cbad");
 
     AKey_Descr_Common no_order = Raw(HKEY_CURRENT_USER, Key(L"OpenSaveMRU"), L"OpenSaveMRU");
@@ -324,8 +325,8 @@ TEST_F(Shell_Records_Test, EveryTypedAddressIsReportedAndItsRemovalIsReported)
     EXPECT_FALSE(record.Check());
     std::unique_ptr<AKey_Descr> copy(record.Clone());
     EXPECT_TRUE(copy->Fix());
-    EXPECT_FALSE(Value_Exists(HKEY_CURRENT_USER, path, L"url1"));
-    EXPECT_TRUE(Value_Exists(HKEY_CURRENT_USER, path, L"url2"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"url1"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, path, L"url2"));
     EXPECT_FALSE(copy->Fix());
     // a new address typed later is found again
     Plant_Text(HKEY_CURRENT_USER, path, L"url1", L"http://example.invalid/3");
@@ -355,7 +356,7 @@ TEST_F(Shell_Records_Test, StartMenuOrderIsValidWhileItsFolderExistsForTheUserOr
         if (!c.valid) {
             std::unique_ptr<AKey_Descr> copy(record.Clone());
             EXPECT_TRUE(copy->Fix());
-            EXPECT_FALSE(Key_Exists(HKEY_CURRENT_USER, path));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path));
         }
     }
 }

@@ -10,6 +10,8 @@
 #include "AKey_Descr_Common.h"
 #include "AKey_Uninstall_Entries.h"
 #include "CProgramLog.h"
+#include "RegistryFixture.h"
+#include "TestPaths.h"
 
 namespace {
 const std::wstring UNINSTALL = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -66,7 +68,7 @@ protected:
     void Plant_Cached_Folder(const std::wstring &code)
     {
         std::wstring installer = Windows_Folder() + L"\\Installer";
-        if (!File_Present(installer))
+        if (!TestPaths::Exists(installer))
             Plant_Folder(installer);
         Plant_Folder(installer + L"\\" + code);
     }
@@ -129,9 +131,9 @@ TEST_F(Uninstall_Test, EntryWithAMissingUninstallerLosesItsBadTextsAndKeepsItsKe
     EXPECT_EQ(copy->bad_values, expected);
     EXPECT_TRUE(copy->Fix());
     for (const wchar_t *removed : {L"UninstallString", L"DisplayName", L"DisplayVersion"})
-        EXPECT_FALSE(Value_Exists(HKEY_LOCAL_MACHINE, path, removed)) << removed;
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, path, removed)) << removed;
     for (const wchar_t *kept : {L"InstallLocation", L"DisplayIcon", L"EstimatedSize"})
-        EXPECT_TRUE(Value_Exists(HKEY_LOCAL_MACHINE, path, kept)) << kept;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, path, kept)) << kept;
 }
 
 TEST_F(Uninstall_Test, EntriesThatCanStillBeUninstalledAreValid)
@@ -191,9 +193,9 @@ TEST_F(Uninstall_Test, CachedEntryFollowsTheUninstallEntryOfItsName)
             // the orphaned cache entry goes, and nothing of the Uninstall lists
             std::unique_ptr<AKey_Descr> copy(record->Clone());
             EXPECT_TRUE(copy->Fix());
-            EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, cache));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, cache));
             for (const auto &list : lists)
-                EXPECT_EQ(Key_Exists(list.hive, list.list + L"\\" + name), list.entry != ABSENT);
+                EXPECT_EQ(RegistryFixture::Key_Exists(list.hive, list.list + L"\\" + name), list.entry != ABSENT);
         }
     }
 }
@@ -244,7 +246,7 @@ TEST_F(Uninstall_Test, StoredEntryHasNothingToRemoveAndSaysSo)
         AKey_Descr::Create(10, HKEY_LOCAL_MACHINE, AString(path.c_str()), name.c_str(), AString(), 0, 2));
     // nothing was repaired, so the clean must not count it as repaired
     EXPECT_FALSE(stored->Fix());
-    EXPECT_TRUE(Value_Exists(HKEY_LOCAL_MACHINE, path, L"DisplayName"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, path, L"DisplayName"));
     std::wstring log = GetProgramLog()->ReadAll().c_str();
     EXPECT_NE(log.find(L"Remove Uninstall Key"), std::wstring::npos);
     EXPECT_NE(log.find(L"Error: No Remove Action"), std::wstring::npos);

@@ -30,14 +30,6 @@ protected:
         RegistryFixture::Set(HKEY_CURRENT_USER, sub, name ? name : L"", REG_SZ, text.c_str(),
                              static_cast<DWORD>((text.size() + 1) * 2));
     }
-    bool Exists(const std::wstring &sub)
-    {
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
-    }
 };
 
 } // namespace
@@ -163,8 +155,8 @@ TEST_F(RecordBase, DeleteKeyTree)
         Set_Text(Scratch + L"\\tree" + sub, L"v", L"x");
     Set_Text(Scratch + L"\\keep", L"v", L"x");
     EXPECT_TRUE(Delete_Key_Tree(HKEY_CURRENT_USER, (Scratch + L"\\tree").c_str()));
-    EXPECT_FALSE(Exists(Scratch + L"\\tree"));
-    EXPECT_TRUE(Exists(Scratch + L"\\keep"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch + L"\\tree"));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch + L"\\keep"));
     // whatever could name a whole hive, or is no predefined hive, is refused: nothing deleted
     HKEY parent;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Scratch.c_str(), 0, KEY_ALL_ACCESS, &parent), ERROR_SUCCESS);
@@ -177,7 +169,7 @@ TEST_F(RecordBase, DeleteKeyTree)
     for (const Case &c : refused)
         EXPECT_FALSE(Delete_Key_Tree(c.hive, c.path)) << (c.path ? c.path : L"(null)");
     RegCloseKey(parent);
-    EXPECT_TRUE(Exists(keep));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, keep));
 }
 
 TEST_F(RecordBase, ValueDeletions)

@@ -27,11 +27,6 @@ std::wstring Startup_Path(int csidl)
     return path;
 }
 
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 const std::wstring Record_Root = AStartup_Folder_Items::STARTUP_FOLDER_KEY;
 
 // The value's bytes exactly as stored: text without a terminating NUL.
@@ -67,7 +62,7 @@ protected:
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         pss = AStartup_Folder_Items::Pss_Folder();
-        pss_existed = Exists(pss);
+        pss_existed = TestPaths::Exists(pss);
     }
     void TearDown() override
     {
@@ -145,7 +140,7 @@ TEST_F(StartupFolder, AShortcutGoesIntoPssWithItsRecordAndComesBack)
         std::wstring record = AStartup_Folder_Items::Record_Name(path.c_str());
 
         ASSERT_TRUE(AStartup_Folder_Items::Set_Item(path.c_str(), L"HK Test Item", c.all_users, false));
-        EXPECT_FALSE(Exists(path));
+        EXPECT_FALSE(TestPaths::Exists(path));
         EXPECT_EQ("shortcut bytes", TestPaths::Read_File(stored));
         struct {
             const wchar_t *name;
@@ -164,10 +159,10 @@ TEST_F(StartupFolder, AShortcutGoesIntoPssWithItsRecordAndComesBack)
 
         ASSERT_TRUE(AStartup_Folder_Items::Set_Item(path.c_str(), L"HK Test Item", c.all_users, true));
         EXPECT_EQ("shortcut bytes", TestPaths::Read_File(path));
-        EXPECT_FALSE(Exists(stored));
+        EXPECT_FALSE(TestPaths::Exists(stored));
         EXPECT_FALSE(Record_Exists(record));
     }
-    EXPECT_TRUE(Exists(pss));
+    EXPECT_TRUE(TestPaths::Exists(pss));
 }
 
 TEST_F(StartupFolder, AMissingShortcutIsNotReportedOffAndGetsNoRecord)
@@ -223,8 +218,8 @@ TEST_F(StartupFolder, NamesThatDifferOnlyByExtensionKeepTheirOwnFiles)
     ASSERT_TRUE(AStartup_Folder_Items::Set_Item(link.c_str(), L"Link", false, true));
     EXPECT_EQ("the shortcut", TestPaths::Read_File(link));
     EXPECT_EQ("the address", TestPaths::Read_File(url));
-    EXPECT_FALSE(Exists(link_backup));
-    EXPECT_FALSE(Exists(url_backup));
+    EXPECT_FALSE(TestPaths::Exists(link_backup));
+    EXPECT_FALSE(TestPaths::Exists(url_backup));
 }
 
 TEST(StartupFolderMoves, AMoveNeverGoesThroughALinkAtEitherEnd)

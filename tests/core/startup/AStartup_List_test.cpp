@@ -7,6 +7,7 @@
 #include "Registry_Link.h"
 
 #include <string>
+#include "RegistryFixture.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HkStartupListTest";
@@ -22,25 +23,6 @@ void Set_Text(HKEY root, const std::wstring &path, const wchar_t *name, const st
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
-}
-
-bool Has_Value(HKEY root, const std::wstring &path, const wchar_t *name)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    bool found = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
-}
-
-bool Key_Exists(HKEY root, const std::wstring &path, DWORD options = 0)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), options, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 AKey_Descr_Startup Run_Value(const std::wstring &run_key)
@@ -72,11 +54,11 @@ TEST_F(StartupList, APlainRunValueGoesOffWithItsDescriptionAndComesBack)
 {
     Set_Text(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item, L"C:\\hk\\victim.exe");
     ASSERT_TRUE(AStartup_List::Set_Run_Item(Run_Value(Scratch + L"\\Plain"), false));
-    EXPECT_FALSE(Has_Value(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item));
-    EXPECT_TRUE(Has_Value(HKEY_LOCAL_MACHINE, Description, L"command"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Description, L"command"));
     ASSERT_TRUE(AStartup_List::Set_Run_Item(Run_Value(Scratch + L"\\Plain"), true));
-    EXPECT_TRUE(Has_Value(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item));
-    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, Description));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Description));
 }
 
 // A link where the Run key stands, or on the way to it: the value it points to stays, nothing
@@ -96,17 +78,17 @@ TEST_F(StartupList, ALinkInTheRunKeysPlaceOrOnTheWayLeavesItsTargetAlone)
         Clean();
         Set_Text(HKEY_CURRENT_USER, c.target_key, Item, L"C:\\hk\\victim.exe");
         ASSERT_TRUE(Registry_Link::Plant(Scratch + c.link, Victim));
-        ASSERT_TRUE(Has_Value(HKEY_CURRENT_USER, Scratch + c.run_key, Item)) << "the link does not lead";
+        ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + c.run_key, Item)) << "the link does not lead";
 
         EXPECT_FALSE(AStartup_List::Set_Run_Item(Run_Value(Scratch + c.run_key), false));
-        EXPECT_TRUE(Has_Value(HKEY_CURRENT_USER, c.target_key, Item)) << "the target's value went";
-        EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, Description)) << "a description of a value still on";
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key, Item)) << "the target's value went";
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Description)) << "a description of a value still on";
 
         const wchar_t *restored = L"HkStartupListRestored";
         AKey_Descr_Startup back(HKEY_CURRENT_USER, AString((Scratch + c.run_key).c_str()), restored,
                                 AString(L"C:\\hk\\other.exe"), REG_SZ, 0);
         EXPECT_FALSE(AStartup_List::Set_Run_Item(back, true));
-        EXPECT_FALSE(Has_Value(HKEY_CURRENT_USER, c.target_key, restored)) << "written through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key, restored)) << "written through the link";
     }
 }
 
@@ -117,8 +99,8 @@ TEST_F(StartupList, ADescriptionThatIsALinkGoesAsItself)
     Set_Text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim", L"kept", L"1");
     ASSERT_TRUE(Registry_Link::Plant_In_Machine(Description, L"SOFTWARE\\HkStartupListVictim"));
     ASSERT_TRUE(AStartup_List::Set_Run_Item(Run_Value(Scratch + L"\\Plain"), true));
-    EXPECT_TRUE(Has_Value(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item));
-    EXPECT_TRUE(Has_Value(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim\\Child", L"kept"));
-    EXPECT_TRUE(Has_Value(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim", L"kept"));
-    EXPECT_FALSE(Key_Exists(HKEY_LOCAL_MACHINE, Description, REG_OPTION_OPEN_LINK)) << "the link stayed";
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Plain", Item));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim\\Child", L"kept"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim", L"kept"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Description, REG_OPTION_OPEN_LINK)) << "the link stayed";
 }

@@ -80,7 +80,7 @@ Literal_Root::Literal_Root(const wchar_t *name)
 
 bool Exists(const std::wstring &path)
 {
-    return GetFileAttributesW(Literal(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return TestPaths::Exists(Literal(path));
 }
 
 std::wstring Make_Long_Folder(const std::wstring &root, std::size_t length)

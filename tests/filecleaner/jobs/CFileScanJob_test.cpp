@@ -170,14 +170,14 @@ TEST(CFileScanJob, ScansThePlantedJunkAndCleansOnlyTheTickedRows)
     // never handled: later progress is dropped
     EXPECT_EQ(page.progress, 1);
 
-    EXPECT_FALSE(Job_Folder::Exists(drive_log));
-    EXPECT_FALSE(Job_Folder::Exists(temp_any));
-    EXPECT_FALSE(Job_Folder::Exists(cached));
-    EXPECT_TRUE(Job_Folder::Exists(drive_tmp));
-    EXPECT_TRUE(Job_Folder::Exists(temp_unticked));
-    EXPECT_TRUE(Job_Folder::Exists(excluded));
-    EXPECT_TRUE(Job_Folder::Exists(other));
-    EXPECT_TRUE(Job_Folder::Exists(cached_bare));
+    EXPECT_FALSE(TestPaths::Exists(drive_log));
+    EXPECT_FALSE(TestPaths::Exists(temp_any));
+    EXPECT_FALSE(TestPaths::Exists(cached));
+    EXPECT_TRUE(TestPaths::Exists(drive_tmp));
+    EXPECT_TRUE(TestPaths::Exists(temp_unticked));
+    EXPECT_TRUE(TestPaths::Exists(excluded));
+    EXPECT_TRUE(TestPaths::Exists(other));
+    EXPECT_TRUE(TestPaths::Exists(cached_bare));
 
     CFileReportData report;
     results.Fill_Report(job.Scan_Points(), cookies.size(), report);
@@ -316,7 +316,7 @@ TEST(CFileScanJob, TheTempTheSystemSetsIsScannedAndCleaned)
     CFileCleanJob clean(results, page.Clean_Events());
     EXPECT_GE(clean.Start({Slashed(junk)}, {}), 1);
     ASSERT_TRUE(page.Wait([&] { return page.cleaned > 0; }));
-    EXPECT_FALSE(Job_Folder::Exists(junk));
+    EXPECT_FALSE(TestPaths::Exists(junk));
     std::filesystem::remove_all(folder, error);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "TestPaths.h"
 
 class Job_Folder {
 public:
@@ -47,7 +48,6 @@ public:
         return path.wstring();
     }
     std::wstring Path(const std::wstring &relative) const { return (root / relative).wstring(); }
-    static bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     std::filesystem::path root;
 };

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "TestPaths.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ void Write_Bytes(const std::wstring &path, const std::string &bytes)
     stream << bytes;
 }
 
-bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 } // namespace
 
 TEST(CListFile, KeepsXmlSpecialAndNonAsciiTextsThroughARoundTrip)
@@ -57,7 +56,7 @@ TEST(CListFile, KeepsXmlSpecialAndNonAsciiTextsThroughARoundTrip)
     const std::list<std::wstring> column0 = {L"*.log", L"a<b&c>\"d'", L"C:\\Données\\日本", L""};
     const std::list<std::wstring> column1 = {L"Log files", L"", L"Dossier ü ß", L"  spaced  "};
     ASSERT_TRUE(CListFile::Save(path, column0, column1));
-    EXPECT_FALSE(Exists(path + L".new"));
+    EXPECT_FALSE(TestPaths::Exists(path + L".new"));
 
     const std::string bytes = Read_Bytes(path);
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>", 0), 0u);
@@ -88,9 +87,9 @@ TEST(CListFile, AnEmptyListDeletesItsFile)
 {
     const std::wstring path = Folder() + L"empty.xml";
     ASSERT_TRUE(CListFile::Save(path, {L"x"}, {L"y"}));
-    ASSERT_TRUE(Exists(path));
+    ASSERT_TRUE(TestPaths::Exists(path));
     EXPECT_TRUE(CListFile::Save(path, {}, {}));
-    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(TestPaths::Exists(path));
 
     std::list<std::wstring> column0 = {L"stale"}, column1;
     CListFile::Load(path, column0, column1);
@@ -155,7 +154,7 @@ TEST(CListFile, ASaveOntoAFullVolumeFailsCleanly)
         }
         EXPECT_FALSE(saved);
         EXPECT_EQ(before, Read_Bytes(path)) << "the old list changed";
-        EXPECT_FALSE(Exists(path + L".new")) << "the temporary file was left";
+        EXPECT_FALSE(TestPaths::Exists(path + L".new")) << "the temporary file was left";
     }
     Full_Volume volume(whole);
     EXPECT_TRUE(CListFile::Save(path, rows, texts));
@@ -177,7 +176,7 @@ TEST(CListFile, AFailedSaveLeavesTheOldListWhole)
     EXPECT_FALSE(CListFile::Save(path, {L"only"}, {L""}));
     CloseHandle(held);
     EXPECT_EQ(Read_Bytes(path), before);
-    EXPECT_FALSE(Exists(path + L".new"));
+    EXPECT_FALSE(TestPaths::Exists(path + L".new"));
 
     // the temporary file cannot be made: the old list stays as it was
     CreateDirectoryW((path + L".new").c_str(), nullptr);
@@ -289,9 +288,9 @@ TEST(CListFile, DamagedFilesKeepTheRowsReadAndAreKeptAside)
         EXPECT_LE(logged + 1, Log_Count(L"CListCtrl::Load"));
         EXPECT_EQ(c.bytes, Read_Bytes(path)) << "the damaged file was changed";
         EXPECT_EQ(kept, copy);
-        EXPECT_TRUE(Exists(kept));
+        EXPECT_TRUE(TestPaths::Exists(kept));
         EXPECT_EQ(c.bytes, Read_Bytes(kept));
-        EXPECT_FALSE(Exists(kept + L".new"));
+        EXPECT_FALSE(TestPaths::Exists(kept + L".new"));
 
         // one copy: the next start finds the same damage and makes none
         copy.clear();
@@ -359,7 +358,7 @@ TEST(CListFile, AGoodFileRoundTripsByteForByte)
     EXPECT_EQ(column1, loaded1);
     ASSERT_TRUE(CListFile::Save(path, loaded0, loaded1));
     EXPECT_EQ(expected, Read_Bytes(path));
-    EXPECT_FALSE(Exists(Folder() + L"good.damaged.xml"));
+    EXPECT_FALSE(TestPaths::Exists(Folder() + L"good.damaged.xml"));
     DeleteFileW(path.c_str());
 
     std::list<std::wstring> none0, none1;

@@ -433,13 +433,13 @@ TEST_F(File_Cleaner_Page, TheListsAreEditedByTheirRulesAndSaved)
     page->extension = L"*.t";
     Press(IDC_FC_ADD_MASK);
     EXPECT_EQ(masks.GetItemCount(), 13) << "the beginning of *.tmp";
-    EXPECT_FALSE(Job_Folder::Exists(mask_file));
+    EXPECT_FALSE(TestPaths::Exists(mask_file));
     page->extension = L"*.TMPX";
     page->description = L"Mine";
     Press(IDC_FC_ADD_MASK);
     ASSERT_EQ(masks.GetItemCount(), 14);
     EXPECT_EQ(std::wstring(masks.GetItemText(0, 0).GetString()), L"*.TMPX");
-    EXPECT_TRUE(Job_Folder::Exists(mask_file));
+    EXPECT_TRUE(TestPaths::Exists(mask_file));
 
     Press(IDC_FC_REMOVE);
     ASSERT_EQ(page->Messages().size(), 1u);
@@ -567,7 +567,7 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     ASSERT_GE(cookie, 0);
     EXPECT_EQ(page->Get_Found_Count(), results.GetItemCount());
     EXPECT_EQ(host.Count(1546), 1u);
-    EXPECT_TRUE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_TRUE(TestPaths::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
     Expect_Shown_As_Held("with the results");
     // the results' file holds the rows as the list shows them
     std::list<std::wstring> stored_paths, stored_sizes;
@@ -597,12 +597,12 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     Wait([] { return false; }, 500);
     Picture(L"file_cleaner_7_cleaned.png");
 
-    EXPECT_FALSE(Job_Folder::Exists(drive_log));
-    EXPECT_FALSE(Job_Folder::Exists(temp_any));
-    EXPECT_TRUE(Job_Folder::Exists(drive_tmp));
-    EXPECT_TRUE(Job_Folder::Exists(temp_unticked));
-    EXPECT_TRUE(Job_Folder::Exists(excluded));
-    EXPECT_TRUE(Job_Folder::Exists(other));
+    EXPECT_FALSE(TestPaths::Exists(drive_log));
+    EXPECT_FALSE(TestPaths::Exists(temp_any));
+    EXPECT_TRUE(TestPaths::Exists(drive_tmp));
+    EXPECT_TRUE(TestPaths::Exists(temp_unticked));
+    EXPECT_TRUE(TestPaths::Exists(excluded));
+    EXPECT_TRUE(TestPaths::Exists(other));
     IECacheEnumerator cache;
     cache.EnumerateUrlCache();
     for (const IECache &entry : cache.GetEntries())
@@ -674,11 +674,11 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     CloseHandle(held);
     ASSERT_TRUE(cleaned);
 
-    EXPECT_FALSE(Job_Folder::Exists(again));
-    EXPECT_FALSE(Job_Folder::Exists(shown));
-    EXPECT_TRUE(Job_Folder::Exists(undrawn));
-    EXPECT_TRUE(Job_Folder::Exists(rowless));
-    EXPECT_TRUE(Job_Folder::Exists(held_file));
+    EXPECT_FALSE(TestPaths::Exists(again));
+    EXPECT_FALSE(TestPaths::Exists(shown));
+    EXPECT_TRUE(TestPaths::Exists(undrawn));
+    EXPECT_TRUE(TestPaths::Exists(rowless));
+    EXPECT_TRUE(TestPaths::Exists(held_file));
     EXPECT_EQ(page->Get_Report().c2, 1u);
     const std::wstring stayed = L"Items not removed: 1";
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
@@ -793,7 +793,7 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
     EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
     EXPECT_EQ(host.Count(1546), 0u);
-    EXPECT_FALSE(Job_Folder::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
+    EXPECT_FALSE(TestPaths::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
     EXPECT_EQ(History_Files(), histories + 1);
     Press(IDC_FC_SHOW_REPORT);
     EXPECT_EQ(host.Count(1544), 2u);
@@ -982,7 +982,7 @@ TEST_F(File_Cleaner_Page, AListThatCannotBeSavedIsToldAndItsFileStaysAsItWas)
     page->extension = L"*.first";
     page->description = L"First";
     Press(IDC_FC_ADD_MASK);
-    ASSERT_TRUE(Job_Folder::Exists(mask_file));
+    ASSERT_TRUE(TestPaths::Exists(mask_file));
     const std::string before = TestPaths::Read_File(mask_file);
     const size_t shown = page->Messages().size();
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
@@ -1002,7 +1002,7 @@ TEST_F(File_Cleaner_Page, AListThatCannotBeSavedIsToldAndItsFileStaysAsItWas)
         EXPECT_EQ(page->Messages().size(), shown + 1) << "told while the page closes";
     }
     EXPECT_EQ(before, TestPaths::Read_File(mask_file));
-    EXPECT_FALSE(Job_Folder::Exists(mask_file + L".new"));
+    EXPECT_FALSE(TestPaths::Exists(mask_file + L".new"));
     page.reset();
 }
 

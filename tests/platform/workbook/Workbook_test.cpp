@@ -67,10 +67,6 @@ std::vector<uint8_t> Read_Stream(const std::wstring &path, const wchar_t *name)
     return bytes;
 }
 
-bool File_Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 }
 
 TEST(Workbook, NewMakesNamedSheets)
@@ -235,7 +231,7 @@ TEST(Workbook, FailedSaveIsReportedAndLeavesNoFile)
     const std::wstring folder = TestPaths::Make_Scratch_Folder(L"workbook-fail");
     const std::wstring missing_folder = folder + L"\\no such folder\\out.xls";
     EXPECT_FALSE(book.Save(missing_folder.c_str()));
-    EXPECT_FALSE(File_Exists(missing_folder));
+    EXPECT_FALSE(TestPaths::Exists(missing_folder));
     EXPECT_FALSE(book.Save(static_cast<const wchar_t *>(nullptr)));
     EXPECT_FALSE(book.Save(L""));
     EXPECT_FALSE(book.Save(static_cast<const char *>(nullptr)));
@@ -244,7 +240,7 @@ TEST(Workbook, FailedSaveIsReportedAndLeavesNoFile)
     // no sheet, no workbook
     const std::wstring sheetless = folder + L"\\sheetless.xls";
     EXPECT_FALSE(Workbook().Save(sheetless.c_str()));
-    EXPECT_FALSE(File_Exists(sheetless));
+    EXPECT_FALSE(TestPaths::Exists(sheetless));
 
     // a folder in the way of the file
     const std::wstring blocked = folder + L"\\blocked.xls";

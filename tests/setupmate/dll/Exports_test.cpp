@@ -13,6 +13,7 @@
 #include "SetupmateDll.h"
 #include "TestPackage.h"
 #include "TestPaths.h"
+#include "RegistryFixture.h"
 
 using namespace SetupmateDll;
 
@@ -70,7 +71,7 @@ TEST_F(SetupmateExports, TheEmptyEntryPointsAreOneFunctionThatChangesNothing)
         EXPECT_EQ(By_Ordinal(ordinal), By_Ordinal(ETP));
         EXPECT_EQ(Call(ordinal), 0u);
     }
-    EXPECT_FALSE(Key_Exists(Maker));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Maker));
 }
 
 TEST_F(SetupmateExports, SaveLoadAndCleanCarryTheSettingsOverAReinstall)
@@ -87,7 +88,7 @@ TEST_F(SetupmateExports, SaveLoadAndCleanCarryTheSettingsOverAReinstall)
     ASSERT_TRUE(Read_Raw(Maker, L"JOIN_LINK_", text, type, size));
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(size, (22u + 1) * 2);
-    EXPECT_FALSE(Value_Exists(Maker, L"SUPPORT_LINK_")) << "an empty text is not kept";
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Maker, L"SUPPORT_LINK_")) << "an empty text is not kept";
     ASSERT_TRUE(Read_Dword(Maker, L"Language_", value));
     EXPECT_EQ(value, 3u);
     ASSERT_TRUE(Read_Dword(Maker, L"update_auto_check_", value));
@@ -99,7 +100,7 @@ TEST_F(SetupmateExports, SaveLoadAndCleanCarryTheSettingsOverAReinstall)
     EXPECT_EQ(Call(LoadKeys), 0u);
     ASSERT_TRUE(Read_Raw(Product, L"JOIN_LINK", text, type, size));
     EXPECT_EQ(text, std::wstring(L"https://join.example/x") + L'\0');
-    EXPECT_FALSE(Value_Exists(Product, L"SUPPORT_LINK"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"SUPPORT_LINK"));
     ASSERT_TRUE(Read_Dword(Product, L"Language", value));
     EXPECT_EQ(value, 3u);
     ASSERT_TRUE(Read_Dword(Product, L"update_auto_check", value));
@@ -109,11 +110,11 @@ TEST_F(SetupmateExports, SaveLoadAndCleanCarryTheSettingsOverAReinstall)
     Write_Text(Maker, L"Language", L"left by an old version");
     EXPECT_EQ(Call(CleanKeys), 0u);
     for (const wchar_t *name : {L"JOIN_LINK_", L"Language_", L"update_auto_check_", L"Language"})
-        EXPECT_FALSE(Value_Exists(Maker, name)) << name;
-    EXPECT_FALSE(Value_Exists(L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Maker, name)) << name;
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                               L"Quillmark Hivekeeper Windows service"));
     // the product key itself is the program's
-    EXPECT_TRUE(Value_Exists(Product, L"JOIN_LINK"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"JOIN_LINK"));
 }
 
 TEST_F(SetupmateExports, LoadKeysLeavesValuesAloneWhoseCopyIsEmptyAndSaveKeysFailsWithoutTheProductKey)
@@ -159,7 +160,7 @@ TEST_F(SetupmateExports, LinksOfAnyLengthAreCarriedWholeOrTheFailureIsReported)
                     static_cast<DWORD>(huge.size() * 2));
     RegDeleteKeyValueW(HKEY_CURRENT_USER, Maker, L"SUPPORT_LINK_");
     EXPECT_NE(Call(SaveKeys), 0u);
-    EXPECT_FALSE(Value_Exists(Maker, L"SUPPORT_LINK_"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Maker, L"SUPPORT_LINK_"));
     RegDeleteKeyValueW(HKEY_CURRENT_USER, Product, L"SUPPORT_LINK");
 
     // a link that has nowhere to go is the failure too
@@ -175,15 +176,15 @@ TEST_F(SetupmateExports, RhwndAndRikWorkOnTheProductKeyOnly)
 {
     EXPECT_EQ(Call(RHWND), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(Call(RIK), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(Key_Exists(Product));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Product));
 
     Write_Dword(Product, L"hwnd", 0x1234);
     Write_Dword(Product, L"MainDlgMode", 2);
     Write_Dword(Product, L"installed", 1);
     Write_Dword(Product, L"Language", 4);
     EXPECT_EQ(Call(RHWND), 0u);
-    EXPECT_FALSE(Value_Exists(Product, L"hwnd"));
-    EXPECT_FALSE(Value_Exists(Product, L"MainDlgMode"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"hwnd"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"MainDlgMode"));
     EXPECT_EQ(Call(RIK), 0u);
     DWORD value = 99;
     ASSERT_TRUE(Read_Dword(Product, L"installed", value));
@@ -215,8 +216,8 @@ TEST_F(SetupmateExports, RmregkeyRemovesTheBackupsTreeAndTheDataFolderButWhatCan
     SetFileAttributesW((data + L"\\locked\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
     EXPECT_EQ(Call(RMREGKEY), 0u);
-    EXPECT_FALSE(Key_Exists(backups.c_str()));
-    EXPECT_TRUE(Value_Exists(Product, L"Language"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, backups.c_str()));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"Language"));
     EXPECT_EQ(GetFileAttributesW((data + L"\\Backups").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((data + L"\\ScanResults.xml").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW((data + L"\\locked\\readonly.txt").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -242,7 +243,7 @@ TEST_F(SetupmateExports, DeleteRegistryTreeRefusesAnEmptyPath)
     Write_Dword(Product, L"Language", 1);
     EXPECT_EQ(InstallerRegistry::DeleteRegistryTree(HKEY_CURRENT_USER, L""), ERROR_BADKEY);
     EXPECT_EQ(InstallerRegistry::DeleteRegistryTree(HKEY_CURRENT_USER, nullptr), ERROR_BADKEY);
-    EXPECT_TRUE(Value_Exists(Product, L"Language"));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"Language"));
 }
 
 TEST_F(SetupmateExports, SetDownloaderParamsStoresTheInstallationsPropertiesThatAreSet)
@@ -295,15 +296,15 @@ TEST_F(SetupmateExports, RmregkeyNeverRemovesWhatARegistryLinkInTheBackupsTreePo
         if (!link_is_the_tree)
             Write_Text((backups + L"\\other").c_str(), L"file", L"y");
         ASSERT_TRUE(Registry_Link::Plant(link, victim));
-        ASSERT_TRUE(Value_Exists((link + L"\\Inner").c_str(), L"kept")) << "the link leads nowhere";
+        ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, (link + L"\\Inner").c_str(), L"kept")) << "the link leads nowhere";
 
         EXPECT_EQ(InstallerRegistry::DeleteRegistryTree(HKEY_CURRENT_USER, backups.c_str()) == ERROR_SUCCESS,
                   !link_is_the_tree);
-        EXPECT_TRUE(Value_Exists((victim + L"\\Inner").c_str(), L"kept")) << link_is_the_tree;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, (victim + L"\\Inner").c_str(), L"kept")) << link_is_the_tree;
         EXPECT_EQ(Call(RMREGKEY), 0u);
-        EXPECT_TRUE(Value_Exists((victim + L"\\Inner").c_str(), L"kept")) << link_is_the_tree;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, (victim + L"\\Inner").c_str(), L"kept")) << link_is_the_tree;
         if (!link_is_the_tree)
-            EXPECT_FALSE(Key_Exists(backups.c_str()));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, backups.c_str()));
         Registry_Link::Remove(link);
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, victim.c_str());
@@ -353,19 +354,19 @@ TEST_F(SetupmateExports, ALinkInTheProductKeysPlaceOrOnTheWayIsNeverChangedThrou
         const std::wstring maker_seen = c.link == Maker ? Link_Victim : std::wstring(Maker);
         ASSERT_TRUE(planted.Plant(c.link, Link_Victim));
         Write_Text(maker_seen.c_str(), L"JOIN_LINK_", L"https://join.example/y");
-        ASSERT_TRUE(Value_Exists(Product, L"hwnd")) << "the link does not lead";
+        ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Product, L"hwnd")) << "the link does not lead";
 
         EXPECT_EQ(Call(RHWND), static_cast<UINT>(Registry_Without_Links::LINK_MET));
-        EXPECT_TRUE(Value_Exists(c.target_key.c_str(), L"hwnd")) << "deleted through the link";
-        EXPECT_TRUE(Value_Exists(c.target_key.c_str(), L"MainDlgMode")) << "deleted through the link";
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key.c_str(), L"hwnd")) << "deleted through the link";
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key.c_str(), L"MainDlgMode")) << "deleted through the link";
         EXPECT_EQ(Call(RIK), static_cast<UINT>(Registry_Without_Links::LINK_MET));
         DWORD value = 99;
         ASSERT_TRUE(Read_Dword(c.target_key.c_str(), L"installed", value));
         EXPECT_EQ(value, 1u) << "written through the link";
         EXPECT_EQ(Call(LoadKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
-        EXPECT_FALSE(Value_Exists(c.target_key.c_str(), L"JOIN_LINK")) << "written through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key.c_str(), L"JOIN_LINK")) << "written through the link";
         EXPECT_FALSE(InstallerRegistry::WriteProductString(Product_Settings::Guid, L"{x}", 4));
-        EXPECT_FALSE(Value_Exists(c.target_key.c_str(), L"GUID")) << "written through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key.c_str(), L"GUID")) << "written through the link";
     }
 }
 
@@ -384,21 +385,21 @@ TEST_F(SetupmateExports, ALinkInTheMakersOrTheRunOnceKeysPlaceIsNeverChangedThro
         ASSERT_TRUE(planted.Plant(Maker, Link_Victim));
         Write_Text(run_once, service, L"x");
         EXPECT_EQ(Call(SaveKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
-        EXPECT_FALSE(Value_Exists(Link_Victim.c_str(), L"JOIN_LINK_")) << "written through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Link_Victim.c_str(), L"JOIN_LINK_")) << "written through the link";
         EXPECT_EQ(Call(CleanKeys), 0u);
-        EXPECT_TRUE(Value_Exists(Link_Victim.c_str(), L"Language_")) << "deleted through the link";
-        EXPECT_TRUE(Value_Exists(Link_Victim.c_str(), L"Language")) << "deleted through the link";
-        EXPECT_FALSE(Value_Exists(run_once, service));
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Link_Victim.c_str(), L"Language_")) << "deleted through the link";
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Link_Victim.c_str(), L"Language")) << "deleted through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, run_once, service));
     }
     {
         Registry_Link::Key_Aside aside(run_once);
         Planted_Links planted;
         Write_Text(Link_Victim.c_str(), service, L"kept");
         ASSERT_TRUE(planted.Plant(run_once, Link_Victim));
-        ASSERT_TRUE(Value_Exists(run_once, service)) << "the link does not lead";
+        ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, run_once, service)) << "the link does not lead";
         Write_Text(Maker, L"Language_", L"3");
         EXPECT_EQ(Call(CleanKeys), static_cast<UINT>(Registry_Without_Links::LINK_MET));
-        EXPECT_TRUE(Value_Exists(Link_Victim.c_str(), service)) << "deleted through the link";
-        EXPECT_FALSE(Value_Exists(Maker, L"Language_"));
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Link_Victim.c_str(), service)) << "deleted through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Maker, L"Language_"));
     }
 }

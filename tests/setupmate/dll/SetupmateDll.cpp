@@ -2,6 +2,7 @@
 
 #include <vector>
 #include "TestPaths.h"
+#include "RegistryFixture.h"
 
 namespace SetupmateDll {
 
@@ -67,20 +68,6 @@ void Write_Text(const wchar_t *subkey, const wchar_t *name, const std::wstring &
 void Write_Dword(const wchar_t *subkey, const wchar_t *name, DWORD value)
 {
     RegSetKeyValueW(HKEY_CURRENT_USER, subkey, name, REG_DWORD, &value, sizeof(value));
-}
-
-bool Value_Exists(const wchar_t *subkey, const wchar_t *name)
-{
-    return RegGetValueW(HKEY_CURRENT_USER, subkey, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-bool Key_Exists(const wchar_t *subkey)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 void Create_Key(const wchar_t *subkey)

@@ -27,7 +27,5 @@ bool Read_Raw(const wchar_t *subkey, const wchar_t *name, std::wstring &bytes_as
 bool Read_Dword(const wchar_t *subkey, const wchar_t *name, DWORD &value);
 void Write_Text(const wchar_t *subkey, const wchar_t *name, const std::wstring &text);
 void Write_Dword(const wchar_t *subkey, const wchar_t *name, DWORD value);
-bool Value_Exists(const wchar_t *subkey, const wchar_t *name);
-bool Key_Exists(const wchar_t *subkey);
 void Create_Key(const wchar_t *subkey);
 }

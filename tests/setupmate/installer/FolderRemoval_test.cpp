@@ -13,11 +13,6 @@ std::wstring Literal(const std::wstring &path)
     return L"\\\\?\\" + path;
 }
 
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(Literal(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Beside this test: data_link\Quillmark\Quillmark Hivekeeper leads to data_target, and
 // maker_link\Quillmark to maker_target; plain holds real folders only.
 std::wstring Links_Folder()
@@ -62,10 +57,10 @@ TEST(SetupmateFolderRemoval, RemovesTheDataFolderButNeverWhatALinkInItsPlaceLead
         SCOPED_TRACE(row.app_data);
         FolderRemoval::Remove_Data_Folder(links + row.app_data);
         if (!row.kept.empty()) {
-            EXPECT_TRUE(Exists(row.kept)) << "the removal followed the link";
+            EXPECT_TRUE(TestPaths::Exists(Literal(row.kept))) << "the removal followed the link";
         }
         if (!row.removed.empty()) {
-            EXPECT_FALSE(Exists(row.removed));
+            EXPECT_FALSE(TestPaths::Exists(Literal(row.removed)));
         }
     }
     TestPaths::Remove_Tree(links + L"\\plain\\Quillmark");
@@ -125,6 +120,6 @@ TEST(SetupmateFolderRemoval, AFolderChainDeeperThanTheThreadStackIsRemoved)
     GetExitCodeThread(thread, &code);
     CloseHandle(thread);
     EXPECT_EQ(0u, code);
-    EXPECT_FALSE(Exists(job.folder));
+    EXPECT_FALSE(TestPaths::Exists(Literal(job.folder)));
     TestPaths::Remove_Tree(scratch);
 }

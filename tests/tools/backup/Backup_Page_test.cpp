@@ -188,11 +188,6 @@ protected:
     }
 };
 
-bool Exists(const std::wstring &path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::string Utf16(const std::wstring &text)
 {
     std::string bytes("\xFF\xFE", 2);
@@ -369,7 +364,7 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     EXPECT_EQ(0, _wcsnicmp(folder.c_str(), backups_folder.c_str(), backups_folder.size()));
     EXPECT_EQ(19u, name.size());
     EXPECT_EQ(L',', name[10]);
-    EXPECT_TRUE(Exists(folder));
+    EXPECT_TRUE(TestPaths::Exists(folder));
     EXPECT_EQ(folder, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
     for (int id = 395; id <= 399; ++id)
         EXPECT_TRUE(Checked(id) && Shown(id)) << id;
@@ -386,9 +381,9 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     ASSERT_TRUE(host.Wait_For_Job_End());
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
     EXPECT_EQ(language.Get_String(168), page->Get_Result_Text());
-    EXPECT_TRUE(Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
-    EXPECT_TRUE(Exists(folder + L"\\HKEY_CURRENT_CONFIG.reg"));
-    EXPECT_FALSE(Exists(folder + L"\\HKEY_USERS.reg"));
+    EXPECT_TRUE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
+    EXPECT_TRUE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_CONFIG.reg"));
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\HKEY_USERS.reg"));
     EXPECT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "a hive done";
     EXPECT_EQ(2, page->Hive_Image(0).Get_Current_State_Id()) << "a hive left out";
     Shot(L"result");
@@ -471,8 +466,8 @@ TEST_F(Backup_Page, CancelDuringABackupRemovesItAndBringsANewFolder)
     EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
     ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page->Get_View()) << page->Last_Box();
     EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
-    EXPECT_FALSE(Exists(folder + L"\\HKEY_CLASSES_ROOT.reg"));
-    EXPECT_TRUE(Exists(page->Get_Path().c_str())) << "a new dated folder";
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\HKEY_CLASSES_ROOT.reg"));
+    EXPECT_TRUE(TestPaths::Exists(page->Get_Path().c_str())) << "a new dated folder";
     page->Show_Restore_View();
     EXPECT_LT(Row_Of_Path(folder), 0) << "the cancelled backup is not listed";
 }
@@ -529,7 +524,7 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     std::wstring chosen = data + L"\\" + page->Get_Name().c_str();
     EXPECT_EQ(chosen, std::wstring(page->Get_Path().c_str()));
     EXPECT_EQ(chosen, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
-    EXPECT_TRUE(Exists(chosen));
+    EXPECT_TRUE(TestPaths::Exists(chosen));
     // made as only administrators can write it, like the folders below the Backups folder
     ASSERT_EQ(1u, folders.asked.size());
     EXPECT_EQ(std::wstring(Protected_Folder::Admin_Only_Sddl), folders.asked.back());

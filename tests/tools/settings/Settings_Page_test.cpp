@@ -29,6 +29,7 @@
 #include "Task_Item.h"
 #include "TestMessages.h"
 #include "resource.h"
+#include "RegistryFixture.h"
 
 namespace {
 const UINT LANGUAGE_CHANGED = 1535, CLOSE_MODE_CHANGED = 1537;
@@ -362,7 +363,7 @@ TEST_F(Settings_Page, MarkedRowsLeaveTheIgnoreListLastFirstAndNothingMarkedSaysS
         engine->Remove_Ignored(list->Get_Records().items[0]);
     ASSERT_EQ(list->Count(), 0);
     std::wstring ignored_key = std::wstring(ProgramIdentity::Product_Key) + L"\\" + IgnoreList::List_Key_Name();
-    bool had_ignored_key = Planted_Registry::Exists(HKEY_CURRENT_USER, ignored_key);
+    bool had_ignored_key = RegistryFixture::Key_Exists(HKEY_CURRENT_USER, ignored_key);
     std::vector<std::unique_ptr<AKey_Descr>> planted;
     for (int i = 0; i < 5; ++i) {
         std::wstring path = L"Software\\HkSettingsTest\\Key" + std::to_wstring(i);

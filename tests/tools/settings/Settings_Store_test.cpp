@@ -7,15 +7,10 @@
 #include "ProgramIdentity.h"
 #include "Registry_Link.h"
 #include "Settings_Store.h"
+#include "RegistryFixture.h"
 
 namespace {
 const std::wstring Victim = L"Software\\HivekeeperTest\\SettingsVictim";
-
-bool Has_Value(const std::wstring &path, const wchar_t *name)
-{
-    return RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
-}
 
 void Forget_Victim()
 {
@@ -42,10 +37,10 @@ TEST(Settings_Store, AnOptionIsNeverWrittenThroughALinkInTheProductKeysPlaceOrOn
         ASSERT_TRUE(aside.Moved());
         ASSERT_TRUE(Registry_Link::Plant_Dword(c.target_key, L"kept", 1));
         ASSERT_TRUE(Registry_Link::Plant(c.link, Victim));
-        ASSERT_TRUE(Has_Value(product, L"kept")) << "the link does not lead";
+        ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, product, L"kept")) << "the link does not lead";
 
         EXPECT_FALSE(Settings_Store::Write_Option(Product_Settings::Update_Prompt_User, 1));
-        EXPECT_FALSE(Has_Value(c.target_key, L"update_promt_user")) << "written through the link";
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, c.target_key, L"update_promt_user")) << "written through the link";
         Registry_Link::Remove(c.link);
         Forget_Victim();
     }
@@ -69,7 +64,7 @@ TEST(Settings_Store, TheAutorunEntryIsNeitherWrittenNorDeletedThroughALinkInRunO
         RegSetValueExW(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE *>(kept), sizeof(kept));
         RegCloseKey(key);
         ASSERT_TRUE(Registry_Link::Plant(run_once, Victim));
-        ASSERT_TRUE(Has_Value(run_once, entry)) << "the link does not lead";
+        ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, run_once, entry)) << "the link does not lead";
 
         EXPECT_FALSE(Settings_Store::Apply_Autorun(L"C:\\Program Files\\Hivekeeper.exe"));
         wchar_t data[64] = {};

@@ -28,11 +28,6 @@ void Make_Key(HKEY root, const std::wstring &path)
     RegCloseKey(key);
 }
 
-bool Exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::wstring Shell_Folder(int csidl)
 {
     wchar_t path[MAX_PATH] = {};
@@ -409,18 +404,18 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     EXPECT_EQ(failed, (std::vector<std::wstring>{L"HKEY_CURRENT_USER\\SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp",
                                                  folder + L"\\data\\"}));
 
-    EXPECT_FALSE(Exists(folder + L"\\uninst.exe"));
-    EXPECT_FALSE(Exists(folder + L"\\readme.txt"));
-    EXPECT_FALSE(Exists(folder + L"\\data\\settings.ini"));
-    EXPECT_FALSE(Exists(folder + L"\\empty"));
-    EXPECT_FALSE(Exists(menu + L"\\HkLeftApp.lnk"));
-    EXPECT_TRUE(Exists(folder + L"\\data\\keep.ini"));
-    EXPECT_TRUE(Exists(folder + L"\\data"));
-    EXPECT_TRUE(Exists(folder + L"\\cache"));
-    EXPECT_TRUE(Exists(folder));
-    EXPECT_TRUE(Exists(sibling + L"\\x.exe"));
-    EXPECT_TRUE(Exists(menu + L"\\HkLeftAppX.lnk"));
-    EXPECT_TRUE(Exists(scratch + L"\\Outside\\precious.txt"));
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\uninst.exe"));
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\readme.txt"));
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\data\\settings.ini"));
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\empty"));
+    EXPECT_FALSE(TestPaths::Exists(menu + L"\\HkLeftApp.lnk"));
+    EXPECT_TRUE(TestPaths::Exists(folder + L"\\data\\keep.ini"));
+    EXPECT_TRUE(TestPaths::Exists(folder + L"\\data"));
+    EXPECT_TRUE(TestPaths::Exists(folder + L"\\cache"));
+    EXPECT_TRUE(TestPaths::Exists(folder));
+    EXPECT_TRUE(TestPaths::Exists(sibling + L"\\x.exe"));
+    EXPECT_TRUE(TestPaths::Exists(menu + L"\\HkLeftAppX.lnk"));
+    EXPECT_TRUE(TestPaths::Exists(scratch + L"\\Outside\\precious.txt"));
     if (linked)
         for (const std::wstring &file : files)
             EXPECT_EQ(file.find(L"outside"), std::wstring::npos) << file;
@@ -481,7 +476,7 @@ std::wstring Literal(const std::wstring &path)
 
 bool Exists_As_Is(const std::wstring &path)
 {
-    return GetFileAttributesW(Literal(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return TestPaths::Exists(Literal(path));
 }
 
 // A file held mapped: no delete can take it while the mapping lives.
@@ -753,8 +748,8 @@ TEST_F(Planted_Leftovers, APerUserEntryOffersOnlyWhatTheUserMayDelete)
     EXPECT_TRUE(search.Take_Failed().empty());
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLeftoverApp"));
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLeftoverApp"));
-    EXPECT_FALSE(Exists(folder + L"\\mine.txt"));
-    EXPECT_TRUE(Exists(folder + L"\\locked.txt"));
+    EXPECT_FALSE(TestPaths::Exists(folder + L"\\mine.txt"));
+    EXPECT_TRUE(TestPaths::Exists(folder + L"\\locked.txt"));
 
     // no token of the user's: nothing is offered
     ALeftovers_Search without(KEY_NAME, folder);

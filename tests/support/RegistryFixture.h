@@ -13,13 +13,20 @@
 
 namespace RegistryFixture {
 
-inline bool Key_Exists(HKEY root, const std::wstring &path)
+// options REG_OPTION_OPEN_LINK: a link key itself, not what it leads to
+inline bool Key_Exists(HKEY root, const std::wstring &path, DWORD options = 0)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, path.c_str(), options, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
+}
+
+// null name: the key's default value
+inline bool Value_Exists(HKEY root, const std::wstring &path, const wchar_t *name)
+{
+    return RegGetValueW(root, path.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 // a REG_SZ value as it is stored, unexpanded

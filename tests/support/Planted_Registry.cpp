@@ -1,13 +1,5 @@
 #include "Planted_Registry.h"
-
-bool Planted_Registry::Exists(HKEY root, const std::wstring &path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
+#include "RegistryFixture.h"
 
 bool Planted_Registry::Inside_Planted_Key(HKEY root, const std::wstring &path) const
 {
@@ -20,7 +12,7 @@ bool Planted_Registry::Inside_Planted_Key(HKEY root, const std::wstring &path) c
 
 bool Planted_Registry::Key(HKEY root, const std::wstring &path)
 {
-    if (Exists(root, path))
+    if (RegistryFixture::Key_Exists(root, path))
         return true;
     // the topmost missing part of the path is what we create, so that is what goes
     size_t position = 0;
@@ -28,7 +20,7 @@ bool Planted_Registry::Key(HKEY root, const std::wstring &path)
     while (position != std::wstring::npos) {
         position = path.find(L'\\', position + 1);
         std::wstring prefix = path.substr(0, position);
-        if (!Exists(root, prefix)) {
+        if (!RegistryFixture::Key_Exists(root, prefix)) {
             first_missing = prefix;
             break;
         }

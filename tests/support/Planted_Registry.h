@@ -20,8 +20,6 @@ public:
     bool Dword(HKEY root, const std::wstring &path, const wchar_t *name, DWORD value);
     void Remove_All();
 
-    static bool Exists(HKEY root, const std::wstring &path);
-
 private:
     struct Planted_Value {
         HKEY root;

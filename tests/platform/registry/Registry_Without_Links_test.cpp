@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include "RegistryFixture.h"
+#include "Registry_Link.h"
+#include "Registry_Without_Links.h"
+
+namespace {
+const std::wstring Root = L"Software\\HivekeeperTest\\WithoutLinks";
+const std::wstring Victim = Root + L"\\victim";
+const std::wstring Plain = Root + L"\\plain";
+// a link in a key's place, leading into the victim
+const std::wstring Link = Root + L"\\link";
+
+// Beside the test: plain\inner, a victim with a value and a subkey inner, and the link.
+class WithoutLinks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TearDown();
+        ASSERT_TRUE(Registry_Link::Plant_Dword(Plain + L"\\inner", L"kept", 1));
+        ASSERT_TRUE(Registry_Link::Plant_Dword(Victim, L"kept", 1));
+        ASSERT_TRUE(Registry_Link::Plant_Dword(Victim + L"\\inner", L"kept", 1));
+        ASSERT_TRUE(Registry_Link::Plant(Link, Victim));
+        ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Link + L"\\inner")) << "the link does not lead";
+    }
+    void TearDown() override
+    {
+        for (const std::wstring &link : {Link, Plain + L"\\below"})
+            Registry_Link::Remove(link);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Root);
+    }
+    // the victim as it was planted
+    static void Expect_Victim_Whole()
+    {
+        for (const std::wstring &key : {Victim, Victim + L"\\inner"})
+            EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"kept", RRF_RT_REG_DWORD, nullptr,
+                                                  nullptr, nullptr))
+                << "changed through the link";
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Victim.c_str(), 0, KEY_READ, &key));
+        DWORD subkeys = 0, values = 0;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr);
+        RegCloseKey(key);
+        EXPECT_EQ(subkeys, 1u) << "a key was made through the link";
+        EXPECT_EQ(values, 1u) << "a value was written through the link";
+    }
+    static bool Link_Stays() { return RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Link, REG_OPTION_OPEN_LINK); }
+};
+}
+
+// A link in the key's place or on the way is met, never followed; a missing level, and a
+// path the system would read otherwise, open nothing.
+TEST_F(WithoutLinks, OpenTakesEveryLevelAsItself)
+{
+    struct Case {
+        HKEY root;
+        std::wstring path;
+        LONG result;
+    } cases[] = {
+        {HKEY_CURRENT_USER, Plain + L"\\inner", ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, Plain + L"\\inner\\", ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, Link, Registry_Without_Links::LINK_MET},
+        {HKEY_CURRENT_USER, Link + L"\\inner", Registry_Without_Links::LINK_MET},
+        {HKEY_CURRENT_USER, Root + L"\\missing\\inner", ERROR_FILE_NOT_FOUND},
+        {HKEY_CURRENT_USER, L"", ERROR_BADKEY},
+        {HKEY_CURRENT_USER, L"\\" + Plain, ERROR_BADKEY},
+        {HKEY_CURRENT_USER, Root + L"\\\\plain", ERROR_BADKEY},
+        // the system's own links: the way through them opens, they themselves never do
+        {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control", ERROR_SUCCESS},
+        {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet", Registry_Without_Links::LINK_MET},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        HKEY key = reinterpret_cast<HKEY>(1);
+        EXPECT_EQ(Registry_Without_Links::Open(c.root, c.path.c_str(), KEY_READ, key), c.result);
+        EXPECT_EQ(key != nullptr, c.result == ERROR_SUCCESS);
+        if (key)
+            RegCloseKey(key);
+    }
+}
+
+TEST_F(WithoutLinks, ALinkKeyIsKnownAsOne)
+{
+    for (const std::wstring &path : {Link, Plain}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key));
+        EXPECT_EQ(Registry_Without_Links::Is_Link(key), path == Link);
+        RegCloseKey(key);
+    }
+}
+
+// What is made and written goes where the path names, or nowhere.
+TEST_F(WithoutLinks, NothingIsMadeOrWrittenThroughALink)
+{
+    const DWORD one = 1;
+    for (const std::wstring &path : {Link, Link + L"\\inner", Link + L"\\made", Link + L"\\inner\\made"}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        HKEY key = reinterpret_cast<HKEY>(1);
+        EXPECT_EQ(Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_ALL_ACCESS, key),
+                  Registry_Without_Links::LINK_MET);
+        EXPECT_EQ(key, nullptr);
+        EXPECT_EQ(Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, path.c_str(), L"written", REG_DWORD, &one,
+                                                    sizeof(one)),
+                  Registry_Without_Links::LINK_MET);
+    }
+    Expect_Victim_Whole();
+
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              Registry_Without_Links::Create(HKEY_CURRENT_USER, (Plain + L"\\new\\deeper").c_str(), KEY_READ, key));
+    RegCloseKey(key);
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Plain + L"\\new\\deeper"));
+    EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, (Plain + L"\\inner").c_str(),
+                                                               L"written", REG_DWORD, &one, sizeof(one)));
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, (Plain + L"\\inner").c_str(), L"written",
+                                          RRF_RT_REG_DWORD, nullptr, nullptr, nullptr));
+}
+
+// A tree deleted whole: a link inside goes as itself, and what it leads to stays.
+TEST_F(WithoutLinks, ALinkInsideADeletedTreeGoesAsItself)
+{
+    ASSERT_TRUE(Registry_Link::Plant(Plain + L"\\below", Victim));
+    EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Plain.c_str()));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Plain, REG_OPTION_OPEN_LINK));
+    Expect_Victim_Whole();
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Plain.c_str()));
+}
+
+// A link in the place of the tree or on the way to it deletes nothing: not the link, not
+// what it leads to.
+TEST_F(WithoutLinks, ATreeBehindALinkIsNotDeleted)
+{
+    for (const std::wstring &path : {Link, Link + L"\\inner"}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        EXPECT_EQ(Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, path.c_str()),
+                  Registry_Without_Links::LINK_MET);
+        EXPECT_TRUE(Link_Stays());
+    }
+    Expect_Victim_Whole();
+}
+
+// One key deleted: a link in its place goes itself, what it leads to stays; a link on the
+// way deletes nothing.
+TEST_F(WithoutLinks, ALinkKeyIsDeletedAsItselfAndOneOnTheWayDeletesNothing)
+{
+    EXPECT_EQ(Registry_Without_Links::Delete_Key(HKEY_CURRENT_USER, (Link + L"\\inner").c_str()),
+              Registry_Without_Links::LINK_MET);
+    EXPECT_TRUE(Link_Stays());
+    Expect_Victim_Whole();
+    EXPECT_EQ(Registry_Without_Links::Delete_Key(HKEY_CURRENT_USER, Link.c_str()), ERROR_SUCCESS);
+    EXPECT_FALSE(Link_Stays());
+    Expect_Victim_Whole();
+}
+
+TEST_F(WithoutLinks, AValueBehindALinkIsNotDeleted)
+{
+    for (const std::wstring &path : {Link, Link + L"\\inner"})
+        EXPECT_EQ(Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, path.c_str(), L"kept"),
+                  Registry_Without_Links::LINK_MET);
+    Expect_Victim_Whole();
+    const std::wstring inner = Plain + L"\\inner";
+    EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, inner.c_str(), L"kept"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, inner.c_str(), L"kept"));
+}
