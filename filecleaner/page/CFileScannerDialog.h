@@ -136,6 +136,9 @@ private:
     void Select_Tab(CTabButtonEx &chosen);
     // the mask list's two columns fill its width, with no horizontal scroll bar
     void Fit_Mask_Columns();
+    // the results' size column as wide as its caption or widest size, the location the rest
+    // beside the vertical scroll bar
+    void Fit_Result_Columns();
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
     // the final view, once the files and the registry part are both done
@@ -152,6 +155,8 @@ private:
     void Stop_Images();
     void Enable_Scan_Controls(bool enable);
     void Place_Locations(int image_top, int label_top);
+    // the settings link right after the last word of the sentence before it, as drawn
+    void Place_Settings_Link();
     void Add_Ticked_Row(CListCtrlStyled &list, const std::wstring &location, const std::wstring &size, DWORD_PTR data);
     static void Toggle_Row(CListCtrlStyled &list, int row);
     // the page's list files, saved where they belong; a list that was not saved is logged,
