@@ -8,6 +8,7 @@
 
 #include "CServiceBugTrackingT.h"
 #include "CMessageBox.h"
+#include "Dialog_Place.h"
 
 #include <objbase.h>
 
@@ -50,6 +51,7 @@ BOOL CBugReportDialog::OnInitDialog()
     if (CWnd *continue_button = GetDlgItem(IDC_BUG_CONTINUE))
         continue_button->ShowWindow(mode == BUG_MODE_CRASH ? SW_HIDE : SW_SHOW);
     Set_Language(0);
+    Dialog_Place::Centre_On_Owner(m_hWnd);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "CReportInfoDetails.h"
 
+#include "Dialog_Place.h"
 #include "resource.h"
 
 #include <richedit.h>
@@ -22,5 +23,6 @@ BOOL CReportInfoDetails::OnInitDialog()
         ::SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
         ::SetWindowTextW(edit, shown_text.c_str());
     }
+    Dialog_Place::Centre_On_Owner(m_hWnd);
     return TRUE;
 }

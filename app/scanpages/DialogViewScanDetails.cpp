@@ -4,6 +4,7 @@
 #include "AsCore.h"
 #include "AsFonts_Manager.h"
 #include "CWinApp.h"
+#include "Dialog_Place.h"
 #include "Full_Path_Start.h"
 #include "AsLanguage_Manager.h"
 #include "ReportRecordItemStateImage.h"
@@ -352,8 +353,11 @@ void DialogViewScanDetails::OnShowWindow(BOOL show, UINT status)
     CDialog::OnShowWindow(show, status);
     if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER))
         ::EnableWindow(owner, show ? FALSE : TRUE);
-    if (show)
+    if (show) {
+        // made once at the start, shown over the window wherever it stands now
+        Dialog_Place::Centre_On_Owner(m_hWnd);
         Sync_Checks();
+    }
 }
 
 void DialogViewScanDetails::OnCancel()

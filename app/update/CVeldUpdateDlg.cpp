@@ -5,6 +5,8 @@
 #include "CProgramLog.h"
 #include "Full_Path_Start.h"
 #include "CWinApp.h"
+#include "Control_Place.h"
+#include "Dialog_Place.h"
 #include "UpdateSettings.h"
 #include "resource.h"
 #include "CMessageBox.h"
@@ -96,6 +98,16 @@ BOOL CVeldUpdateDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     if (m_background.LoadFromResource(IDB_UPDATE_BACKGROUND, L"PNG", AfxGetResourceHandle()))
         SetWindowPos(nullptr, 0, 0, m_background.GetWidth(), m_background.GetHeight(), SWP_NOMOVE | SWP_NOZORDER);
+    // in pixels of the background, whatever the template's font makes of its units
+    const RECT frame = Frame();
+    const Control_Place places[] = {
+        {IDC_UPDATE_STATUS, frame.left, frame.top - 34, frame.right - frame.left, 24},
+        {IDC_UPDATE_WAIT, frame.left + 15, frame.top + 12, 300, 20},
+        {IDC_UPDATE_PROGRESS, frame.left + 15, frame.top + 46, frame.right - frame.left - 30, 19},
+        {IDCANCEL, frame.right - 96, frame.bottom + 10, 96, 29},
+    };
+    Move_Controls(m_hWnd, places, false);
+    Dialog_Place::Centre_On_Owner(m_hWnd);
     m_status.SetTransparent(TRUE).SetTextColor(0x444444).SetFontSize(10).SetFontBold(TRUE);
     m_wait.SetTransparent(TRUE).SetTextColor(0x444444).SetFontSize(10);
     m_cancel.SetImages(IDB_UPDATE_BUTTON_NORMAL, IDB_UPDATE_BUTTON_HOVER, IDB_UPDATE_BUTTON_PRESSED);
@@ -181,8 +193,10 @@ void CVeldUpdateDlg::DrawBackGround(Gdiplus::Graphics &graphics, unsigned, unsig
 {
     if (Gdiplus::Bitmap *picture = m_background.GetBitmap())
         graphics.DrawImage(picture, 0, 0, picture->GetWidth(), picture->GetHeight());
-    Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1.0f);
-    graphics.DrawRectangle(&frame, 30, 230, 480, 100);
+    Gdiplus::Pen pen(Gdiplus::Color(0xFFB6B5B5), 1.0f);
+    const RECT frame = Frame();
+    graphics.DrawRectangle(&pen, static_cast<INT>(frame.left), static_cast<INT>(frame.top),
+                           static_cast<INT>(frame.right - frame.left), static_cast<INT>(frame.bottom - frame.top));
 }
 
 BOOL CVeldUpdateDlg::OnEraseBkgnd(CDC *dc)

@@ -21,6 +21,8 @@ public:
     ~CVeldUpdateDlg() override;
 
     void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
+    // the frame drawn round the wait text and the progress bar; Cancel stands below it
+    static RECT Frame() { return {30, 222, 510, 312}; }
     // What the worker ended with, once the dialog has ended.
     Update_Result Result() const { return result; }
     // The warning boxes go through here; tests answer them without a window.

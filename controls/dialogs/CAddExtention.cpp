@@ -1,5 +1,6 @@
 #include "CAddExtention.h"
 
+#include "Dialog_Place.h"
 #include "resource.h"
 
 CAddExtention::CAddExtention(CWnd *parent) : CDialog(IDD_ADD_EXTENSION, parent) {}
@@ -8,4 +9,11 @@ void CAddExtention::DoDataExchange(CDataExchange *exchange)
 {
     DDX_Text(exchange, IDC_EXTENSION_EDIT, m_extension);
     DDX_Text(exchange, IDC_DESCRIPTION_EDIT, m_description);
+}
+
+BOOL CAddExtention::OnInitDialog()
+{
+    BOOL focus = CDialog::OnInitDialog();
+    Dialog_Place::Centre_On_Owner(m_hWnd);
+    return focus;
 }

@@ -13,4 +13,5 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange *exchange) override;
+    BOOL OnInitDialog() override;
 };

@@ -2,6 +2,7 @@
 
 #include "AsLanguage_Manager.h"
 #include "CWinApp.h"
+#include "Dialog_Place.h"
 #include "GdiplusFont.h"
 #include "resource.h"
 
@@ -105,24 +106,7 @@ void CMessageBox::Lay_Out_Message()
 
 void CMessageBox::Place_On_Owner()
 {
-    // centred on the window it belongs to, kept on that window's screen
-    HWND owner = GetSafeOwner(m_pParentWnd);
-    // a box of another thread has no owner, yet it still shows over the main window
-    CWnd *main_window = AfxGetMainWnd();
-    HWND over = owner ? owner : main_window ? main_window->m_hWnd : nullptr;
-    CRect box;
-    GetWindowRect(&box);
-    MONITORINFO monitor = {sizeof(monitor)};
-    ::GetMonitorInfoW(::MonitorFromWindow(over ? over : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
-    CRect area = monitor.rcWork;
-    if (over && ::IsWindow(over) && ::IsWindowVisible(over) && !::IsIconic(over))
-        ::GetWindowRect(over, &area);
-    int x = area.left + (area.Width() - box.Width()) / 2;
-    int y = area.top + (area.Height() - box.Height()) / 2;
-    const RECT &work = monitor.rcWork;
-    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - box.Width()));
-    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - box.Height()));
-    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Dialog_Place::Centre_On_Owner(m_hWnd, GetSafeOwner(m_pParentWnd));
 }
 
 int CMessageBox::Answer(bool first_button) const

@@ -2,6 +2,7 @@
 
 #include "AsFonts_Manager.h"
 #include "CWinApp.h"
+#include "Dialog_Place.h"
 #include "resource.h"
 
 CWaitDialog::CWaitDialog(CWnd *parent) : CDialog(IDD_WAIT_BOX, parent) {}
@@ -47,11 +48,7 @@ void CWaitDialog::OnShowWindow(BOOL show, UINT status)
     if (!parent)
         return;
     if (show) {
-        CRect place;
-        parent->GetWindowRect(&place);
-        if (GetStyle() & WS_CHILD)
-            parent->ScreenToClient(&place);
-        SetWindowPos(nullptr, place.left + 250, place.top + 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Dialog_Place::Centre_On_Owner(m_hWnd, parent->m_hWnd);
         parent->EnableWindow(false);
         m_disabledParent = true;
     } else {

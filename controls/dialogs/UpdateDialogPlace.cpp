@@ -1,19 +1,12 @@
 #include "UpdateDialogPlace.h"
 
 #include "CBackGroundDraw.h"
-#include "CWinApp.h"
+#include "Dialog_Place.h"
 #include "resource.h"
 
 void Place_Over_Main_Window(CWnd &dialog)
 {
-    CWnd *main = AfxGetMainWnd();
-    if (main && main->IsWindow() && main->m_hWnd != dialog.m_hWnd) {
-        CRect place;
-        main->GetWindowRect(&place);
-        dialog.SetWindowPos(nullptr, place.left + 128, place.top + 117, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    } else {
-        dialog.CenterWindow();
-    }
+    Dialog_Place::Centre_On(dialog.m_hWnd, Dialog_Place::Owner_Of(dialog.m_hWnd), true);
 }
 
 void Paint_Update_Background(CWnd &dialog, CBackGroundDraw &background, CDC *dc)

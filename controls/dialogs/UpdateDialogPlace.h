@@ -1,6 +1,6 @@
 #pragma once
-// Where the update dialogs go: the main window's top-left + (128, 117), also while the
-// main window is still hidden; the screen's middle when there is none.
+// Where the update dialogs go: centred on the main window, also while the main window is
+// still hidden; the screen's middle when there is none.
 
 #include "CWnd.h"
 

@@ -44,6 +44,34 @@ LRESULT CSkinHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CHeaderCtrl::WindowProc(message, wParam, lParam);
 }
 
+namespace {
+HFONT Title_Font()
+{
+    LOGFONTW logFont = {};
+    logFont.lfHeight = 18;
+    logFont.lfWeight = FW_BOLD;
+    std::wstring face = AsFonts_Manager::Get_Instance()->Get_Face_Name();
+    wcsncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return ::CreateFontIndirectW(&logFont);
+}
+
+// the strip's edge and the column's own on each side of the title
+const int Title_Margin = 2 + 1;
+}
+
+int CSkinHeaderCtrl::Title_Width(const wchar_t *text)
+{
+    HDC dc = ::GetDC(nullptr);
+    HFONT font = Title_Font();
+    HGDIOBJ old = ::SelectObject(dc, font);
+    RECT needed = {0, 0, 0, 0};
+    ::DrawTextW(dc, text ? text : L"", -1, &needed, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(nullptr, dc);
+    return static_cast<int>(needed.right) + 2 * Title_Margin;
+}
+
 void CSkinHeaderCtrl::OnPaint()
 {
     CPaintDC paint(this);
@@ -58,7 +86,6 @@ void CSkinHeaderCtrl::OnPaint()
 
     int count = GetItemCount();
     LONG lastRight = -1;
-    std::wstring face = AsFonts_Manager::Get_Instance()->Get_Face_Name();
     for (int j = 0; j < count; ++j) {
         CRect column;
         GetItemRect(j, &column);
@@ -81,11 +108,7 @@ void CSkinHeaderCtrl::OnPaint()
             lastRight = column.right;
         }
 
-        LOGFONTW logFont = {};
-        logFont.lfHeight = 18;
-        logFont.lfWeight = FW_BOLD;
-        wcsncpy(logFont.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        HFONT font = ::CreateFontIndirectW(&logFont);
+        HFONT font = Title_Font();
         HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, font);
         COLORREF oldColour = ::SetTextColor(dc.m_hDC, AsFonts_Manager::Get_Instance()->Text_Style.colour);
         int oldMode = ::SetBkMode(dc.m_hDC, TRANSPARENT);

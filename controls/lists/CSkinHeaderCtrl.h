@@ -13,6 +13,8 @@ public:
     // DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS
     UINT m_titleFormat = 0x8821;
     static constexpr int Height = 20;
+    // the width a column needs to show this title whole
+    static int Title_Width(const wchar_t *text);
 
 protected:
     void OnPaint() override;

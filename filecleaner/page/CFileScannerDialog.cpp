@@ -33,12 +33,12 @@ const int View_Controls[] = {1348, 1352, 1353, 1358, 1354, 1366, 1367, 1386, 138
 const Control_Place Layout[] = {
     {1391, 320, 226, 45, 41},  {1393, 177, 210, 41, 41},  {1349, 2, 3, 147, 68},     {1350, 2, 70, 146, 68},
     {1351, 2, 137, 146, 68},   {1355, 170, 302, 98, 29},  {1356, 572, 293, 113, 29}, {462, 170, 293, 123, 29},
-    {464, 298, 293, 123, 29},  {421, 537, 293, 146, 29},  {352, 582, 293, 115, 29},  {1363, 575, 291, 105, 29},
+    {464, 298, 293, 130, 29},  {421, 537, 293, 146, 29},  {352, 582, 293, 115, 29},  {1363, 575, 291, 105, 29},
     {1360, 500, 250, 166, 50}, {1379, 440, 293, 130, 29}, {1380, 440, 293, 130, 29}, {1399, 541, 281, 135, 29},
-    {1348, 172, 100, 511, 183}, {1352, 172, 56, 511, 222}, {1353, 172, 75, 511, 204}, {1358, 170, 55, 515, 130},
+    {1348, 172, 100, 511, 183}, {1352, 172, 56, 511, 222}, {1353, 172, 75, 511, 204}, {1358, 170, 45, 515, 150},
     {1354, 171, 273, 497, 13}, {1366, 168, 20, 444, 20},  {1367, 174, 49, 510, 45},  {1361, 176, 294, 395, 26},
     {1386, 201, 112, 224, 15}, {1387, 201, 138, 224, 15}, {1388, 201, 161, 224, 15}, {1389, 201, 187, 224, 15},
-    {1761, 201, 217, 224, 15}, {1390, 227, 215, 459, 41}, {1397, 363, 232, 255, 29}, {1411, 183, 250, 315, 80},
+    {1761, 201, 217, 224, 15}, {1390, 227, 215, 459, 41}, {1397, 363, 232, 315, 29}, {1411, 183, 250, 315, 80},
     {1401, 182, 267, 363, 47},
 };
 
@@ -66,6 +66,31 @@ const Language_Images Images_Of_Language[4] = {
     {{1638, 1637, 1636}, {{1565, 1566, 1564, 1566}, {1571, 1563, 1570, 1563}, {1568, 1569, 1567, 1569}}},
     {{1641, 1640, 1639}, {{1467, 1468, 1469, 1468}, {1470, 1471, 1472, 1471}, {1473, 1474, 1475, 1474}}},
 };
+
+// the width a column of the list needs for its caption to show whole
+int Caption_Width(CListCtrlStyled &list, int column)
+{
+    wchar_t caption[128] = {};
+    LVCOLUMNW item{};
+    item.mask = LVCF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = static_cast<int>(std::size(caption));
+    return list.GetColumn(column, &item) ? CSkinHeaderCtrl::Title_Width(caption) : 0;
+}
+
+// one column of a two-column list takes the width the other leaves; a vertical scroll bar
+// that comes or goes with the new width changes the client width once more
+void Fill_Width(CListCtrlStyled &list, int filling)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        CRect client;
+        list.GetClientRect(&client);
+        const int width = std::max(0, client.Width() - list.GetColumnWidth(1 - filling));
+        if (list.GetColumnWidth(filling) == width)
+            return;
+        list.SetColumnWidth(filling, width);
+    }
+}
 
 bool Usable_Drive(const DriveInfo &drive)
 {
@@ -415,16 +440,28 @@ void CFileScannerDialog::Fit_Mask_Columns()
 {
     if (!masks.m_hWnd)
         return;
-    // the description takes the width the mask column leaves; a vertical scroll bar that comes
-    // or goes with the new width changes the client width once more
-    for (int pass = 0; pass < 2; ++pass) {
-        CRect client;
-        masks.GetClientRect(&client);
-        const int width = std::max(0, client.Width() - masks.GetColumnWidth(0));
-        if (masks.GetColumnWidth(1) == width)
-            return;
-        masks.SetColumnWidth(1, width);
+    // the mask column as wide as its caption (50 pixels at least: the masks are short)
+    const int mask_width = std::max(50, Caption_Width(masks, 0));
+    if (masks.GetColumnWidth(0) != mask_width)
+        masks.SetColumnWidth(0, mask_width);
+    Fill_Width(masks, 1);
+}
+
+void CFileScannerDialog::Fit_Result_Columns()
+{
+    if (!results.m_hWnd || results.GetHeaderCtrl() == nullptr || results.GetHeaderCtrl()->GetItemCount() < 2)
+        return;
+    // the list's own margins around a cell's text
+    const int cell_margin = 12;
+    int size_width = Caption_Width(results, 1);
+    for (int row = 0; row < results.GetItemCount(); ++row) {
+        const CString size = results.GetItemText(row, 1);
+        const int width = static_cast<int>(
+            results.SendMessage(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(size.GetString())));
+        size_width = std::max(size_width, width + cell_margin);
     }
+    results.SetColumnWidth(1, size_width);
+    Fill_Width(results, 0);
 }
 
 void CFileScannerDialog::Show_Files_To_Find()
@@ -484,8 +521,72 @@ void CFileScannerDialog::Place_Locations(int image_top, int label_top)
         if (images[i].m_hWnd)
             images[i].MoveWindow(185, image_y[i], 13, 13, true);
         if (location_labels[i].m_hWnd)
-            location_labels[i].MoveWindow(207, label_y[i], 200, 15, true);
+            location_labels[i].MoveWindow(207, label_y[i], 200, 17, true);
     }
+}
+
+void CFileScannerDialog::Place_Settings_Link()
+{
+    if (!cleaned_text.m_hWnd || !settings_link.m_hWnd)
+        return;
+    CRect box;
+    cleaned_text.GetWindowRect(&box);
+    ScreenToClient(&box);
+    const CString sentence = cleaned_text.GetWindowText();
+    const CString link = settings_link.GetWindowText();
+    const UINT format = CLabel::Text_Format(cleaned_text.GetStyle(), sentence);
+    CFont text_font, link_font;
+    text_font.CreateFontIndirect(&cleaned_text.Get_Log_Font());
+    link_font.CreateFontIndirect(&settings_link.Get_Log_Font());
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, text_font.m_hObject);
+    TEXTMETRICW text_metrics = {};
+    ::GetTextMetricsW(dc, &text_metrics);
+    auto height_of = [&](int length) {
+        RECT needed = {0, 0, box.Width(), 0};
+        ::DrawTextW(dc, sentence, length, &needed, format | DT_CALCRECT);
+        return static_cast<int>(needed.bottom);
+    };
+    // the last line begins at the first word that, with the text before it, needs every
+    // line the whole sentence needs: the same wrapping the label draws with
+    const int length = sentence.GetLength(), lines_height = height_of(length);
+    int last_line = 0;
+    for (int start = 0; start < length;) {
+        int end = start;
+        while (end < length && sentence[end] != L' ')
+            ++end;
+        if (height_of(end) >= lines_height) {
+            last_line = start;
+            break;
+        }
+        while (end < length && sentence[end] == L' ')
+            ++end;
+        start = end;
+    }
+    SIZE last = {}, space = {};
+    ::GetTextExtentPoint32W(dc, sentence.GetString() + last_line, length - last_line, &last);
+    ::GetTextExtentPoint32W(dc, L" ", 1, &space);
+    ::SelectObject(dc, link_font.m_hObject);
+    TEXTMETRICW link_metrics = {};
+    ::GetTextMetricsW(dc, &link_metrics);
+    RECT link_needed = {0, 0, 0, 0};
+    ::DrawTextW(dc, link, link.GetLength(), &link_needed, DT_SINGLELINE | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+
+    const int line_height = std::max(1, static_cast<int>(text_metrics.tmHeight));
+    int line_top = box.top + std::max(0, lines_height - line_height);
+    int x = box.left + (length > 0 ? last.cx + space.cx : 0);
+    const int width = link_needed.right + 2;
+    // no room left on that line: the link begins the next one
+    if (x + width > box.right) {
+        x = box.left;
+        line_top += line_height;
+    }
+    // on the line's baseline, whatever the two faces' heights
+    const int y = line_top + static_cast<int>(text_metrics.tmAscent - link_metrics.tmAscent);
+    settings_link.SetWindowPos(nullptr, x, y, width, std::max<int>(link_needed.bottom, link_metrics.tmHeight),
+                               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- language ----
@@ -498,11 +599,12 @@ void CFileScannerDialog::Set_Headers(int number)
     exclusions.GetClientRect(&client);
     Set_Column(masks, 0, language->Get_String(68, number), -1);
     Set_Column(masks, 1, language->Get_String(67, number), -1);
+    Fit_Mask_Columns();
     Set_Column(exclusions, 0, language->Get_String(69, number), 5 * (client.Width() / 6));
     Set_Column(exclusions, 1, language->Get_String(70, number), client.Width() / 6);
-    results.GetClientRect(&client);
     Set_Column(results, 0, language->Get_String(71, number), -1);
-    Set_Column(results, 1, language->Get_String(72, number), client.Width() / 6 - 12);
+    Set_Column(results, 1, language->Get_String(72, number), -1);
+    Fit_Result_Columns();
 }
 
 void CFileScannerDialog::Retext_Lists()
@@ -566,6 +668,7 @@ void CFileScannerDialog::Set_Language(int number)
     CString count;
     count.Format(language->Get_String(53, number), found_count);
     found_label.SetText(count.GetString());
+    Place_Settings_Link();
 }
 
 // ---- painting ----

@@ -141,6 +141,9 @@ private:
     void Select_Tab(CTabButtonEx &chosen);
     // the mask list's two columns fill its width, with no horizontal scroll bar
     void Fit_Mask_Columns();
+    // the results' size column as wide as its caption or widest size, the location the rest
+    // beside the vertical scroll bar
+    void Fit_Result_Columns();
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
     // the final view, once the files and the registry part are both done
@@ -157,6 +160,8 @@ private:
     void Stop_Images();
     void Enable_Scan_Controls(bool enable);
     void Place_Locations(int image_top, int label_top);
+    // the settings link right after the last word of the sentence before it, as drawn
+    void Place_Settings_Link();
     // a found item as a ticked row of the results, its value the record of a registry row
     void Add_Ticked_Row(const std::wstring &location, const std::wstring &size, DWORD_PTR data);
     // the list-view shows the rows as they are; an edit goes into the rows and onto the view

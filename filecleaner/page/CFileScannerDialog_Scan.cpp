@@ -301,6 +301,7 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
         found_label.SetText(count.GetString());
     }
     Save_List(CCleanerLists::LIST_FILE_RESULTS);
+    Fit_Result_Columns();
     Show_Controls({1352, 1348, 1354, 1355, 421, 1353, 462, 464, 1356, 352, 1360, 1361, 1363, 1386, 1387, 1388, 1389,
                    1391, 1761, 1379, 1380},
                   {1358, 1360, 1390, 1393, 1411, 1535, 1536});
@@ -441,6 +442,7 @@ void CFileScannerDialog::Show_Cleaned()
         cleaned_title.SetText(Cleaned_Title().c_str());
         SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026));
     }
+    Place_Settings_Link();
     Start_Images();
     for (AAnimated_Image &image : images)
         if (image.m_hWnd)

@@ -307,7 +307,10 @@ TEST(WaitDialog, KeepsItsParentDisabledOnlyWhileShown)
         EXPECT_FALSE(host.IsWindowEnabled());
         CRect place;
         wait.GetWindowRect(&place);
-        EXPECT_EQ(place.TopLeft(), CPoint(250, 250));
+        CRect over;
+        host.GetWindowRect(&over);
+        EXPECT_NEAR(place.CenterPoint().x, over.CenterPoint().x, 1) << "centred on the window it belongs to";
+        EXPECT_NEAR(place.CenterPoint().y, over.CenterPoint().y, 1) << "centred on the window it belongs to";
         EXPECT_EQ(place.Width(), 282);
         wait.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         ControlHost::Picture shot(wait.m_hWnd);
@@ -416,12 +419,21 @@ protected:
     TestApplication application;
     ControlHost &host = ControlHost::Shared(300, 200, RGB(255, 255, 255));
     Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
+    static constexpr POINT Host_Corner = {420, 380};
+    // the corner of a dialog of this size centred on the host
+    CPoint Centred(const CRect &dialog) const
+    {
+        CRect over;
+        host.GetWindowRect(&over);
+        return CPoint(over.CenterPoint().x - dialog.Width() / 2, over.CenterPoint().y - dialog.Height() / 2);
+    }
     void SetUp() override
     {
         UpdateAutoCheck::SetUp();
         application.m_pMainWnd = &host;
         host.watched = {WM_AUTO_UPDATE_CHANGED};
-        host.SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // far enough from the screen's edges for a dialog centred on it to stay whole
+        host.SetWindowPos(nullptr, Host_Corner.x, Host_Corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         Pump();
         host.Forget();
     }
@@ -495,7 +507,8 @@ TEST_F(UpdateDialogs, PromptStoresTheChoiceWhicheverWayItEnds)
         EXPECT_EQ(text, language.Get_String(1415, one.lang));
         EXPECT_EQ(allow, language.Get_String(1417, one.lang));
         EXPECT_EQ(explanation, language.Get_String(1416, one.lang));
-        EXPECT_EQ(place.TopLeft(), CPoint(20 + 128, 30 + 117));
+        EXPECT_NEAR(place.TopLeft().x, Centred(place).x, 1);
+        EXPECT_NEAR(place.TopLeft().y, Centred(place).y, 1);
         EXPECT_EQ(place.Width(), 540);
         EXPECT_EQ(place.Height(), 360);
     }
@@ -538,7 +551,8 @@ TEST_F(UpdateDialogs, DownloadOrCancelInEveryLanguage)
         EXPECT_EQ(cancel, language.Get_String(380, one.lang));
         EXPECT_EQ(text, language.Get_String(1418, one.lang));
         EXPECT_EQ(note, language.Get_String(1419, one.lang));
-        EXPECT_EQ(place.TopLeft(), CPoint(20 + 128, 30 + 117)) << "placed by the main window while it is hidden";
+        EXPECT_NEAR(place.TopLeft().x, Centred(place).x, 1) << "centred on the main window while it is hidden";
+        EXPECT_NEAR(place.TopLeft().y, Centred(place).y, 1) << "centred on the main window while it is hidden";
     }
     host.ShowWindow(SW_SHOWNOACTIVATE);
 }

@@ -4,12 +4,17 @@
 // its pixels; and each button text of a skinned dialog fits the part of the button the skin
 // leaves it.
 
+#include "CAddExtention.h"
 #include "CBugReportDialog.h"
+#include "CReportInfoDetails.h"
+#include "CWaitDialog.h"
+#include "DialogViewScanDetails.h"
 #include "CDownloadUpdate.h"
 #include "CFileDialogLocalized.h"
 #include "CMessageBox.h"
 #include "CPromtUpdate.h"
 #include "CVeldUpdateDlg.h"
+#include "CWinApp.h"
 #include "CXTPSkinManager.h"
 #include "LoopbackHttpServer.h"
 #include "Main_Window_Fixture.h"
@@ -20,6 +25,8 @@
 #include "Test_Update_Rules.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -118,6 +125,75 @@ protected:
         return TestPaths::Executable_Folder() + L"\\skinned_" + name + L"_" + Language_Name(number) + L".png";
     }
 };
+}
+
+// Each dialog the program opens over its window stands centred on that window, and whole on
+// the screen when the window stands partly off it.
+TEST_F(SkinnedDialogs, EveryDialogOpensCentredOnItsWindowAndStaysOnTheScreen)
+{
+    struct Dialog_Case {
+        const char *name;
+        UINT template_id;
+        std::function<std::unique_ptr<CDialog>()> make;
+    };
+    CWnd *main_window = dialog.get();
+    const Dialog_Case cases[] = {
+        {"scan details", IDD_SCAN_DETAILS,
+         [&] { return std::make_unique<DialogViewScanDetails>(&language, engine.get(), main_window); }},
+        {"update prompt", IDD_PROMPT_UPDATE, [&] { return std::make_unique<CPromtUpdate>(&language, main_window); }},
+        {"update offer", IDD_DOWNLOAD_UPDATE, [&] { return std::make_unique<CDownloadUpdate>(&language, main_window); }},
+        {"question box", IDD_MESSAGE_BOX,
+         [&] { return std::make_unique<CMessageBox>(&language, L"", L"Close the program?", 1, main_window); }},
+        {"bug report", IDD_BUG_REPORT,
+         [&] { return std::make_unique<CBugReportDialog>(BUG_MODE_EXCEPTION, &language, main_window); }},
+        {"bug report details", IDD_REPORT_INFO, [&] { return std::make_unique<CReportInfoDetails>(main_window); }},
+        {"wait box", IDD_WAIT_BOX, [&] { return std::make_unique<CWaitDialog>(main_window); }},
+        // the file cleaner asks for an extension without naming a parent
+        {"add extension", IDD_ADD_EXTENSION, [&] { return std::make_unique<CAddExtention>(nullptr); }},
+    };
+    // a dialog made without a parent belongs to the program's main window
+    std::unique_ptr<CWinApp> own_application;
+    if (!AfxGetApp())
+        own_application = std::make_unique<CWinApp>();
+    CWnd *main_before = AfxGetApp()->m_pMainWnd;
+    AfxGetApp()->m_pMainWnd = dialog.get();
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    CRect home;
+    dialog->GetWindowRect(&home);
+    // in the screen's middle, then with its lower right third off the screen
+    const POINT corners[] = {{(work.left + work.right - home.Width()) / 2, (work.top + work.bottom - home.Height()) / 2},
+                             {work.right - home.Width() / 3, work.bottom - home.Height() / 3}};
+    for (const POINT &corner : corners) {
+        dialog->SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        TestMessages::Pump();
+        CRect over;
+        dialog->GetWindowRect(&over);
+        const bool overhangs = over.right > work.right;
+        for (const Dialog_Case &one : cases) {
+            std::unique_ptr<CDialog> box = one.make();
+            ASSERT_TRUE(box->Create(one.template_id, one.template_id == IDD_ADD_EXTENSION ? nullptr : main_window))
+                << one.name;
+            box->ShowWindow(SW_SHOWNA);
+            TestMessages::Pump();
+            CRect place;
+            box->GetWindowRect(&place);
+            if (!overhangs) {
+                EXPECT_NEAR(place.CenterPoint().x, over.CenterPoint().x, 2) << one.name;
+                EXPECT_NEAR(place.CenterPoint().y, over.CenterPoint().y, 2) << one.name;
+            } else {
+                // as near the window's middle as the screen lets it
+                EXPECT_EQ(place.right, work.right) << one.name << " stands whole on the screen, by the window";
+                EXPECT_EQ(place.bottom, work.bottom) << one.name << " stands whole on the screen, by the window";
+            }
+            box->ShowWindow(SW_HIDE);
+            box->DestroyWindow();
+            TestMessages::Pump();
+        }
+    }
+    dialog->SetWindowPos(nullptr, home.left, home.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    AfxGetApp()->m_pMainWnd = main_before;
+    TestMessages::Pump();
 }
 
 TEST_F(SkinnedDialogs, TheQuestionBoxShowsItsButtonsInTheSkin)

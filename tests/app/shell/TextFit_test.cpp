@@ -23,6 +23,7 @@
 #include "Skin_File.h"
 #include "Skin_Frame.h"
 #include "TestSkin.h"
+#include "filecleaner_ids.h"
 
 #include <algorithm>
 #include <climits>
@@ -428,6 +429,91 @@ protected:
         TestMessages::Pump();
     }
 
+    // The file cleaner's final view: its "settings." link reads as the last word of the
+    // sentence before it, as the screen shows the two: on the sentence's last line, a space
+    // after its last letter, or at the start of the line below when that line is full.
+    void Check_Settings_Link(const std::string &language_name)
+    {
+        HWND page = dialog->file_cleaner.m_hWnd;
+        HWND sentence = ::GetDlgItem(page, IDC_FC_CLEANED_TEXT), link = ::GetDlgItem(page, IDC_FC_SETTINGS_LINK);
+        ASSERT_TRUE(::IsWindowVisible(sentence) && ::IsWindowVisible(link)) << language_name;
+        RECT text_place, link_place, area;
+        for (auto one : {std::make_pair(sentence, &text_place), std::make_pair(link, &link_place)}) {
+            ::GetWindowRect(one.first, one.second);
+            ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(one.second), 2);
+        }
+        ::UnionRect(&area, &text_place, &link_place);
+        area.top = text_place.top;
+        ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture picture(page);
+        auto is_link = [](COLORREF c) { return GetBValue(c) > 100 && GetBValue(c) > GetRValue(c) + 60; };
+        auto is_text = [](COLORREF c) {
+            const int high = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+            const int low = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+            return high < 110 && high - low < 40;
+        };
+        RECT ink = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (is_link(picture.At(x, y)))
+                    ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                           std::max<LONG>(ink.bottom, y + 1)};
+        ASSERT_LT(ink.left, ink.right) << language_name << ": the link shows no ink";
+        // the sentence's ink on the link's line: before it, never after it, and no line below
+        LONG before = LONG_MIN;
+        bool after = false, below = false, above = false;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                if (!is_text(picture.At(x, y)))
+                    continue;
+                if (y >= ink.top && y < ink.bottom) {
+                    if (x < ink.left)
+                        before = std::max<LONG>(before, x + 1);
+                    else if (x >= ink.right)
+                        after = true;
+                } else if (y >= ink.bottom + 2) {
+                    below = true;
+                } else if (y < ink.top && y >= ink.top - 16) {
+                    above = true;
+                }
+            }
+        std::ostringstream where;
+        where << language_name << ": the link's ink spans " << ink.left << ".." << ink.right << " x " << ink.top << ".."
+              << ink.bottom << ", the sentence's box " << text_place.left << ".." << text_place.right << " x "
+              << text_place.top << ".." << text_place.bottom;
+        EXPECT_FALSE(after) << where.str() << "; the sentence goes on after the link";
+        EXPECT_FALSE(below) << where.str() << "; the sentence goes on below the link";
+        if (before != LONG_MIN) {
+            EXPECT_GE(ink.left - before, 1) << where.str() << "; it touches the sentence";
+            EXPECT_LE(ink.left - before, 10) << where.str() << "; it stands " << ink.left - before
+                                             << " pixels after the sentence's last letter";
+        } else {
+            EXPECT_TRUE(above) << where.str() << "; no line of the sentence just above it";
+            EXPECT_LE(ink.left - text_place.left, 3) << where.str() << "; it does not begin its line";
+        }
+    }
+
+    // the file cleaner's heading is on the screen as the view first shows it, with no
+    // repaint asked for
+    void Check_Heading_Shown(const std::string &language_name, const std::string &view)
+    {
+        HWND page = dialog->file_cleaner.m_hWnd;
+        HWND heading = ::GetDlgItem(page, IDC_FC_TITLE);
+        RECT place;
+        ::GetWindowRect(heading, &place);
+        ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&place), 2);
+        ControlHost::Picture picture(page);
+        int ink = 0;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) {
+                const COLORREF pixel = picture.At(x, y);
+                ink += std::max({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)}) < 128;
+            }
+        if (::GetWindowTextLengthW(heading) > 0)
+            EXPECT_GT(ink, 20) << view << " (" << language_name << "): the heading \""
+                               << Narrow(Text_Of(heading)) << "\" is not on the screen";
+    }
+
     // every text control in view below window, its pages' own controls included; a cut
     // seen in several views of one page is named once, at the first. shown is the page
     // or dialog the view is about: it must be in view and show a text that was measured.
@@ -467,6 +553,14 @@ protected:
         }
         if (has_text_controls)
             EXPECT_GE(measured_there, 1) << view << " (" << language_name << ") showed no text to measure";
+    }
+    // a click on a tab of the file cleaner, as the mouse gives it
+    void Press_Cleaner_Tab(int id)
+    {
+        HWND tab = ::GetDlgItem(dialog->file_cleaner.m_hWnd, id);
+        ::SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::SendMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        TestMessages::Pump();
     }
     // the page or dialog a control stands on
     std::string Owner_Name(HWND control)
@@ -526,6 +620,7 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             std::string name;
             std::function<void()> show;
             HWND page; // the page the view is on
+            std::function<void()> then = nullptr; // what else the view must show
         };
         const HWND results = dialog->results.m_hWnd, backup = dialog->backup_page.m_hWnd;
         const std::vector<View> views = {
@@ -543,12 +638,22 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             {"restore", [&] { dialog->backup_page.On_Restore_Tab(); }, backup},
             {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }, backup},
             {"application manager", [&] { dialog->Go_To_Page(2); }, dialog->app_manager.m_hWnd},
-            {"file cleaner", [&] { dialog->Go_To_Page(3); }, dialog->file_cleaner.m_hWnd},
+            {"file cleaner", [&] { dialog->Go_To_Page(3); }, dialog->file_cleaner.m_hWnd,
+             [&] { Check_Heading_Shown(in, "file cleaner"); }},
+            {"file cleaner masks", [&] { Press_Cleaner_Tab(IDC_FC_TAB_MASKS); }, dialog->file_cleaner.m_hWnd,
+             [&] { Check_Heading_Shown(in, "file cleaner masks"); }},
+            {"file cleaner exclusions", [&] { Press_Cleaner_Tab(IDC_FC_TAB_EXCLUSIONS); }, dialog->file_cleaner.m_hWnd,
+             [&] { Check_Heading_Shown(in, "file cleaner exclusions"); }},
+            // a scan that found nothing: straight to the final view
+            {"file cleaner cleaned", [&] { dialog->file_cleaner.SendMessage(WM_FILE_SCAN_RESULTS); },
+             dialog->file_cleaner.m_hWnd, [&] { Check_Settings_Link(in); }},
         };
         for (const View &view : views) {
             view.show();
             TestMessages::Pump();
             Check(in, view.name, dialog->m_hWnd, view.page);
+            if (view.then)
+                view.then();
             std::wstring picture = L"text_fit_" + std::to_wstring(number) + L"_" +
                                    std::wstring(view.name.begin(), view.name.end()) + L".png";
             std::replace(picture.begin(), picture.end(), L' ', L'_');

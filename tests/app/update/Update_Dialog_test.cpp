@@ -51,10 +51,26 @@ HWND Find_Dialog()
     return found;
 }
 
+// where the dialog and its controls stood while it was up (client pixels; the dialog on the screen)
+struct Shown_Places {
+    RECT dialog = {}, client = {};
+    std::vector<std::pair<int, RECT>> controls;
+};
+Shown_Places shown;
+
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
     HWND dialog = Find_Dialog();
     if (dialog && !saved.load() && ::IsWindowVisible(dialog)) {
+        ::GetWindowRect(dialog, &shown.dialog);
+        ::GetClientRect(dialog, &shown.client);
+        shown.controls.clear();
+        for (int id : {IDC_UPDATE_STATUS, IDC_UPDATE_WAIT, IDC_UPDATE_PROGRESS, IDCANCEL}) {
+            RECT place = {};
+            ::GetWindowRect(::GetDlgItem(dialog, id), &place);
+            ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&place), 2);
+            shown.controls.emplace_back(id, place);
+        }
         ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         ControlHost::Picture shot(dialog);
         saved = shot.Save(L"update_dialog.png");
@@ -158,6 +174,30 @@ TEST_F(UpdateDialogTest, AGoodUpdateInstallsStartsTheNewProgramAndCloses)
     EXPECT_LT(elapsed, 20000u) << "the dialog closed itself";
     EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(saved.load()) << "the dialog was shown while it worked";
+    // every control whole on the dialog, none across a line of the frame
+    const RECT frame = CVeldUpdateDlg::Frame();
+    ASSERT_EQ(shown.controls.size(), 4u);
+    for (const auto &control : shown.controls) {
+        const RECT &place = control.second;
+        RECT inside = {};
+        ::IntersectRect(&inside, &place, &shown.client);
+        EXPECT_TRUE(::EqualRect(&inside, &place)) << control.first << " leaves the dialog";
+        auto across_row = [&](LONG y) {
+            return place.top <= y && y < place.bottom && place.left <= frame.right && frame.left < place.right;
+        };
+        auto across_column = [&](LONG x) {
+            return place.left <= x && x < place.right && place.top <= frame.bottom && frame.top < place.bottom;
+        };
+        EXPECT_FALSE(across_row(frame.top) || across_row(frame.bottom) || across_column(frame.left) ||
+                     across_column(frame.right))
+            << control.first << " at " << place.left << "," << place.top << ".." << place.right << ","
+            << place.bottom << " runs over the frame";
+    }
+    // with no window of the program to belong to, in the middle of the screen
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR((shown.dialog.left + shown.dialog.right) / 2, (work.left + work.right) / 2, 2);
+    EXPECT_NEAR((shown.dialog.top + shown.dialog.bottom) / 2, (work.top + work.bottom) / 2, 2);
     // the package ran silently into the folder, then the new program started
     for (int i = 0; i < 100 && Recorded().size() < 2; ++i)
         Sleep(50);

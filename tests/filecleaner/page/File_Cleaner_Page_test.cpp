@@ -23,6 +23,7 @@
 #include "CCleanerLists.h"
 #include "CFileScannerDialog.h"
 #include "CLabel.h"
+#include "ControlHost.h"
 #include "CListFile.h"
 #include "FileCleanerLocations.h"
 #include "Full_Volume.h"
@@ -710,6 +711,95 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
         EXPECT_LE(needed.bottom, place.bottom) << number;
     }
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
+}
+
+// A view's heading is on the screen as soon as the view shows: nobody asks the page to
+// paint again after a tab or a scan's end changed it.
+TEST_F(File_Cleaner_Page, EachViewsHeadingIsOnTheScreenWhenTheViewFirstShows)
+{
+    Plant(L"drive\\found.log");
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    auto heading_ink = [&] {
+        RECT place;
+        ::GetWindowRect(::GetDlgItem(page->m_hWnd, IDC_FC_TITLE), &place);
+        ::MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+        ControlHost::Picture picture(page->m_hWnd);
+        int ink = 0;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) {
+                const COLORREF pixel = picture.At(x, y);
+                ink += std::max({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)}) < 128;
+            }
+        return ink;
+    };
+    struct Step {
+        const char *view;
+        std::function<void()> go;
+        int heading;
+    };
+    const Step steps[] = {
+        {"files to find", [&] { Press(IDC_FC_TAB_MASKS); }, 47},
+        {"exclusions", [&] { Press(IDC_FC_TAB_EXCLUSIONS); }, 48},
+        {"scan setup", [&] { Press(IDC_FC_TAB_DRIVES); }, 19},
+        {"results",
+         [&] {
+             Click(page->Points_List(), 0, 8); // no temporary files
+             Click(page->Points_List(), 1, 8); // no Internet cache
+             Press(IDC_FC_SCAN_NOW);
+             ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+         },
+         21},
+    };
+    for (const Step &step : steps) {
+        step.go();
+        TestMessages::Pump();
+        EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_TITLE).GetString()), language.Get_String(step.heading))
+            << step.view;
+        EXPECT_GT(heading_ink(), 20) << step.view << ": the heading is not on the screen";
+    }
+}
+
+// Every caption of the results' header fits its column and the columns fit beside the
+// vertical scroll bar, with no horizontal one; the list shows as many rows as its place holds.
+TEST_F(File_Cleaner_Page, TheResultsColumnsFitBesideTheScrollBarInEveryLanguage)
+{
+    for (int i = 0; i < 30; ++i)
+        Plant(L"drive\\a folder with a long name\\and another long one below it\\found_" + std::to_wstring(i) + L".log",
+              static_cast<std::size_t>(i) * 4000);
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    Click(page->Points_List(), 0, 8); // no temporary files
+    Click(page->Points_List(), 1, 8); // no Internet cache
+    Press(IDC_FC_SCAN_NOW);
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    CListCtrlStyled &results = page->Results_List();
+    ASSERT_EQ(results.GetItemCount(), 30);
+    Picture(L"file_cleaner_5_results_many.png");
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        const LONG_PTR style = ::GetWindowLongPtrW(results.m_hWnd, GWL_STYLE);
+        EXPECT_TRUE(style & WS_VSCROLL) << number << ": thirty rows need the vertical scroll bar";
+        EXPECT_FALSE(style & WS_HSCROLL) << number << ": the columns are wider than the list";
+        RECT client;
+        results.GetClientRect(&client);
+        CHeaderCtrl *header = results.GetHeaderCtrl();
+        ASSERT_NE(header, nullptr);
+        for (int column = 0; column < header->GetItemCount(); ++column) {
+            wchar_t caption[128] = {};
+            LVCOLUMNW item{};
+            item.mask = LVCF_TEXT;
+            item.pszText = caption;
+            item.cchTextMax = 128;
+            results.GetColumn(column, &item);
+            RECT place;
+            header->GetItemRect(column, &place);
+            EXPECT_LE(place.right, client.right) << number << ": column " << column << " runs under the scroll bar";
+            EXPECT_LE(CSkinHeaderCtrl::Title_Width(caption), place.right - place.left)
+                << number << ": \"" << std::string(caption, caption + wcslen(caption)) << "\" is cut";
+        }
+        EXPECT_GE(results.SendMessage(LVM_GETCOUNTPERPAGE), 8) << number;
+    }
 }
 
 TEST_F(File_Cleaner_Page, AScanThatCannotGoOnLeavesThePageUsable)
