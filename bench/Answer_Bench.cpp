@@ -10,12 +10,14 @@
 // Run it inside a sandbox prefix of its own, so the tests' prefix stays small:
 //   WINE_SANDBOX_STATE=<build>/wine-bench scripts/wine-sandbox exec <build> <build>/bench/bench_answer.exe [--keep]
 // The generated keys take minutes to plant; --keep leaves them for the next run (which uses
-// them as they are), else they are removed at the end.
+// them as they are), else they are removed at the end. "--start [runs]" measures the
+// start-up alone over the registry as it is, five runs unless told, and plants nothing.
 
 #include <windows.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -196,17 +198,24 @@ private:
     std::vector<Sample> slow_answers;
 };
 
-int Measure(PROCESS_INFORMATION &started, double start, Control_Window &control)
+// the start-up's steps, seen from outside, in ms after the start; on_screen is 0 when the
+// window never showed
+struct Start_Steps {
+    double first_window = 0, created = 0, on_screen = 0, first_answer = 0, processor = 0;
+};
+
+// Watches the program until its main window shows and has answered once: the first window of
+// the process (its code runs), the main window made, the main window on screen.
+Start_Steps Watch_Start(PROCESS_INFORMATION &started, double start, HWND &main)
 {
-    // the start-up's steps, seen from outside: the first window of the process (its code
-    // runs), the main window made, the main window on screen
+    Start_Steps steps;
     double first_window = 0, created = 0;
-    HWND main = nullptr;
     bool visible = false;
+    main = nullptr;
     while (!visible && Now_Ms() - start < Bound_Ms) {
         if (WaitForSingleObject(started.hProcess, 1) == WAIT_OBJECT_0) {
             std::printf("the program ended before its window showed\n");
-            return 1;
+            return steps;
         }
         if (first_window == 0 && Has_Any_Window(started.dwProcessId))
             first_window = Now_Ms();
@@ -216,19 +225,37 @@ int Measure(PROCESS_INFORMATION &started, double start, Control_Window &control)
     }
     if (!visible) {
         std::printf("no main window within %lu s\n", Bound_Ms / 1000);
-        return 1;
+        return steps;
     }
     const double shown = Now_Ms();
-    const double busy = Cpu_Ms(started.hProcess);
+    // the program's own processor time until then: what a busy machine does not change
+    steps.processor = Cpu_Ms(started.hProcess);
     DWORD_PTR result = 0;
     SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-    const double first_answer = Now_Ms();
-    std::printf("start-up: first window of the process %.0f ms, main window made %.0f ms, on screen %.0f ms, "
-                "first answer %.0f ms\n",
-                first_window - start, created - start, shown - start, first_answer - start);
-    // the program's own processor time until then: what a busy machine does not change
-    std::printf("processor time of the program until on screen: %.0f ms\n", busy);
-    std::printf("time to the window: %.0f ms\n", shown - start);
+    steps.first_answer = Now_Ms() - start;
+    steps.first_window = first_window - start;
+    steps.created = created - start;
+    steps.on_screen = shown - start;
+    return steps;
+}
+
+void Print_Start(const char *label, const Start_Steps &steps)
+{
+    std::printf("%sfirst window of the process %.0f ms, main window made %.0f ms, on screen %.0f ms, "
+                "first answer %.0f ms; processor time of the program until on screen: %.0f ms\n",
+                label, steps.first_window, steps.created, steps.on_screen, steps.first_answer, steps.processor);
+}
+
+int Measure(PROCESS_INFORMATION &started, double start, Control_Window &control)
+{
+    HWND main = nullptr;
+    const Start_Steps steps = Watch_Start(started, start, main);
+    if (steps.on_screen == 0)
+        return 1;
+    const double shown = start + steps.on_screen;
+    DWORD_PTR result = 0;
+    Print_Start("start-up: ", steps);
+    std::printf("time to the window: %.0f ms\n", steps.on_screen);
     std::fflush(stdout);
 
     std::vector<Sample> samples, stalls;
@@ -287,10 +314,61 @@ int Measure(PROCESS_INFORMATION &started, double start, Control_Window &control)
     PostMessageW(main, Exit_Message, 0, 0);
     return ended == 0 ? 1 : 0;
 }
+
+bool Start_Program(PROCESS_INFORMATION &started)
+{
+    std::wstring line = L"\"" + Program_Path() + L"\" -scan";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return true;
+    std::printf("the program did not start: %lu\n", GetLastError());
+    return false;
+}
+
+void End_Program(PROCESS_INFORMATION &started)
+{
+    if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0)
+        TerminateProcess(started.hProcess, 1);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
+// The start-up alone, runs times over the registry as it is: each run's steps, then the best
+// of each step (a shared machine slows some runs, never speeds one up).
+int Measure_Start_Only(int runs)
+{
+    Start_Steps best;
+    for (int run = 0; run < runs; ++run) {
+        PROCESS_INFORMATION started = {};
+        const double start = Now_Ms();
+        if (!Start_Program(started))
+            return 1;
+        HWND main = nullptr;
+        const Start_Steps steps = Watch_Start(started, start, main);
+        if (steps.on_screen != 0)
+            PostMessageW(main, Exit_Message, 0, 0);
+        End_Program(started);
+        if (steps.on_screen == 0)
+            return 1;
+        Print_Start("run: ", steps);
+        std::fflush(stdout);
+        auto least = [run](double &kept, double seen) { kept = run == 0 ? seen : std::min(kept, seen); };
+        least(best.first_window, steps.first_window);
+        least(best.created, steps.created);
+        least(best.on_screen, steps.on_screen);
+        least(best.first_answer, steps.first_answer);
+        least(best.processor, steps.processor);
+    }
+    Print_Start("best of each: ", best);
+    return 0;
+}
 }
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && !strcmp(argv[1], "--start"))
+        return Measure_Start_Only(argc > 2 ? std::max(1, atoi(argv[2])) : 5);
     const bool keep = argc > 1 && !strcmp(argv[1], "--keep");
     if (!Bench_Machine_Registry::Planted()) {
         const double before = Now_Ms();
@@ -309,21 +387,13 @@ int main(int argc, char **argv)
         std::printf("using the %d keys planted before\n", Bench_Machine_Registry::Key_Count());
     }
     std::fflush(stdout);
-    std::wstring line = L"\"" + Program_Path() + L"\" -scan";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION started = {};
     Control_Window control;
     const double start = Now_Ms();
     int code = 1;
-    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    if (Start_Program(started)) {
         code = Measure(started, start, control);
-        if (WaitForSingleObject(started.hProcess, 30000) != WAIT_OBJECT_0)
-            TerminateProcess(started.hProcess, 1);
-        CloseHandle(started.hThread);
-        CloseHandle(started.hProcess);
-    } else {
-        std::printf("the program did not start: %lu\n", GetLastError());
+        End_Program(started);
     }
     if (!keep)
         Bench_Machine_Registry::Remove();

@@ -255,6 +255,67 @@ TEST(Program_File, IsTerminalServerAware)
     EXPECT_NE(0, nt->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
 }
 
+namespace {
+// the libraries the window does not need before it shows
+const char *const Delayed_Libraries[] = {"wininet.dll", "wintrust.dll", "crypt32.dll", "msi.dll",  "dbghelp.dll",
+                                         "pdh.dll",     "secur32.dll",  "userenv.dll", "comdlg32.dll"};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char letter) {
+        return static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+    });
+    return text;
+}
+
+// The program as the loader maps it: the library names of its import table, and every
+// library name its image holds (a delay-loaded library is named by its descriptor alone; the
+// linker leaves the header's delay-import entry empty).
+struct Program_Image {
+    std::vector<std::string> imported;
+    std::string bytes;
+    Program_Image()
+    {
+        HANDLE file = ::CreateFileW(Program_Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+        ::CloseHandle(file);
+        if (!mapping)
+            return;
+        const char *base = static_cast<const char *>(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+        ::CloseHandle(mapping);
+        if (!base)
+            return;
+        auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+        auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS64 *>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY &directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (directory.VirtualAddress)
+            for (auto *entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + directory.VirtualAddress);
+                 entry->Name; ++entry)
+                imported.push_back(Lower(base + entry->Name));
+        // the sections the loader maps, without the debug information after them
+        bytes = Lower(std::string(base, nt->OptionalHeader.SizeOfImage));
+        ::UnmapViewOfFile(base);
+    }
+    bool Imports(const char *name) const { return std::find(imported.begin(), imported.end(), name) != imported.end(); }
+    bool Names(const char *name) const { return bytes.find(std::string(name) + '\0') != std::string::npos; }
+};
+}
+
+// The libraries nothing calls before the window shows load at their first call: the loader
+// no longer maps and starts each of them at every start.
+TEST(Program_File, LoadsTheLibrariesTheWindowDoesNotNeedAtTheirFirstCall)
+{
+    const Program_Image image;
+    ASSERT_TRUE(image.Imports("kernel32.dll"));
+    for (const char *name : Delayed_Libraries) {
+        EXPECT_FALSE(image.Imports(name)) << name;
+        EXPECT_TRUE(image.Names(name)) << name;
+    }
+}
+
 TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
 {
     std::wstring file = TestPaths::Executable_Folder() + L"\\program_export.xls";
