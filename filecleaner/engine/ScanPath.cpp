@@ -36,8 +36,20 @@ std::wstring Win32_Path(const std::wstring &path)
 
 std::wstring Named_Folder(const std::wstring &text)
 {
-    const std::wstring folder = Folder_Path::Normalize(text);
-    return To_Path_Form(folder.empty() ? text : Folder_Path::Long_Path(folder));
+    std::wstring folder = Folder_Path::Normalize(text);
+    if (folder.empty())
+        return To_Path_Form(text);
+    // short names asked of the literal form: a found file keeps the case the folder was
+    // named in where the system expands nothing there
+    const std::wstring literal = Win32_Path(folder);
+    DWORD long_length = GetLongPathNameW(literal.c_str(), nullptr, 0);
+    if (long_length != 0) {
+        std::vector<wchar_t> long_path(long_length + 1);
+        long_length = GetLongPathNameW(literal.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+        if (long_length != 0 && long_length < long_path.size())
+            folder = Folder_Path::Plain_Path(std::wstring(long_path.data(), long_length));
+    }
+    return To_Path_Form(folder);
 }
 
 Path_Existence Check_Path_Exists(const std::wstring &path)
