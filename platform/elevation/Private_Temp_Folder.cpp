@@ -1,5 +1,7 @@
 #include "Private_Temp_Folder.h"
 
+#include "Checked_Removal.h"
+
 #include <windows.h>
 #include <bcrypt.h>
 #include <sddl.h>
@@ -52,15 +54,20 @@ bool Remove_Protected_Folder(const std::wstring &folder)
                 continue;
             const std::wstring path = folder + L"\\" + name;
             const DWORD attributes = found.dwFileAttributes;
-            if (attributes & FILE_ATTRIBUTE_READONLY)
-                SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+            const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             bool removed;
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
+                if (attributes & FILE_ATTRIBUTE_READONLY)
+                    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
                 removed = Remove_Protected_Folder(path);
-            else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
                 removed = RemoveDirectoryW(path.c_str()) != FALSE; // the link itself
-            else
-                removed = DeleteFileW(path.c_str()) != FALSE;
+            } else {
+                // through a handle on the entry itself: a delete by name can reach what a file
+                // link leads to (Wine's does), and so can clearing its attributes by name
+                removed = Checked_Removal::Remove(path, link ? Checked_Removal::Kind::Link : Checked_Removal::Kind::File,
+                                                  true) == Checked_Removal::Outcome::Removed;
+            }
             all = all && removed;
         } while (FindNextFileW(search, &found));
         FindClose(search);

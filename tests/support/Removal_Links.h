@@ -9,7 +9,8 @@
 
 namespace Removal_Links {
 // through -> the victim, file_link.txt -> its keep.txt, windows -> the Windows folder, plain
-// a plain folder; holder, for the one test that removes it: through, plain.txt, plain\inner.txt
+// a plain folder; holder, for the one test that removes it: through, file_link.txt, plain.txt,
+// plain\inner.txt
 inline std::wstring Folder()
 {
     wchar_t temp[MAX_PATH + 1] = {};

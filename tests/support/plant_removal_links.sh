@@ -3,7 +3,7 @@
 # the protected trees and the private temp folder's removal do with a link: "through" leads
 # to C:\hk-removal-victim, "file_link.txt" to its keep.txt, "windows" to the Windows folder,
 # "plain" is a plain folder, and "holder", which the private temp folder's test removes, holds
-# a folder link beside plain entries. Wine cannot make such a link itself; a Unix link is what
+# a folder link and a file link beside plain entries. Wine cannot make such a link itself; a Unix link is what
 # it shows as one. Planted anew for every run, as a test removes some.
 set -euo pipefail
 . "$(dirname "$0")/sandbox_user.sh"
@@ -19,5 +19,6 @@ ln -s "$to_victim" "$folder/through"
 ln -s "$to_victim/keep.txt" "$folder/file_link.txt"
 ln -s "$(realpath --relative-to="$folder" "$drive_c/windows")" "$folder/windows"
 ln -s "../$to_victim" "$folder/holder/through"
+ln -s "../$to_victim/keep.txt" "$folder/holder/file_link.txt"
 printf 'x' >"$folder/holder/plain.txt"
 printf 'x' >"$folder/holder/plain/inner.txt"

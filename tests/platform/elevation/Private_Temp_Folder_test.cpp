@@ -45,12 +45,14 @@ TEST(PrivateTempFolder, EachFolderIsMadeFreshAndRemovedWithWhatItHolds)
     EXPECT_TRUE(Remove_Protected_Folder(L""));
 }
 
-// A folder link inside is never walked into: what it leads to stays.
-TEST(PrivateTempFolder, AFolderLinkInsideIsNeverFollowed)
+// A folder link inside is never walked into, nor a file link deleted through: what they lead
+// to stays.
+TEST(PrivateTempFolder, ALinkInsideIsNeverFollowed)
 {
     ASSERT_NO_FATAL_FAILURE(Removal_Links::Expect_Planted());
     const std::wstring holder = Removal_Links::Folder() + L"\\holder";
     ASSERT_TRUE(TestPaths::Exists(holder + L"\\plain\\inner.txt"));
+    ASSERT_EQ("keep", TestPaths::Read_File(holder + L"\\file_link.txt")) << "no file link was planted";
     Remove_Protected_Folder(holder);
     Removal_Links::Expect_Victim_Whole();
     EXPECT_FALSE(TestPaths::Exists(holder + L"\\plain.txt"));
