@@ -17,14 +17,12 @@
 #include "Product_Settings.h"
 #include "backup_ids.h"
 #include "controls_ids.h"
+#include "CDialogBackUpRestore_Shared.h"
 
 using Backup_Page_Rules::Figure;
 
 namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
-// the main dialog's navigation messages
-const UINT Disable_Navigation = WM_DISABLE_NAVIGATION;
-const UINT Enable_Navigation = WM_ENABLE_NAVIGATION;
 // the cancel worker's end, posted to the page
 const UINT Cancel_Done = WM_APP + 0x105;
 // how long a cancel waits for the engine before it gives up on the job's end
@@ -32,18 +30,14 @@ const DWORD Cancel_Wait_Ms = 120000;
 
 const int Text_Ids[] = {391, 392, 393, 394, 337, 380, 422, 342, 350, 486,
                         883, 1336, 1337, 1343, 1400, 1395, 1396, 1398, 1340, 1341};
-const int Hive_Image_Ids[] = {IDC_BR_HIVE_IMAGE_CLASSES_ROOT, IDC_BR_HIVE_IMAGE_CURRENT_USER,
-                              IDC_BR_HIVE_IMAGE_LOCAL_MACHINE, IDC_BR_HIVE_IMAGE_USERS,
-                              IDC_BR_HIVE_IMAGE_CURRENT_CONFIG};
 const Gdiplus::ARGB Hive_Backgrounds[] = {0xFFF0EFEF, 0xFFF2F1F1, 0xFFF4F3F3, 0xFFF7F6F6, 0xFFFDFCFC};
 // the hive images' still states: not (or no longer) backed up, and failed
 const int Hive_Idle_State = 2;
 const int Hive_Failed_State = 4;
 // where a refusal's lines go: the result frame, less its picture
 const RECT Refusal_Rect = {185, 234, 675, 302};
-// a refused backup or restore: the folder is not protected against other users
+// a refused backup: the folder is not protected against other users
 const int Backup_Folder_Refused = 1880;
-const int Restore_Folder_Refused = 1882;
 
 struct Tab_Images {
     UINT normal, pressed, hover, selected;
@@ -825,161 +819,6 @@ std::wstring CDialogBackUpRestore::Hive_Failure_Text() const
         text += L"\n" + line;
     }
     return text;
-}
-
-// ---- the restore views ----
-
-void CDialogBackUpRestore::Show_Restore_View()
-{
-    Move_Hives(172, 200, 116, 212);
-    Show({IDC_BR_START, IDC_BR_TEXT_CHOOSE, IDC_BR_TITLE_RESTORE}, true);
-    Show({IDC_BR_BACKUP_LIST, IDC_BR_TITLE_POINTS, IDC_BR_TEXT_HIVES, IDC_BR_TEXT_RESTORING, IDC_BR_TEXT_POINTS,
-          IDC_BR_CREATE_POINT, IDC_BR_RESTORE_POINT, IDC_BR_POINT_LIST, IDC_BR_CANCEL, IDC_BR_PROGRESS,
-          IDC_BR_BROWSE, IDC_BR_PATH, IDC_BR_EXPLANATION},
-         false);
-    Show_Hive_Images(false);
-    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
-        Show({IDC_BR_HIVE_NAME_FIRST + i, IDC_BR_HIVE_BOX_FIRST + i}, false);
-    Set_Start_Text(164);
-    Show({IDC_BR_PATH_CAPTION, IDC_BR_RESULT, IDC_BR_RESULT_PICTURE, IDC_BR_TITLE_BACKUP}, false);
-    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS, IDC_BR_START}, true);
-    Show_Hive_Boxes(false, true);
-    Fill_Backup_List();
-    Show({IDC_BR_BACKUP_LIST}, true);
-    view = VIEW_RESTORE_LIST;
-    tab_restore.Select();
-    tab_backup.Deselect();
-    tab_points.Deselect();
-    Post_Main(Enable_Navigation);
-}
-
-void CDialogBackUpRestore::On_Restore_Tab()
-{
-    Show_Restore_View();
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-}
-
-void CDialogBackUpRestore::Choose_Restore_Hives()
-{
-    const ABackup_Descr *record = Backup_Of_Row(backup_list.GetNextItem(-1, LVNI_SELECTED));
-    if (!record) {
-        Show_Box(Text(10), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    chosen = std::make_unique<ABackup_Descr>(*record);
-    // the entry as it stands now: it may have gone since the list was filled
-    std::wstring key = Product_Settings::Subkey_Path(Product_Settings::Backups) + L"\\" + chosen->entry_name.c_str();
-    ARegistry registry;
-    AString folder;
-    DWORD type = 0;
-    if (chosen->entry_name.c_str()[0] == 0 ||
-        !registry.Get_Value(HKEY_CURRENT_USER, key.c_str(), L"Path", folder, type) || type != REG_SZ) {
-        Show_Box(Text(1785), MB_OK | MB_ICONINFORMATION);
-        Show_Restore_View();
-        return;
-    }
-    if (chosen->Get_Kind() == BACKUP_KIND_AUTOMATIC) {
-        if (Ask_Question(Text(1786)))
-            Start_Restore(true);
-        return;
-    }
-    Enable({IDC_BR_CANCEL}, true);
-    Show({IDC_BR_TEXT_HIVES}, true);
-    Set_Start_Text(161);
-    Show({IDC_BR_BACKUP_LIST, IDC_BR_TEXT_CHOOSE, IDC_BR_EXPLANATION}, false);
-    view = VIEW_RESTORE_HIVES;
-    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
-        AString file = folder + L"\\" + Backup_Page_Rules::Hive_Names[i] + L".reg";
-        bool present = file.File_Exists();
-        CheckDlgButton(IDC_BR_HIVE_BOX_FIRST + i, present ? BST_CHECKED : BST_UNCHECKED);
-        Enable({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, present);
-        Show({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, true);
-    }
-    Invalidate();
-}
-
-bool CDialogBackUpRestore::Offer_Interrupted_Restore()
-{
-    AString entry;
-    int mask = 0;
-    if (!engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
-        return false;
-    // told once: a restore run again records itself anew
-    engine->Forget_Interrupted_Restore();
-    Show_Restore_View();
-    const ABackup_Descr *record = nullptr;
-    for (const auto &backup : backups) {
-        if (backup->entry_name == entry.c_str())
-            record = backup.get();
-    }
-    if (!record) {
-        Show_Box(Text(1910), MB_OK | MB_ICONWARNING);
-        return true;
-    }
-    std::wstring question = Text(1909);
-    const std::wstring moment =
-        std::wstring(record->Get_Date_Text().c_str()) + L" " + record->Get_Time_Text().c_str();
-    const size_t at = question.find(L"%s");
-    if (at != std::wstring::npos)
-        question.replace(at, 2, moment);
-    if (!Ask_Question(question))
-        return true;
-    chosen = std::make_unique<ABackup_Descr>(*record);
-    Start_Restore_Of(mask, mask == Backup_Page_Rules::Automatic_Mask);
-    return true;
-}
-
-void CDialogBackUpRestore::Start_Restore(bool automatic)
-{
-    Start_Restore_Of(automatic ? Backup_Page_Rules::Automatic_Mask : Checked_Mask(), automatic);
-}
-
-void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
-{
-    if (mask == 0) {
-        Show_Box(Text(160), MB_OK);
-        return;
-    }
-    if (!chosen || !engine)
-        return;
-    // a folder that is gone or refused is said as such, before any question of its record
-    if (const int refusal = engine->Restore_Refusal(chosen->entry_name, mask)) {
-        Show_Box(Text(refusal == JOB_STEP_FOLDER_REFUSED ? Restore_Folder_Refused : 1778), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    // A backup of an earlier version has no record of its files: whether they are still
-    // what it wrote cannot be told, so the user decides. Any other without one was not
-    // written by the program for all it can tell, and is refused.
-    const bool unverified = !engine->Is_Backup_Verifiable(chosen->entry_name);
-    if (unverified && !engine->Is_Earlier_Backup(chosen->entry_name)) {
-        Show_Box(std::wstring(Text(1867)) + L"\n\n" + chosen->Get_Path().c_str(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (unverified &&
-        !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + chosen->Get_Path().c_str()))
-        return;
-    if (!engine->Start_Restore(chosen->entry_name, mask, this, unverified)) {
-        if (engine->job != 0) {
-            Show_Box(Text(1784), MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        Show_Box(Text(1778), MB_OK | MB_ICONWARNING);
-        Show_Restore_View();
-        return;
-    }
-    ended_job = 0;
-    progress.SendMessage(PBM_SETPOS, 0);
-    Show_Hive_Images(true);
-    Show({IDC_BR_PROGRESS, IDC_BR_CANCEL, IDC_BR_TEXT_RESTORING}, true);
-    Enable({IDC_BR_CANCEL}, true);
-    Show_Hive_Boxes(false, false);
-    Show({IDC_BR_START, IDC_BR_BROWSE, IDC_BR_PATH, IDC_BR_TEXT_HIVES, IDC_BR_BACKUP_LIST, IDC_BR_TEXT_CHOOSE}, false);
-    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS}, false);
-    view = VIEW_RESTORE_RUNNING;
-    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
-        Show({IDC_BR_HIVE_NAME_FIRST + i, Hive_Image_Ids[i]}, !automatic);
-    Post_Main(Disable_Navigation);
-    Invalidate();
 }
 
 // ---- Cancel ----
