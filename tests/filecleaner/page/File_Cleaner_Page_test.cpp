@@ -209,6 +209,16 @@ protected:
             count += entry.path().extension() == L".dhr";
         return count;
     }
+    // a scan of the planted drive alone, without the temporary files and the Internet cache:
+    // whether its results view came
+    bool Scan_Planted_Drive()
+    {
+        page->Scan_Job().Set_Fixed_Tasks({}, {});
+        Click(page->Points_List(), 0, 8); // no temporary files
+        Click(page->Points_List(), 1, 8); // no Internet cache
+        Press(IDC_FC_SCAN_NOW);
+        return Wait([&] { return page->Get_View() == VIEW_RESULTS; });
+    }
     std::wstring Plant(const std::wstring &relative, std::size_t bytes = 10)
     {
         return Job_Folder::Plant_In(root, relative, bytes);
@@ -644,11 +654,7 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     const std::wstring again = Plant(L"drive\\again.log"), shown = Plant(L"drive\\shown.log"),
                        undrawn = Plant(L"drive\\undrawn.log"), rowless = Plant(L"drive\\rowless.log"),
                        held_file = Plant(L"drive\\held.log");
-    page->Scan_Job().Set_Fixed_Tasks({}, {});
-    Click(page->Points_List(), 0, 8); // no temporary files
-    Click(page->Points_List(), 1, 8); // no Internet cache
-    Press(IDC_FC_SCAN_NOW);
-    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    ASSERT_TRUE(Scan_Planted_Drive());
     CListCtrlStyled &results = page->Results_List();
     ASSERT_EQ(results.GetItemCount(), 5);
 
@@ -766,11 +772,7 @@ TEST_F(File_Cleaner_Page, TheResultsColumnsFitBesideTheScrollBarInEveryLanguage)
     for (int i = 0; i < 30; ++i)
         Plant(L"drive\\a folder with a long name\\and another long one below it\\found_" + std::to_wstring(i) + L".log",
               static_cast<std::size_t>(i) * 4000);
-    page->Scan_Job().Set_Fixed_Tasks({}, {});
-    Click(page->Points_List(), 0, 8); // no temporary files
-    Click(page->Points_List(), 1, 8); // no Internet cache
-    Press(IDC_FC_SCAN_NOW);
-    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    ASSERT_TRUE(Scan_Planted_Drive());
     CListCtrlStyled &results = page->Results_List();
     ASSERT_EQ(results.GetItemCount(), 30);
     Picture(L"file_cleaner_5_results_many.png");
