@@ -1,6 +1,8 @@
 #include "Known_Folder.h"
 
 #include "Folder_Path.h"
+#include "Kernel_Handle.h"
+#include "Registry_Key.h"
 
 #include <userenv.h>
 #include <cwchar>
@@ -52,13 +54,12 @@ std::wstring Profiles_Root()
 
 std::wstring Own_Profile()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    Kernel_Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive()))
         return std::wstring();
     std::vector<wchar_t> path(MAX_PATH + 1);
     DWORD size = static_cast<DWORD>(path.size());
-    bool read = GetUserProfileDirectoryW(token, path.data(), &size) != FALSE;
-    CloseHandle(token);
+    bool read = GetUserProfileDirectoryW(token.Get(), path.data(), &size) != FALSE;
     return read ? std::wstring(path.data()) : std::wstring();
 }
 
@@ -87,26 +88,25 @@ std::vector<std::wstring> Profiles()
             FindClose(search);
         }
     }
-    HKEY list = nullptr;
+    Registry_Key list;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
-                      KEY_READ, &list) != ERROR_SUCCESS)
+                      KEY_READ, list.Receive()) != ERROR_SUCCESS)
         return profiles;
     DWORD subkeys = 0;
-    if (RegQueryInfoKeyW(list, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+    if (RegQueryInfoKeyW(list.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr) == ERROR_SUCCESS) {
         for (DWORD index = 0; index < subkeys; ++index) {
             wchar_t name[256];
             DWORD length = 256;
-            if (RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
             wchar_t image[MAX_PATH] = {};
             DWORD size = sizeof(image) - sizeof(wchar_t);
-            if (RegGetValueW(list, name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,
+            if (RegGetValueW(list.Get(), name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,
                              &size) == ERROR_SUCCESS)
                 profiles.push_back(image);
         }
     }
-    RegCloseKey(list);
     return profiles;
 }
 
