@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include "Scan_Memo.h"
+#include "Thread_Owned.h"
 
 namespace {
 std::atomic<long> calls{0};
@@ -136,7 +137,8 @@ bool Memo_Name(const wchar_t *path, std::wstring &name)
 Scan_Memo::File_Answer Test(Scan_Memo &memo, const wchar_t *path)
 {
     // one name buffer per thread: a scan asks for every candidate of every entry
-    thread_local std::wstring name;
+    static Thread_Owned<std::wstring> name_of_thread;
+    std::wstring &name = name_of_thread.Get();
     bool named = Memo_Name(path, name);
     Scan_Memo::File_Answer answer;
     if (named && memo.Find_File(name, answer))

@@ -3,6 +3,7 @@
 #include "CWnd.h"
 
 #include "TemporaryWrappers.h"
+#include "Thread_Owned.h"
 
 namespace {
 // the wrapper of the object a selection took out of the device
@@ -32,13 +33,14 @@ CDC *CDC::FromHandle(HDC dc)
 {
     if (!dc)
         return nullptr;
-    thread_local TemporaryWrappers<CDC, HDC> temporaries(
-        [](HDC device) { return ::GetObjectType(device) != 0; },
-        [](CDC &wrapper, HDC device) {
-            wrapper.m_hDC = wrapper.m_hAttribDC = device;
-            wrapper.m_owned = false;
-        });
-    return temporaries.Get(dc);
+    static Thread_Owned<TemporaryWrappers<CDC, HDC>> temporaries([] {
+        return new TemporaryWrappers<CDC, HDC>([](HDC device) { return ::GetObjectType(device) != 0; },
+                                               [](CDC &wrapper, HDC device) {
+                                                   wrapper.m_hDC = wrapper.m_hAttribDC = device;
+                                                   wrapper.m_owned = false;
+                                               });
+    });
+    return temporaries.Get().Get(dc);
 }
 
 bool CDC::Attach(HDC dc)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "TemporaryWrappers.h"
+#include "Thread_Owned.h"
 
 class CGdiObject : public CObject {
 public:
@@ -30,10 +31,11 @@ public:
     {
         if (!handle)
             return nullptr;
-        thread_local TemporaryWrappers<T, HGDIOBJ> temporaries(
-            [](HGDIOBJ object) { return ::GetObjectType(object) != 0; },
-            [](T &wrapper, HGDIOBJ object) { wrapper.m_hObject = object; });
-        return temporaries.Get(handle);
+        static Thread_Owned<TemporaryWrappers<T, HGDIOBJ>> temporaries([] {
+            return new TemporaryWrappers<T, HGDIOBJ>([](HGDIOBJ object) { return ::GetObjectType(object) != 0; },
+                                                     [](T &wrapper, HGDIOBJ object) { wrapper.m_hObject = object; });
+        });
+        return temporaries.Get().Get(handle);
     }
     static CGdiObject *FromHandle(HGDIOBJ handle) { return FromHandleOf<CGdiObject>(handle); }
 };

@@ -1,9 +1,11 @@
 #include "HandlerException.h"
 
 #include "CException.h"
+#include "Thread_Owned.h"
 
 namespace {
-thread_local std::exception_ptr pending;
+// the failure each thread carries to its loop
+Thread_Owned<std::exception_ptr> pending_of_thread;
 }
 
 void HandlerException::Handle_Current(HWND window, UINT message, LRESULT *answer)
@@ -36,17 +38,19 @@ void HandlerException::Capture()
     if (std::uncaught_exceptions() > 0)
         return;
     // the first failure is the one that matters; later ones are its consequences
+    std::exception_ptr &pending = pending_of_thread.Get();
     if (!pending)
         pending = std::current_exception();
 }
 
 bool HandlerException::Pending()
 {
-    return static_cast<bool>(pending);
+    return static_cast<bool>(pending_of_thread.Get());
 }
 
 void HandlerException::Rethrow_Pending()
 {
+    std::exception_ptr &pending = pending_of_thread.Get();
     if (pending) {
         std::exception_ptr waiting = pending;
         pending = nullptr;

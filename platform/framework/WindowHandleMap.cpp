@@ -1,6 +1,7 @@
 #include "WindowHandleMap.h"
 
 #include "CWnd.h"
+#include "Thread_Owned.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -43,10 +44,11 @@ CWnd *WindowHandleMap::Find(HWND window)
 
 TemporaryWrappers<CWnd, HWND> &WindowHandleMap::Temporaries()
 {
-    thread_local TemporaryWrappers<CWnd, HWND> wrappers(
-        [](HWND window) { return ::IsWindow(window) != FALSE; },
-        [](CWnd &wrapper, HWND window) { wrapper.m_hWnd = window; });
-    return wrappers;
+    static Thread_Owned<TemporaryWrappers<CWnd, HWND>> wrappers([] {
+        return new TemporaryWrappers<CWnd, HWND>([](HWND window) { return ::IsWindow(window) != FALSE; },
+                                                 [](CWnd &wrapper, HWND window) { wrapper.m_hWnd = window; });
+    });
+    return wrappers.Get();
 }
 
 CWnd *WindowHandleMap::Temporary(HWND window)

@@ -1,5 +1,7 @@
 #include "Skin_Canvas.h"
 
+#include "Thread_Owned.h"
+
 namespace {
 // one canvas may be in use inside another (a control printed while its dialog prints)
 const int Surfaces_Kept = 4;
@@ -59,7 +61,7 @@ namespace {
 struct Thread_Surfaces {
     Skin_Canvas::Surface kept[Surfaces_Kept];
 };
-thread_local Thread_Surfaces surfaces;
+Thread_Owned<Thread_Surfaces> surfaces_of_thread;
 }
 
 Skin_Canvas::Skin_Canvas(int width, int height)
@@ -67,7 +69,7 @@ Skin_Canvas::Skin_Canvas(int width, int height)
     if (width <= 0 || height <= 0)
         return;
     Surface *free = nullptr;
-    for (Surface &surface : surfaces.kept)
+    for (Surface &surface : surfaces_of_thread.Get().kept)
         if (!surface.busy) {
             free = &surface;
             break;
