@@ -5,6 +5,8 @@
 // objects in it run, so each such destructor reads freed memory and frees what it finds there,
 // which corrupts the heap of every program whose worker threads end. A fiber-local slot is
 // the system's own and calls back at thread end with the object still whole.
+// For the program's image and what links into it: a DLL that can be unloaded would leave the
+// slot calling back into code that is gone.
 
 #include <windows.h>
 
