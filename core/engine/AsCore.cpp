@@ -151,8 +151,10 @@ bool AsCore::Start_Worker()
 void AsCore::Watch_Worker()
 {
     HANDLE watch = nullptr;
-    if (RegisterWaitForSingleObject(&watch, handle, &AsCore::Worker_Ended, this, INFINITE,
-                                    WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD))
+    // Run in a pool thread, not in the wait thread: Wine's unregister, when it meets a call
+    // made in the wait thread that is still running, unlinks it from a list it was never in
+    // and corrupts the pool, and the engine unregisters just as its worker ends.
+    if (RegisterWaitForSingleObject(&watch, handle, &AsCore::Worker_Ended, this, INFINITE, WT_EXECUTEONLYONCE))
         worker_watch = watch;
 }
 

@@ -9,11 +9,39 @@ namespace {
 // the exit code CTest takes for "skipped" (cmake/HivekeeperTest.cmake)
 const int Skipped_Exit_Code = 77;
 
-// A crash ends the test program with a line saying so, never in a debugger.
+// the crashed thread's calls, innermost first, as module and offset: addr2line reads them
+void Print_Calls(const CONTEXT &crashed)
+{
+    CONTEXT context = crashed;
+    for (int depth = 0; depth < 32 && context.Rip; ++depth) {
+        HMODULE module = nullptr;
+        wchar_t name[MAX_PATH] = L"?";
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCWSTR>(context.Rip), &module))
+            GetModuleFileNameW(module, name, MAX_PATH);
+        const wchar_t *base = wcsrchr(name, L'\\');
+        fprintf(stderr, "  at %p  %ls+0x%llx\n", reinterpret_cast<void *>(context.Rip), base ? base + 1 : name,
+                static_cast<unsigned long long>(context.Rip - reinterpret_cast<DWORD64>(module)));
+        DWORD64 image = 0;
+        RUNTIME_FUNCTION *function = RtlLookupFunctionEntry(context.Rip, &image, nullptr);
+        if (!function) {
+            // a leaf function: its caller's address is on top of the stack
+            context.Rip = *reinterpret_cast<DWORD64 *>(context.Rsp);
+            context.Rsp += 8;
+            continue;
+        }
+        void *handler_data = nullptr;
+        DWORD64 frame = 0;
+        RtlVirtualUnwind(UNW_FLAG_NHANDLER, image, context.Rip, function, &context, &handler_data, &frame, nullptr);
+    }
+}
+
+// A crash ends the test program with a line saying so and where, never in a debugger.
 LONG WINAPI Report_Crash(EXCEPTION_POINTERS *info)
 {
     fprintf(stderr, "\ncrashed: exception 0x%08lx at %p\n",
             static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), info->ExceptionRecord->ExceptionAddress);
+    Print_Calls(*info->ContextRecord);
     fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
