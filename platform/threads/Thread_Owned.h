@@ -29,10 +29,9 @@ public:
     {
         if (m_slot == FLS_OUT_OF_INDEXES)
             throw std::bad_alloc();
-        // the slot's read clears the thread's last error, which callers may still want
+        // the slot's calls clear the thread's last error, which callers may still want
         const DWORD error = ::GetLastError();
         void *held = ::FlsGetValue(m_slot);
-        ::SetLastError(error);
         if (!held) {
             T *made = m_make();
             if (!::FlsSetValue(m_slot, made)) {
@@ -40,8 +39,8 @@ public:
                 throw std::bad_alloc();
             }
             held = made;
-            ::SetLastError(error);
         }
+        ::SetLastError(error);
         return *static_cast<T *>(held);
     }
 
