@@ -105,7 +105,16 @@ TEST(Found_Items, AnUninstallEntryShowsItsBadValuesUnnamedFirst)
 namespace {
 class Report : public testing::Test {
 protected:
-    void SetUp() override { folder = TestPaths::Make_Scratch_Folder(L"hk_scan_report"); }
+    void SetUp() override
+    {
+        folder = TestPaths::Make_Scratch_Folder(L"hk_scan_report");
+        // the product key as the program's first start leaves it: "LastScan" is written only
+        // into a key that is there, and a sandbox of its own has none before
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, nullptr, 0, KEY_WRITE,
+                                                 nullptr, &key, nullptr));
+        RegCloseKey(key);
+    }
     void TearDown() override { TestPaths::Remove_Tree(folder); }
     std::wstring folder;
     RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, PRODUCT_KEY_PATH};
