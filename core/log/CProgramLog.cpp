@@ -257,8 +257,13 @@ std::vector<std::wstring> CProgramLog::Read_Lines()
     const std::wstring text = Wide(Read_Bytes());
     std::vector<std::wstring> lines;
     size_t start = 0;
-    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
+    // the file is written as a text stream: each "\r\n" of an entry lands as "\r\r\n"
+    for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
+        size_t last = end;
+        while (last > start && text[last - 1] == L'\r')
+            --last;
+        lines.push_back(text.substr(start, last - start));
+    }
     if (start < text.size())
         lines.push_back(text.substr(start));
     return lines;

@@ -43,35 +43,4 @@ bool Compound_File::Write(const wchar_t *path, const wchar_t *stream_name, const
     return written;
 }
 
-bool Compound_File::Build(const wchar_t *stream_name, const std::vector<uint8_t> &bytes, std::vector<uint8_t> &file)
-{
-    file.clear();
-    ILockBytes *memory = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &memory)))
-        return false;
-    IStorage *storage = nullptr;
-    bool written = SUCCEEDED(StgCreateDocfileOnILockBytes(
-        memory, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DIRECT, 0, &storage));
-    if (written) {
-        written = Write_Stream(storage, stream_name, bytes) && SUCCEEDED(storage->Commit(STGC_DEFAULT));
-        storage->Release();
-    }
-    STATSTG status = {};
-    HGLOBAL global = nullptr;
-    written = written && SUCCEEDED(memory->Stat(&status, STATFLAG_NONAME)) &&
-              SUCCEEDED(GetHGlobalFromILockBytes(memory, &global));
-    if (written) {
-        const void *start = GlobalLock(global);
-        written = start != nullptr && status.cbSize.QuadPart <= GlobalSize(global);
-        if (written) {
-            const uint8_t *first = static_cast<const uint8_t *>(start);
-            file.assign(first, first + status.cbSize.QuadPart);
-        }
-        if (start)
-            GlobalUnlock(global);
-    }
-    memory->Release();
-    return written;
-}
-
 }

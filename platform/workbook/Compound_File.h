@@ -11,8 +11,6 @@ public:
     // Creates or replaces the file. False when any step failed; the partial file is then
     // removed.
     static bool Write(const wchar_t *path, const wchar_t *stream_name, const std::vector<uint8_t> &bytes);
-    // The same document made in memory, for a caller that writes the file its own way.
-    static bool Build(const wchar_t *stream_name, const std::vector<uint8_t> &bytes, std::vector<uint8_t> &file);
 };
 
 }

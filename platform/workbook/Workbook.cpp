@@ -140,20 +140,6 @@ bool Workbook::Save(const wchar_t *path) const
     return Compound_File::Write(path, L"Workbook", stream);
 }
 
-bool Workbook::Build_File(std::vector<uint8_t> &file) const
-{
-    file.clear();
-    if (sheets.empty())
-        return false;
-    std::vector<uint8_t> stream;
-    try {
-        stream = Build_Stream();
-    } catch (const std::exception &) {
-        return false;
-    }
-    return Compound_File::Build(L"Workbook", stream, file);
-}
-
 bool Workbook::Save(const char *path) const
 {
     if (!path || !*path)

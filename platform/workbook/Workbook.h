@@ -23,9 +23,6 @@ public:
     // The name in the system's ANSI code page, as a command line gives it.
     bool Save(const char *path) const;
 
-    // The whole file in memory, as Save writes it; false for a workbook without sheets.
-    bool Build_File(std::vector<uint8_t> &file) const;
-
     // The records of the "Workbook" stream.
     std::vector<uint8_t> Build_Stream() const;
 

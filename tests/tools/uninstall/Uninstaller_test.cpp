@@ -674,8 +674,9 @@ TEST_F(Uninstaller_Test, AHostNamingAScriptUsersCanChangeIsNotStartedElevated)
     const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
     const std::wstring seen = folder + L"\\places.txt";
     const std::wstring script = folder + L"\\uninstall.cmd";
-    ASSERT_TRUE(TestPaths::Write_File(script, "@\"" + std::string(Fake_Uninstaller().begin(), Fake_Uninstaller().end()) +
-                                                  "\" " + std::string(record.begin(), record.end()) + " 0 places " +
+    const std::wstring fake = Fake_Uninstaller();
+    ASSERT_TRUE(TestPaths::Write_File(script, "@\"" + std::string(fake.begin(), fake.end()) + "\" " +
+                                                  std::string(record.begin(), record.end()) + " 0 places " +
                                                   std::string(seen.begin(), seen.end()) + "\r\n"));
     const std::wstring host = System_Folder() + L"\\cmd.exe";
     wchar_t windows[MAX_PATH] = {};
