@@ -2,6 +2,9 @@
 
 #include "ALang_Entry.h"
 #include "Workbook.h"
+#include "Kernel_Handle.h"
+#include "Private_Temp_Folder.h"
+#include "Protected_Folder.h"
 #include "Written_File.h"
 
 #include <windows.h>
@@ -41,14 +44,38 @@ void Fill(YExcel::Workbook &workbook)
 }
 
 namespace {
+// the workbook's bytes as the compound file writer leaves them, made in a folder only
+// administrators write and read back from there
+bool Workbook_Bytes(std::string &bytes)
+{
+    YExcel::Workbook workbook;
+    Fill(workbook);
+    std::wstring folder;
+    if (!Make_Protected_Folder(folder))
+        return false;
+    const std::wstring made = folder + L"\\texts.xls";
+    bool read = workbook.Save(made.c_str());
+    if (read) {
+        Kernel_Handle file(Protected_Folder::Open_Held_File(made));
+        LARGE_INTEGER size = {};
+        read = file && GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30);
+        if (read) {
+            bytes.resize(static_cast<size_t>(size.QuadPart));
+            DWORD got = 0;
+            read = ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                   got == bytes.size();
+        }
+    }
+    Remove_Protected_Folder(folder);
+    return read;
+}
+
 // only a new file, never one that is there nor a link: the program runs elevated, and
 // whoever starts it chooses the name
 bool Write_New(const std::wstring &path)
 {
-    YExcel::Workbook workbook;
-    Fill(workbook);
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !workbook.Build_File(bytes))
+    std::string bytes;
+    if (path.empty() || !Workbook_Bytes(bytes))
         return false;
     HANDLE file = Written_File::Create_New(path);
     if (file == INVALID_HANDLE_VALUE)
@@ -64,16 +91,8 @@ bool Write_New(const std::wstring &path)
 
 bool ExportUiTexts(const char *file_name)
 {
-    if (!file_name || !*file_name)
-        return false;
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, file_name, -1, nullptr, 0);
-    if (length <= 0)
-        return false;
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, file_name, -1, &wide[0], length) != length)
-        return false;
-    wide.resize(static_cast<size_t>(length - 1));
-    return Write_New(wide);
+    std::wstring wide;
+    return YExcel::Workbook::Wide_Name(file_name, wide) && Write_New(wide);
 }
 
 bool ExportUiTexts(const wchar_t *file_name)
