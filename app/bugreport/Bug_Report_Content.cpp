@@ -98,3 +98,77 @@ std::wstring Bug_Report_Content::Describe() const
                                      L" bytes) is attached");
     return text;
 }
+
+namespace {
+bool Starts_With(const std::wstring &text, const std::wstring &start)
+{
+    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
+}
+
+// every spelling of the profile folder, whatever its letter case
+std::wstring Without_Profile(std::wstring line, const std::wstring &profile)
+{
+    if (profile.size() < 3)
+        return line;
+    for (size_t at = 0; at + profile.size() <= line.size();) {
+        if (CompareStringOrdinal(line.c_str() + at, static_cast<int>(profile.size()), profile.c_str(),
+                                 static_cast<int>(profile.size()), TRUE) == CSTR_EQUAL) {
+            line.replace(at, profile.size(), L"%USERPROFILE%");
+            at += 13;
+        } else {
+            ++at;
+        }
+    }
+    return line;
+}
+}
+
+std::wstring Bug_Report_Content::Log_Excerpt(const std::vector<std::wstring> &lines, const std::wstring &profile_folder,
+                                             size_t entries)
+{
+    const std::string start_bytes = CProgramLog::Entry_Start;
+    const std::wstring entry_start(start_bytes.begin(), start_bytes.end());
+    // the file cleaner lists what it removes below an entry of its own, one name a line
+    static const wchar_t *const listing_titles[] = {L"Remove File", L"Remove Cookies"};
+    static const std::wstring replaced_file = L"Not removed, it is no longer the file that was found: ";
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Starts_With(lines[i], entry_start))
+            starts.push_back(i);
+    size_t first = starts.size() > entries ? starts[starts.size() - entries] : 0;
+    std::wstring text;
+    size_t listed_from = lines.size(), left_out = 0;
+    auto count_left_out = [&]() {
+        if (left_out > 0)
+            text += L"(names left out: " + std::to_wstring(left_out) + L")\r\n";
+        left_out = 0;
+    };
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::wstring &line = lines[i];
+        if (Starts_With(line, entry_start)) {
+            count_left_out();
+            listed_from = lines.size();
+            if (i + 2 < lines.size() && lines[i + 2] == L"List to remove:")
+                for (const wchar_t *title : listing_titles)
+                    if (lines[i + 1] == title)
+                        listed_from = i + 3;
+        } else if (i >= listed_from) {
+            ++left_out;
+            continue;
+        }
+        if (Starts_With(line, replaced_file)) {
+            text += replaced_file + L"(name left out)\r\n";
+            continue;
+        }
+        text += Without_Profile(line, profile_folder) + L"\r\n";
+    }
+    count_left_out();
+    return text;
+}
+
+std::wstring Bug_Report_Content::Program_Log_Excerpt()
+{
+    wchar_t profile[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+    return Log_Excerpt(GetProgramLog()->Read_Lines(), length > 0 && length < MAX_PATH ? profile : L"");
+}

@@ -35,6 +35,15 @@ struct Bug_Report_Content {
     // Every value as it will be sent, one per line under its element name, and whether a
     // file is attached, so that the user can see what "anonymous" means before sending.
     std::wstring Describe() const;
+    // The program log as a report sends it: its last entries (Log_Entries at most), with the
+    // names of the files and cookies a clean removed left out and only their count kept, and
+    // the user's profile folder as "%USERPROFILE%". The log names every removed file, and
+    // cookie names are the sites the user visited: the report is said to be anonymous.
+    static const size_t Log_Entries = 50;
+    static std::wstring Log_Excerpt(const std::vector<std::wstring> &lines, const std::wstring &profile_folder,
+                                    size_t entries = Log_Entries);
+    // The same of the program's own log and this user's profile.
+    static std::wstring Program_Log_Excerpt();
     // "crash.dmp" in the program file's folder ("crash.dmp" alone when that is unknown)
     static std::wstring Dump_Path();
     // every byte of a file; empty when it cannot be read

@@ -47,7 +47,8 @@ BOOL CBugReportDialog::OnInitDialog()
     details_link.SetColors(RGB(0, 0, 255), RGB(0, 0, 255), RGB(0, 0, 255));
     // the link opens the details here, never an address
     details_link.EnableShellOpen(false);
-    report_text = L"Debug data\r\n" + report_text + GetProgramLog()->ReadAll().c_str();
+    // the log's last entries, without what it names of the user's files and visited sites
+    report_text = L"Debug data\r\n" + report_text + Bug_Report_Content::Program_Log_Excerpt();
     if (CWnd *continue_button = GetDlgItem(IDC_BUG_CONTINUE))
         continue_button->ShowWindow(mode == BUG_MODE_CRASH ? SW_HIDE : SW_SHOW);
     Set_Language(0);

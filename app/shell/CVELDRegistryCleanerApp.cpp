@@ -102,6 +102,21 @@ void CVELDRegistryCleanerApp::Restrict_Library_Search()
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
 }
 
+void CVELDRegistryCleanerApp::Leave_Starters_Folder(Start_Command &command)
+{
+    if (command.kind == START_EXPORT && !command.file.empty()) {
+        std::vector<wchar_t> full(32768);
+        const DWORD length =
+            ::GetFullPathNameW(command.file.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length > 0 && length < full.size())
+            command.file.assign(full.data(), length);
+    }
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        ::SetCurrentDirectoryW(system);
+}
+
 CVELDRegistryCleanerApp::CVELDRegistryCleanerApp() : instance_mutex(nullptr), language(1), engine(&language)
 {
     Restrict_Library_Search();
@@ -292,7 +307,9 @@ BOOL CVELDRegistryCleanerApp::InitInstance()
     ErrorBox::Set_Display([this](HWND owner, const wchar_t *text) {
         CMessageBox::Show(owner, &language, text, MB_OK | MB_ICONEXCLAMATION);
     });
-    m_exitCode = Run_Start(Start_Command::From_Process());
+    Start_Command command = Start_Command::From_Process();
+    Leave_Starters_Folder(command);
+    m_exitCode = Run_Start(command);
     ErrorBox::Set_Display(nullptr);
     return FALSE;
 }

@@ -21,6 +21,10 @@ public:
     static bool Is_User_Admin();
     // Libraries load from the system folder and the program's folder only.
     static void Restrict_Library_Search();
+    // The program's current folder becomes the system folder: the one it was started in is the
+    // starter's choice, and every program it starts would search it for a library. A relative
+    // "-export" name is made full against the starter's folder first.
+    static void Leave_Starters_Folder(Start_Command &command);
     // The bug report for an exception that left the main window; "Close program" ends
     // the process at once.
     void Report_Fatal_Exception(const std::wstring &text);

@@ -70,6 +70,11 @@ std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package
     }
 }
 
+std::wstring Package_Program(Package_Kind kind, const std::wstring &package_path)
+{
+    return kind == PACKAGE_MSI ? Uninstall_Command::Installer_Program() : package_path;
+}
+
 namespace {
 // the lookup is shared with Setupmate, which closes a running copy by the folder it names
 using Installed_Entry::Find_In_View;

@@ -21,6 +21,8 @@ Package_Kind Detect_Package_Kind(const std::wstring &package_path);
 // empty when the path or the folder holds a quote or a control character.
 std::wstring Package_Command_Line(Package_Kind kind, const std::wstring &package_path,
                                   const std::wstring &install_folder);
+// The program that command line starts: the system's Windows Installer or the package itself.
+std::wstring Package_Program(Package_Kind kind, const std::wstring &package_path);
 // The argument in quotes as CommandLineToArgvW reads it back: backslashes before a quote
 // (the closing one too) doubled, a quote escaped.
 std::wstring Quoted_Argument(const std::wstring &argument);

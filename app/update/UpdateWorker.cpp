@@ -3,12 +3,16 @@
 #include <cwchar>
 #include <vector>
 #include "ARegistry.h"
+#include "CProgramLog.h"
+#include "Folder_Path.h"
 #include "AString.h"
 #include "AsLanguage_Manager.h"
+#include "Child_Start.h"
 #include "InternetExchange.h"
 #include "Product_Settings.h"
 #include "ServiceAddress.h"
 #include "UpdateCheck.h"
+#include "Uninstall_Command.h"
 
 UpdateWorker::UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
                            PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules,
@@ -176,17 +180,25 @@ void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &
         if (!still || still->uninstall_string != old.uninstall_string ||
             !Silent_Uninstall_Command(old.uninstall_string, program, command))
             continue;
+        // one in the folder the new copy went into lists the new copy's files as its own
+        if (Folder_Path::Is_Inside(program, install_folder)) {
+            GetProgramLog()->WriteEntry(L"Update", (L"The earlier copy's uninstaller lies in the install folder and "
+                                                    L"is not run: " + program).c_str());
+            continue;
+        }
         // elevated only an uninstaller nobody but the administrators can replace, held
         // until it has ended; it may copy itself to TEMP: never the user's
         std::wstring why;
         Protected_Folder &lists = rules.access_lists ? *rules.access_lists : Protected_Folder::System();
-        Kernel_Handle held(lists.Open_Admin_Written_File(program, why));
-        if (!held) {
+        Kernel_Handle held, held_file;
+        if (!Uninstall_Command::Hold_Admin_Written(lists, program, command.substr(command.find(L'"', 1) + 1), held,
+                                                   held_file, why)) {
             ui.Show_Warning(With(1924, why), L"Quillmark Hivekeeper");
             continue;
         }
-        Run_And_Wait(command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
+        Run_And_Wait(program, command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
         held.Close();
+        held_file.Close();
     }
 }
 
@@ -211,7 +223,7 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
     // what the installer unpacks goes beside its package, where only administrators write
     DWORD exit_code = ERROR_SUCCESS;
     bool started = !command.empty() &&
-                   Run_And_Wait(command, &cancelled, THREAD_PRIORITY_IDLE, &exit_code, package_folder);
+                   Run_And_Wait(Package_Program(kind, package_path), command, &cancelled, THREAD_PRIORITY_IDLE, &exit_code, package_folder);
     DWORD start_error = GetLastError();
     package.Close();
     // Windows Installer: done, a restart completes it (3010) or was started (1641)
@@ -235,9 +247,17 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
         ui.Close_Dialog();
         return UPDATE_INSTALLER_FAILED;
     }
+    // what the package or an earlier copy's uninstaller did is seen only in the folder
+    const std::wstring program = install_folder + L"\\Quillmark Hivekeeper.exe";
+    const DWORD attributes = GetFileAttributesW(program.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ui.Show_Warning(With(1990, install_folder), L"Quillmark Hivekeeper");
+        ui.Close_Dialog();
+        return UPDATE_PROGRAM_MISSING;
+    }
     ui.Finish_Progress();
     ui.Set_Status(Text(1812));
-    ui.Start_Program(install_folder + L"\\Quillmark Hivekeeper.exe");
+    ui.Start_Program(program);
     ui.Close_Dialog();
     return UPDATE_DONE;
 }
@@ -290,19 +310,13 @@ Update_Result UpdateWorker::Run()
     return Install(kind);
 }
 
-bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
-                  DWORD *exit_code, const std::wstring &temp_folder)
+bool Run_And_Wait(const std::wstring &program, const std::wstring &command_line, const std::atomic<bool> *cancelled,
+                  int thread_priority, DWORD *exit_code, const std::wstring &temp_folder)
 {
-    std::vector<wchar_t> line(command_line.begin(), command_line.end());
-    line.push_back(L'\0');
-    std::vector<wchar_t> environment;
-    if (!temp_folder.empty())
-        environment = Environment_With_Temp(temp_folder);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process))
+    if (program.empty() || !Child_Start::Start(program, command_line, 0, temp_folder, startup, process))
         return false;
     Kernel_Handle child(process.hProcess), child_thread(process.hThread);
     SetThreadPriority(child_thread.Get(), thread_priority);

@@ -45,7 +45,8 @@ enum Update_Result {
     UPDATE_INSTALLER_NOT_STARTED,
     UPDATE_FOLDER_REFUSED,   // the install folder is not the program's own, safe one
     UPDATE_DOWNGRADE_REFUSED, // the package is older than the running program, or of no version
-    UPDATE_INSTALLER_FAILED   // the package ended with a code of failure; the installed copy stays
+    UPDATE_INSTALLER_FAILED,  // the package ended with a code of failure; the installed copy stays
+    UPDATE_PROGRAM_MISSING    // the package ended well, but the program is not in the install folder
 };
 
 // What an update holds to: the program's own rules unless a test gives stand-ins for what
@@ -114,9 +115,9 @@ private:
     Kernel_Handle package;
 };
 
-// Runs a command line and waits for it in steps of a second, ending it when the worker is
-// cancelled; false when it could not start. With a temp folder, the program gets it as its
-// TEMP and TMP.
-bool Run_And_Wait(const std::wstring &command_line, const std::atomic<bool> *cancelled, int thread_priority,
-                  DWORD *exit_code = nullptr, const std::wstring &temp_folder = std::wstring());
+// Runs program (a full path) with a command line and waits for it in steps of a second,
+// ending it when the worker is cancelled; false when it could not start. It starts as
+// Child_Start starts every program; with a temp folder, it gets that as its TEMP and TMP.
+bool Run_And_Wait(const std::wstring &program, const std::wstring &command_line, const std::atomic<bool> *cancelled,
+                  int thread_priority, DWORD *exit_code = nullptr, const std::wstring &temp_folder = std::wstring());
 

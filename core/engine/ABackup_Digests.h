@@ -25,7 +25,8 @@ void Forget(const std::wstring &folder);
 
 // The backups there were before records were kept: written once, at the first start of
 // this version, and never again, so that a folder listed later cannot pass for one.
-// "SOFTWARE\...\Earlier Backups", below HKLM (the 64-bit view)
+// "SOFTWARE\...\Earlier Backups\<SID of this process's user>", below HKLM (the 64-bit view):
+// one list for each user, written by administrators alone
 std::wstring Earlier_Key_Path();
 // Writes the list when there is none yet; false when it was there already or cannot be made.
 bool Note_Earlier(const std::vector<std::wstring> &folders);

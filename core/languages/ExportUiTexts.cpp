@@ -2,6 +2,14 @@
 
 #include "ALang_Entry.h"
 #include "Workbook.h"
+#include "Kernel_Handle.h"
+#include "Private_Temp_Folder.h"
+#include "Protected_Folder.h"
+#include "Written_File.h"
+
+#include <windows.h>
+#include <string>
+#include <vector>
 
 namespace {
 // Sheet1 of the workbook: row 0 the headers, row n the id of table entry n and its texts.
@@ -35,16 +43,59 @@ void Fill(YExcel::Workbook &workbook)
 }
 }
 
-bool ExportUiTexts(const char *file_name)
+namespace {
+// the workbook's bytes as the compound file writer leaves them, made in a folder only
+// administrators write and read back from there
+bool Workbook_Bytes(std::string &bytes)
 {
     YExcel::Workbook workbook;
     Fill(workbook);
-    return workbook.Save(file_name);
+    std::wstring folder;
+    if (!Make_Protected_Folder(folder))
+        return false;
+    const std::wstring made = folder + L"\\texts.xls";
+    bool read = workbook.Save(made.c_str());
+    if (read) {
+        Kernel_Handle file(Protected_Folder::Open_Held_File(made));
+        LARGE_INTEGER size = {};
+        read = file && GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30);
+        if (read) {
+            bytes.resize(static_cast<size_t>(size.QuadPart));
+            DWORD got = 0;
+            read = ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                   got == bytes.size();
+        }
+    }
+    Remove_Protected_Folder(folder);
+    return read;
+}
+
+// only a new file, never one that is there nor a link: the program runs elevated, and
+// whoever starts it chooses the name
+bool Write_New(const std::wstring &path)
+{
+    std::string bytes;
+    if (path.empty() || !Workbook_Bytes(bytes))
+        return false;
+    HANDLE file = Written_File::Create_New(path);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    if (!Written_File::Write(file, bytes.data(), bytes.size()) || !FlushFileBuffers(file)) {
+        Written_File::Discard(file);
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+}
+
+bool ExportUiTexts(const char *file_name)
+{
+    std::wstring wide;
+    return YExcel::Workbook::Wide_Name(file_name, wide) && Write_New(wide);
 }
 
 bool ExportUiTexts(const wchar_t *file_name)
 {
-    YExcel::Workbook workbook;
-    Fill(workbook);
-    return workbook.Save(file_name);
+    return file_name && Write_New(file_name);
 }

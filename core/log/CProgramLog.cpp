@@ -14,7 +14,7 @@
 
 namespace {
 const wchar_t Sibling_Mutex_Name[] = L"Vornex Reg Cleaner Mutex";
-const char Asterisks[] = "****************************************************************";
+const char *const Asterisks = CProgramLog::Entry_Start;
 
 std::mutex instance_guard;
 CProgramLog *instance = nullptr;
@@ -201,21 +201,19 @@ bool CProgramLog::WriteLine(const wchar_t *text)
     return true;
 }
 
-AString CProgramLog::ReadAll()
+std::string CProgramLog::Read_Bytes()
 {
+    std::string bytes;
     if (!enabled)
-        return AString();
-    std::string all;
+        return bytes;
     EnterCriticalSection(&lock);
     if (file) {
         // Read in binary: a text stream ends at the first Ctrl-Z byte, which a logged
-        // path or value may hold. The line ends come back as a text stream gives them:
-        // CR LF as LF, and every LF dropped.
+        // path or value may hold.
         fflush(file);
         int descriptor = _fileno(file);
         int mode = _setmode(descriptor, _O_BINARY);
         fseek(file, 0, SEEK_SET);
-        std::string bytes;
         char block[4096];
         size_t count;
         while ((count = fread(block, 1, sizeof block, file)) > 0)
@@ -224,19 +222,51 @@ AString CProgramLog::ReadAll()
         if (mode != -1)
             _setmode(descriptor, mode);
         fseek(file, 0, SEEK_END);
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-                continue;
-            all.push_back(bytes[i]);
-        }
     }
     LeaveCriticalSection(&lock);
+    return bytes;
+}
+
+std::wstring CProgramLog::Wide(const std::string &bytes) const
+{
+    if (bytes.empty())
+        return std::wstring();
+    int characters = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(characters, L'\0');
+    MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], characters);
+    return wide;
+}
+
+AString CProgramLog::ReadAll()
+{
+    // The line ends come back as a text stream gives them: CR LF as LF, and every LF dropped.
+    const std::string bytes = Read_Bytes();
+    std::string all;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            continue;
+        all.push_back(bytes[i]);
+    }
     if (all.empty())
         return AString();
-    int characters = MultiByteToWideChar(code_page, 0, all.data(), static_cast<int>(all.size()), nullptr, 0);
-    std::wstring wide(characters, L'\0');
-    MultiByteToWideChar(code_page, 0, all.data(), static_cast<int>(all.size()), &wide[0], characters);
-    return AString(wide.c_str());
+    return AString(Wide(all).c_str());
+}
+
+std::vector<std::wstring> CProgramLog::Read_Lines()
+{
+    const std::wstring text = Wide(Read_Bytes());
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    // the file is written as a text stream: each "\r\n" of an entry lands as "\r\r\n"
+    for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
+        size_t last = end;
+        while (last > start && text[last - 1] == L'\r')
+            --last;
+        lines.push_back(text.substr(start, last - start));
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
 }
 
 CProgramLog *GetProgramLog()

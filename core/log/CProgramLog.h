@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 #include "AString.h"
 
 class CProgramLog {
@@ -20,6 +22,10 @@ public:
     bool WriteEntry_At(const wchar_t *title, const wchar_t *text, time_t when);
     bool WriteLine(const wchar_t *text);
     AString ReadAll();
+    // Every line of the log as written, without its line end.
+    std::vector<std::wstring> Read_Lines();
+    // What an entry begins with, ahead of its time.
+    static constexpr const char *Entry_Start = "****************************************************************";
 
     bool Is_Enabled() const { return enabled; }
     const AString &Get_Path() const { return path; }
@@ -37,6 +43,8 @@ public:
 
 private:
     void Write_Text(const wchar_t *text);
+    std::string Read_Bytes();
+    std::wstring Wide(const std::string &bytes) const;
 
     bool enabled;
     FILE *file;

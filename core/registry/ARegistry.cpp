@@ -18,8 +18,10 @@
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
+#include "Child_Start.h"
 #include "Hive_Export_Check.h"
 #include "Kernel_Handle.h"
+#include "Private_Temp_Folder.h"
 #include "Product_Settings.h"
 #include "Registry_Key.h"
 
@@ -388,20 +390,25 @@ ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &argu
     if (program.empty())
         return EDITOR_NOT_STARTED;
     std::wstring command = L"\"" + program + L"\" " + arguments;
-    std::vector<wchar_t> command_line(command.begin(), command.end());
-    command_line.push_back(0);
     STARTUPINFOW startup;
     std::memset(&startup, 0, sizeof(startup));
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof(process));
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    // in its own folder, with the machine's PATH and a TEMP only administrators write
+    std::wstring temp_folder;
+    if (!Make_Protected_Folder(temp_folder))
         return EDITOR_NOT_STARTED;
+    if (!Child_Start::Start(program, command, 0, temp_folder, startup, process)) {
+        Remove_Protected_Folder(temp_folder);
+        return EDITOR_NOT_STARTED;
+    }
     Kernel_Handle editor(process.hProcess), editor_thread(process.hThread);
     WaitForSingleObject(editor.Get(), INFINITE);
     DWORD exit_code = 1;
     bool exited = GetExitCodeProcess(editor.Get(), &exit_code) != 0;
+    editor.Close();
+    Remove_Protected_Folder(temp_folder);
     return exited && exit_code == 0 ? EDITOR_SUCCESS : EDITOR_ERROR_EXIT;
 }
 

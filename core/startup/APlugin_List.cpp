@@ -7,6 +7,7 @@
 #include "CProgramLog.h"
 #include "Folder_Path.h"
 #include "Full_Path_Start.h"
+#include "Private_Temp_Folder.h"
 #include "Kernel_Handle.h"
 #include "Protected_Folder.h"
 #include "Registry_Key.h"
@@ -421,12 +422,16 @@ bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
         return true;
     }
     // the system's regsvr32 as itself, never what an association the user may change names
+    // and never with the user's TEMP, which the server may unpack into and run from
+    std::wstring temp_folder;
     Kernel_Handle process;
     DWORD error = ERROR_SUCCESS;
-    if (Full_Path_Start::Start(program, parameters, SW_HIDE, process.Receive(), error)) {
+    if (Make_Protected_Folder(temp_folder) &&
+        Full_Path_Start::Start(program, parameters, SW_HIDE, process.Receive(), error, temp_folder)) {
         WaitForSingleObject(process.Get(), INFINITE);
         process.Close();
     }
+    Remove_Protected_Folder(temp_folder);
     // when the server could not be asked, the keys go all the same
     held.Close();
     return true;

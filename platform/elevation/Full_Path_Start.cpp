@@ -1,7 +1,7 @@
 #include "Full_Path_Start.h"
 
 #include <cwctype>
-#include <vector>
+#include "Child_Start.h"
 
 namespace Full_Path_Start {
 bool Is_Full_Path(const std::wstring &program)
@@ -15,7 +15,8 @@ bool Is_Full_Path(const std::wstring &program)
     return drive || share;
 }
 
-bool Start(const std::wstring &program, const std::wstring &arguments, WORD show, HANDLE *process, DWORD &error)
+bool Start(const std::wstring &program, const std::wstring &arguments, WORD show, HANDLE *process, DWORD &error,
+           const std::wstring &temp_folder)
 {
     if (process)
         *process = nullptr;
@@ -26,16 +27,13 @@ bool Start(const std::wstring &program, const std::wstring &arguments, WORD show
     std::wstring command = L"\"" + program + L"\"";
     if (!arguments.empty())
         command += L" " + arguments;
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = show;
     PROCESS_INFORMATION started = {};
     // the program's name given apart: the command line's first word is never searched for
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started)) {
+    if (!Child_Start::Start(program, command, 0, temp_folder, startup, started)) {
         error = GetLastError();
         return false;
     }

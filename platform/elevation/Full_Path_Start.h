@@ -15,6 +15,9 @@ bool Is_Full_Path(const std::wstring &program);
 // Starts program with arguments (as they stand on its command line) and show as its first
 // window's state. The process handle goes to process when one is asked for (the caller
 // closes it). False, with the reason in error, when program is not a full path or the
-// system could not start it; nothing is then started.
-bool Start(const std::wstring &program, const std::wstring &arguments, WORD show, HANDLE *process, DWORD &error);
+// system could not start it; nothing is then started. It starts as Child_Start starts every
+// program: in its own folder, with the machine's environment and TEMP the temp_folder given
+// (none: the machine's TEMP).
+bool Start(const std::wstring &program, const std::wstring &arguments, WORD show, HANDLE *process, DWORD &error,
+           const std::wstring &temp_folder = std::wstring());
 }

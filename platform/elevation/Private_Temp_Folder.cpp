@@ -74,26 +74,3 @@ bool Remove_Protected_Folder(const std::wstring &folder)
     }
     return RemoveDirectoryW(folder.c_str()) != FALSE && all;
 }
-
-std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder)
-{
-    std::vector<wchar_t> block;
-    if (wchar_t *strings = GetEnvironmentStringsW()) {
-        for (const wchar_t *entry = strings; *entry; entry += wcslen(entry) + 1) {
-            // "=C:" and the like keep their place; TEMP and TMP are given below
-            const wchar_t *equals = wcschr(entry + 1, L'=');
-            int name_length = equals ? static_cast<int>(equals - entry) : -1;
-            if (CompareStringOrdinal(entry, name_length, L"TEMP", -1, TRUE) == CSTR_EQUAL ||
-                CompareStringOrdinal(entry, name_length, L"TMP", -1, TRUE) == CSTR_EQUAL)
-                continue;
-            block.insert(block.end(), entry, entry + wcslen(entry) + 1);
-        }
-        FreeEnvironmentStringsW(strings);
-    }
-    for (const wchar_t *name : {L"TEMP=", L"TMP="}) {
-        std::wstring entry = name + temp_folder;
-        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
-    }
-    block.push_back(L'\0');
-    return block;
-}

@@ -4,7 +4,6 @@
 // of the user, who could replace what runs from there with admin rights.
 
 #include <string>
-#include <vector>
 #include "Protected_Folder.h"
 
 // The one descriptor of every folder the program keeps for administrators.
@@ -15,5 +14,3 @@ bool Make_Protected_Folder(std::wstring &folder);
 // Deletes the folder and everything in it; a link inside is removed, never followed. False
 // when something stayed (a file still in use).
 bool Remove_Protected_Folder(const std::wstring &folder);
-// This process's environment block with TEMP and TMP set to the folder.
-std::vector<wchar_t> Environment_With_Temp(const std::wstring &temp_folder);

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -61,14 +63,98 @@ bool Has_Extension(const std::wstring &path)
     return dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) && dot + 1 < path.size();
 }
 
+// the long form of a path that is there: an 8.3 name never passes the checks that compare names
+std::wstring Long_Path(const std::wstring &path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    DWORD length = GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    }
+    return length == 0 || length >= buffer.size() ? path : std::wstring(buffer.data(), length);
+}
+
 bool Accept(const std::wstring &candidate, std::wstring &program)
 {
     if (Is_Absolute(candidate))
         if (Is_File(candidate)) {
-            program = candidate;
+            program = Long_Path(candidate);
             return true;
         }
     return !Is_Absolute(candidate) && Find_Bare_Name(candidate, program);
+}
+
+// The words of a command line as the C runtime reads them (quotes grouped, backslashes
+// before a quote not weighed: no path holds a quote).
+std::vector<std::wstring> Words(const std::wstring &arguments)
+{
+    std::vector<std::wstring> words;
+    size_t at = 0;
+    while (at < arguments.size()) {
+        while (at < arguments.size() && (arguments[at] == L' ' || arguments[at] == L'\t'))
+            ++at;
+        if (at >= arguments.size())
+            break;
+        std::wstring word;
+        bool quoted = false;
+        for (; at < arguments.size() && (quoted || (arguments[at] != L' ' && arguments[at] != L'\t')); ++at) {
+            if (arguments[at] == L'"')
+                quoted = !quoted;
+            else
+                word += arguments[at];
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool Same(const std::wstring &a, const wchar_t *b)
+{
+    return CompareStringOrdinal(a.c_str(), -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// what a word names: a file by a full path on a drive, in its long form; empty otherwise
+std::wstring Named_File(std::wstring word)
+{
+    if (word.size() >= 2 && word.front() == L'"' && word.back() == L'"')
+        word = word.substr(1, word.size() - 2);
+    const bool drive = word.size() > 3 && iswalpha(word[0]) && word[1] == L':' && word[2] == L'\\';
+    return drive && Is_File(word) ? Long_Path(word) : std::wstring();
+}
+
+// The text after the first word that is one of the switches, or after the switch where a
+// value is fixed to it ("/IC:\x.msi"); false when none is there.
+bool After_Switch(const std::vector<std::wstring> &words, std::initializer_list<const wchar_t *> switches,
+                  std::wstring &value)
+{
+    for (size_t i = 0; i < words.size(); ++i)
+        for (const wchar_t *name : switches) {
+            const size_t length = wcslen(name);
+            if (words[i].size() < length ||
+                CompareStringOrdinal(words[i].c_str(), static_cast<int>(length), name, static_cast<int>(length),
+                                     TRUE) != CSTR_EQUAL)
+                continue;
+            if (words[i].size() > length) {
+                // "/x{code}" or "/IC:\x.msi", never "/index" for "/i"
+                const wchar_t next = words[i][length];
+                if (next != L'{' && !(iswalpha(next) && words[i].size() > length + 1 && words[i][length + 1] == L':'))
+                    continue;
+                value = words[i].substr(length);
+            } else {
+                value = i + 1 < words.size() ? words[i + 1] : std::wstring();
+            }
+            return true;
+        }
+    return false;
+}
+
+std::wstring First_Not_Switch(const std::vector<std::wstring> &words, const wchar_t *prefix)
+{
+    for (const std::wstring &word : words)
+        if (word.compare(0, wcslen(prefix), prefix) != 0)
+            return word;
+    return std::wstring();
 }
 }
 
@@ -108,6 +194,68 @@ bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &a
     }
     arguments.clear();
     return Accept(text, program) || (!Has_Extension(text) && Accept(text + L".exe", program));
+}
+
+bool Hosted_File(const std::wstring &program, const std::wstring &arguments, std::wstring &file)
+{
+    file.clear();
+    std::wstring name = Lower_File_Name(program);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
+        name.resize(name.size() - 4);
+    const std::vector<std::wstring> words = Words(arguments);
+    std::wstring named;
+    if (name == L"rundll32") {
+        // "path,entry": the DLL ends at the comma
+        named = words.empty() ? std::wstring() : words[0].substr(0, words[0].find(L','));
+    } else if (name == L"regsvr32") {
+        named = First_Not_Switch(words, L"/");
+        if (named.empty())
+            named = First_Not_Switch(words, L"-");
+    } else if (name == L"msiexec") {
+        if (!After_Switch(words, {L"/package", L"/i", L"/x", L"-package", L"-i", L"-x"}, named))
+            return false;
+        // a product code names what Windows Installer has registered, no file
+        if (Is_Product_Code(named))
+            return false;
+    } else if (name == L"cmd") {
+        if (!After_Switch(words, {L"/c", L"/k"}, named))
+            return true;
+    } else if (name == L"wscript" || name == L"cscript") {
+        named = First_Not_Switch(words, L"//");
+    } else if (name == L"powershell" || name == L"pwsh") {
+        // a command text names nothing to check; only a script file is run from a file
+        if (!After_Switch(words, {L"-file", L"/file", L"-f"}, named))
+            return true;
+    } else if (name == L"mshta") {
+        named = words.empty() ? std::wstring() : words[0];
+    } else {
+        return false;
+    }
+    file = Named_File(named);
+    return true;
+}
+
+bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, const std::wstring &arguments,
+                        Kernel_Handle &held_program, Kernel_Handle &held_file, std::wstring &why)
+{
+    held_program.Reset(lists.Open_Admin_Written_File(program, why));
+    if (!held_program)
+        return false;
+    std::wstring file;
+    if (!Hosted_File(program, arguments, file))
+        return true;
+    // the host is the system's; what it runs or loads is named by its arguments
+    if (file.empty()) {
+        why = L"the file it runs is not named by a full path that is there";
+        held_program.Close();
+        return false;
+    }
+    held_file.Reset(lists.Open_Admin_Written_File(file, why));
+    if (!held_file) {
+        held_program.Close();
+        return false;
+    }
+    return true;
 }
 
 std::wstring Command_Line(const std::wstring &program, const std::wstring &arguments)

@@ -1,5 +1,6 @@
 #include "User_Start.h"
 
+#include "Child_Start.h"
 #include "Kernel_Handle.h"
 #include "Shell_Token.h"
 
@@ -41,14 +42,13 @@ bool Open_Address(const std::wstring &address, DWORD &error)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessWithTokenW(token.Get(), 0, explorer.c_str(), &line[0], 0, nullptr, nullptr, &startup, &process);
+    const bool started = Child_Start::Start_As(token.Get(), explorer, line, 0, startup, process);
     error = started ? ERROR_SUCCESS : GetLastError();
     token.Close();
     if (started) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    return started != FALSE;
+    return started;
 }
 }

@@ -84,6 +84,25 @@ HANDLE Written_File::Create_Temporary(const std::wstring &path)
     return Create_Checked(nullptr, name, path);
 }
 
+HANDLE Written_File::Create_New(const std::wstring &path)
+{
+    std::wstring name = Checked_Removal::Literal_Path(path);
+    if (name.compare(0, 4, L"\\\\?\\") != 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    name[1] = L'?';
+    Kernel_Handle file(::Create_New(nullptr, name));
+    if (!file)
+        return INVALID_HANDLE_VALUE;
+    if (!Checked_Removal::Is_Named_By(file.Get(), path)) {
+        Discard(file.Release());
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file.Release();
+}
+
 HANDLE Written_File::Create_Temporary_In(HANDLE folder, const std::wstring &folder_path, const std::wstring &name)
 {
     if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) {

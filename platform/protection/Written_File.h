@@ -15,6 +15,10 @@ public:
     // A new file at path for writing and deleting, shared with nobody. A leftover of an
     // earlier failed write is removed first (a link as the link itself).
     static HANDLE Create_Temporary(const std::wstring &path);
+    // A new file at path for writing and deleting, shared with nobody, never one that is there
+    // (ERROR_FILE_EXISTS, a link or a dangling link included), checked to be the one path
+    // names; nothing that is there is ever removed.
+    static HANDLE Create_New(const std::wstring &path);
     // The same in a held folder (Link_Free_Folder), named there through its handle.
     static HANDLE Create_Temporary_In(HANDLE folder, const std::wstring &folder_path, const std::wstring &name);
     // All the bytes or false (a short write is a failure; GetLastError tells why).

@@ -140,18 +140,25 @@ bool Workbook::Save(const wchar_t *path) const
     return Compound_File::Write(path, L"Workbook", stream);
 }
 
-bool Workbook::Save(const char *path) const
+bool Workbook::Wide_Name(const char *path, std::wstring &wide)
 {
+    wide.clear();
     if (!path || !*path)
         return false;
     int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
     if (length <= 0)
         return false;
-    std::wstring wide(static_cast<size_t>(length), L'\0');
+    wide.assign(static_cast<size_t>(length), L'\0');
     if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length) != length)
         return false;
     wide.resize(static_cast<size_t>(length - 1));
-    return Save(wide.c_str());
+    return true;
+}
+
+bool Workbook::Save(const char *path) const
+{
+    std::wstring wide;
+    return Wide_Name(path, wide) && Save(wide.c_str());
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 #include "Worksheet.h"
 
@@ -22,6 +23,8 @@ public:
     bool Save(const wchar_t *path) const;
     // The name in the system's ANSI code page, as a command line gives it.
     bool Save(const char *path) const;
+    // That name as Windows names files; false when it is empty or not of that code page.
+    static bool Wide_Name(const char *path, std::wstring &wide);
 
     // The records of the "Workbook" stream.
     std::vector<uint8_t> Build_Stream() const;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 #include "AsLanguage_Manager.h"
+#include "Child_Start.h"
 #include "CProgramLog.h"
 #include "Kernel_Handle.h"
 #include "Private_Temp_Folder.h"
@@ -181,12 +182,14 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     std::wstring temp_folder;
     BOOL created = FALSE;
     // elevated only a program nobody but the administrators can replace, or put a DLL
-    // beside, held so until it has started; any other runs with the user's own rights
-    Kernel_Handle held;
+    // beside, held so until it has started; any other runs with the user's own rights. A
+    // host of the system's (rundll32, cmd /c, msiexec /i...) counts with the file it runs.
+    Kernel_Handle held, held_file;
     std::wstring why_not_elevated;
     if (machine_wide) {
         Protected_Folder *lists = access_lists.load();
-        held.Reset((lists ? *lists : Protected_Folder::System()).Open_Admin_Written_File(program, why_not_elevated));
+        Uninstall_Command::Hold_Admin_Written(lists ? *lists : Protected_Folder::System(), program, arguments, held,
+                                             held_file, why_not_elevated);
         if (!held)
             Log(L"Uninstall", display_name + L": run with the user's own rights, as its program " + why_not_elevated);
     }
@@ -194,13 +197,14 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
         if (!Make_Protected_Folder(temp_folder)) {
             held.Close();
+            held_file.Close();
             return Refuse(GetLastError(), 1823);
         }
-        std::vector<wchar_t> environment = Environment_With_Temp(temp_folder);
-        created = CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                                 environment.data(), nullptr, &startup, &process);
+        // nor the starter's current folder and the user's PATH, searched for a missing library
+        created = Child_Start::Start(program, line, 0, temp_folder, startup, process);
         DWORD error_of_start = GetLastError();
         held.Close();
+        held_file.Close();
         SetLastError(error_of_start);
     } else {
         // registered for this user alone, by whatever the user ran, or lying where users
@@ -211,8 +215,7 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         if (!token)
             return machine_wide ? Refuse(error, 1920, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
         // no environment given: the user's own, made from the token's profile
-        created = CreateProcessWithTokenW(token.Get(), 0, program.c_str(), &line[0], CREATE_UNICODE_ENVIRONMENT,
-                                          nullptr, nullptr, &startup, &process);
+        created = Child_Start::Start_As(token.Get(), program, line, 0, startup, process);
         DWORD error_of_start = GetLastError();
         token.Close();
         // a machine's uninstaller that asks for elevation is not given it

@@ -6,6 +6,7 @@
 #include "Bug_Report_Content.h"
 #include "CBugReportDialog.h"
 #include "CServiceBugTrackingT.h"
+#include "CProgramLog.h"
 #include "LoopbackHttpServer.h"
 #include "TestMachineSettings.h"
 #include "TestMessages.h"
@@ -370,4 +371,53 @@ TEST(BugReportDialog, TheCaptionsFollowTheLanguage)
     ::GetWindowTextW(crash.m_hWnd, caption, 128);
     EXPECT_EQ(std::wstring(caption), L"Send bug report");
     crash.DestroyWindow();
+}
+
+// A report sends the log's last entries alone, and of a clean's lists of removed files and
+// cookies only how many names there were: the names tell the user's files and the sites
+// visited. The profile folder goes as "%USERPROFILE%".
+TEST(BugReportContent, TheLogIsSentWithoutTheNamesOfRemovedFiles)
+{
+    const std::string start_bytes = CProgramLog::Entry_Start;
+    const std::wstring start = std::wstring(start_bytes.begin(), start_bytes.end()) + L"10/00/00 01-01-2026";
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < 60; ++i)
+        for (const std::wstring &line : {start, std::wstring(L"Old"), L"entry " + std::to_wstring(i)})
+            lines.push_back(line);
+    for (const wchar_t *line :
+         {start.c_str(), L"Remove File", L"List to remove:", L"C:\\Users\\Ann\\Documents\\secret plan.doc",
+          L"C:\\Users\\Ann\\AppData\\Local\\Temp\\x.tmp", start.c_str(), L"Remove Cookies", L"List to remove:",
+          L"ann@visited-site.example[1].txt", start.c_str(), L"File cleaner",
+          L"Not removed, it is no longer the file that was found: C:\\Users\\Ann\\diary.txt", start.c_str(),
+          L"Registry", L"Read c:\\users\\ann\\ntuser.dat"})
+        lines.push_back(line);
+    const std::wstring excerpt = Bug_Report_Content::Log_Excerpt(lines, L"C:\\Users\\Ann", 50);
+    for (const wchar_t *left_out : {L"secret plan", L"x.tmp", L"visited-site", L"diary", L"Ann", L"ann", L"entry 13"})
+        EXPECT_EQ(std::wstring::npos, excerpt.find(left_out)) << std::string(excerpt.begin(), excerpt.end());
+    for (const wchar_t *kept : {L"Remove File\r\nList to remove:\r\n(names left out: 2)\r\n",
+                                L"Remove Cookies\r\nList to remove:\r\n(names left out: 1)\r\n",
+                                L"entry 59\r\n", L"entry 14\r\n", L"Read %USERPROFILE%\\ntuser.dat\r\n"})
+        EXPECT_NE(std::wstring::npos, excerpt.find(kept)) << std::string(kept, kept + wcslen(kept));
+}
+
+// The dialog's details show what is sent, and what is sent of the program's own log holds no
+// name of a file the clean removed.
+TEST(BugReportDialog, TheReportHoldsNoRemovedFileName)
+{
+    CProgramLog *log = GetProgramLog();
+    ASSERT_TRUE(log->Is_Enabled());
+    log->WriteEntry(L"Remove File", L"List to remove:");
+    log->WriteLine(L"C:\\hk-report\\removed-file-name.txt");
+    log->WriteEntry(L"Report", L"after the clean");
+    Test_Language language(1);
+    Test_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
+    dialog.Set_Report_Text(L"the failure");
+    ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
+    TestMessages::Pump();
+    const std::wstring details = dialog.Details_Text();
+    EXPECT_EQ(std::wstring::npos, details.find(L"removed-file-name")) << std::string(details.begin(), details.end());
+    EXPECT_NE(std::wstring::npos, details.find(L"(names left out: 1)"));
+    EXPECT_NE(std::wstring::npos, details.find(L"after the clean"));
+    EXPECT_NE(std::wstring::npos, details.find(L"the failure"));
+    dialog.DestroyWindow();
 }

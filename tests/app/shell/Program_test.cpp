@@ -359,6 +359,39 @@ TEST_F(Program, ExportWritesTheWorkbookOrFailsWithACode)
     }
 }
 
+// Whoever starts the program chooses the "-export" name, and the program runs elevated: it
+// writes only a new file. One that is there stays byte for byte, and the export fails with its
+// error; a relative name is a new file in the folder the program was started in.
+TEST_F(Program, ExportWritesOnlyANewFile)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"program-export-new");
+    const std::wstring kept = folder + L"\\keep.txt";
+    ASSERT_TRUE(TestPaths::Write_File(kept, "keep this!"));
+    {
+        Started exported;
+        Start(exported, L"-export \"" + kept + L"\"");
+        const DWORD code = exported.Wait(Wait_Ms);
+        EXPECT_NE(0u, code);
+        EXPECT_NE(STILL_ACTIVE, code);
+    }
+    EXPECT_EQ("keep this!", TestPaths::Read_File(kept));
+
+    std::wstring line = L"\"" + Program_Path() + L"\" -export relative.xls";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                                 &process));
+    ::CloseHandle(process.hThread);
+    Started relative;
+    relative.process = process.hProcess;
+    EXPECT_EQ(0u, relative.Wait(Wait_Ms));
+    const std::string written = TestPaths::Read_File(folder + L"\\relative.xls");
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(std::string("\xD0\xCF\x11\xE0", 4), written.substr(0, 4));
+    TestPaths::Remove_Tree(folder);
+}
+
 // A failed start says so in the stored language, on the error stream it was given
 TEST_F(Program, AFailedExportIsToldInTheStoredLanguage)
 {

@@ -282,3 +282,21 @@ TEST(StartErrors, TheNameGoesInAsItIs)
         CVELDRegistryCleanerApp::Start_Error_Text(language, CVELDRegistryCleanerApp::Text_Export_Failed, name);
     EXPECT_EQ(L"Die Texte der Oberfl\u00e4che konnten nicht in " + name + L" geschrieben werden", text);
 }
+
+// The program leaves the folder it was started in for the system folder, which nobody but the
+// administrators writes; a relative export name keeps meaning the starter's folder.
+TEST(StartFolder, TheProgramLeavesTheStartersFolder)
+{
+    wchar_t previous[MAX_PATH] = {}, system[MAX_PATH] = {}, now[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring starters = TestPaths::Make_Scratch_Folder(L"starters-folder");
+    ASSERT_TRUE(SetCurrentDirectoryW(starters.c_str()));
+    Start_Command command = Start_Command::Parse({L"hk.exe", L"-export", L"out.xls"});
+    CVELDRegistryCleanerApp::Leave_Starters_Folder(command);
+    GetCurrentDirectoryW(MAX_PATH, now);
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(CSTR_EQUAL, CompareStringOrdinal(now, -1, system, -1, TRUE)) << std::wstring(now).size();
+    EXPECT_EQ(starters + L"\\out.xls", command.file);
+    TestPaths::Remove_Tree(starters);
+}

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 #include <vector>
+#include "Recorder_Setting.h"
 #include "CVeldUpdateDlg.h"
 #include "Test_Update_Rules.h"
 #include "ControlHost.h"
@@ -134,7 +135,7 @@ protected:
         install = folder + L"\\New Copy";
         CreateDirectoryW(install.c_str(), nullptr);
         record = folder + L"\\record.txt";
-        SetEnvironmentVariableW(L"HK_UPDATE_RECORD", record.c_str());
+        Recorder_Setting(L"HK_UPDATE_RECORD", record.c_str());
         recorder = TestPaths::Executable_Folder() + L"\\update_recorder.exe";
         // the "new program" the update starts at its end
         ASSERT_TRUE(CopyFileW(recorder.c_str(), (install + L"\\Quillmark Hivekeeper.exe").c_str(), FALSE));
@@ -142,7 +143,7 @@ protected:
     }
     void TearDown() override
     {
-        SetEnvironmentVariableW(L"HK_UPDATE_RECORD", nullptr);
+        Recorder_Setting(L"HK_UPDATE_RECORD", nullptr);
         TestMachineSettings::Remove(L"update_download_host");
         TestMachineSettings::Remove(HKEY_CURRENT_USER, L"installfolder");
         TestPaths::Remove_Tree(folder);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Recorder_Setting.h"
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
 #include "LoopbackHttpServer.h"
@@ -91,7 +92,7 @@ protected:
     {
         folder = TestPaths::Make_Scratch_Folder(L"update worker");
         record = folder + L"\\record.txt";
-        SetEnvironmentVariableW(L"HK_UPDATE_RECORD", record.c_str());
+        Recorder_Setting(L"HK_UPDATE_RECORD", record.c_str());
         install_folder = folder + L"\\Install Here";
         recorder = TestPaths::Executable_Folder() + L"\\update_recorder.exe";
         package_bytes = TestPaths::Read_File(recorder);
@@ -105,14 +106,16 @@ protected:
     }
     void TearDown() override
     {
-        SetEnvironmentVariableW(L"HK_UPDATE_RECORD", nullptr);
+        Recorder_Setting(L"HK_UPDATE_RECORD", nullptr);
         for (const wchar_t *variable : {L"HK_UPDATE_REGISTER", L"HK_UPDATE_EXIT"})
-            SetEnvironmentVariableW(variable, nullptr);
+            Recorder_Setting(variable, nullptr);
         for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
             Remove_Entry(view);
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(Uninstall_List) + L"\\" + New_Entry_Name).c_str(),
                         KEY_WOW64_64KEY, 0);
         Remove_Install_Folder_Value();
+        RegDeleteTreeW(HKEY_CURRENT_USER, Recorder_Settings_Key);
+        RegDeleteKeyW(HKEY_CURRENT_USER, Recorder_Settings_Key);
         TestPaths::Remove_Tree(folder);
     }
 
@@ -161,13 +164,13 @@ protected:
     // A whole update whose stand-in programs are told, by the variable, where to write what they saw.
     Update_Result Run_Telling_Recorder(const wchar_t *variable, const std::wstring &file, std::wstring &package_path)
     {
-        SetEnvironmentVariableW(variable, file.c_str());
+        Recorder_Setting(variable, file.c_str());
         auto server = Serve(200);
         FakeVerifier verifier;
         RecordingUi ui;
         UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, Test_Update_Rules::Rules());
         Update_Result result = worker.Run();
-        SetEnvironmentVariableW(variable, nullptr);
+        Recorder_Setting(variable, nullptr);
         package_path = worker.Package_Path();
         return result;
     }
@@ -490,8 +493,8 @@ TEST_F(UpdateWorkerTest, TheInstalledCopyGoesOnlyAfterTheNewOneInstalled)
         DeleteFileW(record.c_str());
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(Uninstall_List) + L"\\" + New_Entry_Name).c_str(),
                         KEY_WOW64_64KEY, 0);
-        SetEnvironmentVariableW(L"HK_UPDATE_EXIT", c.exit_code);
-        SetEnvironmentVariableW(L"HK_UPDATE_REGISTER", c.registers_beside ? New_Entry_Name : nullptr);
+        Recorder_Setting(L"HK_UPDATE_EXIT", c.exit_code);
+        Recorder_Setting(L"HK_UPDATE_REGISTER", c.registers_beside ? New_Entry_Name : nullptr);
         Stand_In_Protected_Folder lists;
         lists.Set_Path_Descriptors(uninstaller, c.uninstaller_sddl, admin, admin, admin);
         Update_Rules rules = Test_Update_Rules::Rules();
@@ -501,8 +504,8 @@ TEST_F(UpdateWorkerTest, TheInstalledCopyGoesOnlyAfterTheNewOneInstalled)
         RecordingUi ui;
         UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, rules);
         EXPECT_EQ(c.result, worker.Run());
-        SetEnvironmentVariableW(L"HK_UPDATE_EXIT", nullptr);
-        SetEnvironmentVariableW(L"HK_UPDATE_REGISTER", nullptr);
+        Recorder_Setting(L"HK_UPDATE_EXIT", nullptr);
+        Recorder_Setting(L"HK_UPDATE_REGISTER", nullptr);
         const std::vector<std::wstring> lines = Recorded();
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::wstring::npos, lines[0].find(L" /S /D=")) << "the package runs first";
@@ -524,7 +527,7 @@ TEST_F(UpdateWorkerTest, TheInstalledCopyGoesOnlyAfterTheNewOneInstalled)
 
 TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
 {
-    SetEnvironmentVariableW(L"HK_UPDATE_SLEEP", L"30000");
+    Recorder_Setting(L"HK_UPDATE_SLEEP", L"30000");
     auto server = Serve(200);
     FakeVerifier verifier;
     RecordingUi ui;
@@ -550,7 +553,7 @@ TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
     EXPECT_LT(GetTickCount() - cancelled_at, 5000u);
     CloseHandle(thread);
-    SetEnvironmentVariableW(L"HK_UPDATE_SLEEP", nullptr);
+    Recorder_Setting(L"HK_UPDATE_SLEEP", nullptr);
     EXPECT_EQ(UPDATE_CANCELLED, job.result);
     EXPECT_TRUE(ui.started.empty());
     ASSERT_EQ(1u, ui.warnings.size());
@@ -731,7 +734,7 @@ TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
 {
     // both run elevated: what they unpack must not land in the user's TEMP
     Plant_Entry(KEY_WOW64_32KEY, L"Quillmark Hivekeeper");
-    SetEnvironmentVariableW(L"HK_UPDATE_REGISTER", New_Entry_Name);
+    Recorder_Setting(L"HK_UPDATE_REGISTER", New_Entry_Name);
     const std::wstring temps = folder + L"\\temps.txt";
     std::wstring path;
     ASSERT_EQ(UPDATE_DONE, Run_Telling_Recorder(L"HK_UPDATE_TEMP", temps, path));
@@ -744,6 +747,96 @@ TEST_F(UpdateWorkerTest, TheUninstallerAndTheInstallerUnpackBesideThePackage)
     GetEnvironmentVariableW(L"TEMP", own, MAX_PATH);
     EXPECT_NE(package_folder, own);
     DeleteFileW(path.c_str());
+}
+
+// An earlier copy's uninstaller in the folder the new copy went into would remove the new
+// copy's files: it is not run. One elsewhere is; and when the program is not in the folder
+// afterwards, whoever removed it, the update says so and starts nothing.
+TEST_F(UpdateWorkerTest, TheNewProgramMustBeThereAfterTheUpdate)
+{
+    const std::wstring program = install_folder + L"\\Quillmark Hivekeeper.exe";
+    struct Case {
+        const char *what;
+        bool uninstaller_inside;
+        const wchar_t *no_program, *remove;
+        Update_Result result;
+        bool uninstalled;
+    } cases[] = {
+        {"the old uninstaller lies in the install folder", true, nullptr, nullptr, UPDATE_DONE, false},
+        {"the old uninstaller lies elsewhere", false, nullptr, nullptr, UPDATE_DONE, true},
+        {"the old uninstaller removes the new program", false, nullptr, L"yes", UPDATE_PROGRAM_MISSING, true},
+        {"the package puts no program there", true, L"yes", nullptr, UPDATE_PROGRAM_MISSING, false},
+    };
+    ASSERT_TRUE(CreateDirectoryW(install_folder.c_str(), nullptr));
+    const std::wstring outside = uninstaller;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(record.c_str());
+        DeleteFileW(program.c_str());
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(Uninstall_List) + L"\\" + New_Entry_Name).c_str(),
+                        KEY_WOW64_64KEY, 0);
+        uninstaller = c.uninstaller_inside ? install_folder + L"\\uninst.exe" : outside;
+        ASSERT_TRUE(CopyFileW(recorder.c_str(), uninstaller.c_str(), FALSE));
+        Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+        Recorder_Setting(L"HK_UPDATE_REGISTER", New_Entry_Name);
+        Recorder_Setting(L"HK_UPDATE_NO_PROGRAM", c.no_program);
+        Recorder_Setting(L"HK_UPDATE_REMOVE", c.remove ? program.c_str() : nullptr);
+        auto server = Serve(200);
+        FakeVerifier verifier;
+        RecordingUi ui;
+        UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui,
+                            Test_Update_Rules::Rules());
+        EXPECT_EQ(c.result, worker.Run());
+        for (const wchar_t *name : {L"HK_UPDATE_REGISTER", L"HK_UPDATE_NO_PROGRAM", L"HK_UPDATE_REMOVE"})
+            Recorder_Setting(name, nullptr);
+        const std::vector<std::wstring> lines = Recorded();
+        ASSERT_EQ(c.uninstalled ? 2u : 1u, lines.size());
+        EXPECT_TRUE(ui.closed);
+        if (c.result == UPDATE_DONE) {
+            EXPECT_EQ(program, ui.started);
+            EXPECT_TRUE(ui.warnings.empty());
+        } else {
+            EXPECT_TRUE(ui.started.empty()) << "a program that is not there was started";
+            ASSERT_EQ(1u, ui.warnings.size());
+            EXPECT_NE(std::wstring::npos, ui.warnings[0].find(L"the program is not in " + install_folder))
+                << std::string(ui.warnings[0].begin(), ui.warnings[0].end());
+        }
+        DeleteFileW(worker.Package_Path().c_str());
+        Remove_Entry(KEY_WOW64_64KEY);
+    }
+}
+
+// The installer and the uninstallers it replaces run in their own folder with the machine's
+// PATH: neither the current folder nor a folder of the user's on this process's PATH is
+// searched for a library they lack.
+TEST_F(UpdateWorkerTest, TheInstallerAndTheUninstallerGetTheMachinesPathAndTheirOwnFolder)
+{
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    Recorder_Setting(L"HK_UPDATE_REGISTER", New_Entry_Name);
+    wchar_t path[32768] = L"", previous[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"PATH", path, 32768);
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    const std::wstring user_folder = folder + L"\\user-path";
+    ASSERT_TRUE(CreateDirectoryW(user_folder.c_str(), nullptr));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (std::wstring(path) + L";" + user_folder).c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(user_folder.c_str()));
+    const std::wstring places = folder + L"\\places.txt";
+    std::wstring package_path;
+    const Update_Result result = Run_Telling_Recorder(L"HK_UPDATE_PLACES", places, package_path);
+    SetCurrentDirectoryW(previous);
+    SetEnvironmentVariableW(L"PATH", path);
+    ASSERT_EQ(UPDATE_DONE, result);
+    const std::vector<std::wstring> lines = Recorded_Lines(places);
+    ASSERT_EQ(2u, lines.size()) << "the installer and the uninstaller ran";
+    const std::wstring package_folder = package_path.substr(0, package_path.find_last_of(L'\\'));
+    const std::wstring own_folders[] = {package_folder, uninstaller.substr(0, uninstaller.find_last_of(L'\\'))};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(0u, lines[i].find(L"CWD=" + own_folders[i] + L" PATH="))
+            << std::string(lines[i].begin(), lines[i].end());
+        EXPECT_EQ(std::wstring::npos, lines[i].find(L"user-path")) << std::string(lines[i].begin(), lines[i].end());
+    }
+    DeleteFileW(package_path.c_str());
 }
 
 TEST_F(UpdateWorkerTest, ARedirectMustStayOnTheDownloadHost)

@@ -1179,3 +1179,54 @@ TEST(Protected_Folder_Links, NoFolderOrFileIsTakenThroughALink)
     EXPECT_THROW(registry.Create_Reg_File((links + L"\\file_link.reg").c_str()), AException);
     EXPECT_EQ("keep", TestPaths::Read_File(links + L"\\victim\\keep.txt"));
 }
+
+// The earlier backups are each user's own, kept under the SID of the program's user, and only
+// folders below that user's Backups folder go on the list: an entry of the user's list that
+// names a folder elsewhere never passes, and a second user's list counts for nobody else.
+TEST_F(Backups, EarlierBackupsAreListedForEachUserBelowTheirOwnBackupsFolder)
+{
+    wchar_t *sid_text = nullptr;
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE buffer[256] = {};
+    DWORD size = sizeof(buffer);
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, size, &size));
+    CloseHandle(token);
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid_text));
+    const std::wstring sid = sid_text;
+    LocalFree(sid_text);
+    const std::wstring key = ABackup_Digests::Earlier_Key_Path();
+    ASSERT_GT(key.size(), sid.size());
+    EXPECT_EQ(L"\\" + sid, key.substr(key.size() - sid.size() - 1));
+
+    const std::wstring own = Plant_Folder(L"own-earlier", {L"HKEY_CURRENT_CONFIG.reg"});
+    Plant_Entry(L"11.11.2031,11:00", own, 1, 0x00020002);
+    const std::wstring elsewhere = TestPaths::Make_Scratch_Folder(L"earlier-elsewhere");
+    ASSERT_TRUE(TestPaths::Write_File(elsewhere + L"\\HKEY_CURRENT_CONFIG.reg", "kept"));
+    Plant_Entry(L"12.11.2031,11:00", elsewhere, 1, 0x00020002);
+    List_As_Earlier();
+    EXPECT_TRUE(engine->Is_Earlier_Backup(AString(L"11.11.2031,11-00")));
+    EXPECT_FALSE(engine->Is_Earlier_Backup(AString(L"12.11.2031,11-00"))) << "a folder elsewhere was listed";
+
+    // the same list as another user's: it counts for that user alone
+    const std::wstring other = key.substr(0, key.size() - sid.size()) + L"S-1-5-21-1-2-3-1001";
+    HKEY mine = nullptr, theirs = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &mine));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), 0, nullptr, 0,
+                                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &theirs, nullptr));
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256], data[MAX_PATH + 1] = {};
+        DWORD length = 256, data_size = sizeof(data) - sizeof(wchar_t);
+        if (RegEnumValueW(mine, index, name, &length, nullptr, nullptr, reinterpret_cast<BYTE *>(data), &data_size) !=
+            ERROR_SUCCESS)
+            break;
+        RegSetValueExW(theirs, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data), data_size);
+    }
+    RegCloseKey(mine);
+    RegCloseKey(theirs);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
+    const bool passes_for_another = engine->Is_Earlier_Backup(AString(L"11.11.2031,11-00"));
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), KEY_WOW64_64KEY, 0);
+    EXPECT_FALSE(passes_for_another) << "another user's list counted";
+    TestPaths::Remove_Tree(elsewhere);
+}

@@ -77,3 +77,22 @@ TEST(ExportUiTexts, WideNamesAreWrittenWhereTheySay)
     }
     TestPaths::Remove_Tree(folder);
 }
+
+// Only a new file is written: a file that is there stays as it was, byte for byte, and a
+// relative name, which the current folder would decide, is refused.
+TEST(ExportUiTexts, AFileThatIsThereStaysAsItWas)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"export-taken");
+    const std::wstring taken = folder + L"\\keep.txt";
+    ASSERT_TRUE(TestPaths::Write_File(taken, "keep this!"));
+    EXPECT_FALSE(ExportUiTexts(taken.c_str()));
+    EXPECT_FALSE(ExportUiTexts(Narrow(taken).c_str()));
+    EXPECT_EQ("keep this!", TestPaths::Read_File(taken));
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    EXPECT_FALSE(ExportUiTexts(L"relative.xls"));
+    SetCurrentDirectoryW(previous);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\relative.xls").c_str()));
+    TestPaths::Remove_Tree(folder);
+}

@@ -710,3 +710,50 @@ TEST_F(Plugins, AMachineHelperWhoseServerUsersCanChangeLosesItsKeysUnloaded)
         EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
     }
 }
+
+// regsvr32 runs elevated and searches its current folder and every PATH folder for a library
+// the server lacks, and the server may unpack into TEMP: it gets the system folder, the
+// machine's PATH and a TEMP only administrators write, whatever this process has. (Wine keeps
+// no access lists: the stand-in shows the server as Windows would, written by administrators.)
+TEST_F(Plugins, RegsvrGetsTheSystemFolderTheMachinesPathAndAPrivateTemp)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    Stand_In_Protected_Folder lists;
+    const std::wstring id = New_Id();
+    const std::wstring server = Marker_Server(folder, (L"places " + id + L".dll").c_str());
+    lists.Set_Path_Descriptors(server, admin, admin, admin, admin);
+    Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+    Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+    Plant(HKEY_LOCAL_MACHINE, Machine_Classes + id);
+    Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id, nullptr, L"HK Places Helper");
+    Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id + L"\\InprocServer32", nullptr, server);
+
+    APlugin_List plugins;
+    const int index = Find(plugins.Get_Plugins(), L"HK Places Helper", server);
+    ASSERT_GE(index, 0);
+    static wchar_t path[32768];
+    wchar_t previous[MAX_PATH] = {}, system[MAX_PATH] = {}, windows[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"PATH", path, 32768);
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    GetSystemDirectoryW(system, MAX_PATH);
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring user_folder = folder + L"\\user-path";
+    ASSERT_TRUE(CreateDirectoryW(user_folder.c_str(), nullptr));
+    SetEnvironmentVariableW(L"PATH", (std::wstring(path) + L";" + user_folder).c_str());
+    SetCurrentDirectoryW(user_folder.c_str());
+    APlugin_List::Set_Access_Lists(&lists);
+    const bool removed = Remove_At(plugins, index);
+    APlugin_List::Set_Access_Lists(nullptr);
+    SetCurrentDirectoryW(previous);
+    SetEnvironmentVariableW(L"PATH", path);
+    EXPECT_TRUE(removed);
+    ASSERT_TRUE(Was_Loaded(server));
+    const std::string bytes = TestPaths::Read_File(server + L".loaded");
+    const std::wstring places(reinterpret_cast<const wchar_t *>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(std::wstring::npos, places.find(L"CWD=" + std::wstring(system) + L"\n"))
+        << std::string(places.begin(), places.end());
+    EXPECT_EQ(std::wstring::npos, places.find(L"user-path")) << std::string(places.begin(), places.end());
+    EXPECT_NE(std::wstring::npos, places.find(L"TEMP=" + std::wstring(windows) + L"\\Temp\\HKUP"))
+        << std::string(places.begin(), places.end());
+}

@@ -58,38 +58,3 @@ TEST(PrivateTempFolder, ALinkInsideIsNeverFollowed)
     EXPECT_FALSE(TestPaths::Exists(holder + L"\\plain.txt"));
     EXPECT_FALSE(TestPaths::Exists(holder + L"\\plain"));
 }
-
-// The program that gets the environment finds its TEMP and TMP in the folder, once each,
-// and everything else as it was.
-TEST(PrivateTempFolder, TheEnvironmentNamesTheFolderAsTempAndTmp)
-{
-    wchar_t tmp[MAX_PATH + 1] = {};
-    const DWORD had_tmp = GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
-    ASSERT_TRUE(SetEnvironmentVariableW(L"Tmp", L"C:\\elsewhere"));
-    ASSERT_TRUE(SetEnvironmentVariableW(L"HK_KEPT", L"kept"));
-    const std::wstring folder = L"C:\\windows\\Temp\\HKUPtest";
-    const std::vector<wchar_t> block = Environment_With_Temp(folder);
-    SetEnvironmentVariableW(L"HK_KEPT", nullptr);
-    SetEnvironmentVariableW(L"TMP", had_tmp ? tmp : nullptr);
-    ASSERT_GE(block.size(), 2u);
-    EXPECT_EQ(block[block.size() - 1], L'\0');
-    EXPECT_EQ(block[block.size() - 2], L'\0');
-    int temps = 0, tmps = 0, kept = 0;
-    for (const wchar_t *entry = block.data(); *entry; entry += wcslen(entry) + 1) {
-        const std::wstring text = entry;
-        const size_t equals = text.find(L'=', 1);
-        const std::wstring name = text.substr(0, equals), value = text.substr(equals + 1);
-        if (CompareStringOrdinal(name.c_str(), -1, L"TEMP", -1, TRUE) == CSTR_EQUAL) {
-            ++temps;
-            EXPECT_EQ(value, folder);
-        }
-        if (CompareStringOrdinal(name.c_str(), -1, L"TMP", -1, TRUE) == CSTR_EQUAL) {
-            ++tmps;
-            EXPECT_EQ(value, folder);
-        }
-        kept += text == L"HK_KEPT=kept";
-    }
-    EXPECT_EQ(temps, 1);
-    EXPECT_EQ(tmps, 1);
-    EXPECT_EQ(kept, 1);
-}

@@ -4,7 +4,7 @@
 // handover: copies itself to COPY, starts the copy with "RECORD CODE sleep MS" and exits
 // at once, as some uninstallers hand over to a copy of themselves. temp: appends
 // "TEMP=... TMP=..." to FILE and leaves a file of its own in that TEMP, as an uninstaller
-// that unpacks does.
+// that unpacks does. places: appends "CWD=... PATH=... TEMP=..." to FILE.
 #include <windows.h>
 #include <shellapi.h>
 #include <cstdio>
@@ -38,6 +38,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             FILE *unpacked = _wfopen((std::wstring(temp) + L"\\unpacked.bin").c_str(), L"wb");
             if (unpacked)
                 fclose(unpacked);
+        } else if (wcscmp(arguments[i], L"places") == 0 && i + 1 < count) {
+            static wchar_t current[MAX_PATH], path[32768], temp[MAX_PATH];
+            GetCurrentDirectoryW(MAX_PATH, current);
+            GetEnvironmentVariableW(L"PATH", path, 32768);
+            GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+            FILE *seen = _wfopen(arguments[++i], L"ab");
+            if (seen) {
+                std::wstring line = std::wstring(L"CWD=") + current + L" PATH=" + path + L" TEMP=" + temp + L"\n";
+                fwrite(line.data(), sizeof(wchar_t), line.size(), seen);
+                fclose(seen);
+            }
         } else if (wcscmp(arguments[i], L"sleep") == 0 && i + 1 < count) {
             Sleep(static_cast<DWORD>(_wtoi(arguments[++i])));
         } else if (wcscmp(arguments[i], L"handover") == 0 && i + 3 < count) {

@@ -612,3 +612,166 @@ TEST_F(Uninstaller_Test, AProgramStartsOnlyByItsFullPathAndAsItself)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], L"\"" + unassociated + L"\" " + record + L" 0");
 }
+
+// A host of the system's runs what its arguments name: that file is found (in its long
+// form), or the host counts as naming none; Windows Installer with a product code names no file.
+TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"hosted");
+    const std::wstring dll = folder + L"\\helper.dll", script = folder + L"\\remove it.cmd",
+                       msi = folder + L"\\setup.msi", vbs = folder + L"\\remove.vbs", ps1 = folder + L"\\remove.ps1",
+                       hta = folder + L"\\remove.hta";
+    for (const std::wstring &file : {dll, script, msi, vbs, ps1, hta})
+        ASSERT_TRUE(TestPaths::Write_File(file, "x"));
+    const std::wstring code = L"{1A2B3C4D-0000-4000-8000-00000000000A}";
+    struct Row {
+        const wchar_t *program;
+        std::wstring arguments;
+        bool hosted;
+        std::wstring file;
+    } rows[] = {
+        {L"rundll32.exe", dll + L",Uninstall", true, dll},
+        {L"RUNDLL32.EXE", L"\"" + dll + L"\",Uninstall extra", true, dll},
+        {L"regsvr32.exe", L"/u /s \"" + dll + L"\"", true, dll},
+        {L"cmd.exe", L"/c \"" + script + L"\"", true, script},
+        {L"cmd.exe", L"/C \"" + script + L"\" /quiet", true, script},
+        {L"cmd.exe", L"/c del C:\\x", true, L""},
+        {L"cmd.exe", L"", true, L""},
+        {L"msiexec.exe", L"/I " + msi + L" REMOVE=ALL", true, msi},
+        {L"MsiExec.exe", L"/package \"" + msi + L"\" /quiet", true, msi},
+        {L"msiexec.exe", L"/x \"" + msi + L"\"", true, msi},
+        {L"msiexec.exe", L"/X" + code, false, L""},
+        {L"msiexec.exe", L"/I" + code, false, L""},
+        {L"msiexec.exe", L"/x " + code + L" /qb", false, L""},
+        {L"wscript.exe", L"//B \"" + vbs + L"\"", true, vbs},
+        {L"cscript.exe", vbs, true, vbs},
+        {L"powershell.exe", L"-ExecutionPolicy Bypass -File \"" + ps1 + L"\"", true, ps1},
+        {L"powershell.exe", L"-Command Remove-Item x", true, L""},
+        {L"mshta.exe", L"\"" + hta + L"\"", true, hta},
+        {L"mshta.exe", L"javascript:close()", true, L""},
+        {L"rundll32.exe", L"\"" + folder + L"\\missing.dll\",Uninstall", true, L""},
+        {L"rundll32.exe", L"helper.dll,Uninstall", true, L""},
+        {L"uninst.exe", L"/S " + dll, false, L""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::wstring(row.program) + L" " + row.arguments);
+        std::wstring file = L"unchanged";
+        EXPECT_EQ(row.hosted, Uninstall_Command::Hosted_File(System_Folder() + L"\\" + row.program, row.arguments, file));
+        EXPECT_EQ(CompareStringOrdinal(file.c_str(), -1, row.file.c_str(), -1, TRUE), CSTR_EQUAL)
+            << std::string(file.begin(), file.end());
+    }
+    TestPaths::Remove_Tree(folder);
+}
+
+// Wine keeps no access lists: the stand-in shows the system's cmd.exe as Windows would, and
+// the script it is given as written by administrators alone or as users may change it. The
+// host passes the rule either way; the script decides: elevated only when no user can change
+// it, else with the user's own token.
+TEST_F(Uninstaller_Test, AHostNamingAScriptUsersCanChangeIsNotStartedElevated)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    const std::wstring seen = folder + L"\\places.txt";
+    const std::wstring script = folder + L"\\uninstall.cmd";
+    const std::wstring fake = Fake_Uninstaller();
+    ASSERT_TRUE(TestPaths::Write_File(script, "@\"" + std::string(fake.begin(), fake.end()) + "\" " +
+                                                  std::string(record.begin(), record.end()) + " 0 places " +
+                                                  std::string(seen.begin(), seen.end()) + "\r\n"));
+    const std::wstring host = System_Folder() + L"\\cmd.exe";
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring private_temps = std::wstring(windows) + L"\\Temp\\HKUP";
+    struct Row {
+        const char *what;
+        std::wstring script_sddl;
+        bool elevated;
+    } rows[] = {{"the script is written by administrators alone", admin, true},
+                {"users may change the script", users_write, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Stand_In_Protected_Folder lists;
+        lists.Set_Path_Descriptors(host, admin, admin, admin, root);
+        lists.Set_Path_Descriptors(script, row.script_sddl, admin, admin, root);
+        AUninstall_Entry::Set_Access_Lists(&lists);
+        token_requests = 0;
+        DeleteFileW(seen.c_str());
+        std::unique_ptr<AUninstall_Entry> machine(
+            Make_Entry(L"HkRunnerHost", L"\"" + host + L"\" /c \"" + script + L"\"", window.Get(), true));
+        EXPECT_EQ(Run(*machine), 0);
+        AUninstall_Entry::Set_Access_Lists(nullptr);
+        const std::vector<std::wstring> lines = Recorded_Lines(seen);
+        ASSERT_EQ(lines.size(), 1u) << "the script did not run";
+        EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
+        EXPECT_EQ(row.elevated, lines[0].find(L"TEMP=" + private_temps) != std::wstring::npos)
+            << std::string(lines[0].begin(), lines[0].end());
+    }
+}
+
+// An elevated uninstaller searches its current folder and every PATH folder for a library it
+// lacks: it starts in its own folder with the machine's PATH and the private TEMP, never in
+// the folder this program was started in nor with a folder of the user's on its PATH.
+TEST_F(Uninstaller_Test, AnElevatedUninstallerGetsItsOwnFolderAndTheMachinesPath)
+{
+    static wchar_t path[32768];
+    wchar_t previous[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"PATH", path, 32768);
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    const std::wstring launch = folder + L"\\launch", user_path = folder + L"\\user-path";
+    ASSERT_TRUE(CreateDirectoryW(launch.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(user_path.c_str(), nullptr));
+    const std::wstring seen = folder + L"\\places.txt";
+    const std::wstring own_folder = Fake_Uninstaller().substr(0, Fake_Uninstaller().find_last_of(L'\\'));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (std::wstring(path) + L";" + user_path).c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(launch.c_str()));
+    std::unique_ptr<AUninstall_Entry> machine(
+        Make_Entry(L"HkRunnerPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen), window.Get(), true));
+    const LPARAM machine_result = Run(*machine);
+    std::unique_ptr<AUninstall_Entry> user(
+        Make_Entry(L"HkRunnerUserPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen), window.Get()));
+    const LPARAM user_result = Run(*user);
+    SetCurrentDirectoryW(previous);
+    SetEnvironmentVariableW(L"PATH", path);
+    EXPECT_EQ(machine_result, 0);
+    EXPECT_EQ(user_result, 0);
+    const std::vector<std::wstring> lines = Recorded_Lines(seen);
+    ASSERT_EQ(lines.size(), 2u);
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::string machine_line(lines[0].begin(), lines[0].end());
+    EXPECT_EQ(lines[0].find(L"CWD=" + own_folder + L" PATH="), 0u) << machine_line;
+    EXPECT_EQ(lines[0].find(L"user-path"), std::wstring::npos) << machine_line;
+    EXPECT_NE(lines[0].find(L" TEMP=" + std::wstring(windows) + L"\\Temp\\HKUP"), std::wstring::npos) << machine_line;
+    // the user's own uninstaller runs with the user's environment, in its own folder as well
+    EXPECT_EQ(lines[1].find(L"CWD=" + own_folder + L" PATH="), 0u) << std::string(lines[1].begin(), lines[1].end());
+}
+
+// Older installers register their uninstaller by its short (8.3) name: it is taken in its
+// long form, passes the rule and runs elevated, started by that long name.
+TEST_F(Uninstaller_Test, AnUninstallerRegisteredByItsShortNameRunsElevated)
+{
+    const std::wstring long_folder = folder + L"\\Probe Long Folder Name";
+    ASSERT_TRUE(CreateDirectoryW(long_folder.c_str(), nullptr));
+    const std::wstring program = long_folder + L"\\uninstall program.exe";
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), program.c_str(), FALSE));
+    wchar_t short_name[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(program.c_str(), short_name, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    ASSERT_NE(std::wstring(short_name), program) << "no short name to register";
+    const std::wstring seen = folder + L"\\temps.txt";
+    std::unique_ptr<AUninstall_Entry> machine(
+        Make_Entry(L"HkRunnerShort", Command(short_name, 0, L"temp " + seen), window.Get(), true));
+    EXPECT_EQ(Run(*machine), 0);
+    EXPECT_EQ(token_requests, 0) << "it ran with the user's token";
+    const std::vector<std::wstring> temps = Recorded_Lines(seen);
+    ASSERT_EQ(temps.size(), 1u);
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    EXPECT_NE(temps[0].find(std::wstring(windows) + L"\\Temp\\HKUP"), std::wstring::npos)
+        << std::string(temps[0].begin(), temps[0].end());
+    const std::vector<std::wstring> lines = Recorded_Lines(record);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find(L"\"" + program + L"\" "), 0u) << std::string(lines[0].begin(), lines[0].end());
+    End_Copies_In(long_folder);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Starts the programs the elevated program runs, every one through here: by its full path, in
+// an explicit current folder, and, with this program's token, with an environment made from
+// the machine's alone. A child searches its current folder and every PATH folder for a library
+// the system lacks, and the elevated program's own folder and PATH are the starter's and the
+// user's to choose.
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace Child_Start {
+// The machine's environment: the values of HKLM Session Manager\Environment, expanded against
+// the system's own folders and names (and one another), the profile's names of this process
+// (USERPROFILE, APPDATA and the like, which name places and are searched by nothing), and
+// TEMP and TMP set to temp_folder, or to the machine's TEMP when none is given. Nothing of
+// this process's PATH, current folders or other values goes in.
+std::vector<wchar_t> Machine_Environment(const std::wstring &temp_folder);
+// The folder a program starts in: its own for a full path on a drive, the system folder for
+// any other.
+std::wstring Start_Folder(const std::wstring &program);
+
+// CreateProcessW of program (a full path, never looked for) with the command line, in its
+// start folder, with the machine's environment. False, with GetLastError telling why, when it
+// did not start.
+bool Start(const std::wstring &program, const std::wstring &command_line, DWORD flags,
+           const std::wstring &temp_folder, STARTUPINFOW &startup, PROCESS_INFORMATION &process);
+// CreateProcessWithTokenW for another token (the user's own): in the start folder, with the
+// environment the system makes from that token's profile, as the user's own programs get.
+bool Start_As(HANDLE token, const std::wstring &program, const std::wstring &command_line, DWORD flags,
+              STARTUPINFOW &startup, PROCESS_INFORMATION &process);
+}
