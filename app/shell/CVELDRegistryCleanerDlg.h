@@ -176,7 +176,7 @@ private:
     // stops the engine and waits for its worker, letting its sent messages through
     bool Stop_Engine();
     // Posts a frame repaint and builds the tray icon when the language changed or none
-    // exists; the icon is kept hidden when "Tray" is 0 and the window is in view.
+    // exists; the icon is kept hidden once the window came back from the tray with "Tray" 0.
     void Language_Step(int language);
     void Remove_Tray_Icon();
     void Hide_Tray_If_Not_Kept();
@@ -235,6 +235,8 @@ private:
     CBitmap background_screen;
     HICON icon;
     bool tray_kept;
+    // "Tray" is 0 and the window came back from the tray: its icon stays hidden
+    bool tray_hidden_on_return = false;
     bool dragging;
     POINT drag_anchor;
     bool hidden_start;

@@ -412,13 +412,14 @@ TEST_F(MainDialog, TrayCommandsRestoreAndExit)
     EXPECT_TRUE(dialog->ended);
 }
 
-TEST_F(MainDialog, TrayZeroKeepsTheIconOnlyWhileTheWindowIsInTheTray)
+TEST_F(MainDialog, TrayZeroHidesTheIconOnceTheWindowIsBackFromTheTray)
 {
     Set_Dword(L"Tray", 0);
     Set_Dword(L"closeMode", 1);
     Open();
+    // shown from the start, as with any other value
     ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
-    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
     Send(WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
     Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
@@ -430,6 +431,32 @@ TEST_F(MainDialog, TrayZeroKeepsTheIconOnlyWhileTheWindowIsInTheTray)
     TestMessages::Pump();
     EXPECT_EQ(icon, dialog->Get_Tray_Icon());
     EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    // a language change rebuilds it hidden, until the window goes to the tray again
+    language.Set_Language(2);
+    Send(WM_LANGUAGE_CHANGED, 2);
+    language.Set_Language(1);
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_EQ(2, dialog->Get_Tray_Language());
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
+    // the tray's commands bring it back the same way
+    Send(WM_COMMAND, ID_TRAY_SETTINGS);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+}
+
+TEST_F(MainDialog, TrayOneKeepsTheIconWhenTheWindowIsBack)
+{
+    Set_Dword(L"Tray", 1);
+    Set_Dword(L"closeMode", 1);
+    Open();
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
 }
 
 TEST_F(MainDialog, LanguageChangeRebuildsTheTrayOnceAndRetextsTheButtons)
