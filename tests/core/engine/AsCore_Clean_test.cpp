@@ -350,7 +350,9 @@ TEST_F(Clean, ABackupThatCannotBeWrittenRepairsNothing)
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
     LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
     EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
-    EXPECT_EQ(JOB_STEP_AUTOMATIC_BACKUP, Job_Step(end));
+    // a backup's folder that cannot be made there refuses the Backups folder: renaming or
+    // deleting what is in its way helps, free space would not
+    EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(end));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
     EXPECT_EQ(0u, log.Count(WM_ENGINE_PROGRESS, 100));
     EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Unwritable (TrueType)"));
