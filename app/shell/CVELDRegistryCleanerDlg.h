@@ -101,6 +101,8 @@ protected:
     virtual void Check_For_Update(bool automatic);
     // The update button: the prompt (unless automatic checks are allowed), then the check.
     virtual void Run_Update_Button();
+    // A message the user reads in the program's box; tests read it themselves.
+    virtual void Tell(const std::wstring &text);
     // An accepted download: the program ends so that the new version can be installed.
     void End_For_Update();
 
@@ -156,6 +158,8 @@ protected:
     void On_Menu_Button();
     void On_Help();
     void On_Support();
+    // opens a page of the menu of links, or tells the user it could not and which it was
+    void Open_Link(const std::wstring &address);
     void On_About();
     void On_Contact();
     void On_Tray_Restore();
