@@ -354,9 +354,8 @@ TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
          L"The automatic backup could not be written, so nothing was repaired.", 0, true},
         // the refused folder named
         {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, 2021,
-         L"The automatic backup cannot be made in the Backups folder %s: it is a link or a file, or others than the "
-         L"administrators could change it. So nothing was repaired. Rename or delete it (the program makes it again, "
-         L"protected), then scan and repair again.",
+         L"The automatic backup cannot be made in the Backups folder %s: it is a link or a file, or others could "
+         L"change it. So nothing was repaired. Rename or delete it, then scan and repair again.",
          0, true},
         {ENGINE_OP_CLEAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1828, L"The repair was stopped.", 0, false},
         {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1829, L"The repair failed.", 0, false},

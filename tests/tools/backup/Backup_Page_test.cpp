@@ -189,6 +189,20 @@ protected:
     }
 };
 
+// Whether text, wrapped in the control's width and font, stays within its height.
+bool Fits(CWnd &control, const std::wstring &text)
+{
+    RECT place;
+    control.GetClientRect(&place);
+    RECT needed = {0, 0, place.right, 0};
+    HDC dc = ::GetDC(control.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(control.SendMessage(WM_GETFONT, 0, 0)));
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control.m_hWnd, dc);
+    return needed.bottom <= place.bottom;
+}
+
 std::string Utf16(const std::wstring &text)
 {
     std::string bytes("\xFF\xFE", 2);
@@ -948,15 +962,7 @@ TEST_F(Backup_Page, ARefusedBackupFolderIsNamedAndNoHiveKeepsAGreenMark)
         EXPECT_EQ(std::wstring(language.Get_String(1880, number)), shown) << number;
         if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
             EXPECT_NE(std::wstring(language.Get_String(1880, AsLanguage_Manager::LANGUAGE_ENGLISH)), shown);
-        RECT place;
-        result->GetClientRect(&place);
-        RECT needed = {0, 0, place.right, 0};
-        HDC dc = ::GetDC(result->m_hWnd);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(result->SendMessage(WM_GETFONT, 0, 0)));
-        ::DrawTextW(dc, shown.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(result->m_hWnd, dc);
-        EXPECT_LE(needed.bottom, place.bottom) << number << ": the refusal is cut";
+        EXPECT_TRUE(Fits(*result, shown)) << number << ": the refusal is cut";
     }
     // a restore from a folder that is no longer protected says that
     page->On_Job_Aborted(ENGINE_OP_RESTORE, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED));
@@ -991,15 +997,7 @@ TEST_F(Backup_Page, ABackupFolderThatCannotBeMadeIsNamedWithTheWayOut)
             std::wstring(language.Get_String(1774, number)) + L" " +
             AsLanguage_Manager::Filled(language.Get_String(2022, number), {folder, language.Get_String(IDC_BR_BROWSE, number)});
         EXPECT_EQ(expected, shown) << number;
-        RECT place;
-        result->GetClientRect(&place);
-        RECT needed = {0, 0, place.right, 0};
-        HDC dc = ::GetDC(result->m_hWnd);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(result->SendMessage(WM_GETFONT, 0, 0)));
-        ::DrawTextW(dc, shown.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(result->m_hWnd, dc);
-        EXPECT_LE(needed.bottom, place.bottom) << number << ": the refusal is cut";
+        EXPECT_TRUE(Fits(*result, shown)) << number << ": the refusal is cut";
     }
     Shot(L"folder_cannot_be_made");
     page->Show_Restore_View();
