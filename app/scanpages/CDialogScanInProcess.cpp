@@ -552,7 +552,8 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
         return;
     }
     // a repair its backup refused changed nothing: the scan's summary still holds
-    Show_Ended(Job_End_Text::Of_Repair(language, outcome), Job_End_Text::Backup_Refused_Repair(outcome));
+    const std::wstring backups = engine ? engine->Get_Backups_Folder().c_str() : L"";
+    Show_Ended(Job_End_Text::Of_Repair(language, outcome, backups), Job_End_Text::Backup_Refused_Repair(outcome));
 }
 
 void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summary)

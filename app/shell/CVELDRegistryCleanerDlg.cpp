@@ -28,6 +28,7 @@
 
 namespace {
 const wchar_t *const Caption = L"Quillmark Hivekeeper 2013 x64";
+const int Link_Not_Opened = 2020;
 const int Window_Width = 800;
 const int Window_Height = 600;
 // the strip by which the window is dragged; the close and minimise buttons lie right of it
@@ -865,18 +866,30 @@ void CVELDRegistryCleanerDlg::On_Menu_Button()
 
 void CVELDRegistryCleanerDlg::On_Help()
 {
-    Web_Link::Open(Web_Link::Help_Page);
+    Open_Link(Web_Link::Help_Page);
 }
 
 void CVELDRegistryCleanerDlg::On_Contact()
 {
-    Web_Link::Open(Web_Link::Contact_Page);
+    Open_Link(Web_Link::Contact_Page);
 }
 
 void CVELDRegistryCleanerDlg::On_Support()
 {
     std::wstring code = language ? language->Get_Language_Code() : L"en";
-    Web_Link::Open(Web_Link::Support_Address(Product_Settings::Text(Product_Settings::Support_Link), code));
+    Open_Link(Web_Link::Support_Address(Product_Settings::Text(Product_Settings::Support_Link), code));
+}
+
+void CVELDRegistryCleanerDlg::Open_Link(const std::wstring &address)
+{
+    // the shell shows nothing when it cannot: the user gets the address to open himself
+    if (!Web_Link::Open(address))
+        Tell(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Link_Not_Opened), {address}));
+}
+
+void CVELDRegistryCleanerDlg::Tell(const std::wstring &text)
+{
+    CMessageBox::Show(m_hWnd, language, text.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void CVELDRegistryCleanerDlg::On_About()

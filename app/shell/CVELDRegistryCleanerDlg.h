@@ -101,6 +101,8 @@ protected:
     virtual void Check_For_Update(bool automatic);
     // The update button: the prompt (unless automatic checks are allowed), then the check.
     virtual void Run_Update_Button();
+    // A message the user reads in the program's box; tests read it themselves.
+    virtual void Tell(const std::wstring &text);
     // An accepted download: the program ends so that the new version can be installed.
     void End_For_Update();
 
@@ -156,6 +158,8 @@ protected:
     void On_Menu_Button();
     void On_Help();
     void On_Support();
+    // opens a page of the menu of links, or tells the user it could not and which it was
+    void Open_Link(const std::wstring &address);
     void On_About();
     void On_Contact();
     void On_Tray_Restore();
@@ -176,7 +180,7 @@ private:
     // stops the engine and waits for its worker, letting its sent messages through
     bool Stop_Engine();
     // Posts a frame repaint and builds the tray icon when the language changed or none
-    // exists; the icon is kept hidden when "Tray" is 0 and the window is in view.
+    // exists; the icon is kept hidden once the window came back from the tray with "Tray" 0.
     void Language_Step(int language);
     void Remove_Tray_Icon();
     void Hide_Tray_If_Not_Kept();
@@ -235,6 +239,8 @@ private:
     CBitmap background_screen;
     HICON icon;
     bool tray_kept;
+    // "Tray" is 0 and the window came back from the tray: its icon stays hidden
+    bool tray_hidden_on_return = false;
     bool dragging;
     POINT drag_anchor;
     bool hidden_start;

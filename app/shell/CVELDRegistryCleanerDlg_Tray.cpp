@@ -25,10 +25,9 @@ void CVELDRegistryCleanerDlg::Language_Step(int language_number)
         return;
     Remove_Tray_Icon();
     auto icon_object = std::make_unique<CXTTrayIcon>();
-    // with "Tray" 0 the icon only shows while the window is in the tray
-    bool hidden = !tray_kept;
+    // a rebuilt icon stays as hidden as the one it replaces
     if (icon_object->Create(L"Quillmark Hivekeeper", this, IDR_MAINFRAME, Tray_Menu_Of(language_number),
-                            ID_TRAY_SCAN, hidden)) {
+                            ID_TRAY_SCAN, tray_hidden_on_return)) {
         icon_object->SetDefaultMenuItem(ID_TRAY_RESTORE, false);
         tray_icon = std::move(icon_object);
         tray_language = language_number;
@@ -37,7 +36,11 @@ void CVELDRegistryCleanerDlg::Language_Step(int language_number)
 
 void CVELDRegistryCleanerDlg::Hide_Tray_If_Not_Kept()
 {
-    if (!tray_kept && tray_icon)
+    // with "Tray" 0 the icon goes once the window is back from the tray, not before
+    if (tray_kept)
+        return;
+    tray_hidden_on_return = true;
+    if (tray_icon)
         tray_icon->HideIcon();
 }
 
@@ -45,6 +48,7 @@ void CVELDRegistryCleanerDlg::Hide_To_Tray()
 {
     if (!tray_icon || !tray_icon->IsAdded())
         Language_Step(language ? language->Get_Current_Language() : 1);
+    tray_hidden_on_return = false;
     if (tray_icon)
         tray_icon->ShowIcon();
     ShowWindow(SW_HIDE);

@@ -96,8 +96,11 @@ enum AsCore_Job_Step {
     JOB_STEP_RESTORE_CLASSES = 13,
     // backup, clean (its automatic backup) and restore: the backup folder is there but not one
     // only administrators can write, or is reached through a link; nothing was written or
-    // imported (failed; a restore's refusal before it starts is posted with wparam 0)
-    JOB_STEP_FOLDER_REFUSED = 14
+    // imported (failed; a restore's refusal before it starts is posted with wparam 0); for the
+    // clean also when the backup's own folder cannot be made or opened in the Backups folder
+    JOB_STEP_FOLDER_REFUSED = 14,
+    // clean: the drive had no room left for "Automatic.reg", so nothing was repaired (failed)
+    JOB_STEP_BACKUP_NO_ROOM = 15
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -298,6 +301,8 @@ public:
     // Names a new backup folder after now (MM.DD.YYYY,HH-MM-SS) below the Backups folder
     // and creates it with every level above it; returns the date, which is also put in date.
     ADate_Time Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name);
+    // The same name and folder, with nothing made: a backup job makes it when it starts.
+    ADate_Time Name_Backup_Folder(ADate_Time &date, AString &folder, AString &name) const;
 
     // The Backups list (HKCU\SOFTWARE\Quillmark\Quillmark Hivekeeper\Backups).
     // Refills list (the caller owns its records) with the entries whose folder exists,
@@ -407,6 +412,8 @@ private:
     // false (logged) when the folder is not one only administrators can write
     // refused: the folder is there, but not one only administrators can write
     bool Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused = nullptr);
+    // The data folder and the Backups folder in it, each made where missing.
+    void Make_Backups_Folder();
     // Records the SHA-256 of the named files of the folder; false when one cannot be read.
     bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files);
     // Removes the named files and then the folder, none through a link; forgets its record.

@@ -109,6 +109,14 @@ bool Same_Folder(const AString &a, const AString &b)
     return !left.empty() && Folder_Path::Same(left, right);
 }
 
+// The folder that holds path, without its last name.
+AString Parent_Of(const AString &path)
+{
+    const std::wstring text = path.c_str();
+    const size_t last = text.find_last_of(L'\\');
+    return AString(last == std::wstring::npos ? L"" : text.substr(0, last).c_str());
+}
+
 bool Any_Hive_File(const AString &folder)
 {
     for (const wchar_t *file : Hive_Files) {
@@ -211,19 +219,29 @@ AString AsCore::Get_Backups_Folder() const
     return Get_Data_Folder() + L"\\Backups";
 }
 
-ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name)
+ADate_Time AsCore::Name_Backup_Folder(ADate_Time &date, AString &folder, AString &name) const
 {
     // one moment for the folder's name and the entry's date, so the two always agree
     date = ADate_Time::Now();
     name = date.To_Text(L'.', L',', L'-');
+    folder = Get_Backups_Folder() + L"\\" + name;
+    return date;
+}
+
+void AsCore::Make_Backups_Folder()
+{
     // an existing folder is fine; one that cannot be made (a link on the way included, which
     // so leads nothing to be made elsewhere) shows when the backup is written
     Link_Free_Folder::Ensure(Get_Data_Folder().c_str());
-    AString backups = Get_Backups_Folder();
     // the profile is the user's: what the elevated program writes and later imports lies in
     // folders only administrators can write, each backup's own checked before every use
-    folder_guard->Create(backups.c_str());
-    folder = backups + L"\\" + name;
+    folder_guard->Create(Get_Backups_Folder().c_str());
+}
+
+ADate_Time AsCore::Create_Backup_Folder(ADate_Time &date, AString &folder, AString &name)
+{
+    Name_Backup_Folder(date, folder, name);
+    Make_Backups_Folder();
     folder_guard->Create(folder.c_str());
     return date;
 }
@@ -636,9 +654,13 @@ void AsCore::Backup_Job()
     const int selected = hive_mask & 31;
     int failed_hives = selected;
     bool folder_failed = false;
-    // a folder "Browse" named but did not make yet: made here, one level
-    if (GetFileAttributesW(target_path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    // the page names its folder and makes none: made here, with the Backups folder when it
+    // lies there, else one level (a folder "Browse" named)
+    if (GetFileAttributesW(target_path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (Same_Folder(Parent_Of(target_path), Get_Backups_Folder()))
+            Make_Backups_Folder();
         folder_guard->Create(target_path.c_str());
+    }
     // the registry editor writes by path: into a folder nobody else can write, held so that
     // no folder on its way is swapped while it runs
     Kernel_Handle held_folder;

@@ -135,9 +135,10 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
             throw AException(12, file);
     }
     target_path = folder;
-    bool refused = false;
-    if (!Check_Backup_Folder(folder, L"Automatic backup", &refused)) {
-        folder_refused = refused;
+    if (!Check_Backup_Folder(folder, L"Automatic backup")) {
+        // one that cannot be made or opened there (a link or a file in the way) is refused as
+        // one others could change: renaming or deleting the Backups folder helps, free space not
+        folder_refused = true;
         throw AException(12, L"CreateDirectory");
     }
 
@@ -236,7 +237,11 @@ void AsCore::Clean_Job()
         }
     } catch (const AException &failure) {
         if (failure.code != 22 || run) {
-            Set_Outcome(JOB_OUTCOME_FAILED, folder_refused ? JOB_STEP_FOLDER_REFUSED : JOB_STEP_AUTOMATIC_BACKUP);
+            const DWORD error = registry->File_Error_Code();
+            const bool no_room = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+            Set_Outcome(JOB_OUTCOME_FAILED, folder_refused ? JOB_STEP_FOLDER_REFUSED
+                                            : no_room      ? JOB_STEP_BACKUP_NO_ROOM
+                                                           : JOB_STEP_AUTOMATIC_BACKUP);
             GetProgramLog()->WriteEntry(L"Automatic backup",
                                         (AString(L"The backup failed, nothing was repaired. Error code: ") +
                                          Decimal(failure.code) + L", " +

@@ -9,8 +9,9 @@ class AsLanguage_Manager;
 
 class Job_End_Text {
 public:
-    // The text for the end (WM_ENGINE_JOB_ABORTED's lparam) of a clean job.
-    static std::wstring Of_Repair(const AsLanguage_Manager *language, LPARAM end);
+    // The text for the end (WM_ENGINE_JOB_ABORTED's lparam) of a clean job; a refused
+    // Backups folder is named by its path.
+    static std::wstring Of_Repair(const AsLanguage_Manager *language, LPARAM end, const std::wstring &backups_folder);
     // Whether that end repaired nothing because its automatic backup was not made.
     static bool Backup_Refused_Repair(LPARAM end);
 };

@@ -569,8 +569,12 @@ bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value)
 
 bool Read_Setting(HKEY product, Product_Settings::Setting setting, DWORD &value)
 {
-    return Product_Settings::Of(setting).rule == Product_Settings::Rule::Dword &&
-           ReadDwordValue(product, Product_Settings::Of(setting).name, value);
+    Product_Settings::Found found;
+    if (Product_Settings::Read_Dword(product, setting, value, &found))
+        return true;
+    if (found.present)
+        Log_Wrong_Dword(Product_Settings::Of(setting).name, found.type, found.size);
+    return false;
 }
 
 bool WriteDwordValue(HKEY key, const wchar_t *value_name, DWORD value)

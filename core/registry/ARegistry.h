@@ -69,6 +69,8 @@ public:
     bool Is_File_Open() const { return file != nullptr; }
     // True when a write into the current (or last) export file failed.
     bool File_Write_Failed() const { return file_error; }
+    // The system's error of the export file's last failed create, write or close (0: none).
+    DWORD File_Error_Code() const { return file_error_code; }
 
     // Writes a key with all its values and subkeys to the open export file. True when the
     // whole tree went into the file: false when a value could not be read, a subkey that
@@ -144,6 +146,7 @@ private:
     alignas(8) BYTE data_buffer[32767 + 1];
     float progress;
     bool file_error; // a write into the current export file failed
+    DWORD file_error_code = 0;
 };
 
 // Free functions on an already open key.

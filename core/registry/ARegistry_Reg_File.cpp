@@ -69,8 +69,11 @@ void ARegistry::Create_Reg_File(const wchar_t *path)
     HANDLE created = INVALID_HANDLE_VALUE;
     if (Checked_Removal::Remove(path, Checked_Removal::Kind::File, false) != Checked_Removal::Outcome::Refused)
         created = Protected_Folder::Create_New_File(path);
-    if (created == INVALID_HANDLE_VALUE)
+    file_error_code = 0;
+    if (created == INVALID_HANDLE_VALUE) {
+        file_error_code = GetLastError();
         throw AException(12, path);
+    }
     file = created;
     file_error = false;
     static const BYTE mark[2] = {0xFF, 0xFE};
@@ -87,7 +90,11 @@ bool ARegistry::Close_Reg_File()
     // on the disk before anything relies on it: the registry writes its own changes lazily
     // and apart, so after a power cut the hive could hold a repair whose backup is lost
     bool flushed = file_error || FlushFileBuffers(file) != 0;
+    if (!flushed)
+        file_error_code = GetLastError();
     bool closed = CloseHandle(file) != 0;
+    if (!closed && flushed)
+        file_error_code = GetLastError();
     file = nullptr;
     if (!closed || !flushed) {
         error_flag = true;
@@ -99,7 +106,10 @@ bool ARegistry::Close_Reg_File()
 bool ARegistry::Write(const void *bytes, DWORD count)
 {
     DWORD written = 0;
-    if (!file || !WriteFile(file, bytes, count, &written, nullptr) || written != count) {
+    const BOOL wrote = file ? WriteFile(file, bytes, count, &written, nullptr) : FALSE;
+    if (!wrote || written != count) {
+        // a write that took fewer bytes than it was given ran out of room
+        file_error_code = !file ? ERROR_INVALID_HANDLE : (wrote ? ERROR_DISK_FULL : GetLastError());
         error_flag = true;
         file_error = true;
         return false;

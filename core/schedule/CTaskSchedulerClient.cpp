@@ -203,11 +203,17 @@ CTaskSchedulerClient::Save_Outcome CTaskSchedulerClient::SaveTask()
     }
     if (SUCCEEDED(result))
         return SAVE_DONE;
-    GetProgramLog()->WriteEntry(L"Scheduler service can not save task", Error_Description(result).c_str());
-    // Wine has no elevation: the task starts the program with every right the user has
+    // Wine has no elevation: the task starts the program with every right the user has, and
+    // a saved task is all there is to it
     if (saved && Platform_Host::Is_Wine() && Registered_Task::Uses_System_Service())
         return SAVE_DONE;
-    return saved ? SAVE_NOT_HIGHEST : SAVE_FAILED;
+    if (saved) {
+        GetProgramLog()->WriteEntry(L"Scheduler service saved the task without the highest run level",
+                                    Error_Description(result).c_str());
+        return SAVE_NOT_HIGHEST;
+    }
+    GetProgramLog()->WriteEntry(L"Scheduler service can not save task", Error_Description(result).c_str());
+    return SAVE_FAILED;
 }
 
 void CTaskSchedulerClient::Take_Strings(const Schedule::BaseDataImpl &data)

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <cstring>
-#include <set>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -24,19 +24,31 @@ std::wstring Path_Key(const std::wstring &path)
     return key;
 }
 
-// One row per file: a file that two locations found (TEMP inside a scanned drive) stays
-// with the first that found it.
+// One row per file: a file that two locations found (TEMP inside a scanned drive) is listed
+// once, where it was first found, and counted under the place named for it rather than
+// under the drives that hold everything.
 std::vector<Found_File> One_Per_File(std::vector<Found_File> found)
 {
-    std::set<std::wstring> paths;
-    std::set<std::pair<std::uint32_t, std::uint64_t>> identities;
+    std::map<std::wstring, size_t> paths;
+    std::map<std::pair<std::uint32_t, std::uint64_t>, size_t> identities;
     std::vector<Found_File> kept;
     kept.reserve(found.size());
     for (Found_File &file : found) {
-        bool new_path = paths.insert(Path_Key(file.path)).second;
-        bool new_identity = !file.identified || identities.insert({file.identity.volume, file.identity.index}).second;
-        if (new_path && new_identity)
-            kept.push_back(std::move(file));
+        auto by_path = paths.find(Path_Key(file.path));
+        auto by_identity = file.identified ? identities.find({file.identity.volume, file.identity.index})
+                                           : identities.end();
+        const size_t seen = by_path != paths.end()           ? by_path->second
+                            : by_identity != identities.end() ? by_identity->second
+                                                              : kept.size();
+        if (seen < kept.size()) {
+            if (kept[seen].location == LOCATION_DRIVE)
+                kept[seen].location = file.location;
+            continue;
+        }
+        paths.emplace(Path_Key(file.path), seen);
+        if (file.identified)
+            identities.emplace(std::make_pair(file.identity.volume, file.identity.index), seen);
+        kept.push_back(std::move(file));
     }
     return kept;
 }

@@ -422,9 +422,10 @@ void CFileScannerDialog::On_Registry_Clean_End(LPARAM end, bool aborted)
     if (CProgramLog *log = GetProgramLog())
         log->WriteEntry(L"Remove Registry", aborted ? L"The registry clean ended without its work"
                                                     : L"The registry clean is done");
+    const std::wstring backups = engine ? engine->Get_Backups_Folder().c_str() : L"";
     if (aborted)
         Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Registry_Part_Not_Cleaned),
-                                                {Job_End_Text::Of_Repair(language, end)}),
+                                                {Job_End_Text::Of_Repair(language, end, backups)}),
                      L"Quillmark Hivekeeper", MB_ICONWARNING);
     if (files_cleaned)
         Show_Cleaned();

@@ -24,6 +24,20 @@ bool Read_Bounded_Text(HKEY key, const Value &value, std::wstring &text)
     return true;
 }
 
+// A REG_SZ of one digit, with or without its terminator: the digit's character code.
+bool Read_Digit(HKEY key, const wchar_t *name, DWORD &value)
+{
+    wchar_t text[3] = {};
+    DWORD type = REG_NONE, size = sizeof(text);
+    if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(text), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    const bool one_digit = (size == sizeof(wchar_t) || (size == 2 * sizeof(wchar_t) && text[1] == L'\0')) &&
+                           text[0] >= L'0' && text[0] <= L'9';
+    if (one_digit)
+        value = static_cast<DWORD>(text[0]);
+    return one_digit;
+}
 }
 
 LONG Read_Any_Text(HKEY key, const wchar_t *name, DWORD limit_bytes, std::wstring &text)
@@ -75,7 +89,17 @@ LONG Open(REGSAM access, Missing_Key missing, Registry_Key &key)
 
 bool Read_Dword(HKEY key, Setting setting, DWORD &value, Found *found)
 {
-    return Of(setting).rule == Rule::Dword && Read_Dword_Value(key, Of(setting).name, value, found);
+    if (!Is_Dword(setting))
+        return false;
+    Found seen;
+    if (Read_Dword_Value(key, Of(setting).name, value, &seen))
+        return true;
+    if (Of(setting).rule == Rule::Dword_Or_Digit && seen.present && seen.type == REG_SZ &&
+        Read_Digit(key, Of(setting).name, value))
+        return true;
+    if (found)
+        *found = seen;
+    return false;
 }
 
 bool Read_Text(HKEY key, Setting setting, std::wstring &text)
@@ -95,7 +119,7 @@ LONG Read_As_Stored(HKEY key, Setting setting, std::wstring &text)
 
 LONG Write_Dword(HKEY key, Setting setting, DWORD value)
 {
-    if (Of(setting).rule != Rule::Dword)
+    if (!Is_Dword(setting))
         return ERROR_INVALID_PARAMETER;
     return ::RegSetValueExW(key, Of(setting).name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value),
                             sizeof(value));

@@ -28,10 +28,11 @@ std::wstring Subkey_Path(const wchar_t *subkey);
 // What a stored value must be to be read; anything else (a missing value too) reads as the
 // value's default.
 enum class Rule {
-    Dword,    // REG_DWORD of exactly 4 bytes
-    Text,     // REG_SZ whose text before its first zero is at most `limit` characters
-    Any_Text, // a value of any type taken as text up to its first zero, at most `limit` bytes
-    Deleted,  // left by earlier versions: only ever deleted
+    Dword,          // REG_DWORD of exactly 4 bytes
+    Dword_Or_Digit, // as Dword, or a REG_SZ of one digit read as its character ("3" is 0x33)
+    Text,           // REG_SZ whose text before its first zero is at most `limit` characters
+    Any_Text,       // a value of any type taken as text up to its first zero, at most `limit` bytes
+    Deleted,        // left by earlier versions: only ever deleted
 };
 
 struct Value {
@@ -76,7 +77,8 @@ enum Setting {
 constexpr Value Table[Setting_Count] = {
     {L"hwnd", Rule::Dword, 0, nullptr, 0},
     {L"silent", Rule::Dword, 0, nullptr, 0},
-    {L"Language", Rule::Dword, 1, nullptr, 0},
+    // a setup package's registry table stores it as text
+    {L"Language", Rule::Dword_Or_Digit, 1, nullptr, 0},
     {L"LastScan", Rule::Dword, 0, nullptr, 0},
     {L"ProblemsFound", Rule::Dword, 0, nullptr, 0},
     {L"closeMode", Rule::Dword, 0, nullptr, 0},
@@ -121,6 +123,12 @@ struct Found {
 // read, ERROR_FILE_NOT_FOUND when it is not there).
 bool Read_Dword_Value(HKEY key, const wchar_t *name, DWORD &value, Found *found = nullptr);
 LONG Read_Any_Text(HKEY key, const wchar_t *name, DWORD limit_bytes, std::wstring &text);
+
+// Whether the setting is read and written as a DWORD.
+constexpr bool Is_Dword(Setting setting)
+{
+    return Of(setting).rule == Rule::Dword || Of(setting).rule == Rule::Dword_Or_Digit;
+}
 
 // On an open product key. A read that fails leaves the output as it was.
 bool Read_Dword(HKEY key, Setting setting, DWORD &value, Found *found = nullptr);

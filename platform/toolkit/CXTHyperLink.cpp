@@ -75,8 +75,8 @@ bool CXTHyperLink::GotoURL()
 
 void CXTHyperLink::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_shellOpen)
-        GotoURL();
+    if (m_shellOpen && !GotoURL() && m_openFailed)
+        m_openFailed(m_url);
     CStatic::OnLButtonUp(flags, point);
 }
 

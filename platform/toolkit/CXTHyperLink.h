@@ -4,6 +4,7 @@
 // click. It paints as the static control does, through a memory bitmap once a
 // background colour is set.
 
+#include <functional>
 #include "CStatic.h"
 
 class CXTHyperLink : public CStatic {
@@ -29,6 +30,8 @@ public:
     COLORREF GetBackColor() const { return m_backColour; }
     // opens the address when it is a web or mail address; false otherwise
     bool GotoURL();
+    // Called with the address when a click could not open it (the shell itself shows nothing).
+    void On_Open_Failed(std::function<void(const CString &url)> handler) { m_openFailed = std::move(handler); }
 
 protected:
     void PreSubclassWindow() override;
@@ -50,4 +53,5 @@ protected:
     COLORREF m_backColour = static_cast<COLORREF>(-1);
     CFont m_linkFont;
     CBrush m_backBrush;
+    std::function<void(const CString &url)> m_openFailed;
 };

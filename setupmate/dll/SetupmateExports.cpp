@@ -243,8 +243,8 @@ UINT WINAPI SetDownloaderParams(MSIHANDLE installation)
 UINT WINAPI SetCounrtyIso2(MSIHANDLE)
 {
     std::wstring code = CountryLookup::Look_Up();
-    // with its terminator, as it has always been stored
-    Product_Settings::Write_Text(Product_Settings::Country_Iso2, code, Missing_Key::Make);
+    // the letters alone, without a terminator: the value is read by its byte count
+    WriteProductString(Product_Settings::Country_Iso2, code.c_str(), code.size());
     return 0;
 }
 

@@ -38,6 +38,7 @@ const int Hive_Failed_State = 4;
 const RECT Refusal_Rect = {185, 234, 675, 302};
 // a refused backup: the folder is not protected against other users
 const int Backup_Folder_Refused = 1880;
+const int Backup_Folder_Advice = 2022;
 
 struct Tab_Images {
     UINT normal, pressed, hover, selected;
@@ -526,8 +527,9 @@ void CDialogBackUpRestore::On_Backup_Tab()
 
 void CDialogBackUpRestore::Prepare_Backup_Folder()
 {
+    // named only: the backup makes its folder when it starts, so a visit leaves none behind
     if (engine)
-        engine->Create_Backup_Folder(date, path, name);
+        engine->Name_Backup_Folder(date, path, name);
     SetDlgItemText(IDC_BR_PATH, path.c_str());
     if (CWnd *label = GetDlgItem(IDC_BR_PATH)) {
         CRect rect;
@@ -565,7 +567,7 @@ void CDialogBackUpRestore::On_Browse()
             path = chosen.c_str();
             SetDlgItemText(IDC_BR_PATH, path.c_str());
         } else {
-            // the backup keeps the folder it had, which exists
+            // the backup keeps the folder it had
             Show_Box(Text(9), MB_OK);
         }
     }
@@ -765,7 +767,9 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
         else if (step == JOB_STEP_FOLDER_REFUSED)
             text = Text(Backup_Folder_Refused);
         else if (step == JOB_STEP_BACKUP_FOLDER)
-            text = Text(1774);
+            // where it was to be, and the way out: another folder
+            text = std::wstring(Text(1774)) + L" " +
+                   AsLanguage_Manager::Filled(Text(Backup_Folder_Advice), {path.c_str(), Text(IDC_BR_BROWSE)});
         else if (step == JOB_STEP_BACKUPS_ENTRY)
             text = Text(1775);
         else if (step == JOB_STEP_HIVE_EXPORT)

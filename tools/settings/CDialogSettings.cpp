@@ -19,6 +19,7 @@ namespace {
 // a placeholder host, as the shell's other links, until the real one is known
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183;
+const int TEXT_LINK_NOT_OPENED = 2020;
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
 
 const int CHOICE_IDS[4] = {1277, 1278, 1279, 1280};
@@ -205,6 +206,10 @@ BOOL CDialogSettings::OnInitDialog()
     web_link.SetColors(0xAF8903, 0xAF8903, 0xAF8903);
     web_link.SetBackColor(RGB(255, 255, 255));
     web_link.SetURL(WEB_SITE);
+    web_link.On_Open_Failed([this](const CString &url) {
+        Show_Box(AsLanguage_Manager::Filled(Text(TEXT_LINK_NOT_OPENED), {static_cast<const wchar_t *>(url)}),
+                 PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+    });
     for (int id : CHOICE_IDS)
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Choice_Font), TRUE);
     const int control_ids[] = {757, 758, 680, 689, 696, 761, 477, 480, 692, 699};

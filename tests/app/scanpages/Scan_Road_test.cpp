@@ -345,13 +345,17 @@ TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
     } cases[] = {
         {ENGINE_OP_SCAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1825, L"The scan was stopped.", 0, false},
         {ENGINE_OP_SCAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1826, L"The scan failed.", 0, false},
-        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP, 1827,
+        // free space is advised only where the drive ran out of room
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_NO_ROOM, 1827,
          L"The automatic backup could not be written, so nothing was repaired. Make sure the drive of your user "
          L"profile has free space, then scan and repair again.",
          1883, true},
-        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, 1881,
-         L"The Backups folder is not protected against changes by other users, so nothing was repaired. Rename or "
-         L"delete it (the program makes it again, protected), then repair again.",
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_AUTOMATIC_BACKUP, 1827,
+         L"The automatic backup could not be written, so nothing was repaired.", 0, true},
+        // the refused folder named
+        {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, 2021,
+         L"The automatic backup cannot be made in the Backups folder %s: it is a link or a file, or others could "
+         L"change it. So nothing was repaired. Rename or delete it, then scan and repair again.",
          0, true},
         {ENGINE_OP_CLEAN, JOB_OUTCOME_STOPPED, JOB_STEP_NONE, 1828, L"The repair was stopped.", 0, false},
         {ENGINE_OP_CLEAN, JOB_OUTCOME_FAILED, JOB_STEP_EXCEPTION, 1829, L"The repair failed.", 0, false},
@@ -366,14 +370,15 @@ TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
             SCOPED_TRACE(c.text);
             page->On_Job_Aborted(c.job, Job_End_Param(c.outcome, c.step));
             const std::wstring shown = page->Get_Outcome_Text();
-            std::wstring expected = language.Get_String(c.text, number);
+            const std::wstring backups = engine->Get_Backups_Folder().c_str();
+            std::wstring expected = AsLanguage_Manager::Filled(language.Get_String(c.text, number), {backups});
             if (c.advice)
                 expected += std::wstring(L" ") + language.Get_String(c.advice, number);
             EXPECT_EQ(expected, shown) << number;
             EXPECT_EQ(c.summary_kept, page->Summary().IsWindowVisible() != FALSE) << number;
             EXPECT_EQ(c.summary_kept, page->GetDlgItem(1614)->IsWindowVisible() != FALSE) << number;
             if (number == AsLanguage_Manager::LANGUAGE_ENGLISH)
-                EXPECT_EQ(std::wstring(c.english), shown);
+                EXPECT_EQ(AsLanguage_Manager::Filled(c.english, {backups}), shown);
             else
                 EXPECT_NE(std::wstring(c.english), shown) << number << ": not translated";
             // wrapped in the note's width, within its height

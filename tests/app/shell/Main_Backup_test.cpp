@@ -21,8 +21,9 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
     EXPECT_FALSE(dialog->scan_options.IsWindowVisible());
     EXPECT_EQ(MODE_BACKUP_RESTORE, dialog->Get_Mode());
     EXPECT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page.Get_View());
+    // named for the backup, and made only when one starts
     std::wstring folder = page.Get_Path().c_str();
-    EXPECT_TRUE(::GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(folder.c_str()));
 
     // a backup of another owner: its end is not the page's
     ADate_Time date;

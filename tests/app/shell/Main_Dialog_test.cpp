@@ -11,6 +11,8 @@
 #include "FileCleanerLocations.h"
 #include "filecleaner_ids.h"
 #include "Main_Dialog_Messages.h"
+#include "Refused_Shell_Token.h"
+#include "Web_Link.h"
 #include "ProgramIdentity.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
@@ -47,8 +49,11 @@ public:
     bool stand_in_update = true;
     bool accept_download = false;
     std::vector<int> update_calls;
+    // what the window told the user in its box
+    std::vector<std::wstring> told;
 
 protected:
+    void Tell(const std::wstring &text) override { told.push_back(text); }
     void Check_For_Update(bool automatic) override
     {
         if (!stand_in_update) {
@@ -412,13 +417,14 @@ TEST_F(MainDialog, TrayCommandsRestoreAndExit)
     EXPECT_TRUE(dialog->ended);
 }
 
-TEST_F(MainDialog, TrayZeroKeepsTheIconOnlyWhileTheWindowIsInTheTray)
+TEST_F(MainDialog, TrayZeroHidesTheIconOnceTheWindowIsBackFromTheTray)
 {
     Set_Dword(L"Tray", 0);
     Set_Dword(L"closeMode", 1);
     Open();
+    // shown from the start, as with any other value
     ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
-    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
     Send(WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
     Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
@@ -430,6 +436,32 @@ TEST_F(MainDialog, TrayZeroKeepsTheIconOnlyWhileTheWindowIsInTheTray)
     TestMessages::Pump();
     EXPECT_EQ(icon, dialog->Get_Tray_Icon());
     EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    // a language change rebuilds it hidden, until the window goes to the tray again
+    language.Set_Language(2);
+    Send(WM_LANGUAGE_CHANGED, 2);
+    language.Set_Language(1);
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_EQ(2, dialog->Get_Tray_Language());
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
+    // the tray's commands bring it back the same way
+    Send(WM_COMMAND, ID_TRAY_SETTINGS);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_TRUE(dialog->Get_Tray_Icon()->IsHidden());
+}
+
+TEST_F(MainDialog, TrayOneKeepsTheIconWhenTheWindowIsBack)
+{
+    Set_Dword(L"Tray", 1);
+    Set_Dword(L"closeMode", 1);
+    Open();
+    ASSERT_NE(nullptr, dialog->Get_Tray_Icon());
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    Send(WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd));
+    EXPECT_FALSE(dialog->Get_Tray_Icon()->IsHidden());
 }
 
 TEST_F(MainDialog, LanguageChangeRebuildsTheTrayOnceAndRetextsTheButtons)
@@ -449,6 +481,32 @@ TEST_F(MainDialog, LanguageChangeRebuildsTheTrayOnceAndRetextsTheButtons)
     ::GetDlgItemTextW(dialog->m_hWnd, IDC_MAIN_SETTINGS, text, 64);
     EXPECT_EQ(std::wstring(language.Get_String(103, 3)), text);
     language.Set_Language(1);
+}
+
+// A page of the menu of links that cannot be opened is told, with its address, in the
+// user's language; the shell itself would show nothing
+TEST_F(MainDialog, ALinkThatCannotOpenSaysSoWithItsAddress)
+{
+    Open();
+    Refused_Shell_Token::Scope refused;
+    const struct {
+        int command;
+        std::wstring address;
+    } cases[] = {
+        {226, Web_Link::Help_Page},
+        {227, Web_Link::Support_Address(L"", L"de")},
+        {3, Web_Link::Contact_Page},
+    };
+    language.Set_Language(3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        dialog->told.clear();
+        Send(WM_COMMAND, static_cast<WPARAM>(c.command));
+        ASSERT_EQ(1u, dialog->told.size());
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(2020, 3), {c.address}), dialog->told[0]);
+    }
+    language.Set_Language(1);
+    EXPECT_EQ(3, Refused_Shell_Token::Requests().load()) << "each was tried";
 }
 
 TEST_F(MainDialog, HiddenStartNeverShowsNorMakesATrayIcon)

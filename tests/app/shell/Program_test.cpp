@@ -392,20 +392,15 @@ TEST_F(Program, ExportWritesOnlyANewFile)
     TestPaths::Remove_Tree(folder);
 }
 
-// A failed start says so in the stored language, on the error stream it was given
-TEST_F(Program, AFailedExportIsToldInTheStoredLanguage)
+namespace {
+// What a failed export writes on the error stream it was given.
+std::string Told_By_Failed_Export(const std::wstring &file)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
-                                               KEY_SET_VALUE, nullptr, &key, nullptr));
-    const DWORD german = 3;
-    ::RegSetValueExW(key, L"Language", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&german), sizeof(german));
-    ::RegCloseKey(key);
     SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(::CreatePipe(&read, &write, &inherited, 0));
+    if (!::CreatePipe(&read, &write, &inherited, 0))
+        return "(no pipe)";
     ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    const std::wstring file = L"C:\\no such folder\\%s.xls";
     std::wstring line = L"\"" + Program_Path() + L"\" -export \"" + file + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -416,7 +411,7 @@ TEST_F(Program, AFailedExportIsToldInTheStoredLanguage)
     const BOOL started =
         ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     ::CloseHandle(write);
-    std::string told;
+    std::string told = started ? "" : "(not started)";
     if (started) {
         ::CloseHandle(process.hThread);
         char buffer[512];
@@ -427,16 +422,55 @@ TEST_F(Program, AFailedExportIsToldInTheStoredLanguage)
         ::CloseHandle(process.hProcess);
     }
     ::CloseHandle(read);
-    Delete_Value(L"Language");
-    ASSERT_TRUE(started) << ::GetLastError();
-    const std::wstring expected = L"Die Texte der Oberfl\u00e4che konnten nicht in " + file + L" geschrieben werden";
-    std::string narrow(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, expected.c_str(), -1, nullptr, 0,
-                                                                 nullptr, nullptr)),
-                       '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, expected.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
+    return told;
+}
+
+std::string Narrow_Ansi(const std::wstring &text)
+{
+    std::string narrow(
+        static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], static_cast<int>(narrow.size()), nullptr,
                           nullptr);
     narrow.resize(narrow.size() - 1);
-    EXPECT_NE(std::string::npos, told.find(narrow)) << told;
+    return narrow;
+}
+}
+
+// A failed start says so in the stored language, on the error stream it was given; the
+// language may be stored as a DWORD or, as a setup package's table stores it, as its digit
+TEST_F(Program, AFailedExportIsToldInTheStoredLanguage)
+{
+    const DWORD german = 3;
+    const std::wstring file = L"C:\\no such folder\\%s.xls";
+    const std::wstring in_german = L"Die Texte der Oberfl\u00e4che konnten nicht in " + file + L" geschrieben werden";
+    const std::wstring in_english = L"The UI texts could not be written to " + file;
+    struct Case {
+        const char *what;
+        DWORD type;
+        std::vector<BYTE> data;
+        const std::wstring &expected;
+    };
+    auto bytes = [](const void *data, size_t size) {
+        const BYTE *first = static_cast<const BYTE *>(data);
+        return std::vector<BYTE>(first, first + size);
+    };
+    const Case cases[] = {
+        {"the DWORD 3", REG_DWORD, bytes(&german, sizeof(german)), in_german},
+        {"the text 3", REG_SZ, bytes(L"3", 4), in_german},
+        {"the text 3 without terminator", REG_SZ, bytes(L"3", 2), in_german},
+        {"the text 33", REG_SZ, bytes(L"33", 6), in_english},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, nullptr, 0,
+                                                   KEY_SET_VALUE, nullptr, &key, nullptr));
+        ::RegSetValueExW(key, L"Language", 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        ::RegCloseKey(key);
+        const std::string told = Told_By_Failed_Export(file);
+        Delete_Value(L"Language");
+        EXPECT_NE(std::string::npos, told.find(Narrow_Ansi(c.expected))) << told;
+    }
 }
 
 TEST_F(Program, AProgramOfOurNameAndClassElsewhereIsNoRunningCopy)

@@ -350,7 +350,9 @@ TEST_F(Clean, ABackupThatCannotBeWrittenRepairsNothing)
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
     LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
     EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
-    EXPECT_EQ(JOB_STEP_AUTOMATIC_BACKUP, Job_Step(end));
+    // a backup's folder that cannot be made there refuses the Backups folder: renaming or
+    // deleting what is in its way helps, free space would not
+    EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(end));
     EXPECT_EQ(0u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
     EXPECT_EQ(0u, log.Count(WM_ENGINE_PROGRESS, 100));
     EXPECT_TRUE(Font_Value_Exists(L"HkCleanTest Unwritable (TrueType)"));
@@ -839,4 +841,82 @@ TEST_F(Clean_Backup, TheAutomaticBackupWritesAKeyOnceHoweverManyOfItsRecordsAreR
             << i;
     }
     RegDeleteKeyValueW(HKEY_CURRENT_USER, Run_Key.c_str(), L"HkCleanTestBulk");
+}
+
+// A full backup of the user's hive and its restore, through the engine's own jobs, give back
+// every text stored without a terminating zero byte for byte: the program's own (the entry
+// of an automatic backup, an ignored entry) and another program's alike. A text cut by one
+// letter would drop the automatic backup from the list and find the ignored entry again.
+TEST_F(Clean, AFullBackupAndRestoreKeepTextsWithoutATerminatorWhole)
+{
+    records.push_back(Own_Font(L"HkCleanTest Round Trip (TrueType)"));
+    records.push_back(Own_Font(L"HkCleanTest Round Trip Ignored (TrueType)"));
+    AKey_Descr *repaired = records[0].get();
+    AKey_Descr *ignored = records[1].get();
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(repaired);
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    std::vector<std::unique_ptr<ABackup_Descr>> automatic = Automatic_Backups();
+    ASSERT_EQ(1u, automatic.size());
+    const std::wstring automatic_folder = automatic[0]->Get_Path().c_str();
+    const std::wstring automatic_entry = Backups_Key() + L"\\" + automatic[0]->entry_name.c_str();
+    engine->Add_Ignored(ignored);
+    ASSERT_TRUE(engine->Is_Ignored(ignored));
+    struct Ignored_Scope {
+        AsCore *engine;
+        AKey_Descr *record;
+        ~Ignored_Scope() { engine->Remove_Ignored(record); }
+    } ignored_scope{engine, ignored};
+    // another program's text, with no terminator and no zero behind it in memory
+    const std::wstring other = L"Software\\HkNulLessRoundTrip";
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, other));
+    const wchar_t letters[] = L"every letter#";
+    const DWORD letters_size = static_cast<DWORD>((wcslen(letters) - 1) * sizeof(wchar_t));
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, other.c_str(), 0, KEY_SET_VALUE, &key));
+        EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, L"Kept", 0, REG_SZ, reinterpret_cast<const BYTE *>(letters),
+                                                letters_size));
+        RegCloseKey(key);
+    }
+    const std::wstring ignored_key = std::wstring(PRODUCT_KEY_PATH) + L"\\Ignored";
+    const Tree entry_before = Snapshot(HKEY_CURRENT_USER, automatic_entry);
+    const Tree ignored_before = Snapshot(HKEY_CURRENT_USER, ignored_key);
+    const Tree other_before = Snapshot(HKEY_CURRENT_USER, other);
+    ASSERT_EQ(letters_size, other_before.at(L"").at(L"Kept").second.size()) << "stored without a terminator";
+    const std::vector<BYTE> &path_bytes = entry_before.at(L"").at(L"Path").second;
+    ASSERT_EQ(automatic_folder.size() * sizeof(wchar_t), path_bytes.size()) << "the program stores no terminator";
+    ASSERT_FALSE(ignored_before.empty());
+
+    // the full backup of the user's hive, then the texts change, then its restore
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Backup(folder, date, BACKUP_KIND_MANUAL, BACKUP_SCOPE_FULL, HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, other, L"Kept", L"changed"));
+    std::wstring full_entry = Entry_Of(folder.c_str());
+    ASSERT_FALSE(full_entry.empty());
+    for (wchar_t &c : full_entry) {
+        if (c == L':')
+            c = L'-';
+    }
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(full_entry.c_str()), HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End(300000));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+
+    EXPECT_EQ(other_before, Snapshot(HKEY_CURRENT_USER, other)) << "another program's text";
+    EXPECT_EQ(entry_before, Snapshot(HKEY_CURRENT_USER, automatic_entry)) << "the automatic backup's entry";
+    EXPECT_EQ(ignored_before, Snapshot(HKEY_CURRENT_USER, ignored_key)) << "the ignore list";
+    // as the user meets them: the automatic backup still listed, the entry still ignored
+    std::vector<std::unique_ptr<ABackup_Descr>> listed = Automatic_Backups();
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ(automatic_folder, std::wstring(listed[0]->Get_Path().c_str()));
+    AsCore fresh(nullptr);
+    EXPECT_TRUE(fresh.Is_Ignored(ignored)) << "read again from the registry";
 }

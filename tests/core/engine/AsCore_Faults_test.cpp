@@ -127,7 +127,8 @@ TEST_F(Faults, AWriteThatFailsListsNothingAndRepairsNothing)
         int step;
         int hive_failure;
     } cases[] = {
-        {"automatic backup, full volume", Automatic_Backup, Full_Volume, JOB_STEP_AUTOMATIC_BACKUP, 0},
+        // told as no room, where free space helps
+        {"automatic backup, full volume", Automatic_Backup, Full_Volume, JOB_STEP_BACKUP_NO_ROOM, 0},
         {"automatic backup, its entry refused", Automatic_Backup, Refused_Entry, JOB_STEP_BACKUPS_ENTRY, 0},
         // the registry editor ends with success and a cut file
         {"hive backup, full volume", Hive_Backup, Full_Volume, JOB_STEP_HIVE_EXPORT, HIVE_FAILURE_DISK_FULL},

@@ -5,8 +5,14 @@
 #include <windows.h>
 #include <set>
 #include <string>
+#include "AKey_Descr_Font.h"
 #include "AsCore.h"
+#include "AsLanguage_Manager.h"
+#include "Engine_Message_Log.h"
+#include "Job_End_Text.h"
 #include "Link_Free_Folder.h"
+#include "Planted_Registry.h"
+#include "Test_Language.h"
 #include "Protected_Folder.h"
 #include "Stand_In_Protected_Folder.h"
 #include "TestPaths.h"
@@ -89,6 +95,45 @@ TEST_F(Data_Folder_Links, NoBackupFolderIsMadeWhereALinkInTheDataFolderLeads)
     AString folder, name;
     engine.Create_Backup_Folder(date, folder, name);
     EXPECT_EQ(Untouched, Victim_Holds()) << "made through the link";
+}
+
+// A repair whose Backups folder lies behind a link repairs nothing, and the user is told the
+// folder to rename or delete, in each language, never to free space, which would not help.
+TEST_F(Data_Folder_Links, ARepairThroughALinkedBackupsFolderIsRefusedAndNamesTheFolder)
+{
+    Planted_Registry planted;
+    const std::wstring fonts = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+    const wchar_t name[] = L"HkLinkTest Refused Repair (TrueType)";
+    const std::wstring missing = L"C:\\hk_link_missing\\own.ttf";
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, fonts, name, missing));
+    AKey_Descr_Font record(HKEY_LOCAL_MACHINE, AString(fonts.c_str()), name, AString(missing.c_str()), REG_SZ, 0);
+    Engine_Message_Log log;
+    AsCore engine(nullptr);
+    engine.Set_Window(log.Window());
+    engine.Set_App_Data_Folder(AString((Links() + L"\\root").c_str()));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    list->Append(&record);
+    ASSERT_TRUE(engine.Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_CLEAN));
+    const LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_FOLDER_REFUSED, Job_Step(end));
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_LOCAL_MACHINE, fonts.c_str(), name, RRF_RT_ANY, nullptr, nullptr,
+                                          nullptr))
+        << "repaired without a backup";
+    EXPECT_EQ(Untouched, Victim_Holds()) << "made through the link";
+
+    const std::wstring backups = engine.Get_Backups_Folder().c_str();
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        SCOPED_TRACE(number);
+        language.Set_Language(number);
+        const std::wstring told = Job_End_Text::Of_Repair(&language, end, backups);
+        EXPECT_NE(std::wstring::npos, told.find(backups)) << "the folder is named";
+        EXPECT_EQ(std::wstring::npos, told.find(language.Get_String(1883, number))) << "no free-space advice";
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
 }
 
 // Where no link is, every level is made, held, and found again the next time.

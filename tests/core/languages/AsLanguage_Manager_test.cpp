@@ -59,7 +59,9 @@ TEST_F(Language_Manager, StoredLanguageFormsAreRead)
         int expected;
     } cases[] = {
         {L"DWORD 3", 1, 3, nullptr, 3},        {L"DWORD 0x33", 1, 0x33, nullptr, 3},
-        {L"REG_SZ 3", 2, 0, L"3", 1},          {L"DWORD 2", 1, 2, nullptr, 2},
+        {L"REG_SZ 3", 2, 0, L"3", 3},          {L"DWORD 2", 1, 2, nullptr, 2},
+        {L"REG_SZ 5", 2, 0, L"5", 1},          {L"REG_SZ 33", 2, 0, L"33", 1},
+        {L"REG_SZ 4", 2, 0, L"4", 4},          {L"REG_SZ x", 2, 0, L"x", 1},
         {L"one byte 3", 3, 3, nullptr, 1},      {L"QWORD 3", 4, 3, nullptr, 1},
         {L"DWORD 0x34", 1, 0x34, nullptr, 4}, {L"DWORD 0x31", 1, 0x31, nullptr, 1},
         {L"DWORD 5", 1, 5, nullptr, 1},        {L"DWORD 0x35", 1, 0x35, nullptr, 1},
@@ -72,7 +74,8 @@ TEST_F(Language_Manager, StoredLanguageFormsAreRead)
             Store_Dword(c.number);
         if (c.kind == 2)
             Store_Text(c.text);
-        // only a stored DWORD is a language setting
+        // a stored DWORD is a language setting, and so is a text of one digit (as a setup
+        // package's table stores it); other types and sizes are not
         const unsigned long long wide = c.number;
         if (c.kind == 3 || c.kind == 4)
             RegSetValueExW(key, Language_Value, 0, c.kind == 3 ? REG_BINARY : REG_QWORD,

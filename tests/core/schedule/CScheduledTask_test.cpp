@@ -449,18 +449,20 @@ TEST_F(Scheduled_Work_Item, NoneDeletesTheItemAndADisabledItemStaysDisabled)
 
 // A 1.0 work item runs with the user's filtered token, from which Windows will not start a
 // program that asks for administrator rights: the save raises its run level, or logs that
-// it could not as a failed save. Where the 2.0 interfaces hold no such task, or cannot
+// it could not, never as a failed save. Where the 2.0 interfaces hold no such task, or cannot
 // change its run level, the failure branch is the one that runs.
-TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLoggedAsFailed)
+TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheLowerLevelIsLogged)
 {
     const wchar_t *name = CScheduledTask::Task_Name();
     const wchar_t *failed = L"Scheduler service can not save task";
+    const wchar_t *not_highest = L"Scheduler service saved the task without the highest run level";
     for (bool registered_first : {false, true}) {
         Remove_Task_Item();
         if (registered_first) {
             ASSERT_HRESULT_SUCCEEDED(Register_Through_Root_Folder(name));
         }
         size_t failures = Log_Count(failed);
+        size_t lower = Log_Count(not_highest);
         CTaskSchedulerClient::Save_Outcome outcome;
         {
             CScheduledTask task;
@@ -482,19 +484,21 @@ TEST_F(Scheduled_Work_Item, TheSavedItemRunsWithTheHighestRightsOrTheSaveIsLogge
             EXPECT_EQ(CTaskSchedulerClient::SAVE_DONE, outcome);
         } else {
             EXPECT_HRESULT_FAILED(Registered_Task::Raise_To_Highest(name));
-            EXPECT_EQ(failures + 1, Log_Count(failed)) << registered_first;
-            // saved, but the caller learns it will not run as administrator; Wine has no
-            // elevation, so there it runs with every right the user has
-            EXPECT_EQ(Platform_Host::Is_Wine() ? CTaskSchedulerClient::SAVE_DONE : CTaskSchedulerClient::SAVE_NOT_HIGHEST,
-                      outcome)
+            // saved, so never logged as a failed save
+            EXPECT_EQ(failures, Log_Count(failed)) << registered_first;
+            // the caller learns it will not run as administrator, and the log says so; Wine
+            // has no elevation, so there it runs with every right the user has
+            const bool wine = Platform_Host::Is_Wine();
+            EXPECT_EQ(wine ? CTaskSchedulerClient::SAVE_DONE : CTaskSchedulerClient::SAVE_NOT_HIGHEST, outcome)
                 << registered_first;
+            EXPECT_EQ(lower + (wine ? 0 : 1), Log_Count(not_highest)) << registered_first;
         }
     }
 }
 
 // The save asks the task service, as a stand-in sees it, for the highest run level of the
 // task it just wrote, registered again as an update with the interactive token; a refusal
-// is logged as a failed save.
+// is logged as a lower run level.
 TEST_F(Scheduled_Work_Item, TheSaveRegistersTheTaskAtTheHighestRunLevel)
 {
     struct Stand_In_Service {
@@ -503,11 +507,13 @@ TEST_F(Scheduled_Work_Item, TheSaveRegistersTheTaskAtTheHighestRunLevel)
     } stand_in;
     const std::wstring name = CScheduledTask::Task_Name();
     const wchar_t *failed = L"Scheduler service can not save task";
+    const wchar_t *not_highest = L"Scheduler service saved the task without the highest run level";
     for (HRESULT answer : {S_OK, E_ACCESSDENIED}) {
         Task_Service_Stand_In::Reset(name);
         Task_Service_Stand_In::Journal &journal = Task_Service_Stand_In::The_Journal();
         journal.registration_results = {answer};
         size_t failures = Log_Count(failed);
+        size_t lower = Log_Count(not_highest);
         {
             CScheduledTask task;
             task.type = SCHEDULE_DAILY;
@@ -532,7 +538,9 @@ TEST_F(Scheduled_Work_Item, TheSaveRegistersTheTaskAtTheHighestRunLevel)
         EXPECT_EQ(VT_EMPTY, registration.user_type);
         EXPECT_EQ(VT_EMPTY, registration.password_type);
         EXPECT_EQ(VT_EMPTY, registration.sddl_type);
-        EXPECT_EQ(failures + (answer == S_OK ? 0 : 1), Log_Count(failed)) << std::hex << answer;
+        // saved either way: a refused run level is told as that, never as a failed save
+        EXPECT_EQ(failures, Log_Count(failed)) << std::hex << answer;
+        EXPECT_EQ(lower + (answer == S_OK ? 0 : 1), Log_Count(not_highest)) << std::hex << answer;
     }
 }
 

@@ -522,7 +522,7 @@ TEST(CFileScanJob, TheProtectedFoldersStayExcludedWhateverTheExclusionListHolds)
 }
 
 // A file that two locations find (TEMP inside a scanned drive, named in another letter
-// case) is one row, with the location that found it first, and is counted once.
+// case) is one row, counted once, under the place named for it and not under the drives.
 TEST(CFileScanJob, AFileFoundByTwoLocationsIsListedAndCountedOnce)
 {
     Job_Folder folder(L"hk_scan_job_twice");
@@ -551,7 +551,7 @@ TEST(CFileScanJob, AFileFoundByTwoLocationsIsListedAndCountedOnce)
         auto row = rows.find(key);
         return row == rows.end() ? 0u : row->second;
     };
-    EXPECT_EQ(location(inside), static_cast<unsigned>(LOCATION_DRIVE));
+    EXPECT_EQ(location(inside), static_cast<unsigned>(LOCATION_TEMP));
     EXPECT_EQ(location(only_drive), static_cast<unsigned>(LOCATION_DRIVE));
     EXPECT_EQ(location(only_temp), static_cast<unsigned>(LOCATION_TEMP));
 
@@ -562,4 +562,9 @@ TEST(CFileScanJob, AFileFoundByTwoLocationsIsListedAndCountedOnce)
     results.Fill_Report(job.Scan_Points(), 0, report);
     EXPECT_EQ(report.c0 + report.c6, 3u);
     EXPECT_EQ(report.c1 + report.c7, 180u);
+    // the report's drives hold only the file no named place found
+    EXPECT_EQ(report.c0, 1u);
+    EXPECT_EQ(report.c1, 30u);
+    EXPECT_EQ(report.c6, 2u);
+    EXPECT_EQ(report.c7, 150u);
 }

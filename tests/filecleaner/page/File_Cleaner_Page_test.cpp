@@ -1132,7 +1132,10 @@ TEST_F(File_Cleaner_Page, ARefusedRegistryCleanIsToldAndItsRowsCountAsNotRemoved
     EXPECT_EQ(RegQueryValueExW(key, L"url8", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS) << "it stays";
     const std::vector<Test_Page::Shown> shown = page->Messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, AsLanguage_Manager::Filled(language.Get_String(1890), {language.Get_String(1881)}));
+    // the refused folder named, with what helps
+    const std::wstring refused =
+        AsLanguage_Manager::Filled(language.Get_String(2021), {engine->Get_Backups_Folder().c_str()});
+    EXPECT_EQ(shown[0].text, AsLanguage_Manager::Filled(language.Get_String(1890), {refused}));
     EXPECT_EQ(page->Registry_Not_Removed(), 1u);
     CString title;
     title.Format(language.Get_String(1832), 1u);

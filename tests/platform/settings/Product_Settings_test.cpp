@@ -117,6 +117,15 @@ TEST_F(ProductSettings, EachValueReadsByItsRuleAndOtherwiseAsItsDefault)
         {"a DWORD of 8 bytes", Autorun, REG_DWORD, bytes(&wide, 8), false, 0, L""},
         {"a DWORD of 2 bytes", Close_Mode, REG_DWORD, bytes(&seven, 2), false, 0, L""},
         {"four binary bytes", Minimize_Mode, REG_BINARY, bytes(&one, 4), false, 0, L""},
+        // the language alone may be a digit's text, read as the digit's character
+        {"the language as the text 3", Language, REG_SZ, sz(L"3"), true, 0x33, L""},
+        {"the language as a 3 without terminator", Language, REG_SZ, bytes(L"3", 2), true, 0x33, L""},
+        {"the language as the text 5", Language, REG_SZ, sz(L"5"), true, 0x35, L""},
+        {"the language as the text 33", Language, REG_SZ, sz(L"33"), false, 1, L""},
+        {"the language as a letter", Language, REG_SZ, sz(L"d"), false, 1, L""},
+        {"the language as an empty text", Language, REG_SZ, sz(L""), false, 1, L""},
+        {"the language as a digit in binary", Language, REG_BINARY, bytes(L"3", 2), false, 1, L""},
+        {"the language as an expandable 3", Language, REG_EXPAND_SZ, sz(L"3"), false, 1, L""},
         {"a text", Support_Link, REG_SZ, sz(link), true, 0, link},
         {"missing text", Support_Link, REG_NONE, {}, false, 0, L""},
         {"a text as a DWORD", Support_Link, REG_DWORD, bytes(&one, 4), false, 0, L""},
@@ -136,7 +145,7 @@ TEST_F(ProductSettings, EachValueReadsByItsRuleAndOtherwiseAsItsDefault)
             Store(Product, Of(c.setting).name, c.type, c.data.data(), c.data.size());
         Registry_Key key;
         ASSERT_EQ(ERROR_SUCCESS, Open(KEY_QUERY_VALUE, Missing_Key::Leave, key));
-        if (Of(c.setting).rule == Rule::Dword) {
+        if (Is_Dword(c.setting)) {
             DWORD value = 0xDEFA;
             Found found;
             EXPECT_EQ(c.reads, Read_Dword(key.Get(), c.setting, value, &found));

@@ -93,7 +93,7 @@ TEST_F(SetupmateServices, TheCountryLookupAsksTheServiceOfTheSettings)
     TestMachineSettings::Set(ServiceSettings::Country_Service_Value, server.Base_Url());
     TestMachineSettings::Set(HKEY_CURRENT_USER, ServiceSettings::Country_Service_Value, planted.Base_Url());
     EXPECT_EQ(Call(SetCounrtyIso2), 0u);
-    EXPECT_EQ(Stored_Country(), std::wstring(L"DE") + L'\0');
+    EXPECT_EQ(Stored_Country(), std::wstring(L"DE"));
     EXPECT_TRUE(planted.Requests().empty());
     std::vector<LoopbackRequest> seen = server.Requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(SetupmateServices, ACountryAnswerThatIsNotUsableGivesUs)
         TestMachineSettings::Set(ServiceSettings::Country_Service_Value, server.Base_Url());
         Write_Text(Product, L"COUNTRY_ISO2", L"--");
         EXPECT_EQ(Call(SetCounrtyIso2), 0u) << c.what;
-        EXPECT_EQ(Stored_Country(), std::wstring(L"US") + L'\0') << c.what;
+        EXPECT_EQ(Stored_Country(), std::wstring(L"US")) << c.what;
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(SetupmateServices, AnAnswerWithoutContentLengthIsReadToItsEnd)
     LoopbackHttpServer server([reply](const LoopbackRequest &) { return reply; });
     TestMachineSettings::Set(ServiceSettings::Country_Service_Value, server.Base_Url());
     EXPECT_EQ(Call(SetCounrtyIso2), 0u);
-    EXPECT_EQ(Stored_Country(), std::wstring(L"NL") + L'\0');
+    EXPECT_EQ(Stored_Country(), std::wstring(L"NL"));
 }
 
 TEST_F(SetupmateServices, AnUnreachableStalledOrMisconfiguredCountryServiceGivesUsInTime)
@@ -143,7 +143,7 @@ TEST_F(SetupmateServices, AnUnreachableStalledOrMisconfiguredCountryServiceGives
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Call(SetCounrtyIso2), 0u);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << base;
-        EXPECT_EQ(Stored_Country(), std::wstring(L"US") + L'\0') << base;
+        EXPECT_EQ(Stored_Country(), std::wstring(L"US")) << base;
     }
     // the misplaced path never reached the server
     EXPECT_EQ(stalled.Requests().size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -188,6 +189,20 @@ protected:
     }
 };
 
+// Whether text, wrapped in the control's width and font, stays within its height.
+bool Fits(CWnd &control, const std::wstring &text)
+{
+    RECT place;
+    control.GetClientRect(&place);
+    RECT needed = {0, 0, place.right, 0};
+    HDC dc = ::GetDC(control.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(control.SendMessage(WM_GETFONT, 0, 0)));
+    ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control.m_hWnd, dc);
+    return needed.bottom <= place.bottom;
+}
+
 std::string Utf16(const std::wstring &text)
 {
     std::string bytes("\xFF\xFE", 2);
@@ -357,14 +372,14 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
 {
     Make_Page();
     ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page->Get_View());
-    // a dated folder below the Backups folder, made and shown
+    // a dated folder below the Backups folder, shown, and made only by the backup
     std::wstring folder = page->Get_Path().c_str();
     std::wstring name = page->Get_Name().c_str();
     std::wstring backups_folder = engine->Get_Backups_Folder().c_str();
     EXPECT_EQ(0, _wcsnicmp(folder.c_str(), backups_folder.c_str(), backups_folder.size()));
     EXPECT_EQ(19u, name.size());
     EXPECT_EQ(L',', name[10]);
-    EXPECT_TRUE(TestPaths::Exists(folder));
+    EXPECT_FALSE(TestPaths::Exists(folder));
     EXPECT_EQ(folder, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
     for (int id = 395; id <= 399; ++id)
         EXPECT_TRUE(Checked(id) && Shown(id)) << id;
@@ -467,7 +482,7 @@ TEST_F(Backup_Page, CancelDuringABackupRemovesItAndBringsANewFolder)
     ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP, page->Get_View()) << page->Last_Box();
     EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
     EXPECT_FALSE(TestPaths::Exists(folder + L"\\HKEY_CLASSES_ROOT.reg"));
-    EXPECT_TRUE(TestPaths::Exists(page->Get_Path().c_str())) << "a new dated folder";
+    EXPECT_FALSE(TestPaths::Exists(page->Get_Path().c_str())) << "a new dated folder, named, not made";
     page->Show_Restore_View();
     EXPECT_LT(Row_Of_Path(folder), 0) << "the cancelled backup is not listed";
 }
@@ -947,19 +962,46 @@ TEST_F(Backup_Page, ARefusedBackupFolderIsNamedAndNoHiveKeepsAGreenMark)
         EXPECT_EQ(std::wstring(language.Get_String(1880, number)), shown) << number;
         if (number != AsLanguage_Manager::LANGUAGE_ENGLISH)
             EXPECT_NE(std::wstring(language.Get_String(1880, AsLanguage_Manager::LANGUAGE_ENGLISH)), shown);
-        RECT place;
-        result->GetClientRect(&place);
-        RECT needed = {0, 0, place.right, 0};
-        HDC dc = ::GetDC(result->m_hWnd);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(result->SendMessage(WM_GETFONT, 0, 0)));
-        ::DrawTextW(dc, shown.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(result->m_hWnd, dc);
-        EXPECT_LE(needed.bottom, place.bottom) << number << ": the refusal is cut";
+        EXPECT_TRUE(Fits(*result, shown)) << number << ": the refusal is cut";
     }
     // a restore from a folder that is no longer protected says that
     page->On_Job_Aborted(ENGINE_OP_RESTORE, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED));
     EXPECT_EQ(std::wstring(language.Get_String(1882)), page->Get_Result_Text());
+}
+
+// A visit of the backup view makes no folder; a backup whose folder cannot be made (a file
+// where the Backups folder belongs) says where it was to be and that "Browse ..." helps, in
+// every language and within the result's place; nothing is listed.
+TEST_F(Backup_Page, ABackupFolderThatCannotBeMadeIsNamedWithTheWayOut)
+{
+    const std::wstring data_folder = engine->Get_Data_Folder().c_str();
+    ASSERT_EQ(0, SHCreateDirectoryExW(nullptr, data_folder.c_str(), nullptr));
+    ASSERT_TRUE(TestPaths::Write_File(data_folder + L"\\Backups", "in the way"));
+    Make_Page();
+    const std::wstring folder = page->Get_Path().c_str();
+    EXPECT_FALSE(TestPaths::Exists(folder)) << "made by a visit";
+    Tick_Only({399});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    TestMessages::Pump();
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    EXPECT_FALSE(TestPaths::Exists(folder));
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->On_Job_Aborted(ENGINE_OP_BACKUP, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER));
+        const std::wstring shown = page->Get_Result_Text();
+        const std::wstring expected =
+            std::wstring(language.Get_String(1774, number)) + L" " +
+            AsLanguage_Manager::Filled(language.Get_String(2022, number), {folder, language.Get_String(IDC_BR_BROWSE, number)});
+        EXPECT_EQ(expected, shown) << number;
+        EXPECT_TRUE(Fits(*result, shown)) << number << ": the refusal is cut";
+    }
+    Shot(L"folder_cannot_be_made");
+    page->Show_Restore_View();
+    EXPECT_LT(Row_Of_Path(folder), 0) << "nothing listed";
 }
 
 // A restore point on a computer without System Restore says so, not by a code.

@@ -27,6 +27,8 @@
 #include "ProgramIdentity.h"
 #include "Settings_Store.h"
 #include "Task_Item.h"
+#include "CXTHyperLink.h"
+#include "Refused_Shell_Token.h"
 #include "TestMessages.h"
 #include "resource.h"
 #include "RegistryFixture.h"
@@ -571,6 +573,28 @@ TEST_F(Settings_Page, TheSettingsLinkOpensTheCurrentScheduleAndChangesNothing)
     EXPECT_FALSE(Shown(IDC_SET_CLOSE_TRAY));
     EXPECT_EQ(::SendDlgItemMessageW(page->m_hWnd, IDC_SET_SCHEDULE_TYPE, CB_GETCURSEL, 0, 0), SCHEDULE_WEEKLY);
     EXPECT_EQ(Read_Task_Item().trigger.TriggerType, TASK_TIME_TRIGGER_WEEKLY);
+}
+
+// The "Visit website" link that cannot open tells the user, with the address, in the
+// user's language; the shell itself would show nothing.
+TEST_F(Settings_Page, AWebsiteLinkThatCannotOpenSaysSoWithItsAddress)
+{
+    Refused_Shell_Token::Scope refused;
+    CXTHyperLink *link = dynamic_cast<CXTHyperLink *>(page->GetDlgItem(IDC_SET_WEB_LINK));
+    ASSERT_NE(nullptr, link);
+    const std::wstring address = static_cast<const wchar_t *>(link->GetURL());
+    ASSERT_FALSE(address.empty());
+    language->Set_Language(AsLanguage_Manager::LANGUAGE_ITALIAN);
+    page->boxes.clear();
+    ::SendMessageW(link->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::SendMessageW(link->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    TestMessages::Pump();
+    language->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_EQ(L"Quillmark Hivekeeper|" +
+                  AsLanguage_Manager::Filled(language->Get_String(2020, AsLanguage_Manager::LANGUAGE_ITALIAN), {address}),
+              page->boxes[0]);
+    EXPECT_EQ(1, Refused_Shell_Token::Requests().load()) << "it was tried";
 }
 
 TEST_F(Settings_Page, AStoredScheduleThatFormsNoDateStopsItsViewBeforeAnyApply)
