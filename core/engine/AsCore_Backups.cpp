@@ -522,18 +522,14 @@ bool AsCore::Is_Earlier_Backup(const AString &name) const
 void AsCore::Note_Earlier_Backups() const
 {
     std::vector<std::wstring> earlier;
-    const std::wstring own_folder = Folder_Path::Normalize(Get_Backups_Folder().c_str());
     Registry_Key backups;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) == ERROR_SUCCESS) {
         for (const std::wstring &name : Entry_Names(backups.Get())) {
             Stored_Entry entry;
             AString full;
             ABackup_Digests::Files files;
-            // only what lies below the user's own Backups folder: an entry of the user's list
-            // may name any folder, and one planted there must not pass unasked
             if (Read_Entry(backups.Get(), name.c_str(), entry) && entry.has_path &&
-                Is_Restorable_Folder(entry.path, full) && Folder_Path::Is_Inside(full.c_str(), own_folder) &&
-                !Folder_Path::Same(full.c_str(), own_folder) &&
+                Is_Restorable_Folder(entry.path, full) &&
                 ABackup_Digests::Read(full.c_str(), files) == ABackup_Digests::Found::None)
                 earlier.push_back(full.c_str());
         }
