@@ -578,6 +578,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
     {1940, L"No hay ningún punto de restauración en la lista: Restaurar sistema no tiene ninguno en este equipo, o no está disponible. Haga clic en “Crear punto de restauración” para crear uno.", 0, 0, 0, 0},
     {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
+    {2010, L"Elija la carpeta donde se guardan las copias de seguridad.", 0, 0, 0, 0},
+    {2011, L"Elija una carpeta que el análisis deje fuera.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
