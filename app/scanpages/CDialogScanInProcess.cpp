@@ -12,6 +12,7 @@
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
 #include "CMessageBox.h"
+#include "GdiplusFont.h"
 
 namespace {
 enum {
@@ -98,11 +99,7 @@ BOOL CDialogScanInProcess::OnInitDialog()
     left_edge.LoadFromResource(559, L"PNG", module);
     tile.LoadFromResource(557, L"PNG", module);
     right_edge.LoadFromResource(561, L"PNG", module);
-    heading_family = std::make_unique<Gdiplus::FontFamily>(L"Tahoma");
-    const Gdiplus::FontFamily *family = heading_family->GetLastStatus() == Gdiplus::Ok
-                                            ? heading_family.get()
-                                            : Gdiplus::FontFamily::GenericSansSerif();
-    heading_font = std::make_unique<Gdiplus::Font>(family, 10, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
+    Make_Heading_Font();
     red_cross.LoadFromResource(581, L"PNG", module);
     check_mark.LoadFromResource(583, L"PNG", module);
     for (CLabel *label : {&quick_title, &title}) {
@@ -739,6 +736,23 @@ BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
     if (screen)
         ::ReleaseDC(m_hWnd, screen);
     return TRUE;
+}
+
+void CDialogScanInProcess::Set_Heading_Face(const std::wstring &face)
+{
+    heading_face = face;
+    if (m_hWnd)
+        Make_Heading_Font();
+}
+
+void CDialogScanInProcess::Make_Heading_Font()
+{
+    // a machine without the face (and without a generic family) still draws the total, in
+    // GDI's nearest face
+    if (HDC dc = ::GetDC(m_hWnd)) {
+        heading_font = Make_Gdiplus_Font(dc, heading_face.c_str(), 10.0f, Gdiplus::FontStyleBold);
+        ::ReleaseDC(m_hWnd, dc);
+    }
 }
 
 void CDialogScanInProcess::Draw_Erase(HDC dc)

@@ -87,6 +87,8 @@ public:
     CPieChartWnd &Pie() { return pie; }
     PngButton &Fix_Button() { return fix; }
     const std::wstring &Get_Heading() const { return heading; }
+    // the face the total is drawn in (a face the machine lacks falls back to another)
+    void Set_Heading_Face(const std::wstring &face);
     const std::wstring &Get_Outcome_Text() const { return outcome_text; }
     int Kept_Count() const { return kept; }
     int Warning_Step() const { return warning_step; }
@@ -137,7 +139,7 @@ private:
     SmartBitmap left_edge, tile, right_edge, red_cross, check_mark;
     // made once at initialisation: the first font a process asks GDI+ for takes long, and
     // the heading is drawn at every erase
-    std::unique_ptr<Gdiplus::FontFamily> heading_family;
+    std::wstring heading_face = L"Tahoma";
     std::unique_ptr<Gdiplus::Font> heading_font;
     int state = SCAN_PAGE_IDLE;
     int total = 0;
@@ -160,4 +162,5 @@ private:
     HBITMAP erase_picture = nullptr;
     std::wstring erase_key;
     void Draw_Erase(HDC dc);
+    void Make_Heading_Font();
 };

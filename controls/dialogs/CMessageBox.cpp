@@ -16,14 +16,24 @@ END_MESSAGE_MAP()
 
 CMessageBox::CMessageBox(AsLanguage_Manager *language, const wchar_t *caption, const wchar_t *message, int mode,
                          CWnd *parent)
-    : CDialog(IDD_MESSAGE_BOX, parent), m_mode(mode), m_caption(caption), m_message(message), m_language(language)
+    : CDialog(IDD_MESSAGE_BOX, parent), m_mode(mode), m_caption(caption), m_message(Drawn_Text(message)),
+      m_language(language), m_type(MB_YESNO)
 {
 }
 
 CMessageBox::CMessageBox(const AsLanguage_Manager *language, const wchar_t *message, UINT type, CWnd *parent)
     : CDialog(IDD_MESSAGE_BOX, parent), m_mode((type & MB_ICONMASK) == MB_ICONQUESTION ? 1 : 0),
-      m_message(message), m_language(language), m_as_message(true), m_type(type)
+      m_message(Drawn_Text(message)), m_language(language), m_as_message(true), m_type(type)
 {
+}
+
+CString CMessageBox::Drawn_Text(const wchar_t *message)
+{
+    // GDI+ draws a carriage return as a glyph of its own; the line feed alone breaks the line
+    CString text(message ? message : L"");
+    text.Replace(L"\r\n", L"\n");
+    text.Replace(L'\r', L'\n');
+    return text;
 }
 
 CMessageBox::~CMessageBox() = default;
@@ -59,8 +69,8 @@ BOOL CMessageBox::OnInitDialog()
     const int width = m_background.IsEmpty() ? 282 : m_background.GetWidth();
     const int height = m_background.IsEmpty() ? 187 : m_background.GetHeight();
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_as_message)
-        Lay_Out_Message();
+    // every box, a question as much as a message, is as tall as its text needs
+    Lay_Out_Message();
     Place_On_Owner();
     m_title.MoveWindow(38, 9, 200, 15);
     m_title.SetTransparent(TRUE);
@@ -82,6 +92,8 @@ void CMessageBox::Lay_Out_Message()
     HDC dc = ::GetDC(m_hWnd);
     if (dc) {
         Gdiplus::Graphics graphics(dc);
+        // measured as painted: another hint breaks the lines elsewhere
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
         auto font = Make_Gdiplus_Font(dc, L"Tahoma", 9.0f, Gdiplus::FontStyleBold);
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
@@ -149,8 +161,9 @@ void CMessageBox::Draw_Background(CDC *dc, const CRect &client)
 BOOL CMessageBox::OnEraseBkgnd(CDC *dc)
 {
     HMODULE module = AfxGetResourceHandle();
-    if (m_background.IsEmpty() && m_background.LoadFromResource(IDB_BOX_BACKGROUND, L"PNG", module) && !m_as_message)
-        SetWindowPos(nullptr, 0, 0, m_background.GetWidth(), m_background.GetHeight(), SWP_NOMOVE | SWP_NOZORDER);
+    // the box keeps the size its text gave it at the start
+    if (m_background.IsEmpty())
+        m_background.LoadFromResource(IDB_BOX_BACKGROUND, L"PNG", module);
     if (m_picture.IsEmpty())
         m_picture.LoadFromResource(IDB_BOX_PICTURE, L"PNG", module);
     CRect client;

@@ -2,7 +2,8 @@
 // The program's one box in the look of its other windows, centred on the window it belongs to.
 // As a question box the modal run gives 1 for Yes and 0 for No, the close button or Escape;
 // Enter answers nothing, so a stray key never means Yes. Show puts up every other message of
-// the program in the same box, as tall as its text needs, and answers as MessageBoxW does.
+// the program in the same box and answers as MessageBoxW does. Every box is as tall as its
+// text needs.
 
 #include "CDialog.h"
 #include "CLabel.h"
@@ -39,6 +40,7 @@ private:
     CMessageBox(const AsLanguage_Manager *language, const wchar_t *message, UINT type, CWnd *parent);
     void Place_On_Owner();
     void Lay_Out_Message();
+    static CString Drawn_Text(const wchar_t *message);
     void Draw_Background(CDC *dc, const CRect &client);
     // the answer of a button in the MessageBoxW form
     int Answer(bool first_button) const;
@@ -51,7 +53,8 @@ private:
     PngButton m_close;
     const AsLanguage_Manager *m_language;
     CLabel m_title;
-    // Show's box: its MessageBoxW type, and the height of its message band
+    // Show's box answers as MessageBoxW; the buttons and mark (Yes and No for a question box),
+    // and the height of the message band
     bool m_as_message = false;
     UINT m_type = 0;
     int m_band_height = 25;

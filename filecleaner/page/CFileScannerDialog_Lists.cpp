@@ -16,6 +16,8 @@
 namespace {
 
 const wchar_t Product_Caption[] = L"Quillmark Hivekeeper";
+// what the folder picker asks for, above its tree
+const int Excluded_Folder_Instruction = 2011;
 
 void Log_Failure(const wchar_t *title, const std::exception &error)
 {
@@ -171,6 +173,8 @@ std::wstring CFileScannerDialog::Choose_Folder()
     BROWSEINFOW browse{};
     browse.hwndOwner = m_hWnd;
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NONEWFOLDERBUTTON;
+    const std::wstring instruction = AsLanguage_Manager::Text_Of(language, Excluded_Folder_Instruction);
+    browse.lpszTitle = instruction.c_str();
     browse.lpfn = Browse_Folder_Callback;
     browse.lParam = reinterpret_cast<LPARAM>(language);
     std::wstring chosen;

@@ -3,6 +3,7 @@
 
 Every picture is made here from code; nothing is taken from elsewhere.
 """
+import math
 import struct
 import sys
 import zlib
@@ -122,6 +123,24 @@ def spinner_strip(x, y):
     return colours[frame - 8] + (255,) if cx * cx + cy * cy <= 40 else (0, 0, 0, 0)
 
 
+def prompt_picture(x, y):
+    # the update prompt's mark: a blue disc with a white arrow down onto a line, what the
+    # main window's update button shows
+    cx, cy = x - 24.5, y - 24.5
+    distance = (cx * cx + cy * cy) ** 0.5
+    if distance > 24.5:
+        return (0, 0, 0, 0)
+    alpha = int(255 * min(1.0, 24.5 - distance + 0.5))
+    shaft = abs(cx) <= 3 and 10 <= y <= 26
+    head = 24 <= y <= 35 and abs(cx) <= 35 - y
+    line = 37 <= y <= 39 and abs(cx) <= 11
+    if shaft or head or line:
+        return (255, 255, 255, 255)
+    if distance > 22.5:
+        return (28, 84, 160, alpha)
+    return (40, 110, 200, alpha)
+
+
 CONTROLS_IMAGES = {
     "close_normal.png": (44, 18, close_face(44, 18, (90, 96, 110), (60, 64, 76), (210, 210, 210))),
     "close_hover.png": (44, 18, close_face(44, 18, (200, 70, 60), (160, 40, 30), (255, 255, 255))),
@@ -187,7 +206,7 @@ def download_arrow(x, y):
 
 
 CONTROLS_IMAGES.update({
-    "prompt_picture.png": (50, 50, lambda x, y: (40, 110, 200, 255) if (x - 25) ** 2 + (y - 25) ** 2 <= 576 else (0, 0, 0, 0)),
+    "prompt_picture.png": (50, 50, prompt_picture),
     "download_picture.png": (40, 33, download_arrow),
 })
 
@@ -540,6 +559,13 @@ FC_GLYPHS = {
 }
 
 
+def accented_rows(letter, glyphs):
+    """The (row, pixels) of a capital, an accented one's marks in the two rows above it."""
+    base, *marks = ACCENTS.get(letter, (letter,))
+    rows = glyphs.get(base, glyphs[" "])
+    return [(row - len(marks), line) for row, line in enumerate(marks)] + list(enumerate(rows))
+
+
 def fc_text_mask(lines, width, height, scale, gap=4, glyphs=None):
     """The set of pixels of capital text lines, each line centred, the block centred."""
     glyphs = glyphs or FC_GLYPHS
@@ -550,10 +576,9 @@ def fc_text_mask(lines, width, height, scale, gap=4, glyphs=None):
         text_width = len(line) * 6 * scale - scale
         left = (width - text_width) // 2
         for position, letter in enumerate(line):
-            rows = glyphs.get(letter, glyphs[" "])
-            for gy, row in enumerate(rows):
+            for gy, row in accented_rows(letter, glyphs):
                 for gx, bit in enumerate(row):
-                    if bit == "1":
+                    if bit in "1#":
                         for sy in range(scale):
                             for sx in range(scale):
                                 on.add((left + position * 6 * scale + gx * scale + sx,
@@ -705,7 +730,7 @@ FC_TABS = {
         ((1426, 1427, 1425), (1432, 1424, 1431), (1429, 1430, 1428)), ("NETTOYER",), (1635, 1634, 1633)),
     3: ((("LAUFWERKE",), ("DATEIEN",), ("AUSNAHMEN",)),
         ((1565, 1566, 1564), (1571, 1563, 1570), (1568, 1569, 1567)), ("BEREINIGEN",), (1638, 1637, 1636)),
-    4: ((("UNITA",), ("FILE",), ("ESCLUSIONI",)),
+    4: ((("UNIT\u00c0",), ("FILE",), ("ESCLUSIONI",)),
         ((1467, 1468, 1469), (1470, 1471, 1472), (1473, 1474, 1475)), ("PULISCI",), (1641, 1640, 1639)),
 }
 for _captions, _tab_ids, _clean, _clean_ids in FC_TABS.values():
@@ -825,17 +850,19 @@ EXTRA_GLYPHS = {
 def am_caption_mask(text, width, height):
     """Which pixels of a width x height area the caption covers, centred."""
     glyphs = dict(FC_GLYPHS, **EXTRA_GLYPHS)
-    text = text.upper().replace("\u00c9", "E")
+    text = text.upper()
     scale = min(2.0, (width - 16) / (6 * len(text)))
     text_width, text_height = int(6 * len(text) * scale), int(7 * scale)
     left, top = (width - text_width) // 2, (height - text_height) // 2
+    letters = [dict(accented_rows(letter, glyphs)) for letter in text]
 
     def covered(x, y):
-        gx, gy = int((x - left) / scale), int((y - top) / scale)
-        if x < left or y < top or gy >= 7 or gx >= 6 * len(text):
+        gx, gy = math.floor((x - left) / scale), math.floor((y - top) / scale)
+        if x < left or gy >= 7 or gx >= 6 * len(text):
             return False
         index, column = divmod(gx, 6)
-        return column < 5 and glyphs.get(text[index], glyphs[" "])[gy][column] == "1"
+        row = letters[index].get(gy)
+        return column < 5 and row is not None and row[column] in "1#"
     return covered
 
 

@@ -581,6 +581,8 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1940, L"No restore point is listed: System Restore has none on this computer, or it is not available. Click “Create Restore Point” to make one.", 0, 0, 0, 0},
     {1941, L"The report of this scan could not be saved, so the report history will not list it. There may be no free space left on the drive.", 0, 0, 0, 0},
     {1990, L"The update ended, but the program is not in %s: the earlier version's uninstaller may have removed it. Run the setup of the new version again.", 0, 0, 0, 0},
+    {2010, L"Choose the folder where the backups are kept.", 0, 0, 0, 0},
+    {2011, L"Choose a folder that the scan leaves out.", 0, 0, 0, 0},
     {2020, L"The page could not be opened. Please open this address in your browser:\n%s", 0, 0, 0, 0},
     {2021, L"The automatic backup cannot be made in the Backups folder %s: it is a link or a file, or others could change it. So nothing was repaired. Rename or delete it, then scan and repair again.", 0, 0, 0, 0},
     {2022, L"It cannot be made at %s: a link or a file may stand in its way, or the place cannot be written. Click \"%s\" to choose another folder, then start the backup again.", 0, 0, 0, 0},

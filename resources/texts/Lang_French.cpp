@@ -580,6 +580,8 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1940, L"Aucun point de restauration n’est listé : la Restauration du système n’en a aucun sur cet ordinateur, ou elle n’est pas disponible. Cliquez sur « Créer un point de restauration » pour en créer un.", 0, 0, 0, 0},
     {1941, L"Le rapport de cette analyse n’a pas pu être enregistré : l’historique des rapports ne l’affichera pas. Il n’y a peut-être plus d’espace libre sur le disque.", 0, 0, 0, 0},
     {1990, L"La mise à jour est terminée, mais le programme n’est pas dans %s : le programme de désinstallation de l’ancienne version l’a peut-être supprimé. Relancez l’installation de la nouvelle version.", 0, 0, 0, 0},
+    {2010, L"Choisissez le dossier où conserver les sauvegardes.", 0, 0, 0, 0},
+    {2011, L"Choisissez un dossier que l’analyse doit ignorer.", 0, 0, 0, 0},
     {2020, L"La page n’a pas pu être ouverte. Ouvrez cette adresse dans votre navigateur :\n%s", 0, 0, 0, 0},
     {2021, L"La sauvegarde automatique ne peut pas être créée dans le dossier Backups %s : c’est un lien ou un fichier, ou d’autres pourraient le modifier. Rien n’a donc été réparé. Renommez-le ou supprimez-le, puis relancez l’analyse et la réparation.", 0, 0, 0, 0},
     {2022, L"Il ne peut pas être créé à l’emplacement %s : un lien ou un fichier se trouve peut-être sur son chemin, ou l’emplacement n’est pas accessible en écriture. Cliquez sur « %s » pour choisir un autre dossier, puis relancez la sauvegarde.", 0, 0, 0, 0},

@@ -580,6 +580,8 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1940, L"Es ist kein Wiederherstellungspunkt aufgeführt: Die Systemwiederherstellung hat auf diesem Computer keinen, oder sie ist nicht verfügbar. Klicken Sie auf „Wiederherstellungspunkt erstellen“, um einen zu erstellen.", 0, 0, 0, 0},
     {1941, L"Der Bericht dieser Überprüfung konnte nicht gespeichert werden und erscheint daher nicht im Berichtverlauf. Möglicherweise ist auf dem Laufwerk kein freier Speicherplatz mehr vorhanden.", 0, 0, 0, 0},
     {1990, L"Die Aktualisierung ist beendet, aber das Programm ist nicht in %s: Das Deinstallationsprogramm der früheren Version hat es vielleicht entfernt. Führen Sie die Installation der neuen Version erneut aus.", 0, 0, 0, 0},
+    {2010, L"Wählen Sie den Ordner, in dem die Sicherungen aufbewahrt werden.", 0, 0, 0, 0},
+    {2011, L"Wählen Sie einen Ordner, den die Überprüfung auslässt.", 0, 0, 0, 0},
     {2020, L"Die Seite konnte nicht geöffnet werden. Bitte öffnen Sie diese Adresse in Ihrem Browser:\n%s", 0, 0, 0, 0},
     {2021, L"Die automatische Sicherung kann im Ordner Backups %s nicht angelegt werden: Er ist eine Verknüpfung oder eine Datei, oder andere könnten ihn ändern. Daher wurde nichts repariert. Benennen Sie ihn um oder löschen Sie ihn, und überprüfen und reparieren Sie dann erneut.", 0, 0, 0, 0},
     {2022, L"Er kann unter %s nicht angelegt werden: Möglicherweise steht eine Verknüpfung oder eine Datei im Weg, oder der Ort ist nicht beschreibbar. Klicken Sie auf „%s“, um einen anderen Ordner zu wählen, und starten Sie die Sicherung dann erneut.", 0, 0, 0, 0},

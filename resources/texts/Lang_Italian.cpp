@@ -579,6 +579,8 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1940, L"Nessun punto di ripristino è elencato: Ripristino configurazione di sistema non ne ha su questo computer, oppure non è disponibile. Fare clic su “Crea punto di ripristino” per crearne uno.", 0, 0, 0, 0},
     {1941, L"Non è stato possibile salvare il rapporto di questa scansione, quindi la cronologia dei rapporti non lo elencherà. Forse non c’è più spazio libero sull’unità.", 0, 0, 0, 0},
     {1990, L"L’aggiornamento è terminato, ma il programma non si trova in %s: il programma di disinstallazione della versione precedente potrebbe averlo rimosso. Eseguire di nuovo l’installazione della nuova versione.", 0, 0, 0, 0},
+    {2010, L"Scegli la cartella in cui conservare i backup.", 0, 0, 0, 0},
+    {2011, L"Scegli una cartella che la scansione deve escludere.", 0, 0, 0, 0},
     {2020, L"Non è stato possibile aprire la pagina. Aprire questo indirizzo nel browser:\n%s", 0, 0, 0, 0},
     {2021, L"Il backup automatico non può essere creato nella cartella Backups %s: è un collegamento o un file, oppure altri potrebbero modificarla. Quindi non è stato riparato nulla. Rinominarla o eliminarla, quindi eseguire di nuovo scansione e riparazione.", 0, 0, 0, 0},
     {2022, L"Non può essere creata in %s: forse un collegamento o un file è d’intralcio, oppure la posizione non è scrivibile. Fare clic su “%s” per scegliere un’altra cartella, quindi avviare di nuovo il backup.", 0, 0, 0, 0},

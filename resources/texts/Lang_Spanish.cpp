@@ -579,6 +579,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1940, L"No hay ningún punto de restauración en la lista: Restaurar sistema no tiene ninguno en este equipo, o no está disponible. Haga clic en “Crear punto de restauración” para crear uno.", 0, 0, 0, 0},
     {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
     {1990, L"La actualización ha terminado, pero el programa no está en %s: puede que el desinstalador de la versión anterior lo haya eliminado. Ejecute de nuevo la instalación de la nueva versión.", 0, 0, 0, 0},
+    {2010, L"Elija la carpeta donde se guardan las copias de seguridad.", 0, 0, 0, 0},
+    {2011, L"Elija una carpeta que el análisis deje fuera.", 0, 0, 0, 0},
     {2020, L"No se pudo abrir la página. Abra esta dirección en su navegador:\n%s", 0, 0, 0, 0},
     {2021, L"La copia de seguridad automática no se puede crear en la carpeta Backups %s: es un vínculo o un archivo, u otros podrían cambiarla. Así que no se reparó nada. Cámbiele el nombre o elimínela y vuelva a analizar y reparar.", 0, 0, 0, 0},
     {2022, L"No se puede crear en %s: puede que un vínculo o un archivo estén en su camino, o que no se pueda escribir en ese lugar. Haga clic en “%s” para elegir otra carpeta y vuelva a iniciar la copia de seguridad.", 0, 0, 0, 0},

@@ -211,8 +211,8 @@ TEST(QuestionBox, DrawsThePictureOnlyInModeOne)
             }
             Press(dialog, IDC_BOX_NO);
         });
-        EXPECT_EQ(size.Width(), 282) << "sized to its background";
-        EXPECT_EQ(size.Height(), 187);
+        EXPECT_EQ(size.Width(), 282) << "as wide as its background";
+        EXPECT_GT(size.Height(), 187) << "a question longer than a line makes the box taller";
         if (mode == 1)
             EXPECT_EQ(picture, RGB(40, 110, 200));
         else
@@ -291,6 +291,9 @@ TEST(MessageBox, TheQuestionBoxStandsInTheMiddleOfItsOwner)
     owner.GetWindowRect(&place);
     EXPECT_NEAR((watch.window.left + watch.window.right) / 2, (place.left + place.right) / 2, 2);
     EXPECT_NEAR((watch.window.top + watch.window.bottom) / 2, (place.top + place.bottom) / 2, 2);
+    // a question of one line keeps the size of the box's picture
+    EXPECT_EQ(watch.window.right - watch.window.left, 282);
+    EXPECT_EQ(watch.window.bottom - watch.window.top, 187);
 }
 
 TEST(WaitDialog, KeepsItsParentDisabledOnlyWhileShown)

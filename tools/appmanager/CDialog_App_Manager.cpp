@@ -296,9 +296,13 @@ void CDialog_App_Manager::Set_Language(int language_number)
     column.pszText = &key_path[0];
     leftovers_list.SendMessage(LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     // a view whose texts came from the old language is shown again from its start
-    if (view_mode >= VIEW_PROGRAMS && view_mode <= VIEW_LEFTOVERS_FOUND)
+    if (view_mode >= VIEW_PROGRAMS && view_mode <= VIEW_LEFTOVERS_FOUND) {
         Show_Loading(true);
-    else if (view_mode == VIEW_PLUGINS)
+        return;
+    }
+    // the programs list's links and details are composed again when it is next shown
+    rows_in_old_language = report.GetRecords()->GetCount() > 0;
+    if (view_mode == VIEW_PLUGINS)
         Show_Plugins();
 }
 
@@ -333,7 +337,7 @@ void CDialog_App_Manager::Show_Loading(bool force)
     view_mode = VIEW_PROGRAMS;
     Select_Tab(tab_uninstall, tab_plugins);
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_LOADING, IDC_AM_REPORT});
-    if (!force && report.GetRecords()->GetCount() > 0 && !reading) {
+    if (!force && !rows_in_old_language && report.GetRecords()->GetCount() > 0 && !reading) {
         Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_TEXT_PROGRAMS, IDC_AM_REPORT, IDC_AM_SHOW_UPDATES,
                    IDC_AM_SHOW_UPDATES_LABEL});
         Repaint();
@@ -389,6 +393,7 @@ void CDialog_App_Manager::Fit_Link_Column(const std::wstring &link)
 void CDialog_App_Manager::Fill_Report(const Program_Rows &rows)
 {
     report.ResetContent();
+    rows_in_old_language = false;
     bool show_updates = ::IsDlgButtonChecked(m_hWnd, IDC_AM_SHOW_UPDATES) == BST_CHECKED;
     std::wstring link = Text(TEXT_UNINSTALL_LINK);
     Fit_Link_Column(link);

@@ -181,4 +181,5 @@ private:
     std::unique_ptr<SystemTweaks> tweaks;
     Restart_Request::Restarter restarter;
     bool reading = false; // a reader runs whose rows have not arrived
+    bool rows_in_old_language = false; // the language changed since the report was filled
 };

@@ -3,7 +3,9 @@
 #include <windowsx.h>
 #include <shlobj.h>
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 #include "AException.h"
 #include "ARegistry.h"
 #include "ASystem_Info.h"
@@ -39,6 +41,8 @@ const RECT Refusal_Rect = {185, 234, 675, 302};
 // a refused backup: the folder is not protected against other users
 const int Backup_Folder_Refused = 1880;
 const int Backup_Folder_Advice = 2022;
+// what the folder picker asks for, above its tree
+const int Backup_Folder_Instruction = 2010;
 
 struct Tab_Images {
     UINT normal, pressed, hover, selected;
@@ -340,6 +344,7 @@ void CDialogBackUpRestore::Set_Language(int number)
         Header_GetItemCount(ListView_GetHeader(backup_list.m_hWnd)) > 0) {
         columns_renamed = true;
         Set_Columns(true);
+        Fit_Backup_Columns();
     }
     if (no_points_listed)
         Show_Points_Note(true);
@@ -480,6 +485,49 @@ void CDialogBackUpRestore::Fill_Backup_List()
         backup_list.SetItemText(row, 3, record.Get_Scope_Name().c_str());
         backup_list.SetItemData(row, static_cast<DWORD_PTR>(i));
     }
+    Fit_Backup_Columns();
+}
+
+void CDialogBackUpRestore::Fit_Backup_Columns()
+{
+    // each column as wide as its widest text in this language, the first one takes the rest:
+    // a longer word needs no sideways scroll to be read
+    HWND header = ListView_GetHeader(backup_list.m_hWnd);
+    const int columns = header ? Header_GetItemCount(header) : 0;
+    if (columns <= 0)
+        return;
+    auto width_of = [](HWND window, const wchar_t *text) {
+        HDC dc = ::GetDC(window);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(window, dc);
+        return static_cast<int>(size.cx);
+    };
+    // the room the list and its header leave round a text
+    const int margin = 16;
+    std::vector<int> widths(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+        wchar_t heading[128] = {};
+        LVCOLUMNW item{};
+        item.mask = LVCF_TEXT;
+        item.pszText = heading;
+        item.cchTextMax = static_cast<int>(std::size(heading));
+        backup_list.GetColumn(column, &item);
+        int width = width_of(header, heading);
+        for (int row = 0; row < backup_list.GetItemCount(); ++row)
+            width = std::max(width, width_of(backup_list.m_hWnd, static_cast<const wchar_t *>(backup_list.GetItemText(row, column))));
+        widths[static_cast<size_t>(column)] = width + margin;
+    }
+    CRect client;
+    backup_list.GetClientRect(&client);
+    int others = 0;
+    for (int column = 1; column < columns; ++column)
+        others += widths[static_cast<size_t>(column)];
+    widths[0] = std::max(widths[0], static_cast<int>(client.Width()) - others);
+    for (int column = 0; column < columns; ++column)
+        backup_list.SetColumnWidth(column, widths[static_cast<size_t>(column)]);
 }
 
 const ABackup_Descr *CDialogBackUpRestore::Backup_Of_Row(int row) const
@@ -544,6 +592,7 @@ bool CDialogBackUpRestore::Choose_Folder(std::wstring &folder)
     BROWSEINFOW info{};
     info.hwndOwner = m_hWnd;
     info.ulFlags = BIF_NONEWFOLDERBUTTON;
+    info.lpszTitle = Text(Backup_Folder_Instruction);
     info.lpfn = Browse_Callback;
     info.lParam = reinterpret_cast<LPARAM>(language);
     PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);

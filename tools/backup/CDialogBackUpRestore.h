@@ -150,6 +150,7 @@ private:
     void Post_Main(UINT message);
     const wchar_t *Text(int id) const;
     void Set_Columns(bool renamed);
+    void Fit_Backup_Columns();
     void Add_Point_Row(int row, const Common::Win::RestorePointRecord &point, bool created_form);
     // the view's explanation, or in its place that no restore point is listed
     void Show_Points_Note(bool none);

@@ -83,7 +83,7 @@ void CDialogBackUpRestore::On_Create_Restore_Point()
     Hide_Wait_Box();
     if (!made)
         Show_Box(Text(1788) +
-                     (create_failure.empty() ? std::wstring() : L"\r\n" + create_failure),
+                     (create_failure.empty() ? std::wstring() : L"\n" + create_failure),
                  MB_OK | MB_ICONWARNING);
     else
         Show_Box(Text(39), MB_OK);
@@ -132,7 +132,7 @@ void CDialogBackUpRestore::On_Restore_Failed(HRESULT code, const std::wstring &t
     Hide_Wait_Box();
     const std::wstring reason =
         Common::Win::SystemRestore::Is_Unavailable(code) ? std::wstring(Text(Restore_Unavailable)) : text;
-    Show_Box(Text(1800) + (reason.empty() ? std::wstring() : L"\r\n" + reason), MB_OK | MB_ICONWARNING);
+    Show_Box(Text(1800) + (reason.empty() ? std::wstring() : L"\n" + reason), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::Show_Create_Point_Tip(CPoint point, CWnd *target)

@@ -257,6 +257,34 @@ TEST_F(Scan_Road, AScanShowsItsCountsAndRowsAndTheRepairTakesTheTickedRowsOnly)
     EXPECT_EQ(static_cast<DWORD>(found), last_scan);
 }
 
+// A machine without the heading's face still shows the total, during the scan and after it
+// on the results, in each language.
+TEST_F(Scan_Road, TheTotalIsDrawnWhenItsFaceIsMissing)
+{
+    page->Set_Heading_Face(L"Hk Face Nobody Has");
+    auto orange_in_heading = [&] {
+        page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        TestMessages::Pump();
+        ControlHost::Picture picture(page->m_hWnd, true);
+        int orange = 0;
+        for (int y = 220; y < 240; ++y)
+            for (int x = 280; x < 480; ++x) {
+                COLORREF pixel = picture.At(x, y);
+                orange += GetRValue(pixel) > 200 && GetGValue(pixel) < 170 && GetBValue(pixel) < 120 ? 1 : 0;
+            }
+        return orange;
+    };
+    Scan_Help_Files();
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page->Get_State());
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        ASSERT_FALSE(page->Get_Heading().empty());
+        EXPECT_GT(orange_in_heading(), 30) << "\"Total problems\" is not drawn in language " << number;
+        EXPECT_TRUE(Save_Png(page->m_hWnd, Png((L"scan_total_without_face_" + std::to_wstring(number) + L".png").c_str())));
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
 TEST_F(Scan_Road, ACleanOfAnotherPageNeverMarksThePageRepairedNorWritesHistory)
 {
     Scan_Help_Files();

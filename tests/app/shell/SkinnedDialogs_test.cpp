@@ -291,6 +291,48 @@ TEST_F(SkinnedDialogs, TheUpdatePromptAndOfferShowTheirButtonsInTheSkin)
     }
 }
 
+// The folder pickers of the backup page and of the file cleaner's exclusions say above their
+// tree what folder to choose, in the user's language.
+TEST_F(SkinnedDialogs, TheFolderPickersSayWhatToChoose)
+{
+    const struct {
+        const char *what;
+        int text;
+        std::function<void()> open;
+    } pickers[] = {
+        {"backup folder", 2010,
+         [&] {
+             dialog->Go_To_Page(1);
+             dialog->backup_page.Show_Backup_View();
+             TestMessages::Pump();
+             dialog->backup_page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BR_BROWSE, BN_CLICKED),
+                                             reinterpret_cast<LPARAM>(::GetDlgItem(dialog->backup_page.m_hWnd, IDC_BR_BROWSE)));
+         }},
+        {"excluded folder", 2011,
+         [&] {
+             dialog->Go_To_Page(3);
+             TestMessages::Pump();
+             dialog->file_cleaner.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_ADD_FOLDER, BN_CLICKED),
+                                              reinterpret_cast<LPARAM>(::GetDlgItem(dialog->file_cleaner.m_hWnd, IDC_FC_ADD_FOLDER)));
+         }},
+    };
+    for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_GERMAN}) {
+        Speak(number);
+        for (const auto &picker : pickers) {
+            ModalWatch watch;
+            watch.act = [](HWND) -> UINT { return IDCANCEL; };
+            watch.Run(picker.open);
+            ASSERT_TRUE(watch.seen) << picker.what;
+            bool told = false;
+            for (const auto &control : watch.controls)
+                told = told || control.text == static_cast<const wchar_t *>(language.Get_String(picker.text));
+            EXPECT_TRUE(told) << picker.what << " in language " << number << ": the instruction is not shown";
+            watch.screen->Save(Picture_Path(std::wstring(L"folder_picker_") + (picker.text == 2010 ? L"backup" : L"cleaner"),
+                                            number));
+        }
+    }
+}
+
 TEST_F(SkinnedDialogs, TheOpenFileDialogWearsTheSkin)
 {
     for (int number : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {

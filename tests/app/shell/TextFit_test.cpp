@@ -16,8 +16,10 @@
 #include "CXTPSkinManager.h"
 #include "ControlHost.h"
 #include "DialogViewScanDetails.h"
+#include "GdiplusFont.h"
 #include "ImageTarget.h"
 #include "Main_Window_Fixture.h"
+#include "ModalWatch.h"
 #include "PngButton.h"
 #include "Bug_Report_Content.h"
 #include "Skin_File.h"
@@ -26,6 +28,7 @@
 #include "filecleaner_ids.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <functional>
 #include <set>
@@ -360,6 +363,46 @@ const wchar_t *Language_Name(int language)
     }
 }
 
+// the rows a question's text takes, drawn whole as the question box draws it (the font,
+// the size, the centring), in a band as wide as the box's and with no bottom
+int Rows_Of_Whole_Text(const std::wstring &text, int width)
+{
+    const int height = 2000;
+    ImageTarget picture(width, height);
+    HDC dc = picture.Dc();
+    {
+        Gdiplus::Graphics graphics(dc);
+        graphics.Clear(Gdiplus::Color(0xFFFFFFFF));
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        auto font = Make_Gdiplus_Font(dc, L"Tahoma", 9.0f, Gdiplus::FontStyleBold);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF646464));
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentCenter);
+        // a carriage return breaks no line of its own in the box
+        std::wstring shown;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n'))
+                shown += text[i] == L'\r' ? L'\n' : text[i];
+        graphics.DrawString(shown.c_str(), -1, font.get(),
+                            Gdiplus::RectF(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), &format,
+                            &brush);
+    }
+    ::GdiFlush();
+    std::vector<DWORD> pixels = picture.All();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            DWORD pixel = pixels[static_cast<size_t>(y) * width + x];
+            if (std::max({pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF}) < 200) {
+                if (top < 0)
+                    top = y;
+                bottom = y + 1;
+                break;
+            }
+        }
+    return top < 0 ? 0 : bottom - top;
+}
+
 class TextFit : public Main_Window_Fixture {
 protected:
     TextFit() : Main_Window_Fixture(L"text-fit") {}
@@ -554,6 +597,41 @@ protected:
         if (has_text_controls)
             EXPECT_GE(measured_there, 1) << view << " (" << language_name << ") showed no text to measure";
     }
+    // no two texts of a page in view stand over one another
+    void Check_No_Overlap(const std::string &language_name, const std::string &view, HWND page)
+    {
+        std::vector<std::pair<HWND, RECT>> texts;
+        for (HWND control = ::GetWindow(page, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(control) || ::GetWindowTextLengthW(control) == 0)
+                continue;
+            HDC dc = ::GetDC(control);
+            Face_Fonts fonts;
+            Text_Face face;
+            const bool shows_text = Face_Of(control, dc, fonts, face);
+            ::ReleaseDC(control, dc);
+            wchar_t kind[32] = {};
+            ::GetClassNameW(control, kind, 32);
+            // a frame's caption stands on its own frame's line, over the controls it holds
+            if (!shows_text || (lstrcmpiW(kind, L"Button") == 0 &&
+                                (::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX))
+                continue;
+            RECT place;
+            ::GetWindowRect(control, &place);
+            ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&place), 2);
+            for (const auto &other : texts) {
+                RECT both;
+                if (!::IntersectRect(&both, &place, &other.second))
+                    continue;
+                std::ostringstream line;
+                line << Owner_Name(control) << " (" << view << "), " << language_name << ": control "
+                     << ::GetDlgCtrlID(control) << " \"" << Narrow(Text_Of(control)) << "\" lies over control "
+                     << ::GetDlgCtrlID(other.first) << " \"" << Narrow(Text_Of(other.first)) << "\"";
+                if (reported.insert(line.str()).second)
+                    cuts.push_back(line.str());
+            }
+            texts.emplace_back(control, place);
+        }
+    }
     // a click on a tab of the file cleaner, as the mouse gives it
     void Press_Cleaner_Tab(int id)
     {
@@ -652,6 +730,8 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             view.show();
             TestMessages::Pump();
             Check(in, view.name, dialog->m_hWnd, view.page);
+            if (view.page == settings.m_hWnd)
+                Check_No_Overlap(in, view.name, view.page);
             if (view.then)
                 view.then();
             std::wstring picture = L"text_fit_" + std::to_wstring(number) + L"_" +
@@ -696,6 +776,89 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
     for (const std::string &cut : cuts)
         all << "\n  " << cut;
     EXPECT_TRUE(cuts.empty()) << cuts.size() << " texts are cut:" << all.str();
+}
+
+// Every question the program asks, in every language, with the longest texts it is given (a
+// date, a long path): the box grows until the whole question shows between its picture and
+// its buttons, whichever of its two forms asks it.
+TEST_F(TextFit, EveryQuestionShowsWholeInItsBox)
+{
+    const std::wstring long_path = L"D:\\Sicherungen der Registrierung aus der fr\u00FCheren Version\\"
+                                   L"Quillmark\\Quillmark Hivekeeper\\Backups\\12.17.2026,00-19-54";
+    std::vector<std::string> cut;
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        std::wstring interrupted = language.Get_String(1909);
+        const size_t at = interrupted.find(L"%s");
+        ASSERT_NE(at, std::wstring::npos);
+        interrupted.replace(at, 2, L"17.12.2026 00:36:04");
+        const std::vector<std::pair<std::string, std::wstring>> questions = {
+            {"automatic restore", static_cast<const wchar_t *>(language.Get_String(1786))},
+            {"interrupted restore", interrupted},
+            {"earlier version's backup", std::wstring(language.Get_String(1772)) + L"\n\n" + long_path},
+            {"file cleaner removal", static_cast<const wchar_t *>(language.Get_String(54))},
+            {"restart", static_cast<const wchar_t *>(language.Get_String(174))},
+            {"exit", static_cast<const wchar_t *>(language.Get_String(104))},
+        };
+        for (const auto &question : questions)
+            for (bool own_form : {true, false}) {
+                const std::string what = question.first + " in " + Narrow(Language_Name(number)) +
+                                         (own_form ? ", the question box" : ", a question through Show");
+                ModalWatch watch;
+                RECT yes = {};
+                watch.act = [&](HWND box) -> UINT {
+                    ::GetWindowRect(::GetDlgItem(box, IDC_BOX_YES), &yes);
+                    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT *>(&yes), 2);
+                    return IDC_BOX_NO;
+                };
+                watch.Run([&] {
+                    if (own_form) {
+                        CMessageBox box(&language, L"", question.second.c_str(), 1, dialog.get());
+                        box.DoModal();
+                    } else {
+                        CMessageBox::Show(dialog->m_hWnd, &language, question.second.c_str(), MB_YESNO | MB_ICONQUESTION);
+                    }
+                });
+                ASSERT_TRUE(watch.seen) << what;
+                const int width = watch.client.right - watch.client.left;
+                const int height = watch.client.bottom - watch.client.top;
+                EXPECT_LE(yes.bottom, height) << what << ": the buttons lie outside the box";
+                // the text's ink below the picture and above the buttons
+                int top = -1, bottom = -1;
+                for (int y = 91; y < yes.top; ++y)
+                    for (int x = 20; x < width - 20; ++x) {
+                        COLORREF pixel = watch.printed->At(watch.client.left + x, watch.client.top + y);
+                        const int high = std::max({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)});
+                        const int low = std::min({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)});
+                        if (high < 200 && high - low < 24) {
+                            if (top < 0)
+                                top = y;
+                            bottom = y + 1;
+                            break;
+                        }
+                    }
+                const int needed = Rows_Of_Whole_Text(question.second, static_cast<int>(CMessageBox::Message_Band(width).Width));
+                std::ostringstream line;
+                line << what << ": the text needs " << needed << " rows, the box shows " << std::max(0, bottom - top)
+                     << " (ink " << top << ".." << bottom << ", buttons from " << yes.top << ")";
+                if (top < 0 || bottom - top < needed - 2)
+                    cut.push_back(line.str());
+                if (question.first == "interrupted restore" || question.first == "earlier version's backup" ||
+                    question.first == "automatic restore") {
+                    std::wstring name = L"question_" + std::to_wstring(number) + L"_" +
+                                        std::wstring(question.first.begin(), question.first.end()) +
+                                        (own_form ? L"" : L"_shown") + L".png";
+                    std::replace(name.begin(), name.end(), L' ', L'_');
+                    std::replace(name.begin(), name.end(), L'\'', L'_');
+                    watch.printed->Save(name);
+                }
+            }
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::ostringstream all;
+    for (const std::string &one : cut)
+        all << "\n  " << one;
+    EXPECT_TRUE(cut.empty()) << cut.size() << " questions are cut:" << all.str();
 }
 
 } // namespace

@@ -214,6 +214,49 @@ TEST_F(App_Manager_Page, ProgramDetailsFollowTheLanguage)
     }
 }
 
+// A language chosen while another view of the page shows reaches the programs list too: back
+// on it, as the main window shows it, its links and detail rows are in the new language.
+TEST_F(App_Manager_Page, TheProgramsListTakesALanguageChosenInAnotherView)
+{
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageWorded", L"DisplayName", L"HkPage Worded");
+    programs.Text(L"HkPageWorded", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    programs.Text(L"HkPageWorded", L"Publisher", L"Hive Tests");
+    Read_Programs();
+    const struct {
+        const char *view;
+        std::function<void()> show;
+    } views[] = {{"add-ons", [&] { page->Show_Plugins(); }}, {"startup", [&] { page->Show_Startup(); }}};
+    int number = 0;
+    for (const auto &view : views) {
+        for (int next : {AsLanguage_Manager::LANGUAGE_GERMAN, AsLanguage_Manager::LANGUAGE_ITALIAN}) {
+            SCOPED_TRACE(std::string(view.view) + " to language " + std::to_string(next));
+            view.show();
+            language.Set_Language(next);
+            number = next;
+            page->Show_Loading(false);
+            ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
+            CXTPReportRecord *app = Record_Of(L"HkPage Worded");
+            ASSERT_NE(app, nullptr);
+            auto *link = dynamic_cast<CXTPReportRecordItemCustomButton *>(app->GetItem(2));
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(std::wstring(link->GetCaption(nullptr).GetString()), language.Get_String(178, number));
+            ASSERT_EQ(app->GetChilds()->GetCount(), 1);
+            auto *details = dynamic_cast<CXTPReportRecordItemText *>(app->GetChilds()->GetAt(0)->GetItem(1));
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(std::wstring(details->GetValue().GetString()).find(L"Publisher"), std::wstring::npos)
+                << "the detail row is still in English";
+        }
+    }
+    Save(L"app_manager_programs_after_language.png");
+    // with no change in between the list stays as it was read
+    CXTPReportRecord *kept = Record_Of(L"HkPage Worded");
+    page->Show_Plugins();
+    page->Show_Loading(false);
+    EXPECT_EQ(Record_Of(L"HkPage Worded"), kept);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
 TEST_F(App_Manager_Page, LeftoversStartUntickedAndOnlyTheTickedGo)
 {
     std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page");

@@ -451,8 +451,15 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     ASSERT_GE(row, 0);
     std::wstring french_date = page->Backup_List().GetItemText(row, 1).GetString();
     EXPECT_EQ(name.substr(3, 3) + name.substr(0, 3) + name.substr(6, 4), french_date);
-    EXPECT_EQ(160, ListView_GetColumnWidth(page->Backup_List().m_hWnd, 0));
-    EXPECT_EQ(125, ListView_GetColumnWidth(page->Backup_List().m_hWnd, 3));
+    // the columns fitted to their French texts fill the list without a sideways scroll
+    {
+        CRect client;
+        page->Backup_List().GetClientRect(&client);
+        int total = 0;
+        for (int column = 0; column < 4; ++column)
+            total += ListView_GetColumnWidth(page->Backup_List().m_hWnd, column);
+        EXPECT_EQ(client.Width(), total);
+    }
     wchar_t header[64] = {};
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT;
@@ -566,6 +573,58 @@ TEST_F(Backup_Page, AFailedBackupLeavesTheRunningViewWithAMessage)
     EXPECT_GT(host.Count(1276), enables) << "navigation comes back";
     EXPECT_TRUE(Enabled(IDC_BR_TAB_BACKUP));
     EXPECT_FALSE(Shown(IDC_BR_CANCEL));
+}
+
+// The list of backups needs no sideways scroll in any language: each column holds its
+// heading and every text under it whole.
+TEST_F(Backup_Page, TheRestoreListShowsEveryColumnWholeInEveryLanguage)
+{
+    Plant_Backup(L"01.02.2031,03:04", L"automatic", 0x00030001, {{L"Automatic.reg", "x"}});
+    Plant_Backup(L"01.02.2031,03:05", L"custom", 0x00020002, {{L"HKEY_USERS.reg", "x"}});
+    Make_Page();
+    auto width_of = [](HWND window, const std::wstring &text) {
+        HDC dc = ::GetDC(window);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(window, dc);
+        return static_cast<int>(size.cx);
+    };
+    for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        SCOPED_TRACE(number);
+        language.Set_Language(number);
+        Click(IDC_BR_TAB_RESTORE);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+        CListCtrlStyled &list = page->Backup_List();
+        ASSERT_GE(list.GetItemCount(), 2);
+        HWND header = ListView_GetHeader(list.m_hWnd);
+        ASSERT_EQ(Header_GetItemCount(header), 4);
+        EXPECT_FALSE(::GetWindowLongPtrW(list.m_hWnd, GWL_STYLE) & WS_HSCROLL) << "the list scrolls sideways";
+        CRect client;
+        list.GetClientRect(&client);
+        int total = 0;
+        for (int column = 0; column < 4; ++column) {
+            const int width = list.GetColumnWidth(column);
+            total += width;
+            wchar_t heading[128] = {};
+            LVCOLUMNW item{};
+            item.mask = LVCF_TEXT;
+            item.pszText = heading;
+            item.cchTextMax = 128;
+            list.GetColumn(column, &item);
+            // the header and the cells leave a few pixels each side of a text
+            EXPECT_LE(width_of(header, heading) + 12, width) << "the heading of column " << column << " is cut";
+            for (int row = 0; row < list.GetItemCount(); ++row) {
+                const std::wstring text = list.GetItemText(row, column).GetString();
+                EXPECT_LE(width_of(list.m_hWnd, text) + 12, width)
+                    << "row " << row << " of column " << column << " is cut";
+            }
+        }
+        EXPECT_LE(total, client.Width()) << "the columns reach past the list";
+        Shot((L"restore_list_" + std::to_wstring(number)).c_str());
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
 }
 
 TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
@@ -1014,13 +1073,13 @@ TEST_F(Backup_Page, AMissingSystemRestoreIsSaidInWords)
     page->boxes.clear();
     Click(IDC_BR_CREATE_POINT);
     ASSERT_EQ(1u, page->boxes.size());
-    EXPECT_EQ(std::wstring(language.Get_String(1788)) + L"\r\n" + language.Get_String(1884), page->boxes[0]);
+    EXPECT_EQ(std::wstring(language.Get_String(1788)) + L"\n" + language.Get_String(1884), page->boxes[0]);
     // turned off: the service's own answer
     page->boxes.clear();
     fake->create_result = {true, S_OK, ERROR_SERVICE_DISABLED};
     Click(IDC_BR_CREATE_POINT);
     ASSERT_EQ(1u, page->boxes.size());
-    EXPECT_EQ(std::wstring(language.Get_String(1788)) + L"\r\n" + language.Get_String(1884), page->boxes[0]);
+    EXPECT_EQ(std::wstring(language.Get_String(1788)) + L"\n" + language.Get_String(1884), page->boxes[0]);
     // another failure keeps the system's words and code
     page->boxes.clear();
     fake->create_result = {true, E_ACCESSDENIED, 0};
