@@ -676,6 +676,11 @@ TEST_F(Backups, AStopDuringARestoreFinishesTheCurrentHiveAndImportsNoOther)
         // the hive after the stop was never started: its reset is all it got
         EXPECT_EQ(1u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG)) << row.stop_at;
         ASSERT_TRUE(engine->Wait_Idle(10000));
+        // ended part way: the next start finds it
+        AString recorded;
+        int recorded_mask = 0;
+        EXPECT_TRUE(engine->Read_Interrupted_Restore(recorded, recorded_mask)) << row.stop_at;
+        engine->Forget_Interrupted_Restore();
     }
 }
 
