@@ -92,8 +92,7 @@ enum AsCore_Job_Step {
     // kept, so nothing tells that the program wrote it; nothing was imported
     JOB_STEP_RESTORE_UNKNOWN = 12,
     // restore: sections an earlier version wrote through the merged view of the classes were
-    // left out, as they would have gone machine-wide; the rest was imported (warnings); or
-    // they could not be put apart, and nothing was imported (failed)
+    // left out, as they would have gone machine-wide; the rest was imported (warnings)
     JOB_STEP_RESTORE_CLASSES = 13,
     // backup, clean (its automatic backup) and restore: the backup folder is there but not one
     // only administrators can write, or is reached through a link; nothing was written or

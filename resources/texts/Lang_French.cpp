@@ -579,7 +579,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1925, L"L’analyse planifiée n’a pas pu être enregistrée : elle ne s’exécutera pas. Vérifiez que le service Planificateur de tâches est démarré, puis choisissez à nouveau la planification.", 0, 0, 0, 0},
     {1940, L"Aucun point de restauration n’est listé : la Restauration du système n’en a aucun sur cet ordinateur, ou elle n’est pas disponible. Cliquez sur « Créer un point de restauration » pour en créer un.", 0, 0, 0, 0},
     {1941, L"Le rapport de cette analyse n’a pas pu être enregistré : l’historique des rapports ne l’affichera pas. Il n’y a peut-être plus d’espace libre sur le disque.", 0, 0, 0, 0},
-    {1960, L"La restauration est terminée, mais %s clés, valeurs ou lignes de la sauvegarde n’ont pas été écrites : un lien se trouvait à leur place ou sur leur chemin, une ligne n’a pas pu être lue, ou le registre a refusé l’écriture. Le journal du programme les nomme. Les fichiers de la sauvegarde sont inchangés.", 0, 0, 0, 0},
+    {1960, L"La restauration est terminée, mais %s clés, valeurs ou lignes de la sauvegarde n’ont pas été écrites : un lien était sur leur chemin, une ligne était illisible, ou l’écriture a été refusée. Le journal du programme les nomme.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -579,7 +579,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1925, L"Die geplante Überprüfung konnte nicht gespeichert werden und wird daher nicht ausgeführt. Stellen Sie sicher, dass der Dienst Aufgabenplanung läuft, und wählen Sie den Zeitplan dann erneut.", 0, 0, 0, 0},
     {1940, L"Es ist kein Wiederherstellungspunkt aufgeführt: Die Systemwiederherstellung hat auf diesem Computer keinen, oder sie ist nicht verfügbar. Klicken Sie auf „Wiederherstellungspunkt erstellen“, um einen zu erstellen.", 0, 0, 0, 0},
     {1941, L"Der Bericht dieser Überprüfung konnte nicht gespeichert werden und erscheint daher nicht im Berichtverlauf. Möglicherweise ist auf dem Laufwerk kein freier Speicherplatz mehr vorhanden.", 0, 0, 0, 0},
-    {1960, L"Die Wiederherstellung ist beendet, aber %s Schlüssel, Werte oder Zeilen der Sicherung wurden nicht geschrieben: An ihrer Stelle oder auf ihrem Weg stand eine Verknüpfung, eine Zeile konnte nicht gelesen werden, oder die Registrierung hat das Schreiben verweigert. Das Programmprotokoll nennt sie. Die Dateien der Sicherung sind unverändert.", 0, 0, 0, 0},
+    {1960, L"Die Wiederherstellung ist beendet, aber %s Schlüssel, Werte oder Zeilen der Sicherung wurden nicht geschrieben: Eine Verknüpfung stand im Weg, eine Zeile war unlesbar, oder das Schreiben wurde verweigert. Das Programmprotokoll nennt sie.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
