@@ -68,8 +68,9 @@ enum AsCore_Job_Step {
     // clean: the entry of "Automatic.reg" could not be written, so nothing was repaired
     // (failed)
     JOB_STEP_BACKUPS_ENTRY = 4,
-    // restore: the registry editor reported errors after importing part of a hive
-    // (warnings), or a hive did not import at all (failed)
+    // restore: keys, values or lines of a file were left out, a link standing on their way,
+    // the line unreadable or the write refused; the rest was imported (warnings); or a hive
+    // did not import at all, or the registry could not be put on the disk (failed)
     JOB_STEP_RESTORE_IMPORT = 5,
     // restore: the backup is not in the Backups list, or its folder is missing or holds no
     // selected hive file; posted by Start_Restore with wparam 0 (failed)
@@ -91,8 +92,7 @@ enum AsCore_Job_Step {
     // kept, so nothing tells that the program wrote it; nothing was imported
     JOB_STEP_RESTORE_UNKNOWN = 12,
     // restore: sections an earlier version wrote through the merged view of the classes were
-    // left out, as they would have gone machine-wide; the rest was imported (warnings); or
-    // they could not be put apart, and nothing was imported (failed)
+    // left out, as they would have gone machine-wide; the rest was imported (warnings)
     JOB_STEP_RESTORE_CLASSES = 13,
     // backup, clean (its automatic backup) and restore: the backup folder is there but not one
     // only administrators can write, or is reached through a link; nothing was written or
@@ -231,7 +231,8 @@ public:
     // At the first start of this version: lists, once and for good, the backups without a
     // record of their files that are there now.
     void Note_Earlier_Backups() const;
-    // A restore that did not reach its end (the program was ended during its imports):
+    // A restore that did not reach its end (the program was ended during its imports, or
+    // they were stopped, failed part way or could not be put on the disk):
     // its entry name (colons) and hive mask; false when there is none.
     bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask) const;
     void Forget_Interrupted_Restore();
@@ -242,6 +243,9 @@ public:
     // Why the hive of the bit failed in the last backup job (an ARegistry_Hive_Failure;
     // 0 when it did not). Read once the job has ended.
     int Get_Hive_Failure(int hive_bit) const;
+    // How many keys, values and lines the last restore left out (a link on their way, a
+    // line that could not be read, a write refused); read once the job has ended.
+    int Get_Restore_Left_Out() const { return restore_left_out; }
     // A folder for a backup somewhere else ("Browse"), made only administrators can write.
     bool Make_Backup_Folder(const AString &path);
     // Where folders are made and checked; the system's own unless a test stands in.
@@ -487,6 +491,7 @@ private:
     Protected_Folder *folder_guard = &Protected_Folder::System();
     // the running restore may import a backup that has no record of its files
     bool restore_confirmed = false;
+    int restore_left_out = 0;
     // the entry of the running restore (colons), for its record of being under way
     AString restore_entry;
     // the last backup job's ARegistry_Hive_Failure of each hive, four bits a hive from bit 1

@@ -1,5 +1,6 @@
 // The Backups list of AsCore, the backup folders under the data folder, and the full
-// backup and restore jobs through the registry editor.
+// backup job through the registry editor, and the restore job through the program's own
+// importer.
 
 #include "AsCore.h"
 
@@ -8,6 +9,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 #include "ABackup_Descr.h"
@@ -19,10 +21,10 @@
 #include "File_Digest.h"
 #include "Folder_Path.h"
 #include "Kernel_Handle.h"
-#include "Merged_Classes_Import.h"
 #include "Product_Settings.h"
 #include "Link_Free_Folder.h"
 #include "Protected_Folder.h"
+#include "Reg_File_Importer.h"
 #include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
@@ -172,14 +174,43 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
-// Handles held open while the registry editor reads the files: nobody can change, rename or
-// delete them, nor swap a folder on their way, between their check and their import.
+// The files of a restore, held open from their check to their import: nobody can change,
+// rename or delete them, nor swap a folder on their way. The import reads each once, through
+// the handle held, and takes the bytes only when they are the ones the check saw.
 class Held_Files {
 public:
-    void Add(Kernel_Handle file) { handles.push_back(std::move(file)); }
+    void Add(const std::wstring &file, Kernel_Handle handle) { handles[file] = std::move(handle); }
+    void Expect(const std::wstring &file, const File_Digest::Digest &digest) { digests[file] = digest; }
+    // false when the file is not held, cannot be read whole, or is not what was checked
+    bool Read(const std::wstring &file, std::vector<char> &bytes) const
+    {
+        auto held = handles.find(file);
+        if (held == handles.end())
+            return false;
+        const HANDLE handle = held->second.Get();
+        LARGE_INTEGER size = {}, start = {};
+        if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0 ||
+            static_cast<unsigned long long>(size.QuadPart) > bytes.max_size() ||
+            !SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
+            return false;
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        for (size_t at = 0; at < bytes.size();) {
+            const DWORD part = static_cast<DWORD>(bytes.size() - at < (1u << 26) ? bytes.size() - at : (1u << 26));
+            DWORD read = 0;
+            if (!ReadFile(handle, bytes.data() + at, part, &read, nullptr) || read == 0)
+                return false;
+            at += read;
+        }
+        auto expected = digests.find(file);
+        if (expected == digests.end())
+            return true; // an earlier backup without a record, restored as confirmed
+        File_Digest::Digest digest{};
+        return File_Digest::Sha256_Of_Bytes(bytes.data(), bytes.size(), digest) && digest == expected->second;
+    }
 
 private:
-    std::vector<Kernel_Handle> handles;
+    std::map<std::wstring, Kernel_Handle> handles;
+    std::map<std::wstring, File_Digest::Digest> digests;
 };
 
 void Log(const wchar_t *title, const AString &text)
@@ -565,6 +596,7 @@ bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, boo
     hive_mask = mask;
     restore_confirmed = unverified_confirmed;
     restore_entry = entry_name;
+    restore_left_out = 0;
     return Start_Worker();
 }
 
@@ -751,11 +783,13 @@ bool AsCore::Verify_Restore(void *held_files)
         HANDLE file_handle = opened.Get();
         bool same = static_cast<bool>(opened);
         if (same)
-            held.Add(std::move(opened));
+            held.Add(file, std::move(opened));
         if (same && verified) {
             File_Digest::Digest digest{};
             auto recorded = digests.find(Upper(file));
             same = recorded != digests.end() && File_Digest::Sha256(file_handle, digest) && digest == recorded->second;
+            if (same)
+                held.Expect(file, digest);
         }
         if (!same) {
             Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CHANGED);
@@ -772,17 +806,8 @@ void AsCore::Restore_Job()
     last_percent = 0;
     Send(WM_ENGINE_PROGRESS, 0, 0);
     int failed_hives = hive_mask;
-    int partial_hives = 0;
     Held_Files held;
     if (!Verify_Restore(&held)) {
-        Send(WM_ENGINE_PROGRESS, 100, 0);
-        return;
-    }
-    Merged_Classes_Import classes;
-    if (!classes.Prepare(target_path.c_str(), hive_mask)) {
-        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CLASSES);
-        Log(L"Restore", AString(L"Nothing imported, the classes of an earlier version cannot be put apart: ") +
-                            target_path);
         Send(WM_ENGINE_PROGRESS, 100, 0);
         return;
     }
@@ -800,26 +825,47 @@ void AsCore::Restore_Job()
     }
     if (!recorded)
         Log(L"Restore", AString(L"The restore under way cannot be recorded: ") + target_path);
+    Reg_File_Importer importer;
+    bool flushed = false;
     try {
-        failed_hives = registry->Import_Backup(window, hive_mask, target_path.c_str(), &run, &partial_hives,
-                                               &classes.Instead());
+        const ARegistry::Backup_Reader read = [&](int bit, std::vector<char> &bytes) {
+            const std::wstring file = Files_Of_Mask(bit).front();
+            if (held.Read(file, bytes))
+                return true;
+            Log(L"Restore", AString(L"A file of the backup cannot be read, or is not the one checked: ") +
+                                (std::wstring(target_path.c_str()) + L"\\" + file).c_str());
+            return false;
+        };
+        failed_hives = registry->Import_Backup(window, hive_mask, read, &run, importer);
+        // the record goes only once every root written to is on the disk
+        flushed = importer.Flush();
     } catch (...) {
         Log(L"Restore", AString(L"The restore failed: ") + target_path);
     }
-    if (!classes.Left_Out().empty()) {
+    if (!importer.Classes_Left_Out().empty()) {
         Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_CLASSES);
         Log(L"Restore", AString(L"Keys of the classes view left out, the machine's copy alone holds them: ") +
-                            std::to_wstring(classes.Left_Out().size()).c_str() + L", the first " +
-                            classes.Left_Out().front().c_str());
+                            std::to_wstring(importer.Classes_Left_Out().size()).c_str() + L", the first " +
+                            importer.Classes_Left_Out().front().c_str());
     }
-    Forget_Interrupted_Restore();
+    restore_left_out = static_cast<int>(importer.Left_Out());
+    // a restore stopped or failed part way leaves its record for the next start
+    if (flushed && run.load())
+        Forget_Interrupted_Restore();
+    else
+        Log(L"Restore", AString(L"The restore did not end whole; it stays recorded: ") + target_path);
+    if (!flushed && failed_hives == 0)
+        failed_hives = hive_mask;
     if (run && failed_hives != 0) {
         Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_IMPORT);
         Log(L"Restore", AString(L"Hives not imported: ") + Hex_Text(static_cast<unsigned>(failed_hives)));
     }
-    if (partial_hives != 0) {
+    if (importer.Left_Out() != 0) {
         Set_Outcome(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_IMPORT);
-        Log(L"Restore", AString(L"Hives imported with errors: ") + Hex_Text(static_cast<unsigned>(partial_hives)));
+        Log(L"Restore", AString(L"Keys and values left out: ") + std::to_wstring(importer.Left_Out()).c_str() +
+                            L" (links met " + std::to_wstring(importer.Links_Met()).c_str() + L", lines unread " +
+                            std::to_wstring(importer.Malformed()).c_str() + L", refused " +
+                            std::to_wstring(importer.Not_Written()).c_str() + L")");
     }
     Send(WM_ENGINE_PROGRESS, 100, 0);
 }

@@ -412,11 +412,8 @@ ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &argu
     return exited && exit_code == 0 ? EDITOR_SUCCESS : EDITOR_ERROR_EXIT;
 }
 
-int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
-                         int *partial, const std::map<int, std::wstring> *instead)
+int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
 {
-    if (partial)
-        *partial = 0;
     // The classes file keeps its name but holds the machine's classes alone: the merged view
     // would put the user's own classes back machine-wide, and they are in the user's file.
     static const struct {
@@ -431,10 +428,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
                   {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, L""},
                   {HIVE_BIT_USERS, L"HKEY_USERS", L"HKEY_USERS", HKEY_USERS, L""},
                   {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, L""}};
-    if (!import) {
-        for (int &failure : export_failures)
-            failure = HIVE_FAILURE_NONE;
-    }
+    for (int &failure : export_failures)
+        failure = HIVE_FAILURE_NONE;
 
     for (const auto &hive : hives)
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
@@ -445,38 +440,24 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     float done = 0;
     int failed = 0;
 
-    auto one_file = [&](int result_bit, int image_bit, const std::wstring &file_name, const wchar_t *hive_name,
-                        HKEY root, int *failure) -> bool {
+    auto one_file = [&](int image_bit, const std::wstring &file_name, const wchar_t *hive_name, HKEY root,
+                        int *failure) -> bool {
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
         std::wstring path = base + L"\\" + file_name;
-        if (instead && instead->count(result_bit))
-            path = instead->at(result_bit);
-        bool ok;
-        if (import) {
-            // The editor answers success for a file that is not there: look first. An
-            // error answer after it ran means that a key could not be written, while the
-            // rest of the file was imported: a hive with warnings, not a failed one.
-            Editor_Result result = Is_Written_File(path) ? Run_Registry_Editor(L"/S \"" + path + L"\"")
-                                                         : EDITOR_NOT_STARTED;
-            ok = result != EDITOR_NOT_STARTED;
-            if (result == EDITOR_ERROR_EXIT && partial)
-                *partial |= result_bit;
-        } else {
-            // an old file of the same name must not pass for the new export
-            Checked_Removal::Outcome removed = Checked_Removal::Remove(path, Checked_Removal::Kind::File, false);
-            bool cleared = removed == Checked_Removal::Outcome::Removed || removed == Checked_Removal::Outcome::Missing;
-            *failure = HIVE_FAILURE_NO_FILE;
-            if (cleared) {
-                // the editor may answer success on a full volume with the file cut short
-                if (Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) != EDITOR_SUCCESS)
-                    *failure = HIVE_FAILURE_EDITOR;
-                else if (Is_Written_File(path))
-                    *failure = Check_Export(path, root, hive_name);
-                if ((*failure == HIVE_FAILURE_NO_FILE || *failure == HIVE_FAILURE_CUT) && Volume_Is_Full(path))
-                    *failure = HIVE_FAILURE_DISK_FULL;
-            }
-            ok = *failure == HIVE_FAILURE_NONE;
+        // an old file of the same name must not pass for the new export
+        Checked_Removal::Outcome removed = Checked_Removal::Remove(path, Checked_Removal::Kind::File, false);
+        bool cleared = removed == Checked_Removal::Outcome::Removed || removed == Checked_Removal::Outcome::Missing;
+        *failure = HIVE_FAILURE_NO_FILE;
+        if (cleared) {
+            // the editor may answer success on a full volume with the file cut short
+            if (Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) != EDITOR_SUCCESS)
+                *failure = HIVE_FAILURE_EDITOR;
+            else if (Is_Written_File(path))
+                *failure = Check_Export(path, root, hive_name);
+            if ((*failure == HIVE_FAILURE_NO_FILE || *failure == HIVE_FAILURE_CUT) && Volume_Is_Full(path))
+                *failure = HIVE_FAILURE_DISK_FULL;
         }
+        const bool ok = *failure == HIVE_FAILURE_NONE;
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;
     };
@@ -489,7 +470,7 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
                 root = RegOpenKeyExW(hives[i].root, hives[i].below, 0, KEY_READ, below.Receive()) == ERROR_SUCCESS
                            ? below.Get()
                            : nullptr;
-            const bool ok = one_file(hives[i].bit, hives[i].bit, std::wstring(hives[i].name) + L".reg",
+            const bool ok = one_file(hives[i].bit, std::wstring(hives[i].name) + L".reg",
                                      hives[i].exported, root, &export_failures[i]);
             if (!ok)
                 failed |= hives[i].bit;
@@ -499,16 +480,6 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
         }
         if (i < 4 && owner)
             owner->Set_Progress(done);
-    }
-    if (import && (hive_bits & HIVE_BIT_AUTOMATIC)) {
-        if (!run || run->load()) {
-            int unused = HIVE_FAILURE_NONE;
-            if (!one_file(HIVE_BIT_AUTOMATIC, HIVE_BIT_CURRENT_CONFIG, L"Automatic.reg", nullptr, nullptr, &unused))
-                failed |= HIVE_BIT_AUTOMATIC;
-            done += 1.0f;
-        } else {
-            failed |= HIVE_BIT_AUTOMATIC;
-        }
     }
     if (owner)
         owner->Set_Progress(done);
@@ -522,13 +493,7 @@ int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, s
     if (!std::filesystem::exists(where))
         std::filesystem::create_directory(where); // one level; throws filesystem_error
     Close_Reg_File();
-    return Run_Hives(window, hive_bits & 31, folder, run, false, nullptr, nullptr);
-}
-
-int ARegistry::Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, int *partial,
-                             const std::map<int, std::wstring> *instead)
-{
-    return Run_Hives(window, hive_bits, folder, run, true, partial, instead);
+    return Run_Hives(window, hive_bits & 31, folder, run);
 }
 
 void CloseKey(HKEY key)

@@ -1,18 +1,21 @@
 #pragma once
 // The registry accessor: value readers and writers, the enumerations into
 // raw records, the writer of registry export files ("Windows Registry Editor Version
-// 5.00", UTF-16LE) and the hive export and import through the Windows registry editor.
+// 5.00", UTF-16LE), the hive export through the Windows registry editor, and the import of
+// a backup's files (Reg_File_Importer).
 
 #include <windows.h>
 #include <atomic>
-#include <map>
+#include <functional>
 #include <string>
+#include <vector>
 #include "AList.h"
 #include "AString.h"
 #include "ACall_Back.h"
 #include "Product_Settings.h"
 
 class AKey_Descr_Common;
+class Reg_File_Importer;
 
 // Hive bits of Export_Hives and Import_Backup.
 enum ARegistry_Hive_Bits {
@@ -31,7 +34,7 @@ enum ARegistry_Hive_State {
     HIVE_STATE_RESET = 0,
     HIVE_STATE_WORKING = 1,
     HIVE_STATE_DONE = 2,
-    HIVE_STATE_FAILED = 3 // the registry editor did not start, failed, or left no file
+    HIVE_STATE_FAILED = 3 // not exported whole, or its file could not be read or imported
 };
 
 // Why a hive was not exported (ARegistry::Export_Failure).
@@ -87,12 +90,15 @@ public:
     int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
     // Why the hive of the bit failed in the last Export_Hives (HIVE_FAILURE_NONE if it did not).
     int Export_Failure(int hive_bit) const;
-    // partial, when given, gets the bits of hives that the registry editor imported but
-    // answered with an error for (it writes what it can and goes on past a key it cannot
-    // write); those count as done, not as failed.
-    // instead, when given, names by hive bit a file to import in place of the folder's own.
-    int Import_Backup(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run,
-                      int *partial = nullptr, const std::map<int, std::wstring> *instead = nullptr);
+    // Reads the file of one hive bit of a restore whole, through the handle its check holds;
+    // false when it is not there or not the file the backup wrote.
+    using Backup_Reader = std::function<bool(int hive_bit, std::vector<char> &bytes)>;
+    // Imports the files of the selected hives (HIVE_BIT_AUTOMATIC included) through the
+    // importer, in the hives' order; the importer counts what it left out, and is flushed by
+    // the caller. partial, when given, gets the bits of the files of which something was
+    // left out; those count as done, not as failed.
+    int Import_Backup(HWND window, int hive_bits, const Backup_Reader &read, std::atomic<bool> *run,
+                      Reg_File_Importer &importer, int *partial = nullptr);
 
     // Set once a write into an export file failed; never cleared.
     bool Had_Write_Error() const { return error_flag; }
@@ -123,8 +129,7 @@ private:
     // how a run of the registry editor ended
     enum Editor_Result { EDITOR_NOT_STARTED, EDITOR_ERROR_EXIT, EDITOR_SUCCESS };
     Editor_Result Run_Registry_Editor(const std::wstring &arguments);
-    int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run, bool import,
-                  int *partial, const std::map<int, std::wstring> *instead);
+    int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
 
     // the file of one hive that the editor wrote: whole and on the disk, or why not
     static int Check_Export(const std::wstring &path, HKEY root, const wchar_t *hive_name);

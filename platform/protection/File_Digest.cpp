@@ -54,11 +54,26 @@ bool Sha256(HANDLE file, Digest &digest)
     return hash.Finish(digest);
 }
 
-bool Sha256_Of_Text(const std::wstring &text, Digest &digest)
+bool Sha256_Of_Bytes(const void *bytes, size_t size, Digest &digest)
 {
     Hash hash;
-    return hash.Ready() && hash.Add(text.data(), static_cast<ULONG>(text.size() * sizeof(wchar_t))) &&
-           hash.Finish(digest);
+    if (!hash.Ready())
+        return false;
+    const BYTE *next = static_cast<const BYTE *>(bytes);
+    // one call takes at most a ULONG of bytes
+    for (size_t left = size; left > 0;) {
+        const ULONG part = static_cast<ULONG>(left < 0x40000000u ? left : 0x40000000u);
+        if (!hash.Add(next, part))
+            return false;
+        next += part;
+        left -= part;
+    }
+    return hash.Finish(digest);
+}
+
+bool Sha256_Of_Text(const std::wstring &text, Digest &digest)
+{
+    return Sha256_Of_Bytes(text.data(), text.size() * sizeof(wchar_t), digest);
 }
 
 std::wstring Hex(const Digest &digest)

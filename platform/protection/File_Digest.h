@@ -11,6 +11,8 @@ using Digest = std::array<BYTE, 32>;
 bool Sha256(HANDLE file, Digest &digest);
 // 64 hexadecimal digits, upper case.
 std::wstring Hex(const Digest &digest);
+// The SHA-256 of bytes in memory.
+bool Sha256_Of_Bytes(const void *bytes, size_t size, Digest &digest);
 // The SHA-256 of a text (its UTF-16 bytes).
 bool Sha256_Of_Text(const std::wstring &text, Digest &digest);
 }

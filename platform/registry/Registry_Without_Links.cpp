@@ -167,6 +167,29 @@ LONG Create(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
     return Open_Levels(root, path, access, key, false, true);
 }
 
+LONG Create_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key)
+{
+    LONG result = Open_Level(parent, name, access, key);
+    // a level made here, or one that came meanwhile, is still taken as itself
+    if (result == ERROR_FILE_NOT_FOUND)
+        result = RegCreateKeyExW(parent, name, 0, nullptr, REG_OPTION_OPEN_LINK, access, nullptr, &key, nullptr);
+    if (result != ERROR_SUCCESS) {
+        key = nullptr;
+        return result;
+    }
+    if (Is_Link(key)) {
+        RegCloseKey(key);
+        key = nullptr;
+        return LINK_MET;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second)
+{
+    return System_Link_Levels(root, {first, second}) == 2;
+}
+
 LONG Set_Value(HKEY root, const wchar_t *path, const wchar_t *value_name, DWORD type, const void *data, DWORD size)
 {
     HKEY key = nullptr;

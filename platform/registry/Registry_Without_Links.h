@@ -23,6 +23,14 @@ LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
 // As Open, a missing level made on the way; no level, made or found, may be a link.
 LONG Create(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
 
+// One level below an open key, opened as itself or made when missing; a link there is
+// LINK_MET, with null. access must include KEY_QUERY_VALUE (the link test reads a value).
+LONG Create_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key);
+
+// Whether first\second below root is a link the system itself keeps (the current control
+// set, the user's classes): a walk level by level opens it as the system names it.
+bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second);
+
 // Writes one value into root\path, which must be there; a link on the way or in its place
 // writes nothing (LINK_MET). null or "" names the default value.
 LONG Set_Value(HKEY root, const wchar_t *path, const wchar_t *value_name, DWORD type, const void *data,

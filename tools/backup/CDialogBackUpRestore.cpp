@@ -791,8 +791,10 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
     if (ended_outcome == JOB_OUTCOME_WARNINGS) {
         if (backup)
             Show_Result(Text(1780), false);
+        else if (Job_Step(outcome) == JOB_STEP_RESTORE_CLASSES)
+            Show_Result(Text(1868), false);
         else
-            Show_Result(Text(Job_Step(outcome) == JOB_STEP_RESTORE_CLASSES ? 1868 : 1781), false);
+            Show_Result(Left_Out_Text(), false);
         return;
     }
     Show_Result(Text(backup ? 168 : 169), true);
@@ -850,6 +852,15 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
                 image.Set_State(Hive_Idle_State);
     Show_Result(text, false);
     Post_Main(Enable_Navigation);
+}
+
+std::wstring CDialogBackUpRestore::Left_Out_Text() const
+{
+    std::wstring text = Text(1960);
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, std::to_wstring(engine ? engine->Get_Restore_Left_Out() : 0));
+    return text;
 }
 
 std::wstring CDialogBackUpRestore::Hive_Failure_Text() const

@@ -145,6 +145,8 @@ private:
     void Show_Result(const std::wstring &text, bool success);
     // which hives the last backup could not export, and why
     std::wstring Hive_Failure_Text() const;
+    // the restore's warning with how many keys, values and lines it left out
+    std::wstring Left_Out_Text() const;
     void Start_Restore_Of(int hive_mask, bool automatic);
     void Set_Start_Text(int text_id);
     void Post_Main(UINT message);

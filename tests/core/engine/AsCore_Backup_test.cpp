@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include "ABackup_Descr.h"
 #include <map>
@@ -674,6 +676,11 @@ TEST_F(Backups, AStopDuringARestoreFinishesTheCurrentHiveAndImportsNoOther)
         // the hive after the stop was never started: its reset is all it got
         EXPECT_EQ(1u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG)) << row.stop_at;
         ASSERT_TRUE(engine->Wait_Idle(10000));
+        // ended part way: the next start finds it
+        AString recorded;
+        int recorded_mask = 0;
+        EXPECT_TRUE(engine->Read_Interrupted_Restore(recorded, recorded_mask)) << row.stop_at;
+        engine->Forget_Interrupted_Restore();
     }
 }
 
@@ -1223,4 +1230,107 @@ TEST_F(Backups, EarlierBackupsAreListedForEachUser)
     const bool passes_for_another = engine->Is_Earlier_Backup(AString(L"11.11.2031,11-00"));
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), KEY_WOW64_64KEY, 0);
     EXPECT_FALSE(passes_for_another) << "another user's list counted";
+}
+
+namespace {
+// A backup of one file of the given text, listed under the entry with the record of its
+// digest, as the program writes one.
+std::wstring Recorded_Backup(AsCore &engine, const std::wstring &backups_key, const std::wstring &entry,
+                             const wchar_t *file_name, const std::wstring &text, Planted_Registry &planted)
+{
+    ADate_Time date;
+    AString made, name;
+    engine.Create_Backup_Folder(date, made, name);
+    const std::wstring folder = made.c_str();
+    EXPECT_TRUE(TestPaths::Write_File(folder + L"\\" + file_name, "\xFF\xFE" + Utf16(text)));
+    HANDLE file = Protected_Folder::Open_Held_File(folder + L"\\" + file_name);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file);
+    File_Digest::Digest digest{};
+    EXPECT_TRUE(File_Digest::Sha256(file, digest));
+    CloseHandle(file);
+    EXPECT_TRUE(ABackup_Digests::Record(folder, {{file_name, digest}}));
+    const std::wstring key = backups_key + L"\\" + entry;
+    EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date.Get_Value()));
+    EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", 0x00020002));
+    EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", folder));
+    return folder;
+}
+}
+
+// A link planted since the backup, below the restored key: its section is left out, the
+// line that cannot be read too, the rest goes back, and the end says how much was left out.
+TEST_F(Backups, ARestoreLeavesOutWhatALinkPlantedSinceTheBackupLeadsToAndSaysHowMuch)
+{
+    const std::wstring target = L"Software\\HkEngineLinkTarget";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, target, L"mine", L"untouched"));
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Config_Key));
+    ASSERT_TRUE(Registry_Link::Plant(Config_Key + L"\\link", target));
+    const std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n"
+                              L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest\\link\\Run]\r\n\"planted\"=\"1\"\r\n\r\n"
+                              L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Restored\"=\"user\"\r\n"
+                              L"\"bad\"=dword:zz\r\n\r\n";
+    Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,12:00", L"HKEY_CURRENT_USER.reg", text, planted);
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(L"12.12.2032,12-00"), HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End());
+    Registry_Link::Remove(Config_Key + L"\\link");
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(JOB_STEP_RESTORE_IMPORT, Job_Step(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(2, engine->Get_Restore_Left_Out());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, target + L"\\Run"));
+    EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]);
+    // it ran to its end: nothing is left to offer at the next start
+    AString recorded;
+    int mask = 0;
+    EXPECT_FALSE(engine->Read_Interrupted_Restore(recorded, mask));
+}
+
+// The program ended while a file is imported: the next start finds the restore, and it was
+// never told a success.
+TEST_F(Backups, ARestoreEndedInsideAFileIsFoundAtTheNextStartAndNeverToldASuccess)
+{
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n"
+                        L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"First\"=\"1\"\r\n\r\n";
+    for (int i = 0; i < 4000; ++i)
+        text += L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest\\k" + std::to_wstring(i) + L"]\r\n\"v\"=\"x\"\r\n\r\n";
+    text += L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Last\"=\"1\"\r\n\r\n";
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Config_Key));
+    Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,13:00", L"HKEY_CURRENT_USER.reg", text, planted);
+
+    // ended as soon as the file's first value is in
+    std::atomic<bool> watching(true), ended(false);
+    std::thread watch([&] {
+        while (watching.load()) {
+            if (RegGetValueW(HKEY_CURRENT_USER, Config_Key.c_str(), L"First", RRF_RT_REG_SZ, nullptr, nullptr,
+                             nullptr) == ERROR_SUCCESS) {
+                ended = TerminateThread(engine->handle, 1) != FALSE;
+                return;
+            }
+            Sleep(0);
+        }
+    });
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(L"12.12.2032,13-00"), HIVE_BIT_CURRENT_USER));
+    for (int i = 0; i < 600 && !ended.load(); ++i)
+        log.Pump_For(100);
+    watching = false;
+    watch.join();
+    ASSERT_TRUE(ended.load());
+    WaitForSingleObject(engine->handle, 10000);
+    log.Pump_For(200);
+    EXPECT_EQ(0u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Config_Key, L"Last"));
+
+    delete engine;
+    engine = new AsCore(nullptr);
+    engine->Set_Window(log.Window());
+    engine->Set_App_Data_Folder(AString(app_data.c_str()));
+    AString recorded;
+    int mask = 0;
+    ASSERT_TRUE(engine->Read_Interrupted_Restore(recorded, mask));
+    EXPECT_EQ(L"12.12.2032,13:00", std::wstring(recorded.c_str()));
+    EXPECT_EQ(HIVE_BIT_CURRENT_USER, mask);
+    engine->Forget_Interrupted_Restore();
+    RegDeleteTreeW(HKEY_CURRENT_USER, Config_Key.c_str());
 }

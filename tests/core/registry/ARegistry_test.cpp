@@ -4,6 +4,7 @@
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
 #include "RegistryFixture.h"
+#include "Reg_File_Importer.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
 #include "TestPaths.h"
@@ -804,6 +805,25 @@ struct Posted {
     WPARAM wparam;
     LPARAM lparam;
 };
+// The files of a backup folder as a restore reads them: a folder or nothing in the file's
+// place reads as no file.
+ARegistry::Backup_Reader Folder_Reader(const std::wstring &folder)
+{
+    return [folder](int bit, std::vector<char> &bytes) {
+        static const std::map<int, std::wstring> names = {
+            {HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT.reg"}, {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER.reg"},
+            {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE.reg"}, {HIVE_BIT_USERS, L"HKEY_USERS.reg"},
+            {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG.reg"}, {HIVE_BIT_AUTOMATIC, L"Automatic.reg"}};
+        const std::wstring path = folder + L"\\" + names.at(bit);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return false;
+        const std::string text = TestPaths::Read_File(path);
+        bytes.assign(text.begin(), text.end());
+        return true;
+    };
+}
+
 std::vector<Posted> Drain(HWND window)
 {
     std::vector<Posted> posted;
@@ -822,6 +842,7 @@ TEST_F(Registry, HiveExportAndImport)
     Counting_Owner owner;
     auto registry = std::make_unique<ARegistry>(&owner);
     std::atomic<bool> run(true);
+    Reg_File_Importer importer;
 
     // no hive: five resets, progress 0 five times
     std::wstring backup = folder + L"\\backup";
@@ -863,13 +884,13 @@ TEST_F(Registry, HiveExportAndImport)
     EXPECT_EQ(posted[6].wparam, 8u);
     EXPECT_EQ(posted[6].lparam, HIVE_STATE_FAILED);
     // nor does an import take a folder for the file
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_USERS, backup.c_str(), &run), HIVE_BIT_USERS);
+    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_USERS, Folder_Reader(backup), &run, importer), HIVE_BIT_USERS);
     Drain(window);
     RemoveDirectoryW((backup + L"\\HKEY_USERS.reg").c_str());
 
     // an import of a missing hive file fails and says so
     owner.progress.clear();
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_USERS, backup.c_str(), &run), HIVE_BIT_USERS);
+    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_USERS, Folder_Reader(backup), &run, importer), HIVE_BIT_USERS);
     posted = Drain(window);
     ASSERT_EQ(posted.size(), 7u);
     EXPECT_EQ(posted[6].wparam, 8u);
@@ -886,13 +907,13 @@ TEST_F(Registry, HiveExportAndImport)
     add(std::wstring(ARegistry::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\auto]\r\n\"a\"=\"x\"\r\n");
     ASSERT_TRUE(TestPaths::Write_File(backup + L"\\Automatic.reg", file_text));
     owner.progress.clear();
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, backup.c_str(), &run), 0);
+    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), 0);
     DWORD value = 0;
     EXPECT_TRUE(registry->Get_Dword(HKEY_CURRENT_USER, (path + L"\\hive").c_str(), L"h", value));
     EXPECT_EQ(value, 2u);
     Drain(window);
     owner.progress.clear();
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_AUTOMATIC, backup.c_str(), &run), 0);
+    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_AUTOMATIC, Folder_Reader(backup), &run, importer), 0);
     AString text;
     DWORD type;
     EXPECT_TRUE(registry->Get_Value(HKEY_CURRENT_USER, (path + L"\\auto").c_str(), L"a", text, type));
@@ -905,7 +926,7 @@ TEST_F(Registry, HiveExportAndImport)
 
     // stopped: nothing runs, the selected hive counts as failed
     run = false;
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, backup.c_str(), &run), HIVE_BIT_CURRENT_USER);
+    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), HIVE_BIT_CURRENT_USER);
     DestroyWindow(window);
 }
 

@@ -1,0 +1,171 @@
+// Times a full restore by the program's importer against the registry editor's "/S" of the
+// same file in the same run. A tree of about 320,000 keys (a vendor, products, settings
+// keys, each key with a text, a number and a few bytes) is planted below
+// HKCU\Software\HkBenchRestore, exported once by the editor ("/E"), then removed and
+// imported by each in turn, best of two rounds each; the tree is compared with the planted
+// one by its key and value counts. Run it inside the sandbox prefix:
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_restore.exe [keys]
+// It ends with 2 when the importer takes more than 1.2 times the editor's time.
+
+#include <windows.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "ARegistry.h"
+#include "Reg_File_Importer.h"
+
+namespace {
+const wchar_t Tree[] = L"Software\\HkBenchRestore";
+
+double Seconds_Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool Plant(int keys)
+{
+    const int per_product = 40, per_vendor = 20 * per_product;
+    int made = 0;
+    for (int vendor = 0; made < keys; ++vendor) {
+        for (int product = 0; product < per_vendor / per_product && made < keys; ++product) {
+            for (int setting = 0; setting < per_product && made < keys; ++setting, ++made) {
+                const std::wstring path = std::wstring(Tree) + L"\\Vendor " + std::to_wstring(vendor) +
+                                          L"\\Product " + std::to_wstring(product) + L"\\Settings " +
+                                          std::to_wstring(setting);
+                HKEY key = nullptr;
+                if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                    nullptr) != ERROR_SUCCESS)
+                    return false;
+                const std::wstring text = L"C:\\Program Files\\Vendor " + std::to_wstring(vendor) + L"\\app.exe";
+                const DWORD number = static_cast<DWORD>(made);
+                const BYTE bytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+                RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+                RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number), 4);
+                RegSetValueExW(key, L"Data", 0, REG_BINARY, bytes, sizeof(bytes));
+                RegCloseKey(key);
+            }
+        }
+        if (vendor % 20 == 0)
+            std::printf("planted %d keys\n", made);
+    }
+    return true;
+}
+
+// keys and values of the tree, without a recursion
+void Count(unsigned long long &keys, unsigned long long &values)
+{
+    keys = values = 0;
+    std::vector<std::wstring> left = {Tree};
+    while (!left.empty()) {
+        const std::wstring path = left.back();
+        left.pop_back();
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            continue;
+        DWORD subkeys = 0, count = 0;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &count, nullptr, nullptr,
+                         nullptr, nullptr);
+        ++keys;
+        values += count;
+        for (DWORD i = 0; i < subkeys; ++i) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+                left.push_back(path + L"\\" + name);
+        }
+        RegCloseKey(key);
+    }
+}
+
+bool Run_Editor(const std::wstring &arguments)
+{
+    std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+}
+
+bool Read_All(const std::wstring &path, std::vector<char> &bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(file, &size);
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    const bool ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                    read == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+}
+
+int main(int argc, char **argv)
+{
+    const int keys = argc > 1 ? std::atoi(argv[1]) : 320000;
+    RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
+    if (!Plant(keys)) {
+        std::printf("the tree could not be planted\n");
+        return 1;
+    }
+    unsigned long long planted_keys = 0, planted_values = 0;
+    Count(planted_keys, planted_values);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring file = std::wstring(temp) + L"hk-bench-restore.reg";
+    auto start = std::chrono::steady_clock::now();
+    if (!Run_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
+        std::printf("the editor did not export the tree\n");
+        return 1;
+    }
+    std::printf("%llu keys, %llu values, exported by the editor in %.2f s\n", planted_keys, planted_values,
+                Seconds_Since(start));
+
+    double best_editor = 1e30, best_ours = 1e30;
+    bool same = true;
+    for (int round = 0; round < 2; ++round) {
+        for (int ours = 0; ours < 2; ++ours) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
+            RegFlushKey(HKEY_CURRENT_USER);
+            start = std::chrono::steady_clock::now();
+            bool ok;
+            if (ours) {
+                // as a restore does it: the whole file read once, imported, the root flushed
+                std::vector<char> bytes;
+                Reg_File_Importer importer;
+                ok = Read_All(file, bytes) && importer.Import(bytes.data(), bytes.size()) && importer.Flush() &&
+                     importer.Left_Out() == 0;
+            } else {
+                ok = Run_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+            }
+            const double seconds = Seconds_Since(start);
+            unsigned long long got_keys = 0, got_values = 0;
+            Count(got_keys, got_values);
+            same = same && ok && got_keys == planted_keys && got_values == planted_values;
+            std::printf("round %d, %s: %.2f s%s\n", round + 1, ours ? "importer" : "editor /S", seconds,
+                        ok && got_keys == planted_keys && got_values == planted_values ? "" : " (NOT THE SAME TREE)");
+            double &best = ours ? best_ours : best_editor;
+            if (seconds < best)
+                best = seconds;
+        }
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
+    DeleteFileW(file.c_str());
+    const double ratio = best_ours / best_editor;
+    std::printf("best: editor %.2f s, importer %.2f s, ratio %.2f (at most 1.2)\n", best_editor, best_ours, ratio);
+    if (!same)
+        return 1;
+    return ratio > 1.2 ? 2 : 0;
+}

@@ -1,0 +1,226 @@
+#include "Reg_File_Importer.h"
+
+#include "CProgramLog.h"
+#include "Legacy_Classes_Sections.h"
+#include "Registry_Without_Links.h"
+
+namespace {
+const struct {
+    const wchar_t *name;
+    HKEY root;
+} Roots[] = {{L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {L"HKLM", HKEY_LOCAL_MACHINE},
+             {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},   {L"HKCU", HKEY_CURRENT_USER},
+             {L"HKEY_USERS", HKEY_USERS},                 {L"HKU", HKEY_USERS},
+             {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}, {L"HKCC", HKEY_CURRENT_CONFIG}};
+
+// what each level of a section is opened with: its values written, levels made below it
+const REGSAM Write_Access = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS;
+// a level on the way that may not be written is still walked through
+const REGSAM Walk_Access = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;
+
+// the registry holds no key deeper: a longer name is refused before any level is made
+const size_t Deepest_Key = 512;
+
+// at most this many entries of each file go to the log: a broken file must not flood it
+const size_t Told_At_Most = 20;
+
+bool Same_Name(const std::wstring &a, const std::wstring &b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+// The root a key name of the file begins with and the path below it.
+bool Split_Root(const std::wstring &key, HKEY &root, std::wstring &path)
+{
+    size_t slash = key.find(L'\\');
+    std::wstring first = key.substr(0, slash);
+    for (const auto &known : Roots) {
+        if (Same_Name(first, known.name)) {
+            root = known.root;
+            path = slash == std::wstring::npos ? std::wstring() : key.substr(slash + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The levels of a path; false for an empty level (a leading or doubled backslash).
+bool Split_Levels(std::wstring path, std::vector<std::wstring> &names)
+{
+    names.clear();
+    if (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    if (path.empty())
+        return true;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        if (end == start)
+            return false;
+        names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+}
+
+Reg_File_Importer::~Reg_File_Importer()
+{
+    Close_Levels(0);
+}
+
+void Reg_File_Importer::Tell(const std::wstring &what, const std::wstring &detail)
+{
+    if (told++ < Told_At_Most)
+        GetProgramLog()->WriteEntry(L"Restore", (what + detail).c_str());
+}
+
+bool Reg_File_Importer::Import(const char *bytes, size_t size)
+{
+    told = 0;
+    current = nullptr;
+    Reg_File_Reader::Result result = Reg_File_Reader::Read(bytes, size, *this);
+    current = nullptr;
+    Close_Levels(0);
+    if (told > Told_At_Most)
+        GetProgramLog()->WriteEntry(L"Restore",
+                                    (L"Parts of the file left out in all: " + std::to_wstring(told)).c_str());
+    return result == Reg_File_Reader::Result::Read;
+}
+
+bool Reg_File_Importer::Flush()
+{
+    bool flushed = true;
+    for (HKEY root : written_roots)
+        flushed = RegFlushKey(root) == ERROR_SUCCESS && flushed;
+    return flushed;
+}
+
+void Reg_File_Importer::Close_Levels(size_t keep)
+{
+    while (levels.size() > keep) {
+        RegCloseKey(levels.back().key);
+        levels.pop_back();
+    }
+    if (levels.empty())
+        levels_root = nullptr;
+}
+
+LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
+{
+    std::vector<std::wstring> names;
+    if (!Split_Levels(path, names) || names.size() > Deepest_Key)
+        return ERROR_BADKEY;
+    // a link the system keeps is opened as one level, the way it names it
+    if (names.size() >= 2 && Registry_Without_Links::Is_System_Link(root, names[0].c_str(), names[1].c_str())) {
+        names[1] = names[0] + L"\\" + names[1];
+        names.erase(names.begin());
+    }
+    size_t common = 0;
+    if (levels_root == root) {
+        while (common < levels.size() && common < names.size() && Same_Name(levels[common].name, names[common]))
+            ++common;
+    }
+    Close_Levels(common);
+    levels_root = root;
+    for (size_t i = common; i < names.size(); ++i) {
+        HKEY parent = i == 0 ? root : levels[i - 1].key;
+        HKEY key = nullptr;
+        LONG result;
+        if (i == 0 && names[0].find(L'\\') != std::wstring::npos) {
+            result = RegOpenKeyExW(root, names[0].c_str(), 0, Write_Access, &key);
+            if (result == ERROR_ACCESS_DENIED)
+                result = RegOpenKeyExW(root, names[0].c_str(), 0, Walk_Access, &key);
+        } else {
+            result = Registry_Without_Links::Create_Level(parent, names[i].c_str(), Write_Access, key);
+            if (result == ERROR_ACCESS_DENIED && i + 1 < names.size())
+                result = Registry_Without_Links::Create_Level(parent, names[i].c_str(), Walk_Access, key);
+        }
+        if (result != ERROR_SUCCESS) {
+            Close_Levels(i);
+            return result;
+        }
+        levels.push_back({names[i], key});
+    }
+    current = levels.empty() ? root : levels.back().key;
+    return ERROR_SUCCESS;
+}
+
+void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
+{
+    current = nullptr;
+    current_name = key;
+    HKEY root = nullptr;
+    std::wstring path, merged;
+    if (Legacy_Classes_Sections::Merged_Path(key, merged)) {
+        Classes_Root::Copy target;
+        if (!Legacy_Classes_Sections::Place(merged, deletion, target)) {
+            classes_left_out.push_back(key);
+            return;
+        }
+        root = target.hive;
+        path = target.path;
+    } else if (!Split_Root(key, root, path)) {
+        ++not_written;
+        Tell(L"A key of no known root left out: ", key);
+        return;
+    }
+    written_roots.insert(root);
+    LONG result;
+    if (deletion) {
+        // the whole root is never removed; the keys opened for the last sections may be in it
+        Close_Levels(0);
+        std::vector<std::wstring> names;
+        result = path.empty() || !Split_Levels(path, names) ? ERROR_BADKEY
+                                                             : Registry_Without_Links::Delete_Tree(root, path.c_str());
+        if (result == ERROR_FILE_NOT_FOUND)
+            result = ERROR_SUCCESS;
+    } else {
+        result = Open_Section(root, path);
+    }
+    if (result == Registry_Without_Links::LINK_MET) {
+        ++links_met;
+        Tell(L"A key left out, a link stands on its way or in its place: ", key);
+        return;
+    }
+    if (result != ERROR_SUCCESS) {
+        ++not_written;
+        Tell(L"A key that could not be written, error " + std::to_wstring(result) + L": ", key);
+        return;
+    }
+    ++sections_written;
+}
+
+void Reg_File_Importer::Value(const std::wstring &name, DWORD type, const BYTE *data, DWORD size)
+{
+    if (!current)
+        return;
+    LONG result = RegSetValueExW(current, name.c_str(), 0, type, data, size);
+    if (result == ERROR_SUCCESS) {
+        ++values_written;
+        return;
+    }
+    ++not_written;
+    Tell(L"A value that could not be written, error " + std::to_wstring(result) + L": ",
+         current_name + L" \"" + name + L"\"");
+}
+
+void Reg_File_Importer::Delete_Value(const std::wstring &name)
+{
+    if (!current)
+        return;
+    LONG result = RegDeleteValueW(current, name.c_str());
+    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND)
+        return;
+    ++not_written;
+    Tell(L"A value that could not be deleted, error " + std::to_wstring(result) + L": ",
+         current_name + L" \"" + name + L"\"");
+}
+
+void Reg_File_Importer::Malformed(size_t line_number, const std::wstring &line)
+{
+    ++malformed;
+    Tell(L"A line that cannot be read, left out: line " + std::to_wstring(line_number) + L": ", line.substr(0, 200));
+}

@@ -1,0 +1,389 @@
+// The reader and importer of registry files: one small file per corner of the format imported
+// into a scratch key and read back; broken and cut files told line by line; files of the
+// registry editor and of our own writer giving the same registry back; links planted after
+// a backup receiving nothing.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "ARegistry.h"
+#include "Reg_File_Importer.h"
+#include "Reg_File_Reader.h"
+#include "RegistryFixture.h"
+#include "Registry_Link.h"
+#include "TestPaths.h"
+
+namespace {
+const std::wstring Scratch = L"Software\\HkReaderTest";
+const std::wstring Target = L"Software\\HkReaderTarget";
+const std::wstring Scratch_Name = L"HKEY_CURRENT_USER\\" + Scratch;
+
+using RegistryFixture::Snapshot;
+using RegistryFixture::Value;
+using Bytes = std::vector<BYTE>;
+
+// "K" in a file's text names the scratch key
+std::wstring Named(std::wstring text)
+{
+    for (size_t at = text.find(L"[K"); at != std::wstring::npos; at = text.find(L"[K", at + 1))
+        text.replace(at + 1, 1, Scratch_Name);
+    for (size_t at = text.find(L"[-K"); at != std::wstring::npos; at = text.find(L"[-K", at + 1))
+        text.replace(at + 2, 1, Scratch_Name);
+    return text;
+}
+
+std::string Unicode_File(const std::wstring &body)
+{
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n" + Named(body);
+    std::string bytes = "\xff\xfe";
+    bytes.append(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+std::string Ansi_File(const std::wstring &body)
+{
+    std::wstring text = L"REGEDIT4\r\n\r\n" + Named(body);
+    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
+    return bytes;
+}
+
+Bytes Text_Bytes(const std::wstring &text, bool terminated = true)
+{
+    const BYTE *start = reinterpret_cast<const BYTE *>(text.c_str());
+    return Bytes(start, start + (text.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
+}
+
+Value Sz(const std::wstring &text)
+{
+    return {REG_SZ, Text_Bytes(text)};
+}
+
+// key below the scratch key ("" for itself) -> name -> value
+struct Expected_Value {
+    std::wstring key, name;
+    Value value;
+};
+
+Snapshot Expect(const std::vector<std::wstring> &keys, const std::vector<Expected_Value> &values)
+{
+    Snapshot snapshot;
+    snapshot.exists = true;
+    snapshot.keys[L""];
+    for (const std::wstring &key : keys)
+        snapshot.keys[key];
+    for (const Expected_Value &value : values)
+        snapshot.keys[value.key][value.name] = value.value;
+    return snapshot;
+}
+
+std::string Narrow(const std::wstring &text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// equal trees, or the first keys and values that differ named
+void Expect_Same(const Snapshot &want, const Snapshot &got)
+{
+    EXPECT_EQ(want.exists, got.exists);
+    for (const auto &key : want.keys) {
+        auto there = got.keys.find(key.first);
+        if (there == got.keys.end()) {
+            ADD_FAILURE() << "missing key [" << Narrow(key.first) << "]";
+            continue;
+        }
+        for (const auto &value : key.second) {
+            auto found = there->second.find(value.first);
+            if (found == there->second.end())
+                ADD_FAILURE() << "missing [" << Narrow(key.first) << "] " << Narrow(value.first);
+            else if (!(found->second == value.second))
+                ADD_FAILURE() << "other [" << Narrow(key.first) << "] " << Narrow(value.first) << " type "
+                              << found->second.type << " size " << found->second.data.size() << " (want type "
+                              << value.second.type << " size " << value.second.data.size() << ")";
+        }
+        for (const auto &value : there->second)
+            if (!key.second.count(value.first))
+                ADD_FAILURE() << "more [" << Narrow(key.first) << "] " << Narrow(value.first);
+    }
+    for (const auto &key : got.keys)
+        if (!want.keys.count(key.first))
+            ADD_FAILURE() << "more key [" << Narrow(key.first) << "]";
+}
+
+class Reader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Target);
+    }
+    void TearDown() override
+    {
+        Registry_Link::Remove(Scratch + L"\\link");
+        Registry_Link::Remove(Class_Link);
+        Registry_Link::Remove(Machine_Link, HKEY_LOCAL_MACHINE);
+        RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, Machine_Target);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Target);
+    }
+    const std::wstring Class_Link = L"Software\\Classes\\HkReaderClass";
+    const std::wstring Machine_Link = L"SOFTWARE\\HkReaderLink";
+    const std::wstring Machine_Target = L"SOFTWARE\\HkReaderTarget";
+};
+
+struct Corner {
+    const char *name;
+    std::wstring body;
+    bool ansi;
+    std::vector<std::wstring> keys;
+    std::vector<Expected_Value> values;
+    size_t malformed;
+};
+
+TEST_F(Reader, EachCornerOfTheFormatComesBackAsWritten)
+{
+    const DWORD answer = 42;
+    const unsigned long long big = 0x8000000000000001ull;
+    const Corner corners[] = {
+        {"a plain string", L"[K]\r\n\"s\"=\"plain\"\r\n", false, {}, {{L"", L"s", Sz(L"plain")}}, 0},
+        {"escapes in name and data", L"[K]\r\n\"e\\\"q\\\\\"=\"a\\\\b\\\"c\"\r\n", false, {},
+         {{L"", L"e\"q\\", Sz(L"a\\b\"c")}}, 0},
+        {"a line break kept as an escape", L"[K]\r\n\"l\\nr\\r\"=\"x\"\r\n", false, {}, {{L"", L"l\nr\r", Sz(L"x")}}, 0},
+        {"the default value", L"[K]\r\n@=\"d\"\r\n", false, {}, {{L"", L"", Sz(L"d")}}, 0},
+        {"a dword", L"[K]\r\n\"d\"=dword:0000002a\r\n", false, {},
+         {{L"", L"d", {REG_DWORD, Bytes(reinterpret_cast<const BYTE *>(&answer), reinterpret_cast<const BYTE *>(&answer) + 4)}}},
+         0},
+        {"binary", L"[K]\r\n\"b\"=hex:01,02,ff\r\n", false, {}, {{L"", L"b", {REG_BINARY, {1, 2, 0xff}}}}, 0},
+        {"empty binary", L"[K]\r\n\"b\"=hex:\r\n", false, {}, {{L"", L"b", {REG_BINARY, {}}}}, 0},
+        {"expandable", L"[K]\r\n\"x\"=hex(2):25,00,41,00,25,00,00,00\r\n", false, {},
+         {{L"", L"x", {REG_EXPAND_SZ, {0x25, 0, 0x41, 0, 0x25, 0, 0, 0}}}}, 0},
+        {"multi-string", L"[K]\r\n\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n", false, {},
+         {{L"", L"m", {REG_MULTI_SZ, {0x61, 0, 0, 0, 0x62, 0, 0, 0, 0, 0}}}}, 0},
+        {"qword", L"[K]\r\n\"q\"=hex(b):01,00,00,00,00,00,00,80\r\n", false, {},
+         {{L"", L"q", {REG_QWORD, Bytes(reinterpret_cast<const BYTE *>(&big), reinterpret_cast<const BYTE *>(&big) + 8)}}},
+         0},
+        {"none, empty and with bytes", L"[K]\r\n\"n\"=hex(0):\r\n\"o\"=hex(0):aa\r\n", false, {},
+         {{L"", L"n", {REG_NONE, {}}}, {L"", L"o", {REG_NONE, {0xaa}}}}, 0},
+        {"a string without its NUL", L"[K]\r\n\"t\"=hex(1):61,00,62,00\r\n", false, {},
+         {{L"", L"t", {REG_SZ, Text_Bytes(L"ab", false)}}}, 0},
+        {"a type of its own", L"[K]\r\n\"r\"=hex(ffff):07\r\n", false, {}, {{L"", L"r", {0xffff, {7}}}}, 0},
+        {"a byte list over three lines", L"[K]\r\n\"c\"=hex:01,02,\\\r\n  03,04,\\\r\n  05\r\n", false, {},
+         {{L"", L"c", {REG_BINARY, {1, 2, 3, 4, 5}}}}, 0},
+        {"comments and blank lines", L"; a note\r\n\r\n[K]\r\n; another\r\n\r\n\"s\"=\"v\"\r\n  ; indented\r\n", false,
+         {}, {{L"", L"s", Sz(L"v")}}, 0},
+        {"keys made on the way", L"[K\\a\\b\\c]\r\n\"v\"=\"1\"\r\n", false, {L"a", L"a\\b", L"a\\b\\c"},
+         {{L"a\\b\\c", L"v", Sz(L"1")}}, 0},
+        {"a key and its sibling after a child", L"[K\\a\\b]\r\n\"v\"=\"1\"\r\n\r\n[K\\a]\r\n\"w\"=\"2\"\r\n\r\n[K\\c]\r\n",
+         false, {L"a", L"a\\b", L"c"}, {{L"a\\b", L"v", Sz(L"1")}, {L"a", L"w", Sz(L"2")}}, 0},
+        {"a value deleted", L"[K]\r\n\"s\"=\"v\"\r\n\"s\"=-\r\n\"gone\"=-\r\n", false, {}, {}, 0},
+        {"a key deleted", L"[K\\a\\b]\r\n\"v\"=\"1\"\r\n\r\n[-K\\a]\r\n\r\n[-K\\never]\r\n", false, {}, {}, 0},
+        {"the earlier format", L"[K]\r\n\"s\"=\"caf\u00e9\"\r\n\"x\"=hex(2):41,42,00\r\n\"d\"=dword:00000001\r\n", true, {},
+         {{L"", L"s", Sz(L"caf\u00e9")},
+          {L"", L"x", {REG_EXPAND_SZ, Text_Bytes(L"AB")}},
+          {L"", L"d", {REG_DWORD, {1, 0, 0, 0}}}},
+         0},
+        // broken lines: told, the rest of the file still imported, nothing put elsewhere
+        {"a dword that is none", L"[K]\r\n\"bad\"=dword:xyz\r\n\"ok\"=\"1\"\r\n", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
+        {"a text that does not close", L"[K]\r\n\"u\"=\"abc\r\n\"ok\"=\"1\"\r\n", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
+        {"a byte that is none", L"[K]\r\n\"h\"=hex:01,2g\r\n\"i\"=hex:01,,02\r\n", false, {}, {}, 2},
+        {"a header cut short: its values go nowhere",
+         L"[K]\r\n\"ok\"=\"1\"\r\n\r\n[HKEY_CURRENT_USER\\Softw\r\n\"after\"=\"x\"\r\n\r\n[K\\next]\r\n\"n\"=\"2\"\r\n", false,
+         {L"next"}, {{L"", L"ok", Sz(L"1")}, {L"next", L"n", Sz(L"2")}}, 1},
+        {"a value before any key", L"\"lost\"=\"x\"\r\n[K]\r\n", false, {}, {}, 1},
+        {"a line of no kind", L"[K]\r\nwhat\r\n\"ok\"=\"1\"\r\n", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
+        {"cut inside a byte list", L"[K]\r\n\"ok\"=\"1\"\r\n\"c\"=hex:01,02,\\\r\n", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
+        {"cut inside a line", L"[K]\r\n\"ok\"=\"1\"\r\n\"d\"=dword:0000", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
+    };
+    for (const Corner &corner : corners) {
+        SCOPED_TRACE(corner.name);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch, L"gone", L"x"));
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, Scratch.c_str(), L"gone");
+        const std::string file = corner.ansi ? Ansi_File(corner.body) : Unicode_File(corner.body);
+        Reg_File_Importer importer;
+        EXPECT_TRUE(importer.Import(file.data(), file.size()));
+        EXPECT_EQ(corner.malformed, importer.Malformed());
+        EXPECT_EQ(corner.malformed, importer.Left_Out());
+        EXPECT_TRUE(importer.Flush());
+        Expect_Same(Expect(corner.keys, corner.values), RegistryFixture::Take(HKEY_CURRENT_USER, Scratch));
+    }
+}
+
+TEST_F(Reader, FilesThatAreNoneOrCutAreTold)
+{
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch, L"s", L"before"));
+    // no header: nothing written at all
+    std::wstring text = Named(L"[K]\r\n\"s\"=\"after\"\r\n");
+    std::string no_header = "\xff\xfe";
+    no_header.append(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
+    Reg_File_Importer importer;
+    EXPECT_FALSE(importer.Import(no_header.data(), no_header.size()));
+    EXPECT_FALSE(importer.Import("", 0));
+    const std::string ansi_as_unicode = "\xff\xfe" "REGEDIT4\r\n";
+    EXPECT_FALSE(importer.Import(ansi_as_unicode.data(), ansi_as_unicode.size()));
+    std::wstring stored;
+    ASSERT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, Scratch, L"s", stored));
+    EXPECT_EQ(L"before", stored);
+
+    // half a character at the end: the file was cut, and says so
+    std::string cut = Unicode_File(L"[K]\r\n\"s\"=\"after\"\r\n");
+    cut.push_back('\0');
+    EXPECT_TRUE(importer.Import(cut.data(), cut.size()));
+    EXPECT_EQ(1u, importer.Malformed());
+
+    // a key of no known root, and one deeper than the registry holds: neither made
+    std::wstring deep = L"[K";
+    for (int i = 0; i < 600; ++i)
+        deep += L"\\d";
+    const std::string odd = Unicode_File(L"[HKEY_NOWHERE\\x]\r\n\"v\"=\"1\"\r\n\r\n" + deep + L"]\r\n\"v\"=\"1\"\r\n");
+    Reg_File_Importer second;
+    EXPECT_TRUE(second.Import(odd.data(), odd.size()));
+    EXPECT_EQ(2u, second.Not_Written());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch + L"\\d"));
+}
+
+// regedit /E and our own writer, each read back by the importer into an equal registry
+TEST_F(Reader, FilesOfTheEditorAndOfOurWriterGiveTheSameRegistryBack)
+{
+    const DWORD number = 7;
+    const unsigned long long wide = 0x0102030405060708ull;
+    const BYTE long_data[300] = {1, 2, 3};
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch, L"", REG_SZ, L"default", 16);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch, L"text \"quoted\" \\ back", REG_SZ, L"a \"b\" \\ c", 20);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch, L"no nul", REG_SZ, L"ab", 4);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch, L"dword", REG_DWORD, &number, 4);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch, L"qword", REG_QWORD, &wide, 8);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch, L"long", REG_BINARY, long_data, sizeof(long_data));
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch + L"\\sub\\deeper", L"expand", REG_EXPAND_SZ, L"%TEMP%\\x", 18);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch + L"\\sub", L"multi", REG_MULTI_SZ, L"a\0bc\0", 12);
+    RegistryFixture::Set(HKEY_CURRENT_USER, Scratch + L"\\sub", L"none", REG_NONE, nullptr, 0);
+    HKEY empty = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, (Scratch + L"\\empty").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &empty,
+                    nullptr);
+    RegCloseKey(empty);
+    const Snapshot before = RegistryFixture::Take(HKEY_CURRENT_USER, Scratch);
+    ASSERT_EQ(4u, before.keys.size());
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"reader-round-trip");
+
+    // the editor's own export, as an earlier backup or a user's file has it
+    const std::wstring edited = folder + L"\\edited.reg";
+    std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" /E \"" + edited + L"\" " + Scratch_Name;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    // our writer
+    const std::wstring written = folder + L"\\written.reg";
+    {
+        ARegistry registry;
+        registry.Create_Reg_File(written.c_str());
+        std::atomic<bool> run(true);
+        ASSERT_TRUE(registry.Write_Key(HKEY_CURRENT_USER, Scratch.c_str(), nullptr, nullptr, &run));
+        ASSERT_TRUE(registry.Close_Reg_File());
+    }
+    for (const std::wstring &path : {edited, written}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        const std::string file = TestPaths::Read_File(path);
+        ASSERT_FALSE(file.empty());
+
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        Reg_File_Importer importer;
+        EXPECT_TRUE(importer.Import(file.data(), file.size()));
+        EXPECT_EQ(0u, importer.Left_Out());
+        Snapshot want = before;
+        // the editor here writes a text without its NUL as a quoted text one character short
+        if (path == edited)
+            want.keys[L""][L"no nul"] = {REG_SZ, Text_Bytes(L"a")};
+        Expect_Same(want, RegistryFixture::Take(HKEY_CURRENT_USER, Scratch));
+    }
+    TestPaths::Remove_Tree(folder);
+}
+
+// A link planted after the backup, below the saved key or in its place: what the backup
+// holds for it is left out and counted, and its target gets nothing.
+TEST_F(Reader, ALinkPlantedSinceTheBackupReceivesNothing)
+{
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Target, L"mine", L"untouched"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch, L"s", L"x"));
+    ASSERT_TRUE(Registry_Link::Plant(Scratch + L"\\link", Target));
+    const Snapshot target = RegistryFixture::Take(HKEY_CURRENT_USER, Target);
+    const std::string file = Unicode_File(L"[K\\link]\r\n\"planted\"=\"1\"\r\n\r\n"
+                                          L"[K\\link\\below]\r\n\"planted\"=\"2\"\r\n\r\n"
+                                          L"[-K\\link\\sub]\r\n\r\n"
+                                          L"[K\\plain]\r\n\"kept\"=\"3\"\r\n");
+    Reg_File_Importer importer;
+    EXPECT_TRUE(importer.Import(file.data(), file.size()));
+    EXPECT_EQ(3u, importer.Links_Met());
+    EXPECT_EQ(3u, importer.Left_Out());
+    EXPECT_TRUE(RegistryFixture::Take(HKEY_CURRENT_USER, Target) == target);
+    std::wstring kept;
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, Scratch + L"\\plain", L"kept", kept));
+    EXPECT_EQ(L"3", kept);
+}
+
+// The same in the user's classes (named in full and through the merged view, as an earlier
+// version wrote them) and inside the machine's hive.
+TEST_F(Reader, ALinkInTheClassesOrTheMachinesHiveReceivesNothing)
+{
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Target, L"mine", L"untouched"));
+    ASSERT_TRUE(Registry_Link::Plant(Class_Link, Target));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_LOCAL_MACHINE, Machine_Target, L"mine", L"untouched"));
+    ASSERT_TRUE(Registry_Link::Plant_In_Machine(Machine_Link, Machine_Target));
+    const Snapshot target = RegistryFixture::Take(HKEY_CURRENT_USER, Target);
+    const Snapshot machine_target = RegistryFixture::Take(HKEY_LOCAL_MACHINE, Machine_Target);
+    const std::string file = Unicode_File(L"[HKEY_CURRENT_USER\\Software\\Classes\\HkReaderClass\\shell]\r\n"
+                                          L"@=\"planted\"\r\n\r\n"
+                                          L"[HKEY_CLASSES_ROOT\\HkReaderClass]\r\n\"planted\"=\"1\"\r\n\r\n"
+                                          L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\HkReaderLink]\r\n\"planted\"=\"2\"\r\n\r\n"
+                                          L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\HkReaderLink\\Run]\r\n\"planted\"=\"3\"\r\n");
+    Reg_File_Importer importer;
+    EXPECT_TRUE(importer.Import(file.data(), file.size()));
+    EXPECT_EQ(4u, importer.Links_Met());
+    EXPECT_TRUE(importer.Classes_Left_Out().empty());
+    EXPECT_TRUE(RegistryFixture::Take(HKEY_CURRENT_USER, Target) == target);
+    EXPECT_TRUE(RegistryFixture::Take(HKEY_LOCAL_MACHINE, Machine_Target) == machine_target);
+}
+
+// Sections of the merged view: the user's copy, or nothing above, takes them; the machine's
+// copy alone leaves them out; a deletion never goes through; a name far deeper than the
+// registry holds is refused without a crash.
+TEST_F(Reader, ClassesOfTheMergedViewGoToTheUsersCopyOrStayOut)
+{
+    const std::wstring user = L"Software\\Classes\\HkReaderUser";
+    const std::wstring machine = L"SOFTWARE\\Classes\\HkReaderMachine";
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, user, L"mine", L"1"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_LOCAL_MACHINE, machine, L"theirs", L"1"));
+    std::wstring deep = L"[HKEY_CLASSES_ROOT\\HkReaderDeep";
+    for (int i = 0; i < 10000; ++i)
+        deep += L"\\a";
+    const std::string file = Unicode_File(L"[HKEY_CLASSES_ROOT\\HkReaderUser\\shell]\r\n@=\"u\"\r\n\r\n"
+                                          L"[HKEY_CLASSES_ROOT\\HkReaderNew]\r\n@=\"n\"\r\n\r\n"
+                                          L"[HKEY_CLASSES_ROOT\\HkReaderMachine\\shell]\r\n@=\"m\"\r\n\r\n"
+                                          L"[-HKEY_CLASSES_ROOT\\HkReaderUser]\r\n\r\n" +
+                                          deep + L"]\r\n@=\"d\"\r\n");
+    Reg_File_Importer importer;
+    EXPECT_TRUE(importer.Import(file.data(), file.size()));
+    std::wstring text;
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, user + L"\\shell", nullptr, text));
+    EXPECT_EQ(L"u", text);
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, L"Software\\Classes\\HkReaderNew", nullptr, text));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine + L"\\shell"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes\\HkReaderMachine"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\HkReaderNew"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes\\HkReaderDeep"));
+    ASSERT_EQ(2u, importer.Classes_Left_Out().size());
+    EXPECT_EQ(L"HKEY_CLASSES_ROOT\\HkReaderMachine\\shell", importer.Classes_Left_Out()[0]);
+    EXPECT_EQ(1u, importer.Not_Written());
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, user);
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, L"Software\\Classes\\HkReaderNew");
+    RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, machine);
+}
+}
