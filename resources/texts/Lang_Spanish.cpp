@@ -578,6 +578,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
     {1940, L"No hay ningún punto de restauración en la lista: Restaurar sistema no tiene ninguno en este equipo, o no está disponible. Haga clic en “Crear punto de restauración” para crear uno.", 0, 0, 0, 0},
     {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
+    {1950, L"%s: no se pudo crear el archivo de copia de seguridad, o no se pudo reemplazar un archivo antiguo con ese nombre.", 0, 0, 0, 0},
+    {1951, L"%s: no se pudo leer una clave o un valor del subárbol, así que el archivo no lo contendría por completo.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

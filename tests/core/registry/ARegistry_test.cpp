@@ -45,7 +45,7 @@ std::vector<BYTE> Text_Bytes(const std::wstring &text, bool terminator)
 
 std::wstring Line(const std::wstring &name, DWORD type, const std::vector<BYTE> &data)
 {
-    return ARegistry::Format_Value_Line(name.c_str(), name.size(), type, data.data(), static_cast<DWORD>(data.size()));
+    return Reg_File_Writer::Format_Value_Line(name.c_str(), name.size(), type, data.data(), static_cast<DWORD>(data.size()));
 }
 
 std::wstring Hex_List(const std::vector<BYTE> &bytes, size_t first, size_t count)
@@ -349,7 +349,7 @@ TEST_F(Registry, WriteKeyWithSubkeyNameAndOpenKey)
     EXPECT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, L"", (path + L"\\child").c_str(), nullptr, nullptr));
     registry->Close_Reg_File();
     std::wstring section = L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\child]\r\n\"v\"=\"1\"\r\n";
-    EXPECT_EQ(File_Text(file), std::wstring(ARegistry::Header_Text()) + section + section);
+    EXPECT_EQ(File_Text(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section);
 }
 
 TEST_F(Registry, FailedWritesMakeTheExportReportFailure)
@@ -464,7 +464,7 @@ TEST_F(Registry, RoundTripThroughTheRegistryEditor)
 TEST_F(Registry, ValueNamesWithLineBreaksComeBackUnchanged)
 {
     // each on a line of its own: a raw break would split the value's line
-    EXPECT_EQ(ARegistry::Format_Value_Line(L"a\nb\rc", 5, REG_DWORD,
+    EXPECT_EQ(Reg_File_Writer::Format_Value_Line(L"a\nb\rc", 5, REG_DWORD,
                                            reinterpret_cast<const BYTE *>("\1\0\0\0"), 4),
               L"\"a\\nb\\rc\"=dword:00000001\r\n");
     const wchar_t *names[] = {L"line\nbreak", L"carriage\r\nreturn", L"\nleading", L"quote\"and\\back\n"};
@@ -880,10 +880,10 @@ TEST_F(Registry, HiveExportAndImport)
     auto add = [&](const std::wstring &text) {
         file_text.append(reinterpret_cast<const char *>(text.data()), text.size() * 2);
     };
-    add(std::wstring(ARegistry::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\hive]\r\n\"h\"=dword:00000002\r\n");
+    add(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\hive]\r\n\"h\"=dword:00000002\r\n");
     ASSERT_TRUE(TestPaths::Write_File(backup + L"\\HKEY_CURRENT_USER.reg", file_text));
     file_text = "\xff\xfe";
-    add(std::wstring(ARegistry::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\auto]\r\n\"a\"=\"x\"\r\n");
+    add(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\auto]\r\n\"a\"=\"x\"\r\n");
     ASSERT_TRUE(TestPaths::Write_File(backup + L"\\Automatic.reg", file_text));
     owner.progress.clear();
     EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, backup.c_str(), &run), 0);
