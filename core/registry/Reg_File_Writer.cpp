@@ -205,6 +205,12 @@ void Reg_File_Writer::Log_Link(HKEY root)
         (path.empty() ? L"" : L"\\") + path);
 }
 
+void Reg_File_Writer::Log_Unread(HKEY root, const wchar_t *what, LONG error)
+{
+    Log(std::wstring(L"Not read, error ") + std::to_wstring(error) + L", " + what + L" of " +
+        AKey_Descr::Hive_Name(root) + (path.empty() ? L"" : L"\\") + path);
+}
+
 std::wstring Reg_File_Writer::Escape_Text(const wchar_t *text, size_t length)
 {
     std::wstring escaped;
@@ -332,8 +338,18 @@ bool Reg_File_Writer::Write_Section(HKEY root, HKEY key, DWORD &subkeys, bool &i
     is_link = false;
     subkeys = 0;
     DWORD values = 0, longest_name = 0, largest = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, &longest_name,
-                         &largest, nullptr, nullptr) != ERROR_SUCCESS) {
+    LONG asked = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, &longest_name,
+                                  &largest, nullptr, nullptr);
+    if (asked == ERROR_INVALID_HANDLE) {
+        // A key that opens and then answers as no key: one the system makes up as it is
+        // read, not one the registry keeps (Wine's performance texts, Perflib\009). The
+        // registry editor writes it as an empty section, and so does this.
+        subkeys = 0;
+        Log(L"Written as an empty key, the system serves it itself: " + Header(root).substr(2));
+        return Put(Header(root));
+    }
+    if (asked != ERROR_SUCCESS) {
+        Log_Unread(root, L"the key", asked);
         subkeys = 0;
         return false;
     }
@@ -366,6 +382,7 @@ bool Reg_File_Writer::Write_Section(HKEY root, HKEY key, DWORD &subkeys, bool &i
             break;
         if (result != ERROR_SUCCESS) {
             // the value is not in the file: the tree is incomplete, whatever follows
+            Log_Unread(root, L"a value", result);
             complete = false;
             continue;
         }
@@ -413,6 +430,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
         }
         if (result != ERROR_SUCCESS) {
             // there, but what it holds cannot be read
+            Log_Unread(root, L"the key", result);
             Put(Header(root));
             return false;
         }
@@ -471,6 +489,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
             continue; // gone since it was listed
         if (result != ERROR_SUCCESS) {
             // it is there, but what it holds is not in the file
+            Log_Unread(root, L"the key", result);
             Put(Header(root));
             complete = false;
             continue;

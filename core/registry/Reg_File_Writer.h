@@ -70,6 +70,7 @@ private:
     bool Drain();
     void Fail(DWORD error);
     void Log_Link(HKEY root);
+    void Log_Unread(HKEY root, const wchar_t *what, LONG error);
 
     HANDLE file;
     bool failed;

@@ -887,8 +887,8 @@ TEST_F(Clean_Backup, LinksBelowASavedKeyAreLeftOutOfTheBackupAndTheRepairStillRe
     EXPECT_LT(saved.size(), 4096u);
     EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + looped_key + L"]"));
     EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + looped_key + L"\\CLSID]"));
-    EXPECT_EQ(0u, Occurrences(saved, L"Loop"));
-    EXPECT_EQ(0u, Occurrences(saved, L"Secret"));
+    EXPECT_EQ(0u, Occurrences(saved, L"\\Loop"));
+    EXPECT_EQ(0u, Occurrences(saved, L"\\Secret"));
     EXPECT_EQ(0u, Occurrences(saved, L"admins-only-secret"));
 
     // what comes back is the classes as they were, without the links

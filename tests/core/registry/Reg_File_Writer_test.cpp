@@ -199,7 +199,8 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ARegistry registry;
     std::atomic<bool> run(true);
-    ASSERT_EQ(0, registry.Export_Hives(window, HIVE_BIT_CURRENT_USER | HIVE_BIT_CLASSES_ROOT, folder.c_str(), &run));
+    ASSERT_EQ(0, registry.Export_Hives(window, HIVE_BIT_CURRENT_USER | HIVE_BIT_CLASSES_ROOT | HIVE_BIT_LOCAL_MACHINE,
+                                       folder.c_str(), &run));
     EXPECT_EQ(HIVE_FAILURE_NONE, registry.Export_Failure(HIVE_BIT_CURRENT_USER));
     DestroyWindow(window);
     const std::wstring ours = File_Text(folder + L"\\HKEY_CURRENT_USER.reg");
@@ -210,6 +211,16 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
     EXPECT_EQ(Headers(theirs), Headers(ours));
     const std::wstring last = L"\r\n[HKEY_CURRENT_USER\\" + Last + L"]\r\n\"a\"=\"first\"\r\n\"b\"=dword:00000007\r\n\"c\"=hex:ab,";
     EXPECT_NE(std::wstring::npos, ours.find(last));
+
+    // the machine's hive, whose links (Wine keeps some below Wow6432Node) the editor follows
+    // and the writer leaves out: every key of the writer's is one of the editor's
+    const std::wstring machine_file = folder + L"\\editor machine.reg";
+    ASSERT_TRUE(Run_Registry_Editor(L"/E \"" + machine_file + L"\" HKEY_LOCAL_MACHINE"));
+    const std::set<std::wstring> machine_theirs = Headers(File_Text(machine_file));
+    const std::set<std::wstring> machine_ours = Headers(File_Text(folder + L"\\HKEY_LOCAL_MACHINE.reg"));
+    EXPECT_GT(machine_ours.size(), 1000u);
+    for (const std::wstring &header : machine_ours)
+        EXPECT_TRUE(machine_theirs.count(header)) << testing::PrintToString(header);
 
     // the classes file keeps its name and holds the machine's classes
     const std::wstring classes = File_Text(folder + L"\\HKEY_CLASSES_ROOT.reg");
