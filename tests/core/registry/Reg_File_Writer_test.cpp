@@ -20,6 +20,7 @@
 namespace {
 const std::wstring Saved = L"Software\\HkWriterTest";
 const std::wstring Machine_Secret = L"SOFTWARE\\HkWriterTestSecret";
+const std::wstring Machine_Saved = L"SOFTWARE\\HkWriterTestMachine";
 // sorts after every other key of the user's hive, so it is the one written last
 const std::wstring Last = L"~HkWriterLast";
 
@@ -73,6 +74,11 @@ protected:
     void SetUp() override
     {
         folder = TestPaths::Make_Scratch_Folder(L"reg-file-writer");
+        // the links of a run that ended before its clean-up, as themselves: a walk that
+        // follows them would never end
+        for (const std::wstring &link : {Saved + L"\\a\\Loop", Saved + L"\\Secret", Saved + L"Link"})
+            Registry_Link::Remove(link);
+        Registry_Link::Remove(Machine_Saved + L"\\Run", HKEY_LOCAL_MACHINE);
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Saved);
         ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Saved, L"top", L"kept"));
         ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Saved + L"\\a", L"inner", L"kept too"));
@@ -147,7 +153,7 @@ TEST_F(Writer, ASavedKeyThatIsALinkOrLiesBehindOneWritesNothing)
 
 TEST_F(Writer, ALinkInsideTheMachinesHiveIsLeftOut)
 {
-    const std::wstring machine_saved = L"SOFTWARE\\HkWriterTestMachine";
+    const std::wstring &machine_saved = Machine_Saved;
     ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_saved, L"own", L"1"));
     ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, Machine_Secret, L"Password", L"admins-only-secret"));
     machine_links = {machine_saved + L"\\Run"};
