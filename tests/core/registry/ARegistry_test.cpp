@@ -282,21 +282,6 @@ protected:
                         &empty, nullptr);
         RegCloseKey(empty);
     }
-    bool Run_Registry_Editor(const std::wstring &arguments)
-    {
-        std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" " + arguments;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-            return false;
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 1;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code == 0;
-    }
     std::wstring path, folder;
 };
 
@@ -435,7 +420,7 @@ TEST_F(Registry, RoundTripThroughTheRegistryEditor)
 
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
     ASSERT_FALSE(RegistryFixture::Take(HKEY_CURRENT_USER, path).exists);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\""));
     Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
     ASSERT_TRUE(after.exists);
     for (const auto &key : before.keys) {
@@ -478,7 +463,7 @@ TEST_F(Registry, ValueNamesWithLineBreaksComeBackUnchanged)
     ASSERT_TRUE(registry->Close_Reg_File());
 
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\""));
     Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
     ASSERT_TRUE(after.exists);
     const auto &values = after.keys.at(L"");
@@ -513,7 +498,7 @@ TEST_F(Registry, KeysNamedWithLineBreaksAreLeftOutAndMakeTheExportIncomplete)
 
     // what the file holds comes back where it was
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\""));
     Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
     ASSERT_TRUE(after.exists);
     EXPECT_EQ(before.keys.at(L""), after.keys.at(L""));
@@ -530,7 +515,7 @@ TEST_F(Registry, SameTextAsTheRegistryEditor)
     registry->Create_Reg_File(ours.c_str());
     ASSERT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, path.c_str(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(registry->Close_Reg_File());
-    ASSERT_TRUE(Run_Registry_Editor(L"/E \"" + theirs + L"\" \"HKEY_CURRENT_USER\\" + path + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs + L"\" \"HKEY_CURRENT_USER\\" + path + L"\""));
     // Line wrapping of byte lists is pinned by the format table; Wine's editor wraps its
     // first line one byte later, so lines are compared with their continuations joined.
     std::vector<std::wstring> our_lines = Logical_Lines(File_Text(ours));

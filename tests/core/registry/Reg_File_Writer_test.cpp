@@ -53,22 +53,6 @@ size_t Occurrences(const std::wstring &text, const std::wstring &part)
     return count;
 }
 
-bool Run_Registry_Editor(const std::wstring &arguments)
-{
-    std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
-}
-
 class Writer : public testing::Test {
 protected:
     void SetUp() override
@@ -211,7 +195,7 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
     DestroyWindow(window);
     const std::wstring ours = File_Text(folder + L"\\HKEY_CURRENT_USER.reg");
     const std::wstring theirs_file = folder + L"\\editor.reg";
-    ASSERT_TRUE(Run_Registry_Editor(L"/E \"" + theirs_file + L"\" HKEY_CURRENT_USER"));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs_file + L"\" HKEY_CURRENT_USER"));
     const std::wstring theirs = File_Text(theirs_file);
     EXPECT_EQ(0u, ours.find(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER]\r\n"));
     EXPECT_EQ(Headers(theirs), Headers(ours));
@@ -221,7 +205,7 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
     // the machine's hive, whose links (Wine keeps some below Wow6432Node) the editor follows
     // and the writer leaves out: every key of the writer's is one of the editor's
     const std::wstring machine_file = folder + L"\\editor machine.reg";
-    ASSERT_TRUE(Run_Registry_Editor(L"/E \"" + machine_file + L"\" HKEY_LOCAL_MACHINE"));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + machine_file + L"\" HKEY_LOCAL_MACHINE"));
     const std::set<std::wstring> machine_theirs = Headers(File_Text(machine_file));
     const std::set<std::wstring> machine_ours = Headers(File_Text(folder + L"\\HKEY_LOCAL_MACHINE.reg"));
     EXPECT_GT(machine_ours.size(), 1000u);
@@ -281,7 +265,7 @@ TEST_F(Writer, TheRegistryEditorImportsWhatTheWriterWrote)
     Write(HKEY_CURRENT_USER, Saved, whole);
     ASSERT_TRUE(whole);
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Saved);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + folder + L"\\tree.reg\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + folder + L"\\tree.reg\""));
     const RegistryFixture::Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, Saved);
     EXPECT_EQ(before.keys, after.keys);
 }
