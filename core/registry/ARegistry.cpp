@@ -18,10 +18,6 @@
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
-#include "Child_Start.h"
-#include "Hive_Export_Check.h"
-#include "Kernel_Handle.h"
-#include "Private_Temp_Folder.h"
 #include "Product_Settings.h"
 #include "Registry_Key.h"
 
@@ -34,8 +30,7 @@ const DWORD DATA_BUFFER_BYTES = 32767;
 } // namespace
 
 ARegistry::ARegistry(ACall_Back *owner)
-    : error_flag(false), file(nullptr), header(Header_Text()), keys_begun(0), values_written(0),
-      keys_at_last_notice(0), values_at_last_notice(0), owner(owner), value_name_length(0), large_data_buffer(nullptr), progress(0), file_error(false)
+    : error_flag(false), owner(owner), value_name_length(0), large_data_buffer(nullptr), progress(0)
 {
     value_name_buffer[0] = 0;
     data_buffer[0] = 0;
@@ -329,52 +324,6 @@ std::wstring ARegistry::Registry_Editor_Path()
     return path + L"regedit.exe";
 }
 
-// A file (not a folder) with something in it: what an export must leave behind and an
-// import needs.
-static bool Is_Written_File(const std::wstring &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return false;
-    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
-}
-
-// Under this much free space the volume counts as full: the editor ran out of room.
-static const ULONGLONG Full_Volume_Bytes = 1024 * 1024;
-
-static bool Volume_Is_Full(const std::wstring &path)
-{
-    std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
-    ULARGE_INTEGER free_bytes;
-    return GetDiskFreeSpaceExW(folder.c_str(), &free_bytes, nullptr, nullptr) &&
-           free_bytes.QuadPart < Full_Volume_Bytes;
-}
-
-int ARegistry::Check_Export(const std::wstring &path, HKEY root, const wchar_t *hive_name)
-{
-    // written for the flush only; never through a link in the file's place
-    Kernel_Handle written(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!written)
-        return HIVE_FAILURE_NOT_WRITTEN;
-    BY_HANDLE_FILE_INFORMATION information;
-    int failure = HIVE_FAILURE_NOT_WRITTEN;
-    if (GetFileInformationByHandle(written.Get(), &information) &&
-        !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-        switch (Hive_Export_Check::Check(written.Get(), root, hive_name)) {
-        case Hive_Export_Check::Verdict::Whole:
-            failure = FlushFileBuffers(written.Get()) ? HIVE_FAILURE_NONE : HIVE_FAILURE_NOT_WRITTEN;
-            break;
-        case Hive_Export_Check::Verdict::Cut:
-            failure = HIVE_FAILURE_CUT;
-            break;
-        default:
-            break;
-        }
-    }
-    return failure;
-}
-
 int ARegistry::Export_Failure(int hive_bit) const
 {
     for (int i = 0; i < 5; ++i) {
@@ -384,34 +333,6 @@ int ARegistry::Export_Failure(int hive_bit) const
     return HIVE_FAILURE_NONE;
 }
 
-ARegistry::Editor_Result ARegistry::Run_Registry_Editor(const std::wstring &arguments)
-{
-    std::wstring program = Registry_Editor_Path();
-    if (program.empty())
-        return EDITOR_NOT_STARTED;
-    std::wstring command = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup;
-    std::memset(&startup, 0, sizeof(startup));
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process;
-    std::memset(&process, 0, sizeof(process));
-    // in its own folder, with the machine's PATH and a TEMP only administrators write
-    std::wstring temp_folder;
-    if (!Make_Protected_Folder(temp_folder))
-        return EDITOR_NOT_STARTED;
-    if (!Child_Start::Start(program, command, 0, temp_folder, startup, process)) {
-        Remove_Protected_Folder(temp_folder);
-        return EDITOR_NOT_STARTED;
-    }
-    Kernel_Handle editor(process.hProcess), editor_thread(process.hThread);
-    WaitForSingleObject(editor.Get(), INFINITE);
-    DWORD exit_code = 1;
-    bool exited = GetExitCodeProcess(editor.Get(), &exit_code) != 0;
-    editor.Close();
-    Remove_Protected_Folder(temp_folder);
-    return exited && exit_code == 0 ? EDITOR_SUCCESS : EDITOR_ERROR_EXIT;
-}
-
 int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
 {
     // The classes file keeps its name but holds the machine's classes alone: the merged view
@@ -419,15 +340,13 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     static const struct {
         int bit;
         const wchar_t *name;
-        const wchar_t *exported;
         HKEY root;
         const wchar_t *below; // the key of root the file holds, "" for root itself
-    } hives[5] = {{HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes",
-                   HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes"},
-                  {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER", L"HKEY_CURRENT_USER", HKEY_CURRENT_USER, L""},
-                  {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, L""},
-                  {HIVE_BIT_USERS, L"HKEY_USERS", L"HKEY_USERS", HKEY_USERS, L""},
-                  {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, L""}};
+    } hives[5] = {{HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes"},
+                  {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER", HKEY_CURRENT_USER, L""},
+                  {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, L""},
+                  {HIVE_BIT_USERS, L"HKEY_USERS", HKEY_USERS, L""},
+                  {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, L""}};
     for (int &failure : export_failures)
         failure = HIVE_FAILURE_NONE;
 
@@ -440,23 +359,10 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     float done = 0;
     int failed = 0;
 
-    auto one_file = [&](int image_bit, const std::wstring &file_name, const wchar_t *hive_name, HKEY root,
+    auto one_file = [&](int image_bit, const std::wstring &file_name, HKEY root, const wchar_t *below,
                         int *failure) -> bool {
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
-        std::wstring path = base + L"\\" + file_name;
-        // an old file of the same name must not pass for the new export
-        Checked_Removal::Outcome removed = Checked_Removal::Remove(path, Checked_Removal::Kind::File, false);
-        bool cleared = removed == Checked_Removal::Outcome::Removed || removed == Checked_Removal::Outcome::Missing;
-        *failure = HIVE_FAILURE_NO_FILE;
-        if (cleared) {
-            // the editor may answer success on a full volume with the file cut short
-            if (Run_Registry_Editor(L"/E \"" + path + L"\" " + hive_name) != EDITOR_SUCCESS)
-                *failure = HIVE_FAILURE_EDITOR;
-            else if (Is_Written_File(path))
-                *failure = Check_Export(path, root, hive_name);
-            if ((*failure == HIVE_FAILURE_NO_FILE || *failure == HIVE_FAILURE_CUT) && Volume_Is_Full(path))
-                *failure = HIVE_FAILURE_DISK_FULL;
-        }
+        *failure = Export_Hive(base + L"\\" + file_name, root, below, run);
         const bool ok = *failure == HIVE_FAILURE_NONE;
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;
@@ -464,14 +370,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
 
     for (int i = 0; i < 5; ++i) {
         if ((hive_bits & hives[i].bit) && (!run || run->load())) {
-            Registry_Key below;
-            HKEY root = hives[i].root;
-            if (*hives[i].below)
-                root = RegOpenKeyExW(hives[i].root, hives[i].below, 0, KEY_READ, below.Receive()) == ERROR_SUCCESS
-                           ? below.Get()
-                           : nullptr;
-            const bool ok = one_file(hives[i].bit, std::wstring(hives[i].name) + L".reg",
-                                     hives[i].exported, root, &export_failures[i]);
+            const bool ok = one_file(hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].root,
+                                     hives[i].below, &export_failures[i]);
             if (!ok)
                 failed |= hives[i].bit;
             done += 0.2f;

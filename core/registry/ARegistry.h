@@ -1,8 +1,7 @@
 #pragma once
-// The registry accessor: value readers and writers, the enumerations into
-// raw records, the writer of registry export files ("Windows Registry Editor Version
-// 5.00", UTF-16LE), the hive export through the Windows registry editor, and the import of
-// a backup's files (Reg_File_Importer).
+// The registry accessor: value readers and writers, the enumerations into raw records, the
+// export file of the automatic backup and the hive files of a full backup (both written by
+// Reg_File_Writer), and the import of a backup's files (Reg_File_Importer).
 
 #include <windows.h>
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "AString.h"
 #include "ACall_Back.h"
 #include "Product_Settings.h"
+#include "Reg_File_Writer.h"
 
 class AKey_Descr_Common;
 class Reg_File_Importer;
@@ -34,17 +34,18 @@ enum ARegistry_Hive_State {
     HIVE_STATE_RESET = 0,
     HIVE_STATE_WORKING = 1,
     HIVE_STATE_DONE = 2,
-    HIVE_STATE_FAILED = 3 // not exported whole, or its file could not be read or imported
+    HIVE_STATE_FAILED = 3 // its file was not written whole, or could not be read or imported
 };
 
 // Why a hive was not exported (ARegistry::Export_Failure).
 enum ARegistry_Hive_Failure {
     HIVE_FAILURE_NONE = 0,
     HIVE_FAILURE_EDITOR = 1,    // the registry editor did not start or ended with an error
-    HIVE_FAILURE_NO_FILE = 2,   // an old file could not be cleared, or the editor left none
+    HIVE_FAILURE_NO_FILE = 2,   // the file could not be created, or an old one not cleared
     HIVE_FAILURE_CUT = 3,       // the file ends before the hive's last key: it is incomplete
-    HIVE_FAILURE_DISK_FULL = 4, // as either of the last two, with the volume full
-    HIVE_FAILURE_NOT_WRITTEN = 5 // the file could not be read back or put on the disk
+    HIVE_FAILURE_DISK_FULL = 4, // a write into the file failed for want of room
+    HIVE_FAILURE_NOT_WRITTEN = 5, // a write into the file, or its flush to the disk, failed
+    HIVE_FAILURE_UNREADABLE = 6 // a key or value of the hive could not be read
 };
 
 class ARegistry {
@@ -64,29 +65,30 @@ public:
     bool Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list);
     bool Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list);
 
-    // The export file. Create_Reg_File throws AException 12 (cannot create) or 13 (mark
-    // or header not written), with the path as text.
+    // The export file (Reg_File_Writer). Create_Reg_File throws AException 12 (cannot create)
+    // or 13 (mark or header not written), with the path as text.
     void Create_Reg_File(const wchar_t *path);
-    // False when a write into the file failed since it was created, or closing failed.
+    // False when a write into the file failed since it was created, or the flush or close did.
     bool Close_Reg_File();
-    bool Is_File_Open() const { return file != nullptr; }
+    bool Is_File_Open() const { return writer.Is_Open(); }
     // True when a write into the current (or last) export file failed.
-    bool File_Write_Failed() const { return file_error; }
+    bool File_Write_Failed() const { return writer.Write_Failed(); }
     // The system's error of the export file's last failed create, write or close (0: none).
-    DWORD File_Error_Code() const { return file_error_code; }
+    DWORD File_Error_Code() const { return writer.Write_Error(); }
 
-    // Writes a key with all its values and subkeys to the open export file. True when the
-    // whole tree went into the file: false when a value could not be read, a subkey that
-    // exists could not be opened, a key's name holds a line break (the file cannot name
-    // it; that key is left out), or a write failed (the clean must then repair nothing
-    // under it). Throws AException 22 (run flag cleared; the file is closed) and 5
-    // (subkey enumeration failed).
+    // Writes a key with all its values and subkeys to the open export file, every key opened
+    // as itself (a link is left out, never followed). True when the whole tree went into the
+    // file: false when a value could not be read, a subkey that exists could not be opened, a
+    // key's name holds a line break (the file cannot name it; that key is left out), or a
+    // write failed (the clean must then repair nothing under it). Throws AException 22 (run
+    // flag cleared; the file is closed) and 5 (subkey enumeration failed).
     bool Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *subkey_name, HKEY open_key,
                    std::atomic<bool> *run);
 
-    // Hive files through the registry editor of the Windows folder. Each returns the bits
-    // of the selected hives that failed (0 when everything selected was done). An exported
-    // hive counts only when its file holds the whole hive and is flushed to the disk.
+    // Hive files: written by Reg_File_Writer, imported through the registry editor of the
+    // Windows folder. Each returns the bits of the selected hives that failed (0 when
+    // everything selected was done). An exported hive counts only when every key and value
+    // of it went into its file and the file is on the disk.
     int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
     // Why the hive of the bit failed in the last Export_Hives (HIVE_FAILURE_NONE if it did not).
     int Export_Failure(int hive_bit) const;
@@ -102,56 +104,31 @@ public:
 
     // Set once a write into an export file failed; never cleared.
     bool Had_Write_Error() const { return error_flag; }
-    int Keys_Begun() const { return keys_begun; }
-    int Values_Written() const { return values_written; }
+    int Keys_Begun() const { return writer.Keys_Begun(); }
+    int Values_Written() const { return writer.Values_Written(); }
 
-    // The text after "=" of one value line, with the byte-list wrapping that starts at
-    // column start_column: exposed so the format can be tested on its own.
-    static std::wstring Format_Value(DWORD type, const BYTE *data, DWORD size, size_t start_column);
-    // The whole line of one value: name part, data part, CR LF (empty name: "@=").
-    static std::wstring Format_Value_Line(const wchar_t *name, size_t name_length, DWORD type, const BYTE *data,
-                                          DWORD size);
-    static std::wstring Escape_Text(const wchar_t *text, size_t length);
-
-    static const wchar_t *Header_Text() { return L"Windows Registry Editor Version 5.00\r\n"; }
     // "C:\windows\regedit.exe" (the Windows folder's registry editor)
     static std::wstring Registry_Editor_Path();
 
 private:
-    bool Write_Key_Header(HKEY root, const wchar_t *path, size_t path_length);
-    bool Write_Value(const wchar_t *name, size_t name_length, DWORD type, const BYTE *data, DWORD size);
-    static void Format_Hex(std::wstring &line, const BYTE *data, DWORD size);
-    bool Write(const void *bytes, DWORD count);
     // one value of an open key into the data buffer or the large-data buffer
     LONG Read_Indexed_Value(HKEY key, DWORD index, DWORD &name_length, DWORD &type, BYTE *&data, DWORD &size);
     void Free_Large_Data();
-    bool Write_Tree(HKEY root, std::wstring &path, HKEY key, std::atomic<bool> *run, HKEY opened_here);
-    // how a run of the registry editor ended
-    enum Editor_Result { EDITOR_NOT_STARTED, EDITOR_ERROR_EXIT, EDITOR_SUCCESS };
-    Editor_Result Run_Registry_Editor(const std::wstring &arguments);
     int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
 
-    // the file of one hive that the editor wrote: whole and on the disk, or why not
-    static int Check_Export(const std::wstring &path, HKEY root, const wchar_t *hive_name);
+    // one hive's file (root\below, below "" for the whole root) written whole and put on
+    // the disk: HIVE_FAILURE_NONE, or why not; a file that is not whole is removed
+    static int Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run);
 
     bool error_flag;
     int export_failures[5] = {};
-    HANDLE file;
-    AString header;
-    int keys_begun;
-    int values_written;
-    int keys_at_last_notice;
-    int values_at_last_notice;
+    Reg_File_Writer writer; // the export file of Create_Reg_File and Write_Key
     ACall_Back *owner;
-    // (value lines are formatted into growable strings, so no fixed line buffer or
-    // long-line buffer is needed)
     DWORD value_name_length;
     BYTE *large_data_buffer; // a value too big for the data buffer, freed after that value
     wchar_t value_name_buffer[16384];
     alignas(8) BYTE data_buffer[32767 + 1];
     float progress;
-    bool file_error; // a write into the current export file failed
-    DWORD file_error_code = 0;
 };
 
 // Free functions on an already open key.

@@ -1,6 +1,6 @@
 #pragma once
 // What the registry accessor's own files share: the name limit and the text of value data;
-// private to ARegistry.cpp and ARegistry_Reg_File.cpp.
+// private to ARegistry.cpp.
 
 #include <windows.h>
 #include <cstring>

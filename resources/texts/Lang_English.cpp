@@ -580,6 +580,8 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1925, L"The scheduled scan could not be saved, so it will not run. Make sure the Task Scheduler service is running, then choose the schedule again.", 0, 0, 0, 0},
     {1940, L"No restore point is listed: System Restore has none on this computer, or it is not available. Click “Create Restore Point” to make one.", 0, 0, 0, 0},
     {1941, L"The report of this scan could not be saved, so the report history will not list it. There may be no free space left on the drive.", 0, 0, 0, 0},
+    {1950, L"%s: the backup file could not be created, or an old file of that name could not be replaced.", 0, 0, 0, 0},
+    {1951, L"%s: a key or value of the hive could not be read, so the file would not hold all of it.", 0, 0, 0, 0},
     {1960, L"The restore ended, but %s keys, values or lines of the backup were not written: a link stood in their way, a line could not be read, or the write was refused. The program log names them.", 0, 0, 0, 0},
     {1990, L"The update ended, but the program is not in %s: the earlier version's uninstaller may have removed it. Run the setup of the new version again.", 0, 0, 0, 0},
     {2010, L"Choose the folder where the backups are kept.", 0, 0, 0, 0},

@@ -579,6 +579,8 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1925, L"L’analyse planifiée n’a pas pu être enregistrée : elle ne s’exécutera pas. Vérifiez que le service Planificateur de tâches est démarré, puis choisissez à nouveau la planification.", 0, 0, 0, 0},
     {1940, L"Aucun point de restauration n’est listé : la Restauration du système n’en a aucun sur cet ordinateur, ou elle n’est pas disponible. Cliquez sur « Créer un point de restauration » pour en créer un.", 0, 0, 0, 0},
     {1941, L"Le rapport de cette analyse n’a pas pu être enregistré : l’historique des rapports ne l’affichera pas. Il n’y a peut-être plus d’espace libre sur le disque.", 0, 0, 0, 0},
+    {1950, L"%s : le fichier de sauvegarde n’a pas pu être créé, ou un ancien fichier du même nom n’a pas pu être remplacé.", 0, 0, 0, 0},
+    {1951, L"%s : une clé ou une valeur de la ruche n’a pas pu être lue, le fichier ne la contiendrait donc pas entièrement.", 0, 0, 0, 0},
     {1960, L"La restauration est terminée, mais %s clés, valeurs ou lignes de la sauvegarde n’ont pas été écrites : un lien était sur leur chemin, une ligne était illisible, ou l’écriture a été refusée. Le journal du programme les nomme.", 0, 0, 0, 0},
     {1990, L"La mise à jour est terminée, mais le programme n’est pas dans %s : le programme de désinstallation de l’ancienne version l’a peut-être supprimé. Relancez l’installation de la nouvelle version.", 0, 0, 0, 0},
     {2010, L"Choisissez le dossier où conserver les sauvegardes.", 0, 0, 0, 0},

@@ -579,6 +579,8 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1925, L"Die geplante Überprüfung konnte nicht gespeichert werden und wird daher nicht ausgeführt. Stellen Sie sicher, dass der Dienst Aufgabenplanung läuft, und wählen Sie den Zeitplan dann erneut.", 0, 0, 0, 0},
     {1940, L"Es ist kein Wiederherstellungspunkt aufgeführt: Die Systemwiederherstellung hat auf diesem Computer keinen, oder sie ist nicht verfügbar. Klicken Sie auf „Wiederherstellungspunkt erstellen“, um einen zu erstellen.", 0, 0, 0, 0},
     {1941, L"Der Bericht dieser Überprüfung konnte nicht gespeichert werden und erscheint daher nicht im Berichtverlauf. Möglicherweise ist auf dem Laufwerk kein freier Speicherplatz mehr vorhanden.", 0, 0, 0, 0},
+    {1950, L"%s: Die Sicherungsdatei konnte nicht angelegt werden, oder eine alte Datei dieses Namens konnte nicht ersetzt werden.", 0, 0, 0, 0},
+    {1951, L"%s: Ein Schlüssel oder Wert der Struktur konnte nicht gelesen werden, die Datei enthielte sie also nicht vollständig.", 0, 0, 0, 0},
     {1960, L"Die Wiederherstellung ist beendet, aber %s Schlüssel, Werte oder Zeilen der Sicherung wurden nicht geschrieben: Eine Verknüpfung stand im Weg, eine Zeile war unlesbar, oder das Schreiben wurde verweigert. Das Programmprotokoll nennt sie.", 0, 0, 0, 0},
     {1990, L"Die Aktualisierung ist beendet, aber das Programm ist nicht in %s: Das Deinstallationsprogramm der früheren Version hat es vielleicht entfernt. Führen Sie die Installation der neuen Version erneut aus.", 0, 0, 0, 0},
     {2010, L"Wählen Sie den Ordner, in dem die Sicherungen aufbewahrt werden.", 0, 0, 0, 0},

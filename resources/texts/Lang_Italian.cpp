@@ -578,6 +578,8 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1925, L"Non è stato possibile salvare la scansione pianificata, quindi non verrà eseguita. Verificare che il servizio Utilità di pianificazione sia in esecuzione, quindi scegliere di nuovo la pianificazione.", 0, 0, 0, 0},
     {1940, L"Nessun punto di ripristino è elencato: Ripristino configurazione di sistema non ne ha su questo computer, oppure non è disponibile. Fare clic su “Crea punto di ripristino” per crearne uno.", 0, 0, 0, 0},
     {1941, L"Non è stato possibile salvare il rapporto di questa scansione, quindi la cronologia dei rapporti non lo elencherà. Forse non c’è più spazio libero sull’unità.", 0, 0, 0, 0},
+    {1950, L"%s: non è stato possibile creare il file di backup, oppure sostituire un vecchio file con lo stesso nome.", 0, 0, 0, 0},
+    {1951, L"%s: non è stato possibile leggere una chiave o un valore dell’hive, quindi il file non lo conterrebbe per intero.", 0, 0, 0, 0},
     {1960, L"Il ripristino è terminato, ma %s chiavi, valori o righe del backup non sono stati scritti: un collegamento era sul loro percorso, una riga era illeggibile, o la scrittura è stata rifiutata. Il registro del programma li elenca.", 0, 0, 0, 0},
     {1990, L"L’aggiornamento è terminato, ma il programma non si trova in %s: il programma di disinstallazione della versione precedente potrebbe averlo rimosso. Eseguire di nuovo l’installazione della nuova versione.", 0, 0, 0, 0},
     {2010, L"Scegli la cartella in cui conservare i backup.", 0, 0, 0, 0},

@@ -578,6 +578,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
     {1940, L"No hay ningún punto de restauración en la lista: Restaurar sistema no tiene ninguno en este equipo, o no está disponible. Haga clic en “Crear punto de restauración” para crear uno.", 0, 0, 0, 0},
     {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
+    {1950, L"%s: no se pudo crear el archivo de copia de seguridad, o no se pudo reemplazar un archivo antiguo con ese nombre.", 0, 0, 0, 0},
+    {1951, L"%s: no se pudo leer una clave o un valor del subárbol, así que el archivo no lo contendría por completo.", 0, 0, 0, 0},
     {1960, L"La restauración ha terminado, pero %s claves, valores o líneas de la copia de seguridad no se han escrito: un vínculo estaba en su camino, una línea no se pudo leer, o se rechazó la escritura. El registro del programa los nombra.", 0, 0, 0, 0},
     {1990, L"La actualización ha terminado, pero el programa no está en %s: puede que el desinstalador de la versión anterior lo haya eliminado. Ejecute de nuevo la instalación de la nueva versión.", 0, 0, 0, 0},
     {2010, L"Elija la carpeta donde se guardan las copias de seguridad.", 0, 0, 0, 0},

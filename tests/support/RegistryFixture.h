@@ -225,4 +225,24 @@ private:
     std::vector<std::wstring> missing_ancestors;
 };
 
+// Runs the Windows folder's registry editor with the arguments and waits for it; true when it
+// ended with 0.
+inline bool Run_Registry_Editor(const std::wstring &arguments)
+{
+    wchar_t windows[MAX_PATH + 1];
+    UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    std::wstring command = L"\"" + std::wstring(windows, length) + L"\\regedit.exe\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+}
+
 } // namespace RegistryFixture

@@ -38,18 +38,30 @@ inline bool Plant(const std::wstring &link, const std::wstring &target)
     return set == ERROR_SUCCESS;
 }
 
-// HKEY_LOCAL_MACHINE\link made a link to HKEY_LOCAL_MACHINE\target, as an installer may leave one.
-inline bool Plant_In_Machine(const std::wstring &link, const std::wstring &target)
+// root\link made a link to the key of the native name (\Registry\...).
+inline bool Plant_Native(HKEY root, const std::wstring &link, const std::wstring &native)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, link.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
-                        KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, link.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
-    std::wstring native = L"\\Registry\\Machine\\" + target;
     LONG set = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE *>(native.c_str()),
                               static_cast<DWORD>(native.size() * sizeof(wchar_t)));
     RegCloseKey(key);
     return set == ERROR_SUCCESS;
+}
+
+// HKEY_CURRENT_USER\link made a link to HKEY_LOCAL_MACHINE\target: a user's link out of their
+// own hive (older Windows follows it, and so does Wine).
+inline bool Plant_Into_Machine(const std::wstring &link, const std::wstring &target)
+{
+    return Plant_Native(HKEY_CURRENT_USER, link, L"\\Registry\\Machine\\" + target);
+}
+
+// HKEY_LOCAL_MACHINE\link made a link to HKEY_LOCAL_MACHINE\target, as an installer may leave one.
+inline bool Plant_In_Machine(const std::wstring &link, const std::wstring &target)
+{
+    return Plant_Native(HKEY_LOCAL_MACHINE, link, L"\\Registry\\Machine\\" + target);
 }
 
 // Removes the link key itself, never its target.

@@ -866,9 +866,9 @@ std::wstring CDialogBackUpRestore::Left_Out_Text() const
 std::wstring CDialogBackUpRestore::Hive_Failure_Text() const
 {
     // one line for each reason, naming the hives that failed for it
-    static const int Reason_Texts[] = {0, 1903, 1904, 1902, 1901, 1905};
+    static const int Reason_Texts[] = {0, 1903, 1950, 1902, 1901, 1905, 1951};
     std::wstring text = Text(1900);
-    for (int reason = HIVE_FAILURE_EDITOR; reason <= HIVE_FAILURE_NOT_WRITTEN; ++reason) {
+    for (int reason = HIVE_FAILURE_EDITOR; reason <= HIVE_FAILURE_UNREADABLE; ++reason) {
         std::wstring hives;
         for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
             if (engine && engine->Get_Hive_Failure(Backup_Page_Rules::Hive_Bits[i]) == reason)

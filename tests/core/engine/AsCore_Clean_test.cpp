@@ -21,6 +21,7 @@
 #include "Backup_Fixture.h"
 #include "CProgramLog.h"
 #include "RegistryFixture.h"
+#include "Registry_Link.h"
 #include "TestPaths.h"
 
 namespace {
@@ -919,4 +920,60 @@ TEST_F(Clean, AFullBackupAndRestoreKeepTextsWithoutATerminatorWhole)
     EXPECT_EQ(automatic_folder, std::wstring(listed[0]->Get_Path().c_str()));
     AsCore fresh(nullptr);
     EXPECT_TRUE(fresh.Is_Ignored(ignored)) << "read again from the registry";
+}
+
+// A link below a saved class is written as nothing, never followed: a link back to the class
+// itself ends the backup at once, and a link into a key of the machine's leaves its values
+// out. Both classes are still repaired, and the links go with them as themselves.
+TEST_F(Clean_Backup, LinksBelowASavedKeyAreLeftOutOfTheBackupAndTheRepairStillRemovesItsRecords)
+{
+    const std::wstring looped = L"HkCleanTest.Looped", copied = L"HkCleanTest.CopyLink";
+    const std::wstring looped_key = L"Software\\Classes\\" + looped, copied_key = L"Software\\Classes\\" + copied;
+    const std::wstring secret = L"SOFTWARE\\HkCleanTestMachineSecret";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, looped_key + L"\\CLSID", nullptr, L"{E0E0E0E0-0000-4000-8000-00000000CBD9}"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, copied_key + L"\\CLSID", nullptr, L"{E0E0E0E0-0000-4000-8000-00000000CBD9}"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, secret, L"Password", L"admins-only-secret"));
+    struct Links {
+        std::wstring loop, copy;
+        ~Links()
+        {
+            Registry_Link::Remove(loop);
+            Registry_Link::Remove(copy);
+        }
+    } links{looped_key + L"\\Loop", copied_key + L"\\Secret"};
+    ASSERT_TRUE(Registry_Link::Plant(links.loop, looped_key));
+    ASSERT_TRUE(Registry_Link::Plant_Into_Machine(links.copy, secret));
+    // the links lead where they are meant to
+    AString through;
+    DWORD type = 0;
+    ASSERT_TRUE(ARegistry().Get_Value(HKEY_CURRENT_USER, (copied_key + L"\\Secret").c_str(), L"Password", through, type));
+    ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, looped_key + L"\\Loop\\Loop\\Loop\\CLSID"));
+
+    records.emplace_back(new Shown_Class(looped));
+    records.emplace_back(new Shown_Class(copied));
+    AList<AKey_Descr *> *list = new AList<AKey_Descr *>(4);
+    for (auto &record : records)
+        list->Append(record.get());
+    ASSERT_TRUE(engine->Start_Clean(list));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_CLEAN));
+    EXPECT_EQ(2u, log.Of(WM_ENGINE_ITEM_REMOVED).size());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, looped_key));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, copied_key));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, secret)) << "the link's target went with it";
+
+    std::wstring saved, entry;
+    ASSERT_NO_FATAL_FAILURE(The_Automatic_Backup(saved, entry));
+    EXPECT_LT(saved.size(), 4096u);
+    EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + looped_key + L"]"));
+    EXPECT_EQ(1u, Occurrences(saved, L"[HKEY_CURRENT_USER\\" + looped_key + L"\\CLSID]"));
+    EXPECT_EQ(0u, Occurrences(saved, L"\\Loop"));
+    EXPECT_EQ(0u, Occurrences(saved, L"\\Secret"));
+    EXPECT_EQ(0u, Occurrences(saved, L"admins-only-secret"));
+
+    // what comes back is the classes as they were, without the links
+    ASSERT_NO_FATAL_FAILURE(Restore_Automatic(entry));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, looped_key + L"\\CLSID"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, looped_key + L"\\Loop"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, copied_key + L"\\Secret"));
 }

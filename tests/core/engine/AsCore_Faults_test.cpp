@@ -15,6 +15,7 @@
 #include "ARegistry.h"
 #include "AsCore.h"
 #include "Backup_Fixture.h"
+#include "Full_Volume.h"
 #include "Registry_Link.h"
 #include "TestPaths.h"
 
@@ -205,6 +206,35 @@ TEST_F(Faults, AWholeHiveBackupOnTheSmallVolumeIsListed)
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
     EXPECT_EQ(HIVE_FAILURE_NONE, engine->Get_Hive_Failure(HIVE_BIT_CURRENT_USER));
     EXPECT_FALSE(Entry_Of(folder.c_str()).empty());
+}
+
+// The volume runs full for one write and has room again right after (another program freed
+// space): the hive's file has a gap, and the backup is neither listed nor kept.
+TEST_F(Faults, AHiveBackupWhoseVolumeFillsAndFreesAgainIsNeverListed)
+{
+    std::vector<BYTE> bulk(512 * 1024, 0x5a);
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, L"Software\\HkFaultsBulk"));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\HkFaultsBulk", L"bulk", REG_BINARY,
+                                             bulk.data(), static_cast<DWORD>(bulk.size())));
+    const std::set<std::wstring> digests = Digest_Names();
+    const std::set<std::wstring> entries = Entry_Names();
+    ADate_Time date;
+    AString folder, name;
+    engine->Create_Backup_Folder(date, folder, name);
+    {
+        Briefly_Full_Volume volume(2);
+        ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(log.Wait_For_End());
+    }
+    ASSERT_EQ(1u, log.Of(WM_ENGINE_JOB_ABORTED).size());
+    const LPARAM end = log.Of(WM_ENGINE_JOB_ABORTED).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_HIVE_EXPORT, Job_Step(end));
+    EXPECT_EQ(HIVE_FAILURE_DISK_FULL, engine->Get_Hive_Failure(HIVE_BIT_CURRENT_USER));
+    EXPECT_EQ(HIVE_FAILURE_NONE, engine->Get_Hive_Failure(HIVE_BIT_CURRENT_CONFIG));
+    EXPECT_EQ(entries, Entry_Names());
+    EXPECT_EQ(digests, Digest_Names());
+    EXPECT_TRUE(Files_Below(folder.c_str()).empty());
 }
 
 TEST_F(Faults, ARestoreEndedUnderWayIsRecordedAndItsSecondRunCompletesIt)

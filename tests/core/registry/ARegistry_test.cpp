@@ -46,7 +46,7 @@ std::vector<BYTE> Text_Bytes(const std::wstring &text, bool terminator)
 
 std::wstring Line(const std::wstring &name, DWORD type, const std::vector<BYTE> &data)
 {
-    return ARegistry::Format_Value_Line(name.c_str(), name.size(), type, data.data(), static_cast<DWORD>(data.size()));
+    return Reg_File_Writer::Format_Value_Line(name.c_str(), name.size(), type, data.data(), static_cast<DWORD>(data.size()));
 }
 
 std::wstring Hex_List(const std::vector<BYTE> &bytes, size_t first, size_t count)
@@ -283,21 +283,6 @@ protected:
                         &empty, nullptr);
         RegCloseKey(empty);
     }
-    bool Run_Registry_Editor(const std::wstring &arguments)
-    {
-        std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" " + arguments;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-            return false;
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 1;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return code == 0;
-    }
     std::wstring path, folder;
 };
 
@@ -350,7 +335,7 @@ TEST_F(Registry, WriteKeyWithSubkeyNameAndOpenKey)
     EXPECT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, L"", (path + L"\\child").c_str(), nullptr, nullptr));
     registry->Close_Reg_File();
     std::wstring section = L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\child]\r\n\"v\"=\"1\"\r\n";
-    EXPECT_EQ(File_Text(file), std::wstring(ARegistry::Header_Text()) + section + section);
+    EXPECT_EQ(File_Text(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section);
 }
 
 TEST_F(Registry, FailedWritesMakeTheExportReportFailure)
@@ -436,7 +421,7 @@ TEST_F(Registry, RoundTripThroughTheRegistryEditor)
 
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
     ASSERT_FALSE(RegistryFixture::Take(HKEY_CURRENT_USER, path).exists);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\""));
     Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
     ASSERT_TRUE(after.exists);
     for (const auto &key : before.keys) {
@@ -465,7 +450,7 @@ TEST_F(Registry, RoundTripThroughTheRegistryEditor)
 TEST_F(Registry, ValueNamesWithLineBreaksComeBackUnchanged)
 {
     // each on a line of its own: a raw break would split the value's line
-    EXPECT_EQ(ARegistry::Format_Value_Line(L"a\nb\rc", 5, REG_DWORD,
+    EXPECT_EQ(Reg_File_Writer::Format_Value_Line(L"a\nb\rc", 5, REG_DWORD,
                                            reinterpret_cast<const BYTE *>("\1\0\0\0"), 4),
               L"\"a\\nb\\rc\"=dword:00000001\r\n");
     const wchar_t *names[] = {L"line\nbreak", L"carriage\r\nreturn", L"\nleading", L"quote\"and\\back\n"};
@@ -479,7 +464,7 @@ TEST_F(Registry, ValueNamesWithLineBreaksComeBackUnchanged)
     ASSERT_TRUE(registry->Close_Reg_File());
 
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\""));
     Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
     ASSERT_TRUE(after.exists);
     const auto &values = after.keys.at(L"");
@@ -514,7 +499,7 @@ TEST_F(Registry, KeysNamedWithLineBreaksAreLeftOutAndMakeTheExportIncomplete)
 
     // what the file holds comes back where it was
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
-    ASSERT_TRUE(Run_Registry_Editor(L"/S \"" + file + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\""));
     Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, path);
     ASSERT_TRUE(after.exists);
     EXPECT_EQ(before.keys.at(L""), after.keys.at(L""));
@@ -531,7 +516,7 @@ TEST_F(Registry, SameTextAsTheRegistryEditor)
     registry->Create_Reg_File(ours.c_str());
     ASSERT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, path.c_str(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(registry->Close_Reg_File());
-    ASSERT_TRUE(Run_Registry_Editor(L"/E \"" + theirs + L"\" \"HKEY_CURRENT_USER\\" + path + L"\""));
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs + L"\" \"HKEY_CURRENT_USER\\" + path + L"\""));
     // Line wrapping of byte lists is pinned by the format table; Wine's editor wraps its
     // first line one byte later, so lines are compared with their continuations joined.
     std::vector<std::wstring> our_lines = Logical_Lines(File_Text(ours));
@@ -901,10 +886,10 @@ TEST_F(Registry, HiveExportAndImport)
     auto add = [&](const std::wstring &text) {
         file_text.append(reinterpret_cast<const char *>(text.data()), text.size() * 2);
     };
-    add(std::wstring(ARegistry::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\hive]\r\n\"h\"=dword:00000002\r\n");
+    add(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\hive]\r\n\"h\"=dword:00000002\r\n");
     ASSERT_TRUE(TestPaths::Write_File(backup + L"\\HKEY_CURRENT_USER.reg", file_text));
     file_text = "\xff\xfe";
-    add(std::wstring(ARegistry::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\auto]\r\n\"a\"=\"x\"\r\n");
+    add(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\auto]\r\n\"a\"=\"x\"\r\n");
     ASSERT_TRUE(TestPaths::Write_File(backup + L"\\Automatic.reg", file_text));
     owner.progress.clear();
     EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), 0);
