@@ -580,6 +580,12 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1925, L"The scheduled scan could not be saved, so it will not run. Make sure the Task Scheduler service is running, then choose the schedule again.", 0, 0, 0, 0},
     {1940, L"No restore point is listed: System Restore has none on this computer, or it is not available. Click “Create Restore Point” to make one.", 0, 0, 0, 0},
     {1941, L"The report of this scan could not be saved, so the report history will not list it. There may be no free space left on the drive.", 0, 0, 0, 0},
+    {1970, L"This list could not be read from its file: another program may hold the file open, or it may not be readable. The list is not used, and nothing is saved over it until the program starts again; the file is kept as it is:\n%s\nThe drives are not scanned until then. Close the program that holds the file, then start Quillmark Hivekeeper again.", 0, 0, 0, 0},
+    {1971, L"The ignore list could not be changed: the registry refused to store it. The entry is shown as it is stored, and the next scan treats it the same way.", 0, 0, 0, 0},
+    {1972, L"The setting could not be saved: the registry refused to store it. It holds until the program closes and is gone at the next start.", 0, 0, 0, 0},
+    {1973, L"The tweaks were not applied: the record of the values to go back to could not be written, so nothing was changed. There may be no free space left on the drive.", 0, 0, 0, 0},
+    {1974, L"Nothing was undone: the record of the values from before the tweaks is missing or damaged, so they cannot be put back. The values stay as they are now.", 0, 0, 0, 0},
+    {1975, L"This report is damaged and its counts cannot be shown", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

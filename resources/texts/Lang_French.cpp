@@ -579,6 +579,12 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1925, L"L’analyse planifiée n’a pas pu être enregistrée : elle ne s’exécutera pas. Vérifiez que le service Planificateur de tâches est démarré, puis choisissez à nouveau la planification.", 0, 0, 0, 0},
     {1940, L"Aucun point de restauration n’est listé : la Restauration du système n’en a aucun sur cet ordinateur, ou elle n’est pas disponible. Cliquez sur « Créer un point de restauration » pour en créer un.", 0, 0, 0, 0},
     {1941, L"Le rapport de cette analyse n’a pas pu être enregistré : l’historique des rapports ne l’affichera pas. Il n’y a peut-être plus d’espace libre sur le disque.", 0, 0, 0, 0},
+    {1970, L"Cette liste n’a pas pu être lue dans son fichier : un autre programme le tient peut-être ouvert, ou il n’est pas lisible. La liste n’est pas utilisée et rien n’est enregistré par-dessus jusqu’au prochain démarrage du programme ; le fichier est conservé tel quel :\n%s\nLes lecteurs ne sont pas analysés d’ici là. Fermez le programme qui tient le fichier, puis redémarrez Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {1971, L"La liste des éléments ignorés n’a pas pu être modifiée : le registre a refusé de l’enregistrer. L’élément est affiché tel qu’il est enregistré, et la prochaine analyse le traitera de la même façon.", 0, 0, 0, 0},
+    {1972, L"Le réglage n’a pas pu être enregistré : le registre a refusé de l’enregistrer. Il vaut jusqu’à la fermeture du programme et sera perdu au prochain démarrage.", 0, 0, 0, 0},
+    {1973, L"Les optimisations n’ont pas été appliquées : la trace des valeurs à rétablir n’a pas pu être écrite, donc rien n’a été modifié. Il n’y a peut-être plus d’espace libre sur le lecteur.", 0, 0, 0, 0},
+    {1974, L"Rien n’a été annulé : la trace des valeurs d’avant les optimisations est absente ou endommagée, elles ne peuvent donc pas être rétablies. Les valeurs restent telles qu’elles sont.", 0, 0, 0, 0},
+    {1975, L"Ce rapport est endommagé et ses chiffres ne peuvent pas être affichés", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -579,6 +579,12 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1925, L"Die geplante Überprüfung konnte nicht gespeichert werden und wird daher nicht ausgeführt. Stellen Sie sicher, dass der Dienst Aufgabenplanung läuft, und wählen Sie den Zeitplan dann erneut.", 0, 0, 0, 0},
     {1940, L"Es ist kein Wiederherstellungspunkt aufgeführt: Die Systemwiederherstellung hat auf diesem Computer keinen, oder sie ist nicht verfügbar. Klicken Sie auf „Wiederherstellungspunkt erstellen“, um einen zu erstellen.", 0, 0, 0, 0},
     {1941, L"Der Bericht dieser Überprüfung konnte nicht gespeichert werden und erscheint daher nicht im Berichtverlauf. Möglicherweise ist auf dem Laufwerk kein freier Speicherplatz mehr vorhanden.", 0, 0, 0, 0},
+    {1970, L"Diese Liste konnte nicht aus ihrer Datei gelesen werden: Möglicherweise hält ein anderes Programm die Datei geöffnet, oder sie ist nicht lesbar. Die Liste wird nicht verwendet, und bis zum nächsten Programmstart wird nichts darüber gespeichert; die Datei bleibt unverändert erhalten:\n%s\nBis dahin werden die Laufwerke nicht überprüft. Schließen Sie das Programm, das die Datei hält, und starten Sie Quillmark Hivekeeper neu.", 0, 0, 0, 0},
+    {1971, L"Die Liste der ignorierten Einträge konnte nicht geändert werden: Die Registrierung hat das Speichern verweigert. Der Eintrag wird so angezeigt, wie er gespeichert ist, und die nächste Überprüfung behandelt ihn ebenso.", 0, 0, 0, 0},
+    {1972, L"Die Einstellung konnte nicht gespeichert werden: Die Registrierung hat das Speichern verweigert. Sie gilt, bis das Programm geschlossen wird, und ist beim nächsten Start verloren.", 0, 0, 0, 0},
+    {1973, L"Die Optimierungen wurden nicht angewendet: Die Aufzeichnung der wiederherzustellenden Werte konnte nicht geschrieben werden, daher wurde nichts geändert. Möglicherweise ist auf dem Laufwerk kein Speicherplatz mehr frei.", 0, 0, 0, 0},
+    {1974, L"Nichts wurde rückgängig gemacht: Die Aufzeichnung der Werte von vor den Optimierungen fehlt oder ist beschädigt, daher können sie nicht wiederhergestellt werden. Die Werte bleiben, wie sie jetzt sind.", 0, 0, 0, 0},
+    {1975, L"Dieser Bericht ist beschädigt, seine Zahlen können nicht angezeigt werden", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

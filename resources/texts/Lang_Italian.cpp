@@ -578,6 +578,12 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1925, L"Non è stato possibile salvare la scansione pianificata, quindi non verrà eseguita. Verificare che il servizio Utilità di pianificazione sia in esecuzione, quindi scegliere di nuovo la pianificazione.", 0, 0, 0, 0},
     {1940, L"Nessun punto di ripristino è elencato: Ripristino configurazione di sistema non ne ha su questo computer, oppure non è disponibile. Fare clic su “Crea punto di ripristino” per crearne uno.", 0, 0, 0, 0},
     {1941, L"Non è stato possibile salvare il rapporto di questa scansione, quindi la cronologia dei rapporti non lo elencherà. Forse non c’è più spazio libero sull’unità.", 0, 0, 0, 0},
+    {1970, L"Non è stato possibile leggere questo elenco dal suo file: forse un altro programma tiene il file aperto, oppure non è leggibile. L’elenco non viene usato e nulla viene salvato sopra di esso fino al prossimo avvio del programma; il file viene conservato così com’è:\n%s\nFino ad allora le unità non vengono analizzate. Chiudere il programma che tiene il file, quindi riavviare Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {1971, L"Non è stato possibile modificare l’elenco degli elementi ignorati: il registro ha rifiutato di salvarlo. L’elemento viene mostrato così come è salvato, e la prossima scansione lo tratterà allo stesso modo.", 0, 0, 0, 0},
+    {1972, L"Non è stato possibile salvare l’impostazione: il registro ha rifiutato di salvarla. Vale fino alla chiusura del programma e andrà persa al prossimo avvio.", 0, 0, 0, 0},
+    {1973, L"Le ottimizzazioni non sono state applicate: non è stato possibile scrivere la registrazione dei valori da ripristinare, quindi non è stato modificato nulla. Forse non c’è più spazio libero sull’unità.", 0, 0, 0, 0},
+    {1974, L"Non è stato annullato nulla: la registrazione dei valori precedenti alle ottimizzazioni manca o è danneggiata, quindi non possono essere ripristinati. I valori restano come sono ora.", 0, 0, 0, 0},
+    {1975, L"Questo rapporto è danneggiato e i suoi conteggi non possono essere mostrati", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

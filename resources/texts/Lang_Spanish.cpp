@@ -578,6 +578,12 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1925, L"No se pudo guardar el análisis programado, así que no se ejecutará. Compruebe que el servicio Programador de tareas esté en ejecución y vuelva a elegir la programación.", 0, 0, 0, 0},
     {1940, L"No hay ningún punto de restauración en la lista: Restaurar sistema no tiene ninguno en este equipo, o no está disponible. Haga clic en “Crear punto de restauración” para crear uno.", 0, 0, 0, 0},
     {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
+    {1970, L"No se pudo leer esta lista de su archivo: puede que otro programa mantenga el archivo abierto, o que no se pueda leer. La lista no se usa y no se guarda nada encima hasta que el programa se inicie de nuevo; el archivo se conserva tal cual:\n%s\nHasta entonces no se analizan las unidades. Cierre el programa que mantiene el archivo y vuelva a iniciar Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {1971, L"No se pudo cambiar la lista de elementos ignorados: el registro se negó a guardarla. El elemento se muestra tal como está guardado, y el próximo análisis lo tratará igual.", 0, 0, 0, 0},
+    {1972, L"No se pudo guardar el ajuste: el registro se negó a guardarlo. Vale hasta que se cierre el programa y se perderá en el próximo inicio.", 0, 0, 0, 0},
+    {1973, L"Las optimizaciones no se aplicaron: no se pudo escribir el registro de los valores a los que volver, así que no se cambió nada. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
+    {1974, L"No se deshizo nada: el registro de los valores de antes de las optimizaciones falta o está dañado, así que no se pueden restablecer. Los valores se quedan como están ahora.", 0, 0, 0, 0},
+    {1975, L"Este informe está dañado y sus recuentos no se pueden mostrar", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
