@@ -1,6 +1,7 @@
 // The real program, started as its own processes: the command line's switches, the
 // windowless scan over planted problems and the one running copy.
 
+#include "ADate_Time.h"
 #include "Planted_Registry.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
@@ -759,6 +760,128 @@ TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
         TestPaths::Write_File(masks, before);
     else
         ::DeleteFileW(masks.c_str());
+}
+
+// A listed backup and the record of a restore from it that the program was ended in, as a
+// kill during the restore leaves them; put back as they were when the test ends.
+class Interrupted_Restore {
+public:
+    Interrupted_Restore()
+    {
+        wchar_t application_data[MAX_PATH] = {};
+        ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data);
+        folder = std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\12.16.2026,23-59-00";
+        ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        made = TestPaths::Write_File(folder + L"\\HKEY_CURRENT_USER.reg", "Windows Registry Editor Version 5.00\r\n");
+        HKEY entry = nullptr;
+        const std::wstring entry_key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry;
+        made = made && ::RegCreateKeyExW(HKEY_CURRENT_USER, entry_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                         &entry, nullptr) == ERROR_SUCCESS;
+        if (entry) {
+            SYSTEMTIME now = {};
+            ::GetLocalTime(&now);
+            const DWORD date = static_cast<DWORD>(ADate_Time(now).Get_Value()), params = 2 * 65536 + 2;
+            made = made && Set(entry, L"Date", REG_DWORD, &date, sizeof(date)) &&
+                   Set(entry, L"Params", REG_DWORD, &params, sizeof(params)) &&
+                   Set(entry, L"Path", REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * 2));
+            ::RegCloseKey(entry);
+        }
+        made = made && Write_Record();
+    }
+    ~Interrupted_Restore()
+    {
+        Delete_Value(L"Restore Under Way");
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry).c_str());
+        TestPaths::Remove_Tree(folder);
+    }
+    bool Write_Record()
+    {
+        HKEY product = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &product) != ERROR_SUCCESS)
+            return false;
+        const std::wstring record = std::wstring(L"restore of ") + Entry + L", hives 2";
+        const bool written = Set(product, L"Restore Under Way", REG_SZ, record.c_str(),
+                                 static_cast<DWORD>((record.size() + 1) * 2));
+        ::RegCloseKey(product);
+        return written;
+    }
+    static bool Recorded()
+    {
+        HKEY product = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &product) != ERROR_SUCCESS)
+            return false;
+        const bool there = ::RegQueryValueExW(product, L"Restore Under Way", nullptr, nullptr, nullptr, nullptr) ==
+                           ERROR_SUCCESS;
+        ::RegCloseKey(product);
+        return there;
+    }
+
+    bool made = false;
+
+private:
+    static constexpr const wchar_t *Entry = L"12.16.2026,23:59";
+    static bool Set(HKEY key, const wchar_t *name, DWORD type, const void *data, DWORD size)
+    {
+        return ::RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size) == ERROR_SUCCESS;
+    }
+    std::wstring folder;
+};
+
+// the program's question box of the process, found by its button, and that button
+HWND Wait_For_Question(Started &started, HWND &no_button)
+{
+    Found_Box found = {::GetProcessId(started.process), L"Yes", nullptr};
+    for (int i = 0; i < 600 && !found.box && started.Wait(0) == STILL_ACTIVE; ++i) {
+        ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
+        if (!found.box)
+            ::Sleep(100);
+    }
+    no_button = nullptr;
+    for (HWND child = found.box ? ::GetWindow(found.box, GW_CHILD) : nullptr; child && !no_button;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[16] = {};
+        ::GetWindowTextW(child, text, 16);
+        if (std::wstring(text) == L"No")
+            no_button = child;
+    }
+    return found.box;
+}
+
+// The next start after a restore the program was ended in asks, once its window shows and
+// with the backup page it makes for it, whether to run the restore again. The record stays
+// while the question waits, so a program ended then asks again at the next start; a "No"
+// is the user's knowing answer, and the record goes.
+TEST_F(Program, TheStartAfterAnInterruptedRestoreOffersItUntilTheUserAnswers)
+{
+    Interrupted_Restore left;
+    ASSERT_TRUE(left.made);
+    {
+        Started first;
+        Start(first, L"");
+        ASSERT_NE(nullptr, Wait_For_Visible_Main_Window(::GetProcessId(first.process)));
+        HWND no_button = nullptr;
+        ASSERT_NE(nullptr, Wait_For_Question(first, no_button)) << "the interrupted restore was not offered";
+        ::TerminateProcess(first.process, 9);
+        first.Wait(Wait_Ms);
+    }
+    EXPECT_TRUE(Interrupted_Restore::Recorded()) << "the record went before the user answered";
+
+    Started second;
+    Start(second, L"");
+    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(second.process));
+    ASSERT_NE(nullptr, window);
+    HWND no_button = nullptr;
+    HWND box = Wait_For_Question(second, no_button);
+    ASSERT_NE(nullptr, box) << "not offered again";
+    ASSERT_NE(nullptr, no_button);
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(no_button), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(no_button));
+    for (int i = 0; i < 100 && Interrupted_Restore::Recorded(); ++i)
+        ::Sleep(100);
+    EXPECT_FALSE(Interrupted_Restore::Recorded()) << "a no kept the record";
+    ASSERT_TRUE(Answers(window));
+    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
 }
 
 TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)
