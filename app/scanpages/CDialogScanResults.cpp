@@ -379,20 +379,42 @@ void CDialogScanResults::Open_History_File(int index)
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     std::wstring base = path.substr(path.rfind(L'\\') + 1, 19);
+    // a damaged report says so: the zeros behind what could be read are no counts
+    auto show_date = [&](bool whole) {
+        std::wstring date = language ? Scan_Report::Format_Report_Date(base, *language) : std::wstring();
+        if (!whole)
+            date = language ? std::wstring(language->Get_String(History_Damaged_Text)) : std::wstring(L"-");
+        SetDlgItemText(Date_Label, date.c_str());
+    };
     if (item.kind == HISTORY_KIND_FILES) {
         file_report.Clear();
-        file_report.Load(path);
-        if (language)
-            SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
+        const bool whole = file_report.Load(path);
         Show_File_Report();
+        if (!whole)
+            Blank_Cells({664, 667, 670, 673, 679, 682, 685, 688, 691, 695, 698, 655, 658, 661});
+        show_date(whole);
         Select_Tab(2);
     } else if (item.kind == HISTORY_KIND_REGISTRY) {
-        LoadRegHistory(path);
-        if (language)
-            SetDlgItemText(Date_Label, Scan_Report::Format_Report_Date(base, *language).c_str());
+        const bool whole = LoadRegHistory(path);
         Show_Current();
+        if (!whole) {
+            int count = 0;
+            const Scan_Report::Row *rows = Scan_Report::Rows(count);
+            std::vector<int> cells = {1004, 1003, 623, 625, 627};
+            for (int i = 0; i < count; ++i)
+                for (int column = 0; column < 3; ++column)
+                    cells.push_back(rows[i].cells[column]);
+            Blank_Cells(cells);
+        }
+        show_date(whole);
         Select_Tab(0);
     }
+}
+
+void CDialogScanResults::Blank_Cells(const std::vector<int> &cells)
+{
+    for (int cell : cells)
+        SetDlgItemText(cell, L"-");
 }
 
 void CDialogScanResults::Select_Tab(int index)

@@ -23,6 +23,8 @@ class AsLanguage_Manager;
 
 class CDialogScanResults : public CDialog, public IMultilanguage, public CBackGroundDraw {
 public:
+    // the text that stands for the date of a history report that is damaged
+    static const int History_Damaged_Text = 1975;
     CDialogScanResults(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CDialogScanResults() override;
 
@@ -81,6 +83,8 @@ protected:
 
 private:
     void Show_Cells(const AScan_Counts &counts);
+    // the cells of a report that could not be read whole show no figure
+    void Blank_Cells(const std::vector<int> &cells);
     void Set_Number(int id, unsigned value);
     void Show_View(int new_view);
     // a job another page owns: the registry counts are not its to change

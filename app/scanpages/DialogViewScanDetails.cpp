@@ -7,6 +7,7 @@
 #include "Dialog_Place.h"
 #include "Full_Path_Start.h"
 #include "AsLanguage_Manager.h"
+#include "CMessageBox.h"
 #include "ReportRecordItemStateImage.h"
 #include "Scan_Categories.h"
 #include "controls_ids.h"
@@ -306,10 +307,18 @@ void DialogViewScanDetails::Toggle_Ignore(CXTPReportRecordItem *item)
         return;
     // only where the box and the list disagree: a list changed meanwhile stays as it is
     const bool ignored = engine->Is_Ignored(record);
+    bool stored = true;
     if (!item->IsChecked() && !ignored)
-        engine->Add_Ignored(record);
+        stored = engine->Add_Ignored(record);
     else if (item->IsChecked() && ignored)
-        engine->Remove_Ignored(record);
+        stored = engine->Remove_Ignored(record);
+    if (stored)
+        return;
+    // the box shows what the list holds, and the user learns the choice was not kept
+    item->SetChecked(ignored ? false : true);
+    if (report.m_hWnd)
+        report.Invalidate(FALSE);
+    CMessageBox::Show(m_hWnd, language, Text(language, Ignore_Not_Stored_Text), MB_OK | MB_ICONWARNING);
 }
 
 bool DialogViewScanDetails::Open_In_Regedit(AKey_Descr *record)

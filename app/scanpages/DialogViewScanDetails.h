@@ -21,6 +21,9 @@ class AsLanguage_Manager;
 
 class DialogViewScanDetails : public CDialog, public IMultilanguage {
 public:
+    // the text that tells the ignore list could not store a change
+    static const int Ignore_Not_Stored_Text = 1971;
+
     DialogViewScanDetails(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~DialogViewScanDetails() override;
 
@@ -39,7 +42,8 @@ public:
     bool Remove_Found_Item(const AKey_Descr *record);
     int Problem_Count(int category_text_id) const;
     // the box of a problem row has changed: ignore or unignore its record, only when the box
-    // and the ignore list disagree
+    // and the ignore list disagree; a change the list could not store puts the box back and
+    // is told
     void Toggle_Ignore(CXTPReportRecordItem *item);
     // false when the registry editor did not start or its tree did not show in time
     bool Open_In_Regedit(AKey_Descr *record);

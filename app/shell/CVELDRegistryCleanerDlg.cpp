@@ -52,6 +52,8 @@ const COLORREF Title_Colour = 0xDDDDDD;
 const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
 // posted at the start: the scan page the first view does not show
 const UINT WM_MAKE_SCAN_PAGES = WM_APP + 0x140;
+// posted at the start: a restore the program was ended in is offered once the window shows
+const UINT WM_OFFER_INTERRUPTED_RESTORE = WM_APP + 0x141;
 }
 
 BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
@@ -71,6 +73,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_COMMAND(ID_TRAY_EXIT, On_Tray_Exit)
     ON_MESSAGE(WM_EXTERNAL_EXIT, On_External_Exit)
     ON_MESSAGE(WM_GO_TO_PAGE, On_Go_To_Page)
+    ON_MESSAGE(WM_OFFER_INTERRUPTED_RESTORE, On_Offer_Interrupted_Restore)
     ON_MESSAGE(WM_DISABLE_NAVIGATION, On_Disable_Navigation)
     ON_MESSAGE(WM_ENABLE_NAVIGATION, On_Enable_Navigation)
     ON_MESSAGE(WM_LANGUAGE_CHANGED, On_Language_Changed)
@@ -294,6 +297,36 @@ LRESULT CVELDRegistryCleanerDlg::On_Make_Scan_Pages(WPARAM, LPARAM)
     return 0;
 }
 
+LRESULT CVELDRegistryCleanerDlg::On_Offer_Interrupted_Restore(WPARAM, LPARAM)
+{
+    // a window started hidden asks once it shows
+    if (!IsWindowVisible()) {
+        restore_offer_waits = true;
+        return 0;
+    }
+    restore_offer_waits = false;
+    AString entry;
+    int mask = 0;
+    if (mode == MODE_SCHEDULED_SCAN || !engine || !engine->Read_Interrupted_Restore(entry, mask))
+        return 0;
+    // the page asks each time it shows, until the user has answered
+    Make_Page(LATER_BACKUP);
+    if (!Has_Page(ID_PAGE_BACKUP_RESTORE) || !navigation_on)
+        return 0;
+    Deselect_Tabs();
+    if (tabs[ID_PAGE_BACKUP_RESTORE].m_hWnd)
+        tabs[ID_PAGE_BACKUP_RESTORE].Select();
+    Show_Backup_Page();
+    return 0;
+}
+
+void CVELDRegistryCleanerDlg::OnShowWindow(BOOL show, UINT status)
+{
+    CDialog::OnShowWindow(show, status);
+    if (show && restore_offer_waits)
+        PostMessage(WM_OFFER_INTERRUPTED_RESTORE);
+}
+
 void CVELDRegistryCleanerDlg::Make_Page(Later_Page which)
 {
     if (!m_hWnd || which < 0 || which >= LATER_COUNT || later_tried[which])
@@ -451,14 +484,8 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     if (mode != MODE_SCHEDULED_SCAN)
         Show_Scan_Page();
     // a restore the program was ended in left the registry half restored
-    if (mode != MODE_SCHEDULED_SCAN && engine && Has_Page(ID_PAGE_BACKUP_RESTORE)) {
-        AString entry;
-        int mask = 0;
-        if (engine->Read_Interrupted_Restore(entry, mask)) {
-            Show_Backup_Page();
-            backup_page.Offer_Interrupted_Restore();
-        }
-    }
+    if (mode != MODE_SCHEDULED_SCAN)
+        PostMessage(WM_OFFER_INTERRUPTED_RESTORE);
 
     if (mode == MODE_SCHEDULED_SCAN) {
         DWORD previous = 0;

@@ -108,6 +108,9 @@ protected:
 
     LRESULT On_External_Exit(WPARAM, LPARAM);
     LRESULT On_Go_To_Page(WPARAM page, LPARAM);
+    // shows the backup page, which offers the restore the program was ended in
+    LRESULT On_Offer_Interrupted_Restore(WPARAM, LPARAM);
+    void OnShowWindow(BOOL show, UINT status) override;
     LRESULT On_Disable_Navigation(WPARAM, LPARAM);
     LRESULT On_Enable_Navigation(WPARAM, LPARAM);
     LRESULT On_Language_Changed(WPARAM language, LPARAM);
@@ -252,6 +255,8 @@ private:
     bool later_tried[LATER_COUNT] = {};
     bool scan_pages_tried = false;
     bool navigation_on = true;
+    // the offer of an interrupted restore waits for the window to show
+    bool restore_offer_waits = false;
 
     // the window's own controls
     PngButton menu_button;

@@ -240,16 +240,14 @@ void AsCore::Clear_Results()
     Free_Records(clsid_root_entries);
 }
 
-void AsCore::Add_Ignored(AKey_Descr *record)
+bool AsCore::Add_Ignored(AKey_Descr *record)
 {
-    if (ignore_list && record)
-        ignore_list->Add(record);
+    return ignore_list && record && ignore_list->Add(record);
 }
 
-void AsCore::Remove_Ignored(AKey_Descr *record)
+bool AsCore::Remove_Ignored(AKey_Descr *record)
 {
-    if (ignore_list && record)
-        ignore_list->Remove(record);
+    return ignore_list && record && ignore_list->Remove(record);
 }
 
 bool AsCore::Is_Ignored(AKey_Descr *record)

@@ -258,8 +258,9 @@ public:
     void Clear_Results();
 
     IgnoreList *Get_Ignore_List() { return ignore_list; }
-    void Add_Ignored(AKey_Descr *record);
-    void Remove_Ignored(AKey_Descr *record);
+    // false when the ignore list could not store the change (it then is not made)
+    bool Add_Ignored(AKey_Descr *record);
+    bool Remove_Ignored(AKey_Descr *record);
     bool Is_Ignored(AKey_Descr *record);
 
     void Add_Progress(float fraction) override;

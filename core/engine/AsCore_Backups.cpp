@@ -628,6 +628,59 @@ void AsCore::Forget_Interrupted_Restore()
     RegFlushKey(product.Get());
 }
 
+namespace {
+enum class Recorded_State { Whole, Partial, No_Hive, Unreadable };
+
+// Whether every file the folder's digest record names is there with the bytes it had when
+// the backup was sealed; mask gets the hives (and 32 for the automatic backup's file).
+Recorded_State Check_Recorded_Files(const AString &folder, const ABackup_Digests::Files &files, int &mask)
+{
+    static const struct {
+        int bit;
+        const wchar_t *file;
+    } hives[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
+                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
+    mask = 0;
+    for (const auto &recorded : files) {
+        const std::wstring path = std::wstring(folder.c_str()) + L"\\" + recorded.first;
+        Kernel_Handle held(Protected_Folder::Open_Held_File(path));
+        File_Digest::Digest digest{};
+        // a file there that cannot be read now (another program holds it) may well be whole
+        if (!held && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return Recorded_State::Unreadable;
+        if (!held || !File_Digest::Sha256(held.Get(), digest) || digest != recorded.second)
+            return Recorded_State::Partial;
+        for (const auto &hive : hives)
+            if (_wcsicmp(hive.file, recorded.first.c_str()) == 0)
+                mask |= hive.bit;
+    }
+    return mask == 0 ? Recorded_State::No_Hive : Recorded_State::Whole;
+}
+
+// The moment in the folder's name ("MM.DD.YYYY,HH-MM-SS", as Create_Backup_Folder names it),
+// else the time its files were last written.
+ADate_Time Folder_Date(const WIN32_FIND_DATAW &found)
+{
+    SYSTEMTIME time = {};
+    unsigned month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (swscanf(found.cFileName, L"%2u.%2u.%4u,%2u-%2u-%2u", &month, &day, &year, &hour, &minute, &second) == 6 &&
+        month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 2007 && year < 2071 && hour < 24 &&
+        minute < 60 && second < 60) {
+        time.wYear = static_cast<WORD>(year);
+        time.wMonth = static_cast<WORD>(month);
+        time.wDay = static_cast<WORD>(day);
+        time.wHour = static_cast<WORD>(hour);
+        time.wMinute = static_cast<WORD>(minute);
+        time.wSecond = static_cast<WORD>(second);
+        return ADate_Time(time);
+    }
+    FILETIME local = {};
+    if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &time))
+        return ADate_Time(time);
+    return ADate_Time::Now();
+}
+}
+
 int AsCore::Remove_Left_Over_Backups()
 {
     if (job != 0)
@@ -660,10 +713,44 @@ int AsCore::Remove_Left_Over_Backups()
         bool kept = false;
         for (const AString &path : listed)
             kept = kept || Same_Folder(path, folder);
+        if (kept)
+            continue;
         ABackup_Digests::Files files;
-        if (!kept && ABackup_Digests::Read(folder.c_str(), files) == ABackup_Digests::Found::None)
+        const ABackup_Digests::Found record = ABackup_Digests::Read(folder.c_str(), files);
+        if (record == ABackup_Digests::Found::None) {
             left_over.push_back(folder);
+            continue;
+        }
+        if (record != ABackup_Digests::Found::Recorded)
+            continue;
+        // The registry went back (a lost flush, a rollback, a restored profile) or the
+        // program ended between the record and the entry: a backup whole by its record is
+        // the user's and is listed again; one that is not is no backup.
+        int mask = 0;
+        switch (Check_Recorded_Files(folder, files, mask)) {
+        case Recorded_State::Whole: {
+            const bool automatic = (mask & 32) != 0;
+            const int kind = automatic ? BACKUP_KIND_AUTOMATIC : BACKUP_KIND_MANUAL;
+            const int scope = automatic || (mask & 31) != 31 ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
+            if (Add_Backup_Entry(folder, Folder_Date(found), kind, scope)) {
+                Log(L"Backup", AString(L"A whole backup that was not listed is listed again: ") + folder);
+            } else {
+                Log(L"Backup", AString(L"A whole backup that was not listed could not be listed again: ") + folder);
+            }
+            break;
+        }
+        case Recorded_State::Partial:
+            Log(L"Backup", AString(L"A backup whose files are not the ones it recorded is removed: ") + folder);
+            left_over.push_back(folder);
+            break;
+        case Recorded_State::Unreadable:
+            Log(L"Backup", AString(L"A backup that is not listed could not be read, it is kept: ") + folder);
+            break;
+        default:
+            break;
+        }
     } while (FindNextFileW(search, &found));
+    Forget_Remembered_Backup();
     FindClose(search);
     std::vector<std::wstring> names(Hive_Files, Hive_Files + 5);
     names.push_back(L"Automatic.reg");

@@ -42,21 +42,25 @@ bool IgnoreList::Save(AKey_Descr *record)
     return record && Problem_List_Store::Save_Entry(List_Key_Name(), record, false);
 }
 
-void IgnoreList::Add(AKey_Descr *record)
+bool IgnoreList::Add(AKey_Descr *record)
 {
     if (!record)
-        return;
+        return false;
     std::lock_guard<std::recursive_mutex> hold(lock);
     record->list_number = Problem_List_Store::Next_Number(records);
-    // the entry stays in memory even when the registry write failed (logged)
-    Save(record);
+    // an entry kept only in memory would be gone at the next start, unsaid
+    if (!Save(record)) {
+        Problem_List_Store::Delete_Entry(List_Key_Name(), record->list_number);
+        return false;
+    }
     records.Append(record->Clone());
+    return true;
 }
 
-void IgnoreList::Remove(AKey_Descr *record)
+bool IgnoreList::Remove(AKey_Descr *record)
 {
     if (!record)
-        return;
+        return false;
     std::lock_guard<std::recursive_mutex> hold(lock);
     // The record itself (the settings page passes the list's own entries), else the first
     // equal entry (the scan details pass a found record added before): its own key goes.
@@ -67,12 +71,15 @@ void IgnoreList::Remove(AKey_Descr *record)
     for (int i = 0; i < records.count && found < 0; ++i)
         if (Same_Stored_Record(records.items[i], record))
             found = i;
-    if (found >= 0) {
-        AKey_Descr *entry = records.items[found];
-        Problem_List_Store::Delete_Entry(List_Key_Name(), entry->list_number);
-        records.Remove_At(found);
-        removed.Append(entry);
-    }
+    if (found < 0)
+        return true;
+    AKey_Descr *entry = records.items[found];
+    // an entry whose key stays comes back at the next start
+    if (!Problem_List_Store::Delete_Entry(List_Key_Name(), entry->list_number))
+        return false;
+    records.Remove_At(found);
+    removed.Append(entry);
+    return true;
 }
 
 bool IgnoreList::Contains(const AKey_Descr *record)

@@ -23,11 +23,12 @@ public:
     void Load();
     // writes the record's entry (its list number names the subkey); false when it failed
     bool Save(AKey_Descr *record);
-    // numbers the caller's record, writes it and keeps a clone
-    void Add(AKey_Descr *record);
+    // numbers the caller's record, writes it and keeps a clone; false when the registry
+    // refused the entry, which then is neither kept nor left half written
+    bool Add(AKey_Descr *record);
     // removes the record itself when it is one of the entries, else the first equal entry,
-    // and deletes that entry's registry key
-    void Remove(AKey_Descr *record);
+    // and deletes that entry's registry key; false when the key stays, the entry then too
+    bool Remove(AKey_Descr *record);
     // same hive, key path, value data and name (exact, case-sensitive)
     bool Contains(const AKey_Descr *record);
 

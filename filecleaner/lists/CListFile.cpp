@@ -215,7 +215,8 @@ bool Copy_Bytes(HANDLE from, HANDLE to)
     }
 }
 
-// Damaged list files that could not be kept aside: nothing is written over them.
+// List files that could not be read whole and not kept aside (damaged, held open by another
+// program, refused): nothing is written over them for the rest of the run.
 std::mutex held_guard;
 std::set<std::wstring> held;
 
@@ -228,19 +229,28 @@ std::wstring Held_Key(const std::wstring &path)
     return key;
 }
 
-bool Is_Held(const std::wstring &path)
+void Hold(const std::wstring &path, bool on = true)
+{
+    std::lock_guard<std::mutex> lock(held_guard);
+    if (on)
+        held.insert(Held_Key(path));
+    else
+        held.erase(Held_Key(path));
+}
+
+} // namespace
+
+bool CListFile::Is_Held(const std::wstring &path)
 {
     std::lock_guard<std::mutex> lock(held_guard);
     return held.count(Held_Key(path)) != 0;
 }
 
-} // namespace
-
 bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &column0,
                      const std::list<std::wstring> &column1)
 {
     if (Is_Held(path)) {
-        Log(L"CListCtrl::Save", (L"not saved over the damaged file that could not be kept: " + path).c_str());
+        Log(L"CListCtrl::Save", (L"not saved over the file that could not be read: " + path).c_str());
         return false;
     }
     if (column0.empty() && column1.empty()) {
@@ -269,17 +279,24 @@ CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstri
 {
     column0.clear();
     column1.clear();
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    // nothing there, or a list read whole now: nothing of the user's is left to lose
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        Hold(path, false);
         return Loaded::Missing;
+    }
+    // a file another program holds, or one not readable, still holds the user's rows
     Kernel_Handle file(Open_Plain_File(path, GENERIC_READ));
     if (!file) {
-        Log(L"CListCtrl::Load", (L"not a plain file, not read: " + path).c_str());
+        Log(L"CListCtrl::Load", (L"not a plain file or not readable, not read and not saved over: " + path).c_str());
+        Hold(path);
         return Loaded::Refused;
     }
     int descriptor = Stream_Descriptor(file.Get(), _O_RDONLY | _O_TEXT);
     file.Close();
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        Hold(path);
         return Loaded::Refused;
+    }
     __gnu_cxx::stdio_filebuf<wchar_t> buffer(descriptor, std::ios::in);
     std::wistream stream(&buffer);
     try {
@@ -292,8 +309,7 @@ CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstri
         buffer.close();
         bool made = false;
         if (!Keep_Damaged(path, made)) {
-            std::lock_guard<std::mutex> lock(held_guard);
-            held.insert(Held_Key(path));
+            Hold(path);
             Log(L"CListCtrl::Load", (L"the damaged file could not be kept, it is not saved over: " + path).c_str());
         } else if (made) {
             Log(L"CListCtrl::Load", (L"the damaged file is kept as " + Kept_Path(path)).c_str());
@@ -302,6 +318,7 @@ CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstri
         }
         return Loaded::Damaged;
     }
+    Hold(path, false);
     return Loaded::Whole;
 }
 

@@ -20,13 +20,17 @@ public:
                      const std::list<std::wstring> &column1);
 
     // Fills the columns from the file, column 0 first. Missing: no file; Refused: not a plain
-    // file at that path (a link, a folder) or not readable, the columns stay empty. Damaged:
+    // file at that path (a link, a folder), held open by another program or not readable: the
+    // columns stay empty and Save refuses to write over it for the rest of the run. Damaged:
     // an archive error, logged as "CListCtrl::Load"; the rows read before it stay, and a
     // stored count never makes rows that the file does not hold. A damaged file is kept
     // (Keep_Damaged) before this returns; new_copy gets the copy's path when one was made
     // now. When it cannot be kept, Save refuses to write over it for the rest of the run.
     static Loaded Load(const std::wstring &path, std::list<std::wstring> &column0, std::list<std::wstring> &column1,
                        std::wstring *new_copy = nullptr);
+
+    // Whether Save refuses the path: a file there that could not be read whole nor kept.
+    static bool Is_Held(const std::wstring &path);
 
     // Where a damaged list file is kept: "Mask.xml" beside as "Mask.damaged.xml".
     static std::wstring Kept_Path(const std::wstring &path);

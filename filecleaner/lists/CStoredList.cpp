@@ -45,10 +45,10 @@ bool CStoredList::Save(const std::wstring &path) const
     return CListFile::Save(path, first, second);
 }
 
-void CStoredList::Load(const std::wstring &path, std::wstring *kept_copy)
+CListFile::Loaded CStoredList::Load(const std::wstring &path, std::wstring *kept_copy)
 {
     std::list<std::wstring> first, second;
-    CListFile::Load(path, first, second, kept_copy);
+    const CListFile::Loaded loaded = CListFile::Load(path, first, second, kept_copy);
     std::size_t row = 0;
     for (std::wstring &text : first)
         Insert(row++, Row(std::move(text), std::wstring()));
@@ -56,6 +56,7 @@ void CStoredList::Load(const std::wstring &path, std::wstring *kept_copy)
     std::size_t at = 0;
     for (auto text = second.begin(); at < row && text != second.end(); ++text, ++at)
         rows[at].second = std::move(*text);
+    return loaded;
 }
 
 void CStoredList::Drop_Too_Broad_Masks(const AsLanguage_Manager &language)
@@ -77,32 +78,46 @@ void CStoredList::Drop_Too_Broad_Masks(const AsLanguage_Manager &language)
 std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                   const AsLanguage_Manager &language,
                                                   const std::list<DriveInfo> &drives, const std::wstring &mask_file,
-                                                  const std::wstring &exclusion_file)
+                                                  const std::wstring &exclusion_file,
+                                                  std::vector<std::wstring> *unavailable)
 {
-    auto exists = [](const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
     std::vector<std::wstring> kept;
-    try {
+    bool exclusions_unavailable = false;
+    // Refused when the file holds rows that could not be read: the list then stays empty,
+    // so that nothing stands in for the user's rows.
+    auto read = [&](CStoredList &list, const std::wstring &file) {
         std::wstring copy;
-        if (exists(mask_file)) {
-            masks.Load(mask_file, &copy);
-            masks.Drop_Too_Broad_Masks(language);
-        } else
-            masks.Set_Rows(CCleanerLists::Default_Masks(language));
+        const CListFile::Loaded loaded = list.Load(file, &copy);
         if (!copy.empty())
             kept.push_back(copy);
-        copy.clear();
-        if (exists(exclusion_file)) {
-            exclusions.Load(exclusion_file, &copy);
-            if (!copy.empty())
-                kept.push_back(copy);
-        } else
+        if (loaded == CListFile::Loaded::Missing ||
+            (loaded != CListFile::Loaded::Refused && !CListFile::Is_Held(file)))
+            return loaded;
+        list.Clear();
+        if (unavailable)
+            unavailable->push_back(file);
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"CFileScannerDialog::Init_Lists", (L"The list is not available: " + file).c_str());
+        return CListFile::Loaded::Refused;
+    };
+    try {
+        const CListFile::Loaded loaded_masks = read(masks, mask_file);
+        if (loaded_masks == CListFile::Loaded::Missing)
+            masks.Set_Rows(CCleanerLists::Default_Masks(language));
+        else if (loaded_masks != CListFile::Loaded::Refused)
+            masks.Drop_Too_Broad_Masks(language);
+        const CListFile::Loaded loaded_exclusions = read(exclusions, exclusion_file);
+        if (loaded_exclusions == CListFile::Loaded::Missing)
             exclusions.Set_Rows(CCleanerLists::Default_Exclusions(drives));
+        exclusions_unavailable = loaded_exclusions == CListFile::Loaded::Refused;
     } catch (const std::exception &error) {
         if (CProgramLog *log = GetProgramLog()) {
             std::wstring text(error.what(), error.what() + std::char_traits<char>::length(error.what()));
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", text.c_str());
         }
     }
+    if (exclusions_unavailable)
+        return kept;
     if (exclusions.Size() != 0)
         return kept;
     wchar_t windows[MAX_PATH + 1] = {};

@@ -4,6 +4,7 @@
 // the list-views.
 
 #include "CCleanerLists.h"
+#include "CListFile.h"
 
 #include <cstddef>
 #include <string>
@@ -32,7 +33,7 @@ public:
     bool Save(const std::wstring &path) const;
     // Inserts the file's rows at the top; a second column shorter than the first leaves the
     // remaining rows' second column empty. kept_copy: where a damaged file was kept just now.
-    void Load(const std::wstring &path, std::wstring *kept_copy = nullptr);
+    CListFile::Loaded Load(const std::wstring &path, std::wstring *kept_copy = nullptr);
 
     // Takes out every mask that matches nearly every file (logged); the defaults when none
     // is left.
@@ -40,12 +41,15 @@ public:
 
     // The page's start: each list from its file when the file exists, else its defaults. A
     // failure there is logged and ends the loading of both; an exclusion list still empty
-    // then gets the Windows and Program Files folders. The copies of damaged list files that
-    // were kept aside now, for the user to be told where they are.
+    // then gets the Windows and Program Files folders. A file there that could not be read
+    // (held open by another program, refused, damaged and not kept) leaves its list empty and
+    // goes into unavailable: nothing may save over it nor scan without it. The copies of
+    // damaged list files that were kept aside now, for the user to be told where they are.
     static std::vector<std::wstring> Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                 const AsLanguage_Manager &language,
                                                 const std::list<DriveInfo> &drives, const std::wstring &mask_file,
-                                                const std::wstring &exclusion_file);
+                                                const std::wstring &exclusion_file,
+                                                std::vector<std::wstring> *unavailable = nullptr);
 
 private:
     std::vector<Row> rows;

@@ -342,7 +342,8 @@ void CFileScannerDialog::Init_Lists()
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", L"The data folder could not be found");
     }
-    kept_lists = CStoredList::Init_Lists(mask_rows, exclusion_rows, *language, drives, mask_file, exclusion_file);
+    kept_lists = CStoredList::Init_Lists(mask_rows, exclusion_rows, *language, drives, mask_file, exclusion_file,
+                                         &unavailable_lists);
     Show_Rows(masks, mask_rows);
     Show_Rows(exclusions, exclusion_rows);
 }

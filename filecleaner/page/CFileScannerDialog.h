@@ -39,6 +39,8 @@ class CFileScannerDialog : public CDialog, public CBackGroundDraw, public IMulti
 public:
     // the text that tells a list file could not be saved, "%s" its path
     static const int List_Not_Saved_Text = 1891;
+    // the text that tells a list file could not be read and is left as it is, "%s" its path
+    static const int List_Unavailable_Text = 1970;
 
     CFileScannerDialog(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CFileScannerDialog() override;
@@ -172,8 +174,10 @@ private:
     // the page's list files (CCleanerLists' types), saved where they belong; a list that was
     // not saved is logged, its file stays as it was, and the user is told when tell is true
     void Save_List(int type, bool tell = true);
-    // once: where the damaged list files of this start were kept
+    // once: where the damaged list files of this start were kept, and which could not be read
     void Tell_Kept_Lists();
+    // false, and the user told, when a list the drives' scan needs could not be read
+    bool Lists_Available();
     std::wstring History_Folder() const;
     void Post_Parent(UINT message, WPARAM wparam, LPARAM lparam);
     CFileScanJob::Events Scan_Events();
@@ -200,6 +204,9 @@ private:
 
     std::list<DriveInfo> drives;
     std::vector<std::wstring> kept_lists;
+    // list files of this start that could not be read: never saved over, no drive scanned
+    std::vector<std::wstring> unavailable_lists;
+    bool unavailable_told = false;
     std::atomic<int> view{VIEW_NONE};
     bool registry_item_found = false;
     // the registry records of the results list are this page's scan's until the engine

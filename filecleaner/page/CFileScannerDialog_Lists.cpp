@@ -105,13 +105,29 @@ void CFileScannerDialog::Tell_Kept_Lists()
 {
     std::vector<std::wstring> kept;
     kept.swap(kept_lists);
-    for (const std::wstring &path : kept) {
-        std::wstring text = language ? language->Get_String(229) : L"%s";
+    auto tell = [this](int text_id, const std::wstring &path) {
+        std::wstring text = language ? language->Get_String(text_id) : L"%s";
         const size_t at = text.find(L"%s");
         if (at != std::wstring::npos)
             text.replace(at, 2, path);
         Show_Message(text, Product_Caption, MB_ICONWARNING);
-    }
+    };
+    for (const std::wstring &path : kept)
+        tell(229, path);
+    if (unavailable_told)
+        return;
+    unavailable_told = true;
+    for (const std::wstring &path : unavailable_lists)
+        tell(List_Unavailable_Text, path);
+}
+
+bool CFileScannerDialog::Lists_Available()
+{
+    if (unavailable_lists.empty())
+        return true;
+    unavailable_told = false;
+    Tell_Kept_Lists();
+    return false;
 }
 
 void CFileScannerDialog::Set_Default_List(int type)

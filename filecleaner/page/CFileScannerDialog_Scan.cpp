@@ -152,6 +152,9 @@ void CFileScannerDialog::On_Scan_Now()
         Show_Message(language->Get_String(10), L"Quillmark Hivekeeper", MB_OK);
         return;
     }
+    // the drives are scanned only with the user's own exclusions and masks
+    if ((chosen & LOCATION_DRIVE) && !Lists_Available())
+        return;
     std::list<std::wstring> excluded, wanted;
     if (chosen & LOCATION_DRIVE) {
         for (const std::wstring &path : exclusion_rows.Column(0))
@@ -205,7 +208,8 @@ LRESULT CFileScannerDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lpara
         On_Scan_Done();
         return 0;
     }
-    if (message == WM_SHOWWINDOW && wparam && !kept_lists.empty())
+    const bool untold = !kept_lists.empty() || (!unavailable_lists.empty() && !unavailable_told);
+    if (message == WM_SHOWWINDOW && wparam && untold)
         PostMessage(WM_FILE_LISTS_KEPT, 0, 0);
     if (message == WM_FILE_LISTS_KEPT) {
         Tell_Kept_Lists();

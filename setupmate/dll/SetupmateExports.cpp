@@ -111,23 +111,21 @@ struct Settings_Carry {
         result = Open_Target(target);
         if (result != ERROR_SUCCESS)
             return result;
-        if (to_maker)
-            Write_Dword(target.Get(), Maker_Name(setting).c_str(), value);
-        else
-            Product_Settings::Write_Dword(target.Get(), setting, value);
-        return ERROR_SUCCESS;
+        // a setting not copied is lost over the reinstall: the installer hears of it
+        const bool written = to_maker ? Write_Dword(target.Get(), Maker_Name(setting).c_str(), value)
+                                      : Product_Settings::Write_Dword(target.Get(), setting, value) == ERROR_SUCCESS;
+        return written ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
     }
 
-    // everything is tried; the result is the first failure of a link or of the update check
+    // everything is tried; the result is the first failure
     UINT Run() const
     {
-        LSTATUS result = Text(Product_Settings::Join_Link);
-        LSTATUS support = Text(Product_Settings::Support_Link);
-        if (result == ERROR_SUCCESS)
-            result = support;
-        Dword(Product_Settings::Language);
-        LSTATUS update = Dword(Product_Settings::Update_Auto_Check);
-        return static_cast<UINT>(result != ERROR_SUCCESS ? result : update);
+        LSTATUS result = ERROR_SUCCESS;
+        for (LSTATUS step : {Text(Product_Settings::Join_Link), Text(Product_Settings::Support_Link),
+                             Dword(Product_Settings::Language), Dword(Product_Settings::Update_Auto_Check)})
+            if (result == ERROR_SUCCESS)
+                result = step;
+        return static_cast<UINT>(result);
     }
 };
 }

@@ -65,7 +65,7 @@ const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
           TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140,
-          TEXT_NOT_DELETED = 1853;
+          TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
@@ -817,8 +817,11 @@ void CDialog_App_Manager::On_Optimize()
     if (!tweaks)
         tweaks = std::make_unique<SystemTweaks>();
     // an undo file that cannot be written leaves everything as it was: nothing is marked
-    if (!tweaks->ApplySystemTweaks(groups))
+    if (!tweaks->ApplySystemTweaks(groups)) {
+        progress.ShowWindow(SW_HIDE);
+        Show_Box(Text(TEXT_UNDO_NOT_RECORDED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
         return;
+    }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
     for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
         if (groups & box.group)
@@ -854,7 +857,12 @@ void CDialog_App_Manager::On_Restore()
             Set_Progress_Bar(i * 4);
         if (!tweaks)
             tweaks = std::make_unique<SystemTweaks>();
-        tweaks->RestoreSystemTweaks(restore, still_optimized);
+        // without a whole record nothing went back: the groups stay marked, and the user learns it
+        if (!tweaks->RestoreSystemTweaks(restore, still_optimized)) {
+            progress.ShowWindow(SW_HIDE);
+            Show_Box(Text(TEXT_UNDO_NOT_FOUND), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+            return;
+        }
         for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
             if (restore & box.group)
                 ::SetDlgItemTextW(m_hWnd, box.control_id, Text(box.control_id).c_str());

@@ -27,6 +27,8 @@ namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
 // the cancel worker's end, posted to the page
 const UINT Cancel_Done = WM_APP + 0x105;
+// posted when the page shows: a restore the program was ended in is offered
+const UINT Offer_Restore = WM_APP + 0x106;
 // how long a cancel waits for the engine before it gives up on the job's end
 const DWORD Cancel_Wait_Ms = 120000;
 
@@ -113,6 +115,7 @@ ON_NOTIFY(NM_CLICK, IDC_BR_BACKUP_LIST, On_List_Notify)
 ON_NOTIFY(LVN_COLUMNCLICK, IDC_BR_BACKUP_LIST, On_List_Notify)
 ON_MESSAGE(WM_LIST_CLICK, On_List_Click)
 ON_MESSAGE(Cancel_Done, On_Cancel_Done)
+ON_MESSAGE(Offer_Restore, On_Offer_Restore)
 END_MESSAGE_MAP()
 
 CDialogBackUpRestore::CDialogBackUpRestore(AsLanguage_Manager *language, AsCore *engine, CWnd *parent)
@@ -452,6 +455,15 @@ void CDialogBackUpRestore::OnShowWindow(BOOL show, UINT status)
     }
     for (AAnimated_Image &image : hive_images)
         image.Start();
+    // asked each time the page shows, until the user has answered
+    PostMessage(Offer_Restore);
+}
+
+LRESULT CDialogBackUpRestore::On_Offer_Restore(WPARAM, LPARAM)
+{
+    if (IsWindowVisible())
+        Offer_Interrupted_Restore();
+    return 0;
 }
 
 // ---- the backups list ----

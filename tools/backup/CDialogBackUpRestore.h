@@ -78,8 +78,9 @@ public:
     void Show_Restore_View();
     void Choose_Restore_Hives();
     void Start_Restore(bool automatic);
-    // At the start: a restore the program was ended in is told, and run again with the
-    // same hives when the user agrees. False when there was none.
+    // Each time the page shows: a restore the program was ended in is told, and run again
+    // with the same hives when the user agrees; its record goes only when the user says no
+    // (or its backup is gone). False when there was none.
     bool Offer_Interrupted_Restore();
     // the System Restore view
     void On_Restore_Point_Tab();
@@ -127,6 +128,7 @@ protected:
 
     void On_Hive_Box() {}
     LRESULT On_Cancel_Done(WPARAM cancelled_view, LPARAM);
+    LRESULT On_Offer_Restore(WPARAM, LPARAM);
     void On_List_Notify(NMHDR *, LRESULT *result) { *result = 0; }
     LRESULT On_List_Click(WPARAM, LPARAM) { return 0; }
 
@@ -202,6 +204,8 @@ private:
     std::unique_ptr<ABackup_Descr> chosen;
     // how the page's last job ended, as its end message told (job 0: not ended yet)
     int ended_job = 0;
+    // the question of an interrupted restore is up
+    bool offering = false;
     int ended_outcome = 0;
     std::thread cancel_thread;
     std::atomic<bool> cancelling{false};

@@ -83,10 +83,12 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
 {
     AString entry;
     int mask = 0;
-    if (!engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
+    if (offering || !engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
         return false;
-    // told once: a restore run again records itself anew
-    engine->Forget_Interrupted_Restore();
+    // The record stays until the user has answered: a program ended while the question shows
+    // asks again at the next start. A restore run again records itself anew and is forgotten
+    // once it completes.
+    offering = true;
     Show_Restore_View();
     const ABackup_Descr *record = nullptr;
     for (const auto &backup : backups) {
@@ -95,6 +97,9 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
     }
     if (!record) {
         Show_Box(Text(1910), MB_OK | MB_ICONWARNING);
+        // nothing is left to run again, and the user knows
+        engine->Forget_Interrupted_Restore();
+        offering = false;
         return true;
     }
     std::wstring question = Text(1909);
@@ -103,8 +108,12 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
     const size_t at = question.find(L"%s");
     if (at != std::wstring::npos)
         question.replace(at, 2, moment);
-    if (!Ask_Question(question))
+    if (!Ask_Question(question)) {
+        engine->Forget_Interrupted_Restore();
+        offering = false;
         return true;
+    }
+    offering = false;
     chosen = std::make_unique<ABackup_Descr>(*record);
     Start_Restore_Of(mask, mask == Backup_Page_Rules::Automatic_Mask);
     return true;

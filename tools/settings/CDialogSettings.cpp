@@ -20,6 +20,8 @@ namespace {
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
 const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183;
 const int TEXT_LINK_NOT_OPENED = 2020;
+// the ignore list could not store a change; a setting could not be stored
+const int TEXT_IGNORE_NOT_STORED = 1971, TEXT_NOT_STORED = 1972;
 const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
 
 const int CHOICE_IDS[4] = {1277, 1278, 1279, 1280};
@@ -469,7 +471,7 @@ void CDialogSettings::On_Close_Mode(UINT id)
     for (const Choice &choice : choices) {
         if (choice.id != id)
             continue;
-        Settings_Store::Write_Option(choice.value, choice.stored);
+        Tell_Unless_Stored(Settings_Store::Write_Option(choice.value, choice.stored));
         // the main dialog applies the mode for this run even when it could not be stored
         if (CWnd *parent = GetParent())
             parent->PostMessage(WM_SETTINGS_CLOSE_MODE_CHANGED, choice.which, choice.stored);
@@ -479,7 +481,7 @@ void CDialogSettings::On_Close_Mode(UINT id)
 void CDialogSettings::On_Autorun()
 {
     bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTORUN) == BST_CHECKED;
-    Settings_Store::Write_Option(Product_Settings::Autorun, checked ? 1 : 0);
+    Tell_Unless_Stored(Settings_Store::Write_Option(Product_Settings::Autorun, checked ? 1 : 0));
     Apply_Autorun();
 }
 
@@ -492,12 +494,20 @@ void CDialogSettings::Apply_Autorun()
 void CDialogSettings::On_Auto_Update()
 {
     bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTO_UPDATE) == BST_CHECKED;
-    WriteUpdateAutoCheck(checked ? 1 : 0);
+    Tell_Unless_Stored(WriteUpdateAutoCheck(checked ? 1 : 0) == ERROR_SUCCESS);
 }
 
 void CDialogSettings::On_Prompt_Update()
 {
-    Settings_Store::Write_Option(Product_Settings::Update_Prompt_User, ::IsDlgButtonChecked(m_hWnd, IDC_SET_PROMPT_UPDATE));
+    Tell_Unless_Stored(Settings_Store::Write_Option(Product_Settings::Update_Prompt_User,
+                                                    ::IsDlgButtonChecked(m_hWnd, IDC_SET_PROMPT_UPDATE)));
+}
+
+void CDialogSettings::Tell_Unless_Stored(bool stored)
+{
+    // a choice kept for this run only would be gone at the next start, unsaid
+    if (!stored)
+        Show_Box(Text(TEXT_NOT_STORED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
 void CDialogSettings::On_Autorun_Label()
@@ -523,6 +533,8 @@ void CDialogSettings::On_Language()
     language_combo.GetLBText(selected, name);
     int id = Settings_Store::Language_Of_Name(name.GetString());
     language->Set_Language(id);
+    // the language manager stores the choice itself: what it left there is what the next start takes
+    Tell_Unless_Stored(Settings_Store::Read_Option(Product_Settings::Language) == static_cast<unsigned long>(id));
     Show_General();
     if (CWnd *parent = GetParent())
         parent->PostMessage(WM_SETTINGS_LANGUAGE_CHANGED, static_cast<WPARAM>(id), 0);
@@ -576,17 +588,22 @@ void CDialogSettings::On_List_Click(NMHDR *header, LRESULT *result)
 
 void CDialogSettings::On_Remove()
 {
-    bool removed = false;
+    bool removed = false, refused = false;
     for (int row = ignored_list.GetItemCount() - 1; row >= 0; --row) {
         if (!ignored_list.GetCheck(row))
             continue;
         auto *record = reinterpret_cast<AKey_Descr *>(ignored_list.GetItemData(row));
-        if (engine && record)
-            engine->Remove_Ignored(record);
+        // an entry whose key stays is still ignored: its row stays, and the user is told
+        if (engine && record && !engine->Remove_Ignored(record)) {
+            refused = true;
+            continue;
+        }
         ignored_list.DeleteItem(row);
         removed = true;
     }
-    if (!removed)
+    if (refused)
+        Show_Box(Text(TEXT_IGNORE_NOT_STORED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+    else if (!removed)
         Show_Box(Text(TEXT_NO_ITEM), PRODUCT_CAPTION, MB_ICONINFORMATION);
 }
 

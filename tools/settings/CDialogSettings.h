@@ -95,6 +95,8 @@ protected:
     void On_List_Click(NMHDR *header, LRESULT *result);
     // A message box owned by the page; tests answer it themselves.
     virtual int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type);
+    // tells the user when the registry refused a choice of the page
+    void Tell_Unless_Stored(bool stored);
 
     DECLARE_MESSAGE_MAP()
 

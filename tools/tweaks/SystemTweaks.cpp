@@ -5,9 +5,12 @@
 #include "Kernel_Handle.h"
 #include "Registry_Without_Links.h"
 #include "Tweak_Table.h"
+#include "Written_File.h"
 
 namespace {
 const DWORD RECORD_SIZE = sizeof(OpimizeHKeyRecord);
+// a record of every row of the table, then the set of groups still optimized
+const long long WHOLE_FILE_SIZE = static_cast<long long>(TWEAK_ROW_COUNT) * RECORD_SIZE + sizeof(uint32_t);
 
 unsigned long long Physical_Memory()
 {
@@ -30,10 +33,21 @@ uint64_t Root_Value(HKEY root)
     return static_cast<uint64_t>(static_cast<int64_t>(static_cast<LONG>(reinterpret_cast<LONG_PTR>(root))));
 }
 
-bool Write_All(HANDLE file, const void *bytes, DWORD count)
+// The undo file whole or not at all: a new file beside it, flushed, then put in its place,
+// so that a cut write or a full volume never leaves the original values half written.
+bool Write_Undo_File(const std::wstring &path, const std::vector<OpimizeHKeyRecord> &records, uint32_t groups)
 {
-    DWORD written = 0;
-    return WriteFile(file, bytes, count, &written, nullptr) && written == count;
+    Kernel_Handle file(Written_File::Create_Temporary(path + L".new"));
+    if (!file)
+        return false;
+    bool written = true;
+    for (const OpimizeHKeyRecord &record : records)
+        written = written && Written_File::Write(file.Get(), &record, RECORD_SIZE);
+    written = written && Written_File::Write(file.Get(), &groups, sizeof(groups)) && FlushFileBuffers(file.Get()) &&
+              Written_File::Replace_Through(file.Get(), path);
+    if (!written)
+        Written_File::Discard(file.Release());
+    return written;
 }
 }
 
@@ -90,9 +104,11 @@ bool SystemTweaks::Read_File(std::vector<OpimizeHKeyRecord> &records, int &group
     Kernel_Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file)
         return false;
+    // a cut file would give whole records and part of the next one taken as the group set
     LARGE_INTEGER size = {};
-    GetFileSizeEx(file.Get(), &size);
-    long long count = size.QuadPart / RECORD_SIZE;
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart != WHOLE_FILE_SIZE)
+        return false;
+    const long long count = TWEAK_ROW_COUNT;
     bool read = true;
     for (long long i = 0; i < count && read; ++i) {
         OpimizeHKeyRecord record;
@@ -103,23 +119,20 @@ bool SystemTweaks::Read_File(std::vector<OpimizeHKeyRecord> &records, int &group
     }
     DWORD got = 0;
     uint32_t set = 0;
-    if (read && ReadFile(file.Get(), &set, sizeof(set), &got, nullptr) && got == sizeof(set))
+    read = read && ReadFile(file.Get(), &set, sizeof(set), &got, nullptr) && got == sizeof(set);
+    if (read)
         groups = static_cast<int>(set);
+    else
+        records.clear();
     return read;
 }
 
 bool SystemTweaks::Save(int groups)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    bool written = true;
+    std::vector<OpimizeHKeyRecord> records;
     for (const OpimizeHKeyDescriptor *descriptor : list)
-        written = written && Write_All(file, &descriptor->record, RECORD_SIZE);
-    uint32_t set = static_cast<uint32_t>(groups);
-    written = written && Write_All(file, &set, sizeof(set));
-    written = FlushFileBuffers(file) && written;
-    return CloseHandle(file) && written;
+        records.push_back(descriptor->record);
+    return Write_Undo_File(path, records, static_cast<uint32_t>(groups));
 }
 
 bool SystemTweaks::ApplySystemTweaks(int groups)
@@ -178,41 +191,25 @@ bool SystemTweaks::ApplySystemTweaks(int groups)
 
 bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
 {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return true;
-    Kernel_Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
+    // without the whole record there is nothing to go back to: never told as restored
+    std::vector<OpimizeHKeyRecord> records;
+    int old_set = 0;
+    if (!Read_File(records, old_set))
         return false;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size)) {
-        return false;
-    }
-    long long count = size.QuadPart / RECORD_SIZE;
-    bool ok = true;
     OpimizeHKeyDescriptor buffer;
-    for (long long i = 0; i < count && ok; ++i) {
-        DWORD got = 0;
-        ok = ReadFile(file.Get(), &buffer.record, RECORD_SIZE, &got, nullptr) && got == RECORD_SIZE;
-        if (!ok || !(buffer.record.group & static_cast<uint32_t>(restore)))
+    for (const OpimizeHKeyRecord &record : records) {
+        if (!(record.group & static_cast<uint32_t>(restore)))
             continue;
-        int row = Table_Row(buffer.record);
+        int row = Table_Row(record);
         if (row < 0)
             continue;
         // the table's type, and only a recorded value of that type
-        if (buffer.record.existed == OpimizeHKeyDescriptor::RECORDED && buffer.record.type != TWEAK_TABLE[row].type)
+        if (record.existed == OpimizeHKeyDescriptor::RECORDED && record.type != TWEAK_TABLE[row].type)
             continue;
+        buffer.record = record;
         buffer.Restore(TWEAK_TABLE[row].type, below);
     }
-    uint32_t old_set = 0;
-    DWORD got = 0;
-    if (ok && size.QuadPart >= count * RECORD_SIZE + 4)
-        ReadFile(file.Get(), &old_set, sizeof(old_set), &got, nullptr);
-    if (ok) {
-        uint32_t set = (old_set & ~static_cast<uint32_t>(restore)) | static_cast<uint32_t>(still_optimized);
-        LARGE_INTEGER at;
-        at.QuadPart = count * RECORD_SIZE;
-        ok = SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) && Write_All(file.Get(), &set, sizeof(set));
-    }
-    // a write the close could not finish is no restore
-    return CloseHandle(file.Release()) && ok;
+    const uint32_t set = (static_cast<uint32_t>(old_set) & ~static_cast<uint32_t>(restore)) |
+                         static_cast<uint32_t>(still_optimized);
+    return Write_Undo_File(path, records, set);
 }

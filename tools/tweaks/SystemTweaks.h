@@ -26,10 +26,12 @@ public:
     // with nothing changed, when the undo file could not be written.
     bool ApplySystemTweaks(int groups);
     // Restores the recorded values of the groups in restore; the file's group set becomes
-    // its groups not restored together with still_optimized. True when there was no file
-    // or it was processed.
+    // its groups not restored together with still_optimized. False when there is no whole
+    // file to restore from (missing, cut or unreadable), or its new group set could not be
+    // written.
     bool RestoreSystemTweaks(int restore, int still_optimized);
-    // Writes every record of the list and the group set; true on success.
+    // Writes every record of the list and the group set as a new file put in the old one's
+    // place; true on success, and the old file stays whole otherwise.
     bool Save(int groups);
     void Clear();
 

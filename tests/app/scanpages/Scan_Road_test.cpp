@@ -21,6 +21,10 @@
 #include "ControlHost.h"
 #include "DialogViewScanDetails.h"
 #include "IgnoreList.h"
+#include "ModalWatch.h"
+#include "Problem_List_Store.h"
+#include "ProgramIdentity.h"
+#include "Registry_Link.h"
 #include "Page_Host.h"
 #include "Planted_Registry.h"
 #include "RegistryFixture.h"
@@ -444,6 +448,37 @@ TEST_F(Scan_Road, RepeatedClicksOnARowNeverWriteTheIgnoreListTwice)
     EXPECT_FALSE(engine->Is_Ignored(record));
 }
 
+// An ignore the registry refuses (a link in the entry's place) is told at once, and the row
+// keeps its tick: it is not shown as ignored when the next start would report it again.
+TEST_F(Scan_Road, AnIgnoreTheRegistryRefusesIsToldAndTheRowStaysTicked)
+{
+    Scan_Help_Files();
+    CXTPReportRecordItem *item = Row_Of(Planted_Names[0]);
+    ASSERT_NE(nullptr, item);
+    auto *record = reinterpret_cast<AKey_Descr *>(item->GetItemData());
+    IgnoreList *list = engine->Get_Ignore_List();
+    const std::wstring ignored = std::wstring(ProgramIdentity::Product_Key) + L"\\Ignored";
+    const std::wstring place = ignored + L"\\" + std::to_wstring(Problem_List_Store::Next_Number(list->Get_Records()));
+    const std::wstring victim = L"Software\\HkScanRoadIgnoreVictim";
+    HKEY key = nullptr;
+    for (const std::wstring &made : {ignored, victim}) {
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, made.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                 &key, nullptr));
+        RegCloseKey(key);
+    }
+    ASSERT_TRUE(Registry_Link::Plant(place, victim));
+
+    item->SetChecked(false);
+    ModalWatch told;
+    told.Run([&] { page->Details().Toggle_Ignore(item); });
+    EXPECT_TRUE(told.seen) << "the refused ignore was not told";
+    EXPECT_TRUE(item->IsChecked());
+    EXPECT_FALSE(engine->Is_Ignored(record));
+    EXPECT_EQ(ignored_before, list->Count());
+    Registry_Link::Remove(place);
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
+}
+
 TEST_F(Scan_Road, AnUnknownEngineStateRaisesAndEnterNeverHidesThePage)
 {
     EXPECT_THROW(page->Set_Animation_State(0, 7), AException);
@@ -573,6 +608,27 @@ TEST_F(Scan_Road, TheResultsPageShowsItsCountsWritesItsHistoryAndOpensItAgain)
     EXPECT_EQ(CTabButtonEx::NORMAL, results.Tab(1).Get_State());
     EXPECT_EQ(std::wstring(L"7"), results.GetDlgItemText(560).GetString());
     EXPECT_EQ(std::wstring(L"10"), results.GetDlgItemText(623).GetString());
+
+    // the same report cut on the disk is shown as damaged, with no figure
+    {
+        WIN32_FIND_DATAW found;
+        const std::wstring folder = AReport_History::Folder_In(engine->Get_Data_Folder().c_str());
+        HANDLE search = FindFirstFileW((folder + L"\\*.rhr").c_str(), &found);
+        ASSERT_NE(INVALID_HANDLE_VALUE, search);
+        FindClose(search);
+        const std::wstring file = folder + L"\\" + found.cFileName;
+        std::string bytes = TestPaths::Read_File(file);
+        ASSERT_GT(bytes.size(), 40u);
+        bytes.resize(bytes.size() / 2);
+        ASSERT_TRUE(TestPaths::Write_File(file, bytes));
+    }
+    results.Show_History();
+    results.Open_History_File(0);
+    EXPECT_EQ(1, results.Get_View());
+    EXPECT_EQ(std::wstring(language.Get_String(CDialogScanResults::History_Damaged_Text)),
+              results.GetDlgItemText(753).GetString());
+    EXPECT_EQ(std::wstring(L"-"), results.GetDlgItemText(560).GetString());
+    EXPECT_EQ(std::wstring(L"-"), results.GetDlgItemText(623).GetString());
 
     results.File_Report().c0 = 12;
     results.File_Report().c1 = 4096;

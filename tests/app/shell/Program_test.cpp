@@ -1,6 +1,9 @@
 // The real program, started as its own processes: the command line's switches, the
 // windowless scan over planted problems and the one running copy.
 
+#include "ABackup_Digests.h"
+#include "ADate_Time.h"
+#include "File_Digest.h"
 #include "Planted_Registry.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -826,6 +830,194 @@ TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
         TestPaths::Write_File(masks, before);
     else
         ::DeleteFileW(masks.c_str());
+}
+
+// A listed backup and the record of a restore from it that the program was ended in, as a
+// kill during the restore leaves them; put back as they were when the test ends.
+class Interrupted_Restore {
+public:
+    Interrupted_Restore()
+    {
+        wchar_t application_data[MAX_PATH] = {};
+        ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data);
+        folder = std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\12.16.2026,23-59-00";
+        ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        made = TestPaths::Write_File(folder + L"\\HKEY_CURRENT_USER.reg", "Windows Registry Editor Version 5.00\r\n");
+        HKEY entry = nullptr;
+        const std::wstring entry_key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry;
+        made = made && ::RegCreateKeyExW(HKEY_CURRENT_USER, entry_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                         &entry, nullptr) == ERROR_SUCCESS;
+        if (entry) {
+            SYSTEMTIME now = {};
+            ::GetLocalTime(&now);
+            const DWORD date = static_cast<DWORD>(ADate_Time(now).Get_Value()), params = 2 * 65536 + 2;
+            made = made && Set(entry, L"Date", REG_DWORD, &date, sizeof(date)) &&
+                   Set(entry, L"Params", REG_DWORD, &params, sizeof(params)) &&
+                   Set(entry, L"Path", REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * 2));
+            ::RegCloseKey(entry);
+        }
+        made = made && Write_Record();
+    }
+    ~Interrupted_Restore()
+    {
+        Delete_Value(L"Restore Under Way");
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry).c_str());
+        TestPaths::Remove_Tree(folder);
+    }
+    bool Write_Record()
+    {
+        HKEY product = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &product) != ERROR_SUCCESS)
+            return false;
+        const std::wstring record = std::wstring(L"restore of ") + Entry + L", hives 2";
+        const bool written = Set(product, L"Restore Under Way", REG_SZ, record.c_str(),
+                                 static_cast<DWORD>((record.size() + 1) * 2));
+        ::RegCloseKey(product);
+        return written;
+    }
+    static bool Recorded()
+    {
+        HKEY product = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &product) != ERROR_SUCCESS)
+            return false;
+        const bool there = ::RegQueryValueExW(product, L"Restore Under Way", nullptr, nullptr, nullptr, nullptr) ==
+                           ERROR_SUCCESS;
+        ::RegCloseKey(product);
+        return there;
+    }
+
+    bool made = false;
+
+private:
+    static constexpr const wchar_t *Entry = L"12.16.2026,23:59";
+    static bool Set(HKEY key, const wchar_t *name, DWORD type, const void *data, DWORD size)
+    {
+        return ::RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size) == ERROR_SUCCESS;
+    }
+    std::wstring folder;
+};
+
+// the program's question box of the process, found by its button, and that button
+HWND Wait_For_Question(Started &started, HWND &no_button)
+{
+    Found_Box found = {::GetProcessId(started.process), L"Yes", nullptr};
+    for (int i = 0; i < 600 && !found.box && started.Wait(0) == STILL_ACTIVE; ++i) {
+        ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
+        if (!found.box)
+            ::Sleep(100);
+    }
+    no_button = nullptr;
+    for (HWND child = found.box ? ::GetWindow(found.box, GW_CHILD) : nullptr; child && !no_button;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[16] = {};
+        ::GetWindowTextW(child, text, 16);
+        if (std::wstring(text) == L"No")
+            no_button = child;
+    }
+    return found.box;
+}
+
+// The next start after a restore the program was ended in asks, once its window shows and
+// with the backup page it makes for it, whether to run the restore again. The record stays
+// while the question waits, so a program ended then asks again at the next start; a "No"
+// is the user's knowing answer, and the record goes.
+TEST_F(Program, TheStartAfterAnInterruptedRestoreOffersItUntilTheUserAnswers)
+{
+    Interrupted_Restore left;
+    ASSERT_TRUE(left.made);
+    {
+        Started first;
+        Start(first, L"");
+        ASSERT_NE(nullptr, Wait_For_Visible_Main_Window(::GetProcessId(first.process)));
+        HWND no_button = nullptr;
+        ASSERT_NE(nullptr, Wait_For_Question(first, no_button)) << "the interrupted restore was not offered";
+        ::TerminateProcess(first.process, 9);
+        first.Wait(Wait_Ms);
+    }
+    EXPECT_TRUE(Interrupted_Restore::Recorded()) << "the record went before the user answered";
+
+    Started second;
+    Start(second, L"");
+    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(second.process));
+    ASSERT_NE(nullptr, window);
+    HWND no_button = nullptr;
+    HWND box = Wait_For_Question(second, no_button);
+    ASSERT_NE(nullptr, box) << "not offered again";
+    ASSERT_NE(nullptr, no_button);
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(no_button), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(no_button));
+    for (int i = 0; i < 100 && Interrupted_Restore::Recorded(); ++i)
+        ::Sleep(100);
+    EXPECT_FALSE(Interrupted_Restore::Recorded()) << "a no kept the record";
+    ASSERT_TRUE(Answers(window));
+    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
+}
+
+// The registry went back to before a backup's entry while its files stayed: the program's
+// start lists the backup again, whole by its digest record, rather than delete it.
+TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
+{
+    wchar_t application_data[MAX_PATH] = {};
+    ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data));
+    const std::wstring folder =
+        std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\12.16.2026,22-58-07";
+    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    const std::wstring file = folder + L"\\HKEY_CURRENT_USER.reg";
+    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hk]\r\n\r\n";
+    ASSERT_TRUE(TestPaths::Write_File(file, text));
+    File_Digest::Digest digest{};
+    HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ASSERT_TRUE(File_Digest::Sha256(held, digest));
+    ::CloseHandle(held);
+    const std::wstring backups = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups";
+    auto entry_of_folder = [&]() {
+        HKEY key = nullptr;
+        std::wstring found;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, backups.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return found;
+        wchar_t name[256];
+        for (DWORD index = 0; found.empty(); ++index) {
+            DWORD length = 256;
+            if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            wchar_t path[MAX_PATH] = {};
+            DWORD size = sizeof(path);
+            if (::RegGetValueW(key, name, L"Path", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS &&
+                ::lstrcmpiW(path, folder.c_str()) == 0)
+                found = name;
+        }
+        ::RegCloseKey(key);
+        return found;
+    };
+    // what an earlier run left goes first, and whatever this one leaves goes at its end
+    struct Cleanup {
+        std::function<void()> clean;
+        ~Cleanup() { clean(); }
+    } cleanup{[&]() {
+        for (std::wstring entry = entry_of_folder(); !entry.empty(); entry = entry_of_folder())
+            if (::RegDeleteKeyW(HKEY_CURRENT_USER, (backups + L"\\" + entry).c_str()) != ERROR_SUCCESS)
+                break;
+        ABackup_Digests::Forget(folder);
+        TestPaths::Remove_Tree(folder);
+    }};
+    cleanup.clean();
+    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    ASSERT_TRUE(TestPaths::Write_File(file, text));
+    ASSERT_TRUE(ABackup_Digests::Record(folder, {{L"HKEY_CURRENT_USER.reg", digest}}));
+    ASSERT_TRUE(entry_of_folder().empty());
+
+    Started program;
+    Start(program, L"");
+    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(program.process));
+    ASSERT_NE(nullptr, window);
+    const std::wstring entry = entry_of_folder();
+    EXPECT_EQ(L"12.16.2026,22:58", entry) << "the backup was not listed again";
+    EXPECT_TRUE(TestPaths::Exists(file));
+    ASSERT_TRUE(Answers(window));
+    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
+    EXPECT_EQ(0u, program.Wait(Wait_Ms));
 }
 
 TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)

@@ -344,3 +344,77 @@ TEST_F(Faults, BackupFoldersNeitherListedNorRecordedGoAtTheNextStart)
     // the empty folder a backup page made and never used goes too
     EXPECT_FALSE(TestPaths::Exists(made.c_str()));
 }
+
+// The registry goes back to before a backup's entry while its files stay (a registry flush
+// lost at a power cut, a rollback of the user's hive, or a kill between the digest record
+// and the entry): at the next start a backup whole by its record is listed again with its
+// date, its kind and its hives, and stays restorable; only one whose files are not the ones
+// recorded goes, together with its record.
+TEST_F(Faults, ABackupWholeByItsRecordButNoLongerListedIsListedAgainAtTheNextStart)
+{
+    volume_data = TestPaths::Make_Scratch_Folder(L"faults-listed-again");
+    engine->Set_App_Data_Folder(AString(volume_data.c_str()));
+    enum Damage { NONE, CHANGED, GONE };
+    struct Case {
+        const char *name;
+        Damage damage;
+    } cases[] = {{"whole", NONE}, {"a file changed", CHANGED}, {"a file gone", GONE}};
+    const int mask = HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // a folder name of its own second
+        Sleep(1100);
+        ADate_Time date;
+        AString made, name;
+        engine->Create_Backup_Folder(date, made, name);
+        const std::wstring folder = made.c_str();
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Backup(made, date, 2, 2, mask));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+        const std::wstring entry = Entry_Of(folder);
+        ASSERT_FALSE(entry.empty());
+        ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, (Backups_Key() + L"\\" + entry).c_str()));
+        const std::wstring config = folder + L"\\HKEY_CURRENT_CONFIG.reg";
+        if (c.damage == CHANGED) {
+            std::string bytes = TestPaths::Read_File(config);
+            ASSERT_GT(bytes.size(), 100u);
+            bytes[bytes.size() / 2] ^= 1;
+            ASSERT_TRUE(TestPaths::Write_File(config, bytes));
+        } else if (c.damage == GONE) {
+            ASSERT_TRUE(DeleteFileW(config.c_str()));
+        }
+
+        // the next start
+        delete engine;
+        engine = new AsCore(nullptr);
+        engine->Set_Window(log.Window());
+        engine->Set_App_Data_Folder(AString(volume_data.c_str()));
+        engine->Remove_Left_Over_Backups();
+        const std::wstring again = Entry_Of(folder);
+        ABackup_Digests::Files files;
+        if (c.damage == NONE) {
+            ASSERT_FALSE(again.empty()) << "a whole backup was not listed again";
+            std::wstring path;
+            DWORD stored_date = 0, params = 0;
+            ASSERT_TRUE(Read_Entry(again, path, stored_date, params));
+            EXPECT_EQ(date.Get_Value(), stored_date);
+            EXPECT_EQ(static_cast<DWORD>(BACKUP_KIND_MANUAL * 65536 + BACKUP_SCOPE_CUSTOM), params);
+            EXPECT_TRUE(TestPaths::Exists(config));
+            EXPECT_TRUE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
+            EXPECT_TRUE(engine->Is_Backup_Verifiable(AString(again.c_str())));
+            AList<ABackup_Descr *> listed;
+            ASSERT_TRUE(engine->Load_Backups(listed));
+            bool found = false;
+            for (int i = 0; i < listed.count; ++i) {
+                found = found || listed.items[i]->entry_name == again.c_str();
+                delete listed.items[i];
+            }
+            EXPECT_TRUE(found);
+        } else {
+            EXPECT_TRUE(again.empty());
+            EXPECT_FALSE(TestPaths::Exists(folder)) << "a backup not whole by its record stayed";
+            EXPECT_EQ(ABackup_Digests::Found::None, ABackup_Digests::Read(folder, files));
+        }
+    }
+}

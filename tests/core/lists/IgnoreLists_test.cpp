@@ -380,3 +380,47 @@ TEST_F(Lists, AnEntryIsNeverWrittenThroughALinkInItsPlaceOrOnTheWay)
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
     }
 }
+
+// An entry the registry refuses (here a link in the list key's place or in the entry's) is
+// not kept in memory only, to be gone at the next start unsaid: Add says it failed, the list
+// does not hold it, and nothing of it is left half written.
+TEST_F(Lists, AnEntryTheRegistryRefusesIsNeitherKeptNorLeftHalfWritten)
+{
+    const std::wstring victim = L"Software\\HkIgnoreRefusedVictim";
+    struct Case {
+        std::wstring link;
+        std::wstring target_key;
+    } cases[] = {{Ignored + L"\\1", victim}, {Ignored, victim + L"\\1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Ignored);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (c.link == Ignored ? Product : Ignored).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        {
+            IgnoreList list(registry.get());
+            const int before = list.Count();
+            Test_Record record(5, HKEY_LOCAL_MACHINE, L"Software\\X", L"Updater", L"C:\\gone.exe");
+            EXPECT_FALSE(list.Add(&record));
+            EXPECT_EQ(list.Count(), before);
+            EXPECT_FALSE(list.Contains(&record));
+        }
+        DWORD type = 0;
+        EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, c.target_key.c_str(), L"Descr_Type", RRF_RT_ANY, &type, nullptr,
+                               nullptr),
+                  ERROR_SUCCESS)
+            << "written through the link";
+        Registry_Link::Remove(c.link);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
+        // and what the next start reads holds no trace of it
+        IgnoreList next(registry.get());
+        EXPECT_EQ(next.Count(), 0);
+    }
+}

@@ -5,6 +5,7 @@
 #include "CCleanerPaths.h"
 #include "CListFile.h"
 #include "CStoredList.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -157,4 +158,64 @@ TEST_F(StoredList, AMaskFileLosesEveryMaskThatMatchesNearlyEveryFile)
             EXPECT_EQ(list.Column(0), c.kept);
     }
     DeleteFileW(exclusion_file.c_str());
+}
+
+// A list file another program holds open without sharing (a scan, a sync, a profile copy)
+// still holds the user's rows: its list stays empty rather than take defaults or the two
+// fallback folders, it is named as unavailable, and no save writes over it, even once the
+// other program lets go. The other list loads as usual.
+TEST_F(StoredList, AListFileHeldOpenByAnotherProgramIsNeitherStoodInForNorSavedOver)
+{
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::list<DriveInfo> drives;
+    drives.push_back({L"C:\\", L"", L"NTFS", DRIVE_FIXED, 0});
+    const struct Case {
+        const wchar_t *name;
+        bool hold_masks;
+    } cases[] = {{L"held masks", true}, {L"held exclusions", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        // paths of their own: a file once held is held for the rest of the run
+        const std::wstring masks_file = path + L"." + c.name + L".masks";
+        const std::wstring exclusions_file = path + L"." + c.name + L".exclusions";
+        ASSERT_TRUE(CListFile::Save(masks_file, {L"*.mine", L"*.also"}, {L"Mine", L"Also"}));
+        ASSERT_TRUE(CListFile::Save(exclusions_file, {L"D:\\Keep", L"D:\\Keep too"}, {L"Folder", L"Folder"}));
+        const std::wstring held_file = c.hold_masks ? masks_file : exclusions_file;
+        const std::string before = TestPaths::Read_File(held_file);
+        HANDLE other = CreateFileW(held_file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+
+        CStoredList masks, exclusions;
+        std::vector<std::wstring> unavailable;
+        EXPECT_TRUE(
+            CStoredList::Init_Lists(masks, exclusions, language, drives, masks_file, exclusions_file, &unavailable)
+                .empty());
+        EXPECT_EQ(unavailable, (std::vector<std::wstring>{held_file}));
+        CStoredList &held = c.hold_masks ? masks : exclusions;
+        CStoredList &other_list = c.hold_masks ? exclusions : masks;
+        EXPECT_EQ(held.Size(), 0u) << "something stands in for the user's rows";
+        EXPECT_EQ(other_list.Size(), 2u);
+        CloseHandle(other);
+
+        // the close's save, with whatever the list holds then
+        EXPECT_FALSE(held.Save(held_file));
+        held.Set_Rows({{L"*.fallback", L""}});
+        EXPECT_FALSE(held.Save(held_file));
+        EXPECT_EQ(TestPaths::Read_File(held_file), before);
+        EXPECT_FALSE(TestPaths::Exists(held_file + L".new"));
+        EXPECT_TRUE(other_list.Save(c.hold_masks ? exclusions_file : masks_file));
+
+        // read whole at a later start, it is the user's list again
+        CStoredList masks_again, exclusions_again;
+        unavailable.clear();
+        CStoredList::Init_Lists(masks_again, exclusions_again, language, drives, masks_file, exclusions_file,
+                                &unavailable);
+        EXPECT_TRUE(unavailable.empty());
+        EXPECT_EQ(masks_again.Column(0), (std::vector<std::wstring>{L"*.mine", L"*.also"}));
+        EXPECT_EQ(exclusions_again.Column(0), (std::vector<std::wstring>{L"D:\\Keep", L"D:\\Keep too"}));
+        EXPECT_TRUE(masks_again.Save(masks_file));
+        DeleteFileW(masks_file.c_str());
+        DeleteFileW(exclusions_file.c_str());
+    }
 }

@@ -1045,6 +1045,65 @@ TEST_F(File_Cleaner_Page, ADamagedListFileIsKeptAsideAndTheUserIsToldOnce)
     DeleteFileW(kept.c_str());
 }
 
+// An exclusion list held open by another program while the page starts (and let go right
+// after) still holds the user's folders: the page shows no stand-in rows, tells the user in
+// their language once it shows, refuses a scan of the drives with the same words, and its
+// close leaves the file byte for byte as it was.
+TEST_F(File_Cleaner_Page, AListFileHeldOpenAtTheStartIsToldAndNeitherScannedWithoutNorSavedOver)
+{
+    const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
+    DriveInfo drive = page->drives_to_give.front();
+    page->DestroyWindow();
+    page.reset();
+    ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\One", L"D:\\Two", L"D:\\Three", L"D:\\Four", L"D:\\Five"},
+                                {L"Folder", L"Folder", L"Folder", L"Folder", L"Folder"}));
+    const std::string before = TestPaths::Read_File(exclusion_file);
+    HANDLE other = CreateFileW(exclusion_file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
+
+    page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
+    page->drives_to_give = {drive};
+    ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+    CloseHandle(other);
+    EXPECT_TRUE(Shown_Column(page->Exclusions_List(), 0).empty()) << "rows stand in for the user's";
+    Expect_Shown_As_Held("from a held file");
+    TestMessages::Pump();
+    EXPECT_TRUE(page->Messages().empty()) << "told before the page shows";
+    page->MoveWindow(0, 0, 710, 345);
+    page->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    std::wstring expected = language.Get_String(CFileScannerDialog::List_Unavailable_Text);
+    expected.replace(expected.find(L"%s"), 2, exclusion_file);
+    std::vector<Test_Page::Shown> messages = page->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, expected);
+    EXPECT_NE(messages[0].text.find(L"Laufwerke"), std::wstring::npos);
+    page->ShowWindow(SW_HIDE);
+    page->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_EQ(page->Messages().size(), 1u) << "told more than once";
+
+    // no drive is scanned without the user's exclusions
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    Click(page->Points_List(), 0, 8);
+    Click(page->Points_List(), 1, 8);
+    Press(IDC_FC_SCAN_NOW);
+    TestMessages::Pump();
+    EXPECT_FALSE(page->Scan_Job().Running());
+    EXPECT_NE(page->Get_View(), VIEW_RESULTS);
+    messages = page->Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, expected);
+
+    // the close saves nothing over it
+    page->DestroyWindow();
+    page.reset();
+    EXPECT_EQ(TestPaths::Read_File(exclusion_file), before);
+    EXPECT_FALSE(TestPaths::Exists(exclusion_file + L".new"));
+}
+
 // The open-file dialog's file type names every file in the user's language.
 TEST(File_Cleaner_File_Filter, TheFileTypeFollowsTheLanguage)
 {

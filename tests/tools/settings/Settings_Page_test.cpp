@@ -294,6 +294,20 @@ TEST_F(Settings_Page, OptionsAreStoredAndTheCloseModesPostedToTheMainDialog)
     EXPECT_EQ(page->Get_View(), SETTINGS_VIEW_GENERAL);
 }
 
+// A choice the registry cannot store (the product key gone, and a setting never makes it)
+// holds for the run, and the user is told it will be gone at the next start.
+TEST_F(Settings_Page, AnOptionTheRegistryCannotStoreIsTold)
+{
+    RegistryFixture::Saved_Tree product(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
+    const std::wstring told = L"Quillmark Hivekeeper|" + std::wstring(language->Get_String(1972));
+    for (int id : {IDC_SET_CLOSE_TRAY, IDC_SET_MINIMIZE_TRAY}) {
+        page->boxes.clear();
+        Click(id);
+        EXPECT_EQ(page->boxes, (std::vector<std::wstring>{told})) << id;
+    }
+}
+
 TEST_F(Settings_Page, AutorunWritesTheQuotedProgramPathIntoRunOnceAtEveryStart)
 {
     auto run_once = [](std::wstring &text) {

@@ -202,8 +202,39 @@ TEST_F(Tweaks_Test, NothingChangesWithoutAnUndoFile)
     SystemTweaks tweaks(folder + L"\\missing\\optimize.bin", &Eight_Gigabytes);
     EXPECT_FALSE(tweaks.ApplySystemTweaks(TWEAK_ALL));
     EXPECT_EQ(Now(), start);
-    // no file: a restore has nothing to do
-    EXPECT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
+    // no file: nothing to restore from, which is no restore
+    EXPECT_FALSE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
+    EXPECT_EQ(Now(), start);
+}
+
+// An undo file cut short (a write ended by a kill or a full volume), or gone, is no record
+// to restore from: the undo fails, changes nothing and leaves the file as it was. A later
+// apply writes a new file whole or leaves the old one.
+TEST_F(Tweaks_Test, ACutOrMissingUndoFileIsNoRestore)
+{
+    SystemTweaks tweaks(file, &Eight_Gigabytes);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL));
+    const std::vector<Value> applied = Now();
+    const std::string whole = TestPaths::Read_File(file);
+    ASSERT_EQ(whole.size(), 19924u);
+    for (size_t cut : {size_t(3984), size_t(4096), size_t(19920), size_t(19923), size_t(19925)}) {
+        SCOPED_TRACE(cut);
+        std::string bytes = whole;
+        bytes.resize(cut, '\0');
+        ASSERT_TRUE(TestPaths::Write_File(file, bytes));
+        EXPECT_FALSE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL, 0));
+        EXPECT_EQ(Now(), applied);
+        EXPECT_EQ(TestPaths::Read_File(file), bytes);
+    }
+    ASSERT_TRUE(DeleteFileW(file.c_str()));
+    EXPECT_FALSE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL, 0));
+    EXPECT_EQ(Now(), applied);
+    // the file is written as a new one put in the old one's place: nothing of it is left over
+    ASSERT_TRUE(TestPaths::Write_File(file, whole));
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_DISK));
+    EXPECT_EQ(TestPaths::Read_File(file).size(), 19924u);
+    EXPECT_FALSE(TestPaths::Exists(file + L".new"));
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_ALL, 0));
     EXPECT_EQ(Now(), start);
 }
 
@@ -225,7 +256,7 @@ TEST_F(Tweaks_Test, AValueTooLongOrOfAnotherTypeIsKept)
     EXPECT_EQ(Read(1), Absent());
 }
 
-// Only records of table rows are written back, with the table's types; whole records only.
+// Only records of table rows are written back, with the table's types.
 TEST_F(Tweaks_Test, RestoreTrustsOnlyTableRows)
 {
     SystemTweaks tweaks(file, &Eight_Gigabytes);
@@ -242,8 +273,6 @@ TEST_F(Tweaks_Test, RestoreTrustsOnlyTableRows)
     ASSERT_STREQ(retyped.value_name, L"MenuShowDelay");
     retyped.type = REG_BINARY;
     std::memcpy(&bytes[8 * 1328], &retyped, 1328);
-    // and the file lost part of its last record
-    bytes.resize(19924 - 100);
     ASSERT_TRUE(TestPaths::Write_File(file, bytes));
     HKEY target;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\HkTweakTarget", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -256,16 +285,14 @@ TEST_F(Tweaks_Test, RestoreTrustsOnlyTableRows)
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HkTweakTarget");
     EXPECT_EQ(Read(6), Text(L"100")); // not written back with a foreign type
     EXPECT_EQ(Read(14), Text(L"Y")); // its record was the foreign one
-    for (int row = 1; row < 14; ++row)
+    for (int row = 0; row < 14; ++row)
         if (row != 6)
             EXPECT_EQ(Read(row), start[row]) << row;
-    // row 1 sat in the cut record: it stays applied
-    EXPECT_EQ(Read(0), Number(0));
-    // the group set goes right after the last whole record
+    // the group set goes after the last record
     std::string after = TestPaths::Read_File(file);
-    ASSERT_EQ(after.size(), 19924u - 100);
+    ASSERT_EQ(after.size(), 19924u);
     uint32_t set = 1;
-    std::memcpy(&set, after.data() + 14 * 1328, 4);
+    std::memcpy(&set, after.data() + 19920, 4);
     EXPECT_EQ(set, 0u);
 }
 
