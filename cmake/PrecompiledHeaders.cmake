@@ -29,6 +29,9 @@ function(hk_precompile_headers_everywhere)
     foreach(_from gtest gmock)
       target_include_directories(hk_precompiled_tests PRIVATE $<TARGET_PROPERTY:${_from},INTERFACE_INCLUDE_DIRECTORIES>)
       target_compile_definitions(hk_precompiled_tests PRIVATE $<TARGET_PROPERTY:${_from},INTERFACE_COMPILE_DEFINITIONS>)
+      # GoogleTest hands its users -DGTEST_HAS_PTHREAD=0 as an option: a header compiled
+      # without it is refused by every test file
+      target_compile_options(hk_precompiled_tests PRIVATE $<TARGET_PROPERTY:${_from},INTERFACE_COMPILE_OPTIONS>)
     endforeach()
     target_precompile_headers(hk_precompiled_tests PRIVATE ${_hk_pch_headers} <gtest/gtest.h> <gmock/gmock.h>)
   endif()
