@@ -11,6 +11,7 @@
 #include <string>
 #include "ARegistry.h"
 #include "Bench_Machine_Registry.h"
+#include "Bench_Registry_Editor.h"
 
 namespace {
 struct Hive {
@@ -22,22 +23,6 @@ const Hive Hives[] = {{HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER"}, {HIVE_BIT_L
 double Seconds_Since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool Run_Editor(const std::wstring &arguments)
-{
-    std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
 }
 
 long long File_Size(const std::wstring &path)
@@ -91,7 +76,7 @@ int wmain(int argc, wchar_t **argv)
         for (const Hive &hive : Hives) {
             const std::wstring file = theirs + L"\\" + hive.name + L".reg";
             DeleteFileW(file.c_str());
-            editor_ok = Run_Editor(L"/E \"" + file + L"\" " + hive.name) && editor_ok;
+            editor_ok = Run_Registry_Editor(L"/E \"" + file + L"\" " + hive.name) && editor_ok;
         }
         const double their_time = Seconds_Since(start);
         if (failed != 0 || !editor_ok) {

@@ -15,6 +15,7 @@
 #include <vector>
 #include "ARegistry.h"
 #include "Reg_File_Importer.h"
+#include "Bench_Registry_Editor.h"
 
 namespace {
 const wchar_t Tree[] = L"Software\\HkBenchRestore";
@@ -80,22 +81,6 @@ void Count(unsigned long long &keys, unsigned long long &values)
     }
 }
 
-bool Run_Editor(const std::wstring &arguments)
-{
-    std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
-}
-
 bool Read_All(const std::wstring &path, std::vector<char> &bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -126,7 +111,7 @@ int main(int argc, char **argv)
     GetTempPathW(MAX_PATH, temp);
     const std::wstring file = std::wstring(temp) + L"hk-bench-restore.reg";
     auto start = std::chrono::steady_clock::now();
-    if (!Run_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
+    if (!Run_Registry_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
         std::printf("the editor did not export the tree\n");
         return 1;
     }
@@ -148,7 +133,7 @@ int main(int argc, char **argv)
                 ok = Read_All(file, bytes) && importer.Import(bytes.data(), bytes.size()) && importer.Flush() &&
                      importer.Left_Out() == 0;
             } else {
-                ok = Run_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+                ok = Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
             }
             const double seconds = Seconds_Since(start);
             unsigned long long got_keys = 0, got_values = 0;
