@@ -1288,6 +1288,27 @@ TEST_F(Backups, ARestoreLeavesOutWhatALinkPlantedSinceTheBackupLeadsToAndSaysHow
 
 // The program ended while a file is imported: the next start finds the restore, and it was
 // never told a success.
+// The restore of the test below in a process of its own, which that test ends inside the
+// file as a power cut or a kill would: a thread ended in the middle of its work may hold a
+// lock of the process (its heap's), a whole process ended holds none. Every job-done message
+// the restore sends is written down before it is handled.
+TEST(Restore_Child, DISABLED_RestoresUntilEnded)
+{
+    wchar_t data[MAX_PATH] = {}, told[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableW(L"HK_RESTORE_CHILD_DATA", data, MAX_PATH));
+    ASSERT_NE(0u, GetEnvironmentVariableW(L"HK_RESTORE_CHILD_TOLD", told, MAX_PATH));
+    Engine_Message_Log log;
+    log.on_message = [&](const Engine_Message &message) {
+        if (message.message == WM_ENGINE_JOB_DONE)
+            TestPaths::Write_File(told, "done");
+    };
+    AsCore engine(nullptr);
+    engine.Set_Window(log.Window());
+    engine.Set_App_Data_Folder(AString(data));
+    ASSERT_TRUE(engine.Start_Restore(AString(L"12.12.2032,13-00"), HIVE_BIT_CURRENT_USER));
+    log.Wait_For_End(60000);
+}
+
 TEST_F(Backups, ARestoreEndedInsideAFileIsFoundAtTheNextStartAndNeverToldASuccess)
 {
     std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n"
@@ -1298,28 +1319,35 @@ TEST_F(Backups, ARestoreEndedInsideAFileIsFoundAtTheNextStartAndNeverToldASucces
     ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Config_Key));
     Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,13:00", L"HKEY_CURRENT_USER.reg", text, planted);
 
-    // ended as soon as the file's first value is in
-    std::atomic<bool> watching(true), ended(false);
-    std::thread watch([&] {
-        while (watching.load()) {
-            if (RegGetValueW(HKEY_CURRENT_USER, Config_Key.c_str(), L"First", RRF_RT_REG_SZ, nullptr, nullptr,
-                             nullptr) == ERROR_SUCCESS) {
-                ended = TerminateThread(engine->handle, 1) != FALSE;
-                return;
-            }
-            Sleep(0);
-        }
-    });
-    log.Clear();
-    ASSERT_TRUE(engine->Start_Restore(AString(L"12.12.2032,13-00"), HIVE_BIT_CURRENT_USER));
-    for (int i = 0; i < 600 && !ended.load(); ++i)
-        log.Pump_For(100);
-    watching = false;
-    watch.join();
-    ASSERT_TRUE(ended.load());
-    WaitForSingleObject(engine->handle, 10000);
-    log.Pump_For(200);
-    EXPECT_EQ(0u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    // the restore in a process of its own, ended as soon as the file's first value is in
+    const std::wstring told = app_data + L"\\told.txt";
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) +
+                        L"\" --gtest_filter=Restore_Child.DISABLED_RestoresUntilEnded --gtest_also_run_disabled_tests";
+    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_DATA", app_data.c_str());
+    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_TOLD", told.c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child = {};
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_DATA", nullptr);
+    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_TOLD", nullptr);
+    ASSERT_TRUE(started);
+    bool ended = false;
+    for (DWORD waited = 0; !ended && waited < 60000; ++waited) {
+        if (RegGetValueW(HKEY_CURRENT_USER, Config_Key.c_str(), L"First", RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS)
+            ended = TerminateProcess(child.hProcess, 1) != FALSE;
+        else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
+            break;
+    }
+    WaitForSingleObject(child.hProcess, 10000);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(told.c_str())) << "the restore was told ended";
     EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Config_Key, L"Last"));
 
     delete engine;
