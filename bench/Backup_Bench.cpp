@@ -11,7 +11,7 @@
 #include <string>
 #include "ARegistry.h"
 #include "Bench_Machine_Registry.h"
-#include "Bench_Registry_Editor.h"
+#include "RegistryFixture.h"
 
 namespace {
 struct Hive {
@@ -76,7 +76,7 @@ int wmain(int argc, wchar_t **argv)
         for (const Hive &hive : Hives) {
             const std::wstring file = theirs + L"\\" + hive.name + L".reg";
             DeleteFileW(file.c_str());
-            editor_ok = Run_Registry_Editor(L"/E \"" + file + L"\" " + hive.name) && editor_ok;
+            editor_ok = RegistryFixture::Run_Registry_Editor(L"/E \"" + file + L"\" " + hive.name) && editor_ok;
         }
         const double their_time = Seconds_Since(start);
         if (failed != 0 || !editor_ok) {

@@ -15,7 +15,7 @@
 #include <vector>
 #include "ARegistry.h"
 #include "Reg_File_Importer.h"
-#include "Bench_Registry_Editor.h"
+#include "RegistryFixture.h"
 
 namespace {
 const wchar_t Tree[] = L"Software\\HkBenchRestore";
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     GetTempPathW(MAX_PATH, temp);
     const std::wstring file = std::wstring(temp) + L"hk-bench-restore.reg";
     auto start = std::chrono::steady_clock::now();
-    if (!Run_Registry_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
+    if (!RegistryFixture::Run_Registry_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
         std::printf("the editor did not export the tree\n");
         return 1;
     }
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
                 ok = Read_All(file, bytes) && importer.Import(bytes.data(), bytes.size()) && importer.Flush() &&
                      importer.Left_Out() == 0;
             } else {
-                ok = Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+                ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
             }
             const double seconds = Seconds_Since(start);
             unsigned long long got_keys = 0, got_values = 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace TestPaths {
@@ -44,6 +45,16 @@ std::string Read_File(const std::wstring &path)
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+std::wstring Read_Utf16_File(const std::wstring &path)
+{
+    std::string bytes = Read_File(path);
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
+        return L"<no byte-order mark>";
+    std::wstring text((bytes.size() - 2) / 2, 0);
+    std::memcpy(&text[0], bytes.data() + 2, text.size() * 2);
+    return text;
 }
 
 bool Exists(const std::wstring &path)

@@ -12,6 +12,8 @@ void Remove_Tree(const std::wstring &folder);
 // Writes bytes to a file; true on success.
 bool Write_File(const std::wstring &path, const std::string &bytes);
 std::string Read_File(const std::wstring &path);
+// A UTF-16 file's text after its byte-order mark; "<no byte-order mark>" when it has none.
+std::wstring Read_Utf16_File(const std::wstring &path);
 // Whether a file or folder is there by that name (a link counts as itself).
 bool Exists(const std::wstring &path);
 }

@@ -98,16 +98,6 @@ std::vector<std::wstring> Logical_Lines(const std::wstring &text)
     return lines;
 }
 
-std::wstring File_Text(const std::wstring &path)
-{
-    std::string bytes = TestPaths::Read_File(path);
-    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
-        return L"<no byte-order mark>";
-    std::wstring text((bytes.size() - 2) / 2, 0);
-    std::memcpy(&text[0], bytes.data() + 2, text.size() * 2);
-    return text;
-}
-
 struct Case {
     const char *what;
     std::wstring name;
@@ -311,7 +301,7 @@ TEST_F(Registry, WriteKeyLaysOutTheFileDepthFirst)
     EXPECT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, (path + L"\\missing").c_str(), nullptr, nullptr, nullptr));
     EXPECT_TRUE(registry->Close_Reg_File());
     std::wstring key = L"[HKEY_CURRENT_USER\\" + path;
-    EXPECT_EQ(File_Text(file), L"Windows Registry Editor Version 5.00\r\n"
+    EXPECT_EQ(TestPaths::Read_Utf16_File(file), L"Windows Registry Editor Version 5.00\r\n"
                                L"\r\n" + key + L"]\r\n@=\"top\"\r\n\"n\"=dword:00000001\r\n"
                                L"\r\n" + key + L"\\a]\r\n\"x\"=\"1\"\r\n"
                                L"\r\n" + key + L"\\a\\b]\r\n\"y\"=\"2\"\r\n"
@@ -335,7 +325,7 @@ TEST_F(Registry, WriteKeyWithSubkeyNameAndOpenKey)
     EXPECT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, L"", (path + L"\\child").c_str(), nullptr, nullptr));
     registry->Close_Reg_File();
     std::wstring section = L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\child]\r\n\"v\"=\"1\"\r\n";
-    EXPECT_EQ(File_Text(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section);
+    EXPECT_EQ(TestPaths::Read_Utf16_File(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section);
 }
 
 TEST_F(Registry, FailedWritesMakeTheExportReportFailure)
@@ -492,7 +482,7 @@ TEST_F(Registry, KeysNamedWithLineBreaksAreLeftOutAndMakeTheExportIncomplete)
     // a record whose own key has such a name writes nothing at all
     EXPECT_FALSE(registry->Write_Key(HKEY_CURRENT_USER, (path + L"\\line\nbreak").c_str(), nullptr, nullptr, nullptr));
     ASSERT_TRUE(registry->Close_Reg_File());
-    std::wstring text = File_Text(file);
+    std::wstring text = TestPaths::Read_Utf16_File(file);
     EXPECT_EQ(std::wstring::npos, text.find(L"line\nbreak"));
     EXPECT_EQ(std::wstring::npos, text.find(L"inside"));
     EXPECT_EQ(std::wstring::npos, text.find(L"below"));
@@ -519,8 +509,8 @@ TEST_F(Registry, SameTextAsTheRegistryEditor)
     ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs + L"\" \"HKEY_CURRENT_USER\\" + path + L"\""));
     // Line wrapping of byte lists is pinned by the format table; Wine's editor wraps its
     // first line one byte later, so lines are compared with their continuations joined.
-    std::vector<std::wstring> our_lines = Logical_Lines(File_Text(ours));
-    std::vector<std::wstring> their_lines = Logical_Lines(File_Text(theirs));
+    std::vector<std::wstring> our_lines = Logical_Lines(TestPaths::Read_Utf16_File(ours));
+    std::vector<std::wstring> their_lines = Logical_Lines(TestPaths::Read_Utf16_File(theirs));
     // the editor ends every section with an empty line, we begin every section with one
     while (!their_lines.empty() && their_lines.back().empty())
         their_lines.pop_back();
@@ -1025,7 +1015,7 @@ TEST_F(Registry, UnreadableValuesMakeTheExportIncomplete)
         ASSERT_TRUE(locked.locked);
         EXPECT_FALSE(export_whole(nullptr)) << "the subkey could not be read";
     }
-    std::wstring text = File_Text(file);
+    std::wstring text = TestPaths::Read_Utf16_File(file);
     EXPECT_NE(std::wstring::npos, text.find(L"\"first\"=dword:00000001")) << std::string(text.begin(), text.end());
     EXPECT_EQ(std::wstring::npos, text.find(L"\"inside\""));
 

@@ -24,16 +24,6 @@ const std::wstring Machine_Saved = L"SOFTWARE\\HkWriterTestMachine";
 // sorts after every other key of the user's hive, so it is the one written last
 const std::wstring Last = L"~HkWriterLast";
 
-std::wstring File_Text(const std::wstring &path)
-{
-    std::string bytes = TestPaths::Read_File(path);
-    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
-        return L"<no byte-order mark>";
-    std::wstring text((bytes.size() - 2) / 2, 0);
-    std::memcpy(&text[0], bytes.data() + 2, text.size() * 2);
-    return text;
-}
-
 // every key header of a file, as a set of its lines
 std::set<std::wstring> Headers(const std::wstring &text)
 {
@@ -86,7 +76,7 @@ protected:
         writer.Create(file.c_str());
         whole = writer.Write_Tree(root, path, nullptr, nullptr);
         EXPECT_TRUE(writer.Close());
-        return File_Text(file);
+        return TestPaths::Read_Utf16_File(file);
     }
 
     Planted_Registry planted;
@@ -193,10 +183,10 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
                                        folder.c_str(), &run));
     EXPECT_EQ(HIVE_FAILURE_NONE, registry.Export_Failure(HIVE_BIT_CURRENT_USER));
     DestroyWindow(window);
-    const std::wstring ours = File_Text(folder + L"\\HKEY_CURRENT_USER.reg");
+    const std::wstring ours = TestPaths::Read_Utf16_File(folder + L"\\HKEY_CURRENT_USER.reg");
     const std::wstring theirs_file = folder + L"\\editor.reg";
     ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs_file + L"\" HKEY_CURRENT_USER"));
-    const std::wstring theirs = File_Text(theirs_file);
+    const std::wstring theirs = TestPaths::Read_Utf16_File(theirs_file);
     EXPECT_EQ(0u, ours.find(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER]\r\n"));
     EXPECT_EQ(Headers(theirs), Headers(ours));
     const std::wstring last = L"\r\n[HKEY_CURRENT_USER\\" + Last + L"]\r\n\"a\"=\"first\"\r\n\"b\"=dword:00000007\r\n\"c\"=hex:ab,";
@@ -206,14 +196,14 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
     // and the writer leaves out: every key of the writer's is one of the editor's
     const std::wstring machine_file = folder + L"\\editor machine.reg";
     ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + machine_file + L"\" HKEY_LOCAL_MACHINE"));
-    const std::set<std::wstring> machine_theirs = Headers(File_Text(machine_file));
-    const std::set<std::wstring> machine_ours = Headers(File_Text(folder + L"\\HKEY_LOCAL_MACHINE.reg"));
+    const std::set<std::wstring> machine_theirs = Headers(TestPaths::Read_Utf16_File(machine_file));
+    const std::set<std::wstring> machine_ours = Headers(TestPaths::Read_Utf16_File(folder + L"\\HKEY_LOCAL_MACHINE.reg"));
     EXPECT_GT(machine_ours.size(), 1000u);
     for (const std::wstring &header : machine_ours)
         EXPECT_TRUE(machine_theirs.count(header)) << testing::PrintToString(header);
 
     // the classes file keeps its name and holds the machine's classes
-    const std::wstring classes = File_Text(folder + L"\\HKEY_CLASSES_ROOT.reg");
+    const std::wstring classes = TestPaths::Read_Utf16_File(folder + L"\\HKEY_CLASSES_ROOT.reg");
     EXPECT_EQ(0u, classes.find(std::wstring(Reg_File_Writer::Header_Text()) +
                                L"\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n"));
     EXPECT_EQ(0u, Occurrences(classes, L"[HKEY_CURRENT_USER"));
