@@ -67,6 +67,20 @@ protected:
         saved_cant_delete.reset();
         saved_ignored.reset();
     }
+    // The list key emptied, then a link at link (the list's key or an entry's place) to victim,
+    // with target_key, where a write through it would land, made beforehand.
+    static void Plant_Link(const std::wstring &link, const std::wstring &target_key, const std::wstring &victim)
+    {
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Ignored);
+        for (const std::wstring &made : {target_key, link == Ignored ? Product : Ignored}) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, made.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                      nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        ASSERT_TRUE(Registry_Link::Plant(link, victim));
+    }
     std::unique_ptr<RegistryFixture::Saved_Tree> saved_ignored, saved_cant_delete;
     std::unique_ptr<ARegistry> registry;
 };
@@ -348,23 +362,7 @@ TEST_F(Lists, AnEntryIsNeverWrittenThroughALinkInItsPlaceOrOnTheWay)
     } cases[] = {{Ignored + L"\\1", victim}, {Ignored, victim + L"\\1"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
-        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Ignored);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Product.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        if (c.link != Ignored) {
-            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Ignored.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                      nullptr),
-                      ERROR_SUCCESS);
-            RegCloseKey(key);
-        }
-        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        ASSERT_NO_FATAL_FAILURE(Plant_Link(c.link, c.target_key, victim));
         ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Ignored + L"\\1")) << "the link does not lead";
 
         IgnoreList list(registry.get());
@@ -393,17 +391,7 @@ TEST_F(Lists, AnEntryTheRegistryRefusesIsNeitherKeptNorLeftHalfWritten)
     } cases[] = {{Ignored + L"\\1", victim}, {Ignored, victim + L"\\1"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.link.begin(), c.link.end()));
-        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Ignored);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.target_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (c.link == Ignored ? Product : Ignored).c_str(), 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        ASSERT_TRUE(Registry_Link::Plant(c.link, victim));
+        ASSERT_NO_FATAL_FAILURE(Plant_Link(c.link, c.target_key, victim));
         {
             IgnoreList list(registry.get());
             const int before = list.Count();
