@@ -1,5 +1,8 @@
 #include "Registry_Without_Links.h"
 
+#include <winternl.h>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -18,13 +21,16 @@ LONG Delete_Open_Key(HKEY key)
 }
 
 // Links that the system itself keeps and that only it may replace: the current control set,
-// and the user's classes, which are a link into the user's own classes hive.
+// and the user's classes, which are a link into the user's own classes hive (also as they
+// stand below each user's hive in HKEY_USERS). A null level stands for any one name there.
 struct System_Link {
     HKEY root;
-    const wchar_t *levels[2];
+    size_t depth;
+    const wchar_t *levels[3];
 };
-const System_Link SYSTEM_LINKS[] = {{HKEY_LOCAL_MACHINE, {L"SYSTEM", L"CurrentControlSet"}},
-                                    {HKEY_CURRENT_USER, {L"Software", L"Classes"}}};
+const System_Link SYSTEM_LINKS[] = {{HKEY_LOCAL_MACHINE, 2, {L"SYSTEM", L"CurrentControlSet"}},
+                                    {HKEY_CURRENT_USER, 2, {L"Software", L"Classes"}},
+                                    {HKEY_USERS, 3, {nullptr, L"Software", L"Classes"}}};
 
 bool Same_Name(const std::wstring &a, const wchar_t *b)
 {
@@ -36,12 +42,53 @@ bool Same_Name(const std::wstring &a, const wchar_t *b)
 size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
 {
     for (const System_Link &link : SYSTEM_LINKS) {
-        if (link.root != root || levels.size() < 2)
+        if (link.root != root || levels.size() < link.depth)
             continue;
-        if (Same_Name(levels[0], link.levels[0]) && Same_Name(levels[1], link.levels[1]))
-            return 2;
+        size_t same = 0;
+        while (same < link.depth &&
+               (link.levels[same] ? Same_Name(levels[same], link.levels[same]) : !levels[same].empty()))
+            ++same;
+        if (same == link.depth)
+            return link.depth;
     }
     return 0;
+}
+
+using Query_Key = LONG(NTAPI *)(HANDLE, int, void *, ULONG, ULONG *);
+using Open_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, OBJECT_ATTRIBUTES *);
+
+template <typename Call> Call Ntdll(const char *name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+// The registry's own name of an open key (\REGISTRY\...), counted; empty when not known.
+std::wstring Object_Name(HKEY key)
+{
+    static const auto query_key = Ntdll<Query_Key>("NtQueryKey");
+    if (!query_key)
+        return std::wstring();
+    std::vector<BYTE> buffer(1024);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ULONG got = 0;
+        // KeyNameInformation: the name's length in bytes, then the name
+        LONG status = query_key(key, 3, buffer.data(), static_cast<ULONG>(buffer.size()), &got);
+        if (status >= 0 && got >= sizeof(ULONG)) {
+            ULONG length = 0;
+            std::memcpy(&length, buffer.data(), sizeof(length));
+            if (length > buffer.size() - sizeof(ULONG))
+                return std::wstring();
+            std::wstring name(length / sizeof(wchar_t), L'\0');
+            if (!name.empty())
+                std::memcpy(&name[0], buffer.data() + sizeof(ULONG), name.size() * sizeof(wchar_t));
+            return name;
+        }
+        // too small: STATUS_BUFFER_OVERFLOW, STATUS_BUFFER_TOO_SMALL
+        if (got <= buffer.size())
+            return std::wstring();
+        buffer.resize(got + 16);
+    }
+    return std::wstring();
 }
 
 // One level below an open key, as itself.
@@ -92,8 +139,104 @@ LONG Delete_Open_Tree(HKEY key)
 bool Is_Link(HKEY key)
 {
     DWORD type = 0;
-    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-           type == REG_LINK;
+    if (RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS ||
+        type != REG_LINK)
+        return false;
+    // Anyone may give a plain key such a value; the registry follows only a key made as a
+    // link. Its own name opened again without REG_OPTION_OPEN_LINK names another key then
+    // (or none, when what it points to is not there), a plain key's names itself.
+    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
+    const std::wstring name = Object_Name(key);
+    if (!open_key || name.empty() || name.size() * sizeof(wchar_t) > 0xFFF0)
+        return true; // not told: taken as the link it claims to be
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t *>(name.data());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    HANDLE again = nullptr;
+    if (open_key(&again, KEY_QUERY_VALUE, &attributes) < 0)
+        return true;
+    const std::wstring reached = Object_Name(static_cast<HKEY>(again));
+    RegCloseKey(static_cast<HKEY>(again));
+    return reached != name;
+}
+
+namespace {
+// A handle of the key a predefined root stands for, which the system's own calls take; null
+// for a root that has none here.
+HKEY Real_Root(HKEY root)
+{
+    HKEY real = nullptr;
+    if (root == HKEY_CURRENT_USER)
+        return RegOpenCurrentUser(KEY_READ, &real) == ERROR_SUCCESS ? real : nullptr;
+    const wchar_t *native = root == HKEY_LOCAL_MACHINE ? L"\\Registry\\Machine"
+                            : root == HKEY_USERS       ? L"\\Registry\\User"
+                                                       : nullptr;
+    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
+    if (!native || !open_key)
+        return nullptr;
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t *>(native);
+    text.Length = text.MaximumLength = static_cast<USHORT>(wcslen(native) * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    HANDLE opened = nullptr;
+    return open_key(&opened, KEY_READ, &attributes) >= 0 ? static_cast<HKEY>(opened) : nullptr;
+}
+
+bool Is_Predefined(HKEY key)
+{
+    const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
+    return value >= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) &&
+           value <= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) + 0x10;
+}
+}
+
+LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow, HKEY &key)
+{
+    key = nullptr;
+    const std::wstring text(name, length);
+    const DWORD options = follow ? 0 : REG_OPTION_OPEN_LINK;
+    if (text.find(L'\0') == std::wstring::npos)
+        return RegOpenKeyExW(parent, text.c_str(), options, access, &key);
+    // the system's call takes the name by its count: the registry's own
+    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
+    if (!open_key || length * sizeof(wchar_t) > 0xFFF0)
+        return ERROR_INVALID_PARAMETER;
+    HKEY real_root = Is_Predefined(parent) ? Real_Root(parent) : nullptr;
+    if (Is_Predefined(parent) && !real_root)
+        return ERROR_INVALID_HANDLE;
+    UNICODE_STRING counted;
+    counted.Buffer = const_cast<wchar_t *>(text.data());
+    counted.Length = counted.MaximumLength = static_cast<USHORT>(length * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &counted, OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK),
+                               real_root ? real_root : parent, nullptr);
+    HANDLE opened = nullptr;
+    const LONG status = open_key(&opened, access, &attributes);
+    if (real_root)
+        RegCloseKey(real_root);
+    if (status < 0) {
+        using Status_Error = ULONG(NTAPI *)(LONG);
+        static const auto error_of = Ntdll<Status_Error>("RtlNtStatusToDosError");
+        return error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
+    }
+    key = static_cast<HKEY>(opened);
+    return ERROR_SUCCESS;
+}
+
+bool Is_System_Link_Path(HKEY root, const std::wstring &path)
+{
+    std::vector<std::wstring> levels;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        levels.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return System_Link_Levels(root, levels) == levels.size();
 }
 
 namespace {
@@ -124,8 +267,10 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
         // the link itself is never what a repair removes
         if (first == levels.size())
             return LINK_MET;
-        LONG result = RegOpenKeyExW(root, (levels[0] + L"\\" + levels[1]).c_str(), 0, walk | KEY_QUERY_VALUE,
-                                    &current);
+        std::wstring link = levels[0];
+        for (size_t i = 1; i < first; ++i)
+            link += L"\\" + levels[i];
+        LONG result = RegOpenKeyExW(root, link.c_str(), 0, walk | KEY_QUERY_VALUE, &current);
         if (result != ERROR_SUCCESS)
             return result;
     }
