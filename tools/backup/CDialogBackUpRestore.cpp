@@ -43,6 +43,8 @@ const RECT Refusal_Rect = {185, 234, 675, 302};
 // a refused backup: the folder is not protected against other users
 const int Backup_Folder_Refused = 1880;
 const int Backup_Folder_Advice = 2022;
+// a backup done, with the keys the system let nobody read there by name alone
+const int Closed_Keys_Text = 1952;
 // what the folder picker asks for, above its tree
 const int Backup_Folder_Instruction = 2010;
 
@@ -757,25 +759,30 @@ void CDialogBackUpRestore::Place_Result(bool success)
     CWnd *label = GetDlgItem(IDC_BR_RESULT);
     if (!label)
         return;
-    if (success) {
-        for (const Control_Place &place : Places)
-            if (place.id == IDC_BR_RESULT)
-                label->MoveWindow(place.x, place.y, place.width, place.height);
-        return;
-    }
+    const Control_Place *success_place = nullptr;
+    for (const Control_Place &place : Places)
+        if (place.id == IDC_BR_RESULT)
+            success_place = &place;
     // a refusal says why and what to do: the lines it needs, in the result frame without the
-    // picture, centred on the one line of a success
-    RECT needed = {0, 0, Refusal_Rect.right - Refusal_Rect.left, 0};
+    // picture, centred on the one line of a success; a success beside its picture, on more
+    // lines when it tells more
+    const int left = success ? success_place->x : Refusal_Rect.left;
+    const int width = success ? success_place->width : Refusal_Rect.right - Refusal_Rect.left;
+    RECT needed = {0, 0, width, 0};
     const CString text = label->GetWindowText();
     HDC dc = ::GetDC(label->m_hWnd);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT, 0, 0)));
     ::DrawTextW(dc, text.GetString(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
     ::SelectObject(dc, old);
     ::ReleaseDC(label->m_hWnd, dc);
+    if (success && needed.bottom <= success_place->height) {
+        label->MoveWindow(success_place->x, success_place->y, success_place->width, success_place->height);
+        return;
+    }
     const int most = Refusal_Rect.bottom - Refusal_Rect.top;
     const int height = std::min<int>(std::max<int>(needed.bottom + 2, 20), most);
     const int top = std::max<int>(Refusal_Rect.top, 278 - height / 2);
-    label->MoveWindow(Refusal_Rect.left, top, Refusal_Rect.right - Refusal_Rect.left, height);
+    label->MoveWindow(left, top, width, height);
 }
 
 void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
@@ -809,7 +816,12 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
             Show_Result(Left_Out_Text(), false);
         return;
     }
-    Show_Result(Text(backup ? 168 : 169), true);
+    std::wstring text = Text(backup ? 168 : 169);
+    // what the system keeps even from an administrator is in the backup by name alone
+    const int closed = backup && engine ? engine->Get_Backup_Closed_Keys() : 0;
+    if (closed > 0)
+        text += L"\n" + AsLanguage_Manager::Filled(Text(Closed_Keys_Text), {std::to_wstring(closed)});
+    Show_Result(text, true);
 }
 
 void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)

@@ -575,6 +575,41 @@ TEST_F(Backup_Page, AFailedBackupLeavesTheRunningViewWithAMessage)
     EXPECT_FALSE(Shown(IDC_BR_CANCEL));
 }
 
+// A backup that holds keys the system lets nobody read (by their names alone) is done, and
+// says how many beside its done message, whole within its place in every language.
+TEST_F(Backup_Page, ABackupTellsHowManyKeysTheSystemKeptFromIt)
+{
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch_Key + L"\\Closed", L"secret", L"never read"));
+    RegistryFixture::Locked_Key locked(HKEY_CURRENT_USER, Scratch_Key + L"\\Closed", L"D:P(D;;KA;;;WD)");
+    ASSERT_TRUE(locked.locked);
+    Make_Page();
+    Tick_Only({396});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    TestMessages::Pump();
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    ASSERT_EQ(1, engine->Get_Backup_Closed_Keys());
+    EXPECT_TRUE(Shown(IDC_BR_RESULT_PICTURE)) << "a backup done";
+    EXPECT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "its hive done";
+    Shot(L"closed_keys");
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->Show_Job_Result(true, Job_End_Param(JOB_OUTCOME_DONE, JOB_STEP_NONE));
+        const std::wstring shown = page->Get_Result_Text();
+        std::wstring count = language.Get_String(1952, number);
+        count.replace(count.find(L"%s"), 2, L"1");
+        EXPECT_EQ(std::wstring(language.Get_String(168, number)) + L"\n" + count, shown) << number;
+        EXPECT_TRUE(Fits(*result, shown)) << number << ": the count is cut";
+        CRect picture, label;
+        page->GetDlgItem(IDC_BR_RESULT_PICTURE)->GetWindowRect(&picture);
+        result->GetWindowRect(&label);
+        EXPECT_LE(picture.right, label.left) << number << ": the text runs over its picture";
+    }
+}
+
 // The list of backups needs no sideways scroll in any language: each column holds its
 // heading and every text under it whole.
 TEST_F(Backup_Page, TheRestoreListShowsEveryColumnWholeInEveryLanguage)
