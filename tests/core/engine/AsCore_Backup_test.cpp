@@ -1397,9 +1397,9 @@ std::wstring Back_Up(AsCore &engine, Engine_Message_Log &log, int hives)
 TEST_F(Backups, AFullBackupKeepsRefusedKeysByNameAndHoldsTheUsersClassesWhichRestore)
 {
     const std::wstring machine_closed = L"SOFTWARE\\HkBackupClosed", user_closed = L"Software\\HkBackupClosed";
-    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_closed, L"secret", L"machine secret"));
-    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_closed + L"\\below", L"secret", L"machine secret"));
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_closed, L"secret", L"user secret"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_closed, L"kept", L"HkBackupClosed to all"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_closed + L"\\below", L"kept", L"HkBackupClosed to all"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_closed, L"kept", L"HkBackupClosed to all"));
     Registry_Link::Windows_Classes_Layout layout;
     ASSERT_TRUE(layout.Made());
     const std::wstring hive_class = Registry_Link::Windows_Classes_Layout::Hive() + L"\\HkBackupClass.Test";
@@ -1425,7 +1425,7 @@ TEST_F(Backups, AFullBackupKeepsRefusedKeysByNameAndHoldsTheUsersClassesWhichRes
     const std::wstring user = TestPaths::Read_Utf16_File(folder + L"\\HKEY_CURRENT_USER.reg");
     EXPECT_EQ(1u, Count_Of(machine, L"\r\n[HKEY_LOCAL_MACHINE\\" + machine_closed + L"]\r\n\r\n"));
     EXPECT_EQ(1u, Count_Of(user, L"\r\n[HKEY_CURRENT_USER\\" + user_closed + L"]\r\n\r\n"));
-    EXPECT_EQ(0u, Count_Of(machine + user, L"secret"));
+    EXPECT_EQ(0u, Count_Of(machine + user, L"HkBackupClosed to all"));
     EXPECT_EQ(1u, Count_Of(user, L"\r\n[HKEY_CURRENT_USER\\Software\\Classes\\HkBackupClass.Test]\r\n"
                                  L"@=\"the user's class\"\r\n"));
     EXPECT_EQ(1u, Count_Of(user, L"\r\n[HKEY_CURRENT_USER\\Software\\Classes\\HkBackupClass.Test\\shell\\open\\command]"
