@@ -226,6 +226,11 @@ LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM 
     return ERROR_SUCCESS;
 }
 
+size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
+{
+    return System_Link_Levels(root, levels);
+}
+
 bool Is_System_Link_Path(HKEY root, const std::wstring &path)
 {
     std::vector<std::wstring> levels;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace Registry_Without_Links {
 // The answer when a link stands on the way to a key, or is the key itself.
@@ -38,6 +39,11 @@ LONG Create_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key);
 // Whether first\second below root is a link the system itself keeps (the current control
 // set, the user's classes): a walk level by level opens it as the system names it.
 bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second);
+// How many leading levels of a path below root (its names, in order) are such a link,
+// opened at once as the system names it: 2, or 3 for a user's classes in HKEY_USERS; 0 when
+// the path does not begin with one.
+size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels);
+
 // Whether root\path (below the root, "" for the root) is exactly such a link: the current
 // control set, the user's classes, and each user's classes in HKEY_USERS
 // (<SID>\Software\Classes).

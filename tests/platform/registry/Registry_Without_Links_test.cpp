@@ -245,6 +245,11 @@ TEST(System_Links, AreKnownByTheirPlaces)
     for (const Case &c : cases)
         EXPECT_EQ(c.system, Registry_Without_Links::Is_System_Link_Path(c.root, c.path))
             << std::string(c.path, c.path + wcslen(c.path));
+    // the levels a walk opens at once, from the path's start
+    EXPECT_EQ(3u, Registry_Without_Links::System_Link_Depth(HKEY_USERS, {L"S-1-5-21-1", L"Software", L"Classes", L"x"}));
+    EXPECT_EQ(2u, Registry_Without_Links::System_Link_Depth(HKEY_CURRENT_USER, {L"Software", L"Classes", L"x"}));
+    EXPECT_EQ(0u, Registry_Without_Links::System_Link_Depth(HKEY_CURRENT_USER, {L"Software", L"x", L"Classes"}));
+    EXPECT_EQ(0u, Registry_Without_Links::System_Link_Depth(HKEY_USERS, {L"S-1-5-21-1", L"Software"}));
 }
 
 // What is made and written goes where the path names, or nowhere.
