@@ -22,7 +22,8 @@ LONG Delete_Open_Key(HKEY key)
 
 // Links that the system itself keeps and that only it may replace: the current control set,
 // and the user's classes, which are a link into the user's own classes hive (also as they
-// stand below each user's hive in HKEY_USERS). A null level stands for any one name there.
+// stand below each user's hive in HKEY_USERS). A null level stands for the name of any hive
+// there but a classes hive, which holds no such link of the system's.
 struct System_Link {
     HKEY root;
     size_t depth;
@@ -37,6 +38,13 @@ bool Same_Name(const std::wstring &a, const wchar_t *b)
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
 }
 
+bool Is_User_Hive_Name(const std::wstring &name)
+{
+    static const std::wstring classes = L"_Classes";
+    return !name.empty() && !(name.size() >= classes.size() &&
+                              Same_Name(name.substr(name.size() - classes.size()), classes.c_str()));
+}
+
 // How many leading levels of the path are a link of the system's, opened as the system
 // names it; 0 when the path does not begin with one.
 size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
@@ -46,7 +54,7 @@ size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
             continue;
         size_t same = 0;
         while (same < link.depth &&
-               (link.levels[same] ? Same_Name(levels[same], link.levels[same]) : !levels[same].empty()))
+               (link.levels[same] ? Same_Name(levels[same], link.levels[same]) : Is_User_Hive_Name(levels[same])))
             ++same;
         if (same == link.depth)
             return link.depth;

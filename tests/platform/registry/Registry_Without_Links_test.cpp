@@ -239,6 +239,7 @@ TEST(System_Links, AreKnownByTheirPlaces)
         {HKEY_LOCAL_MACHINE, L"Software\\Classes", false},
         {HKEY_USERS, L"Software\\Classes", false},
         {HKEY_USERS, L"\\Software\\Classes", false},
+        {HKEY_USERS, L"S-1-5-21-1-2-3-1001_Classes\\Software\\Classes", false},
         {HKEY_USERS, L"S-1-5-21-1-2-3-1001\\Software\\Classes\\Sub", false},
         {HKEY_CURRENT_USER, L"", false},
     };
