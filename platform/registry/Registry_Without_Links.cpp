@@ -2,7 +2,6 @@
 
 #include <winternl.h>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -68,6 +67,26 @@ using Open_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, OBJECT_ATTRIBUTES *);
 template <typename Call> Call Ntdll(const char *name)
 {
     return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+// The system's open of a key by its counted name, below root (null: name is the whole
+// native name, \Registry\...); the system's status, with the key or null.
+LONG Open_Native(HANDLE root, const std::wstring &name, ULONG attributes, ACCESS_MASK access, HKEY &key)
+{
+    key = nullptr;
+    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
+    if (!open_key || name.size() * sizeof(wchar_t) > 0xFFF0)
+        return static_cast<LONG>(0xC000000DL); // STATUS_INVALID_PARAMETER
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t *>(name.data());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &text, attributes, root, nullptr);
+    HANDLE opened = nullptr;
+    const LONG status = open_key(&opened, access, &object);
+    if (status >= 0)
+        key = static_cast<HKEY>(opened);
+    return status;
 }
 
 // The registry's own name of an open key (\REGISTRY\...), counted; empty when not known.
@@ -153,20 +172,13 @@ bool Is_Link(HKEY key)
     // Anyone may give a plain key such a value; the registry follows only a key made as a
     // link. Its own name opened again without REG_OPTION_OPEN_LINK names another key then
     // (or none, when what it points to is not there), a plain key's names itself.
-    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
     const std::wstring name = Object_Name(key);
-    if (!open_key || name.empty() || name.size() * sizeof(wchar_t) > 0xFFF0)
-        return true; // not told: taken as the link it claims to be
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t *>(name.data());
-    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-    HANDLE again = nullptr;
-    if (open_key(&again, KEY_QUERY_VALUE, &attributes) < 0)
+    HKEY again = nullptr;
+    // not told: taken as the link it claims to be
+    if (name.empty() || Open_Native(nullptr, name, OBJ_CASE_INSENSITIVE, KEY_QUERY_VALUE, again) < 0)
         return true;
-    const std::wstring reached = Object_Name(static_cast<HKEY>(again));
-    RegCloseKey(static_cast<HKEY>(again));
+    const std::wstring reached = Object_Name(again);
+    RegCloseKey(again);
     return reached != name;
 }
 
@@ -181,16 +193,9 @@ HKEY Real_Root(HKEY root)
     const wchar_t *native = root == HKEY_LOCAL_MACHINE ? L"\\Registry\\Machine"
                             : root == HKEY_USERS       ? L"\\Registry\\User"
                                                        : nullptr;
-    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
-    if (!native || !open_key)
-        return nullptr;
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t *>(native);
-    text.Length = text.MaximumLength = static_cast<USHORT>(wcslen(native) * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-    HANDLE opened = nullptr;
-    return open_key(&opened, KEY_READ, &attributes) >= 0 ? static_cast<HKEY>(opened) : nullptr;
+    if (native)
+        Open_Native(nullptr, native, OBJ_CASE_INSENSITIVE, KEY_READ, real);
+    return real;
 }
 
 bool Is_Predefined(HKEY key)
@@ -209,29 +214,18 @@ LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM 
     if (text.find(L'\0') == std::wstring::npos)
         return RegOpenKeyExW(parent, text.c_str(), options, access, &key);
     // the system's call takes the name by its count: the registry's own
-    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
-    if (!open_key || length * sizeof(wchar_t) > 0xFFF0)
-        return ERROR_INVALID_PARAMETER;
     HKEY real_root = Is_Predefined(parent) ? Real_Root(parent) : nullptr;
     if (Is_Predefined(parent) && !real_root)
         return ERROR_INVALID_HANDLE;
-    UNICODE_STRING counted;
-    counted.Buffer = const_cast<wchar_t *>(text.data());
-    counted.Length = counted.MaximumLength = static_cast<USHORT>(length * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &counted, OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK),
-                               real_root ? real_root : parent, nullptr);
-    HANDLE opened = nullptr;
-    const LONG status = open_key(&opened, access, &attributes);
+    const LONG status = Open_Native(real_root ? real_root : parent, text,
+                                    OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK), access, key);
     if (real_root)
         RegCloseKey(real_root);
-    if (status < 0) {
-        using Status_Error = ULONG(NTAPI *)(LONG);
-        static const auto error_of = Ntdll<Status_Error>("RtlNtStatusToDosError");
-        return error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
-    }
-    key = static_cast<HKEY>(opened);
-    return ERROR_SUCCESS;
+    if (status >= 0)
+        return ERROR_SUCCESS;
+    using Status_Error = ULONG(NTAPI *)(LONG);
+    static const auto error_of = Ntdll<Status_Error>("RtlNtStatusToDosError");
+    return error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
 }
 
 size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
