@@ -763,6 +763,8 @@ void CDialogBackUpRestore::Place_Result(bool success)
     for (const Control_Place &place : Places)
         if (place.id == IDC_BR_RESULT)
             success_place = &place;
+    if (success && !success_place)
+        return;
     // a refusal says why and what to do: the lines it needs, in the result frame without the
     // picture, centred on the one line of a success; a success beside its picture, on more
     // lines when it tells more
