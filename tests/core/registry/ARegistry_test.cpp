@@ -305,7 +305,8 @@ TEST_F(Registry, WriteKeyLaysOutTheFileDepthFirst)
                                L"\r\n" + key + L"]\r\n@=\"top\"\r\n\"n\"=dword:00000001\r\n"
                                L"\r\n" + key + L"\\a]\r\n\"x\"=\"1\"\r\n"
                                L"\r\n" + key + L"\\a\\b]\r\n\"y\"=\"2\"\r\n"
-                               L"\r\n" + key + L"\\c]\r\n\"z\"=\"3\"\r\n");
+                               L"\r\n" + key + L"\\c]\r\n\"z\"=\"3\"\r\n"
+                               L"\r\n");
     EXPECT_EQ(registry->Keys_Begun(), 5);
     EXPECT_EQ(registry->Values_Written(), 5);
     EXPECT_FALSE(registry->Had_Write_Error());
@@ -325,7 +326,7 @@ TEST_F(Registry, WriteKeyWithSubkeyNameAndOpenKey)
     EXPECT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, L"", (path + L"\\child").c_str(), nullptr, nullptr));
     registry->Close_Reg_File();
     std::wstring section = L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\child]\r\n\"v\"=\"1\"\r\n";
-    EXPECT_EQ(TestPaths::Read_Utf16_File(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section);
+    EXPECT_EQ(TestPaths::Read_Utf16_File(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section + L"\r\n");
 }
 
 TEST_F(Registry, FailedWritesMakeTheExportReportFailure)

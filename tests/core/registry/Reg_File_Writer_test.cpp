@@ -121,7 +121,7 @@ TEST_F(Writer, ASavedKeyThatIsALinkOrLiesBehindOneWritesNothing)
         const std::wstring text = Write(HKEY_CURRENT_USER, path, whole, &writer);
         EXPECT_TRUE(whole) << "a link holds nothing of its own to keep";
         EXPECT_EQ(1, writer.Links_Left_Out());
-        EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()), text);
+        EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n", text);
     }
 }
 
