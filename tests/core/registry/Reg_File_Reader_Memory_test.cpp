@@ -1,11 +1,12 @@
 // What reading a registry file costs and how it stops: memory near the size of one line,
 // measured by counting every allocation of this program, and a sink's request to stop
-// answered within a few thousand lines.
+// answered within a few thousand lines; a file's bytes at any address read alike.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include "Reg_File_Reader.h"
@@ -214,4 +215,42 @@ TEST(ReaderStop, ASinkThatAsksToStopEndsTheReadingThere)
         EXPECT_EQ(Reg_File_Reader::Result::Stopped, Reg_File_Reader::Read(long_list.data(), long_list.size(), sink));
         EXPECT_LE(sink.values, 1u);
     }
+}
+
+namespace {
+// everything the reader hands over, as text
+class Recording_Sink : public Reg_File_Reader::Sink {
+public:
+    void Section(const std::wstring &key, bool deletion) override { seen += (deletion ? L"[-" : L"[") + key + L"]\n"; }
+    void Value(const std::wstring &name, DWORD type, const BYTE *data, DWORD size) override
+    {
+        seen += name + L"=" + std::to_wstring(type) + L":";
+        for (DWORD i = 0; i < size; ++i)
+            seen += std::to_wstring(data[i]) + L",";
+        seen += L"\n";
+    }
+    void Delete_Value(const std::wstring &name) override { seen += name + L"=-\n"; }
+    void Malformed(size_t line, const std::wstring &text) override
+    {
+        seen += L"bad " + std::to_wstring(line) + L" " + text + L"\n";
+    }
+    std::wstring seen;
+};
+} // namespace
+
+// The characters of a UTF-16 file are read in place where they lie aligned, and copied where
+// they do not: both give the same.
+TEST(ReaderMemory, AFileAtAnOddAddressReadsTheSame)
+{
+    const std::string bytes = Unicode_Bytes(Header + L"\"s\"=\"text\" ;c\r\n\"h\"=hex(2):41,00,\\\r\n; c\r\n  42,00\r\n"
+                                                     L"bad line\r\n[-HKEY_CURRENT_USER\\Software\\HkReaderTest\\a]\r\n\"d\"=dword:7");
+    std::string shifted(bytes.size() + 1, '\0');
+    std::memcpy(&shifted[1], bytes.data(), bytes.size());
+    Recording_Sink aligned, odd;
+    EXPECT_EQ(Reg_File_Reader::Result::Read, Reg_File_Reader::Read(bytes.data(), bytes.size(), aligned));
+    EXPECT_EQ(Reg_File_Reader::Result::Read, Reg_File_Reader::Read(shifted.data() + 1, bytes.size(), odd));
+    EXPECT_EQ(aligned.seen, odd.seen);
+    EXPECT_NE(std::wstring::npos, aligned.seen.find(L"h=2:65,0,66,0,\n"));
+    EXPECT_NE(std::wstring::npos, aligned.seen.find(L"bad 8 bad line\n"));
+    EXPECT_NE(std::wstring::npos, aligned.seen.find(L"d=4:7,0,0,0,\n"));
 }

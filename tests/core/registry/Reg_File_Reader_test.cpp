@@ -1,7 +1,7 @@
 // The reader and importer of registry files: one small file per corner of the format imported
-// into a scratch key and read back; broken and cut files told line by line; files of the
-// registry editor and of our own writer giving the same registry back; links planted after
-// a backup receiving nothing.
+// into a scratch key and read back, and each against what the registry editor's /S leaves for
+// it; broken and cut files told line by line; files of the registry editor and of our own
+// writer giving the same registry back; links planted after a backup receiving nothing.
 
 #include <gtest/gtest.h>
 #include <windows.h>
