@@ -1,5 +1,6 @@
 #include "SystemTweaks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include "Kernel_Handle.h"
@@ -189,14 +190,19 @@ bool SystemTweaks::ApplySystemTweaks(int groups)
     return true;
 }
 
-bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
+bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized, int *not_restored)
 {
+    if (not_restored)
+        *not_restored = 0;
     // without the whole record there is nothing to go back to: never told as restored
     std::vector<OpimizeHKeyRecord> records;
     int old_set = 0;
     if (!Read_File(records, old_set))
         return false;
     OpimizeHKeyDescriptor buffer;
+    uint32_t refused = 0;
+    std::vector<HKEY> roots;
+    std::vector<uint32_t> root_groups;
     for (const OpimizeHKeyRecord &record : records) {
         if (!(record.group & static_cast<uint32_t>(restore)))
             continue;
@@ -207,9 +213,25 @@ bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
         if (record.existed == OpimizeHKeyDescriptor::RECORDED && record.type != TWEAK_TABLE[row].type)
             continue;
         buffer.record = record;
-        buffer.Restore(TWEAK_TABLE[row].type, below);
+        if (!buffer.Restore(TWEAK_TABLE[row].type, below))
+            refused |= record.group;
+        const HKEY root = TWEAK_TABLE[row].root;
+        const size_t at = std::find(roots.begin(), roots.end(), root) - roots.begin();
+        if (at == roots.size()) {
+            roots.push_back(root);
+            root_groups.push_back(0);
+        }
+        root_groups[at] |= record.group;
     }
-    const uint32_t set = (static_cast<uint32_t>(old_set) & ~static_cast<uint32_t>(restore)) |
+    // the record says undone only what is on disk: a power cut after it must not leave the
+    // tweaked values with a record of their undoing
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (RegFlushKey(roots[i]) != ERROR_SUCCESS)
+            refused |= root_groups[i];
+    const uint32_t restored = static_cast<uint32_t>(restore) & ~refused;
+    const uint32_t set = (static_cast<uint32_t>(old_set) & ~restored) | (static_cast<uint32_t>(restore) & refused) |
                          static_cast<uint32_t>(still_optimized);
+    if (not_restored)
+        *not_restored = static_cast<int>(static_cast<uint32_t>(restore) & refused);
     return Write_Undo_File(path, records, set);
 }

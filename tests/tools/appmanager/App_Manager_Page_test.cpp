@@ -26,6 +26,8 @@
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 #include "resource.h"
+#include "App_Manager_Texts.h"
+#include <sddl.h>
 
 namespace {
 const wchar_t FIXTURE_KEY[] = L"Software\\HkPageFixture";
@@ -465,6 +467,109 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     EXPECT_TRUE(page->boxes.empty());
     EXPECT_EQ(caption(1121), disk);
     EXPECT_FALSE(Shown(1127));
+    TestPaths::Remove_Tree(scratch);
+}
+
+namespace {
+// The tweaks' keys below a test key, one of them with an access list that denies setting
+// values, as Windows keeps for a key of the system's; the list it had is put back.
+const wchar_t TWEAKS_BELOW[] = L"Software\\HivekeeperTest\\PageTweaks";
+
+class App_Manager_Page_Refused : public App_Manager_Page {
+protected:
+    void TearDown() override
+    {
+        Allow();
+        App_Manager_Page::TearDown();
+        RegDeleteTreeW(HKEY_CURRENT_USER, TWEAKS_BELOW);
+        RegDeleteKeyW(HKEY_CURRENT_USER, TWEAKS_BELOW);
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+    }
+    bool Deny_Set_Value()
+    {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS)
+            return false;
+        DWORD size = 0;
+        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+        kept.resize(size);
+        PSECURITY_DESCRIPTOR denying = nullptr;
+        bool denied = size > 0 &&
+                      RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data(), &size) == ERROR_SUCCESS &&
+                      ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)",
+                                                                           SDDL_REVISION_1, &denying, nullptr) &&
+                      RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, denying) == ERROR_SUCCESS;
+        if (denying)
+            LocalFree(denying);
+        RegCloseKey(key);
+        if (!denied)
+            kept.clear();
+        return denied;
+    }
+    void Allow()
+    {
+        HKEY key;
+        if (!kept.empty() && RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data());
+            RegCloseKey(key);
+        }
+        kept.clear();
+    }
+    const std::wstring desktop = std::wstring(TWEAKS_BELOW) + L"\\Control Panel\\Desktop";
+    const std::wstring metrics = desktop + L"\\WindowMetrics";
+    std::vector<BYTE> kept;
+};
+}
+
+// A restore Windows refuses in part: the group whose value could not be put back stays
+// marked, with "Restore" shown, and the user is told which; the group restored loses its mark.
+TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAndIsTold)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_refused");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
+    page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
+                                                    TWEAKS_BELOW));
+    page->Set_Restarter([](UINT, DWORD) { return true; });
+    page->Show_Tweaks();
+    auto caption = [&](int id) { return std::wstring(page->GetDlgItemText(id).GetString()); };
+    auto text_of = [](const std::wstring &path, const wchar_t *name) {
+        std::wstring text;
+        RegistryFixture::Read_Text(HKEY_CURRENT_USER, path, name, text);
+        return text;
+    };
+    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
+                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+    CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
+    CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
+    page->answer = IDNO;
+    page->On_Optimize();
+    ASSERT_EQ(caption(1113), general + marked);
+    ASSERT_EQ(caption(1114), closing + marked);
+
+    ASSERT_TRUE(Deny_Set_Value());
+    page->boxes.clear();
+    page->answer = IDYES;
+    page->On_Restore();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" +
+                                  App_Manager_Texts::Not_Restored_Text({general}, language.Get_String(2070)));
+    EXPECT_NE(page->boxes[0].find(general), std::wstring::npos);
+    EXPECT_EQ(caption(1113), general + marked);
+    EXPECT_EQ(caption(1114), closing);
+    EXPECT_TRUE(Shown(1127));
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"0");
+    EXPECT_EQ(text_of(desktop, L"WaitToKillAppTimeout"), L"20000");
+
+    // allowed again, the next restore brings it back and tells nothing
+    Allow();
+    page->boxes.clear();
+    CheckDlgButton(page->m_hWnd, 1114, BST_UNCHECKED);
+    page->On_Restore();
+    EXPECT_TRUE(page->boxes.empty());
+    EXPECT_EQ(caption(1113), general);
+    EXPECT_FALSE(Shown(1127));
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"1");
     TestPaths::Remove_Tree(scratch);
 }
 

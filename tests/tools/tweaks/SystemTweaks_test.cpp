@@ -8,6 +8,7 @@
 #include "Restart_Request.h"
 #include "Registry_Link.h"
 #include "Tweak_Table.h"
+#include <sddl.h>
 
 namespace {
 struct Value {
@@ -508,4 +509,98 @@ TEST_F(Linked_Tweaks, ALinkAfterTheChangeLeavesItsTargetAlone)
         EXPECT_EQ(Get(recorded.root, target, recorded.value_name), before) << "restored through the link";
         EXPECT_EQ(Get(absent.root, target, absent.value_name), other) << "deleted through the link";
     }
+}
+
+// A key below the test key whose access list denies setting values, as Windows keeps one for a
+// key of the system's: the registry itself refuses the write. The list it had is put back.
+namespace {
+class Refused_Tweaks : public Linked_Tweaks {
+protected:
+    void TearDown() override
+    {
+        Allow();
+        Linked_Tweaks::TearDown();
+    }
+    bool Deny_Set_Value()
+    {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS)
+            return false;
+        DWORD size = 0;
+        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+        kept.resize(size);
+        bool denied = size > 0 &&
+                      RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data(), &size) == ERROR_SUCCESS &&
+                      Set_List(key, L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)");
+        RegCloseKey(key);
+        if (!denied)
+            kept.clear();
+        return denied;
+    }
+    void Allow()
+    {
+        if (kept.empty())
+            return;
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data());
+            RegCloseKey(key);
+        }
+        kept.clear();
+    }
+    static bool Set_List(HKEY key, const wchar_t *sddl)
+    {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+            return false;
+        bool set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+        LocalFree(descriptor);
+        return set;
+    }
+    uint32_t Recorded_Set()
+    {
+        const std::string bytes = TestPaths::Read_File(file);
+        uint32_t set = 0xFFFFFFFF;
+        if (bytes.size() == 19924u)
+            std::memcpy(&set, bytes.data() + 19920, 4);
+        return set;
+    }
+    const std::wstring metrics = Below + L"\\Control Panel\\Desktop\\WindowMetrics";
+    const std::wstring desktop = Below + L"\\Control Panel\\Desktop";
+    std::vector<BYTE> kept;
+};
+}
+
+// A write the registry refuses leaves its group optimized: not told as restored, and kept
+// in the record as set, so the values from before the first change stay there for the next
+// undo. The other group comes back and leaves the record.
+TEST_F(Refused_Tweaks, AGroupWithARefusedWriteStaysSet)
+{
+    const Tweak_Row &animate = TWEAK_TABLE[3];   // general
+    const Tweak_Row &kill_wait = TWEAK_TABLE[4]; // program closing
+    Set(animate.root, metrics, animate.value_name, Text(L"1"));
+    Set(kill_wait.root, desktop, kill_wait.value_name, Text(L"20000"));
+    SystemTweaks tweaks(file, [] { return 8ull << 30; }, Below);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING));
+    ASSERT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"0"));
+    ASSERT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"5000"));
+
+    ASSERT_TRUE(Deny_Set_Value());
+    HKEY probe = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, KEY_SET_VALUE, &probe), ERROR_ACCESS_DENIED)
+        << "the access list is not enforced";
+    int not_restored = -1;
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, 0, &not_restored));
+    EXPECT_EQ(not_restored, TWEAK_GENERAL);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"0"));
+    EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"20000"));
+    EXPECT_EQ(Recorded_Set(), static_cast<uint32_t>(TWEAK_GENERAL));
+
+    // still optimized: an apply keeps the first record, and the undo once allowed brings it back
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL));
+    Allow();
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL, 0, &not_restored));
+    EXPECT_EQ(not_restored, 0);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
+    EXPECT_EQ(Recorded_Set(), 0u);
 }
