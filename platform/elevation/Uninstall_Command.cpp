@@ -163,7 +163,7 @@ bool Ends_With(const std::wstring &text, const wchar_t *end)
 
 // Every piece of a word (cut at any of marks) that names a file by a full path is added to
 // files. strict: a piece that looks like a file name (a path's marks, or a dot where dots
-// count) but names none that way makes the word one not understood.
+// count) but names none that way gives false.
 bool Add_Named_Pieces(const std::wstring &word, const wchar_t *marks, const wchar_t *file_marks, bool strict,
                       std::vector<std::wstring> &files)
 {
@@ -361,30 +361,33 @@ bool Cmd_Files(const std::wstring &arguments, std::vector<std::wstring> &files, 
     return Files_Of(file, rest, files, why);
 }
 
-// A script file run from a file, with no command text; without -NoProfile the user's own
-// profile scripts run first
+// A script run from a file, after the switches that change no more than how; a command text
+// names nothing to judge
 bool Powershell_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
 {
-    bool no_profile = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::wstring &word = words[i];
         if (Is_One_Of(word, {L"-file", L"/file", L"-f"})) {
             const std::wstring script = i + 1 < words.size() ? Named_File(words[i + 1]) : std::wstring();
             if (script.empty())
                 return Fail(why, NOT_NAMED);
-            if (!no_profile)
-                return Fail(why, L"it would run the user's own profile scripts first (no -NoProfile)");
             files.push_back(script);
             return true;
         }
-        if (Is_One_Of(word, {L"-noprofile", L"-nop"}))
-            no_profile = true;
-        else if (Is_One_Of(word, {L"-executionpolicy", L"-ep", L"-ex", L"-windowstyle", L"-w"}) && i + 1 < words.size())
+        if (Is_One_Of(word, {L"-executionpolicy", L"-ep", L"-ex", L"-windowstyle", L"-w"}) && i + 1 < words.size())
             ++i;
-        else if (!Is_One_Of(word, {L"-nologo", L"-nol", L"-noninteractive", L"-noni"}))
+        else if (!Is_One_Of(word, {L"-noprofile", L"-nop", L"-nologo", L"-nol", L"-noninteractive", L"-noni"}))
             return Fail(why, NOT_UNDERSTOOD);
     }
     return Fail(why, NOT_NAMED);
+}
+
+std::wstring Host_Name(const std::wstring &program)
+{
+    std::wstring name = Uninstall_Command::Lower_File_Name(program);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
 }
 
 // Registry files imported, with "/s" only
@@ -431,9 +434,7 @@ bool Is_Windows_Program(const std::wstring &program)
 bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
               std::wstring &why)
 {
-    std::wstring name = Uninstall_Command::Lower_File_Name(program);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
-        name.resize(name.size() - 4);
+    const std::wstring name = Host_Name(program);
     const std::vector<std::wstring> words = Words(arguments);
     if (name == L"rundll32")
         return Rundll32_Files(words, files, why);
@@ -536,6 +537,18 @@ bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, co
         held_files.push_back(std::move(held));
     }
     return true;
+}
+
+std::wstring Elevated_Arguments(const std::wstring &program, const std::wstring &arguments)
+{
+    // cmd runs the AutoRun commands of the user's own key first, powershell the profile
+    // scripts of the user's documents
+    const std::wstring name = Host_Name(program);
+    if (name == L"cmd")
+        return L"/d " + arguments;
+    if (name == L"powershell" || name == L"pwsh")
+        return L"-NoProfile " + arguments;
+    return arguments;
 }
 
 std::wstring Command_Line(const std::wstring &program, const std::wstring &arguments)

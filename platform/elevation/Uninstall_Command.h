@@ -18,7 +18,7 @@ bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &a
 // of the system's runs what its arguments name (rundll32 and the files its entry is given,
 // regsvr32 without /i, msiexec installing or removing one package or product with display
 // and restart switches and properties, cmd /c or /k with one command, wscript, cscript,
-// powershell -NoProfile -File, mshta, regedit [/s], control with one item): true, with
+// powershell -File, mshta, regedit [/s], control with one item): true, with
 // those files' long full paths in files (none for msiexec with a product code). Any other
 // shape of a host's arguments, a cmd line that joins, pipes, redirects or expands, and a
 // file not named by a full path that is there: false, with the reason in why. Any other
@@ -32,6 +32,9 @@ bool Hosted_Files(const std::wstring &program, const std::wstring &arguments, st
 // rule or Hosted_Files refuses the arguments: such a start is never elevated.
 bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, const std::wstring &arguments,
                         Kernel_Handle &held_program, std::vector<Kernel_Handle> &held_files, std::wstring &why);
+// The arguments an elevated start of program is given: cmd gets "/d" and powershell
+// "-NoProfile" first, so that no start-up command of the user's own runs with them.
+std::wstring Elevated_Arguments(const std::wstring &program, const std::wstring &arguments);
 // "\"program\"" and the arguments after one blank, as the command line of the process.
 std::wstring Command_Line(const std::wstring &program, const std::wstring &arguments);
 // True for a well-formed product code: "{" 8-4-4-4-12 hexadecimal digits "}".

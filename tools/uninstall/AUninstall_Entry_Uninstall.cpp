@@ -202,8 +202,12 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
             held_files.clear();
             return Refuse(GetLastError(), 1823);
         }
-        // nor the starter's current folder and the user's PATH, searched for a missing library
-        created = Child_Start::Start(program, line, 0, temp_folder, startup, process);
+        // nor the starter's current folder and the user's PATH, searched for a missing library;
+        // nor a start-up command of the user's own
+        created = Child_Start::Start(program,
+                                     Uninstall_Command::Command_Line(
+                                         program, Uninstall_Command::Elevated_Arguments(program, arguments)),
+                                     0, temp_folder, startup, process);
         DWORD error_of_start = GetLastError();
         held.Close();
         held_files.clear();

@@ -708,9 +708,9 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
         {msiexec, L"", false, {}},
         {in(L"wscript.exe"), L"//B \"" + vbs + L"\"", true, {vbs}},
         {in(L"cscript.exe"), vbs, true, {vbs}},
-        {in(L"powershell.exe"), L"-NoProfile -ExecutionPolicy Bypass -File \"" + ps1 + L"\"", true, {ps1}},
-        // the user's own profile scripts would run first, and a command text names nothing
-        {in(L"powershell.exe"), L"-ExecutionPolicy Bypass -File \"" + ps1 + L"\"", false, {}},
+        {in(L"powershell.exe"), L"-ExecutionPolicy Bypass -File \"" + ps1 + L"\"", true, {ps1}},
+        {in(L"powershell.exe"), L"-NoProfile -NonInteractive -File " + ps1 + L" -Quiet", true, {ps1}},
+        // a command text names nothing
         {in(L"powershell.exe"), L"-Command Remove-Item x", false, {}},
         {in(L"powershell.exe"), L"-NoProfile -Command \"& " + ps1 + L"\" -File " + ps1, false, {}},
         {in(L"mshta.exe"), L"\"" + hta + L"\"", true, {hta}},
@@ -743,6 +743,11 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
             EXPECT_EQ(CompareStringOrdinal(files[i].c_str(), -1, row.files[i].c_str(), -1, TRUE), CSTR_EQUAL)
                 << std::string(files[i].begin(), files[i].end());
     }
+    // started elevated, cmd and powershell run no start-up command of the user's own
+    EXPECT_EQ(Uninstall_Command::Elevated_Arguments(cmd, L"/c " + plain), L"/d /c " + plain);
+    EXPECT_EQ(Uninstall_Command::Elevated_Arguments(in(L"WindowsPowerShell\\v1.0\\PowerShell.exe"), L"-File " + ps1),
+              L"-NoProfile -File " + ps1);
+    EXPECT_EQ(Uninstall_Command::Elevated_Arguments(msiexec, L"/x " + code), L"/x " + code);
     TestPaths::Remove_Tree(folder);
 }
 
