@@ -136,8 +136,10 @@ bool SystemTweaks::Save(int groups)
     return Write_Undo_File(path, records, static_cast<uint32_t>(groups));
 }
 
-bool SystemTweaks::ApplySystemTweaks(int groups)
+bool SystemTweaks::ApplySystemTweaks(int groups, int *not_applied)
 {
+    if (not_applied)
+        *not_applied = 0;
     // A group still optimized keeps the value from before its first change: recording it
     // again would store the optimized value as the one to go back to.
     std::vector<OpimizeHKeyRecord> old_records;
@@ -176,16 +178,20 @@ bool SystemTweaks::ApplySystemTweaks(int groups)
         // the key as itself: through a link the value would land in another key, one only an
         // administrator may change for one
         const std::wstring place = OpimizeHKeyDescriptor::Place(below, tweak.key_path);
+        LONG result;
         if (tweak.type == REG_DWORD) {
             DWORD number = tweak.write == WRITE_PAGING_EXECUTIVE  ? Paging_Executive(bytes)
                            : tweak.write == WRITE_PAGE_LOCK_LIMIT ? Page_Lock_Limit(bytes)
                                                                   : tweak.number;
-            Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_DWORD, &number,
-                                              sizeof(number));
+            result = Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_DWORD,
+                                                       &number, sizeof(number));
         } else {
-            Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_SZ, tweak.text,
-                                              static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
+            result = Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_SZ, tweak.text,
+                                                       static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
         }
+        // a key that is not there is passed over; any other refusal leaves the value unchanged
+        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && not_applied)
+            *not_applied |= tweak.group;
     }
     return true;
 }

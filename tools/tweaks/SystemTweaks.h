@@ -22,9 +22,10 @@ public:
     SystemTweaks(const SystemTweaks &) = delete;
     SystemTweaks &operator=(const SystemTweaks &) = delete;
 
-    // Records the values, writes the undo file, then sets the values of the groups. False,
-    // with nothing changed, when the undo file could not be written.
-    bool ApplySystemTweaks(int groups);
+    // Records the values, writes the undo file, then sets the values of the groups; a group
+    // with a write the registry refused is in not_applied (a key that is not there is passed
+    // over). False, with nothing changed, when the undo file could not be written.
+    bool ApplySystemTweaks(int groups, int *not_applied = nullptr);
     // Restores the recorded values of the groups in restore and flushes the roots written;
     // the file's group set becomes its groups not restored together with still_optimized. A
     // group with a write refused, or in a root that could not be flushed, is not restored: it

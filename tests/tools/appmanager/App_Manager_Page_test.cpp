@@ -553,7 +553,7 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAnd
     page->On_Restore();
     ASSERT_EQ(page->boxes.size(), 1u);
     EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" +
-                                  App_Manager_Texts::Not_Restored_Text({general}, language.Get_String(2070)));
+                                  App_Manager_Texts::Names_Text({general}, language.Get_String(2070)));
     EXPECT_NE(page->boxes[0].find(general), std::wstring::npos);
     EXPECT_EQ(caption(1113), general + marked);
     EXPECT_EQ(caption(1114), closing);
@@ -570,6 +570,35 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAnd
     EXPECT_EQ(caption(1113), general);
     EXPECT_FALSE(Shown(1127));
     EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"1");
+    TestPaths::Remove_Tree(scratch);
+}
+
+// An optimization Windows refuses in part: both groups are marked, since what changed can be
+// undone, and the user is told which group Windows would not change in full.
+TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotChangeIsTold)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_not_applied");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
+    page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
+                                                    TWEAKS_BELOW));
+    page->Set_Restarter([](UINT, DWORD) { return true; });
+    page->Show_Tweaks();
+    auto caption = [&](int id) { return std::wstring(page->GetDlgItemText(id).GetString()); };
+    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
+                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+    ASSERT_TRUE(Deny_Set_Value());
+    CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
+    CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
+    page->answer = IDNO;
+    page->On_Optimize();
+    ASSERT_EQ(page->boxes.size(), 2u);
+    EXPECT_EQ(page->boxes[0],
+              L"Quillmark Hivekeeper|" + App_Manager_Texts::Names_Text({general}, language.Get_String(2071)));
+    EXPECT_EQ(page->boxes[1], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
+    EXPECT_EQ(caption(1113), general + marked);
+    EXPECT_EQ(caption(1114), closing + marked);
+    EXPECT_TRUE(Shown(1127));
     TestPaths::Remove_Tree(scratch);
 }
 

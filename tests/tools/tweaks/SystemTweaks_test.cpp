@@ -604,3 +604,29 @@ TEST_F(Refused_Tweaks, AGroupWithARefusedWriteStaysSet)
     EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
     EXPECT_EQ(Recorded_Set(), 0u);
 }
+
+// A write the registry refuses while the tweaks are applied leaves that value as it was and
+// names its group; a key that is not there (the machine's keys here) is passed over, no
+// refusal. What did change is undone.
+TEST_F(Refused_Tweaks, AGroupWithARefusedChangeIsNamed)
+{
+    const Tweak_Row &animate = TWEAK_TABLE[3];   // general
+    const Tweak_Row &kill_wait = TWEAK_TABLE[4]; // program closing
+    Set(animate.root, metrics, animate.value_name, Text(L"1"));
+    Set(kill_wait.root, desktop, kill_wait.value_name, Text(L"20000"));
+    ASSERT_TRUE(Deny_Set_Value());
+    SystemTweaks tweaks(file, [] { return 8ull << 30; }, Below);
+    int not_applied = -1;
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, &not_applied));
+    EXPECT_EQ(not_applied, TWEAK_GENERAL);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
+    EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"5000"));
+
+    Allow();
+    int not_restored = -1;
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, 0, &not_restored));
+    EXPECT_EQ(not_restored, 0);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
+    EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"20000"));
+    EXPECT_EQ(Recorded_Set(), 0u);
+}
