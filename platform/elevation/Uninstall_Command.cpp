@@ -210,13 +210,15 @@ bool Rundll32_Files(const std::vector<std::wstring> &words, std::vector<std::wst
     return true;
 }
 
-// Registering or unregistering DLLs; "/i" hands a command line to the DLL, which may name a
-// script anywhere
-bool Regsvr32_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
+// Files named one by one, each by its full path, among switches of the names given only:
+// regsvr32's DLLs ("/i" hands a command line to the DLL, which may name a script anywhere)
+// and the registry editor's files
+bool Files_Among_Switches(const std::vector<std::wstring> &words, std::initializer_list<const wchar_t *> switches,
+                          std::vector<std::wstring> &files, std::wstring &why)
 {
     for (const std::wstring &word : words) {
         if (Is_Switch(word)) {
-            if (!Is_Switch_Named(word, {L"u", L"s", L"n", L"c"}))
+            if (!Is_Switch_Named(word, switches))
                 return Fail(why, NOT_UNDERSTOOD);
             continue;
         }
@@ -390,23 +392,6 @@ std::wstring Host_Name(const std::wstring &program)
     return name;
 }
 
-// Registry files imported, with "/s" only
-bool Regedit_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
-{
-    for (const std::wstring &word : words) {
-        if (Is_Switch(word)) {
-            if (!Is_Switch_Named(word, {L"s"}))
-                return Fail(why, NOT_UNDERSTOOD);
-            continue;
-        }
-        const std::wstring file = Named_File(word);
-        if (file.empty())
-            return Fail(why, NOT_NAMED);
-        files.push_back(file);
-    }
-    return files.empty() ? Fail(why, NOT_NAMED) : true;
-}
-
 // One control panel item, "path[,@page[,tab]]"
 bool Control_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
 {
@@ -439,7 +424,7 @@ bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::v
     if (name == L"rundll32")
         return Rundll32_Files(words, files, why);
     if (name == L"regsvr32")
-        return Regsvr32_Files(words, files, why);
+        return Files_Among_Switches(words, {L"u", L"s", L"n", L"c"}, files, why);
     if (name == L"msiexec")
         return Msiexec_Files(words, files, why);
     if (name == L"cmd")
@@ -447,7 +432,7 @@ bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::v
     if (name == L"powershell" || name == L"pwsh")
         return Powershell_Files(words, files, why);
     if (name == L"regedit" || name == L"regedt32")
-        return Regedit_Files(words, files, why);
+        return Files_Among_Switches(words, {L"s"}, files, why);
     if (name == L"control")
         return Control_Files(words, files, why);
     if (name == L"wscript" || name == L"cscript" || name == L"mshta") {

@@ -27,7 +27,6 @@
 #include "Uninstall_Fixture.h"
 #include "resource.h"
 #include "App_Manager_Texts.h"
-#include <sddl.h>
 
 namespace {
 const wchar_t FIXTURE_KEY[] = L"Software\\HkPageFixture";
@@ -479,7 +478,7 @@ class App_Manager_Page_Refused : public App_Manager_Page {
 protected:
     void TearDown() override
     {
-        Allow();
+        unwritable.reset();
         App_Manager_Page::TearDown();
         RegDeleteTreeW(HKEY_CURRENT_USER, TWEAKS_BELOW);
         RegDeleteKeyW(HKEY_CURRENT_USER, TWEAKS_BELOW);
@@ -487,37 +486,28 @@ protected:
     }
     bool Deny_Set_Value()
     {
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS)
-            return false;
-        DWORD size = 0;
-        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
-        kept.resize(size);
-        PSECURITY_DESCRIPTOR denying = nullptr;
-        bool denied = size > 0 &&
-                      RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data(), &size) == ERROR_SUCCESS &&
-                      ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)",
-                                                                           SDDL_REVISION_1, &denying, nullptr) &&
-                      RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, denying) == ERROR_SUCCESS;
-        if (denying)
-            LocalFree(denying);
-        RegCloseKey(key);
-        if (!denied)
-            kept.clear();
-        return denied;
+        unwritable = std::make_unique<RegistryFixture::Unwritable_Key>(HKEY_CURRENT_USER, metrics);
+        return unwritable->Denied();
     }
-    void Allow()
+    // the page with the tweaks below the test key, two of their values there to change
+    void Open_Tweaks(const std::wstring &scratch)
     {
-        HKEY key;
-        if (!kept.empty() && RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
-            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data());
-            RegCloseKey(key);
-        }
-        kept.clear();
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
+        page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
+                                                        TWEAKS_BELOW));
+        page->Set_Restarter([](UINT, DWORD) { return true; });
+        page->Show_Tweaks();
+        CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
+        CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
+        page->answer = IDNO;
     }
+    std::wstring Caption(int id) { return std::wstring(page->GetDlgItemText(id).GetString()); }
     const std::wstring desktop = std::wstring(TWEAKS_BELOW) + L"\\Control Panel\\Desktop";
     const std::wstring metrics = desktop + L"\\WindowMetrics";
-    std::vector<BYTE> kept;
+    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
+                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+    std::unique_ptr<RegistryFixture::Unwritable_Key> unwritable;
 };
 }
 
@@ -526,26 +516,15 @@ protected:
 TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAndIsTold)
 {
     std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_refused");
-    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
-    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
-    page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
-                                                    TWEAKS_BELOW));
-    page->Set_Restarter([](UINT, DWORD) { return true; });
-    page->Show_Tweaks();
-    auto caption = [&](int id) { return std::wstring(page->GetDlgItemText(id).GetString()); };
+    Open_Tweaks(scratch);
     auto text_of = [](const std::wstring &path, const wchar_t *name) {
         std::wstring text;
         RegistryFixture::Read_Text(HKEY_CURRENT_USER, path, name, text);
         return text;
     };
-    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
-                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
-    CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
-    CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
-    page->answer = IDNO;
     page->On_Optimize();
-    ASSERT_EQ(caption(1113), general + marked);
-    ASSERT_EQ(caption(1114), closing + marked);
+    ASSERT_EQ(Caption(1113), general + marked);
+    ASSERT_EQ(Caption(1114), closing + marked);
 
     ASSERT_TRUE(Deny_Set_Value());
     page->boxes.clear();
@@ -555,19 +534,19 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAnd
     EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" +
                                   App_Manager_Texts::Names_Text({general}, language.Get_String(2070)));
     EXPECT_NE(page->boxes[0].find(general), std::wstring::npos);
-    EXPECT_EQ(caption(1113), general + marked);
-    EXPECT_EQ(caption(1114), closing);
+    EXPECT_EQ(Caption(1113), general + marked);
+    EXPECT_EQ(Caption(1114), closing);
     EXPECT_TRUE(Shown(1127));
     EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"0");
     EXPECT_EQ(text_of(desktop, L"WaitToKillAppTimeout"), L"20000");
 
     // allowed again, the next restore brings it back and tells nothing
-    Allow();
+    unwritable->Give_Back();
     page->boxes.clear();
     CheckDlgButton(page->m_hWnd, 1114, BST_UNCHECKED);
     page->On_Restore();
     EXPECT_TRUE(page->boxes.empty());
-    EXPECT_EQ(caption(1113), general);
+    EXPECT_EQ(Caption(1113), general);
     EXPECT_FALSE(Shown(1127));
     EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"1");
     TestPaths::Remove_Tree(scratch);
@@ -578,26 +557,15 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAnd
 TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotChangeIsTold)
 {
     std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_not_applied");
-    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
-    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
-    page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
-                                                    TWEAKS_BELOW));
-    page->Set_Restarter([](UINT, DWORD) { return true; });
-    page->Show_Tweaks();
-    auto caption = [&](int id) { return std::wstring(page->GetDlgItemText(id).GetString()); };
-    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
-                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+    Open_Tweaks(scratch);
     ASSERT_TRUE(Deny_Set_Value());
-    CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
-    CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
-    page->answer = IDNO;
     page->On_Optimize();
     ASSERT_EQ(page->boxes.size(), 2u);
     EXPECT_EQ(page->boxes[0],
               L"Quillmark Hivekeeper|" + App_Manager_Texts::Names_Text({general}, language.Get_String(2071)));
     EXPECT_EQ(page->boxes[1], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
-    EXPECT_EQ(caption(1113), general + marked);
-    EXPECT_EQ(caption(1114), closing + marked);
+    EXPECT_EQ(Caption(1113), general + marked);
+    EXPECT_EQ(Caption(1114), closing + marked);
     EXPECT_TRUE(Shown(1127));
     TestPaths::Remove_Tree(scratch);
 }

@@ -8,7 +8,8 @@
 #include "Restart_Request.h"
 #include "Registry_Link.h"
 #include "Tweak_Table.h"
-#include <sddl.h>
+#include "RegistryFixture.h"
+#include <memory>
 
 namespace {
 struct Value {
@@ -518,44 +519,13 @@ class Refused_Tweaks : public Linked_Tweaks {
 protected:
     void TearDown() override
     {
-        Allow();
+        unwritable.reset();
         Linked_Tweaks::TearDown();
     }
     bool Deny_Set_Value()
     {
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS)
-            return false;
-        DWORD size = 0;
-        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
-        kept.resize(size);
-        bool denied = size > 0 &&
-                      RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data(), &size) == ERROR_SUCCESS &&
-                      Set_List(key, L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)");
-        RegCloseKey(key);
-        if (!denied)
-            kept.clear();
-        return denied;
-    }
-    void Allow()
-    {
-        if (kept.empty())
-            return;
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
-            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data());
-            RegCloseKey(key);
-        }
-        kept.clear();
-    }
-    static bool Set_List(HKEY key, const wchar_t *sddl)
-    {
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
-            return false;
-        bool set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
-        LocalFree(descriptor);
-        return set;
+        unwritable = std::make_unique<RegistryFixture::Unwritable_Key>(HKEY_CURRENT_USER, metrics);
+        return unwritable->Denied();
     }
     uint32_t Recorded_Set()
     {
@@ -567,7 +537,7 @@ protected:
     }
     const std::wstring metrics = Below + L"\\Control Panel\\Desktop\\WindowMetrics";
     const std::wstring desktop = Below + L"\\Control Panel\\Desktop";
-    std::vector<BYTE> kept;
+    std::unique_ptr<RegistryFixture::Unwritable_Key> unwritable;
 };
 }
 
@@ -598,7 +568,7 @@ TEST_F(Refused_Tweaks, AGroupWithARefusedWriteStaysSet)
 
     // still optimized: an apply keeps the first record, and the undo once allowed brings it back
     ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL));
-    Allow();
+    unwritable->Give_Back();
     ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL, 0, &not_restored));
     EXPECT_EQ(not_restored, 0);
     EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
@@ -622,7 +592,7 @@ TEST_F(Refused_Tweaks, AGroupWithARefusedChangeIsNamed)
     EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
     EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"5000"));
 
-    Allow();
+    unwritable->Give_Back();
     int not_restored = -1;
     ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, 0, &not_restored));
     EXPECT_EQ(not_restored, 0);

@@ -8,6 +8,7 @@
 #include "Test_Language.h"
 #include "Full_Path_Start.h"
 #include "Refused_Shell_Token.h"
+#include "RegistryFixture.h"
 #include "Platform_Host.h"
 #include "Shell_Token.h"
 #include "Stand_In_Protected_Folder.h"
@@ -751,49 +752,64 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
     TestPaths::Remove_Tree(folder);
 }
 
-// Wine keeps no access lists: the stand-in shows the system's cmd.exe as Windows would, and
-// the script it is given as written by administrators alone or as users may change it. The
-// host passes the rule either way; the script decides: elevated only when no user can change
-// it, else with the user's own token.
-TEST_F(Uninstaller_Test, AHostNamingAScriptUsersCanChangeIsNotStartedElevated)
+// Wine keeps no access lists: the stand-in shows the system's cmd.exe and registry editor as
+// Windows would, and the script or registry file each is given as written by administrators
+// alone or as users may change it. The host passes the rule either way; the file decides:
+// elevated only when no user can change it, else with the user's own token.
+TEST_F(Uninstaller_Test, AHostNamingAFileUsersCanChangeIsNotStartedElevated)
 {
     const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
     const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
     const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
     const std::wstring seen = folder + L"\\places.txt";
-    const std::wstring script = folder + L"\\uninstall.cmd";
+    const std::wstring script = folder + L"\\uninstall.cmd", reg = folder + L"\\remove.reg";
     const std::wstring fake = Fake_Uninstaller();
     ASSERT_TRUE(TestPaths::Write_File(script, "@\"" + std::string(fake.begin(), fake.end()) + "\" " +
                                                   std::string(record.begin(), record.end()) + " 0 places " +
                                                   std::string(seen.begin(), seen.end()) + "\r\n"));
-    const std::wstring host = System_Folder() + L"\\cmd.exe";
+    const wchar_t imported[] = L"Software\\HivekeeperTest\\HostRoad";
+    ASSERT_TRUE(TestPaths::Write_File(
+        reg, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\HivekeeperTest\\HostRoad]\r\n\"Ran\"=\"yes\"\r\n"));
     wchar_t windows[MAX_PATH] = {};
     GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring cmd = System_Folder() + L"\\cmd.exe", editor = std::wstring(windows) + L"\\regedit.exe";
     const std::wstring private_temps = std::wstring(windows) + L"\\Temp\\HKUP";
     struct Row {
         const char *what;
-        std::wstring script_sddl;
+        std::wstring host, file, command, file_sddl;
         bool elevated;
-    } rows[] = {{"the script is written by administrators alone", admin, true},
-                {"users may change the script", users_write, false}};
+    } rows[] = {
+        {"the script is written by administrators alone", cmd, script, L"\"" + cmd + L"\" /c \"" + script + L"\"",
+         admin, true},
+        {"users may change the script", cmd, script, L"\"" + cmd + L"\" /c \"" + script + L"\"", users_write, false},
+        {"the registry file is written by administrators alone", editor, reg, L"\"" + editor + L"\" /s " + reg, admin,
+         true},
+        {"users may change the registry file", editor, reg, L"\"" + editor + L"\" /s " + reg, users_write, false},
+    };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         Stand_In_Protected_Folder lists;
-        lists.Set_Path_Descriptors(host, admin, admin, admin, root);
-        lists.Set_Path_Descriptors(script, row.script_sddl, admin, admin, root);
+        lists.Set_Path_Descriptors(row.host, admin, admin, admin, root);
+        lists.Set_Path_Descriptors(row.file, row.file_sddl, admin, admin, root);
         AUninstall_Entry::Set_Access_Lists(&lists);
         token_requests = 0;
         DeleteFileW(seen.c_str());
-        std::unique_ptr<AUninstall_Entry> machine(
-            Make_Entry(L"HkRunnerHost", L"\"" + host + L"\" /c \"" + script + L"\"", window.Get(), true));
+        RegDeleteKeyW(HKEY_CURRENT_USER, imported);
+        std::unique_ptr<AUninstall_Entry> machine(Make_Entry(L"HkRunnerHost", row.command, window.Get(), true));
         EXPECT_EQ(Run(*machine), 0);
         AUninstall_Entry::Set_Access_Lists(nullptr);
+        EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
+        if (row.host == editor) {
+            EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, imported)) << "the file was not imported";
+            continue;
+        }
         const std::vector<std::wstring> lines = Recorded_Lines(seen);
         ASSERT_EQ(lines.size(), 1u) << "the script did not run";
-        EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
         EXPECT_EQ(row.elevated, lines[0].find(L"TEMP=" + private_temps) != std::wstring::npos)
             << std::string(lines[0].begin(), lines[0].end());
     }
+    RegDeleteKeyW(HKEY_CURRENT_USER, imported);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
 }
 
 // The road a user takes, with the system's own rule and programs: a machine entry whose host
@@ -844,49 +860,6 @@ TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
         for (const std::wstring &place : lines)
             EXPECT_EQ(row.elevated, place.find(L"TEMP=" + private_temps) != std::wstring::npos) << narrow(place);
     }
-}
-
-// Wine keeps no access lists: the stand-in shows the system's registry editor as Windows
-// would, and the file it imports as written by administrators alone or as users may change
-// it. The file decides: imported elevated only when no user can change it.
-TEST_F(Uninstaller_Test, ARegistryFileUsersCanChangeIsNotImportedElevated)
-{
-    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
-    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
-    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
-    const wchar_t key[] = L"Software\\HivekeeperTest\\HostRoad";
-    const std::wstring file = folder + L"\\remove.reg";
-    ASSERT_TRUE(TestPaths::Write_File(
-        file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\HivekeeperTest\\HostRoad]\r\n\"Ran\"=\"yes\"\r\n"));
-    wchar_t windows[MAX_PATH] = {};
-    GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    const std::wstring editor = std::wstring(windows) + L"\\regedit.exe";
-    struct Row {
-        const char *what;
-        std::wstring file_sddl;
-        bool elevated;
-    } rows[] = {{"the file is written by administrators alone", admin, true},
-                {"users may change the file", users_write, false}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        RegDeleteKeyW(HKEY_CURRENT_USER, key);
-        Stand_In_Protected_Folder lists;
-        lists.Set_Path_Descriptors(editor, admin, admin, admin, root);
-        lists.Set_Path_Descriptors(file, row.file_sddl, admin, admin, root);
-        AUninstall_Entry::Set_Access_Lists(&lists);
-        token_requests = 0;
-        std::unique_ptr<AUninstall_Entry> machine(
-            Make_Entry(L"HkRunnerEditor", L"\"" + editor + L"\" /s " + file, window.Get(), true));
-        EXPECT_EQ(Run(*machine), 0);
-        AUninstall_Entry::Set_Access_Lists(nullptr);
-        EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
-        HKEY imported = nullptr;
-        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &imported), ERROR_SUCCESS) << "not imported";
-        if (imported)
-            RegCloseKey(imported);
-    }
-    RegDeleteKeyW(HKEY_CURRENT_USER, key);
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
 }
 
 // An elevated uninstaller searches its current folder and every PATH folder for a library it
