@@ -305,6 +305,14 @@ bool Msiexec_Files(const std::vector<std::wstring> &words, std::vector<std::wstr
     return actions == 1 ? true : Fail(why, NOT_UNDERSTOOD);
 }
 
+std::wstring Host_Name(const std::wstring &program)
+{
+    std::wstring name = Uninstall_Command::Lower_File_Name(program);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
 bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
               std::wstring &why);
 
@@ -359,7 +367,11 @@ bool Cmd_Files(const std::wstring &arguments, std::vector<std::wstring> &files, 
     if (file.empty())
         return Fail(why, NOT_NAMED);
     files.push_back(file);
-    // what it runs may be a host itself
+    // what it runs may be a host itself, though never one more shell, which would be started
+    // without the switch that keeps the user's start-up commands out
+    const std::wstring inner = Host_Name(file);
+    if (inner == L"cmd" || inner == L"powershell" || inner == L"pwsh")
+        return Fail(why, NOT_UNDERSTOOD);
     return Files_Of(file, rest, files, why);
 }
 
@@ -382,14 +394,6 @@ bool Powershell_Files(const std::vector<std::wstring> &words, std::vector<std::w
             return Fail(why, NOT_UNDERSTOOD);
     }
     return Fail(why, NOT_NAMED);
-}
-
-std::wstring Host_Name(const std::wstring &program)
-{
-    std::wstring name = Uninstall_Command::Lower_File_Name(program);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
-        name.resize(name.size() - 4);
-    return name;
 }
 
 // One control panel item, "path[,@page[,tab]]"

@@ -684,6 +684,7 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
         // a host run by cmd is read as itself
         {cmd, L"/c " + msiexec + L" /x " + code, true, {msiexec}},
         {cmd, L"/c " + msiexec + L" /a " + msi, false, {}},
+        {cmd, L"/c " + cmd + L" /c " + plain, false, {}},
         {msiexec, L"/I " + msi + L" REMOVE=ALL", true, {msi}},
         {in(L"MsiExec.exe"), L"/package \"" + msi + L"\" /quiet", true, {msi}},
         {msiexec, L"/x \"" + msi + L"\"", true, {msi}},
