@@ -1,24 +1,21 @@
 # One test executable = one CTest entry, run through Wine. The "wine" fixture keeps the
 # sandboxes' wineservers and private Xvfb displays alive for the whole run.
 #
-#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [REGISTRY] [HEAP_CHECKED] [HOME_SANDBOX]
+#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [HEAP_CHECKED] [HOME_SANDBOX]
 #               [TIMEOUT seconds])
 # Each test asks CTest for one side sandbox (scripts/wine-sandbox): a prefix, registry,
 # wineserver and display of its own while it runs, so tests in different sandboxes never meet
 # there. Run without a resource spec, every test runs in the build's own sandbox.
 # What the sandboxes share is the build folder (T: in each): the tests of one test folder
 # never run at once, as they write beside their executables ("program.log" among others).
-# REGISTRY: the test writes the registry; every sandbox has a registry of its own, so it
-# needs no lock beyond its sandbox.
 # HEAP_CHECKED: Wine checks the heaps at every call and the test fails on any fault it finds,
 # where an unchecked run would corrupt the heap and crash only now and then, or never.
 # HOME_SANDBOX: the test meets what a fixture script plants in the build's own prefix, so it
 # runs there, never beside another such test (lock "home_sandbox").
 # HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
-# HK_FOLDER_REGISTRY, set ON in a test folder, makes every test below it a REGISTRY test.
 
 function(hk_add_test)
-  cmake_parse_arguments(T "REGISTRY;HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
