@@ -3,6 +3,9 @@
 #
 #   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [HEAP_CHECKED] [HOME_SANDBOX]
 #               [TIMEOUT seconds])
+# The entry passes only when its program ran to its end: ended with 0 (77 for an allowed
+# skip) and printed its closing line (scripts/ran-to-end, tests/support/TestMain.cpp).
+# It runs through "wine-sandbox test", in a sandbox no earlier failed test left dirty.
 # Each test asks CTest for one side sandbox (scripts/wine-sandbox): a prefix, registry,
 # wineserver and display of its own while it runs, so tests in different sandboxes never meet
 # there. Run without a resource spec, every test runs in the build's own sandbox.
@@ -13,12 +16,23 @@
 # HOME_SANDBOX: the test meets what a fixture script plants in the build's own prefix, so it
 # runs there, never beside another such test (lock "home_sandbox").
 # HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
+#
+#   hk_add_host_test(NAME name COMMAND program args...)
+# A check that runs on the build machine (a script, not through Wine), judged by
+# scripts/ran-to-end as well: the program prints "hk-test-end $HK_TEST_END: ..." last.
+
+# the command of a test program's entry: the program run through "wine-sandbox test"
+function(hk_test_command out target)
+  set(${out} ${CMAKE_SOURCE_DIR}/scripts/wine-sandbox test ${CMAKE_BINARY_DIR} $<TARGET_FILE:${target}>
+      --gtest_color=no PARENT_SCOPE)
+endfunction()
 
 function(hk_add_test)
   cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  hk_test_command(_command ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${_command})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
@@ -38,4 +52,9 @@ function(hk_add_test)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS sandbox:1)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${_locks}")
+endfunction()
+
+function(hk_add_host_test)
+  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/ran-to-end ${T_COMMAND})
 endfunction()
