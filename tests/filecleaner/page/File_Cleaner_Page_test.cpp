@@ -193,6 +193,25 @@ protected:
             EXPECT_EQ(Shown_Column(page->Results_List(), column), page->Results().Column(column)) << when;
         }
     }
+    // a new page, as at a start, in the language given, with the one drive
+    void Start_Page(int number, const DriveInfo &drive)
+    {
+        if (page && page->m_hWnd)
+            page->DestroyWindow();
+        page.reset();
+        language.Set_Language(number);
+        page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
+        page->drives_to_give = {drive};
+        ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+    }
+    // the same while another program holds the file open without sharing, let go right after
+    void Start_Page_Holding(const std::wstring &file, int number, const DriveInfo &drive)
+    {
+        HANDLE other = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        Start_Page(number, drive);
+        CloseHandle(other);
+    }
     int Row_Of(CListCtrlStyled &list, const std::wstring &text)
     {
         for (int row = 0; row < list.GetItemCount(); ++row)
@@ -1060,15 +1079,7 @@ TEST_F(File_Cleaner_Page, AListFileHeldOpenAtTheStartIsToldAndNeitherScannedWith
     ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\One", L"D:\\Two", L"D:\\Three", L"D:\\Four", L"D:\\Five"},
                                 {L"Folder", L"Folder", L"Folder", L"Folder", L"Folder"}));
     const std::string before = TestPaths::Read_File(exclusion_file);
-    HANDLE other = CreateFileW(exclusion_file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
-
-    page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
-    page->drives_to_give = {drive};
-    ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
-    CloseHandle(other);
+    Start_Page_Holding(exclusion_file, AsLanguage_Manager::LANGUAGE_GERMAN, drive);
     EXPECT_TRUE(Shown_Column(page->Exclusions_List(), 0).empty()) << "rows stand in for the user's";
     Expect_Shown_As_Held("from a held file");
     TestMessages::Pump();
@@ -1220,13 +1231,7 @@ TEST_F(File_Cleaner_Page, TheListsDefaultTextsFollowTheLanguageAndTheUsersOwnSta
     const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
     const DriveInfo drive = page->drives_to_give.front();
     auto reopen = [&](int number) {
-        if (page && page->m_hWnd)
-            page->DestroyWindow();
-        page.reset();
-        language.Set_Language(number);
-        page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
-        page->drives_to_give = {drive};
-        ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+        Start_Page(number, drive);
         page->MoveWindow(0, 0, 710, 345);
         page->ShowWindow(SW_SHOW);
         TestMessages::Pump();
@@ -1318,10 +1323,7 @@ TEST_F(File_Cleaner_Page, AnEarlierVersionsListsShowTheirDefaultTextsInTheLangua
     const std::string exclusions_before = TestPaths::Read_File(exclusion_file);
     for (int number : Languages) {
         SCOPED_TRACE(number);
-        language.Set_Language(number);
-        page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
-        page->drives_to_give = {drive};
-        ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+        Start_Page(number, drive);
         EXPECT_EQ(Shown_Column(page->Masks_List(), 1),
                   (std::vector<std::wstring>{language.Get_String(77, number), language.Get_String(79, number),
                                              L"My old ones", language.Get_String(83, french),
@@ -1364,13 +1366,7 @@ TEST_F(File_Cleaner_Page, AListThatCouldNotBeReadIsSaidInPlaceOfItsRowsAndCannot
         const std::wstring file = CCleanerLists::Get_List_File_Path(c.type);
         ASSERT_TRUE(CListFile::Save(file, {L"D:\\Mine", L"*.mine"}, {L"Folder", L"Mine"}));
         const std::string before = TestPaths::Read_File(file);
-        HANDLE other = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(other, INVALID_HANDLE_VALUE);
-        language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
-        page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
-        page->drives_to_give = {drive};
-        ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
-        CloseHandle(other);
+        Start_Page_Holding(file, AsLanguage_Manager::LANGUAGE_GERMAN, drive);
         page->MoveWindow(0, 0, 710, 345);
         page->ShowWindow(SW_SHOW);
         TestMessages::Pump();
