@@ -8,7 +8,10 @@
 
 class Crash_Dump_Progress {
 public:
+    Crash_Dump_Progress() = default;
     explicit Crash_Dump_Progress(std::wstring path) : path(std::move(path)) {}
+    // once, before anyone reads the progress
+    void Set_Path(std::wstring dump_path) { path = std::move(dump_path); }
 
     const std::wstring &Path() const { return path; }
     // the bytes of the dump file so far

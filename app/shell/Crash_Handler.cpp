@@ -25,10 +25,13 @@ const DWORD Terminate_Exception_Code = 0xE0000003;
 const DWORD Dump_Timeout_Ms = 60000;
 const DWORD Poll_Ms = 100;
 
+// made on the crashed thread without touching the heap; the dump's thread fills in the rest
 struct Crash_Job {
     EXCEPTION_POINTERS *pointers;
     DWORD faulting_thread;
-    Crash_Dump_Progress &progress;
+    Crash_Dump_Progress progress;
+    std::atomic<HANDLE> report{nullptr};
+    std::atomic<bool> report_started{false};
 };
 
 void Report_Event(const wchar_t *source, WORD type)
@@ -52,9 +55,17 @@ bool Write_Dump_For(HANDLE file, EXCEPTION_POINTERS *pointers, DWORD thread_id)
                                pointers ? &information : nullptr, nullptr, nullptr) != FALSE;
 }
 
+HANDLE Start_Helper(LPTHREAD_START_ROUTINE routine, Crash_Job &job, std::atomic<DWORD> &id);
+DWORD WINAPI Report_Thread(LPVOID parameter);
+
 DWORD WINAPI Dump_Thread(LPVOID parameter)
 {
     Crash_Job *job = static_cast<Crash_Job *>(parameter);
+    job->progress.Set_Path(Dump_Path());
+    // the report's window comes at once, beside the dump
+    if (report_function)
+        job->report = Start_Helper(Report_Thread, *job, report_thread);
+    job->report_started = true;
     // the entries first: they are there even when the report ends before the dump
     Report_Event(L"Application Error", EVENTLOG_ERROR_TYPE);
     Report_Event(L"Windows Error Reporting", EVENTLOG_INFORMATION_TYPE);
@@ -115,10 +126,16 @@ bool Wait_Until(HANDLE thread, bool (Crash_Dump_Progress::*done)() const, const 
         ::Sleep(INFINITE);
     }
     crashed_thread = self;
-    Crash_Dump_Progress progress(Dump_Path());
-    Crash_Job job = {pointers, self, progress};
+    Crash_Job job;
+    job.pointers = pointers;
+    job.faulting_thread = self;
+    const Crash_Dump_Progress &progress = job.progress;
     HANDLE dump = Start_Helper(Dump_Thread, job, dump_thread);
-    HANDLE report = report_function ? Start_Helper(Report_Thread, job, report_thread) : nullptr;
+    // the dump's thread starts the report once it knows where the dump goes
+    for (DWORD waited = 0; dump && !job.report_started && waited < Dump_Timeout_Ms; waited += Poll_Ms)
+        if (::WaitForSingleObject(dump, Poll_Ms) == WAIT_OBJECT_0)
+            break;
+    HANDLE report = job.report;
     // once the window is up the user may take as long as they like with the report
     if (report && Wait_Until(report, &Crash_Dump_Progress::Shown, progress))
         ::WaitForSingleObject(report, INFINITE);
