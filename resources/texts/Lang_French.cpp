@@ -594,6 +594,18 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2020, L"La page n’a pas pu être ouverte. Ouvrez cette adresse dans votre navigateur :\n%s", 0, 0, 0, 0},
     {2021, L"La sauvegarde automatique ne peut pas être créée dans le dossier Backups %s : c’est un lien ou un fichier, ou d’autres pourraient le modifier. Rien n’a donc été réparé. Renommez-le ou supprimez-le, puis relancez l’analyse et la réparation.", 0, 0, 0, 0},
     {2022, L"Il ne peut pas être créé à l’emplacement %s : un lien ou un fichier se trouve peut-être sur son chemin, ou l’emplacement n’est pas accessible en écriture. Cliquez sur « %s » pour choisir un autre dossier, puis relancez la sauvegarde.", 0, 0, 0, 0},
+    {2030, L"La liste des modules complémentaires a changé depuis son affichage, donc rien n’a été supprimé. Elle est affichée à nouveau telle qu’elle est : cochez encore les modules à supprimer.", 0, 0, 0, 0},
+    {2031, L"Une restauration du registre est en cours. L’arrêter maintenant laisserait le registre restauré en partie : les ruches pas encore écrites gardent leurs clés actuelles jusqu’à ce que la restauration soit relancée (elle est proposée au prochain démarrage).\nQuitter une fois la restauration terminée ?", 0, 0, 0, 0},
+    {2032, L"Une sauvegarde du registre est en cours. L’arrêter maintenant ne laisse aucune sauvegarde : ce qu’elle a écrit n’est pas listé et ne peut pas être restauré.\nQuitter une fois la sauvegarde terminée ?", 0, 0, 0, 0},
+    {2033, L"Une réparation du registre est en cours. L’arrêter maintenant ne répare qu’une partie des problèmes choisis ; la sauvegarde automatique faite avant elle peut annuler ce qui a été modifié.\nQuitter une fois la réparation terminée ?", 0, 0, 0, 0},
+    {2034, L"Une restauration du registre est en cours. Terminer maintenant laisse le registre restauré en partie.", 0, 0, 0, 0},
+    {2035, L"Une sauvegarde du registre est en cours. Terminer maintenant ne laisse aucune sauvegarde.", 0, 0, 0, 0},
+    {2036, L"Une réparation du registre est en cours. Terminer maintenant ne la fait qu’en partie.", 0, 0, 0, 0},
+    {2037, L"La restauration a été arrêtée avant sa fin, donc le registre n’est restauré qu’en partie.\nRestaurées : %s.\nNon restaurées, ou en partie seulement : %s.\nLa restauration est proposée à nouveau au prochain démarrage. La relancer maintenant ?", 0, 0, 0, 0},
+    {2038, L"aucune", 0, 0, 0, 0},
+    {2039, L"La restauration de la sauvegarde automatique a été arrêtée avant sa fin, donc le registre n’est peut-être restauré qu’en partie. La restauration est proposée à nouveau au prochain démarrage. La relancer maintenant ?", 0, 0, 0, 0},
+    {2040, L"De plus, %s autres clés, valeurs ou lignes de la sauvegarde n’ont pas été écrites : un lien était sur leur chemin, une ligne était illisible, ou l’écriture a été refusée. Le journal du programme les nomme.", 0, 0, 0, 0},
+    {2041, L"La restauration a été arrêtée avant d’avoir rien écrit : le registre est tel qu’il était.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -594,6 +594,18 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2020, L"Die Seite konnte nicht geöffnet werden. Bitte öffnen Sie diese Adresse in Ihrem Browser:\n%s", 0, 0, 0, 0},
     {2021, L"Die automatische Sicherung kann im Ordner Backups %s nicht angelegt werden: Er ist eine Verknüpfung oder eine Datei, oder andere könnten ihn ändern. Daher wurde nichts repariert. Benennen Sie ihn um oder löschen Sie ihn, und überprüfen und reparieren Sie dann erneut.", 0, 0, 0, 0},
     {2022, L"Er kann unter %s nicht angelegt werden: Möglicherweise steht eine Verknüpfung oder eine Datei im Weg, oder der Ort ist nicht beschreibbar. Klicken Sie auf „%s“, um einen anderen Ordner zu wählen, und starten Sie die Sicherung dann erneut.", 0, 0, 0, 0},
+    {2030, L"Die Liste der Add-ons hat sich seit ihrer Anzeige geändert, daher wurde nichts entfernt. Sie wird so angezeigt, wie sie jetzt ist: Kreuzen Sie die zu entfernenden Add-ons erneut an.", 0, 0, 0, 0},
+    {2031, L"Eine Wiederherstellung der Registrierung läuft. Wird sie jetzt abgebrochen, bleibt die Registrierung nur zum Teil wiederhergestellt: Die noch nicht geschriebenen Strukturen behalten ihre jetzigen Schlüssel, bis die Wiederherstellung erneut läuft (sie wird beim nächsten Start angeboten).\nBeenden, sobald die Wiederherstellung fertig ist?", 0, 0, 0, 0},
+    {2032, L"Eine Sicherung der Registrierung läuft. Wird sie jetzt abgebrochen, bleibt keine Sicherung: Was sie geschrieben hat, wird nicht aufgeführt und kann nicht wiederhergestellt werden.\nBeenden, sobald die Sicherung fertig ist?", 0, 0, 0, 0},
+    {2033, L"Eine Reparatur der Registrierung läuft. Wird sie jetzt abgebrochen, ist nur ein Teil der gewählten Probleme repariert; die automatische Sicherung von davor kann die Änderungen rückgängig machen.\nBeenden, sobald die Reparatur fertig ist?", 0, 0, 0, 0},
+    {2034, L"Eine Wiederherstellung der Registrierung läuft. Ein Ende jetzt lässt die Registrierung nur zum Teil wiederhergestellt.", 0, 0, 0, 0},
+    {2035, L"Eine Sicherung der Registrierung läuft. Ein Ende jetzt lässt keine Sicherung zurück.", 0, 0, 0, 0},
+    {2036, L"Eine Reparatur der Registrierung läuft. Ein Ende jetzt lässt sie nur zum Teil ausgeführt.", 0, 0, 0, 0},
+    {2037, L"Die Wiederherstellung wurde vor ihrem Ende angehalten, daher ist die Registrierung nur zum Teil wiederhergestellt.\nWiederhergestellt: %s.\nNicht oder nur zum Teil wiederhergestellt: %s.\nDie Wiederherstellung wird beim nächsten Start erneut angeboten. Jetzt erneut ausführen?", 0, 0, 0, 0},
+    {2038, L"keine", 0, 0, 0, 0},
+    {2039, L"Die Wiederherstellung der automatischen Sicherung wurde vor ihrem Ende angehalten, daher ist die Registrierung womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung wird beim nächsten Start erneut angeboten. Jetzt erneut ausführen?", 0, 0, 0, 0},
+    {2040, L"Außerdem wurden %s weitere Schlüssel, Werte oder Zeilen der Sicherung nicht geschrieben: Eine Verknüpfung stand im Weg, eine Zeile war unlesbar, oder das Schreiben wurde verweigert. Das Programmprotokoll nennt sie.", 0, 0, 0, 0},
+    {2041, L"Die Wiederherstellung wurde angehalten, bevor sie etwas geschrieben hat: Die Registrierung ist unverändert.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -593,6 +593,18 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2020, L"Non è stato possibile aprire la pagina. Aprire questo indirizzo nel browser:\n%s", 0, 0, 0, 0},
     {2021, L"Il backup automatico non può essere creato nella cartella Backups %s: è un collegamento o un file, oppure altri potrebbero modificarla. Quindi non è stato riparato nulla. Rinominarla o eliminarla, quindi eseguire di nuovo scansione e riparazione.", 0, 0, 0, 0},
     {2022, L"Non può essere creata in %s: forse un collegamento o un file è d’intralcio, oppure la posizione non è scrivibile. Fare clic su “%s” per scegliere un’altra cartella, quindi avviare di nuovo il backup.", 0, 0, 0, 0},
+    {2030, L"L’elenco dei componenti aggiuntivi è cambiato da quando è stato mostrato, quindi non è stato rimosso nulla. Viene mostrato di nuovo com’è ora: spuntare ancora i componenti da rimuovere.", 0, 0, 0, 0},
+    {2031, L"È in corso un ripristino del registro. Fermarlo ora lascerebbe il registro ripristinato solo in parte: gli hive non ancora scritti conservano le chiavi attuali finché il ripristino non viene eseguito di nuovo (è proposto al prossimo avvio).\nUscire al termine del ripristino?", 0, 0, 0, 0},
+    {2032, L"È in corso un backup del registro. Fermarlo ora non lascia alcun backup: ciò che ha scritto non è elencato e non può essere ripristinato.\nUscire al termine del backup?", 0, 0, 0, 0},
+    {2033, L"È in corso una riparazione del registro. Fermarla ora ripara solo una parte dei problemi scelti; il backup automatico fatto prima può annullare le modifiche.\nUscire al termine della riparazione?", 0, 0, 0, 0},
+    {2034, L"È in corso un ripristino del registro. Terminare ora lascia il registro ripristinato solo in parte.", 0, 0, 0, 0},
+    {2035, L"È in corso un backup del registro. Terminare ora non lascia alcun backup.", 0, 0, 0, 0},
+    {2036, L"È in corso una riparazione del registro. Terminare ora la lascia eseguita solo in parte.", 0, 0, 0, 0},
+    {2037, L"Il ripristino è stato interrotto prima della fine, quindi il registro è ripristinato solo in parte.\nRipristinati: %s.\nNon ripristinati, o solo in parte: %s.\nIl ripristino viene proposto di nuovo al prossimo avvio. Eseguirlo di nuovo ora?", 0, 0, 0, 0},
+    {2038, L"nessuno", 0, 0, 0, 0},
+    {2039, L"Il ripristino del backup automatico è stato interrotto prima della fine, quindi il registro potrebbe essere ripristinato solo in parte. Il ripristino viene proposto di nuovo al prossimo avvio. Eseguirlo di nuovo ora?", 0, 0, 0, 0},
+    {2040, L"Inoltre, altre %s chiavi, valori o righe del backup non sono stati scritti: un collegamento era sul loro percorso, una riga era illeggibile, o la scrittura è stata rifiutata. Il registro del programma li elenca.", 0, 0, 0, 0},
+    {2041, L"Il ripristino è stato interrotto prima di scrivere qualcosa, quindi il registro è com’era.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

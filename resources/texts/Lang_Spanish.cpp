@@ -593,6 +593,18 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2020, L"No se pudo abrir la página. Abra esta dirección en su navegador:\n%s", 0, 0, 0, 0},
     {2021, L"La copia de seguridad automática no se puede crear en la carpeta Backups %s: es un vínculo o un archivo, u otros podrían cambiarla. Así que no se reparó nada. Cámbiele el nombre o elimínela y vuelva a analizar y reparar.", 0, 0, 0, 0},
     {2022, L"No se puede crear en %s: puede que un vínculo o un archivo estén en su camino, o que no se pueda escribir en ese lugar. Haga clic en “%s” para elegir otra carpeta y vuelva a iniciar la copia de seguridad.", 0, 0, 0, 0},
+    {2030, L"La lista de complementos cambió desde que se mostró, así que no se quitó nada. Se muestra de nuevo tal como está ahora: marque otra vez los complementos que desea quitar.", 0, 0, 0, 0},
+    {2031, L"Hay una restauración del registro en curso. Detenerla ahora dejaría el registro restaurado solo en parte: los subárboles aún no escritos conservan sus claves actuales hasta que la restauración se ejecute de nuevo (se ofrece en el próximo inicio).\n¿Salir cuando la restauración haya terminado?", 0, 0, 0, 0},
+    {2032, L"Hay una copia de seguridad del registro en curso. Detenerla ahora no deja ninguna copia: lo que escribió no aparece en la lista y no se puede restaurar.\n¿Salir cuando la copia haya terminado?", 0, 0, 0, 0},
+    {2033, L"Hay una reparación del registro en curso. Detenerla ahora deja reparada solo una parte de los problemas elegidos; la copia automática hecha antes puede deshacer los cambios.\n¿Salir cuando la reparación haya terminado?", 0, 0, 0, 0},
+    {2034, L"Hay una restauración del registro en curso. Terminar ahora deja el registro restaurado solo en parte.", 0, 0, 0, 0},
+    {2035, L"Hay una copia de seguridad del registro en curso. Terminar ahora no deja ninguna copia.", 0, 0, 0, 0},
+    {2036, L"Hay una reparación del registro en curso. Terminar ahora la deja hecha solo en parte.", 0, 0, 0, 0},
+    {2037, L"La restauración se detuvo antes de terminar, así que el registro está restaurado solo en parte.\nRestaurados: %s.\nNo restaurados, o solo en parte: %s.\nLa restauración se ofrece de nuevo en el próximo inicio. ¿Ejecutarla de nuevo ahora?", 0, 0, 0, 0},
+    {2038, L"ninguno", 0, 0, 0, 0},
+    {2039, L"La restauración de la copia automática se detuvo antes de terminar, así que el registro puede estar restaurado solo en parte. La restauración se ofrece de nuevo en el próximo inicio. ¿Ejecutarla de nuevo ahora?", 0, 0, 0, 0},
+    {2040, L"Además, otras %s claves, valores o líneas de la copia de seguridad no se escribieron: un vínculo estaba en su camino, una línea no se pudo leer, o se rechazó la escritura. El registro del programa los nombra.", 0, 0, 0, 0},
+    {2041, L"La restauración se detuvo antes de escribir nada, así que el registro está como estaba.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
