@@ -9,6 +9,12 @@ namespace {
 class Main_Backup : public Main_Window_Fixture {
 protected:
     Main_Backup() : Main_Window_Fixture(L"hk_main_backup") {}
+    void TearDown() override
+    {
+        Main_Window_Fixture::TearDown();
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Bulk_Key);
+    }
+    const std::wstring Bulk_Key = L"Software\\HkMainBackupBulk";
 };
 
 TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
@@ -46,5 +52,47 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
     EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
     EXPECT_TRUE(::GetFileAttributesW((folder + L"\\HKEY_CURRENT_CONFIG.reg").c_str()) != INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "and on again";
+}
+
+// Closing while the page's backup runs: Yes waits for the backup's end, which goes on to its
+// result and its file; only then does the window end.
+TEST_F(Main_Backup, AnExitChosenDuringABackupWaitsForItsEnd)
+{
+    // keys enough that the backup of the user's hive is still running after the click
+    for (int i = 0; i < 6000; ++i) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (Bulk_Key + L"\\" + std::to_wstring(i)).c_str(), 0,
+                                                   nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+        const wchar_t value[] = L"a value of the bulk";
+        ::RegSetValueExW(key, L"v", 0, REG_SZ, reinterpret_cast<const BYTE *>(value), sizeof value);
+        ::RegCloseKey(key);
+    }
+    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    CDialogBackUpRestore &page = dialog->backup_page;
+    ASSERT_TRUE(page.IsWindowVisible());
+    const std::wstring folder = page.Get_Path().c_str();
+    for (int id = 395; id <= 399; ++id)
+        page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
+    Click(page, IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View()) << page.Get_Result_Text().size();
+    ASSERT_EQ(ENGINE_OP_BACKUP, engine->job.load());
+    dialog->exit_answer = IDYES;
+    dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    TestMessages::Pump();
+    EXPECT_TRUE(dialog->Is_Exit_Waiting());
+    EXPECT_FALSE(dialog->ended) << "the window ended during the backup";
+    const DWORD start = ::GetTickCount();
+    while (!dialog->ended && ::GetTickCount() - start < 120000) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        TestMessages::Pump();
+        if (!dialog->ended)
+            EXPECT_TRUE(engine->job != 0 || page.Get_View() == CDialogBackUpRestore::VIEW_RESULT);
+    }
+    ASSERT_TRUE(dialog->ended);
+    EXPECT_EQ(0, engine->job.load());
+    // the backup went to its end
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page.Get_View());
+    EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((folder + L"\\HKEY_CURRENT_USER.reg").c_str()));
 }
 }

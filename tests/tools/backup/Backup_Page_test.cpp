@@ -852,6 +852,18 @@ TEST_F(Backup_Page, ARestoreThatLeftOutClassesAndOtherLinesTellsBoth)
               page->Get_Result_Text());
     EXPECT_TRUE(Fits(*page->GetDlgItem(IDC_BR_RESULT), page->Get_Result_Text()));
     Shot(L"restore_classes_and_lines_left_out");
+    // whole in every language
+    for (int number = AsLanguage_Manager::LANGUAGE_FRENCH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        page->Show_Job_Result(false, Job_End_Param(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_CLASSES));
+        TestMessages::Pump();
+        EXPECT_EQ(std::wstring(language.Get_String(1868)) + L" " +
+                      AsLanguage_Manager::Filled(language.Get_String(2040), {L"2"}),
+                  page->Get_Result_Text()) << number;
+        EXPECT_TRUE(Fits(*page->GetDlgItem(IDC_BR_RESULT), page->Get_Result_Text())) << number;
+        Shot((L"restore_classes_and_lines_left_out_" + std::to_wstring(number)).c_str());
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
 }
 
 // ---- the System Restore view ----
