@@ -184,7 +184,7 @@ public:
     std::wstring Exit_Question() const;
     // An exit was chosen and waits for the unfinished job's end.
     bool Is_Exit_Waiting() const { return exit_after_job; }
-    // The end of the session is held back while a job runs (the reason Windows shows).
+    // The end of the session is held back while a restore runs (the reason Windows shows).
     bool Is_Session_Held() const { return session_held; }
 
 private:

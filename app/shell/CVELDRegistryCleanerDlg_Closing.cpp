@@ -15,15 +15,18 @@ const UINT_PTR Modal_End_Timer = 0x4D4C;
 // while a close waits for the running job, or the session's end is held for it
 const UINT_PTR Job_End_Timer = 0x4A45;
 
-// The jobs that stopping leaves half done: the exit question that says what stopping
-// leaves, and the reason Windows shows when the session would end meanwhile.
+// The jobs that stopping leaves half done, and the exit question that says what stopping
+// leaves. Only a restore is also kept from another copy's start, the tray's Exit and the
+// end of the session: a repair stops at a whole record and a stopped backup is simply no
+// backup, but a restore stopped inside a hive leaves the registry half as it was and half
+// as the backup holds it.
 struct Unfinished_Texts {
     int job;
     int question;
-    int session_reason;
 };
-const Unfinished_Texts Unfinished[] = {
-    {ENGINE_OP_RESTORE, 2031, 2034}, {ENGINE_OP_BACKUP, 2032, 2035}, {ENGINE_OP_CLEAN, 2033, 2036}};
+const Unfinished_Texts Unfinished[] = {{ENGINE_OP_RESTORE, 2031}, {ENGINE_OP_BACKUP, 2032}, {ENGINE_OP_CLEAN, 2033}};
+// the reason Windows shows while the end of the session waits for a restore
+const int Session_Held_For_Restore = 2034;
 
 const Unfinished_Texts *Texts_Of(int job)
 {
@@ -91,12 +94,16 @@ void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
         Exit_When_Done();
         return;
     }
+    // No to a second question takes back an exit that waited for the job
+    if (exit_after_job)
+        Log(L"Exit", L"The exit once the running job has ended was taken back");
+    exit_after_job = false;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void CVELDRegistryCleanerDlg::Exit_When_Done()
 {
-    // a restore, backup or repair stopped half way leaves the registry so: it ends first
+    // the job the question told of goes on to its end, and the window ends after it
     if (Unfinished_Job()) {
         if (!exit_after_job)
             Log(L"Exit", L"Close main window once the running job has ended");
@@ -204,9 +211,9 @@ LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
 {
     if (ending)
         return 0;
-    // another copy's start or the tray's Exit during a restore, backup or repair asks what
-    // the user wants, and the sender is not held while the question is open
-    if (Unfinished_Job()) {
+    // another copy's start or the tray's Exit during a restore asks what the user wants,
+    // and the sender is not held while the question is open
+    if (Unfinished_Job() == ENGINE_OP_RESTORE) {
         if (!asking && !exit_after_job)
             PostMessage(WM_ASK_EXIT_DURING_JOB);
         return 0;
@@ -228,15 +235,14 @@ LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
 BOOL CVELDRegistryCleanerDlg::OnQueryEndSession()
 {
     // the session may end; nothing stops until it really does
-    const Unfinished_Texts *texts = Texts_Of(Unfinished_Job());
-    if (!texts)
+    if (Unfinished_Job() != ENGINE_OP_RESTORE)
         return TRUE;
-    // except during a restore, backup or repair: Windows shows why, and the user chooses
-    // to wait for its end or to end the session anyway
+    // except during a restore: Windows shows why, and the user chooses to wait for its end
+    // or to end the session anyway
     if (!session_held) {
-        const std::wstring reason = language ? std::wstring(language->Get_String(texts->session_reason)) : L"";
+        const std::wstring reason = language ? std::wstring(language->Get_String(Session_Held_For_Restore)) : L"";
         ::ShutdownBlockReasonCreate(m_hWnd, reason.c_str());
-        Log(L"Exit", L"The end of the session is held while a job runs");
+        Log(L"Exit", L"The end of the session is held while a restore runs");
         session_held = true;
         Watch_Job_End();
     }

@@ -600,8 +600,6 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2032, L"A backup of the registry is under way. Stopping it now leaves no backup: what it wrote is not listed and cannot be restored.\nExit once the backup has ended?", 0, 0, 0, 0},
     {2033, L"A repair of the registry is under way. Stopping it now leaves only some of the chosen problems repaired; the automatic backup made before it can undo what was changed.\nExit once the repair has ended?", 0, 0, 0, 0},
     {2034, L"A restore of the registry is under way. Ending now leaves the registry partly restored.", 0, 0, 0, 0},
-    {2035, L"A backup of the registry is under way. Ending now leaves no backup.", 0, 0, 0, 0},
-    {2036, L"A repair of the registry is under way. Ending now leaves it done only in part.", 0, 0, 0, 0},
     {2037, L"The restore was stopped before its end, so the registry is only partly restored.\nRestored: %s.\nNot restored, or only in part: %s.\nThe restore is offered again at the next start. Run it again now?", 0, 0, 0, 0},
     {2038, L"none", 0, 0, 0, 0},
     {2039, L"The restore of the automatic backup was stopped before its end, so the registry may be only partly restored. The restore is offered again at the next start. Run it again now?", 0, 0, 0, 0},

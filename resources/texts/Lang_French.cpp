@@ -599,8 +599,6 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2032, L"Une sauvegarde du registre est en cours. L’arrêter maintenant ne laisse aucune sauvegarde : ce qu’elle a écrit n’est pas listé et ne peut pas être restauré.\nQuitter une fois la sauvegarde terminée ?", 0, 0, 0, 0},
     {2033, L"Une réparation du registre est en cours. L’arrêter maintenant ne répare qu’une partie des problèmes choisis ; la sauvegarde automatique faite avant elle peut annuler ce qui a été modifié.\nQuitter une fois la réparation terminée ?", 0, 0, 0, 0},
     {2034, L"Une restauration du registre est en cours. Terminer maintenant laisse le registre restauré en partie.", 0, 0, 0, 0},
-    {2035, L"Une sauvegarde du registre est en cours. Terminer maintenant ne laisse aucune sauvegarde.", 0, 0, 0, 0},
-    {2036, L"Une réparation du registre est en cours. Terminer maintenant ne la fait qu’en partie.", 0, 0, 0, 0},
     {2037, L"La restauration a été arrêtée avant sa fin, donc le registre n’est restauré qu’en partie.\nRestaurées : %s.\nNon restaurées, ou en partie seulement : %s.\nLa restauration est proposée à nouveau au prochain démarrage. La relancer maintenant ?", 0, 0, 0, 0},
     {2038, L"aucune", 0, 0, 0, 0},
     {2039, L"La restauration de la sauvegarde automatique a été arrêtée avant sa fin, donc le registre n’est peut-être restauré qu’en partie. La restauration est proposée à nouveau au prochain démarrage. La relancer maintenant ?", 0, 0, 0, 0},

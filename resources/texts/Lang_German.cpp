@@ -599,8 +599,6 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2032, L"Eine Sicherung der Registrierung läuft. Wird sie jetzt abgebrochen, bleibt keine Sicherung: Was sie geschrieben hat, wird nicht aufgeführt und kann nicht wiederhergestellt werden.\nBeenden, sobald die Sicherung fertig ist?", 0, 0, 0, 0},
     {2033, L"Eine Reparatur der Registrierung läuft. Wird sie jetzt abgebrochen, ist nur ein Teil der gewählten Probleme repariert; die automatische Sicherung von davor kann die Änderungen rückgängig machen.\nBeenden, sobald die Reparatur fertig ist?", 0, 0, 0, 0},
     {2034, L"Eine Wiederherstellung der Registrierung läuft. Ein Ende jetzt lässt die Registrierung nur zum Teil wiederhergestellt.", 0, 0, 0, 0},
-    {2035, L"Eine Sicherung der Registrierung läuft. Ein Ende jetzt lässt keine Sicherung zurück.", 0, 0, 0, 0},
-    {2036, L"Eine Reparatur der Registrierung läuft. Ein Ende jetzt lässt sie nur zum Teil ausgeführt.", 0, 0, 0, 0},
     {2037, L"Die Wiederherstellung wurde vor ihrem Ende angehalten, daher ist die Registrierung nur zum Teil wiederhergestellt.\nWiederhergestellt: %s.\nNicht oder nur zum Teil wiederhergestellt: %s.\nDie Wiederherstellung wird beim nächsten Start erneut angeboten. Jetzt erneut ausführen?", 0, 0, 0, 0},
     {2038, L"keine", 0, 0, 0, 0},
     {2039, L"Die Wiederherstellung der automatischen Sicherung wurde vor ihrem Ende angehalten, daher ist die Registrierung womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung wird beim nächsten Start erneut angeboten. Jetzt erneut ausführen?", 0, 0, 0, 0},

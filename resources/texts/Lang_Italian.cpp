@@ -598,8 +598,6 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2032, L"È in corso un backup del registro. Fermarlo ora non lascia alcun backup: ciò che ha scritto non è elencato e non può essere ripristinato.\nUscire al termine del backup?", 0, 0, 0, 0},
     {2033, L"È in corso una riparazione del registro. Fermarla ora ripara solo una parte dei problemi scelti; il backup automatico fatto prima può annullare le modifiche.\nUscire al termine della riparazione?", 0, 0, 0, 0},
     {2034, L"È in corso un ripristino del registro. Terminare ora lascia il registro ripristinato solo in parte.", 0, 0, 0, 0},
-    {2035, L"È in corso un backup del registro. Terminare ora non lascia alcun backup.", 0, 0, 0, 0},
-    {2036, L"È in corso una riparazione del registro. Terminare ora la lascia eseguita solo in parte.", 0, 0, 0, 0},
     {2037, L"Il ripristino è stato interrotto prima della fine, quindi il registro è ripristinato solo in parte.\nRipristinati: %s.\nNon ripristinati, o solo in parte: %s.\nIl ripristino viene proposto di nuovo al prossimo avvio. Eseguirlo di nuovo ora?", 0, 0, 0, 0},
     {2038, L"nessuno", 0, 0, 0, 0},
     {2039, L"Il ripristino del backup automatico è stato interrotto prima della fine, quindi il registro potrebbe essere ripristinato solo in parte. Il ripristino viene proposto di nuovo al prossimo avvio. Eseguirlo di nuovo ora?", 0, 0, 0, 0},

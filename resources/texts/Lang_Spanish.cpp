@@ -598,8 +598,6 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2032, L"Hay una copia de seguridad del registro en curso. Detenerla ahora no deja ninguna copia: lo que escribió no aparece en la lista y no se puede restaurar.\n¿Salir cuando la copia haya terminado?", 0, 0, 0, 0},
     {2033, L"Hay una reparación del registro en curso. Detenerla ahora deja reparada solo una parte de los problemas elegidos; la copia automática hecha antes puede deshacer los cambios.\n¿Salir cuando la reparación haya terminado?", 0, 0, 0, 0},
     {2034, L"Hay una restauración del registro en curso. Terminar ahora deja el registro restaurado solo en parte.", 0, 0, 0, 0},
-    {2035, L"Hay una copia de seguridad del registro en curso. Terminar ahora no deja ninguna copia.", 0, 0, 0, 0},
-    {2036, L"Hay una reparación del registro en curso. Terminar ahora la deja hecha solo en parte.", 0, 0, 0, 0},
     {2037, L"La restauración se detuvo antes de terminar, así que el registro está restaurado solo en parte.\nRestaurados: %s.\nNo restaurados, o solo en parte: %s.\nLa restauración se ofrece de nuevo en el próximo inicio. ¿Ejecutarla de nuevo ahora?", 0, 0, 0, 0},
     {2038, L"ninguno", 0, 0, 0, 0},
     {2039, L"La restauración de la copia automática se detuvo antes de terminar, así que el registro puede estar restaurado solo en parte. La restauración se ofrece de nuevo en el próximo inicio. ¿Ejecutarla de nuevo ahora?", 0, 0, 0, 0},

@@ -1011,10 +1011,11 @@ bool Pump_Until(const std::function<bool()> &done, DWORD bound_ms = 10000)
 }
 }
 
-// A restore, backup or repair under way: every way of closing says so and what stopping it
+// A restore, backup or repair under way: closing the window says so and what stopping it
 // leaves; Yes waits for the job's end, and only then does the window end; No leaves both.
-// Another copy's exit request is not held by the question, and the end of the session is
-// refused, with its reason, until the job has ended.
+// During a restore the tray's Exit and another copy's exit request ask the same (the sender
+// is not held by the question), and the end of the session is refused, with its reason,
+// until it has ended; a repair is still stopped at a whole record by them.
 TEST_F(MainDialog, ClosingDuringARestoreBackupOrRepairSaysWhatStoppingLeavesAndWaitsForItsEnd)
 {
     std::wstring data = TestPaths::Make_Scratch_Folder(L"hk_main_unfinished");
@@ -1071,6 +1072,15 @@ TEST_F(MainDialog, ClosingDuringARestoreBackupOrRepairSaysWhatStoppingLeavesAndW
             answer_next(IDC_BOX_YES);
             Send(WM_SYSCOMMAND, SC_CLOSE);
             EXPECT_EQ(1, Boxes_Answered) << what;
+            if (one.job == ENGINE_OP_RESTORE) {
+                // asked again while it waits, No takes the exit back, Yes asks for it anew
+                answer_next(IDC_BOX_NO);
+                Send(WM_SYSCOMMAND, SC_CLOSE);
+                EXPECT_EQ(1, Boxes_Answered);
+                EXPECT_FALSE(dialog->Is_Exit_Waiting());
+                answer_next(IDC_BOX_YES);
+                Send(WM_SYSCOMMAND, SC_CLOSE);
+            }
             expect_exit_after_the_job(what);
         }
 
@@ -1115,6 +1125,19 @@ TEST_F(MainDialog, ClosingDuringARestoreBackupOrRepairSaysWhatStoppingLeavesAndW
         EXPECT_TRUE(Pump_Until([&] { return !dialog->Is_Session_Held(); }));
         EXPECT_NE(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0));
         EXPECT_FALSE(dialog->ended);
+
+        // a repair or a backup: the session may end, and another copy's start ends the window
+        for (int job : {ENGINE_OP_CLEAN, ENGINE_OP_BACKUP}) {
+            open();
+            engine.job = job;
+            EXPECT_NE(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0)) << job;
+            EXPECT_FALSE(dialog->Is_Session_Held()) << job;
+            ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+            TestMessages::Pump();
+            EXPECT_TRUE(dialog->ended) << job;
+            EXPECT_EQ(0, dialog->questions) << job;
+            engine.job = 0;
+        }
         dialog->DestroyWindow();
         dialog.reset();
     }
