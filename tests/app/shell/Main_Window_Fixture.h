@@ -23,10 +23,15 @@ public:
     using CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg;
     // what the exit question answers, and whether the window would have ended
     int exit_answer = IDNO;
+    int exit_questions = 0;
     bool ended = false;
 
 protected:
-    int Ask_Exit(bool) override { return exit_answer; }
+    int Ask_Exit(bool) override
+    {
+        ++exit_questions;
+        return exit_answer;
+    }
     void End_Main_Dialog() override { ended = true; }
     void Check_For_Update(bool) override {}
 };
