@@ -605,6 +605,8 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2039, L"The restore of the automatic backup was stopped before its end, so the registry may be only partly restored. The restore is offered again at the next start. Run it again now?", 0, 0, 0, 0},
     {2040, L"Besides, %s other keys, values or lines of the backup were not written: a link stood in their way, a line could not be read, or the write was refused. The program log names them.", 0, 0, 0, 0},
     {2041, L"The restore was stopped before it wrote anything, so the registry is as it was.", 0, 0, 0, 0},
+    {2070, L"Windows refused to put back some of the values of these tweaks: %s. They stay marked as optimized, and the values from before them are kept for the next Restore.", 0, 0, 0, 0},
+    {2071, L"Windows refused to change some of the values of these tweaks: %s. What it did change can be put back with Restore.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -604,6 +604,8 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2039, L"La restauration de la sauvegarde automatique a été arrêtée avant sa fin, donc le registre n’est peut-être restauré qu’en partie. La restauration est proposée à nouveau au prochain démarrage. La relancer maintenant ?", 0, 0, 0, 0},
     {2040, L"De plus, %s autres clés, valeurs ou lignes de la sauvegarde n’ont pas été écrites : un lien était sur leur chemin, une ligne était illisible, ou l’écriture a été refusée. Le journal du programme les nomme.", 0, 0, 0, 0},
     {2041, L"La restauration a été arrêtée avant d’avoir rien écrit : le registre est tel qu’il était.", 0, 0, 0, 0},
+    {2070, L"Windows a refusé de rétablir certaines valeurs de ces optimisations : %s. Elles restent marquées comme optimisées, et les valeurs d’avant sont conservées pour la prochaine restauration.", 0, 0, 0, 0},
+    {2071, L"Windows a refusé de modifier certaines valeurs de ces optimisations : %s. Ce qui a été modifié peut être rétabli avec Restaurer.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

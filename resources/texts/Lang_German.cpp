@@ -604,6 +604,8 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2039, L"Die Wiederherstellung der automatischen Sicherung wurde vor ihrem Ende angehalten, daher ist die Registrierung womöglich nur zum Teil wiederhergestellt. Die Wiederherstellung wird beim nächsten Start erneut angeboten. Jetzt erneut ausführen?", 0, 0, 0, 0},
     {2040, L"Außerdem wurden %s weitere Schlüssel, Werte oder Zeilen der Sicherung nicht geschrieben: Eine Verknüpfung stand im Weg, eine Zeile war unlesbar, oder das Schreiben wurde verweigert. Das Programmprotokoll nennt sie.", 0, 0, 0, 0},
     {2041, L"Die Wiederherstellung wurde angehalten, bevor sie etwas geschrieben hat: Die Registrierung ist unverändert.", 0, 0, 0, 0},
+    {2070, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zurückzusetzen: %s. Sie bleiben als optimiert markiert, und die Werte von vorher bleiben für die nächste Wiederherstellung erhalten.", 0, 0, 0, 0},
+    {2071, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zu ändern: %s. Was geändert wurde, lässt sich mit Wiederherstellen zurücksetzen.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -603,6 +603,8 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2039, L"Il ripristino del backup automatico è stato interrotto prima della fine, quindi il registro potrebbe essere ripristinato solo in parte. Il ripristino viene proposto di nuovo al prossimo avvio. Eseguirlo di nuovo ora?", 0, 0, 0, 0},
     {2040, L"Inoltre, altre %s chiavi, valori o righe del backup non sono stati scritti: un collegamento era sul loro percorso, una riga era illeggibile, o la scrittura è stata rifiutata. Il registro del programma li elenca.", 0, 0, 0, 0},
     {2041, L"Il ripristino è stato interrotto prima di scrivere qualcosa, quindi il registro è com’era.", 0, 0, 0, 0},
+    {2070, L"Windows ha rifiutato di ripristinare alcuni valori di queste ottimizzazioni: %s. Restano contrassegnate come ottimizzate e i valori precedenti sono conservati per il prossimo ripristino.", 0, 0, 0, 0},
+    {2071, L"Windows ha rifiutato di modificare alcuni valori di queste ottimizzazioni: %s. Ciò che è stato modificato può essere ripristinato con Ripristina.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

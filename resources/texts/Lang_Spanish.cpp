@@ -603,6 +603,8 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2039, L"La restauración de la copia automática se detuvo antes de terminar, así que el registro puede estar restaurado solo en parte. La restauración se ofrece de nuevo en el próximo inicio. ¿Ejecutarla de nuevo ahora?", 0, 0, 0, 0},
     {2040, L"Además, otras %s claves, valores o líneas de la copia de seguridad no se escribieron: un vínculo estaba en su camino, una línea no se pudo leer, o se rechazó la escritura. El registro del programa los nombra.", 0, 0, 0, 0},
     {2041, L"La restauración se detuvo antes de escribir nada, así que el registro está como estaba.", 0, 0, 0, 0},
+    {2070, L"Windows se negó a restablecer algunos valores de estas optimizaciones: %s. Siguen marcadas como optimizadas, y los valores de antes se conservan para la próxima restauración.", 0, 0, 0, 0},
+    {2071, L"Windows se negó a cambiar algunos valores de estas optimizaciones: %s. Lo que sí cambió se puede restablecer con Restaurar.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };
