@@ -65,7 +65,8 @@ const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
           TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140,
-          TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974;
+          TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
+          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071, TEXT_ADDONS_CHANGED = 2030;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
@@ -494,8 +495,8 @@ LRESULT CDialog_App_Manager::On_Leftovers_Found(WPARAM, LPARAM)
     int row = 0;
     for (int kind = 0; kind < 2; ++kind)
         for (const std::wstring &text : kind == 0 ? keys : files) {
-            int index = leftovers_list.InsertItem(row++, text.c_str());
-            leftovers_list.SetItemData(index, static_cast<DWORD_PTR>(kind));
+            int index = leftovers_list.InsertItem(row, text.c_str());
+            leftovers_list.SetItemData(index, static_cast<DWORD_PTR>(row++));
             leftovers_list.SetCheck(index, false);
         }
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_LEFTOVERS_LIST, IDC_AM_REMOVE, IDC_AM_TO_REMOVE});
@@ -513,10 +514,11 @@ void CDialog_App_Manager::On_Remove_Leftovers()
 {
     if (view_mode != VIEW_LEFTOVERS_FOUND)
         return;
-    std::vector<std::wstring> ticked;
+    // each row is the found entry at its place (keys, then files), whatever the list shows
+    std::vector<size_t> ticked;
     for (int i = 0; i < leftovers_list.GetItemCount(); ++i)
         if (leftovers_list.GetCheck(i))
-            ticked.push_back(leftovers_list.GetItemText(i, 0).GetString());
+            ticked.push_back(static_cast<size_t>(leftovers_list.GetItemData(i)));
     view_mode = VIEW_LEFTOVERS_REMOVAL;
     Set_Progress_Bar(0);
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_LEFTOVERS_CANCEL, IDC_AM_CLEANING, IDC_AM_PROGRESS});
@@ -607,6 +609,7 @@ void CDialog_App_Manager::Show_Plugins()
         leftovers->Cancel();
     plugin_list.ShowWindow(SW_HIDE);
     plugin_list.DeleteAllItems();
+    shown_plugins.clear();
     if (engine) {
         AList<APluginDescr *> &plugins = engine->Get_Plugins();
         for (int i = 0; i < plugins.count; ++i) {
@@ -616,6 +619,9 @@ void CDialog_App_Manager::Show_Plugins()
                                           ? App_Manager_Texts::Menu_Text_Shown(plugin.Get_Name().c_str())
                                           : std::wstring(plugin.Get_Name().c_str());
             int row = plugin_list.InsertItem(i, name.c_str());
+            // the row stands for the stored entry at its place, never for its drawn text
+            plugin_list.SetItemData(row, static_cast<DWORD_PTR>(shown_plugins.size()));
+            shown_plugins.push_back(plugin);
             Set_Row_Tick(row, false);
             plugin_list.SetItemText(row, 1, plugins.items[i]->Get_Type().c_str());
         }
@@ -711,12 +717,9 @@ void CDialog_App_Manager::On_Plugin_Uninstall()
 void CDialog_App_Manager::Remove_Ticked_Plugins()
 {
     ticked_rows.clear();
-    std::vector<std::pair<std::wstring, std::wstring>> shown;
-    for (int i = 0; i < plugin_list.GetItemCount(); ++i) {
-        shown.emplace_back(plugin_list.GetItemText(i, 0).GetString(), plugin_list.GetItemText(i, 1).GetString());
+    for (int i = 0; i < plugin_list.GetItemCount(); ++i)
         if (plugin_list.GetCheck(i))
-            ticked_rows.push_back(i);
-    }
+            ticked_rows.push_back(static_cast<int>(plugin_list.GetItemData(i)));
     if (ticked_rows.empty()) {
         Show_Box(Text(TEXT_SELECT_ONE), PRODUCT_CAPTION, MB_OK);
         return;
@@ -728,8 +731,12 @@ void CDialog_App_Manager::Remove_Ticked_Plugins()
     Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_PLUGIN_CANCEL, IDC_AM_PROGRESS, IDC_AM_TITLE_PLUGINS,
                IDC_AM_TEXT_PLUGINS});
     // a list that no longer matches the engine's add-ons is shown afresh, nothing removed
-    if (!plugin_remover->Start(ticked_rows, shown))
-        Show_Plugins();
+    const auto started = plugin_remover->Start(ticked_rows, shown_plugins);
+    if (started == Plugin_Remover<AsCore>::STARTED)
+        return;
+    Show_Plugins();
+    if (started == Plugin_Remover<AsCore>::LIST_CHANGED)
+        Show_Box(Text(TEXT_ADDONS_CHANGED), PRODUCT_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void CDialog_App_Manager::On_Plugin_Cancel()
@@ -817,16 +824,26 @@ void CDialog_App_Manager::On_Optimize()
     if (!tweaks)
         tweaks = std::make_unique<SystemTweaks>();
     // an undo file that cannot be written leaves everything as it was: nothing is marked
-    if (!tweaks->ApplySystemTweaks(groups)) {
+    int not_applied = 0;
+    if (!tweaks->ApplySystemTweaks(groups, &not_applied)) {
         progress.ShowWindow(SW_HIDE);
         Show_Box(Text(TEXT_UNDO_NOT_RECORDED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
-    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-        if (groups & box.group)
-            ::SetDlgItemTextW(m_hWnd, box.control_id,
-                              App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+    // a group Windows let change only in part is marked as well: what did change can be undone
+    std::vector<std::wstring> refused;
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+        if (!(groups & box.group))
+            continue;
+        ::SetDlgItemTextW(m_hWnd, box.control_id,
+                          App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+        if (not_applied & box.group)
+            refused.push_back(Text(box.control_id));
+    }
+    if (!refused.empty())
+        Show_Box(App_Manager_Texts::Names_Text(refused, Text(TEXT_NOT_APPLIED)), PRODUCT_CAPTION,
+                 MB_OK | MB_ICONWARNING);
     if (Show_Box(Text(TEXT_RESTART), PRODUCT_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
@@ -835,7 +852,7 @@ void CDialog_App_Manager::On_Optimize()
 
 void CDialog_App_Manager::On_Restore()
 {
-    int restore = 0, still_optimized = 0;
+    int restore = 0, still_optimized = 0, not_restored = 0;
     std::vector<std::wstring> unmarked;
     for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
         bool marked = Is_Marked(box.control_id);
@@ -858,17 +875,31 @@ void CDialog_App_Manager::On_Restore()
         if (!tweaks)
             tweaks = std::make_unique<SystemTweaks>();
         // without a whole record nothing went back: the groups stay marked, and the user learns it
-        if (!tweaks->RestoreSystemTweaks(restore, still_optimized)) {
+        if (!tweaks->RestoreSystemTweaks(restore, still_optimized, &not_restored)) {
             progress.ShowWindow(SW_HIDE);
             Show_Box(Text(TEXT_UNDO_NOT_FOUND), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
             return;
         }
-        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-            if (restore & box.group)
+        // a group whose values were not all put back stays optimized, and the user learns which
+        std::vector<std::wstring> kept;
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+            if (!(restore & box.group))
+                continue;
+            if (not_restored & box.group) {
+                kept.push_back(Text(box.control_id));
+                ::SetDlgItemTextW(
+                    m_hWnd, box.control_id,
+                    App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+            } else {
                 ::SetDlgItemTextW(m_hWnd, box.control_id, Text(box.control_id).c_str());
+            }
+        }
+        if (!kept.empty())
+            Show_Box(App_Manager_Texts::Names_Text(kept, Text(TEXT_NOT_RESTORED)), PRODUCT_CAPTION,
+                     MB_OK | MB_ICONWARNING);
     } else {
         Show_Box(Text(TEXT_SELECT_OPTION), PRODUCT_CAPTION, MB_OK);
     }
-    if (!still_optimized)
+    if (!still_optimized && !not_restored)
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_HIDE);
 }

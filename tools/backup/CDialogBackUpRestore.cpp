@@ -13,6 +13,7 @@
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "CMessageBox.h"
+#include "Checked_Removal.h"
 #include "Control_Place.h"
 #include "CWinApp.h"
 #include "ControlMessages.h"
@@ -45,6 +46,12 @@ const int Backup_Folder_Refused = 1880;
 const int Backup_Folder_Advice = 2022;
 // a backup done, with the keys the system let nobody read there by name alone
 const int Closed_Keys_Text = 1952;
+// the count of what a restore left out beside the classes it left out
+const int Restore_Also_Left_Out = 2040;
+// a restore that Cancel stopped: part way (the hives done, and the others), of the
+// automatic backup, before anything was written; the word for an empty list of hives
+const int Restore_Stopped_Part_Way = 2037, Restore_Stopped_Automatic = 2039, Restore_Stopped_Unwritten = 2041,
+          Restore_Stopped_None = 2038;
 // what the folder picker asks for, above its tree
 const int Backup_Folder_Instruction = 2010;
 
@@ -601,6 +608,36 @@ void CDialogBackUpRestore::Prepare_Backup_Folder()
     }
 }
 
+void CDialogBackUpRestore::Date_Backup_Now()
+{
+    if (!engine)
+        return;
+    const std::wstring shown_default = std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\" + name.c_str();
+    ADate_Time now;
+    AString default_path, now_name;
+    engine->Name_Backup_Folder(now, default_path, now_name);
+    if (now_name == name)
+        return;
+    if (_wcsicmp(path.c_str(), shown_default.c_str()) == 0) {
+        // named only: the backup makes it
+        path = default_path;
+    } else {
+        const std::wstring earlier = path.c_str();
+        const std::wstring renamed = Backup_Page_Rules::Renamed_Backup_Path(earlier, name.c_str(), now_name.c_str());
+        // the browsed folder was made empty for this backup; one that cannot be made anew
+        // keeps it, under the earlier name
+        if (renamed.empty() || !engine->Make_Backup_Folder(renamed.c_str())) {
+            date = now;
+            return;
+        }
+        Checked_Removal::Remove(earlier, Checked_Removal::Kind::Folder, false);
+        path = renamed.c_str();
+    }
+    date = now;
+    name = now_name;
+    SetDlgItemText(IDC_BR_PATH, path.c_str());
+}
+
 bool CDialogBackUpRestore::Choose_Folder(std::wstring &folder)
 {
     BROWSEINFOW info{};
@@ -707,6 +744,7 @@ void CDialogBackUpRestore::Start_Backup()
     default:
         break;
     }
+    Date_Backup_Now();
     if (!engine || !engine->Start_Backup(path, date, BACKUP_KIND_MANUAL, Backup_Page_Rules::Scope_Of(mask), mask, this)) {
         Show_Box(Text(1783), MB_OK | MB_ICONINFORMATION);
         return;
@@ -748,8 +786,10 @@ void CDialogBackUpRestore::Set_Animation_State(int hive_bit, int engine_state)
     if (image_state < 0)
         throw AException(31, L"CDialogBackUpRestore::Set_Animation_State: unknown state");
     int index = Backup_Page_Rules::Hive_Index_Of(hive_bit);
-    if (index >= 0)
+    if (index >= 0) {
+        hive_states[index] = engine_state;
         hive_images[index].Set_State(image_state);
+    }
 }
 
 // ---- the end of a job ----
@@ -813,9 +853,13 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
         if (backup)
             Show_Result(Text(1780), false);
         else if (Job_Step(outcome) == JOB_STEP_RESTORE_CLASSES)
-            Show_Result(Text(1868), false);
+            // the classes told first, and what else was left out after them
+            Show_Result(engine && engine->Get_Restore_Left_Out() != 0
+                            ? std::wstring(Text(1868)) + L" " + Left_Out_Text(Restore_Also_Left_Out)
+                            : std::wstring(Text(1868)),
+                        false);
         else
-            Show_Result(Left_Out_Text(), false);
+            Show_Result(Left_Out_Text(1960), false);
         return;
     }
     std::wstring text = Text(backup ? 168 : 169);
@@ -880,9 +924,9 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     Post_Main(Enable_Navigation);
 }
 
-std::wstring CDialogBackUpRestore::Left_Out_Text() const
+std::wstring CDialogBackUpRestore::Left_Out_Text(int text_id) const
 {
-    std::wstring text = Text(1960);
+    std::wstring text = Text(text_id);
     const size_t at = text.find(L"%s");
     if (at != std::wstring::npos)
         text.replace(at, 2, std::to_wstring(engine ? engine->Get_Restore_Left_Out() : 0));
@@ -961,6 +1005,8 @@ LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
         // a click on the Restore tab brings back restore step 1
         tab_restore.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         tab_restore.SendMessage(WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(5, 5));
+        Hide_Wait_Box();
+        Tell_Stopped_Restore();
     } else if (view == VIEW_BACKUP_RUNNING || view == VIEW_RESTORE_RUNNING) {
         // the job had not ended when the wait gave up: the view stays, Cancel can be tried again
         Show_Box(Text(1787), MB_OK | MB_ICONWARNING);
@@ -968,6 +1014,40 @@ LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
     Hide_Wait_Box();
     Invalidate();
     return 0;
+}
+
+void CDialogBackUpRestore::Tell_Stopped_Restore()
+{
+    // every hive state the worker posted is in: the end of the cancel came after its last
+    std::wstring restored, not_restored;
+    bool begun = false;
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+        begun = begun || hive_states[i] != HIVE_STATE_RESET;
+        if (!(restore_mask & Backup_Page_Rules::Hive_Bits[i]))
+            continue;
+        std::wstring &list = hive_states[i] == HIVE_STATE_DONE ? restored : not_restored;
+        list += (list.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+    }
+    if (!begun) {
+        // nothing was written: there is nothing to offer again
+        AString entry;
+        int mask = 0;
+        if (engine && chosen && engine->Read_Interrupted_Restore(entry, mask) && entry == chosen->entry_name.c_str())
+            engine->Forget_Interrupted_Restore();
+        Show_Box(Text(Restore_Stopped_Unwritten), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const std::wstring question =
+        restore_automatic ? std::wstring(Text(Restore_Stopped_Automatic))
+                          : AsLanguage_Manager::Filled(Text(Restore_Stopped_Part_Way),
+                                                       {restored.empty() ? Text(Restore_Stopped_None) : restored,
+                                                        not_restored.empty() ? Text(Restore_Stopped_None) : not_restored});
+    if (Ask_Question(question)) {
+        Start_Restore_Of(restore_mask, restore_automatic);
+        return;
+    }
+    // the record stays for the next start; this run asks no more
+    offer_declined = true;
 }
 
 void CDialogBackUpRestore::Hide_Wait_Box()

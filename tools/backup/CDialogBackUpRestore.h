@@ -69,6 +69,9 @@ public:
     // ---- the page's steps, also driven by tests
     void Fill_Backup_List();
     void Prepare_Backup_Folder();
+    // the backup's date and name become the moment it starts; a browsed folder named for an
+    // earlier moment gives way to one named for this one
+    void Date_Backup_Now();
     void On_Browse();
     void On_Backup_Tab();
     void On_Restore_Tab();
@@ -147,9 +150,11 @@ private:
     void Show_Result(const std::wstring &text, bool success);
     // which hives the last backup could not export, and why
     std::wstring Hive_Failure_Text() const;
-    // the restore's warning with how many keys, values and lines it left out
-    std::wstring Left_Out_Text() const;
+    // a restore's warning (text_id) with how many keys, values and lines it left out
+    std::wstring Left_Out_Text(int text_id) const;
     void Start_Restore_Of(int hive_mask, bool automatic);
+    // After a Cancel stopped the page's restore: how far it came, and the offer to run it again.
+    void Tell_Stopped_Restore();
     void Set_Start_Text(int text_id);
     void Post_Main(UINT message);
     const wchar_t *Text(int id) const;
@@ -206,6 +211,12 @@ private:
     int ended_job = 0;
     // the question of an interrupted restore is up
     bool offering = false;
+    // the user chose, after a Cancel, to have the restore offered at the next start
+    bool offer_declined = false;
+    // the running or last restore: its hives, and each hive's last engine state
+    int restore_mask = 0;
+    bool restore_automatic = false;
+    int hive_states[Backup_Page_Rules::Hive_Count] = {};
     int ended_outcome = 0;
     std::thread cancel_thread;
     std::atomic<bool> cancelling{false};

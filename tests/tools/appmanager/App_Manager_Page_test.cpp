@@ -26,6 +26,7 @@
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 #include "resource.h"
+#include "App_Manager_Texts.h"
 
 namespace {
 const wchar_t FIXTURE_KEY[] = L"Software\\HkPageFixture";
@@ -100,6 +101,8 @@ protected:
         engine.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, FIXTURE_KEY);
         RegDeleteKeyW(HKEY_CURRENT_USER, FIXTURE_KEY);
+        for (const std::wstring &key : planted_keys)
+            RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, key);
     }
     bool Shown(int id) { return IsWindowVisible(GetDlgItem(page->m_hWnd, id)) != FALSE; }
     void Read_Programs()
@@ -128,6 +131,8 @@ protected:
     ControlHost *host = nullptr;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
+    // keys of HKCU a test planted, gone after it whatever it found
+    std::vector<std::wstring> planted_keys;
 };
 }
 
@@ -468,6 +473,107 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     TestPaths::Remove_Tree(scratch);
 }
 
+namespace {
+// The tweaks' keys below a test key, one of them with an access list that denies setting
+// values, as Windows keeps for a key of the system's; the list it had is put back.
+const wchar_t TWEAKS_BELOW[] = L"Software\\HivekeeperTest\\PageTweaks";
+
+class App_Manager_Page_Refused : public App_Manager_Page {
+protected:
+    void TearDown() override
+    {
+        unwritable.reset();
+        App_Manager_Page::TearDown();
+        RegDeleteTreeW(HKEY_CURRENT_USER, TWEAKS_BELOW);
+        RegDeleteKeyW(HKEY_CURRENT_USER, TWEAKS_BELOW);
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+    }
+    bool Deny_Set_Value()
+    {
+        unwritable = std::make_unique<RegistryFixture::Unwritable_Key>(HKEY_CURRENT_USER, metrics);
+        return unwritable->Denied();
+    }
+    // the page with the tweaks below the test key, two of their values there to change
+    void Open_Tweaks(const std::wstring &scratch)
+    {
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
+        page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
+                                                        TWEAKS_BELOW));
+        page->Set_Restarter([](UINT, DWORD) { return true; });
+        page->Show_Tweaks();
+        CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
+        CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
+        page->answer = IDNO;
+    }
+    std::wstring Caption(int id) { return std::wstring(page->GetDlgItemText(id).GetString()); }
+    const std::wstring desktop = std::wstring(TWEAKS_BELOW) + L"\\Control Panel\\Desktop";
+    const std::wstring metrics = desktop + L"\\WindowMetrics";
+    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
+                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+    std::unique_ptr<RegistryFixture::Unwritable_Key> unwritable;
+};
+}
+
+// A restore Windows refuses in part: the group whose value could not be put back stays
+// marked, with "Restore" shown, and the user is told which; the group restored loses its mark.
+TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAndIsTold)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_refused");
+    Open_Tweaks(scratch);
+    auto text_of = [](const std::wstring &path, const wchar_t *name) {
+        std::wstring text;
+        RegistryFixture::Read_Text(HKEY_CURRENT_USER, path, name, text);
+        return text;
+    };
+    page->On_Optimize();
+    ASSERT_EQ(Caption(1113), general + marked);
+    ASSERT_EQ(Caption(1114), closing + marked);
+
+    ASSERT_TRUE(Deny_Set_Value());
+    page->boxes.clear();
+    page->answer = IDYES;
+    page->On_Restore();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" +
+                                  App_Manager_Texts::Names_Text({general}, language.Get_String(2070)));
+    EXPECT_NE(page->boxes[0].find(general), std::wstring::npos);
+    EXPECT_EQ(Caption(1113), general + marked);
+    EXPECT_EQ(Caption(1114), closing);
+    EXPECT_TRUE(Shown(1127));
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"0");
+    EXPECT_EQ(text_of(desktop, L"WaitToKillAppTimeout"), L"20000");
+
+    // allowed again, the next restore brings it back and tells nothing
+    unwritable->Give_Back();
+    page->boxes.clear();
+    CheckDlgButton(page->m_hWnd, 1114, BST_UNCHECKED);
+    page->On_Restore();
+    EXPECT_TRUE(page->boxes.empty());
+    EXPECT_EQ(Caption(1113), general);
+    EXPECT_FALSE(Shown(1127));
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"1");
+    TestPaths::Remove_Tree(scratch);
+}
+
+// An optimization Windows refuses in part: both groups are marked, since what changed can be
+// undone, and the user is told which group Windows would not change in full.
+TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotChangeIsTold)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_not_applied");
+    Open_Tweaks(scratch);
+    ASSERT_TRUE(Deny_Set_Value());
+    page->On_Optimize();
+    ASSERT_EQ(page->boxes.size(), 2u);
+    EXPECT_EQ(page->boxes[0],
+              L"Quillmark Hivekeeper|" + App_Manager_Texts::Names_Text({general}, language.Get_String(2071)));
+    EXPECT_EQ(page->boxes[1], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
+    EXPECT_EQ(Caption(1113), general + marked);
+    EXPECT_EQ(Caption(1114), closing + marked);
+    EXPECT_TRUE(Shown(1127));
+    TestPaths::Remove_Tree(scratch);
+}
+
 TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAgain)
 {
     CoInitialize(nullptr);
@@ -514,6 +620,59 @@ TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAga
     EXPECT_TRUE(page->boxes.empty());
     RegDeleteTreeW(HKEY_CURRENT_USER, gone.c_str());
     RegDeleteTreeW(HKEY_CURRENT_USER, kept.c_str());
+    CoUninitialize();
+}
+
+// Menu texts keep their access-key marks in the registry and lose them on the page: the
+// rows ticked there remove exactly their own entries, and a list changed behind the page
+// removes nothing and says so.
+TEST_F(App_Manager_Page, TickedAddOnsWhoseNamesTheDrawingChangesAreRemovedExactly)
+{
+    CoInitialize(nullptr);
+    const std::wstring menu = std::wstring(APlugin_List::MENU_EXT_KEY) + L"\\";
+    struct Planted {
+        std::wstring stored, shown;
+        bool ticked;
+    };
+    const Planted planted[] = {{L"&HkPage Translate", L"HkPage Translate", true},
+                               {L"HkPage && Co", L"HkPage & Co", true},
+                               {L"HkPage Sidebar", L"HkPage Sidebar", false},
+                               {L"HkPage &Mail && &News", L"HkPage Mail & News", true},
+                               {L"HkPage Tab\tEnd&", L"HkPage Tab\tEnd", false}};
+    for (const Planted &one : planted) {
+        planted_keys.push_back(menu + one.stored);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, menu + one.stored, nullptr, L"res://hkpage.dll/1"));
+    }
+    Open_With_Engine();
+    page->Show_Plugins();
+    for (const Planted &one : planted) {
+        const int row = Row_Named(one.shown);
+        ASSERT_GE(row, 0) << std::string(one.shown.begin(), one.shown.end());
+        if (one.ticked)
+            page->Toggle_Plugin_Row(row);
+    }
+    Save(L"app_manager_addons_marked_names.png");
+    page->Remove_Ticked_Plugins();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_PLUGINS; }));
+    EXPECT_TRUE(page->boxes.empty()) << (page->boxes.empty() ? "" : std::string(page->boxes[0].begin(), page->boxes[0].end()));
+    for (const Planted &one : planted) {
+        EXPECT_EQ(!one.ticked, RegistryFixture::Key_Exists(HKEY_CURRENT_USER, menu + one.stored))
+            << std::string(one.stored.begin(), one.stored.end());
+        EXPECT_EQ(!one.ticked, Row_Named(one.shown) >= 0) << std::string(one.shown.begin(), one.shown.end());
+    }
+
+    // an entry gone behind the page: the ticked row no longer is what it was drawn from
+    const int kept = Row_Named(L"HkPage Sidebar");
+    ASSERT_GE(kept, 0);
+    page->Toggle_Plugin_Row(kept);
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, menu + L"HkPage Tab\tEnd&");
+    page->Remove_Ticked_Plugins();
+    TestMessages::Pump();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGINS);
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, menu + L"HkPage Sidebar"));
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(2030));
+    EXPECT_FALSE(page->Plugin_List().GetCheck(Row_Named(L"HkPage Sidebar")));
     CoUninitialize();
 }
 
