@@ -388,7 +388,8 @@ TEST_F(Writer, NamesWithANulAreWrittenWholeNeverCut)
 
     const std::wstring below = Write(HKEY_CURRENT_USER, Saved + L"\\" + whole_name, whole);
     EXPECT_FALSE(whole);
-    EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()), below);
+    // nothing but the header and the blank line a file ends with
+    EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n", below);
 }
 
 // What its access list refuses (as the system's own keys are refused to an administrator)
@@ -421,7 +422,7 @@ TEST_F(Writer, AKeyItsAccessListRefusesIsItsNameAloneInAHiveBackupOnly)
     const std::wstring text = Write(HKEY_CURRENT_USER, closed, whole, &writer);
     EXPECT_TRUE(whole);
     EXPECT_EQ(1, writer.Keys_Closed());
-    EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + closed + L"]\r\n", text);
+    EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + closed + L"]\r\n\r\n", text);
 }
 
 // Windows keeps the user's classes in a hive of their own behind its link
