@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <cstring>
 #include <cwctype>
 #include <vector>
 #include "Kernel_Handle.h"
@@ -11,6 +12,11 @@
 namespace ABackup_Digests {
 namespace {
 const REGSAM View = KEY_WOW64_64KEY;
+// the record being written, beside its place: never a digest's name
+const wchar_t Beside_Suffix[] = L" new";
+// how many files the record holds, its last value: a record without it was written by an
+// earlier version, one value at a time
+const wchar_t Seal_Value[] = L"*whole";
 
 std::wstring Normal(const std::wstring &folder)
 {
@@ -48,28 +54,48 @@ bool Record(const std::wstring &folder, const Files &files)
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return false;
-    std::wstring path = Key_Path() + L"\\" + name;
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    const std::wstring path = Key_Path() + L"\\" + name;
+    // the record is written whole beside its place and renamed into it: a kill or a failed
+    // write leaves no record, or the one there was, never a part of one
+    const std::wstring beside = path + Beside_Suffix;
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
     Registry_Key key;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE | KEY_QUERY_VALUE | View, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return false;
     bool written = true;
     for (const auto &file : files)
         written = written && RegSetValueExW(key.Get(), file.first.c_str(), 0, REG_BINARY, file.second.data(),
                                             static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
-    // on the disk before the repair that trusts the backup begins
+    const DWORD count = static_cast<DWORD>(files.size());
+    written = written && RegSetValueExW(key.Get(), Seal_Value, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
+                                        sizeof(count)) == ERROR_SUCCESS;
+    // on the disk before it takes the record's place
     written = written && RegFlushKey(key.Get()) == ERROR_SUCCESS;
-    // closed before its path may be deleted
+    // closed before its path may be renamed or deleted
     key.Close();
-    if (!written)
+    if (written) {
+        Registry_Key parent;
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+        written = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Key_Path().c_str(), 0, KEY_ALL_ACCESS | View, parent.Receive()) ==
+                      ERROR_SUCCESS &&
+                  RegRenameKey(parent.Get(), (name + Beside_Suffix).c_str(), name.c_str()) == ERROR_SUCCESS &&
+                  RegFlushKey(parent.Get()) == ERROR_SUCCESS;
+    }
+    if (!written) {
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    }
     return written;
 }
 
-Found Read(const std::wstring &folder, Files &files)
+Found Read(const std::wstring &folder, Files &files, bool *sealed)
 {
     files.clear();
+    if (sealed)
+        *sealed = false;
+    DWORD seal = 0;
+    bool has_seal = false;
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return Found::Unreadable;
@@ -93,6 +119,12 @@ Found Read(const std::wstring &folder, Files &files)
             DWORD size = static_cast<DWORD>(digest.size());
             LONG status =
                 RegEnumValueW(key.Get(), index, value_name.data(), &length, nullptr, &type, digest.data(), &size);
+            if (status == ERROR_SUCCESS && !has_seal && type == REG_DWORD && size == sizeof(seal) &&
+                std::wstring(value_name.data(), length) == Seal_Value) {
+                has_seal = true;
+                std::memcpy(&seal, digest.data(), sizeof(seal));
+                continue;
+            }
             // anything but one digest per file name is no record of ours
             if (status != ERROR_SUCCESS || length == 0 || type != REG_BINARY || size != digest.size()) {
                 found = Found::Unreadable;
@@ -104,14 +136,18 @@ Found Read(const std::wstring &folder, Files &files)
     key.Close();
     if (found != Found::Recorded)
         files.clear();
+    else if (sealed)
+        *sealed = has_seal && seal == files.size();
     return found;
 }
 
 void Forget(const std::wstring &folder)
 {
     std::wstring name = Name_Of(folder);
-    if (!name.empty())
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
+    if (name.empty())
+        return;
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name + Beside_Suffix).c_str(), View, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
 }
 
 std::wstring Earlier_Key_Path()
