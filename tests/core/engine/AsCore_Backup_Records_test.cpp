@@ -15,6 +15,7 @@
 #include "AsCore.h"
 #include "Backup_Fixture.h"
 #include "File_Digest.h"
+#include "Key_Access_List.h"
 #include "Protected_Folder.h"
 #include "RegistryFixture.h"
 #include "TestPaths.h"
@@ -161,38 +162,6 @@ protected:
 };
 
 const int Four_Hives = HIVE_BIT_CURRENT_CONFIG | HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE | HIVE_BIT_USERS;
-
-// The product key's access list for a while, the one it had put back after.
-class Key_Access_List {
-public:
-    Key_Access_List(HKEY root, const std::wstring &path, const wchar_t *sddl)
-    {
-        if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS)
-            return;
-        DWORD size = 0;
-        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
-        before.resize(size);
-        if (size == 0 || RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, before.data(), &size) != ERROR_SUCCESS)
-            before.clear();
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
-              RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
-        LocalFree(descriptor);
-    }
-    ~Key_Access_List()
-    {
-        if (!key)
-            return;
-        if (!before.empty())
-            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, before.data());
-        RegCloseKey(key);
-    }
-    bool set = false;
-
-private:
-    HKEY key = nullptr;
-    std::vector<BYTE> before;
-};
 }
 
 // No restore starts unless the next start could find it broken off: a product key whose

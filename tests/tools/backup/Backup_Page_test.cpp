@@ -20,6 +20,8 @@
 #include "Test_Language.h"
 #include "Backup_Page_Rules.h"
 #include "CDialogBackUpRestore.h"
+#include "Error_Text.h"
+#include "Key_Access_List.h"
 #include "Page_Host.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
@@ -1086,4 +1088,82 @@ TEST_F(Backup_Page, AMissingSystemRestoreIsSaidInWords)
     Click(IDC_BR_CREATE_POINT);
     ASSERT_EQ(1u, page->boxes.size());
     EXPECT_NE(std::wstring::npos, page->boxes[0].find(L"0x80070005"));
+}
+
+// A restore that cannot record that it is under way (the product key's access list refuses the
+// write) starts nothing and says why in the user's words; a file another program holds is
+// named with the system's words, not taken for changed; both within the result's place in
+// every language.
+TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
+{
+    Make_Page();
+    std::wstring folder = page->Get_Path().c_str();
+    Tick_Only({399});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+    auto restore = [&]() {
+        Click(IDC_BR_TAB_RESTORE);
+        int row = Row_Of_Path(folder);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        Tick_Only({399});
+        page->questions.clear();
+        Click(IDC_BR_START);
+        EXPECT_TRUE(page->questions.empty());
+        ASSERT_TRUE(host.Wait_For_Job_End());
+        ASSERT_TRUE(engine->Wait_Idle(60000));
+    };
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    auto every_language = [&](LPARAM end, const std::function<std::wstring()> &expected) {
+        for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                           AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+            language.Set_Language(number);
+            TestMessages::Pump();
+            page->On_Job_Aborted(ENGINE_OP_RESTORE, end);
+            EXPECT_EQ(expected(), page->Get_Result_Text()) << number;
+            EXPECT_TRUE(Fits(*result, page->Get_Result_Text())) << number << ": cut";
+        }
+    };
+    {
+        Key_Access_List denied(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"D:(D;;0x2;;;WD)(A;;KA;;;WD)");
+        ASSERT_TRUE(denied.set);
+        restore();
+    }
+    const std::wstring words = Error_Text::Of(ERROR_ACCESS_DENIED);
+    ASSERT_NE(L"", words);
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1976), {words}), page->Get_Result_Text());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    Shot(L"restore_unrecorded");
+    every_language(Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNRECORDED),
+                   [&]() { return AsLanguage_Manager::Filled(language.Get_String(1976), {words}); });
+
+    const std::wstring file = folder + L"\\HKEY_CURRENT_CONFIG.reg";
+    HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    restore();
+    ::CloseHandle(held);
+    const std::wstring in_use = Error_Text::Of(ERROR_SHARING_VIOLATION);
+    ASSERT_NE(L"", in_use);
+    const std::wstring told = page->Get_Result_Text();
+    EXPECT_NE(std::wstring::npos, told.find(L"HKEY_CURRENT_CONFIG.reg")) << told;
+    EXPECT_NE(std::wstring::npos, told.find(in_use)) << told;
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1978), {L"HKEY_CURRENT_CONFIG.reg", in_use}), told);
+    Shot(L"restore_file_in_use");
+    every_language(Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE), [&]() {
+        return AsLanguage_Manager::Filled(language.Get_String(1978), {L"HKEY_CURRENT_CONFIG.reg", in_use});
+    });
+    // the backup's own words fit too
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->On_Job_Aborted(ENGINE_OP_BACKUP, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE));
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1979), {L"HKEY_CURRENT_CONFIG.reg", in_use}),
+                  page->Get_Result_Text());
+        EXPECT_TRUE(Fits(*result, page->Get_Result_Text())) << number << ": cut";
+    }
 }
