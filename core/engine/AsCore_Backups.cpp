@@ -646,8 +646,7 @@ void AsCore::Forget_Interrupted_Restore()
 bool AsCore::Record_Restore_Under_Way()
 {
     Registry_Key product;
-    restore_record_error = Product_Settings::Open(KEY_SET_VALUE | KEY_QUERY_VALUE,
-                                                  Product_Settings::Missing_Key::Make, product);
+    restore_record_error = Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Make, product);
     if (restore_record_error != ERROR_SUCCESS)
         return false;
     // stored without a terminator, as the engine writes its texts

@@ -18,6 +18,8 @@
 #include "Key_Access_List.h"
 #include "Protected_Folder.h"
 #include "RegistryFixture.h"
+#include "Registry_Link.h"
+#include "Registry_Without_Links.h"
 #include "TestPaths.h"
 
 namespace {
@@ -164,24 +166,78 @@ protected:
 const int Four_Hives = HIVE_BIT_CURRENT_CONFIG | HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE | HIVE_BIT_USERS;
 }
 
+// The product key made a link to a copy of itself, which is put back in its place after.
+class Product_Key_As_Link {
+public:
+    Product_Key_As_Link()
+    {
+        RegDeleteTreeW(HKEY_CURRENT_USER, Copy.c_str());
+        HKEY copy = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, Copy.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &copy, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        copied = RegCopyTreeW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, copy) == ERROR_SUCCESS;
+        RegCloseKey(copy);
+        if (!copied)
+            return;
+        RegDeleteTreeW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH);
+        RegDeleteKeyW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH);
+        linked = Registry_Link::Plant(PRODUCT_KEY_PATH, Copy);
+    }
+    ~Product_Key_As_Link()
+    {
+        if (!copied)
+            return;
+        Registry_Link::Remove(PRODUCT_KEY_PATH);
+        HKEY product = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &product,
+                            nullptr) == ERROR_SUCCESS) {
+            RegCopyTreeW(HKEY_CURRENT_USER, Copy.c_str(), product);
+            RegCloseKey(product);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, Copy.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, Copy.c_str());
+    }
+    bool linked = false;
+
+private:
+    const std::wstring Copy = L"Software\\HkEngineRecordsProductCopy";
+    bool copied = false;
+};
+
 // No restore starts unless the next start could find it broken off: a product key whose
-// access list refuses the record's write refuses the restore, which imports nothing and
-// says why.
-TEST_F(Backup_Records, ARestoreWhoseRecordCannotBeWrittenIsRefusedAndImportsNothing)
+// access list refuses the record's write, or the reading that every open of it makes to tell
+// a link, or that is a link, refuses the restore, which imports nothing and says why.
+TEST_F(Backup_Records, ARestoreWhoseRecordCannotBeWrittenAndReadBackIsRefusedAndImportsNothing)
 {
     const std::wstring folder = Plant_Backup(L"03.03.2033,03:00", "restored", true);
     ASSERT_TRUE(ABackup_Digests::Record(folder, Digests(folder, Four_Hives)));
-    Set_Every_Value(L"changed");
-    {
-        Key_Access_List denied(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, L"D:(D;;0x2;;;WD)(A;;KA;;;WD)");
-        ASSERT_TRUE(denied.set);
-        const auto end = Restore(L"03.03.2033,03-00", HIVE_BIT_CURRENT_CONFIG);
+    struct Row {
+        const wchar_t *access_list; // null: the product key is a link
+        LONG error;
+    } rows[] = {{L"D:(D;;0x2;;;WD)(A;;KA;;;WD)", ERROR_ACCESS_DENIED},
+                {L"D:(D;;0x1;;;WD)(A;;KA;;;WD)", ERROR_ACCESS_DENIED},
+                {nullptr, Registry_Without_Links::LINK_MET}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.access_list ? row.access_list : L"a link");
+        Set_Every_Value(L"changed");
+        std::pair<UINT, LPARAM> end;
+        if (row.access_list) {
+            Key_Access_List denied(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, row.access_list);
+            ASSERT_TRUE(denied.set);
+            end = Restore(L"03.03.2033,03-00", HIVE_BIT_CURRENT_CONFIG);
+        } else {
+            Product_Key_As_Link link;
+            ASSERT_TRUE(link.linked);
+            end = Restore(L"03.03.2033,03-00", HIVE_BIT_CURRENT_CONFIG);
+        }
         ASSERT_EQ(static_cast<UINT>(WM_ENGINE_JOB_ABORTED), end.first);
         EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(end.second));
         EXPECT_EQ(JOB_STEP_RESTORE_UNRECORDED, Job_Step(end.second));
-        EXPECT_EQ(ERROR_ACCESS_DENIED, engine->Get_Restore_Record_Error());
+        EXPECT_EQ(row.error, engine->Get_Restore_Record_Error());
         EXPECT_EQ(0u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_CURRENT_CONFIG));
         EXPECT_EQ(L"changed", Kept(Hives[0]));
+        engine->Forget_Interrupted_Restore();
     }
     // once it can be written, the same restore runs and forgets it at its end
     const auto end = Restore(L"03.03.2033,03-00", HIVE_BIT_CURRENT_CONFIG);
