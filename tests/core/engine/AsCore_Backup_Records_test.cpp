@@ -435,3 +435,107 @@ TEST_F(Backup_Records, BytesOtherThanThoseCheckedAreNeverImportedAndAHiveNotRead
     EXPECT_EQ(L"05.05.2033,05:00", std::wstring(entry.c_str()));
     EXPECT_EQ(HIVE_BIT_CURRENT_CONFIG | HIVE_BIT_CURRENT_USER, mask);
 }
+
+// The record of the test below, written in a process of its own that the test ends part way,
+// as a kill or a power cut would: many files, so that its writing takes a while.
+TEST(Record_Child, DISABLED_RecordsUntilEnded)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", folder, MAX_PATH));
+    ABackup_Digests::Files files;
+    for (int i = 0; i < 20000; ++i)
+        files[L"file" + std::to_wstring(i) + L".reg"] = File_Digest::Digest{};
+    ABackup_Digests::Record(folder, files);
+}
+
+namespace {
+// the values of the record's key, and of any key beside it that a write leaves
+DWORD Values_Below(const std::wstring &path)
+{
+    DWORD count = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr);
+        RegCloseKey(key);
+    }
+    return count;
+}
+}
+
+// A record ended at any point of its writing is no record at all, never one of some files:
+// the backup it was for is then neither listed nor taken for one whose files changed.
+TEST_F(Backup_Records, ARecordEndedWhileItIsWrittenIsNoRecord)
+{
+    const std::wstring folder = Plant_Backup(L"", "cut", false);
+    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    for (DWORD cut_after : {1u, 2000u, 12000u}) {
+        SCOPED_TRACE(cut_after);
+        ABackup_Digests::Forget(folder);
+        std::wstring line = L"\"" + std::wstring(self) +
+                            L"\" --gtest_filter=Record_Child.DISABLED_RecordsUntilEnded --gtest_also_run_disabled_tests";
+        SetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", folder.c_str());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION child = {};
+        const BOOL started =
+            CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+        SetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", nullptr);
+        ASSERT_TRUE(started);
+        bool ended = false;
+        for (DWORD waited = 0; !ended && waited < 120000; ++waited) {
+            if (Values_Below(path) + Values_Below(path + L" new") >= cut_after)
+                ended = TerminateProcess(child.hProcess, 1) != FALSE;
+            else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
+                break;
+        }
+        WaitForSingleObject(child.hProcess, 10000);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        ASSERT_TRUE(ended) << "the record was written before it could be ended";
+        ABackup_Digests::Files files;
+        EXPECT_EQ(ABackup_Digests::Found::None, ABackup_Digests::Read(folder, files)) << files.size() << " files";
+        // the folder is no backup: never listed, and gone at the next start
+        EXPECT_EQ(1, engine->Remove_Left_Over_Backups());
+        EXPECT_FALSE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_CONFIG.reg"));
+        Plant_Backup(L"", "cut", false);
+    }
+    // written to its end, it is whole
+    ABackup_Digests::Files files;
+    ASSERT_TRUE(ABackup_Digests::Record(folder, Digests(folder, Four_Hives)));
+    bool sealed = false;
+    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files, &sealed));
+    EXPECT_TRUE(sealed);
+    EXPECT_EQ(0u, Values_Below(path + L" new"));
+}
+
+// The list of the backups there were before records were kept is made whole once: a list
+// whose writing was ended is no list, and the next start makes it; a made one stays.
+TEST_F(Backup_Records, TheListOfEarlierBackupsIsMadeWholeOnce)
+{
+    const std::wstring first = Plant_Backup(L"06.06.2033,06:00", "first", true, L"01.01.2031,06-00-00");
+    const std::wstring second = Plant_Backup(L"06.06.2033,06:01", "second", true, L"01.01.2031,06-01-00");
+    const std::wstring list = ABackup_Digests::Earlier_Key_Path();
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, list.c_str(), KEY_WOW64_64KEY, 0);
+    // as a write ended after its first folder leaves it
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, (list + L" new").c_str(), 0, nullptr, 0,
+                                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr));
+    const std::wstring name = ABackup_Digests::Name_Of(first);
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(first.c_str()),
+                   static_cast<DWORD>((first.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    EXPECT_FALSE(ABackup_Digests::Is_Earlier(first));
+
+    engine->Note_Earlier_Backups();
+    EXPECT_TRUE(ABackup_Digests::Is_Earlier(first));
+    EXPECT_TRUE(ABackup_Digests::Is_Earlier(second));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, list + L" new"));
+    // one listed later never passes for one
+    const std::wstring later = Plant_Backup(L"06.06.2033,06:02", "later", true, L"01.01.2031,06-02-00");
+    engine->Note_Earlier_Backups();
+    EXPECT_FALSE(ABackup_Digests::Is_Earlier(later));
+    EXPECT_TRUE(ABackup_Digests::Is_Earlier(first));
+}
