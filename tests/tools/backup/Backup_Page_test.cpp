@@ -21,6 +21,7 @@
 #include "Backup_Page_Rules.h"
 #include "CDialogBackUpRestore.h"
 #include "Error_Text.h"
+#include "File_Digest.h"
 #include "Key_Access_List.h"
 #include "Page_Host.h"
 #include "ProgramIdentity.h"
@@ -1166,4 +1167,71 @@ TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
                   page->Get_Result_Text());
         EXPECT_TRUE(Fits(*result, page->Get_Result_Text())) << number << ": cut";
     }
+}
+
+// A backup whose record of its files an earlier version was ended while writing, as the
+// start lists it again: the hives the record holds restore unasked; the others only after a
+// question that names them, a No starting nothing.
+TEST_F(Backup_Page, ABackupWhoseRecordWasCutAsksBeforeTheHivesItDoesNotHold)
+{
+    const std::string config = "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\" + std::string(Scratch_Key.begin(), Scratch_Key.end()) +
+                               "]\r\n\"Config\"=\"back\"\r\n\r\n";
+    const std::string user = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(Scratch_Key.begin(), Scratch_Key.end()) +
+                             "]\r\n\"User\"=\"back\"\r\n\r\n";
+    const std::wstring folder = Plant_Backup(L"07.07.2031,07:07", L"cut-record", 0x00020002,
+                                             {{L"HKEY_CURRENT_CONFIG.reg", config}, {L"HKEY_CURRENT_USER.reg", user}});
+    // the record holds the first file only, without the mark this version ends a record with
+    struct Record_Key {
+        std::wstring path;
+        ~Record_Key() { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_64KEY, 0); }
+    } record{ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder)};
+    HANDLE file = Protected_Folder::Open_Held_File(folder + L"\\HKEY_CURRENT_CONFIG.reg");
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    File_Digest::Digest digest{};
+    ASSERT_TRUE(File_Digest::Sha256(file, digest));
+    ::CloseHandle(file);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, record.path.c_str(), 0, nullptr, 0,
+                                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr));
+    RegSetValueExW(key, L"HKEY_CURRENT_CONFIG.reg", 0, REG_BINARY, digest.data(), static_cast<DWORD>(digest.size()));
+    RegCloseKey(key);
+    Make_Page();
+
+    auto choose = [&](std::initializer_list<int> boxes) {
+        Click(IDC_BR_TAB_RESTORE);
+        int row = Row_Of_Path(folder);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        Tick_Only(boxes);
+        page->questions.clear();
+        Click(IDC_BR_START);
+    };
+    // both: asked, naming the hive the record never came to and the folder; No starts nothing
+    page->answer = false;
+    choose({396, 399});
+    ASSERT_EQ(1u, page->questions.size());
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1980), {L"HKEY_CURRENT_USER"}) + L"\n\n" + folder,
+              page->questions[0]);
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
+    // the hive the record holds: unasked, restored
+    choose({399});
+    EXPECT_TRUE(page->questions.empty());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_CONFIG, Scratch_Key, L"Config"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch_Key, L"User"));
+    // both, with a Yes: restored
+    page->answer = true;
+    choose({396, 399});
+    EXPECT_EQ(1u, page->questions.size());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch_Key, L"User"));
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_CONFIG, Scratch_Key);
 }
