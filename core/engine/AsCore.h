@@ -243,7 +243,8 @@ public:
     // record of their files that are there now.
     void Note_Earlier_Backups() const;
     // A restore that did not reach its end (the program was ended during its imports, or
-    // they were stopped, failed part way or could not be put on the disk):
+    // they were stopped, failed part way, left a chosen hive not imported or could not be put
+    // on the disk):
     // its entry name (colons) and hive mask; false when there is none.
     bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask) const;
     void Forget_Interrupted_Restore();

@@ -469,31 +469,12 @@ TEST_F(Backup_Records, ARecordEndedWhileItIsWrittenIsNoRecord)
 {
     const std::wstring folder = Plant_Backup(L"", "cut", false);
     const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
     for (DWORD cut_after : {1u, 2000u, 12000u}) {
         SCOPED_TRACE(cut_after);
         ABackup_Digests::Forget(folder);
-        std::wstring line = L"\"" + std::wstring(self) +
-                            L"\" --gtest_filter=Record_Child.DISABLED_RecordsUntilEnded --gtest_also_run_disabled_tests";
-        SetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", folder.c_str());
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION child = {};
-        const BOOL started =
-            CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
-        SetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", nullptr);
-        ASSERT_TRUE(started);
-        bool ended = false;
-        for (DWORD waited = 0; !ended && waited < 120000; ++waited) {
-            if (Values_Below(path) + Values_Below(path + L" new") >= cut_after)
-                ended = TerminateProcess(child.hProcess, 1) != FALSE;
-            else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
-                break;
-        }
-        WaitForSingleObject(child.hProcess, 10000);
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
+        const bool ended = Run_Child_Until(
+            L"Record_Child.DISABLED_RecordsUntilEnded", {{L"HK_RECORD_CHILD_FOLDER", folder}},
+            [&]() { return Values_Below(path) + Values_Below(path + L" new") >= cut_after; }, 120000);
         ASSERT_TRUE(ended) << "the record was written before it could be ended";
         ABackup_Digests::Files files;
         EXPECT_EQ(ABackup_Digests::Found::None, ABackup_Digests::Read(folder, files)) << files.size() << " files";

@@ -338,6 +338,31 @@ protected:
         }
         return done();
     }
+    // A backup of HKEY_CURRENT_CONFIG through the page as made on first use; its folder.
+    std::wstring Back_Up_Config()
+    {
+        Make_Page();
+        std::wstring folder = page->Get_Path().c_str();
+        Tick_Only({399});
+        Click(IDC_BR_START);
+        EXPECT_TRUE(host.Wait_For_Job_End());
+        EXPECT_EQ(language.Get_String(168), page->Get_Result_Text());
+        EXPECT_TRUE(engine->Wait_Idle(60000));
+        return folder;
+    }
+    // The listed backup of the folder chosen, its hives' boxes ticked, and "Restore" clicked.
+    void Choose_And_Restore(const std::wstring &folder, std::initializer_list<int> boxes)
+    {
+        Click(IDC_BR_TAB_RESTORE);
+        int row = Row_Of_Path(folder);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        Tick_Only(boxes);
+        page->questions.clear();
+        Click(IDC_BR_START);
+    }
     // a Backups entry of the product key (the whole key is given back after the test)
     std::wstring Plant_Backup(const std::wstring &entry, const std::wstring &folder_name, DWORD params,
                               std::initializer_list<std::pair<const wchar_t *, std::string>> files)
@@ -877,13 +902,7 @@ TEST_F(Backup_Page, TheSystemsRestoreServiceFailsCleanly)
 TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConfirmed)
 {
     // a backup of the page, whose file is changed afterwards
-    Make_Page();
-    std::wstring folder = page->Get_Path().c_str();
-    Tick_Only({399});
-    Click(IDC_BR_START);
-    ASSERT_TRUE(host.Wait_For_Job_End());
-    ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
-    ASSERT_TRUE(engine->Wait_Idle(60000));
+    std::wstring folder = Back_Up_Config();
     std::wstring text = L"\r\n[HKEY_CURRENT_USER\\" + Scratch_Key + L"]\r\n\"Planted\"=\"yes\"\r\n";
     std::string bytes = TestPaths::Read_File(folder + L"\\HKEY_CURRENT_CONFIG.reg") + Utf16(text).substr(2);
     ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_CONFIG.reg", bytes));
@@ -897,17 +916,7 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     std::wstring unknown = Plant_Backup(L"04.05.2031,06:07", L"unknown", 0x00020002,
                                         {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
 
-    auto restore = [&](const std::wstring &which) {
-        Click(IDC_BR_TAB_RESTORE);
-        int row = Row_Of_Path(which);
-        ASSERT_GE(row, 0);
-        Select_Row(page->Backup_List(), row);
-        Click(IDC_BR_START);
-        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
-        Tick_Only({399});
-        page->questions.clear();
-        Click(IDC_BR_START);
-    };
+    auto restore = [&](const std::wstring &which) { Choose_And_Restore(which, {399}); };
     // the changed one: no question, and the result says why nothing was restored, in the
     // user's language
     const std::wstring refusal = L"The backup's files are not the ones it wrote, so nothing was restored.";
@@ -1097,23 +1106,9 @@ TEST_F(Backup_Page, AMissingSystemRestoreIsSaidInWords)
 // every language.
 TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
 {
-    Make_Page();
-    std::wstring folder = page->Get_Path().c_str();
-    Tick_Only({399});
-    Click(IDC_BR_START);
-    ASSERT_TRUE(host.Wait_For_Job_End());
-    ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
-    ASSERT_TRUE(engine->Wait_Idle(60000));
+    const std::wstring folder = Back_Up_Config();
     auto restore = [&]() {
-        Click(IDC_BR_TAB_RESTORE);
-        int row = Row_Of_Path(folder);
-        ASSERT_GE(row, 0);
-        Select_Row(page->Backup_List(), row);
-        Click(IDC_BR_START);
-        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
-        Tick_Only({399});
-        page->questions.clear();
-        Click(IDC_BR_START);
+        Choose_And_Restore(folder, {399});
         EXPECT_TRUE(page->questions.empty());
         ASSERT_TRUE(host.Wait_For_Job_End());
         ASSERT_TRUE(engine->Wait_Idle(60000));
@@ -1197,17 +1192,7 @@ TEST_F(Backup_Page, ABackupWhoseRecordWasCutAsksBeforeTheHivesItDoesNotHold)
     RegCloseKey(key);
     Make_Page();
 
-    auto choose = [&](std::initializer_list<int> boxes) {
-        Click(IDC_BR_TAB_RESTORE);
-        int row = Row_Of_Path(folder);
-        ASSERT_GE(row, 0);
-        Select_Row(page->Backup_List(), row);
-        Click(IDC_BR_START);
-        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
-        Tick_Only(boxes);
-        page->questions.clear();
-        Click(IDC_BR_START);
-    };
+    auto choose = [&](std::initializer_list<int> boxes) { Choose_And_Restore(folder, boxes); };
     // both: asked, naming the hive the record never came to and the folder; No starts nothing
     page->answer = false;
     choose({396, 399});
