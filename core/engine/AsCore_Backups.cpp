@@ -919,6 +919,7 @@ void AsCore::Backup_Job()
 bool AsCore::Verify_Restore(void *held_files)
 {
     Held_Files &held = *static_cast<Held_Files *>(held_files);
+    file_in_use = L"";
     ABackup_Digests::Files digests;
     bool sealed = false;
     ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests, &sealed);
