@@ -31,7 +31,8 @@ void Forget(const std::wstring &folder);
 // "SOFTWARE\...\Earlier Backups\<SID of this process's user>", below HKLM (the 64-bit view):
 // one list for each user, written by administrators alone
 std::wstring Earlier_Key_Path();
-// Writes the list when there is none yet; false when it was there already or cannot be made.
+// Writes the list when there is none yet, whole or not at all as a record is; false when it
+// was there already or cannot be made.
 bool Note_Earlier(const std::vector<std::wstring> &folders);
 // Whether the folder was on that list.
 bool Is_Earlier(const std::wstring &folder);
