@@ -1,27 +1,38 @@
 # One test executable = one CTest entry, run through Wine. The "wine" fixture keeps the
 # sandboxes' wineservers and private Xvfb displays alive for the whole run.
 #
-#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [REGISTRY] [HEAP_CHECKED] [HOME_SANDBOX]
+#   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [HEAP_CHECKED] [HOME_SANDBOX]
 #               [TIMEOUT seconds])
+# The entry passes only when its program ran to its end: ended with 0 (77 for an allowed
+# skip) and printed its closing line (scripts/ran-to-end, tests/support/TestMain.cpp).
+# It runs through "wine-sandbox test", in a sandbox no earlier failed test left dirty.
 # Each test asks CTest for one side sandbox (scripts/wine-sandbox): a prefix, registry,
 # wineserver and display of its own while it runs, so tests in different sandboxes never meet
 # there. Run without a resource spec, every test runs in the build's own sandbox.
 # What the sandboxes share is the build folder (T: in each): the tests of one test folder
 # never run at once, as they write beside their executables ("program.log" among others).
-# REGISTRY: the test writes the registry; every sandbox has a registry of its own, so it
-# needs no lock beyond its sandbox.
 # HEAP_CHECKED: Wine checks the heaps at every call and the test fails on any fault it finds,
 # where an unchecked run would corrupt the heap and crash only now and then, or never.
 # HOME_SANDBOX: the test meets what a fixture script plants in the build's own prefix, so it
 # runs there, never beside another such test (lock "home_sandbox").
 # HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
-# HK_FOLDER_REGISTRY, set ON in a test folder, makes every test below it a REGISTRY test.
+#
+#   hk_add_host_test(NAME name COMMAND program args...)
+# A check that runs on the build machine (a script, not through Wine), judged by
+# scripts/ran-to-end as well: the program prints "hk-test-end $HK_TEST_END: ..." last.
+
+# the command of a test program's entry: the program run through "wine-sandbox test"
+function(hk_test_command out target)
+  set(${out} ${CMAKE_SOURCE_DIR}/scripts/wine-sandbox test ${CMAKE_BINARY_DIR} $<TARGET_FILE:${target}>
+      --gtest_color=no PARENT_SCOPE)
+endfunction()
 
 function(hk_add_test)
-  cmake_parse_arguments(T "REGISTRY;HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
+  hk_test_command(_command ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${_command})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
@@ -41,4 +52,9 @@ function(hk_add_test)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS sandbox:1)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${_locks}")
+endfunction()
+
+function(hk_add_host_test)
+  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/ran-to-end ${T_COMMAND})
 endfunction()

@@ -17,6 +17,8 @@ const wchar_t *const CBugReportDialog::Caption = L"Quillmark Hivekeeper";
 namespace {
 // the window captions of the report and of its details
 const int Text_Caption = 1865, Text_Details_Caption = 1866;
+const UINT_PTR Dump_Timer_Id = 1;
+const UINT Dump_Timer_Ms = 250;
 }
 
 BEGIN_MESSAGE_MAP(CBugReportDialog, CDialog)
@@ -53,7 +55,46 @@ BOOL CBugReportDialog::OnInitDialog()
         continue_button->ShowWindow(mode == BUG_MODE_CRASH ? SW_HIDE : SW_SHOW);
     Set_Language(0);
     Dialog_Place::Centre_On_Owner(m_hWnd);
+    if (dump) {
+        // the window is here before the dump: the user sees how far it has come
+        if (CWnd *line = GetDlgItem(IDC_BUG_DUMP_PROGRESS))
+            line->ShowWindow(SW_SHOW);
+        Show_Dump_Progress();
+        if (!dump->Finished())
+            dump_timer = SetTimer(Dump_Timer_Id, Dump_Timer_Ms, nullptr);
+        dump->Report_Shown();
+    }
     return TRUE;
+}
+
+std::wstring CBugReportDialog::Dump_Text(bool finished, bool written, std::uint64_t bytes)
+{
+    // crash mode keeps the template's language
+    if (!finished)
+        return L"Writing the memory dump for the report: " + Crash_Dump_Progress::Size_Text(bytes) + L" so far...";
+    if (!written)
+        return L"The memory dump could not be written; the report can be sent without it.";
+    return L"The memory dump for the report is written (" + Crash_Dump_Progress::Size_Text(bytes) + L").";
+}
+
+void CBugReportDialog::Show_Dump_Progress()
+{
+    if (!dump || !m_hWnd)
+        return;
+    const bool finished = dump->Finished();
+    SetDlgItemText(IDC_BUG_DUMP_PROGRESS, Dump_Text(finished, dump->Written(), dump->Bytes()).c_str());
+    if (CWnd *send = GetDlgItem(IDC_BUG_SEND))
+        send->EnableWindow(finished);
+    if (finished && dump_timer) {
+        KillTimer(dump_timer);
+        dump_timer = 0;
+    }
+}
+
+void CBugReportDialog::OnTimer(UINT_PTR id)
+{
+    if (id == Dump_Timer_Id)
+        Show_Dump_Progress();
 }
 
 void CBugReportDialog::Set_Language(int language_number)
@@ -130,6 +171,9 @@ bool CBugReportDialog::Send(const Bug_Report_Content &content)
 
 void CBugReportDialog::Send_Report()
 {
+    // a report sends the dump whole or not at all
+    if (dump && !dump->Finished())
+        return;
     CString description = GetDlgItemText(IDC_BUG_DESCRIPTION);
     const wchar_t *success = language ? language->Get_String(94) : L"Thank you, your bug report was sent successfully";
     const wchar_t *failure =

@@ -7,6 +7,7 @@
 
 #include "Bug_Report_Content.h"
 #include "CDialog.h"
+#include "Crash_Dump_Progress.h"
 #include "CFont.h"
 #include "CXTHyperLink.h"
 #include "IMultilanguage.h"
@@ -24,6 +25,11 @@ public:
     // after the initialisation: "Debug data\r\n", the text, the whole program log
     const std::wstring &Get_Report_Text() const { return report_text; }
     int Get_Mode() const { return mode; }
+    // before the run, in crash mode: the dump being written beside the report, whose progress
+    // the report shows; it sends only once the dump has ended
+    void Set_Dump_Progress(Crash_Dump_Progress *progress) { dump = progress; }
+    // what the report says of the dump now
+    static std::wstring Dump_Text(bool finished, bool written, std::uint64_t bytes);
     void Set_Language(int language) override;
 
     // what the details view shows: everything a send would send now
@@ -40,6 +46,7 @@ protected:
     BOOL OnEraseBkgnd(CDC *dc) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     void DoDataExchange(CDataExchange *exchange) override;
+    void OnTimer(UINT_PTR id) override;
 
     // Sends the report to the bug-tracking service; true when it accepted it.
     virtual bool Send(const Bug_Report_Content &content);
@@ -54,6 +61,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // the dump's line and the send button, as far as the dump has come
+    void Show_Dump_Progress();
+
+    Crash_Dump_Progress *dump = nullptr;
+    UINT_PTR dump_timer = 0;
     AsLanguage_Manager *language;
     CFont bold_font;
     CXTHyperLink details_link;

@@ -60,9 +60,10 @@ int Show_Engine_Bug_Report(AsLanguage_Manager *language, const AString &text)
     return result == 1 ? Bug_Report_Close_Program : Bug_Report_Continue;
 }
 
-void Show_Crash_Report()
+void Show_Crash_Report(Crash_Dump_Progress &progress)
 {
     CBugReportDialog dialog(BUG_MODE_CRASH, nullptr, nullptr);
+    dialog.Set_Dump_Progress(&progress);
     dialog.DoModal();
 }
 

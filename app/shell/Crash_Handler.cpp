@@ -15,18 +15,23 @@ Report_Function report_function = nullptr;
 std::atomic<LONG> entered{0};
 // the threads of the crash path: a crash on one of them ends the process at once
 std::atomic<DWORD> crashed_thread{0};
-std::atomic<DWORD> helper_thread{0};
+std::atomic<DWORD> dump_thread{0};
+std::atomic<DWORD> report_thread{0};
 
 // the exception code of std::terminate's own dump record
 const DWORD Terminate_Exception_Code = 0xE0000003;
-// the dump and the event entries never take long; a helper blocked longer than this is
-// stuck on a lock the crashed thread holds
+// the report's window comes at once and the dump never takes long; a helper blocked longer
+// than this is stuck on a lock the crashed thread holds
 const DWORD Dump_Timeout_Ms = 60000;
+const DWORD Poll_Ms = 100;
 
+// made on the crashed thread without touching the heap; the dump's thread fills in the rest
 struct Crash_Job {
     EXCEPTION_POINTERS *pointers;
     DWORD faulting_thread;
-    HANDLE dump_done;
+    Crash_Dump_Progress progress;
+    std::atomic<HANDLE> report{nullptr};
+    std::atomic<bool> report_started{false};
 };
 
 void Report_Event(const wchar_t *source, WORD type)
@@ -50,22 +55,57 @@ bool Write_Dump_For(HANDLE file, EXCEPTION_POINTERS *pointers, DWORD thread_id)
                                pointers ? &information : nullptr, nullptr, nullptr) != FALSE;
 }
 
-DWORD WINAPI Crash_Thread(LPVOID parameter)
+HANDLE Start_Helper(LPTHREAD_START_ROUTINE routine, Crash_Job &job, std::atomic<DWORD> &id);
+DWORD WINAPI Report_Thread(LPVOID parameter);
+
+DWORD WINAPI Dump_Thread(LPVOID parameter)
 {
     Crash_Job *job = static_cast<Crash_Job *>(parameter);
-    std::wstring path = Dump_Path();
-    HANDLE file = Create_Dump_File(path);
-    // no dump (a folder without write access) still gets the entries and the report
-    if (file != INVALID_HANDLE_VALUE) {
-        Write_Dump_For(file, job->pointers, job->faulting_thread);
-        ::CloseHandle(file);
-    }
+    job->progress.Set_Path(Dump_Path());
+    // the report's window comes at once, beside the dump
+    if (report_function)
+        job->report = Start_Helper(Report_Thread, *job, report_thread);
+    job->report_started = true;
+    // the entries first: they are there even when the report ends before the dump
     Report_Event(L"Application Error", EVENTLOG_ERROR_TYPE);
     Report_Event(L"Windows Error Reporting", EVENTLOG_INFORMATION_TYPE);
-    ::SetEvent(job->dump_done);
-    if (report_function)
-        report_function();
+    HANDLE file = Create_Dump_File(job->progress.Path());
+    // no dump (a folder without write access) still gets the report
+    bool written = false;
+    if (file != INVALID_HANDLE_VALUE) {
+        written = Write_Dump_For(file, job->pointers, job->faulting_thread);
+        ::CloseHandle(file);
+    }
+    job->progress.Finish(written);
     return 0;
+}
+
+DWORD WINAPI Report_Thread(LPVOID parameter)
+{
+    Crash_Job *job = static_cast<Crash_Job *>(parameter);
+    report_function(job->progress);
+    return 0;
+}
+
+HANDLE Start_Helper(LPTHREAD_START_ROUTINE routine, Crash_Job &job, std::atomic<DWORD> &id)
+{
+    DWORD helper_id = 0;
+    HANDLE helper = ::CreateThread(nullptr, 256 * 1024, routine, &job, CREATE_SUSPENDED, &helper_id);
+    if (helper) {
+        id = helper_id;
+        ::ResumeThread(helper);
+    }
+    return helper;
+}
+
+// Waits for the thread to end, or until the progress says done; false after the bound.
+bool Wait_Until(HANDLE thread, bool (Crash_Dump_Progress::*done)() const, const Crash_Dump_Progress &progress)
+{
+    for (DWORD waited = 0; waited < Dump_Timeout_Ms; waited += Poll_Ms) {
+        if ((progress.*done)() || ::WaitForSingleObject(thread, Poll_Ms) == WAIT_OBJECT_0)
+            return true;
+    }
+    return (progress.*done)();
 }
 
 [[noreturn]] void End_Process(DWORD code)
@@ -81,22 +121,31 @@ DWORD WINAPI Crash_Thread(LPVOID parameter)
     if (entered.exchange(1) != 0) {
         // a crash inside the crash path itself ends the process; a crash of another thread
         // meanwhile waits, since the first one reports and then ends the process
-        if (self == crashed_thread || self == helper_thread)
+        if (self == crashed_thread || self == dump_thread || self == report_thread)
             End_Process(exit_code);
         ::Sleep(INFINITE);
     }
     crashed_thread = self;
-    Crash_Job job = {pointers, self, ::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    DWORD helper_id = 0;
-    HANDLE helper = ::CreateThread(nullptr, 256 * 1024, Crash_Thread, &job, CREATE_SUSPENDED, &helper_id);
-    if (helper) {
-        helper_thread = helper_id;
-        ::ResumeThread(helper);
-        HANDLE waits[] = {job.dump_done, helper};
-        DWORD first = ::WaitForMultipleObjects(2, waits, FALSE, Dump_Timeout_Ms);
-        // once the dump is written the user may take as long as they like with the report
-        if (first == WAIT_OBJECT_0)
-            ::WaitForSingleObject(helper, INFINITE);
+    Crash_Job job;
+    job.pointers = pointers;
+    job.faulting_thread = self;
+    const Crash_Dump_Progress &progress = job.progress;
+    HANDLE dump = Start_Helper(Dump_Thread, job, dump_thread);
+    // the dump's thread starts the report once it knows where the dump goes
+    for (DWORD waited = 0; dump && !job.report_started && waited < Dump_Timeout_Ms; waited += Poll_Ms)
+        if (::WaitForSingleObject(dump, Poll_Ms) == WAIT_OBJECT_0)
+            break;
+    HANDLE report = job.report;
+    // once the window is up the user may take as long as they like with the report
+    if (report && Wait_Until(report, &Crash_Dump_Progress::Shown, progress))
+        ::WaitForSingleObject(report, INFINITE);
+    if (progress.Shown()) {
+        // closed before the dump was whole: nothing half written stays behind
+        if (!progress.Finished() && dump)
+            ::DeleteFileW(progress.Path().c_str());
+    } else if (dump) {
+        // no window came: the dump is all the crash leaves
+        Wait_Until(dump, &Crash_Dump_Progress::Finished, progress);
     }
     End_Process(exit_code);
 }
@@ -119,7 +168,7 @@ HANDLE Create_Dump_File(const std::wstring &path)
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(Dump_File_Dacl, SDDL_REVISION_1, &descriptor, nullptr))
         return INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &attributes, CREATE_ALWAYS,
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_DELETE, &attributes, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     // a file that was there keeps its own rights through CREATE_ALWAYS: they are replaced
     // before anything is written, as given (protected, nothing inherited from the folder)

@@ -1,17 +1,21 @@
 #pragma once
 // The process-wide crash path: an exception nobody caught, on any thread, or a call of
-// std::terminate writes "crash.dmp" beside the program, adds the two event-log entries and
-// shows the bug report in crash mode; then the process ends at once with a non-zero code.
-// The work runs on a helper thread (the faulting thread may hold the heap lock or have no
-// stack left), a second crash meanwhile ends the process without a second report, and the
-// process ends itself so that no system debugger is ever started.
+// std::terminate adds the two event-log entries and writes "crash.dmp" beside the program,
+// while the bug report in crash mode shows at once and follows the dump; then the process
+// ends with a non-zero code. The work runs on helper threads (the faulting thread may hold
+// the heap lock or have no stack left), a second crash meanwhile ends the process without a
+// second report, and the process ends itself so that no system debugger is ever started.
+// A report closed before the dump is whole leaves no half dump behind.
+
+#include "Crash_Dump_Progress.h"
 
 #include <windows.h>
 #include <string>
 
 namespace Crash_Handler {
-// Shows the bug report in crash mode; runs on the helper thread.
-using Report_Function = void (*)();
+// Shows the bug report in crash mode, beside the dump being written; runs on a helper
+// thread and tells the progress when its window is up.
+using Report_Function = void (*)(Crash_Dump_Progress &progress);
 
 // Installs the filter and the terminate handler; report may be null (no dialog).
 void Install(Report_Function report);
@@ -23,7 +27,8 @@ std::wstring Dump_Path();
 
 // Creates or empties "crash.dmp" for writing, readable by SYSTEM and the Administrators
 // alone (also when an earlier dump left it with other rights): it holds the memory of an
-// elevated process. INVALID_HANDLE_VALUE when it cannot be made so.
+// elevated process. Shared for deletion alone, so that a dump left half written can go.
+// INVALID_HANDLE_VALUE when it cannot be made so.
 HANDLE Create_Dump_File(const std::wstring &path);
 
 // Full control for SYSTEM and the Administrators, nothing inherited.

@@ -190,15 +190,16 @@ void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &
         // until it has ended; it may copy itself to TEMP: never the user's
         std::wstring why;
         Protected_Folder &lists = rules.access_lists ? *rules.access_lists : Protected_Folder::System();
-        Kernel_Handle held, held_file;
+        Kernel_Handle held;
+        std::vector<Kernel_Handle> held_files;
         if (!Uninstall_Command::Hold_Admin_Written(lists, program, command.substr(command.find(L'"', 1) + 1), held,
-                                                   held_file, why)) {
+                                                   held_files, why)) {
             ui.Show_Warning(With(1924, why), L"Quillmark Hivekeeper");
             continue;
         }
         Run_And_Wait(program, command, nullptr, THREAD_PRIORITY_NORMAL, nullptr, package_folder);
         held.Close();
-        held_file.Close();
+        held_files.clear();
     }
 }
 

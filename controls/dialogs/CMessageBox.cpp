@@ -99,6 +99,13 @@ void CMessageBox::Lay_Out_Message()
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         Gdiplus::RectF room = Message_Band(client.Width()), needed;
         room.Height = 4000.0f;
+        auto width_of = [&](const CString &piece) {
+            Gdiplus::RectF one;
+            graphics.MeasureString(piece, piece.GetLength(), font.get(), Gdiplus::PointF(0.0f, 0.0f), &format, &one);
+            return one.Width;
+        };
+        // a little short of the band: the drawing's own wrap never gets the last pixel
+        m_message = Break_At_Separators(m_message, width_of, room.Width - 2.0f);
         graphics.MeasureString(m_message, m_message.GetLength(), font.get(), room, &format, &needed);
         m_band_height = std::max(25, static_cast<int>(needed.Height + 0.999f) + 2);
         ::ReleaseDC(m_hWnd, dc);
@@ -114,6 +121,43 @@ void CMessageBox::Lay_Out_Message()
     GetWindowRect(&window);
     const int height = std::max(window.Height(), buttons_top + 23 + 34 + (window.Height() - client.Height()));
     SetWindowPos(nullptr, 0, 0, window.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CString CMessageBox::Break_At_Separators(const CString &text, const std::function<float(const CString &)> &width_of,
+                                        float line_width)
+{
+    CString broken;
+    const int length = text.GetLength();
+    for (int at = 0; at < length;) {
+        // the spaces and line ends between words as they are
+        int end = at;
+        while (end < length && text[end] != L' ' && text[end] != L'\n')
+            ++end;
+        const CString word = text.Mid(at, end - at);
+        if (word.IsEmpty() || width_of(word) <= line_width) {
+            broken += word;
+        } else {
+            CString line;
+            int part_start = 0;
+            for (int i = 0; i <= word.GetLength(); ++i) {
+                if (i < word.GetLength() && word[i] != L'\\' && word[i] != L'/')
+                    continue;
+                const int part_end = i < word.GetLength() ? i + 1 : i;
+                const CString part = word.Mid(part_start, part_end - part_start);
+                part_start = part_end;
+                if (!line.IsEmpty() && width_of(line + part) > line_width) {
+                    broken += line + L"\n";
+                    line.Empty();
+                }
+                line += part;
+            }
+            broken += line;
+        }
+        while (end < length && (text[end] == L' ' || text[end] == L'\n'))
+            broken += text[end++];
+        at = end;
+    }
+    return broken;
 }
 
 void CMessageBox::Place_On_Owner()

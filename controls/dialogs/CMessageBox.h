@@ -10,6 +10,8 @@
 #include "PngButton.h"
 #include "SmartBitmap.h"
 
+#include <functional>
+
 class AsLanguage_Manager;
 
 class CMessageBox : public CDialog {
@@ -25,6 +27,14 @@ public:
     // question, warning, error or information mark); owner may be any window of the page or
     // dialog it belongs to, or none for the main window
     static int Show(HWND owner, const AsLanguage_Manager *language, const wchar_t *text, UINT type);
+
+    // The text with each word wider than a line (a path, mostly) broken into lines after its
+    // "\" or "/", as many parts on a line as fit: the drawing would break it anywhere.
+    // width_of gives a piece's drawn width; a part wider than a line alone stays whole.
+    static CString Break_At_Separators(const CString &text, const std::function<float(const CString &)> &width_of,
+                                       float line_width);
+    // the text as the box draws it, lines broken; after the box was laid out
+    const CString &Drawn_Message() const { return m_message; }
 
 protected:
     void DoDataExchange(CDataExchange *exchange) override;

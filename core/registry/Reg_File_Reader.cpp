@@ -1,10 +1,25 @@
 #include "Reg_File_Reader.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 const wchar_t Unicode_Header[] = L"Windows Registry Editor Version 5.00";
 const wchar_t Ansi_Header[] = L"REGEDIT4";
+// the Windows 3.1 form; any other first line that begins so is taken, and nothing read from it
+const wchar_t Old_Header[] = L"REGEDIT";
+// the only lines the Windows 3.1 form reads begin so, exactly
+const wchar_t Classes_Root[] = L"HKEY_CLASSES_ROOT";
+
+// a malformed line is told by its first characters: the log keeps fewer, and a long line
+// would cost its size again
+const size_t Told_Characters = 1024;
+
+// the largest value handed on: sizes are DWORDs, and the data gets two guard bytes
+const size_t Largest_Value = 0x7FFFFFFF;
 
 bool Is_Space(wchar_t c)
 {
@@ -19,14 +34,6 @@ std::wstring_view Trim_Left(std::wstring_view text)
     return text.substr(start);
 }
 
-std::wstring_view Trim_Right(std::wstring_view text)
-{
-    size_t end = text.size();
-    while (end > 0 && Is_Space(text[end - 1]))
-        --end;
-    return text.substr(0, end);
-}
-
 int Hex_Digit(wchar_t c)
 {
     if (c >= L'0' && c <= L'9')
@@ -38,287 +45,574 @@ int Hex_Digit(wchar_t c)
     return -1;
 }
 
-bool Starts_With_No_Case(std::wstring_view text, std::wstring_view start)
+bool Starts_With(std::wstring_view text, std::wstring_view start)
 {
-    if (text.size() < start.size())
-        return false;
-    for (size_t i = 0; i < start.size(); ++i) {
-        if (towlower(text[i]) != start[i])
-            return false;
-    }
-    return true;
+    return text.substr(0, start.size()) == start;
 }
 
-// A quoted text from its opening quote at text[0]: the text without its escapes and the
-// length used, closing quote included; false when it does not close.
-bool Unquote(std::wstring_view text, std::wstring &out, size_t &used)
+// nothing more on the line but blanks and a comment
+bool Ends_Line(std::wstring_view rest)
 {
-    out.clear();
-    for (size_t i = 1; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c == L'"') {
-            used = i + 1;
-            return true;
+    rest = Trim_Left(rest);
+    return rest.empty() || rest[0] == L';';
+}
+
+bool Has_Nul(std::wstring_view text)
+{
+    return text.find(L'\0') != std::wstring_view::npos;
+}
+
+// The registry takes "a\" for "a": the editor drops the backslashes that end a key name.
+std::wstring_view Without_Trailing_Backslashes(std::wstring_view key)
+{
+    while (!key.empty() && key.back() == L'\\')
+        key.remove_suffix(1);
+    return key;
+}
+
+// The physical lines of a file, one at a time, so that reading costs about the size of the
+// longest line: UTF-16 after its mark (seen in place), the system's code page otherwise
+// (decoded into one buffer). A line ends at CR, LF or CR LF; the last one may end without.
+class Lines {
+public:
+    Lines(const char *bytes, size_t size)
+        : unicode(size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                  static_cast<unsigned char>(bytes[1]) == 0xFE),
+          at(bytes + (unicode ? 2 : 0)), end(bytes + size)
+    {
+        if (unicode && (end - at) % 2 != 0) {
+            --end;
+            cut = true;
         }
-        if (c == L'\\' && i + 1 < text.size()) {
-            wchar_t next = text[++i];
-            switch (next) {
-            case L'\\':
-            case L'"':
-                out.push_back(next);
-                break;
-            case L'n':
-                out.push_back(L'\n');
-                break;
-            case L'r':
-                out.push_back(L'\r');
-                break;
-            default:
-                // not an escape the format has: both stay as they stand
-                out.push_back(L'\\');
-                out.push_back(next);
-                break;
-            }
-            continue;
-        }
-        out.push_back(c);
     }
-    return false;
-}
 
-// "xx,xx,..." (spaces allowed around each byte; nothing at all for no data)
-bool Parse_Bytes(std::wstring_view text, std::vector<BYTE> &data)
-{
-    data.clear();
-    text = Trim_Right(Trim_Left(text));
-    if (text.empty())
-        return true;
-    data.reserve(text.size() / 3 + 1);
-    size_t i = 0;
-    for (;;) {
-        while (i < text.size() && Is_Space(text[i]))
-            ++i;
-        int value = 0, digits = 0;
-        while (i < text.size() && digits < 3) {
-            int digit = Hex_Digit(text[i]);
-            if (digit < 0)
-                break;
-            value = value * 16 + digit;
-            ++digits;
-            ++i;
-        }
-        if (digits == 0 || digits > 2)
-            return false;
-        data.push_back(static_cast<BYTE>(value));
-        while (i < text.size() && Is_Space(text[i]))
-            ++i;
-        if (i == text.size())
-            return true;
-        if (text[i] != L',')
-            return false;
-        ++i;
-    }
-}
+    bool Unicode() const { return unicode; }
+    // a byte left over after the last UTF-16 character: the file was cut
+    bool Cut() const { return cut; }
+    // the number of the line last read, from 1
+    size_t Number() const { return number; }
 
-void Text_Bytes(const std::wstring &text, std::vector<BYTE> &data)
-{
-    // with its terminating NUL, as the format means a quoted text
-    const BYTE *start = reinterpret_cast<const BYTE *>(text.c_str());
-    data.assign(start, start + (text.size() + 1) * sizeof(wchar_t));
-}
-}
-
-bool Reg_File_Reader::Parse_Data(const std::wstring &whole, bool unicode, DWORD &type, std::vector<BYTE> &data)
-{
-    std::wstring_view text = Trim_Right(Trim_Left(whole));
-    if (!text.empty() && text[0] == L'"') {
-        std::wstring value;
-        size_t used = 0;
-        if (!Unquote(text, value, used) || used != text.size())
-            return false;
-        type = REG_SZ;
-        Text_Bytes(value, data);
-        return true;
-    }
-    if (Starts_With_No_Case(text, L"dword:")) {
-        std::wstring_view digits = text.substr(6);
-        if (digits.empty() || digits.size() > 8)
-            return false;
-        DWORD number = 0;
-        for (wchar_t c : digits) {
-            int digit = Hex_Digit(c);
-            if (digit < 0)
+    bool Next(std::wstring_view &line)
+    {
+        if (again) {
+            again = false;
+        } else {
+            if (at >= end)
                 return false;
-            number = number * 16 + static_cast<DWORD>(digit);
+            if (unicode)
+                Next_Unicode();
+            else
+                Next_Ansi();
         }
+        ++number;
+        line = current;
+        return true;
+    }
+
+    // the line last read comes again from the next Next
+    void Again()
+    {
+        again = true;
+        --number;
+    }
+
+private:
+    static wchar_t Unit(const char *at)
+    {
+        return static_cast<wchar_t>(static_cast<unsigned char>(at[0]) | static_cast<unsigned char>(at[1]) << 8);
+    }
+
+    void Next_Unicode()
+    {
+        const char *stop = at;
+        wchar_t last = 0;
+        while (stop < end) {
+            last = Unit(stop);
+            if (last == L'\n' || last == L'\r')
+                break;
+            stop += 2;
+        }
+        const size_t length = static_cast<size_t>(stop - at) / 2;
+        if (reinterpret_cast<uintptr_t>(at) % alignof(wchar_t) == 0) {
+            // the file's own characters, with no copy
+            current = std::wstring_view(reinterpret_cast<const wchar_t *>(at), length);
+        } else {
+            buffer.resize(length);
+            if (length)
+                std::memcpy(&buffer[0], at, length * sizeof(wchar_t));
+            current = buffer;
+        }
+        at = stop;
+        if (at < end) {
+            at += 2;
+            if (last == L'\r' && at < end && Unit(at) == L'\n')
+                at += 2;
+        }
+    }
+
+    void Next_Ansi()
+    {
+        const char *stop = at;
+        while (stop < end && *stop != '\n' && *stop != '\r')
+            ++stop;
+        buffer.clear();
+        Append_Code_Page(at, static_cast<size_t>(stop - at));
+        current = buffer;
+        at = stop;
+        if (at < end) {
+            const char last = *at++;
+            if (last == '\r' && at < end && *at == '\n')
+                ++at;
+        }
+    }
+
+    // The conversion takes an int: a longer line goes in pieces, never cut inside a
+    // double-byte character.
+    void Append_Code_Page(const char *text, size_t length)
+    {
+        const size_t Piece = 1u << 30;
+        while (length) {
+            size_t piece = length;
+            if (piece > Piece) {
+                piece = 0;
+                while (piece < Piece)
+                    piece += IsDBCSLeadByte(static_cast<BYTE>(text[piece])) ? 2 : 1;
+            }
+            const int count = static_cast<int>(piece);
+            const int wide = MultiByteToWideChar(CP_ACP, 0, text, count, nullptr, 0);
+            if (wide > 0) {
+                const size_t old = buffer.size();
+                buffer.resize(old + static_cast<size_t>(wide));
+                MultiByteToWideChar(CP_ACP, 0, text, count, &buffer[old], wide);
+            }
+            text += piece;
+            length -= piece;
+        }
+    }
+
+    const bool unicode;
+    const char *at;
+    const char *end;
+    bool cut = false;
+    bool again = false;
+    size_t number = 0;
+    std::wstring_view current; // the line last read, in buffer or in the file's bytes
+    std::wstring buffer;
+};
+
+// One reading of one file: a function for each kind of line and each kind of data.
+class Parser {
+public:
+    Parser(const char *bytes, size_t size, Reg_File_Reader::Sink &sink) : lines(bytes, size), sink(sink) {}
+
+    Reg_File_Reader::Result Run()
+    {
+        std::wstring_view line;
+        if (!lines.Next(line))
+            return Reg_File_Reader::Result::Not_Reg_File;
+        const Form form = Header(line);
+        if (form == Form::None)
+            return Reg_File_Reader::Result::Not_Reg_File;
+        size_t next_check = Reg_File_Reader::Lines_Between_Stop_Checks;
+        while (lines.Next(line)) {
+            if (form == Form::Registry)
+                Registry_Line(line);
+            else if (form == Form::Windows_3_1)
+                Windows_3_1_Line(line);
+            else
+                Unread_Line(line);
+            if (lines.Number() >= next_check) {
+                if (sink.Stop_Requested())
+                    return Reg_File_Reader::Result::Stopped;
+                next_check = lines.Number() + Reg_File_Reader::Lines_Between_Stop_Checks;
+            }
+        }
+        if (lines.Cut() && last_told != lines.Number())
+            sink.Malformed(lines.Number() + 1, std::wstring());
+        return Reg_File_Reader::Result::Read;
+    }
+
+private:
+    enum class Form {
+        None,        // no registry file
+        Registry,    // the version 5 or version 4 header
+        Windows_3_1, // "REGEDIT" alone
+        Unread,      // another header of the editor's, from which it imports nothing
+    };
+    enum class Section { None, Good, Bad };
+    enum class Data { Text, Bytes, Deletion, Refused };
+    enum class List_Piece { Ended, Continued, Refused };
+    enum class Next_Piece { Line, File_Ended, Broken };
+
+    // The first line alone, blanks before it allowed: the editor takes either header in
+    // either encoding.
+    static Form Header(std::wstring_view line)
+    {
+        const std::wstring_view head = Trim_Left(line);
+        if (head == Unicode_Header || head == Ansi_Header)
+            return Form::Registry;
+        if (head == Old_Header)
+            return Form::Windows_3_1;
+        if (Starts_With(head, Old_Header))
+            return Form::Unread;
+        return Form::None;
+    }
+
+    static bool Is_Header(std::wstring_view content)
+    {
+        return content == Unicode_Header || content == Ansi_Header || content == Old_Header;
+    }
+
+    void Tell(size_t number, std::wstring_view line)
+    {
+        last_told = lines.Number();
+        sink.Malformed(number, std::wstring(line.substr(0, Told_Characters)));
+    }
+
+    void Registry_Line(std::wstring_view line)
+    {
+        const std::wstring_view content = Trim_Left(line);
+        if (content.empty() || content[0] == L';')
+            return;
+        if (content[0] == L'[')
+            Section_Line(line, content);
+        else if (content[0] == L'@' || content[0] == L'"')
+            Value_Line(line, content);
+        else if (!Is_Header(content)) // files put one after another keep their headers
+            Tell(lines.Number(), line);
+    }
+
+    // "[key]" or "[-key]": the name runs to the last "]", and what follows it is not read.
+    void Section_Line(std::wstring_view line, std::wstring_view content)
+    {
+        const bool deletion = content.size() > 1 && content[1] == L'-';
+        const size_t start = deletion ? 2 : 1;
+        const size_t close = content.rfind(L']');
+        std::wstring_view key;
+        if (close != std::wstring_view::npos && close > start)
+            key = Without_Trailing_Backslashes(content.substr(start, close - start));
+        if (key.empty() || Has_Nul(key)) {
+            Tell(lines.Number(), line);
+            section = Section::Bad;
+            return;
+        }
+        sink.Section(std::wstring(key), deletion);
+        section = Section::Good;
+    }
+
+    // "name"=data or @=data, blanks allowed around "=".
+    void Value_Line(std::wstring_view line, std::wstring_view content)
+    {
+        const size_t first = lines.Number();
+        continued = false;
+        size_t used = 1;
+        if (content[0] == L'@')
+            name.clear();
+        else if (!Unquote(content, name, used) || Has_Nul(name)) {
+            Tell(first, line);
+            return;
+        }
+        std::wstring_view rest = Trim_Left(content.substr(used));
+        const bool readable = !rest.empty() && rest[0] == L'=';
+        const Data data_kind = readable ? Value_Data(line, Trim_Left(rest.substr(1))) : Data::Refused;
+        const std::wstring_view told = continued ? std::wstring_view(first_line) : line;
+        if (section == Section::None) {
+            Tell(first, told);
+            return;
+        }
+        if (section == Section::Bad)
+            return;
+        switch (data_kind) {
+        case Data::Text:
+            sink.Value(name, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+            break;
+        case Data::Bytes: {
+            // Bytes other than NUL behind the data: the registry would take a NUL that
+            // follows a text in memory for its terminator and store it too.
+            const DWORD size = static_cast<DWORD>(data.size());
+            data.insert(data.end(), 2, 0xFF);
+            sink.Value(name, type, data.data(), size);
+            break;
+        }
+        case Data::Deletion:
+            sink.Delete_Value(name);
+            break;
+        case Data::Refused:
+            Tell(first, told);
+            break;
+        }
+    }
+
+    // What follows "=": a quoted text, "-", dword: or a byte list, then blanks and a comment.
+    Data Value_Data(std::wstring_view line, std::wstring_view rest)
+    {
+        if (rest.empty())
+            return Data::Refused;
+        if (rest[0] == L'"') {
+            size_t used = 0;
+            text.reserve(rest.size());
+            if (!Unquote(rest, text, used) || !Ends_Line(rest.substr(used)) || text.size() >= Largest_Value / 2)
+                return Data::Refused;
+            return Data::Text;
+        }
+        if (rest[0] == L'-')
+            return Ends_Line(rest.substr(1)) ? Data::Deletion : Data::Refused;
+        if (Starts_With(rest, L"dword:"))
+            return Dword_Data(rest.substr(6)) ? Data::Bytes : Data::Refused;
+        if (Starts_With(rest, L"hex"))
+            return Hex_Data(line, rest.substr(3)) ? Data::Bytes : Data::Refused;
+        return Data::Refused;
+    }
+
+    // A quoted text from its opening quote at text[0]: the text without its escapes and the
+    // length used, closing quote included. The editor refuses "\0" and drops the backslash
+    // of any escape it does not know.
+    static bool Unquote(std::wstring_view text, std::wstring &out, size_t &used)
+    {
+        out.clear();
+        for (size_t i = 1; i < text.size(); ++i) {
+            wchar_t c = text[i];
+            if (c == L'"') {
+                used = i + 1;
+                return true;
+            }
+            if (c == L'\\') {
+                if (++i == text.size())
+                    return false;
+                c = text[i];
+                if (c == L'0')
+                    return false;
+                if (c == L'n')
+                    c = L'\n';
+                else if (c == L'r')
+                    c = L'\r';
+            }
+            out.push_back(c);
+        }
+        return false;
+    }
+
+    // dword: then blanks, one to eight hex digits
+    bool Dword_Data(std::wstring_view text)
+    {
+        text = Trim_Left(text);
+        DWORD number = 0;
+        size_t digits = 0;
+        for (; digits < text.size() && Hex_Digit(text[digits]) >= 0; ++digits)
+            number = number * 16 + static_cast<DWORD>(Hex_Digit(text[digits]));
+        if (digits == 0 || digits > 8 || !Ends_Line(text.substr(digits)))
+            return false;
         type = REG_DWORD;
         const BYTE *start = reinterpret_cast<const BYTE *>(&number);
         data.assign(start, start + sizeof(number));
         return true;
     }
-    if (!Starts_With_No_Case(text, L"hex"))
-        return false;
-    size_t colon = 3;
-    type = REG_BINARY;
-    if (text.size() > 3 && text[3] == L'(') {
-        size_t close = text.find(L')', 4);
-        if (close == std::wstring_view::npos || close == 4 || close > 12)
-            return false;
-        DWORD number = 0;
-        for (size_t i = 4; i < close; ++i) {
-            int digit = Hex_Digit(text[i]);
-            if (digit < 0)
+
+    // The number of "hex(N)", read as the editor reads it: blanks and a sign allowed before
+    // it, none at all for 0, never more than 32 bits; used is 0 when nothing was a number.
+    static bool Type_Number(std::wstring_view text, DWORD &number, size_t &used)
+    {
+        size_t i = 0;
+        while (i < text.size() && Is_Space(text[i]))
+            ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+            negative = text[i++] == L'-';
+        const size_t digits = i;
+        unsigned long long value = 0;
+        for (; i < text.size() && Hex_Digit(text[i]) >= 0; ++i) {
+            value = value * 16 + static_cast<unsigned long long>(Hex_Digit(text[i]));
+            if (value > 0xFFFFFFFFull)
                 return false;
-            number = number * 16 + static_cast<DWORD>(digit);
         }
-        type = number;
-        colon = close + 1;
+        if (i == digits) {
+            number = 0;
+            used = 0;
+            return true;
+        }
+        number = negative ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
+        used = i;
+        return true;
     }
-    if (colon >= text.size() || text[colon] != L':' || !Parse_Bytes(text.substr(colon + 1), data))
-        return false;
-    if (!unicode && (type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && !data.empty()) {
-        // the earlier format keeps these texts in the code page: the registry takes UTF-16
-        int length = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char *>(data.data()),
-                                         static_cast<int>(data.size()), nullptr, 0);
+
+    // hex: or hex(N): then a byte list, continued over the lines its "\" joins.
+    bool Hex_Data(std::wstring_view line, std::wstring_view text)
+    {
+        DWORD kind = REG_BINARY;
+        if (!text.empty() && text[0] == L'(') {
+            size_t used = 0;
+            if (!Type_Number(text.substr(1), kind, used) || used + 1 >= text.size() || text[used + 1] != L')')
+                return false;
+            text = text.substr(used + 2);
+        }
+        if (text.empty() || text[0] != L':')
+            return false;
+        text = Trim_Left(text.substr(1));
+        data.clear();
+        data.reserve(text.size() / 3 + 3);
+        List_Piece piece = Byte_List(text);
+        while (piece == List_Piece::Continued) {
+            if (!continued) {
+                first_line.assign(line.substr(0, Told_Characters));
+                continued = true;
+            }
+            std::wstring_view more;
+            const Next_Piece next = Continuation(more);
+            if (next == Next_Piece::File_Ended)
+                break; // what the list gave so far, as the editor takes it
+            if (next == Next_Piece::Broken)
+                return false;
+            piece = Byte_List(more);
+        }
+        if (piece == List_Piece::Refused || data.size() > Largest_Value)
+            return false;
+        if (!lines.Unicode() && (kind == REG_SZ || kind == REG_EXPAND_SZ || kind == REG_MULTI_SZ) &&
+            !From_Code_Page())
+            return false;
+        type = kind;
+        return true;
+    }
+
+    // The next line of a continued list, after its blanks: blank and comment lines are
+    // passed over; a line that does not begin with a hex digit breaks the list, and is read
+    // again on its own.
+    Next_Piece Continuation(std::wstring_view &more)
+    {
+        std::wstring_view line;
+        while (lines.Next(line)) {
+            more = Trim_Left(line);
+            if (more.empty() || more[0] == L';')
+                continue;
+            if (Hex_Digit(more[0]) >= 0)
+                return Next_Piece::Line;
+            lines.Again();
+            return Next_Piece::Broken;
+        }
+        return Next_Piece::File_Ended;
+    }
+
+    // One line's part of a byte list: bytes each followed by a comma, the last comma
+    // optional; blanks before a byte, or before the end of the line, a comment, or a "\"
+    // after a comma, which continues the list on the next line.
+    List_Piece Byte_List(std::wstring_view text)
+    {
+        size_t i = 0;
+        for (;;) {
+            // a byte may follow here
+            while (i < text.size() && Is_Space(text[i]))
+                ++i;
+            if (i == text.size() || text[i] == L';')
+                return List_Piece::Ended;
+            if (text[i] == L'\\')
+                return Ends_Line(text.substr(i + 1)) ? List_Piece::Continued : List_Piece::Refused;
+            if (!One_Byte(text, i))
+                return List_Piece::Refused;
+            if (i < text.size() && text[i] == L',') {
+                ++i;
+                continue;
+            }
+            return Ends_Line(text.substr(i)) ? List_Piece::Ended : List_Piece::Refused;
+        }
+    }
+
+    // one byte of a list at text[i], as the editor reads it: a "+" and a "0x" allowed before
+    // its digits, leading zeros too
+    bool One_Byte(std::wstring_view text, size_t &i)
+    {
+        if (text[i] == L'+')
+            ++i;
+        if (i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
+            Hex_Digit(text[i + 2]) >= 0)
+            i += 2;
+        unsigned value = 0;
+        const size_t digits = i;
+        for (; i < text.size() && Hex_Digit(text[i]) >= 0; ++i) {
+            value = value * 16 + static_cast<unsigned>(Hex_Digit(text[i]));
+            if (value > 0xFF)
+                return false;
+        }
+        if (i == digits)
+            return false;
+        data.push_back(static_cast<BYTE>(value));
+        return true;
+    }
+
+    // A file in the code page keeps its texts in it, and so the byte lists of texts: the
+    // registry takes UTF-16.
+    bool From_Code_Page()
+    {
+        if (data.empty())
+            return true;
+        if (data.size() > INT_MAX / 2)
+            return false;
+        const char *bytes = reinterpret_cast<const char *>(data.data());
+        const int count = static_cast<int>(data.size());
+        const int length = MultiByteToWideChar(CP_ACP, 0, bytes, count, nullptr, 0);
         if (length <= 0)
             return false;
-        std::vector<BYTE> wide(static_cast<size_t>(length) * sizeof(wchar_t));
-        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()),
-                            reinterpret_cast<wchar_t *>(wide.data()), length);
+        std::vector<BYTE> wide;
+        wide.reserve(static_cast<size_t>(length) * sizeof(wchar_t) + 2);
+        wide.resize(static_cast<size_t>(length) * sizeof(wchar_t));
+        MultiByteToWideChar(CP_ACP, 0, bytes, count, reinterpret_cast<wchar_t *>(wide.data()), length);
         data.swap(wide);
+        return true;
     }
-    return true;
+
+    // "HKEY_CLASSES_ROOT\key = text" sets the key's default value. The key runs to the first
+    // blank; then a "=" and one space after it are passed over, and the rest is the text.
+    // The form reads no other line.
+    void Windows_3_1_Line(std::wstring_view line)
+    {
+        if (!Starts_With(line, Classes_Root)) {
+            const std::wstring_view content = Trim_Left(line);
+            if (!content.empty() && content[0] != L';')
+                Tell(lines.Number(), line);
+            return;
+        }
+        size_t key_end = 0;
+        while (key_end < line.size() && !Is_Space(line[key_end]))
+            ++key_end;
+        const std::wstring_view key = Without_Trailing_Backslashes(line.substr(0, key_end));
+        std::wstring_view rest = Trim_Left(line.substr(key_end));
+        if (!rest.empty() && rest[0] == L'=') {
+            rest.remove_prefix(1);
+            if (!rest.empty() && rest[0] == L' ')
+                rest.remove_prefix(1);
+        }
+        if (Has_Nul(key) || rest.size() >= Largest_Value / 2) {
+            Tell(lines.Number(), line);
+            return;
+        }
+        sink.Section(std::wstring(key), false);
+        text.assign(rest);
+        sink.Value(std::wstring(), REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+
+    // after a header the editor takes and imports nothing from: each line is left out
+    void Unread_Line(std::wstring_view line)
+    {
+        const std::wstring_view content = Trim_Left(line);
+        if (!content.empty() && content[0] != L';')
+            Tell(lines.Number(), line);
+    }
+
+    Lines lines;
+    Reg_File_Reader::Sink &sink;
+    Section section = Section::None;
+    size_t last_told = 0;
+    // the value being read
+    std::wstring name;
+    std::wstring text;
+    std::vector<BYTE> data;
+    DWORD type = REG_NONE;
+    bool continued = false;
+    std::wstring first_line; // of a continued list, to tell it
+};
 }
 
 Reg_File_Reader::Result Reg_File_Reader::Read(const char *bytes, size_t size, Sink &sink)
 {
-    std::wstring text;
-    const bool unicode = size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                         static_cast<unsigned char>(bytes[1]) == 0xFE;
-    // a byte left over is half a character: the file was cut
-    bool cut = false;
-    if (unicode) {
-        text.assign(reinterpret_cast<const wchar_t *>(bytes + 2), (size - 2) / sizeof(wchar_t));
-        cut = (size - 2) % sizeof(wchar_t) != 0;
-    } else if (size > 0) {
-        int length = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);
-        if (length <= 0)
-            return Result::Not_Reg_File;
-        text.assign(static_cast<size_t>(length), L'\0');
-        MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), &text[0], length);
-    }
-
-    enum class State { None, Good, Bad };
-    State section = State::None;
-    bool header_seen = false;
-    size_t line_number = 0;
-    size_t begin = 0;
-    std::wstring logical, name;
-    std::vector<BYTE> data;
-    // one physical line at a time; ended tells whether a line break ended it
-    auto next_line = [&](std::wstring_view &line, bool &ended) -> bool {
-        if (begin >= text.size())
-            return false;
-        size_t end = text.find(L'\n', begin);
-        ended = end != std::wstring::npos;
-        if (!ended)
-            end = text.size();
-        line = std::wstring_view(text).substr(begin, end - begin);
-        if (!line.empty() && line.back() == L'\r')
-            line.remove_suffix(1);
-        begin = end + 1;
-        ++line_number;
-        return true;
-    };
-
-    size_t last_told = 0;
-    auto tell = [&](size_t number, std::wstring_view bad) {
-        last_told = line_number;
-        sink.Malformed(number, std::wstring(bad));
-    };
-
-    std::wstring_view line;
-    bool ended = true;
-    while (next_line(line, ended)) {
-        std::wstring_view content = Trim_Left(line);
-        if (!header_seen) {
-            if (content.empty())
-                continue;
-            if (Trim_Right(content) != (unicode ? Unicode_Header : Ansi_Header))
-                return Result::Not_Reg_File;
-            header_seen = true;
-            continue;
-        }
-        if (content.empty() || content[0] == L';')
-            continue;
-        const size_t first_line = line_number;
-        if (content[0] == L'[') {
-            std::wstring_view header = Trim_Right(content);
-            const bool deletion = header.size() > 1 && header[1] == L'-';
-            const size_t start = deletion ? 2 : 1;
-            if (header.size() < start + 2 || header.back() != L']') {
-                tell(first_line, line);
-                section = State::Bad;
-                continue;
-            }
-            sink.Section(std::wstring(header.substr(start, header.size() - 1 - start)), deletion);
-            section = State::Good;
-            continue;
-        }
-        if (content[0] != L'@' && content[0] != L'"') {
-            tell(first_line, line);
-            continue;
-        }
-        size_t used = 1;
-        if (content[0] == L'@')
-            name.clear();
-        else if (!Unquote(content, name, used))
-            used = 0;
-        std::wstring_view rest = used ? Trim_Left(content.substr(used)) : std::wstring_view();
-        bool readable = used != 0 && !rest.empty() && rest[0] == L'=';
-        rest = readable ? Trim_Left(rest.substr(1)) : rest;
-        // a byte list goes on over the lines that its trailing "\" joins
-        logical.assign(rest.data(), rest.size());
-        if (readable && Starts_With_No_Case(rest, L"hex")) {
-            while (ended) {
-                std::wstring_view joined = Trim_Right(logical);
-                if (joined.empty() || joined.back() != L'\\')
-                    break;
-                logical.resize(joined.size() - 1);
-                std::wstring_view more;
-                if (!next_line(more, ended)) {
-                    ended = false; // the file ends inside the list
-                    break;
-                }
-                more = Trim_Left(more);
-                logical.append(more.data(), more.size());
-            }
-        }
-        // a last line without its line end may have been cut anywhere
-        readable = readable && ended;
-        if (section != State::Good) {
-            if (section == State::None)
-                tell(first_line, line);
-            continue;
-        }
-        if (readable && Trim_Right(logical) == L"-") {
-            sink.Delete_Value(name);
-            continue;
-        }
-        DWORD type = REG_NONE;
-        if (readable && Parse_Data(logical, unicode, type, data)) {
-            // Bytes other than NUL behind the data: the registry would take a NUL that
-            // follows a text in memory for its terminator and store it too.
-            const DWORD value_size = static_cast<DWORD>(data.size());
-            data.insert(data.end(), 2, 0xFF);
-            sink.Value(name, type, data.data(), value_size);
-        }
-        else
-            tell(first_line, line);
-    }
-    if (!header_seen)
-        return Result::Not_Reg_File;
-    if (cut && last_told != line_number)
-        sink.Malformed(line_number + 1, std::wstring());
-    return Result::Read;
+    return Parser(bytes, size, sink).Run();
 }

@@ -1,11 +1,22 @@
 #pragma once
-// Reads the bytes of a registry export file, "Windows Registry Editor Version 5.00" in UTF-16
-// after its mark or "REGEDIT4" in the system's code page, into its sections and values in
-// file order. It writes nothing itself: what it reads goes to a Sink (Reg_File_Importer).
+// Reads the bytes of a registry export file into its sections and values in file order, as
+// the system's registry editor reads them: "Windows Registry Editor Version 5.00" or
+// "REGEDIT4" in UTF-16 after its mark or in the system's code page, and the Windows 3.1
+// form ("REGEDIT", then "HKEY_CLASSES_ROOT\key = text" lines). It writes nothing itself:
+// what it reads goes to a Sink (Reg_File_Importer).
+//
+// Where the editor refuses a line, so does the reader: the line is told as malformed and
+// the next one is read on its own. Deliberately apart from the editor's reading, where it
+// would lose or misplace what the file holds:
+// - a key or value name holding a NUL is refused (the registry cannot take it whole), and a
+//   NUL anywhere else is read as a character, never as the end of the file;
+// - hex(1), hex(2) and hex(7) data keeps its exact bytes, with no terminator added;
+// - a continued byte list ends at the first line that cannot continue it, and that line is
+//   read again on its own (a section header there opens its section);
+// - the values after a section header that cannot be read go nowhere.
 
 #include <windows.h>
 #include <string>
-#include <vector>
 
 class Reg_File_Reader {
 public:
@@ -18,20 +29,22 @@ public:
         virtual void Value(const std::wstring &name, DWORD type, const BYTE *data, DWORD size) = 0;
         // "name"=-
         virtual void Delete_Value(const std::wstring &name) = 0;
-        // A line that cannot be read, numbered from 1: nothing of it is handed over; after a
-        // header that cannot be read, nothing is handed over until the next good header.
+        // A line that cannot be read, numbered from 1, with its first characters: nothing of
+        // it is handed over; after a header that cannot be read, nothing is handed over until
+        // the next good header.
         virtual void Malformed(size_t line_number, const std::wstring &line) = 0;
+        // asked every few thousand lines: true ends the reading there
+        virtual bool Stop_Requested() { return false; }
     };
 
     enum class Result {
         Read,         // every line went to the sink, the malformed ones as such
         Not_Reg_File, // no known header: nothing went to the sink
+        Stopped,      // the sink asked to stop: the lines after that point were not read
     };
 
-    static Result Read(const char *bytes, size_t size, Sink &sink);
+    // how many lines are read between two questions to the sink's Stop_Requested
+    static const size_t Lines_Between_Stop_Checks = 4096;
 
-    // The data of one value as the part after "=" gives it (exposed for tests); false when
-    // it cannot be read. unicode tells the file's format (REGEDIT4 keeps its texts in the
-    // code page, and so its byte lists of expandable and multi-strings).
-    static bool Parse_Data(const std::wstring &text, bool unicode, DWORD &type, std::vector<BYTE> &data);
+    static Result Read(const char *bytes, size_t size, Sink &sink);
 };

@@ -149,6 +149,9 @@ bool Reg_File_Writer::Close()
 {
     if (!file)
         return !failed;
+    // the blank line the registry editor ends its files with
+    if (!failed)
+        Put(L"\r\n");
     Drain();
     // on the disk before anything relies on it: the registry writes its own changes lazily
     // and apart, so after a power cut the hive could hold a repair whose backup is lost

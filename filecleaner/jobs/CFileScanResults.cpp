@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -47,6 +48,14 @@ std::wstring CFileScanResults::Add_Found_File(const std::wstring &path, unsigned
     Group_Of(location)->found.emplace(path, size);
     location_of.emplace(path, location);
     return Get_Size_Text(size);
+}
+
+void CFileScanResults::Keep_Chosen(const std::set<std::wstring> &chosen)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (Group *group : {&drive, &temp, &internet})
+        for (auto entry = group->found.begin(); entry != group->found.end();)
+            entry = chosen.count(entry->first) ? std::next(entry) : group->found.erase(entry);
 }
 
 void CFileScanResults::Add_Kept_File(const std::wstring &path)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 class CFileScanResults {
@@ -18,6 +19,9 @@ public:
     // Files a found file under its location; the first entry of a path wins. Answers the
     // size text for the results list ("access error" when the size cannot be read).
     std::wstring Add_Found_File(const std::wstring &path, unsigned location);
+    // The clean's choice: only the files handed to the remover count as found from now on, so
+    // a file the user left unticked is neither found nor not removed in the clean's report.
+    void Keep_Chosen(const std::set<std::wstring> &chosen);
     // A file that stayed after its removal, in the group whose task found it. Any thread.
     void Add_Kept_File(const std::wstring &path);
     void Add_Kept_Cookie(const std::wstring &source_url);

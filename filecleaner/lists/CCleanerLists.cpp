@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <cwchar>
 #include <filesystem>
 #include <system_error>
 
@@ -200,17 +201,20 @@ int CCleanerLists::Masks_To_Remove(int rows, int selected, bool &stopped)
 
 void CCleanerLists::Retext_Masks(std::vector<Row> &rows, const AsLanguage_Manager &language)
 {
-    std::size_t after_dashes = 0;
-    for (const Known_Mask &known : Known_Masks) {
-        const std::wstring mask = known.mask;
-        std::size_t start = mask == L"*.--" ? after_dashes : 0;
-        for (std::size_t i = start; i < rows.size(); ++i) {
-            if (!Begins_With(rows[i].first, mask))
+    for (Row &row : rows) {
+        for (const Known_Mask &known : Known_Masks) {
+            if (!Begins_With(row.first, known.mask))
                 continue;
-            rows[i].second = language.Get_String(known.text);
-            if (mask == L"*.---")
-                after_dashes = i + 1;
-            break;
+            // a known mask left without a description gets the program's; a description the
+            // program gave it in any language follows the language; the user's own stays
+            bool given = row.second.empty() && row.first.size() == std::wcslen(known.mask);
+            for (int other = AsLanguage_Manager::LANGUAGE_ENGLISH; !given && other <= AsLanguage_Manager::LANGUAGE_ITALIAN;
+                 ++other)
+                given = row.second == language.Get_String(known.text, other);
+            if (given) {
+                row.second = language.Get_String(known.text);
+                break;
+            }
         }
     }
 }

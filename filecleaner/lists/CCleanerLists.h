@@ -43,8 +43,10 @@ public:
     // stopped tells whether the last row held the removal back.
     static int Masks_To_Remove(int rows, int selected, bool &stopped);
 
-    // Descriptions of the known masks in the current language (first row that begins with
-    // each known mask), and exclusion attributes "File"/"Folder" of any language.
+    // The program's own texts in the current language, wherever a list holds them in any
+    // language: a known mask's description (on a row that begins with that mask, or on the
+    // known mask itself when it has none), an exclusion's attribute "File"/"Folder". A text
+    // the user wrote is never one of them, so it stays as written.
     static void Retext_Masks(std::vector<Row> &rows, const AsLanguage_Manager &language);
     static void Retext_Exclusions(std::vector<Row> &rows, const AsLanguage_Manager &language);
 };

@@ -59,13 +59,15 @@ CListFile::Loaded CStoredList::Load(const std::wstring &path, std::wstring *kept
     return loaded;
 }
 
-void CStoredList::Drop_Too_Broad_Masks(const AsLanguage_Manager &language)
+bool CStoredList::Drop_Too_Broad_Masks(const AsLanguage_Manager &language)
 {
+    bool dropped = false;
     for (std::size_t row = rows.size(); row-- > 0;) {
         const std::wstring mask = rows[row].first;
         if (!CCleanerLists::Is_Too_Broad_Mask(mask))
             continue;
         Erase(row);
+        dropped = true;
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"CFileScannerDialog::Init_Lists",
                             (L"Mask dropped, it matches nearly every file: \"" + mask + L"\"").c_str());
@@ -73,14 +75,16 @@ void CStoredList::Drop_Too_Broad_Masks(const AsLanguage_Manager &language)
     // a file of nothing but such masks leaves the defaults
     if (rows.empty())
         Set_Rows(CCleanerLists::Default_Masks(language));
+    return dropped;
 }
 
 std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                   const AsLanguage_Manager &language,
                                                   const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                                                   const std::wstring &exclusion_file,
-                                                  std::vector<std::wstring> *unavailable)
+                                                  std::vector<std::wstring> *unavailable, Unsaved *unsaved)
 {
+    Unsaved left;
     std::vector<std::wstring> kept;
     bool exclusions_unavailable = false;
     // Refused when the file holds rows that could not be read: the list then stays empty,
@@ -105,10 +109,11 @@ std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredLis
         if (loaded_masks == CListFile::Loaded::Missing)
             masks.Set_Rows(CCleanerLists::Default_Masks(language));
         else if (loaded_masks != CListFile::Loaded::Refused)
-            masks.Drop_Too_Broad_Masks(language);
+            left.masks = masks.Drop_Too_Broad_Masks(language) || loaded_masks == CListFile::Loaded::Damaged;
         const CListFile::Loaded loaded_exclusions = read(exclusions, exclusion_file);
         if (loaded_exclusions == CListFile::Loaded::Missing)
             exclusions.Set_Rows(CCleanerLists::Default_Exclusions(drives));
+        left.exclusions = loaded_exclusions == CListFile::Loaded::Damaged;
         exclusions_unavailable = loaded_exclusions == CListFile::Loaded::Refused;
     } catch (const std::exception &error) {
         if (CProgramLog *log = GetProgramLog()) {
@@ -116,9 +121,18 @@ std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredLis
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", text.c_str());
         }
     }
-    if (exclusions_unavailable)
-        return kept;
-    if (exclusions.Size() != 0)
+    // the rows a file gave hold the program's texts in the language they were saved in
+    for (CStoredList *list : {&masks, &exclusions}) {
+        std::vector<Row> rows = list->Rows();
+        if (list == &masks)
+            CCleanerLists::Retext_Masks(rows, language);
+        else
+            CCleanerLists::Retext_Exclusions(rows, language);
+        list->Set_Rows(rows);
+    }
+    if (unsaved)
+        *unsaved = left;
+    if (exclusions_unavailable || exclusions.Size() != 0)
         return kept;
     wchar_t windows[MAX_PATH + 1] = {};
     GetSystemWindowsDirectoryW(windows, MAX_PATH);

@@ -36,8 +36,14 @@ public:
     CListFile::Loaded Load(const std::wstring &path, std::wstring *kept_copy = nullptr);
 
     // Takes out every mask that matches nearly every file (logged); the defaults when none
-    // is left.
-    void Drop_Too_Broad_Masks(const AsLanguage_Manager &language);
+    // is left. True when one went.
+    bool Drop_Too_Broad_Masks(const AsLanguage_Manager &language);
+
+    // What the start left that its file does not hold (a damaged file's rows, a mask dropped):
+    // to be saved, where nothing else is. Defaults that stand in for a missing file are not.
+    struct Unsaved {
+        bool masks = false, exclusions = false;
+    };
 
     // The page's start: each list from its file when the file exists, else its defaults. A
     // failure there is logged and ends the loading of both; an exclusion list still empty
@@ -45,11 +51,13 @@ public:
     // (held open by another program, refused, damaged and not kept) leaves its list empty and
     // goes into unavailable: nothing may save over it nor scan without it. The copies of
     // damaged list files that were kept aside now, for the user to be told where they are.
+    // The program's own texts in the rows follow the language (CCleanerLists' Retext).
     static std::vector<std::wstring> Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                 const AsLanguage_Manager &language,
                                                 const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                                                 const std::wstring &exclusion_file,
-                                                std::vector<std::wstring> *unavailable = nullptr);
+                                                std::vector<std::wstring> *unavailable = nullptr,
+                                                Unsaved *unsaved = nullptr);
 
 private:
     std::vector<Row> rows;

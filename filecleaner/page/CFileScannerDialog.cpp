@@ -28,7 +28,7 @@ const int Label_Ids[5] = {IDC_FC_LABEL_DRIVES, IDC_FC_LABEL_TEMP, IDC_FC_LABEL_I
 // every control a view shows or hides; the tabs and the location images are not among them
 const int View_Controls[] = {1348, 1352, 1353, 1358, 1354, 1366, 1367, 1386, 1387, 1388, 1389, 1761, 1390,
                              1397, 1401, 1411, 1535, 1536, 1649, 1391, 1393, 1361, 1360, 1355, 1356, 462,
-                             464,  1379, 1380, 421,  352,  1363, 1399};
+                             464,  1379, 1380, 421,  352,  1363, 1399, IDC_FC_LIST_UNAVAILABLE};
 
 const Control_Place Layout[] = {
     {1391, 320, 226, 45, 41},  {1393, 177, 210, 41, 41},  {1349, 2, 3, 147, 68},     {1350, 2, 70, 146, 68},
@@ -333,7 +333,6 @@ void CFileScannerDialog::Init_Lists()
 
     if (!language)
         return;
-    std::wstring mask_file, exclusion_file;
     try {
         mask_file = Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
         exclusion_file = Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
@@ -343,7 +342,7 @@ void CFileScannerDialog::Init_Lists()
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", L"The data folder could not be found");
     }
     kept_lists = CStoredList::Init_Lists(mask_rows, exclusion_rows, *language, drives, mask_file, exclusion_file,
-                                         &unavailable_lists);
+                                         &unavailable_lists, &unsaved);
     Show_Rows(masks, mask_rows);
     Show_Rows(exclusions, exclusion_rows);
 }
@@ -474,6 +473,7 @@ void CFileScannerDialog::Show_Files_To_Find()
     if (language)
         SetDlgItemText(IDC_FC_REMOVE, language->Get_String(1356));
     Show_Only_Controls({1352, 1356, 1366, 1367, 1379});
+    Show_List_Or_Note(CCleanerLists::LIST_FILE_MASKS);
     if (language) {
         title.SetText(language->Get_String(47));
         subtitle.SetText(L"");
@@ -491,6 +491,7 @@ void CFileScannerDialog::Show_Exclusions()
     if (language)
         SetDlgItemText(IDC_FC_REMOVE, language->Get_String(34));
     Show_Only_Controls({1353, 462, 464, 1356, 1366, 1367, 1380});
+    Show_List_Or_Note(CCleanerLists::LIST_FILE_EXCLUSIONS);
     if (language) {
         title.SetText(language->Get_String(48));
         subtitle.SetText(language->Get_String(49));
@@ -643,6 +644,9 @@ void CFileScannerDialog::Set_Language(int number)
     location_labels[4].SetText(language->Get_String(982, number));
     // the lists say which language they follow: the manager's, already switched
     Retext_Lists();
+    if (view == VIEW_FILES_TO_FIND || view == VIEW_EXCLUSIONS)
+        Show_List_Or_Note(view == VIEW_FILES_TO_FIND ? CCleanerLists::LIST_FILE_MASKS
+                                                     : CCleanerLists::LIST_FILE_EXCLUSIONS);
 
     if (number >= 0) {
         const Language_Images &set = Images_Of_Language[(number < 2 ? 1 : number > 4 ? 4 : number) - 1];
@@ -703,6 +707,11 @@ BOOL CFileScannerDialog::OnEraseBkgnd(CDC *dc)
 
 HBRUSH CFileScannerDialog::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
 {
+    if (controlType == CTLCOLOR_STATIC && window && window->GetDlgCtrlID() == IDC_FC_LIST_UNAVAILABLE) {
+        // in a list's place, on a list's white
+        ::SetBkColor(dc->m_hDC, RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
     if (controlType == CTLCOLOR_STATIC) {
         ::SetBkMode(dc->m_hDC, TRANSPARENT);
         return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
@@ -817,7 +826,11 @@ void CFileScannerDialog::OnDestroy()
     clean_job.Stop();
     if (tip.m_hWnd)
         tip.DestroyWindow();
-    Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS, false);
-    Save_List(CCleanerLists::LIST_FILE_MASKS, false);
+    // what the files already hold is not saved again: a default row never becomes the user's
+    // in the language of this run
+    if (unsaved.exclusions)
+        Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS, false);
+    if (unsaved.masks)
+        Save_List(CCleanerLists::LIST_FILE_MASKS, false);
     CDialog::OnDestroy();
 }

@@ -41,6 +41,8 @@ public:
     static const int List_Not_Saved_Text = 1891;
     // the text that tells a list file could not be read and is left as it is, "%s" its path
     static const int List_Unavailable_Text = 1970;
+    // said in place of the rows of a list whose file could not be read, "%s" its path
+    static const int List_Not_Shown_Text = 2050;
 
     CFileScannerDialog(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CFileScannerDialog() override;
@@ -176,6 +178,11 @@ private:
     void Save_List(int type, bool tell = true);
     // once: where the damaged list files of this start were kept, and which could not be read
     void Tell_Kept_Lists();
+    // whether the list of the type (masks or exclusions) could not be read at the start: it
+    // is then neither shown nor changed
+    bool List_Unavailable(int type) const;
+    // the view's list, or in its place what keeps it from being shown, its buttons with it
+    void Show_List_Or_Note(int type);
     // false, and the user told, when a list the drives' scan needs could not be read
     bool Lists_Available();
     std::wstring History_Folder() const;
@@ -206,7 +213,10 @@ private:
     std::vector<std::wstring> kept_lists;
     // list files of this start that could not be read: never saved over, no drive scanned
     std::vector<std::wstring> unavailable_lists;
+    std::wstring mask_file, exclusion_file;
     bool unavailable_told = false;
+    // lists whose rows their file does not hold yet: saved at the close, the others never
+    CStoredList::Unsaved unsaved;
     std::atomic<int> view{VIEW_NONE};
     bool registry_item_found = false;
     // the registry records of the results list are this page's scan's until the engine

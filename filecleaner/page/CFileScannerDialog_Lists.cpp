@@ -12,6 +12,7 @@
 #include "filecleaner_ids.h"
 
 #include <shlobj.h>
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +92,11 @@ void CFileScannerDialog::Save_List(int type, bool tell)
     } catch (const std::exception &error) {
         Log_Failure(L"CListCtrl::Save", error);
     }
+    // a list not saved now is tried again at the close
+    if (masks_list)
+        unsaved.masks = !saved;
+    else if (exclusions_list)
+        unsaved.exclusions = !saved;
     // the page closing is told nothing: a box then would hold up the program's end
     if (saved || !tell)
         return;
@@ -121,6 +127,40 @@ void CFileScannerDialog::Tell_Kept_Lists()
         tell(List_Unavailable_Text, path);
 }
 
+bool CFileScannerDialog::List_Unavailable(int type) const
+{
+    const std::wstring &file = type == CCleanerLists::LIST_FILE_MASKS        ? mask_file
+                               : type == CCleanerLists::LIST_FILE_EXCLUSIONS ? exclusion_file
+                                                                               : std::wstring();
+    return !file.empty() && std::find(unavailable_lists.begin(), unavailable_lists.end(), file) != unavailable_lists.end();
+}
+
+void CFileScannerDialog::Show_List_Or_Note(int type)
+{
+    const bool masks_view = type == CCleanerLists::LIST_FILE_MASKS;
+    const bool unavailable = List_Unavailable(type);
+    CListCtrlStyled &list = masks_view ? masks : exclusions;
+    const std::vector<int> buttons = masks_view ? std::vector<int>{IDC_FC_REMOVE, IDC_FC_DEFAULT_MASKS, IDC_FC_ADD_MASK}
+                                                : std::vector<int>{IDC_FC_REMOVE, IDC_FC_DEFAULT_EXCLUSIONS,
+                                                                   IDC_FC_ADD_FILE, IDC_FC_ADD_FOLDER};
+    for (int id : buttons)
+        if (CWnd *button = GetDlgItem(id))
+            button->EnableWindow(!unavailable);
+    CWnd *note = GetDlgItem(IDC_FC_LIST_UNAVAILABLE);
+    if (!unavailable || !note || !list.m_hWnd)
+        return;
+    // the rows are not the user's: nothing stands in for them, the note says why
+    CRect place;
+    list.GetWindowRect(&place);
+    ScreenToClient(&place);
+    list.ShowWindow(SW_HIDE);
+    const std::wstring &file = masks_view ? mask_file : exclusion_file;
+    note->SetWindowText(
+        AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, List_Not_Shown_Text), {file}).c_str());
+    note->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    note->ShowWindow(SW_SHOW);
+}
+
 bool CFileScannerDialog::Lists_Available()
 {
     if (unavailable_lists.empty())
@@ -134,13 +174,18 @@ void CFileScannerDialog::Set_Default_List(int type)
 {
     if (!language)
         return;
+    // the defaults never stand in for rows that could not be read
+    if (List_Unavailable(type))
+        return;
     if (type == CCleanerLists::LIST_FILE_MASKS) {
         mask_rows.Set_Rows(CCleanerLists::Default_Masks(*language));
         Show_Rows(masks, mask_rows);
         Fit_Mask_Columns();
+        unsaved.masks = true;
     } else if (type == CCleanerLists::LIST_FILE_EXCLUSIONS) {
         exclusion_rows.Set_Rows(CCleanerLists::Default_Exclusions(drives));
         Show_Rows(exclusions, exclusion_rows);
+        unsaved.exclusions = true;
     }
 }
 
@@ -206,6 +251,8 @@ std::wstring CFileScannerDialog::Choose_Folder()
 
 void CFileScannerDialog::Add_Mask()
 {
+    if (List_Unavailable(CCleanerLists::LIST_FILE_MASKS))
+        return;
     std::wstring extension, description;
     if (!Ask_Extension(extension, description))
         return;
@@ -227,6 +274,8 @@ void CFileScannerDialog::Remove_Items()
 {
     CListCtrlStyled *list = view == VIEW_FILES_TO_FIND ? &masks : view == VIEW_EXCLUSIONS ? &exclusions : nullptr;
     if (!list || !language)
+        return;
+    if (List_Unavailable(list == &masks ? CCleanerLists::LIST_FILE_MASKS : CCleanerLists::LIST_FILE_EXCLUSIONS))
         return;
     if (list->GetSelectedCount() == 0) {
         Show_Message(language->Get_String(10), Product_Caption, MB_ICONINFORMATION);
@@ -262,6 +311,8 @@ void CFileScannerDialog::Remove_Items()
 
 void CFileScannerDialog::Add_File()
 {
+    if (List_Unavailable(CCleanerLists::LIST_FILE_EXCLUSIONS))
+        return;
     const std::wstring path = Choose_File();
     if (path.empty() || !language)
         return;
@@ -273,6 +324,8 @@ void CFileScannerDialog::Add_File()
 
 void CFileScannerDialog::Add_Folder()
 {
+    if (List_Unavailable(CCleanerLists::LIST_FILE_EXCLUSIONS))
+        return;
     const std::wstring path = Choose_Folder();
     if (path.empty() || !language)
         return;

@@ -364,6 +364,11 @@ void CFileScannerDialog::On_Clean()
     for (const Found_File &file : found_files)
         files.push_back({file.path, file.identified, file.identity});
     CFileCleanJob::Keep_Ticked(ticked, unticked, files, found_cookies);
+    // the clean's report counts what was chosen, as the cookies left in their list
+    std::set<std::wstring> chosen;
+    for (const FileSystem::Scanned_File &file : files)
+        chosen.insert(file.path);
+    found.Keep_Chosen(chosen);
     if (clean_job.Start(files, found_cookies) == 0)
         On_Clean_Done();
 }

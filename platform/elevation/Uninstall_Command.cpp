@@ -123,32 +123,6 @@ std::wstring Named_File(std::wstring word)
     return drive && Is_File(word) ? Long_Path(word) : std::wstring();
 }
 
-// The text after the first word that is one of the switches, or after the switch where a
-// value is fixed to it ("/IC:\x.msi"); false when none is there.
-bool After_Switch(const std::vector<std::wstring> &words, std::initializer_list<const wchar_t *> switches,
-                  std::wstring &value)
-{
-    for (size_t i = 0; i < words.size(); ++i)
-        for (const wchar_t *name : switches) {
-            const size_t length = wcslen(name);
-            if (words[i].size() < length ||
-                CompareStringOrdinal(words[i].c_str(), static_cast<int>(length), name, static_cast<int>(length),
-                                     TRUE) != CSTR_EQUAL)
-                continue;
-            if (words[i].size() > length) {
-                // "/x{code}" or "/IC:\x.msi", never "/index" for "/i"
-                const wchar_t next = words[i][length];
-                if (next != L'{' && !(iswalpha(next) && words[i].size() > length + 1 && words[i][length + 1] == L':'))
-                    continue;
-                value = words[i].substr(length);
-            } else {
-                value = i + 1 < words.size() ? words[i + 1] : std::wstring();
-            }
-            return true;
-        }
-    return false;
-}
-
 std::wstring First_Not_Switch(const std::vector<std::wstring> &words, const wchar_t *prefix)
 {
     for (const std::wstring &word : words)
@@ -156,8 +130,330 @@ std::wstring First_Not_Switch(const std::vector<std::wstring> &words, const wcha
             return word;
     return std::wstring();
 }
+
+const wchar_t NOT_NAMED[] = L"the file it runs is not named by a full path that is there";
+const wchar_t NOT_UNDERSTOOD[] = L"its arguments take a form not known to run only the files they name";
+const wchar_t CHAINED[] = L"its command line joins another command, redirects or expands a variable";
+
+bool Is_One_Of(const std::wstring &word, std::initializer_list<const wchar_t *> names)
+{
+    for (const wchar_t *name : names)
+        if (Same(word, name))
+            return true;
+    return false;
 }
 
+bool Is_Switch(const std::wstring &word)
+{
+    return !word.empty() && (word[0] == L'/' || word[0] == L'-');
+}
+
+// "/x" or "-x" for each name given
+bool Is_Switch_Named(const std::wstring &word, std::initializer_list<const wchar_t *> names)
+{
+    return Is_Switch(word) && Is_One_Of(word.substr(1), names);
+}
+
+bool Ends_With(const std::wstring &text, const wchar_t *end)
+{
+    const size_t length = wcslen(end);
+    return text.size() >= length && CompareStringOrdinal(text.c_str() + text.size() - length, static_cast<int>(length),
+                                                         end, static_cast<int>(length), TRUE) == CSTR_EQUAL;
+}
+
+// Every piece of a word (cut at any of marks) that names a file by a full path is added to
+// files. strict: a piece that looks like a file name (a path's marks, or a dot where dots
+// count) but names none that way gives false.
+bool Add_Named_Pieces(const std::wstring &word, const wchar_t *marks, const wchar_t *file_marks, bool strict,
+                      std::vector<std::wstring> &files)
+{
+    size_t at = 0;
+    while (at <= word.size()) {
+        size_t end = word.find_first_of(marks, at);
+        if (end == std::wstring::npos)
+            end = word.size();
+        const std::wstring piece = word.substr(at, end - at);
+        at = end + 1;
+        if (piece.empty())
+            continue;
+        const std::wstring file = Named_File(piece);
+        if (!file.empty())
+            files.push_back(file);
+        else if (strict && piece.find_first_of(file_marks) != std::wstring::npos)
+            return false;
+    }
+    return true;
+}
+
+bool Fail(std::wstring &why, const wchar_t *reason)
+{
+    why = reason;
+    return false;
+}
+
+// "path,entry" and what the entry is given, in which an INF file or another DLL may be named
+bool Rundll32_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
+{
+    if (words.empty())
+        return Fail(why, NOT_NAMED);
+    const size_t comma = words[0].find(L',');
+    const std::wstring dll = Named_File(words[0].substr(0, comma));
+    if (dll.empty())
+        return Fail(why, NOT_NAMED);
+    files.push_back(dll);
+    // an entry's name, never a file
+    if (comma != std::wstring::npos && words[0].find_first_of(L"\\/:,.", comma + 1) != std::wstring::npos)
+        return Fail(why, NOT_UNDERSTOOD);
+    for (size_t i = 1; i < words.size(); ++i)
+        if (!Add_Named_Pieces(words[i], L",;", L"\\/:.", true, files))
+            return Fail(why, NOT_NAMED);
+    return true;
+}
+
+// Files named one by one, each by its full path, among switches of the names given only:
+// regsvr32's DLLs ("/i" hands a command line to the DLL, which may name a script anywhere)
+// and the registry editor's files
+bool Files_Among_Switches(const std::vector<std::wstring> &words, std::initializer_list<const wchar_t *> switches,
+                          std::vector<std::wstring> &files, std::wstring &why)
+{
+    for (const std::wstring &word : words) {
+        if (Is_Switch(word)) {
+            if (!Is_Switch_Named(word, switches))
+                return Fail(why, NOT_UNDERSTOOD);
+            continue;
+        }
+        const std::wstring file = Named_File(word);
+        if (file.empty())
+            return Fail(why, NOT_NAMED);
+        files.push_back(file);
+    }
+    return files.empty() ? Fail(why, NOT_NAMED) : true;
+}
+
+bool Is_Quiet_Switch(const std::wstring &word)
+{
+    return Is_Switch(word) && word.size() >= 2 && towlower(word[1]) == L'q' &&
+           word.find_first_not_of(L"nbrfNBRF+-!", 2) == std::wstring::npos;
+}
+
+bool Is_Property_Name(const std::wstring &name)
+{
+    if (name.empty() || !(iswalpha(name[0]) || name[0] == L'_') || name[0] > 0x7F)
+        return false;
+    for (wchar_t c : name)
+        if (c > 0x7F || !(iswalnum(c) || c == L'_' || c == L'.'))
+            return false;
+    return true;
+}
+
+// One install, uninstall or removal by package or product code, with the display and
+// restart switches and public properties; a transform or patch a property names is run as
+// well. Any other action (/a, /p, /update, /f..., /j...) and any other switch: not read here.
+bool Msiexec_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
+{
+    int actions = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::wstring &word = words[i];
+        if (Is_Switch(word)) {
+            bool action = false;
+            std::wstring value;
+            for (const wchar_t *name : {L"package", L"uninstall", L"i", L"x"}) {
+                const size_t length = wcslen(name);
+                if (word.size() < length + 1 || CompareStringOrdinal(word.c_str() + 1, static_cast<int>(length), name,
+                                                                     static_cast<int>(length), TRUE) != CSTR_EQUAL)
+                    continue;
+                if (word.size() == length + 1) {
+                    if (i + 1 >= words.size())
+                        return Fail(why, NOT_NAMED);
+                    value = words[++i];
+                } else {
+                    // "/x{code}" or "/IC:\x.msi", never "/index" for "/i"
+                    const wchar_t next = word[length + 1];
+                    if (next != L'{' && !(iswalpha(next) && word.size() > length + 2 && word[length + 2] == L':'))
+                        continue;
+                    value = word.substr(length + 1);
+                }
+                action = true;
+                break;
+            }
+            if (action) {
+                if (++actions > 1)
+                    return Fail(why, NOT_UNDERSTOOD);
+                // a product code names what Windows Installer has registered, no file
+                if (Uninstall_Command::Is_Product_Code(value))
+                    continue;
+                const std::wstring package = Named_File(value);
+                if (package.empty())
+                    return Fail(why, NOT_NAMED);
+                files.push_back(package);
+                continue;
+            }
+            if (Is_Quiet_Switch(word) ||
+                Is_Switch_Named(word, {L"passive", L"quiet", L"norestart", L"forcerestart", L"promptrestart"}))
+                continue;
+            return Fail(why, NOT_UNDERSTOOD);
+        }
+        const size_t equals = word.find(L'=');
+        if (equals == std::wstring::npos || !Is_Property_Name(word.substr(0, equals)))
+            return Fail(why, NOT_UNDERSTOOD);
+        // TRANSFORMS=a.mst;b.mst, PATCH=...: files it applies, so every path there is judged;
+        // a transform or patch by a bare name is looked for beside the package or elsewhere
+        const bool applied = Is_One_Of(word.substr(0, equals), {L"TRANSFORMS", L"PATCH"});
+        if (!Add_Named_Pieces(word.substr(equals + 1), L";", applied ? L"\\/:." : L"\\/:", true, files))
+            return Fail(why, NOT_NAMED);
+    }
+    return actions == 1 ? true : Fail(why, NOT_UNDERSTOOD);
+}
+
+std::wstring Host_Name(const std::wstring &program)
+{
+    std::wstring name = Uninstall_Command::Lower_File_Name(program);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
+              std::wstring &why);
+
+// cmd /c or /k and one command. Joining, piping, redirecting and expanding are cmd's own and
+// never read here. cmd keeps a quoted program's quotes in one shape only (exactly two quotes,
+// no special mark between, the name of a program); otherwise it drops the first and the last
+// quote and would run a shorter path than the one read here.
+bool Cmd_Files(const std::wstring &arguments, std::vector<std::wstring> &files, std::wstring &why)
+{
+    if (arguments.find_first_of(L"&|<>^%!\r\n") != std::wstring::npos)
+        return Fail(why, CHAINED);
+    size_t at = 0;
+    for (;;) {
+        at = arguments.find_first_not_of(L" \t", at);
+        if (at == std::wstring::npos)
+            return Fail(why, NOT_NAMED);
+        size_t end = arguments.find_first_of(L" \t", at);
+        if (end == std::wstring::npos)
+            end = arguments.size();
+        const std::wstring word = arguments.substr(at, end - at);
+        at = end;
+        if (Is_One_Of(word, {L"/c", L"/k"}))
+            break;
+        if (!Is_One_Of(word, {L"/d", L"/q", L"/a", L"/u"}))
+            return Fail(why, NOT_UNDERSTOOD);
+    }
+    const std::wstring command = Trim_Left(arguments.substr(at));
+    std::wstring program, rest;
+    if (!command.empty() && command[0] == L'"') {
+        const size_t close = command.find(L'"', 1);
+        if (close == std::wstring::npos || command.find(L'"', close + 1) != std::wstring::npos ||
+            (close + 1 < command.size() && command[close + 1] != L' ' && command[close + 1] != L'\t'))
+            return Fail(why, NOT_UNDERSTOOD);
+        program = command.substr(1, close - 1);
+        rest = Trim_Left(command.substr(close + 1));
+        if (program.find_first_of(L" \t") != std::wstring::npos &&
+            (program.find_first_of(L"()@") != std::wstring::npos ||
+             !(Ends_With(program, L".exe") || Ends_With(program, L".com") || Ends_With(program, L".bat") ||
+               Ends_With(program, L".cmd"))))
+            return Fail(why, NOT_UNDERSTOOD);
+    } else {
+        const size_t end = command.find_first_of(L" \t");
+        program = command.substr(0, end);
+        rest = end == std::wstring::npos ? std::wstring() : Trim_Left(command.substr(end));
+        if (program.find(L'"') != std::wstring::npos)
+            return Fail(why, NOT_UNDERSTOOD);
+    }
+    // cmd ends a program's name at these as well
+    if (program.find_first_of(L",;=") != std::wstring::npos)
+        return Fail(why, NOT_UNDERSTOOD);
+    const std::wstring file = Named_File(program);
+    if (file.empty())
+        return Fail(why, NOT_NAMED);
+    files.push_back(file);
+    // what it runs may be a host itself, though never one more shell, which would be started
+    // without the switch that keeps the user's start-up commands out
+    const std::wstring inner = Host_Name(file);
+    if (inner == L"cmd" || inner == L"powershell" || inner == L"pwsh")
+        return Fail(why, NOT_UNDERSTOOD);
+    return Files_Of(file, rest, files, why);
+}
+
+// A script run from a file, after the switches that change no more than how; a command text
+// names nothing to judge
+bool Powershell_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::wstring &word = words[i];
+        if (Is_One_Of(word, {L"-file", L"/file", L"-f"})) {
+            const std::wstring script = i + 1 < words.size() ? Named_File(words[i + 1]) : std::wstring();
+            if (script.empty())
+                return Fail(why, NOT_NAMED);
+            files.push_back(script);
+            return true;
+        }
+        if (Is_One_Of(word, {L"-executionpolicy", L"-ep", L"-ex", L"-windowstyle", L"-w"}) && i + 1 < words.size())
+            ++i;
+        else if (!Is_One_Of(word, {L"-noprofile", L"-nop", L"-nologo", L"-nol", L"-noninteractive", L"-noni"}))
+            return Fail(why, NOT_UNDERSTOOD);
+    }
+    return Fail(why, NOT_NAMED);
+}
+
+// One control panel item, "path[,@page[,tab]]"
+bool Control_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
+{
+    if (words.size() > 1)
+        return Fail(why, NOT_UNDERSTOOD);
+    const std::wstring item = words.empty() ? std::wstring() : Named_File(words[0].substr(0, words[0].find(L',')));
+    if (item.empty())
+        return Fail(why, NOT_NAMED);
+    files.push_back(item);
+    return true;
+}
+
+// One of the system's own programs (below the Windows folder)
+bool Is_Windows_Program(const std::wstring &program)
+{
+    std::wstring windows = Folder(&GetSystemWindowsDirectoryW);
+    if (windows.empty())
+        return false;
+    windows += L"\\";
+    return program.size() > windows.size() &&
+           CompareStringOrdinal(program.c_str(), static_cast<int>(windows.size()), windows.c_str(),
+                                static_cast<int>(windows.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
+              std::wstring &why)
+{
+    const std::wstring name = Host_Name(program);
+    const std::vector<std::wstring> words = Words(arguments);
+    if (name == L"rundll32")
+        return Rundll32_Files(words, files, why);
+    if (name == L"regsvr32")
+        return Files_Among_Switches(words, {L"u", L"s", L"n", L"c"}, files, why);
+    if (name == L"msiexec")
+        return Msiexec_Files(words, files, why);
+    if (name == L"cmd")
+        return Cmd_Files(arguments, files, why);
+    if (name == L"powershell" || name == L"pwsh")
+        return Powershell_Files(words, files, why);
+    if (name == L"regedit" || name == L"regedt32")
+        return Files_Among_Switches(words, {L"s"}, files, why);
+    if (name == L"control")
+        return Control_Files(words, files, why);
+    if (name == L"wscript" || name == L"cscript" || name == L"mshta") {
+        const std::wstring script = Named_File(name == L"mshta" ? (words.empty() ? std::wstring() : words[0])
+                                                                : First_Not_Switch(words, L"//"));
+        if (script.empty())
+            return Fail(why, NOT_NAMED);
+        files.push_back(script);
+        return true;
+    }
+    // any other program of the system's that is handed a file by its full path may run or load it
+    if (Is_Windows_Program(program))
+        for (const std::wstring &word : words)
+            Add_Named_Pieces(word, L",;=", L"", false, files);
+    return true;
+}
+}
 namespace Uninstall_Command {
 
 bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &arguments)
@@ -196,66 +492,52 @@ bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &a
     return Accept(text, program) || (!Has_Extension(text) && Accept(text + L".exe", program));
 }
 
-bool Hosted_File(const std::wstring &program, const std::wstring &arguments, std::wstring &file)
+bool Hosted_Files(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
+                  std::wstring &why)
 {
-    file.clear();
-    std::wstring name = Lower_File_Name(program);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
-        name.resize(name.size() - 4);
-    const std::vector<std::wstring> words = Words(arguments);
-    std::wstring named;
-    if (name == L"rundll32") {
-        // "path,entry": the DLL ends at the comma
-        named = words.empty() ? std::wstring() : words[0].substr(0, words[0].find(L','));
-    } else if (name == L"regsvr32") {
-        named = First_Not_Switch(words, L"/");
-        if (named.empty())
-            named = First_Not_Switch(words, L"-");
-    } else if (name == L"msiexec") {
-        if (!After_Switch(words, {L"/package", L"/i", L"/x", L"-package", L"-i", L"-x"}, named))
-            return false;
-        // a product code names what Windows Installer has registered, no file
-        if (Is_Product_Code(named))
-            return false;
-    } else if (name == L"cmd") {
-        if (!After_Switch(words, {L"/c", L"/k"}, named))
-            return true;
-    } else if (name == L"wscript" || name == L"cscript") {
-        named = First_Not_Switch(words, L"//");
-    } else if (name == L"powershell" || name == L"pwsh") {
-        // a command text names nothing to check; only a script file is run from a file
-        if (!After_Switch(words, {L"-file", L"/file", L"-f"}, named))
-            return true;
-    } else if (name == L"mshta") {
-        named = words.empty() ? std::wstring() : words[0];
-    } else {
-        return false;
-    }
-    file = Named_File(named);
-    return true;
+    files.clear();
+    if (Files_Of(program, arguments, files, why))
+        return true;
+    files.clear();
+    return false;
 }
 
 bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, const std::wstring &arguments,
-                        Kernel_Handle &held_program, Kernel_Handle &held_file, std::wstring &why)
+                        Kernel_Handle &held_program, std::vector<Kernel_Handle> &held_files, std::wstring &why)
 {
+    held_files.clear();
     held_program.Reset(lists.Open_Admin_Written_File(program, why));
     if (!held_program)
         return false;
-    std::wstring file;
-    if (!Hosted_File(program, arguments, file))
-        return true;
-    // the host is the system's; what it runs or loads is named by its arguments
-    if (file.empty()) {
-        why = L"the file it runs is not named by a full path that is there";
+    // the host is the system's; what it runs or loads is named by its arguments, read only
+    // in the shapes known
+    std::vector<std::wstring> files;
+    if (!Hosted_Files(program, arguments, files, why)) {
         held_program.Close();
         return false;
     }
-    held_file.Reset(lists.Open_Admin_Written_File(file, why));
-    if (!held_file) {
-        held_program.Close();
-        return false;
+    for (const std::wstring &file : files) {
+        Kernel_Handle held(lists.Open_Admin_Written_File(file, why));
+        if (!held) {
+            held_program.Close();
+            held_files.clear();
+            return false;
+        }
+        held_files.push_back(std::move(held));
     }
     return true;
+}
+
+std::wstring Elevated_Arguments(const std::wstring &program, const std::wstring &arguments)
+{
+    // cmd runs the AutoRun commands of the user's own key first, powershell the profile
+    // scripts of the user's documents
+    const std::wstring name = Host_Name(program);
+    if (name == L"cmd")
+        return L"/d " + arguments;
+    if (name == L"powershell" || name == L"pwsh")
+        return L"-NoProfile " + arguments;
+    return arguments;
 }
 
 std::wstring Command_Line(const std::wstring &program, const std::wstring &arguments)

@@ -3,6 +3,7 @@
 // that an unquoted path with blanks never lets Windows try a shorter path first.
 
 #include <string>
+#include <vector>
 #include "Kernel_Handle.h"
 #include "Protected_Folder.h"
 
@@ -13,18 +14,27 @@ namespace Uninstall_Command {
 // the system folder and then the Windows folder only. A short (8.3) name is given in its long
 // form, the one the checks compare and the one started. False when nothing fits.
 bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &arguments);
-// For a program that runs what its arguments name (rundll32, regsvr32, msiexec with /i,
-// /package or /x and a path, cmd /c, wscript, cscript, powershell -File, mshta): true, with
-// that file's long full path in file, or file empty when the arguments name none by a full
-// path on a drive that is there. False for any other program, and for msiexec with a product
-// code.
-bool Hosted_File(const std::wstring &program, const std::wstring &arguments, std::wstring &file);
+// What an elevated start of program with arguments runs beside the program itself. A host
+// of the system's runs what its arguments name (rundll32 and the files its entry is given,
+// regsvr32 without /i, msiexec installing or removing one package or product with display
+// and restart switches and properties, cmd /c or /k with one command, wscript, cscript,
+// powershell -File, mshta, regedit [/s], control with one item): true, with
+// those files' long full paths in files (none for msiexec with a product code). Any other
+// shape of a host's arguments, a cmd line that joins, pipes, redirects or expands, and a
+// file not named by a full path that is there: false, with the reason in why. Any other
+// program: true, with the files its arguments name by a full path when it is one of the
+// Windows folder's, none otherwise.
+bool Hosted_Files(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
+                  std::wstring &why);
 // What an elevated start of program with arguments runs, opened through lists'
-// Open_Admin_Written_File and held until the handles go: the program, and for a host program
-// the file it is given as well. False, with the reason in why and nothing held, when one
-// fails the rule or a host's file is not found.
+// Open_Admin_Written_File and held until the handles go: the program, and the files
+// Hosted_Files names. False, with the reason in why and nothing held, when one fails the
+// rule or Hosted_Files refuses the arguments: such a start is never elevated.
 bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, const std::wstring &arguments,
-                        Kernel_Handle &held_program, Kernel_Handle &held_file, std::wstring &why);
+                        Kernel_Handle &held_program, std::vector<Kernel_Handle> &held_files, std::wstring &why);
+// The arguments an elevated start of program is given: cmd gets "/d" and powershell
+// "-NoProfile" first, so that no start-up command of the user's own runs with them.
+std::wstring Elevated_Arguments(const std::wstring &program, const std::wstring &arguments);
 // "\"program\"" and the arguments after one blank, as the command line of the process.
 std::wstring Command_Line(const std::wstring &program, const std::wstring &arguments);
 // True for a well-formed product code: "{" 8-4-4-4-12 hexadecimal digits "}".

@@ -119,7 +119,7 @@ void Paint(HWND combo, Combo_State &state, HDC target)
             else if (state.hot)
                 column = Skin_File::STATE_HOVER;
             ::FillRect(dc, &button, skin.Brush_Of(field));
-            skin.Draw_Cell(dc, Skin_File::SCROLL_ARROWS, column, Skin_File::ARROW_DOWN, button);
+            skin.Draw_Cell_At_Size(dc, Skin_File::SCROLL_ARROWS, column, Skin_File::ARROW_DOWN, button);
         }
     }
     ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);

@@ -307,6 +307,29 @@ void Skin_File::Draw_Cell(HDC dc, Image image, int column, int row, const RECT &
     Blend(dc, m_pictures[image], column * cell.cx, row * cell.cy, cell.cx, cell.cy, target);
 }
 
+void Skin_File::Draw_Cell_At_Size(HDC dc, Image image, int column, int row, const RECT &target) const
+{
+    const SIZE cell = Cell_Size(image);
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    if (cell.cx <= 0 || cell.cy <= 0 || width <= 0 || height <= 0)
+        return;
+    int shown_width = cell.cx, shown_height = cell.cy;
+    if (shown_width > width || shown_height > height) {
+        // the side that is shorter in proportion decides
+        if (static_cast<long long>(width) * cell.cy <= static_cast<long long>(height) * cell.cx) {
+            shown_width = width;
+            shown_height = std::max(1, static_cast<int>(static_cast<long long>(cell.cy) * width / cell.cx));
+        } else {
+            shown_height = height;
+            shown_width = std::max(1, static_cast<int>(static_cast<long long>(cell.cx) * height / cell.cy));
+        }
+    }
+    const int left = target.left + (width - shown_width) / 2, top = target.top + (height - shown_height) / 2;
+    const RECT place = {left, top, left + shown_width, top + shown_height};
+    std::lock_guard<std::mutex> hold(drawing);
+    Blend(dc, m_pictures[image], column * cell.cx, row * cell.cy, cell.cx, cell.cy, place);
+}
+
 void Skin_File::Draw_Sliced(HDC dc, Image image, int column, int row, const RECT &target, const RECT &source,
                             const RECT &edges, bool hollow) const
 {

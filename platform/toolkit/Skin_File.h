@@ -88,6 +88,9 @@ public:
 
     // one cell drawn into target, scaled to it
     void Draw_Cell(HDC dc, Image image, int column, int row, const RECT &target) const;
+    // one cell drawn at its own size in the middle of target; a smaller target gets it
+    // scaled down whole, its sides in their proportion (a glyph is never drawn out)
+    void Draw_Cell_At_Size(HDC dc, Image image, int column, int row, const RECT &target) const;
     // one cell drawn into target in nine pieces: the cell's edges (source, in pixels from each
     // side) go to the target's edges (edges, likewise), the middle stretches and is left out
     // when hollow

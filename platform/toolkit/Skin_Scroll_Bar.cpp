@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 const UINT_PTR Subclass_Id = 0x534B4E53;
 
@@ -51,7 +53,11 @@ Bar_Look Look_Of(HWND control, LONG object, const RECT &window)
     look.shown = true;
     look.bar = info.rcScrollBar;
     ::OffsetRect(&look.bar, -window.left, -window.top);
-    look.arrow = info.dxyLineButton;
+    // the arrows as the system lays the bar out: square, shared out only on a bar too short
+    // for two; dxyLineButton is not to be trusted (Wine gives the thumb's length there)
+    const bool vertical = object == OBJID_VSCROLL;
+    const int length = vertical ? look.bar.bottom - look.bar.top : look.bar.right - look.bar.left;
+    look.arrow = std::min(::GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL), length / 2);
     look.thumb_top = info.xyThumbTop;
     look.thumb_bottom = info.xyThumbBottom;
     for (int part = 0; part < 6; ++part)
@@ -140,12 +146,12 @@ void Paint_Bar(HDC target, const Skin_File &skin, const Bar_Look &look, bool ver
         ::FillRect(dc, &thumb, skin.Brush_Of(colour));
     }
     if (look.arrow > 0) {
-        skin.Draw_Cell(dc, Skin_File::SCROLL_ARROWS, column_of(PART_FIRST_ARROW),
-                       vertical ? Skin_File::ARROW_UP : Skin_File::ARROW_LEFT,
-                       Part_Place(look, vertical, PART_FIRST_ARROW));
-        skin.Draw_Cell(dc, Skin_File::SCROLL_ARROWS, column_of(PART_LAST_ARROW),
-                       vertical ? Skin_File::ARROW_DOWN : Skin_File::ARROW_RIGHT,
-                       Part_Place(look, vertical, PART_LAST_ARROW));
+        skin.Draw_Cell_At_Size(dc, Skin_File::SCROLL_ARROWS, column_of(PART_FIRST_ARROW),
+                               vertical ? Skin_File::ARROW_UP : Skin_File::ARROW_LEFT,
+                               Part_Place(look, vertical, PART_FIRST_ARROW));
+        skin.Draw_Cell_At_Size(dc, Skin_File::SCROLL_ARROWS, column_of(PART_LAST_ARROW),
+                               vertical ? Skin_File::ARROW_DOWN : Skin_File::ARROW_RIGHT,
+                               Part_Place(look, vertical, PART_LAST_ARROW));
     }
     ::BitBlt(target, look.bar.left, look.bar.top, width, height, dc, 0, 0, SRCCOPY);
 }

@@ -49,6 +49,8 @@
 #define IDC_FC_SETTINGS_LINK 1649
 #define IDC_FC_IMAGE_URLS 1760
 #define IDC_FC_LABEL_URLS 1761
+// said in place of a list whose file could not be read
+#define IDC_FC_LIST_UNAVAILABLE 1762
 #define IDC_FC_SCAN_NOW 421
 #define IDC_FC_STOP_SCAN 352
 #define IDC_FC_ADD_FILE 462

@@ -41,3 +41,5 @@
 #define IDC_BUG_ICON 1025
 #define IDC_BUG_DESCRIPTION 1112
 #define IDC_BUG_EXPLAIN 1128
+// how far a crash's memory dump has come
+#define IDC_BUG_DUMP_PROGRESS 1129

@@ -600,6 +600,9 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2020, L"The page could not be opened. Please open this address in your browser:\n%s", 0, 0, 0, 0},
     {2021, L"The automatic backup cannot be made in the Backups folder %s: it is a link or a file, or others could change it. So nothing was repaired. Rename or delete it, then scan and repair again.", 0, 0, 0, 0},
     {2022, L"It cannot be made at %s: a link or a file may stand in its way, or the place cannot be written. Click \"%s\" to choose another folder, then start the backup again.", 0, 0, 0, 0},
+    {2050, L"This list could not be read from its file, so it is not shown and cannot be changed until the program starts again. The file is kept as it is:\n%s\nClose the program that may hold the file open, then start Quillmark Hivekeeper again.", 0, 0, 0, 0},
+    {2070, L"Windows refused to put back some of the values of these tweaks: %s. They stay marked as optimized, and the values from before them are kept for the next Restore.", 0, 0, 0, 0},
+    {2071, L"Windows refused to change some of the values of these tweaks: %s. What it did change can be put back with Restore.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

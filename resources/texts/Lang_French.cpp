@@ -599,6 +599,9 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2020, L"La page n’a pas pu être ouverte. Ouvrez cette adresse dans votre navigateur :\n%s", 0, 0, 0, 0},
     {2021, L"La sauvegarde automatique ne peut pas être créée dans le dossier Backups %s : c’est un lien ou un fichier, ou d’autres pourraient le modifier. Rien n’a donc été réparé. Renommez-le ou supprimez-le, puis relancez l’analyse et la réparation.", 0, 0, 0, 0},
     {2022, L"Il ne peut pas être créé à l’emplacement %s : un lien ou un fichier se trouve peut-être sur son chemin, ou l’emplacement n’est pas accessible en écriture. Cliquez sur « %s » pour choisir un autre dossier, puis relancez la sauvegarde.", 0, 0, 0, 0},
+    {2050, L"Cette liste n’a pas pu être lue dans son fichier : elle n’est donc ni affichée ni modifiable jusqu’au prochain démarrage du programme. Le fichier est conservé tel quel :\n%s\nFermez le programme qui tient peut-être le fichier ouvert, puis redémarrez Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2070, L"Windows a refusé de rétablir certaines valeurs de ces optimisations : %s. Elles restent marquées comme optimisées, et les valeurs d’avant sont conservées pour la prochaine restauration.", 0, 0, 0, 0},
+    {2071, L"Windows a refusé de modifier certaines valeurs de ces optimisations : %s. Ce qui a été modifié peut être rétabli avec Restaurer.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

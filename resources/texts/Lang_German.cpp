@@ -599,6 +599,9 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2020, L"Die Seite konnte nicht geöffnet werden. Bitte öffnen Sie diese Adresse in Ihrem Browser:\n%s", 0, 0, 0, 0},
     {2021, L"Die automatische Sicherung kann im Ordner Backups %s nicht angelegt werden: Er ist eine Verknüpfung oder eine Datei, oder andere könnten ihn ändern. Daher wurde nichts repariert. Benennen Sie ihn um oder löschen Sie ihn, und überprüfen und reparieren Sie dann erneut.", 0, 0, 0, 0},
     {2022, L"Er kann unter %s nicht angelegt werden: Möglicherweise steht eine Verknüpfung oder eine Datei im Weg, oder der Ort ist nicht beschreibbar. Klicken Sie auf „%s“, um einen anderen Ordner zu wählen, und starten Sie die Sicherung dann erneut.", 0, 0, 0, 0},
+    {2050, L"Diese Liste konnte nicht aus ihrer Datei gelesen werden. Bis zum nächsten Programmstart wird sie daher weder angezeigt noch kann sie geändert werden. Die Datei bleibt unverändert erhalten:\n%s\nSchließen Sie das Programm, das die Datei möglicherweise geöffnet hält, und starten Sie Quillmark Hivekeeper dann neu.", 0, 0, 0, 0},
+    {2070, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zurückzusetzen: %s. Sie bleiben als optimiert markiert, und die Werte von vorher bleiben für die nächste Wiederherstellung erhalten.", 0, 0, 0, 0},
+    {2071, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zu ändern: %s. Was geändert wurde, lässt sich mit Wiederherstellen zurücksetzen.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -598,6 +598,9 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2020, L"Non è stato possibile aprire la pagina. Aprire questo indirizzo nel browser:\n%s", 0, 0, 0, 0},
     {2021, L"Il backup automatico non può essere creato nella cartella Backups %s: è un collegamento o un file, oppure altri potrebbero modificarla. Quindi non è stato riparato nulla. Rinominarla o eliminarla, quindi eseguire di nuovo scansione e riparazione.", 0, 0, 0, 0},
     {2022, L"Non può essere creata in %s: forse un collegamento o un file è d’intralcio, oppure la posizione non è scrivibile. Fare clic su “%s” per scegliere un’altra cartella, quindi avviare di nuovo il backup.", 0, 0, 0, 0},
+    {2050, L"Non è stato possibile leggere questo elenco dal suo file: fino al prossimo avvio del programma non viene quindi mostrato né può essere modificato. Il file viene conservato così com’è:\n%s\nChiudere il programma che forse tiene il file aperto, quindi riavviare Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2070, L"Windows ha rifiutato di ripristinare alcuni valori di queste ottimizzazioni: %s. Restano contrassegnate come ottimizzate e i valori precedenti sono conservati per il prossimo ripristino.", 0, 0, 0, 0},
+    {2071, L"Windows ha rifiutato di modificare alcuni valori di queste ottimizzazioni: %s. Ciò che è stato modificato può essere ripristinato con Ripristina.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -598,6 +598,9 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2020, L"No se pudo abrir la página. Abra esta dirección en su navegador:\n%s", 0, 0, 0, 0},
     {2021, L"La copia de seguridad automática no se puede crear en la carpeta Backups %s: es un vínculo o un archivo, u otros podrían cambiarla. Así que no se reparó nada. Cámbiele el nombre o elimínela y vuelva a analizar y reparar.", 0, 0, 0, 0},
     {2022, L"No se puede crear en %s: puede que un vínculo o un archivo estén en su camino, o que no se pueda escribir en ese lugar. Haga clic en “%s” para elegir otra carpeta y vuelva a iniciar la copia de seguridad.", 0, 0, 0, 0},
+    {2050, L"No se pudo leer esta lista de su archivo, así que no se muestra ni se puede cambiar hasta que el programa se inicie de nuevo. El archivo se conserva tal cual:\n%s\nCierre el programa que quizá mantiene el archivo abierto y vuelva a iniciar Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2070, L"Windows se negó a restablecer algunos valores de estas optimizaciones: %s. Siguen marcadas como optimizadas, y los valores de antes se conservan para la próxima restauración.", 0, 0, 0, 0},
+    {2071, L"Windows se negó a cambiar algunos valores de estas optimizaciones: %s. Lo que sí cambió se puede restablecer con Restaurar.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

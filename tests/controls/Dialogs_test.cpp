@@ -12,6 +12,7 @@
 #include "ControlMessages.h"
 #include "StartupFunctions.h"
 #include "CMessageBox.h"
+#include "GdiplusFont.h"
 #include "CWaitDialog.h"
 #include "ControlHost.h"
 #include "ImageTarget.h"
@@ -19,6 +20,7 @@
 #include "ProgramIdentity.h"
 #include "resource.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -274,6 +276,85 @@ TEST(MessageBox, EveryMessageShowsInTheOneBoxWithMessageBoxAnswers)
         EXPECT_LE(yes.bottom, watch.client.bottom - watch.client.top) << one.how << ": the button lies inside the box";
         if (one.command == IDC_BOX_YES && (one.type & MB_TYPEMASK) == MB_OK)
             watch.screen->Save(L"message_box_long.png");
+    }
+}
+
+// A word wider than a line, a path mostly, breaks only after a separator, as many parts on a
+// line as fit; the rest of the text is left to the box's own wrapping.
+TEST(MessageBox, AWordTooWideForALineBreaksOnlyAfterASeparator)
+{
+    // ten pixels a character, lines of ten characters
+    auto width_of = [](const CString &piece) { return 10.0f * static_cast<float>(piece.GetLength()); };
+    const struct {
+        const wchar_t *text, *broken;
+    } cases[] = {
+        {L"Short words only, and more of them than a line holds", nullptr},
+        {L"Restore?\n\nC:\\aaaa\\bbbbbbb\\cccc", L"Restore?\n\nC:\\aaaa\\\nbbbbbbb\\\ncccc"},
+        {L"At C:\\ab\\cd\\ef\\gh\\ij now", L"At C:\\ab\\cd\\\nef\\gh\\ij now"},
+        {L"x/averyveryverylongname/y", L"x/\naveryveryverylongname/\ny"},
+        {L"C:\\averyveryverylongname", L"C:\\\naveryveryverylongname"},
+        {L"aloooooooooongword", nullptr},
+    };
+    for (const auto &one : cases)
+        EXPECT_EQ(CMessageBox::Break_At_Separators(one.text, width_of, 100.0f), one.broken ? one.broken : one.text)
+            << CString(one.text).GetString();
+}
+
+// The question of a backup by an earlier version names its folder: in every language the
+// path's lines end at a separator and each fits the band it is drawn in, so nothing breaks
+// a name in the middle.
+TEST(MessageBox, APathInAQuestionIsBrokenOnlyAtItsSeparatorsInEveryLanguage)
+{
+    const std::wstring path = L"C:\\Users\\Somebody\\AppData\\Roaming\\RvwOldBackups\\12.01.2026,10-00-00";
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    for (int lang = 1; lang <= 4; ++lang) {
+        SCOPED_TRACE(lang);
+        language.Set_Language(lang);
+        const std::wstring text = std::wstring(language.Get_String(1772)) + L"\n\n" + path;
+        CMessageBox box(&language, L"", text.c_str(), 1);
+        std::vector<float> widths;
+        float band = 0;
+        Run_Modal(box, [&](HWND dialog) {
+            RECT client;
+            ::GetClientRect(dialog, &client);
+            band = CMessageBox::Message_Band(client.right).Width;
+            HDC dc = ::GetDC(dialog);
+            {
+                Gdiplus::Graphics graphics(dc);
+                graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+                auto font = Make_Gdiplus_Font(dc, L"Tahoma", 9.0f, Gdiplus::FontStyleBold);
+                Gdiplus::StringFormat format;
+                format.SetAlignment(Gdiplus::StringAlignmentCenter);
+                const std::wstring drawn = box.Drawn_Message().GetString();
+                const std::wstring lines = drawn.substr(drawn.rfind(L"\n\n") + 2);
+                for (std::size_t at = 0; at <= lines.size();) {
+                    std::size_t end = lines.find(L'\n', at);
+                    if (end == std::wstring::npos)
+                        end = lines.size();
+                    const std::wstring line = lines.substr(at, end - at);
+                    Gdiplus::RectF needed;
+                    graphics.MeasureString(line.c_str(), static_cast<INT>(line.size()), font.get(),
+                                           Gdiplus::PointF(0.0f, 0.0f), &format, &needed);
+                    widths.push_back(needed.Width);
+                    if (end < lines.size())
+                        EXPECT_EQ(line.back(), L'\\') << "a line of the path ends inside a name";
+                    at = end + 1;
+                }
+            }
+            ::ReleaseDC(dialog, dc);
+            ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ControlHost::Picture shot(dialog, true);
+            shot.Save((L"message_box_path_" + std::to_wstring(lang) + L".png").c_str());
+            Press(dialog, IDC_BOX_NO);
+        });
+        std::wstring drawn = box.Drawn_Message().GetString();
+        drawn.erase(std::remove(drawn.begin(), drawn.end(), L'\n'), drawn.end());
+        std::wstring asked = text;
+        asked.erase(std::remove(asked.begin(), asked.end(), L'\n'), asked.end());
+        EXPECT_EQ(drawn, asked) << "only line ends were put in";
+        ASSERT_GE(widths.size(), 2u) << "the path fits one line: the test shows nothing";
+        for (float width : widths)
+            EXPECT_LE(width, band);
     }
 }
 

@@ -193,6 +193,49 @@ public:
     const bool locked;
 };
 
+// A key in whose access list an entry denies everyone to set its values while this lives
+// (the registry refuses the write, as Windows does for a key of the system's), or another
+// access list given; the list it had comes back with Give_Back or at the end.
+class Unwritable_Key {
+public:
+    Unwritable_Key(HKEY root, std::wstring path, const wchar_t *access_list = L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)")
+        : root(root), path(std::move(path))
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, this->path.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+        kept.resize(size);
+        const bool read = size > 0 && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data(), &size) ==
+                                          ERROR_SUCCESS;
+        RegCloseKey(key);
+        denied = read && Set_Key_Dacl(root, this->path, access_list);
+        if (!denied)
+            kept.clear();
+    }
+    ~Unwritable_Key() { Give_Back(); }
+    Unwritable_Key(const Unwritable_Key &) = delete;
+    Unwritable_Key &operator=(const Unwritable_Key &) = delete;
+
+    void Give_Back()
+    {
+        HKEY key = nullptr;
+        if (!kept.empty() && RegOpenKeyExW(root, path.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data());
+            RegCloseKey(key);
+        }
+        kept.clear();
+    }
+    bool Denied() const { return denied; }
+
+private:
+    HKEY root;
+    std::wstring path;
+    std::vector<BYTE> kept;
+    bool denied = false;
+};
+
 // Saves a tree when constructed and puts it back as it was when destroyed; the keys above
 // it that the test made come off again when they are empty.
 class Saved_Tree {

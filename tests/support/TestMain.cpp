@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "Allowed_Skips.h"
@@ -8,6 +9,9 @@
 namespace {
 // the exit code CTest takes for "skipped" (cmake/HivekeeperTest.cmake)
 const int Skipped_Exit_Code = 77;
+// the closing line, "hk-test-end TOKEN: N tests ran", and where its token comes from
+const char End_Line_Start[] = "hk-test-end";
+const char End_Token_Variable[] = "HK_TEST_END";
 
 // the crashed thread's calls, innermost first, as module and offset: addr2line reads them
 void Print_Calls(const CONTEXT &crashed)
@@ -76,13 +80,20 @@ int Unallowed_Skips(const testing::UnitTest &unit)
     }
     return unallowed;
 }
+
+// The token of this program's closing line (scripts/ran-to-end), taken out of the environment
+// at once: a child this program starts must never print its parent's line.
+std::string Take_End_Token()
+{
+    char token[128] = {};
+    const DWORD length = GetEnvironmentVariableA(End_Token_Variable, token, sizeof(token));
+    _putenv((std::string(End_Token_Variable) + "=").c_str());
+    SetEnvironmentVariableA(End_Token_Variable, nullptr);
+    return length > 0 && length < sizeof(token) ? std::string(token, length) : std::string();
 }
 
-int main(int argc, char **argv)
+int Run_Tests(int &argc, char **argv)
 {
-    SetUnhandledExceptionFilter(Report_Crash);
-    // no message box may ever block an unattended run
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     testing::InitGoogleTest(&argc, argv);
     int failed = RUN_ALL_TESTS();
     if (failed != 0)
@@ -103,4 +114,23 @@ int main(int argc, char **argv)
         return Skipped_Exit_Code;
     }
     return 0;
+}
+}
+
+int main(int argc, char **argv)
+{
+    SetUnhandledExceptionFilter(Report_Crash);
+    // no message box may ever block an unattended run
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    const std::string token = Take_End_Token();
+    const int result = Run_Tests(argc, argv);
+    // The closing line says the program came back here with every test run: a program that
+    // died on the way (a stack overflow under Wine can end it with 0) or was ended by an
+    // exit() inside a test never prints it, and the runner fails it.
+    if (result == 0 || result == Skipped_Exit_Code) {
+        printf("%s %s: %d tests ran\n", End_Line_Start, token.c_str(),
+               testing::UnitTest::GetInstance()->test_to_run_count());
+        fflush(stdout);
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Opens a workbook with a real spreadsheet reader (xlrd) and compares every cell and
 sheet name with the expectation file that the writing test left beside it."""
+import os
 import sys
 
 import xlrd
@@ -73,4 +74,8 @@ def main(workbook_path, expected_path):
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    result = main(sys.argv[1], sys.argv[2])
+    # the closing line scripts/ran-to-end asks for: the check ran to its end
+    if os.environ.get('HK_TEST_END'):
+        print('hk-test-end %s: workbook checked' % os.environ['HK_TEST_END'])
+    sys.exit(result)

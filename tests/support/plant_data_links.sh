@@ -19,3 +19,5 @@ mkdir -p "$folder/History"
 rel_file=$(realpath --relative-to="$folder/History" "$victim/keep.txt")
 ln -s "$rel_file" "$folder/History/01.01.2030 00-00-00.rhr"
 ln -s "$rel_file" "$folder/History/01.01.2030 00-00-01.rhr.new"
+# the closing line scripts/ran-to-end asks for
+[ -z "${HK_TEST_END:-}" ] || echo "hk-test-end $HK_TEST_END: planted"

@@ -22,3 +22,5 @@ ln -s "../$to_victim" "$folder/holder/through"
 ln -s "../$to_victim/keep.txt" "$folder/holder/file_link.txt"
 printf 'x' >"$folder/holder/plain.txt"
 printf 'x' >"$folder/holder/plain/inner.txt"
+# the closing line scripts/ran-to-end asks for
+[ -z "${HK_TEST_END:-}" ] || echo "hk-test-end $HK_TEST_END: planted"

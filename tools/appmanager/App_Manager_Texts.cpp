@@ -52,6 +52,11 @@ std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, c
     return Joined(unmarked_names) + AsLanguage_Manager::Text_Of(language, joining) + text_177;
 }
 
+std::wstring Names_Text(const std::vector<std::wstring> &names, const std::wstring &text)
+{
+    return AsLanguage_Manager::Filled(text, {Joined(names)});
+}
+
 int Removal_Percent(int i, int n)
 {
     if (n <= 0)

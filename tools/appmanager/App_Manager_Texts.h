@@ -31,6 +31,10 @@ std::wstring Optimize_Question(const std::vector<std::wstring> &marked_names, co
 std::wstring Restore_Question(const std::vector<std::wstring> &unmarked_names, const std::wstring &text_177,
                              const AsLanguage_Manager *language);
 
+// A text naming tweak groups (2070 not restored, 2071 not applied in full): the names
+// joined by ", " in place of its "%s".
+std::wstring Names_Text(const std::vector<std::wstring> &names, const std::wstring &text);
+
 // (i + 1) / n x 100 in single precision, truncated: three removals give 33, 66, 100.
 int Removal_Percent(int i, int n);
 // Each text followed by "\r\n".

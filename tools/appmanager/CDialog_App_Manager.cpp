@@ -65,7 +65,8 @@ const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
           TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140,
-          TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974;
+          TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
+          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
@@ -817,16 +818,26 @@ void CDialog_App_Manager::On_Optimize()
     if (!tweaks)
         tweaks = std::make_unique<SystemTweaks>();
     // an undo file that cannot be written leaves everything as it was: nothing is marked
-    if (!tweaks->ApplySystemTweaks(groups)) {
+    int not_applied = 0;
+    if (!tweaks->ApplySystemTweaks(groups, &not_applied)) {
         progress.ShowWindow(SW_HIDE);
         Show_Box(Text(TEXT_UNDO_NOT_RECORDED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
         return;
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
-    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-        if (groups & box.group)
-            ::SetDlgItemTextW(m_hWnd, box.control_id,
-                              App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+    // a group Windows let change only in part is marked as well: what did change can be undone
+    std::vector<std::wstring> refused;
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+        if (!(groups & box.group))
+            continue;
+        ::SetDlgItemTextW(m_hWnd, box.control_id,
+                          App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+        if (not_applied & box.group)
+            refused.push_back(Text(box.control_id));
+    }
+    if (!refused.empty())
+        Show_Box(App_Manager_Texts::Names_Text(refused, Text(TEXT_NOT_APPLIED)), PRODUCT_CAPTION,
+                 MB_OK | MB_ICONWARNING);
     if (Show_Box(Text(TEXT_RESTART), PRODUCT_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
@@ -835,7 +846,7 @@ void CDialog_App_Manager::On_Optimize()
 
 void CDialog_App_Manager::On_Restore()
 {
-    int restore = 0, still_optimized = 0;
+    int restore = 0, still_optimized = 0, not_restored = 0;
     std::vector<std::wstring> unmarked;
     for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
         bool marked = Is_Marked(box.control_id);
@@ -858,17 +869,31 @@ void CDialog_App_Manager::On_Restore()
         if (!tweaks)
             tweaks = std::make_unique<SystemTweaks>();
         // without a whole record nothing went back: the groups stay marked, and the user learns it
-        if (!tweaks->RestoreSystemTweaks(restore, still_optimized)) {
+        if (!tweaks->RestoreSystemTweaks(restore, still_optimized, &not_restored)) {
             progress.ShowWindow(SW_HIDE);
             Show_Box(Text(TEXT_UNDO_NOT_FOUND), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
             return;
         }
-        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-            if (restore & box.group)
+        // a group whose values were not all put back stays optimized, and the user learns which
+        std::vector<std::wstring> kept;
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+            if (!(restore & box.group))
+                continue;
+            if (not_restored & box.group) {
+                kept.push_back(Text(box.control_id));
+                ::SetDlgItemTextW(
+                    m_hWnd, box.control_id,
+                    App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
+            } else {
                 ::SetDlgItemTextW(m_hWnd, box.control_id, Text(box.control_id).c_str());
+            }
+        }
+        if (!kept.empty())
+            Show_Box(App_Manager_Texts::Names_Text(kept, Text(TEXT_NOT_RESTORED)), PRODUCT_CAPTION,
+                     MB_OK | MB_ICONWARNING);
     } else {
         Show_Box(Text(TEXT_SELECT_OPTION), PRODUCT_CAPTION, MB_OK);
     }
-    if (!still_optimized)
+    if (!still_optimized && !not_restored)
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_HIDE);
 }

@@ -35,6 +35,15 @@ std::wstring Join_Backup_Path(const std::wstring &folder, const std::wstring &na
     return path + name;
 }
 
+std::wstring Renamed_Backup_Path(const std::wstring &path, const std::wstring &old_name,
+                                 const std::wstring &new_name)
+{
+    if (old_name.empty() || path.size() < old_name.size() ||
+        path.compare(path.size() - old_name.size(), old_name.size(), old_name) != 0)
+        return std::wstring();
+    return path.substr(0, path.size() - old_name.size()) + new_name;
+}
+
 int Image_State_Of(int engine_state)
 {
     switch (engine_state) {

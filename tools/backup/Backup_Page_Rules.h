@@ -33,6 +33,10 @@ Space_Verdict Check_Space(const Figure &free_bytes, const Figure &registry_bytes
 // folder chosen in the folder box, then the backup's name below it; a drive root such
 // as "C:\" gets no second backslash
 std::wstring Join_Backup_Path(const std::wstring &folder, const std::wstring &name);
+// The same backup path under a new name: the folder the old name was joined to, and the new
+// name; empty when the path does not end with the old name.
+std::wstring Renamed_Backup_Path(const std::wstring &path, const std::wstring &old_name,
+                                 const std::wstring &new_name);
 
 // The hive image's state for an engine hive state: 1 working -> 1, 2 done -> 3, 3 and 5
 // -> 4, 0 and 4 -> 2; -1 for a state it does not know.

@@ -13,6 +13,7 @@
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "CMessageBox.h"
+#include "Checked_Removal.h"
 #include "Control_Place.h"
 #include "CWinApp.h"
 #include "ControlMessages.h"
@@ -601,6 +602,36 @@ void CDialogBackUpRestore::Prepare_Backup_Folder()
     }
 }
 
+void CDialogBackUpRestore::Date_Backup_Now()
+{
+    if (!engine)
+        return;
+    const std::wstring shown_default = std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\" + name.c_str();
+    ADate_Time now;
+    AString default_path, now_name;
+    engine->Name_Backup_Folder(now, default_path, now_name);
+    if (now_name == name)
+        return;
+    if (_wcsicmp(path.c_str(), shown_default.c_str()) == 0) {
+        // named only: the backup makes it
+        path = default_path;
+    } else {
+        const std::wstring earlier = path.c_str();
+        const std::wstring renamed = Backup_Page_Rules::Renamed_Backup_Path(earlier, name.c_str(), now_name.c_str());
+        // the browsed folder was made empty for this backup; one that cannot be made anew
+        // keeps it, under the earlier name
+        if (renamed.empty() || !engine->Make_Backup_Folder(renamed.c_str())) {
+            date = now;
+            return;
+        }
+        Checked_Removal::Remove(earlier, Checked_Removal::Kind::Folder, false);
+        path = renamed.c_str();
+    }
+    date = now;
+    name = now_name;
+    SetDlgItemText(IDC_BR_PATH, path.c_str());
+}
+
 bool CDialogBackUpRestore::Choose_Folder(std::wstring &folder)
 {
     BROWSEINFOW info{};
@@ -707,6 +738,7 @@ void CDialogBackUpRestore::Start_Backup()
     default:
         break;
     }
+    Date_Backup_Now();
     if (!engine || !engine->Start_Backup(path, date, BACKUP_KIND_MANUAL, Backup_Page_Rules::Scope_Of(mask), mask, this)) {
         Show_Box(Text(1783), MB_OK | MB_ICONINFORMATION);
         return;

@@ -69,6 +69,9 @@ public:
     // ---- the page's steps, also driven by tests
     void Fill_Backup_List();
     void Prepare_Backup_Folder();
+    // the backup's date and name become the moment it starts; a browsed folder named for an
+    // earlier moment gives way to one named for this one
+    void Date_Backup_Now();
     void On_Browse();
     void On_Backup_Tab();
     void On_Restore_Tab();

@@ -61,7 +61,10 @@ bool OpimizeHKeyDescriptor::Restore(DWORD type, const std::wstring &below) const
     const std::wstring place = Place(below, key_path);
     LONG result;
     if (record.existed == ABSENT) {
+        // a value, or its key, that is not there is as it was
         result = Registry_Without_Links::Delete_Value(root, place.c_str(), value_name);
+        if (result == ERROR_FILE_NOT_FOUND)
+            result = ERROR_SUCCESS;
     } else if (type == REG_DWORD) {
         result = Registry_Without_Links::Set_Value(root, place.c_str(), value_name, REG_DWORD, record.data,
                                                    sizeof(DWORD));

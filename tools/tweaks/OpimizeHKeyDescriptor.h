@@ -43,8 +43,9 @@ public:
     // An all-zero record for reading.
     OpimizeHKeyDescriptor();
 
-    // Writes the recorded value back with the given type (the table's); true on success. A
-    // link in the key's place or on the way is never written through: false.
+    // Writes the recorded value back with the given type (the table's); true on success, and
+    // for a value that was absent when it is absent now. A link in the key's place or on the
+    // way is never written through: false.
     bool Restore(DWORD type, const std::wstring &below = std::wstring()) const;
 
     // Where a key of the table is opened: below\key_path, or key_path when below is empty.

@@ -1,5 +1,6 @@
 #include "SystemTweaks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include "Kernel_Handle.h"
@@ -135,8 +136,10 @@ bool SystemTweaks::Save(int groups)
     return Write_Undo_File(path, records, static_cast<uint32_t>(groups));
 }
 
-bool SystemTweaks::ApplySystemTweaks(int groups)
+bool SystemTweaks::ApplySystemTweaks(int groups, int *not_applied)
 {
+    if (not_applied)
+        *not_applied = 0;
     // A group still optimized keeps the value from before its first change: recording it
     // again would store the optimized value as the one to go back to.
     std::vector<OpimizeHKeyRecord> old_records;
@@ -175,28 +178,37 @@ bool SystemTweaks::ApplySystemTweaks(int groups)
         // the key as itself: through a link the value would land in another key, one only an
         // administrator may change for one
         const std::wstring place = OpimizeHKeyDescriptor::Place(below, tweak.key_path);
+        LONG result;
         if (tweak.type == REG_DWORD) {
             DWORD number = tweak.write == WRITE_PAGING_EXECUTIVE  ? Paging_Executive(bytes)
                            : tweak.write == WRITE_PAGE_LOCK_LIMIT ? Page_Lock_Limit(bytes)
                                                                   : tweak.number;
-            Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_DWORD, &number,
-                                              sizeof(number));
+            result = Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_DWORD,
+                                                       &number, sizeof(number));
         } else {
-            Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_SZ, tweak.text,
-                                              static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
+            result = Registry_Without_Links::Set_Value(tweak.root, place.c_str(), tweak.value_name, REG_SZ, tweak.text,
+                                                       static_cast<DWORD>((wcslen(tweak.text) + 1) * sizeof(wchar_t)));
         }
+        // a key that is not there is passed over; any other refusal leaves the value unchanged
+        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && not_applied)
+            *not_applied |= tweak.group;
     }
     return true;
 }
 
-bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
+bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized, int *not_restored)
 {
+    if (not_restored)
+        *not_restored = 0;
     // without the whole record there is nothing to go back to: never told as restored
     std::vector<OpimizeHKeyRecord> records;
     int old_set = 0;
     if (!Read_File(records, old_set))
         return false;
     OpimizeHKeyDescriptor buffer;
+    uint32_t refused = 0;
+    std::vector<HKEY> roots;
+    std::vector<uint32_t> root_groups;
     for (const OpimizeHKeyRecord &record : records) {
         if (!(record.group & static_cast<uint32_t>(restore)))
             continue;
@@ -207,9 +219,25 @@ bool SystemTweaks::RestoreSystemTweaks(int restore, int still_optimized)
         if (record.existed == OpimizeHKeyDescriptor::RECORDED && record.type != TWEAK_TABLE[row].type)
             continue;
         buffer.record = record;
-        buffer.Restore(TWEAK_TABLE[row].type, below);
+        if (!buffer.Restore(TWEAK_TABLE[row].type, below))
+            refused |= record.group;
+        const HKEY root = TWEAK_TABLE[row].root;
+        const size_t at = std::find(roots.begin(), roots.end(), root) - roots.begin();
+        if (at == roots.size()) {
+            roots.push_back(root);
+            root_groups.push_back(0);
+        }
+        root_groups[at] |= record.group;
     }
-    const uint32_t set = (static_cast<uint32_t>(old_set) & ~static_cast<uint32_t>(restore)) |
+    // the record says undone only what is on disk: a power cut after it must not leave the
+    // tweaked values with a record of their undoing
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (RegFlushKey(roots[i]) != ERROR_SUCCESS)
+            refused |= root_groups[i];
+    const uint32_t restored = static_cast<uint32_t>(restore) & ~refused;
+    const uint32_t set = (static_cast<uint32_t>(old_set) & ~restored) | (static_cast<uint32_t>(restore) & refused) |
                          static_cast<uint32_t>(still_optimized);
+    if (not_restored)
+        *not_restored = static_cast<int>(static_cast<uint32_t>(restore) & refused);
     return Write_Undo_File(path, records, set);
 }

@@ -22,14 +22,16 @@ public:
     SystemTweaks(const SystemTweaks &) = delete;
     SystemTweaks &operator=(const SystemTweaks &) = delete;
 
-    // Records the values, writes the undo file, then sets the values of the groups. False,
-    // with nothing changed, when the undo file could not be written.
-    bool ApplySystemTweaks(int groups);
-    // Restores the recorded values of the groups in restore; the file's group set becomes
-    // its groups not restored together with still_optimized. False when there is no whole
-    // file to restore from (missing, cut or unreadable), or its new group set could not be
-    // written.
-    bool RestoreSystemTweaks(int restore, int still_optimized);
+    // Records the values, writes the undo file, then sets the values of the groups; a group
+    // with a write the registry refused is in not_applied (a key that is not there is passed
+    // over). False, with nothing changed, when the undo file could not be written.
+    bool ApplySystemTweaks(int groups, int *not_applied = nullptr);
+    // Restores the recorded values of the groups in restore and flushes the roots written;
+    // the file's group set becomes its groups not restored together with still_optimized. A
+    // group with a write refused, or in a root that could not be flushed, is not restored: it
+    // stays in the set, and in not_restored. False when there is no whole file to restore
+    // from (missing, cut or unreadable), or its new group set could not be written.
+    bool RestoreSystemTweaks(int restore, int still_optimized, int *not_restored = nullptr);
     // Writes every record of the list and the group set as a new file put in the old one's
     // place; true on success, and the old file stays whole otherwise.
     bool Save(int groups);

@@ -183,13 +183,15 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     BOOL created = FALSE;
     // elevated only a program nobody but the administrators can replace, or put a DLL
     // beside, held so until it has started; any other runs with the user's own rights. A
-    // host of the system's (rundll32, cmd /c, msiexec /i...) counts with the file it runs.
-    Kernel_Handle held, held_file;
+    // host of the system's (rundll32, cmd /c, msiexec /i...) counts with the files it runs,
+    // and only in the shapes of its arguments that are known to run nothing else.
+    Kernel_Handle held;
+    std::vector<Kernel_Handle> held_files;
     std::wstring why_not_elevated;
     if (machine_wide) {
         Protected_Folder *lists = access_lists.load();
         Uninstall_Command::Hold_Admin_Written(lists ? *lists : Protected_Folder::System(), program, arguments, held,
-                                             held_file, why_not_elevated);
+                                             held_files, why_not_elevated);
         if (!held)
             Log(L"Uninstall", display_name + L": run with the user's own rights, as its program " + why_not_elevated);
     }
@@ -197,14 +199,18 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
         if (!Make_Protected_Folder(temp_folder)) {
             held.Close();
-            held_file.Close();
+            held_files.clear();
             return Refuse(GetLastError(), 1823);
         }
-        // nor the starter's current folder and the user's PATH, searched for a missing library
-        created = Child_Start::Start(program, line, 0, temp_folder, startup, process);
+        // nor the starter's current folder and the user's PATH, searched for a missing library;
+        // nor a start-up command of the user's own
+        created = Child_Start::Start(program,
+                                     Uninstall_Command::Command_Line(
+                                         program, Uninstall_Command::Elevated_Arguments(program, arguments)),
+                                     0, temp_folder, startup, process);
         DWORD error_of_start = GetLastError();
         held.Close();
-        held_file.Close();
+        held_files.clear();
         SetLastError(error_of_start);
     } else {
         // registered for this user alone, by whatever the user ran, or lying where users

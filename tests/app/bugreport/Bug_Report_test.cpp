@@ -11,6 +11,7 @@
 #include "TestMachineSettings.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
+#include "TestPictures.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,74 @@ TEST(BugReportDialog, ExceptionModeTakesTheLanguageTextsAndKeepsContinue)
     EXPECT_EQ(std::wstring(language.Get_String(93)), dialog.told);
     EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
     dialog.DestroyWindow();
+}
+
+// In crash mode the report is up before the dump is written: it says how far the dump has
+// come, and Send is off (and sends nothing) until the dump has ended, whole or not.
+TEST(BugReportDialog, TheCrashReportShowsAtOnceAndFollowsTheDumpUntilItCanBeSent)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"hk_crash_dump_progress");
+    const std::wstring path = folder + L"\\crash.dmp";
+    ASSERT_TRUE(TestPaths::Write_File(path, std::string(3000, 'd')));
+    Crash_Dump_Progress progress(path);
+    Test_Bug_Report dialog(BUG_MODE_CRASH, nullptr, nullptr);
+    dialog.Set_Dump_Progress(&progress);
+    dialog.send_result = true;
+    ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_TRUE(progress.Shown()) << "the crash path would not know the window is up";
+    HWND line = ::GetDlgItem(dialog.m_hWnd, IDC_BUG_DUMP_PROGRESS), send = ::GetDlgItem(dialog.m_hWnd, IDC_BUG_SEND);
+    EXPECT_TRUE(::IsWindowVisible(line));
+    EXPECT_EQ(Text_Of(dialog.m_hWnd, IDC_BUG_DUMP_PROGRESS), L"Writing the memory dump for the report: 3 KB so far...");
+    EXPECT_FALSE(::IsWindowEnabled(send));
+    dialog.Send_Report();
+    EXPECT_EQ(0, dialog.sends) << "sent without the dump";
+    // the line follows the file as it grows
+    ASSERT_TRUE(TestPaths::Write_File(path, std::string(2 * 1024 * 1024 + 200 * 1024, 'd')));
+    auto pump_until = [&](const std::wstring &text) {
+        for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 5000 && Text_Of(dialog.m_hWnd,
+                                                                                            IDC_BUG_DUMP_PROGRESS) != text;)
+        {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        return Text_Of(dialog.m_hWnd, IDC_BUG_DUMP_PROGRESS);
+    };
+    EXPECT_EQ(pump_until(L"Writing the memory dump for the report: 2.2 MB so far..."),
+              L"Writing the memory dump for the report: 2.2 MB so far...");
+    EXPECT_FALSE(::IsWindowEnabled(send));
+    TestPictures::Save_Client(dialog.m_hWnd, TestPaths::Executable_Folder() + L"\\bug_report_dump_writing.png");
+    progress.Finish(true);
+    EXPECT_EQ(pump_until(L"The memory dump for the report is written (2.2 MB)."),
+              L"The memory dump for the report is written (2.2 MB).");
+    EXPECT_TRUE(::IsWindowEnabled(send));
+    dialog.Send_Report();
+    EXPECT_EQ(1, dialog.sends);
+    dialog.DestroyWindow();
+
+    // a dump that could not be written: the report goes without it
+    Crash_Dump_Progress failed(folder + L"\\none.dmp");
+    failed.Finish(false);
+    Test_Bug_Report without(BUG_MODE_CRASH, nullptr, nullptr);
+    without.Set_Dump_Progress(&failed);
+    ASSERT_TRUE(without.Create(IDD_BUG_REPORT, nullptr));
+    TestMessages::Pump();
+    EXPECT_EQ(Text_Of(without.m_hWnd, IDC_BUG_DUMP_PROGRESS),
+              L"The memory dump could not be written; the report can be sent without it.");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(without.m_hWnd, IDC_BUG_SEND)));
+    without.DestroyWindow();
+
+    // a report of a caught exception writes no dump and says nothing of one
+    Test_Language language(1);
+    Test_Bug_Report exception(BUG_MODE_EXCEPTION, &language, nullptr);
+    ASSERT_TRUE(exception.Create(IDD_BUG_REPORT, nullptr));
+    exception.ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(exception.m_hWnd, IDC_BUG_DUMP_PROGRESS)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(exception.m_hWnd, IDC_BUG_SEND)));
+    exception.DestroyWindow();
+    TestPaths::Remove_Tree(folder);
 }
 
 struct Modal_Case {

@@ -11,6 +11,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 #include <exception>
@@ -22,21 +23,40 @@ std::wstring Marker_Path()
     return TestPaths::Executable_Folder() + L"\\crash_report_shown.txt";
 }
 
-// one line for each report shown: a second report would add a line
-void Report_Marks_Itself()
+void Mark(const char *line)
 {
     HANDLE marker = ::CreateFileW(Marker_Path().c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (marker == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
-    ::WriteFile(marker, "shown\n", 6, &written, nullptr);
+    ::WriteFile(marker, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
     ::CloseHandle(marker);
 }
 
-void Report_Crashes_Too()
+// one line for each report shown (a second report would add a line), saying whether the
+// dump was still being written when it showed; then it waits, as a user for "Send", until
+// the dump has ended
+void Report_Marks_Itself(Crash_Dump_Progress &progress)
 {
-    Report_Marks_Itself();
+    progress.Report_Shown();
+    Mark(progress.Finished() ? "shown after the dump\n" : "shown while the dump is written\n");
+    for (int waited = 0; !progress.Finished() && waited < 50000; waited += 20)
+        ::Sleep(20);
+    Mark(progress.Written() && progress.Bytes() == TestPaths::Read_File(progress.Path()).size() ? "dump whole\n"
+                                                                                                : "dump not whole\n");
+}
+
+// closed at once, as a user may before the dump is whole
+void Report_Closes_At_Once(Crash_Dump_Progress &progress)
+{
+    progress.Report_Shown();
+    Mark(progress.Finished() ? "closed after the dump\n" : "closed while the dump is written\n");
+}
+
+void Report_Crashes_Too(Crash_Dump_Progress &progress)
+{
+    Report_Marks_Itself(progress);
     volatile int *nowhere = nullptr;
     *nowhere = 1;
 }
@@ -100,7 +120,9 @@ protected:
         std::string dump = TestPaths::Read_File(Crash_Handler::Dump_Path());
         ASSERT_GE(dump.size(), 4u);
         EXPECT_EQ("MDMP", dump.substr(0, 4));
-        EXPECT_EQ("shown\n", TestPaths::Read_File(Marker_Path())) << "the report is shown once";
+        // the window comes at once, the dump written behind it
+        EXPECT_EQ("shown while the dump is written\ndump whole\n", TestPaths::Read_File(Marker_Path()))
+            << "the report is shown once, before the dump is written";
     }
 };
 
@@ -124,6 +146,19 @@ TEST_F(CrashPath, ACrashOnAnotherThreadIsReportedToo)
     Expect_Reported_Crash(L"thread");
 }
 
+// A report closed before the dump is whole ends the process and leaves no half dump.
+TEST_F(CrashPath, AReportClosedBeforeTheDumpIsWholeLeavesNoHalfDump)
+{
+    Child_Result result = Run_Child(L"close-at-once");
+    ASSERT_TRUE(result.ended) << "the crashed child did not end by itself";
+    EXPECT_NE(0u, result.exit_code);
+    const std::string marked = TestPaths::Read_File(Marker_Path());
+    if (marked == "closed while the dump is written\n")
+        EXPECT_FALSE(TestPaths::Exists(Crash_Handler::Dump_Path())) << "a half dump stayed";
+    else
+        EXPECT_EQ("closed after the dump\n", marked);
+}
+
 DWORD WINAPI Crashing_Thread(LPVOID)
 {
     volatile int *nowhere = nullptr;
@@ -138,7 +173,9 @@ TEST(CrashChild, DISABLED_Crash)
     if (!::GetEnvironmentVariableW(L"HK_CRASH_CHILD", kind, 32))
         GTEST_SKIP();
     std::wstring which = kind;
-    Crash_Handler::Install(which == L"report-crashes" ? Report_Crashes_Too : Report_Marks_Itself);
+    Crash_Handler::Install(which == L"report-crashes"  ? Report_Crashes_Too
+                           : which == L"close-at-once" ? Report_Closes_At_Once
+                                                       : Report_Marks_Itself);
     if (which == L"terminate") {
         Throw_Through_Noexcept();
     } else if (which == L"thread") {

@@ -15,7 +15,6 @@
 #include "AsCore.h"
 #include "Backup_Fixture.h"
 #include "File_Digest.h"
-#include "Key_Access_List.h"
 #include "Protected_Folder.h"
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
@@ -223,8 +222,8 @@ TEST_F(Backup_Records, ARestoreWhoseRecordCannotBeWrittenAndReadBackIsRefusedAnd
         Set_Every_Value(L"changed");
         std::pair<UINT, LPARAM> end;
         if (row.access_list) {
-            Key_Access_List denied(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, row.access_list);
-            ASSERT_TRUE(denied.set);
+            RegistryFixture::Unwritable_Key denied(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, row.access_list);
+            ASSERT_TRUE(denied.Denied());
             end = Restore(L"03.03.2033,03-00", HIVE_BIT_CURRENT_CONFIG);
         } else {
             Product_Key_As_Link link;

@@ -1286,6 +1286,31 @@ TEST_F(Backups, ARestoreLeavesOutWhatALinkPlantedSinceTheBackupLeadsToAndSaysHow
     EXPECT_FALSE(engine->Read_Interrupted_Restore(recorded, mask));
 }
 
+// A NUL in a name, as a zeroed block of a UTF-16 file leaves them: each such line is left out
+// and told, never cut at the NUL, so no key or value the file does not name is deleted or written.
+TEST_F(Backups, ARestoreNeverCutsANameAtANul)
+{
+    using namespace std::string_literals;
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, Config_Key));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Config_Key + L"\\Wide", L"mine", L"kept"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Config_Key, L"Deb", L"kept"));
+    const std::wstring key = L"HKEY_CURRENT_USER\\" + Config_Key;
+    const std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[-" + key + L"\\Wide\0\\Target]\r\n\r\n"s +
+                              L"[" + key + L"\\Wide\0\\Other]\r\n\"planted\"=\"1\"\r\n\r\n"s + L"[" + key +
+                              L"]\r\n\"Deb\0ugger\"=-\r\n\"Restored\"=\"user\"\r\n"s;
+    Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,12:00", L"HKEY_CURRENT_USER.reg", text, planted);
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(L"12.12.2032,12-00"), HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(3, engine->Get_Restore_Left_Out());
+    EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"mine", L"kept"}}), Texts_Of(HKEY_CURRENT_USER, Config_Key + L"\\Wide"));
+    EXPECT_EQ(L"kept", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Deb"]);
+    EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]);
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Config_Key + L"\\Wide\\Other"));
+}
+
 // The program ended while a file is imported: the next start finds the restore, and it was
 // never told a success.
 // The restore of the test below in a process of its own, which that test ends inside the

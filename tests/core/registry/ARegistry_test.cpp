@@ -305,7 +305,8 @@ TEST_F(Registry, WriteKeyLaysOutTheFileDepthFirst)
                                L"\r\n" + key + L"]\r\n@=\"top\"\r\n\"n\"=dword:00000001\r\n"
                                L"\r\n" + key + L"\\a]\r\n\"x\"=\"1\"\r\n"
                                L"\r\n" + key + L"\\a\\b]\r\n\"y\"=\"2\"\r\n"
-                               L"\r\n" + key + L"\\c]\r\n\"z\"=\"3\"\r\n");
+                               L"\r\n" + key + L"\\c]\r\n\"z\"=\"3\"\r\n"
+                               L"\r\n");
     EXPECT_EQ(registry->Keys_Begun(), 5);
     EXPECT_EQ(registry->Values_Written(), 5);
     EXPECT_FALSE(registry->Had_Write_Error());
@@ -325,7 +326,7 @@ TEST_F(Registry, WriteKeyWithSubkeyNameAndOpenKey)
     EXPECT_TRUE(registry->Write_Key(HKEY_CURRENT_USER, L"", (path + L"\\child").c_str(), nullptr, nullptr));
     registry->Close_Reg_File();
     std::wstring section = L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\child]\r\n\"v\"=\"1\"\r\n";
-    EXPECT_EQ(TestPaths::Read_Utf16_File(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section);
+    EXPECT_EQ(TestPaths::Read_Utf16_File(file), std::wstring(Reg_File_Writer::Header_Text()) + section + section + L"\r\n");
 }
 
 TEST_F(Registry, FailedWritesMakeTheExportReportFailure)
@@ -509,11 +510,14 @@ TEST_F(Registry, SameTextAsTheRegistryEditor)
     ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs + L"\" \"HKEY_CURRENT_USER\\" + path + L"\""));
     // Line wrapping of byte lists is pinned by the format table; Wine's editor wraps its
     // first line one byte later, so lines are compared with their continuations joined.
-    std::vector<std::wstring> our_lines = Logical_Lines(TestPaths::Read_Utf16_File(ours));
-    std::vector<std::wstring> their_lines = Logical_Lines(TestPaths::Read_Utf16_File(theirs));
-    // the editor ends every section with an empty line, we begin every section with one
-    while (!their_lines.empty() && their_lines.back().empty())
-        their_lines.pop_back();
+    const std::wstring our_text = TestPaths::Read_Utf16_File(ours), their_text = TestPaths::Read_Utf16_File(theirs);
+    std::vector<std::wstring> our_lines = Logical_Lines(our_text);
+    std::vector<std::wstring> their_lines = Logical_Lines(their_text);
+    // both end with the same blank line
+    ASSERT_GE(our_text.size(), 4u);
+    ASSERT_GE(their_text.size(), 4u);
+    EXPECT_EQ(their_text.substr(their_text.size() - 4), our_text.substr(our_text.size() - 4));
+    EXPECT_EQ(L"\r\n\r\n", our_text.substr(our_text.size() - 4));
     // Where we write hex(1) or hex(4) the editor writes a lossy form: an unterminated or
     // odd-sized string as "", a two-byte DWORD as dword: with two bytes from beyond the data.
     std::map<std::wstring, std::wstring> expected_differences = {

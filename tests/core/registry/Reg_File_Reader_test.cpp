@@ -1,7 +1,7 @@
 // The reader and importer of registry files: one small file per corner of the format imported
-// into a scratch key and read back; broken and cut files told line by line; files of the
-// registry editor and of our own writer giving the same registry back; links planted after
-// a backup receiving nothing.
+// into a scratch key and read back, and each against what the registry editor's /S leaves for
+// it; broken and cut files told line by line; files of the registry editor and of our own
+// writer giving the same registry back; links planted after a backup receiving nothing.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -34,22 +34,35 @@ std::wstring Named(std::wstring text)
     return text;
 }
 
-std::string Unicode_File(const std::wstring &body)
+enum class Encoding { Unicode, Unicode_Without_Mark, Ansi };
+
+std::string Encoded(const std::wstring &text, Encoding encoding)
 {
-    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n" + Named(body);
-    std::string bytes = "\xff\xfe";
+    std::string bytes;
+    if (encoding == Encoding::Ansi) {
+        int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                         nullptr);
+        bytes.assign(static_cast<size_t>(length), '\0');
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr,
+                            nullptr);
+        return bytes;
+    }
+    if (encoding == Encoding::Unicode)
+        bytes = "\xff\xfe";
     bytes.append(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t));
     return bytes;
 }
 
+const wchar_t Version_5[] = L"Windows Registry Editor Version 5.00\r\n\r\n";
+
+std::string Unicode_File(const std::wstring &body)
+{
+    return Encoded(Version_5 + Named(body), Encoding::Unicode);
+}
+
 std::string Ansi_File(const std::wstring &body)
 {
-    std::wstring text = L"REGEDIT4\r\n\r\n" + Named(body);
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &bytes[0], length, nullptr, nullptr);
-    return bytes;
+    return Encoded(L"REGEDIT4\r\n\r\n" + Named(body), Encoding::Ansi);
 }
 
 Bytes Text_Bytes(const std::wstring &text, bool terminated = true)
@@ -129,7 +142,11 @@ protected:
         RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, Machine_Target);
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Target);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, L"Software\\Classes\\" + Old_Class);
+        RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\" + Old_Class);
     }
+    // the class the rows of the Windows 3.1 form write
+    const std::wstring Old_Class = L"HkReaderOld";
     const std::wstring Class_Link = L"Software\\Classes\\HkReaderClass";
     const std::wstring Machine_Link = L"SOFTWARE\\HkReaderLink";
     const std::wstring Machine_Target = L"SOFTWARE\\HkReaderTarget";
@@ -195,8 +212,6 @@ TEST_F(Reader, EachCornerOfTheFormatComesBackAsWritten)
          {L"next"}, {{L"", L"ok", Sz(L"1")}, {L"next", L"n", Sz(L"2")}}, 1},
         {"a value before any key", L"\"lost\"=\"x\"\r\n[K]\r\n", false, {}, {}, 1},
         {"a line of no kind", L"[K]\r\nwhat\r\n\"ok\"=\"1\"\r\n", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
-        {"cut inside a byte list", L"[K]\r\n\"ok\"=\"1\"\r\n\"c\"=hex:01,02,\\\r\n", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
-        {"cut inside a line", L"[K]\r\n\"ok\"=\"1\"\r\n\"d\"=dword:0000", false, {}, {{L"", L"ok", Sz(L"1")}}, 1},
     };
     for (const Corner &corner : corners) {
         SCOPED_TRACE(corner.name);
@@ -271,14 +286,7 @@ TEST_F(Reader, FilesOfTheEditorAndOfOurWriterGiveTheSameRegistryBack)
 
     // the editor's own export, as an earlier backup or a user's file has it
     const std::wstring edited = folder + L"\\edited.reg";
-    std::wstring command = L"\"" + ARegistry::Registry_Editor_Path() + L"\" /E \"" + edited + L"\" " + Scratch_Name;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + edited + L"\" " + Scratch_Name));
 
     // our writer
     const std::wstring written = folder + L"\\written.reg";
@@ -385,5 +393,264 @@ TEST_F(Reader, ClassesOfTheMergedViewGoToTheUsersCopyOrStayOut)
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, user);
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, L"Software\\Classes\\HkReaderNew");
     RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, machine);
+}
+// One row per corner of the format: the file, and what the registry holds afterwards below
+// the scratch key (or, for the Windows 3.1 form, below the class HkReaderOld as the merged
+// view shows it). Each file goes through the registry editor's /S and through the importer
+// in the same prefix; both must leave the row's registry, but where the row says why the
+// editor here leaves another, which this program does not follow.
+struct Editor_Row {
+    const char *name;
+    Encoding encoding;
+    std::wstring text; // the whole file; "[K" names the scratch key
+    std::vector<std::wstring> keys;
+    std::vector<Expected_Value> values;
+    size_t told = 0;    // lines the reader tells as malformed
+    bool read = true;   // false: no registry file
+    bool classes = false;
+    const char *apart = nullptr;
+};
+
+const Expected_Value Old = {L"pre", L"old", {REG_SZ, Text_Bytes(L"o")}};
+
+Bytes Little(DWORD number)
+{
+    const BYTE *start = reinterpret_cast<const BYTE *>(&number);
+    return Bytes(start, start + sizeof(number));
+}
+
+// the user's and the machine's copy of a class together, the user's first
+Snapshot Take_Class(const std::wstring &name)
+{
+    Snapshot machine = RegistryFixture::Take(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\" + name);
+    const Snapshot user = RegistryFixture::Take(HKEY_CURRENT_USER, L"Software\\Classes\\" + name);
+    machine.exists = machine.exists || user.exists;
+    for (const auto &key : user.keys)
+        for (const auto &value : key.second)
+            machine.keys[key.first][value.first] = value.second;
+    for (const auto &key : user.keys)
+        machine.keys[key.first];
+    return machine;
+}
+
+TEST_F(Reader, EveryCornerReadsAsTheRegistryEditorReadsIt)
+{
+    using namespace std::string_literals;
+    const std::wstring V5 = Version_5;
+    const std::wstring V4 = L"REGEDIT4\r\n\r\n";
+    const Editor_Row rows[] = {
+        // headers and encodings
+        {"version 5 in UTF-16", Encoding::Unicode, V5 + L"[K]\r\n\"s\"=\"x\"\r\n", {}, {{L"", L"s", Sz(L"x")}}},
+        {"version 5 in the code page", Encoding::Ansi, V5 + L"[K]\r\n\"s\"=\"caf\u00e9\"\r\n\"e\"=hex(2):41,42,00\r\n", {},
+         {{L"", L"s", Sz(L"caf\u00e9")}, {L"", L"e", {REG_EXPAND_SZ, Text_Bytes(L"AB")}}}},
+        {"REGEDIT4 in UTF-16: byte lists as they stand", Encoding::Unicode,
+         V4 + L"[K]\r\n\"s\"=\"caf\u00e9\"\r\n\"e\"=hex(2):41,00,42,00,00,00\r\n", {},
+         {{L"", L"s", Sz(L"caf\u00e9")}, {L"", L"e", {REG_EXPAND_SZ, Text_Bytes(L"AB")}}}},
+        {"REGEDIT4 in the code page: texts in hex(1), hex(2), hex(7) from it", Encoding::Ansi,
+         V4 + L"[K]\r\n\"t\"=hex(1):41,42,00\r\n\"e\"=hex(2):41,42,00\r\n\"m\"=hex(7):41,00,42,00,00\r\n\"n\"=hex(1):\r\n", {},
+         {{L"", L"t", Sz(L"AB")},
+          {L"", L"e", {REG_EXPAND_SZ, Text_Bytes(L"AB")}},
+          {L"", L"m", {REG_MULTI_SZ, Text_Bytes(L"A\0B\0"s)}},
+          {L"", L"n", {REG_SZ, {}}}}},
+        {"blanks before the header", Encoding::Unicode, L" \tREGEDIT4\r\n[K]\r\n\"s\"=\"x\"\r\n", {}, {{L"", L"s", Sz(L"x")}}},
+        {"UTF-16 without its mark", Encoding::Unicode_Without_Mark, V5 + L"[K]\r\n\"s\"=\"x\"\r\n", {}, {}, 0, false},
+        {"a blank line before the header", Encoding::Unicode, L"\r\n" + V5 + L"[K]\r\n\"s\"=\"x\"\r\n", {}, {}, 0, false},
+        {"blanks after the header", Encoding::Unicode, L"Windows Registry Editor Version 5.00 \r\n[K]\r\n\"s\"=\"x\"\r\n", {},
+         {}, 0, false},
+        {"a header in other letters", Encoding::Unicode, L"regedit4\r\n[K]\r\n\"s\"=\"x\"\r\n", {}, {}, 0, false},
+        {"REGEDIT 4: taken, nothing imported", Encoding::Unicode, L"REGEDIT 4\r\n\r\n[K]\r\n\"s\"=\"x\"\r\n; note\r\n", {},
+         {}, 2},
+        {"REGEDIT4 with more on its line: taken, nothing imported", Encoding::Ansi, L"REGEDIT4 ;x\r\n[K]\r\n\"s\"=\"x\"\r\n",
+         {}, {}, 2},
+        {"headers of files put one after another", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=\"1\"\r\nREGEDIT4\r\n\"b\"=\"2\"\r\nWindows Registry Editor Version 5.00\r\n[K\\b]\r\n\"c\"=\"3\"\r\n",
+         {L"b"}, {{L"", L"a", Sz(L"1")}, {L"", L"b", Sz(L"2")}, {L"b", L"c", Sz(L"3")}}},
+        // line ends
+        {"lines ended by LF", Encoding::Unicode, L"REGEDIT4\n\n[K]\n\"s\"=\"x\"\n\"t\"=\"y\"\n", {},
+         {{L"", L"s", Sz(L"x")}, {L"", L"t", Sz(L"y")}}},
+        {"lines ended by CR alone", Encoding::Ansi, L"REGEDIT4\r\r[K]\r\"s\"=\"x\"\r\"c\"=hex:01,\\\r  02\r", {},
+         {{L"", L"s", Sz(L"x")}, {L"", L"c", {REG_BINARY, {1, 2}}}}},
+        {"CR CR LF", Encoding::Unicode, L"REGEDIT4\r\r\n[K]\r\r\n\"s\"=\"x\"\r\r\n", {}, {{L"", L"s", Sz(L"x")}}},
+        {"a last line without a line break", Encoding::Unicode, V5 + L"[K]\r\n\"s\"=\"x\"", {}, {{L"", L"s", Sz(L"x")}}},
+        {"a last line ending inside a number", Encoding::Unicode, V5 + L"[K]\r\n\"d\"=dword:0000", {},
+         {{L"", L"d", {REG_DWORD, Little(0)}}}},
+        // comments
+        {"a comment after a key", Encoding::Unicode, V5 + L"[K\\a] ;note\r\n\"s\"=\"x\"\r\n", {L"a"},
+         {{L"a", L"s", Sz(L"x")}}},
+        {"a comment after a text", Encoding::Unicode, V5 + L"[K]\r\n\"s\"=\"x\" ;note\r\n\"t\"=\"y\";n\r\n\"u\"=\"a;b\"\r\n", {},
+         {{L"", L"s", Sz(L"x")}, {L"", L"t", Sz(L"y")}, {L"", L"u", Sz(L"a;b")}}},
+        {"a comment after a number", Encoding::Unicode, V5 + L"[K]\r\n\"d\"=dword:00001234 ;note\r\n\"e\"=dword:1;n\r\n", {},
+         {{L"", L"d", {REG_DWORD, Little(0x1234)}}, {L"", L"e", {REG_DWORD, Little(1)}}}},
+        {"a comment after a byte list", Encoding::Unicode, V5 + L"[K]\r\n\"h\"=hex:01 ;c\r\n\"i\"=hex:01,;c\r\n\"j\"=hex: ;c\r\n",
+         {}, {{L"", L"h", {REG_BINARY, {1}}}, {L"", L"i", {REG_BINARY, {1}}}, {L"", L"j", {REG_BINARY, {}}}}},
+        {"a value deleted, a comment after it", Encoding::Unicode, V5 + L"[K\\pre]\r\n\"old\"=- ;note\r\n", {L"pre"}, {}},
+        {"a value deleted, blanks around", Encoding::Unicode, V5 + L"[K\\pre]\r\n\"old\"= -  \r\n", {L"pre"}, {}},
+        {"a deletion with more after it", Encoding::Unicode, V5 + L"[K\\pre]\r\n\"old\"=-x\r\n", {L"pre"}, {Old}, 1},
+        {"the default value deleted", Encoding::Unicode, V5 + L"[K\\pre]\r\n@=\"d\"\r\n@=- ;c\r\n", {L"pre"}, {Old}},
+        // continued byte lists
+        {"a blank line inside a continued list", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n\r\n   \r\n  03\r\n", {}, {{L"", L"c", {REG_BINARY, {1, 2, 3}}}}},
+        {"a comment line inside a continued list", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n; note\r\n  ; another\r\n  03\r\n", {}, {{L"", L"c", {REG_BINARY, {1, 2, 3}}}}},
+        {"a comment after the continuation mark", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,\\ ;c\r\n  02,\\;c\r\n  03\r\n", {}, {{L"", L"c", {REG_BINARY, {1, 2, 3}}}}},
+        {"blanks before and after the backslash", Encoding::Unicode, V5 + L"[K]\r\n\"c\"=hex:01,02, \\  \r\n\t03\r\n", {},
+         {{L"", L"c", {REG_BINARY, {1, 2, 3}}}}},
+        {"a trailing comma", Encoding::Unicode, V5 + L"[K]\r\n\"c\"=hex:01,02,\r\n\"d\"=hex:01,\\\r\n  02,\r\n", {},
+         {{L"", L"c", {REG_BINARY, {1, 2}}}, {L"", L"d", {REG_BINARY, {1, 2}}}}},
+        {"a list begun on the next line", Encoding::Unicode, V5 + L"[K]\r\n\"c\"=hex:\\\r\n  41,00\r\n", {},
+         {{L"", L"c", {REG_BINARY, {0x41, 0}}}}},
+        {"a backslash with no comma before it", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,0\\\r\n  2\r\n\"ok\"=\"1\"\r\n", {}, {{L"", L"ok", Sz(L"1")}}, 2},
+        {"a header after a list cut without its comma", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,02\\\r\n[K\\other]\r\n\"v\"=\"1\"\r\n", {L"other"}, {{L"other", L"v", Sz(L"1")}}, 1},
+        {"a continuation line of no hex digit", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n  x3\r\n\"ok\"=\"1\"\r\n", {}, {{L"", L"ok", Sz(L"1")}}, 2},
+        {"a header after a continued list", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n[K\\other]\r\n\"v\"=\"1\"\r\n", {L"other"}, {{L"other", L"v", Sz(L"1")}}, 1,
+         true, false, "the editor here drops the header and writes its values into the key above"},
+        {"a value after a continued list", Encoding::Unicode,
+         V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n\"v\"=\"1\"\r\n", {}, {{L"", L"v", Sz(L"1")}}, 1, true, false,
+         "the editor here drops the line after the list"},
+        {"a file that ends inside a continuation", Encoding::Unicode,
+         V5 + L"[K]\r\n\"ok\"=\"1\"\r\n\"c\"=hex:01,02,\\\r\n\r\n", {}, {{L"", L"ok", Sz(L"1")}, {L"", L"c", {REG_BINARY, {1, 2}}}}},
+        {"a continued list's last line without a line break", Encoding::Unicode, V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n  03,\\",
+         {}, {{L"", L"c", {REG_BINARY, {1, 2, 3}}}}},
+        // data
+        {"blanks after dword:", Encoding::Unicode, V5 + L"[K]\r\n\"d\"=dword: 00001234\r\n\"e\"=dword:\t1  \r\n", {},
+         {{L"", L"d", {REG_DWORD, Little(0x1234)}}, {L"", L"e", {REG_DWORD, Little(1)}}}},
+        {"numbers the editor refuses", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=dword:000000001\r\n\"b\"=DWORD:1\r\n\"c\"=dword:0x1\r\n\"d\"=dword :1\r\n\"e\"=dword:1 2\r\n\"f\"=dword:\r\n",
+         {}, {}, 6},
+        {"bytes of one and of three digits, blanks after a comma", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=hex:1,2\r\n\"b\"=hex:001,ff,Ab\r\n\"c\"=hex:01, \t02\r\n", {},
+         {{L"", L"a", {REG_BINARY, {1, 2}}}, {L"", L"b", {REG_BINARY, {1, 0xff, 0xab}}}, {L"", L"c", {REG_BINARY, {1, 2}}}}},
+        {"byte lists the editor refuses", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=hex:01 ,02\r\n\"b\"=hex:01 02\r\n\"c\"=HEX:01\r\n\"d\"=hex:100\r\n\"e\"=hex:01,,02\r\n\"f\"=hex (2):01\r\n",
+         {}, {}, 6},
+        {"type numbers", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=hex(03):41,00\r\n\"b\"=hex(B):01,00,00,00,00,00,00,00\r\n\"c\"=hex(ffffffff):01\r\n"
+              L"\"d\"=hex(0x2):41,00\r\n\"e\"=hex(100000000):01\r\n\"f\"=hex(2 ):41,00\r\n",
+         {},
+         {{L"", L"a", {REG_BINARY, {0x41, 0}}},
+          {L"", L"b", {REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}}},
+          {L"", L"c", {0xffffffff, {1}}}},
+         3},
+        {"hex(4), hex(5) and hex(6) as they stand", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=hex(4):01,00\r\n\"b\"=hex(5):01,00,00,00\r\n\"c\"=hex(6):5c,00\r\n", {},
+         {{L"", L"a", {REG_DWORD, {1, 0}}}, {L"", L"b", {REG_DWORD_BIG_ENDIAN, {1, 0, 0, 0}}}, {L"", L"c", {REG_LINK, {0x5c, 0}}}}},
+        {"texts in bytes without their terminator", Encoding::Unicode,
+         V5 + L"[K]\r\n\"t\"=hex(1):41,00\r\n\"e\"=hex(2):41,00\r\n", {},
+         {{L"", L"t", {REG_SZ, {0x41, 0}}}, {L"", L"e", {REG_EXPAND_SZ, {0x41, 0}}}}, 0, true, false,
+         "the editor adds a terminator; a backup of such a value must give it back as it was"},
+        {"escapes the editor drops the backslash of", Encoding::Unicode,
+         V5 + L"[K]\r\n\"s\"=\"a\\tb\\x\"\r\n\"n\\tm\"=\"c\\nd\\re\"\r\n\"q\"=\"\\\"\\\\\"\r\n", {},
+         {{L"", L"s", Sz(L"atbx")}, {L"", L"ntm", Sz(L"c\nd\re")}, {L"", L"q", Sz(L"\"\\")}}},
+        {"an escaped NUL in a text", Encoding::Unicode, V5 + L"[K]\r\n\"ok\"=\"1\"\r\n\"s\"=\"a\\0b\"\r\n", {},
+         {{L"", L"ok", Sz(L"1")}}, 1},
+        {"an escaped NUL in a text, more lines after it", Encoding::Unicode,
+         V5 + L"[K]\r\n\"s\"=\"a\\0b\"\r\n\"ok\"=\"1\"\r\n", {}, {{L"", L"ok", Sz(L"1")}}, 1, true, false,
+         "the editor here stops reading the file at it"},
+        {"an escaped NUL in a name", Encoding::Unicode, V5 + L"[K]\r\n\"a\\0b\"=\"x\"\r\n\"ok\"=\"1\"\r\n", {},
+         {{L"", L"ok", Sz(L"1")}}, 1},
+        {"texts the editor refuses", Encoding::Unicode,
+         V5 + L"[K]\r\n\"a\"=\"x\"junk\r\n\"b\"=\"y\" junk\r\n\"c\"=\"z\\\"\r\n\"d\"=\r\n\"e\"\r\n\"f=\"g\"\r\nwhat\r\n", {}, {}, 7},
+        {"blanks around =, and names", Encoding::Unicode,
+         V5 + L"[K]\r\n\"s\"  =  \"x\"  ;c\r\n@ = \"d\"\r\n\"@\"=\"at\"\r\n\"\"=\"default\"\r\n", {},
+         {{L"", L"s", Sz(L"x")}, {L"", L"@", Sz(L"at")}, {L"", L"", Sz(L"default")}}},
+        // keys
+        {"a key name ending in backslashes", Encoding::Unicode, V5 + L"[K\\a\\\\]\r\n\"s\"=\"x\"\r\n[K\\b\\]\r\n", {L"a", L"b"},
+         {{L"a", L"s", Sz(L"x")}}},
+        {"a deletion ending in backslashes", Encoding::Unicode, V5 + L"[-K\\pre\\\\]\r\n", {}, {}},
+        {"text after the bracket", Encoding::Unicode, V5 + L"[K\\a]junk\r\n\"s\"=\"x\"\r\n[-K\\pre] ;c\r\n", {L"a"},
+         {{L"a", L"s", Sz(L"x")}}},
+        {"the name runs to the last bracket", Encoding::Unicode, V5 + L"[K\\a]b]\r\n\"s\"=\"x\"\r\n\t[K\\c ]\r\n", {L"a]b", L"c "},
+         {{L"a]b", L"s", Sz(L"x")}}},
+        {"values after a key deletion go nowhere", Encoding::Unicode,
+         V5 + L"[-K\\pre]\r\n\"s\"=\"x\"\r\n[K\\b]\r\n\"t\"=\"y\"\r\n", {L"b"}, {{L"b", L"t", Sz(L"y")}}},
+        {"deletions the editor does not take", Encoding::Unicode, V5 + L"[ -" + Scratch_Name + L"\\pre]\r\n[- " + Scratch_Name + L"\\pre]\r\n[-K\\pre\r\n[-]\r\n",
+         {L"pre"}, {Old}, 2},
+        {"a header that does not close", Encoding::Unicode,
+         V5 + L"[K\\a]\r\n\"s\"=\"x\"\r\n[K\\b\r\n\"t\"=\"y\"\r\n[K\\c]\r\n\"u\"=\"z\"\r\n", {L"a", L"c"},
+         {{L"a", L"s", Sz(L"x")}, {L"c", L"u", Sz(L"z")}}, 1, true, false,
+         "the editor here writes the values after it into the key above"},
+        // a NUL in a name is never cut (a zeroed block of a UTF-16 file gives such lines)
+        {"a NUL in a key name", Encoding::Unicode,
+         V5 + L"[K\\pre\0\\Target]\r\n\"s\"=\"x\"\r\n[K\\b]\r\n\"t\"=\"y\"\r\n"s, {L"pre", L"b"}, {Old, {L"b", L"t", Sz(L"y")}},
+         1, true, false, "the editor here stops reading the file at a NUL"},
+        {"a NUL in the name of a key deleted", Encoding::Unicode, V5 + L"[-K\\pre\0\\Target]\r\n"s, {L"pre"}, {Old}, 1},
+        {"a NUL in a value name", Encoding::Unicode, V5 + L"[K\\pre]\r\n\"old\0x\"=-\r\n\"Deb\0ugger\"=\"x\"\r\n"s, {L"pre"},
+         {Old}, 2},
+        {"a NUL in a text", Encoding::Unicode, V5 + L"[K]\r\n\"s\"=\"a\0b\"\r\n\0\0\0\0\r\n\"ok\"=\"1\"\r\n"s, {},
+         {{L"", L"s", Sz(L"a\0b"s)}, {L"", L"ok", Sz(L"1")}}, 1, true, false,
+         "the editor here stops reading the file at a NUL"},
+        // the Windows 3.1 form
+        {"the Windows 3.1 form", Encoding::Unicode,
+         L"REGEDIT\r\nHKEY_CLASSES_ROOT\\HkReaderOld = top\r\nHKEY_CLASSES_ROOT\\HkReaderOld\\b =  two  \r\n"
+         L"HKEY_CLASSES_ROOT\\HkReaderOld\\c\r\nHKEY_CLASSES_ROOT\\HkReaderOld\\k\t=\ttab\r\n"
+         L"HKEY_CLASSES_ROOT\\HkReaderOld\\m= x\r\nHKEY_CLASSES_ROOT\\HkReaderOld\\q = a = b\r\n"
+         L"HKEY_CLASSES_ROOT\\HkReaderOld\\j\\ = tail\r\n"
+         L"hkey_classes_root\\HkReaderOld\\d = low\r\n  HKEY_CLASSES_ROOT\\HkReaderOld\\e = lead\r\n"
+         L"[K]\r\n\"s\"=\"x\"\r\n; HKEY_CLASSES_ROOT\\HkReaderOld\\f = c\r\n\r\nREGEDIT4\r\n",
+         {L"b", L"c", L"k", L"m=", L"q", L"j"},
+         {{L"", L"", Sz(L"top")},
+          {L"b", L"", Sz(L" two  ")},
+          {L"c", L"", Sz(L"")},
+          {L"k", L"", Sz(L"\ttab")},
+          {L"m=", L"", Sz(L"x")},
+          {L"q", L"", Sz(L"a = b")},
+          {L"j", L"", Sz(L"tail")}},
+         5, true, true},
+        {"the Windows 3.1 form in the code page, CR alone", Encoding::Ansi,
+         L"  REGEDIT\rHKEY_CLASSES_ROOT\\HkReaderOld = caf\u00e9\r", {}, {{L"", L"", Sz(L"caf\u00e9")}}, 0, true, true},
+    };
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"reader-editor-table");
+    const std::wstring path = folder + L"\\row.reg";
+    auto plant = [&](const Editor_Row &row) {
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, L"Software\\Classes\\" + Old_Class);
+        RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\" + Old_Class);
+        if (row.classes)
+            return;
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, Scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &key, nullptr));
+        RegCloseKey(key);
+        if (row.text.find(L"\\pre") != std::wstring::npos) {
+            ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch + L"\\pre", L"old", L"o"));
+        }
+    };
+    auto take = [&](const Editor_Row &row) {
+        return row.classes ? Take_Class(Old_Class) : RegistryFixture::Take(HKEY_CURRENT_USER, Scratch);
+    };
+    for (const Editor_Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = Encoded(Named(row.text), row.encoding);
+        Snapshot want = Expect(row.keys, row.values);
+        ASSERT_TRUE(TestPaths::Write_File(path, bytes));
+
+        plant(row);
+        ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + path + L"\""));
+        const Snapshot editor = take(row);
+
+        plant(row);
+        Reg_File_Importer importer;
+        EXPECT_EQ(row.read, importer.Import(bytes.data(), bytes.size()));
+        EXPECT_TRUE(importer.Flush());
+        EXPECT_EQ(row.told, importer.Malformed());
+        const Snapshot ours = take(row);
+        {
+            SCOPED_TRACE("the importer");
+            Expect_Same(want, ours);
+        }
+        if (!row.apart) {
+            SCOPED_TRACE("the registry editor");
+            Expect_Same(want, editor);
+        } else {
+            // kept apart on purpose: the editor's reading must still differ, or the row is stale
+            EXPECT_FALSE(want == editor) << row.apart;
+        }
+    }
+    TestPaths::Remove_Tree(folder);
 }
 }

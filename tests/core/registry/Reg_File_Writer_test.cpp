@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "ARegistry.h"
+#include "Child_Test.h"
 #include "Full_Volume.h"
 #include "Planted_Registry.h"
 #include "RegistryFixture.h"
@@ -121,7 +122,7 @@ TEST_F(Writer, ASavedKeyThatIsALinkOrLiesBehindOneWritesNothing)
         const std::wstring text = Write(HKEY_CURRENT_USER, path, whole, &writer);
         EXPECT_TRUE(whole) << "a link holds nothing of its own to keep";
         EXPECT_EQ(1, writer.Links_Left_Out());
-        EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()), text);
+        EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n", text);
     }
 }
 
@@ -139,9 +140,12 @@ TEST_F(Writer, ALinkInsideTheMachinesHiveIsLeftOut)
     EXPECT_EQ(0u, Occurrences(text, L"admins-only-secret"));
 }
 
-// Deeper than the stack of a walk that recursed once a level would hold.
+// Deeper than the stack of a walk that recursed once a level would hold; in a child of its
+// own, as an overflowed stack can end a program with 0 and no word.
 TEST_F(Writer, ATreeOfThousandsOfLevelsIsWrittenWhole)
 {
+    if (Child_Test::Ran_In_Child())
+        return;
     const int depth = 4000;
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (Saved + L"\\a").c_str(), 0, KEY_ALL_ACCESS, &key));

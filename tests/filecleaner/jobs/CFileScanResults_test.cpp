@@ -118,6 +118,17 @@ TEST(CFileScanResults, FilesCountInTheGroupOfTheirLocationAndTheCountersSaturate
     results.Fill_Report(LOCATION_TEMP, 3, report);
     EXPECT_EQ(report.c0 + report.c1 + report.c2 + report.c3 + report.c5 + report.c9 + report.c10, 0u);
     EXPECT_EQ(report.c6, 2u);
+
+    // the clean's choice: what the user left unticked is neither found nor not removed
+    results.Keep_Chosen({cached, drive});
+    results.Fill_Report(LOCATION_DRIVE | LOCATION_COOKIES | LOCATION_TEMP | LOCATION_INTERNET_CACHE, 3, report);
+    EXPECT_EQ(report.c0, 1u);
+    EXPECT_EQ(report.c1, 5u);
+    EXPECT_EQ(report.c2, 1u);
+    EXPECT_EQ(report.c6, 1u);
+    EXPECT_EQ(report.c7, 5u);
+    EXPECT_EQ(report.c9, 1u);
+    EXPECT_EQ(report.c10, 2048u);
 }
 
 TEST(CFileCleanJob, OnlyWhatTickedRowsShowReachesTheRemovalLists)

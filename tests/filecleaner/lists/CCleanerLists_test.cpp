@@ -162,19 +162,34 @@ TEST(CCleanerLists, RemovingMasksAlwaysLeavesOneRow)
     }
 }
 
+// The program's own descriptions follow the language, whichever language a list was saved
+// in; a description the user wrote stays as written, on a known mask too.
 TEST(CCleanerLists, RetextingFollowsTheCurrentLanguage)
 {
-    Test_Language language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Test_Language language(AsLanguage_Manager::LANGUAGE_ITALIAN);
+    const int french = AsLanguage_Manager::LANGUAGE_FRENCH, german = AsLanguage_Manager::LANGUAGE_GERMAN,
+              english = AsLanguage_Manager::LANGUAGE_ENGLISH;
     std::vector<CCleanerLists::Row> masks = {
-        {L"*.LOGX", L"mine"}, {L"*.log", L"old"}, {L"*.---", L"x"}, {L"*.--", L"y"}, {L"*.~*", L""}, {L"*.bak", L"b"},
+        {L"*.LOGX", language.Get_String(77, english)}, // the program gave it to a mask that begins with *.log
+        {L"*.log", L"mine"},
+        {L"*.tmp", language.Get_String(79, french)},
+        {L"*.---", language.Get_String(88, german)},
+        {L"*.--", language.Get_String(89, english)},
+        {L"*.~*", L""},
+        {L"*.bak", L"b"},
+        {L"*.old", language.Get_String(79, french)}, // another mask's description: the user's
+        {L"*.oldx", L""},                              // no description of its own: as written
+        {L"*.chk", language.Get_String(85, german) + std::wstring(L" ")},
     };
     CCleanerLists::Retext_Masks(masks, language);
-    EXPECT_EQ(masks[0].second, language.Get_String(77)); // a user's mask that begins with a known one comes first
-    EXPECT_EQ(masks[1].second, L"old");
-    EXPECT_EQ(masks[2].second, language.Get_String(88));
-    EXPECT_EQ(masks[3].second, language.Get_String(89));
-    EXPECT_EQ(masks[4].second, language.Get_String(90));
-    EXPECT_EQ(masks[5].second, L"b");
+    const std::vector<std::wstring> expected = {
+        language.Get_String(77), L"mine", language.Get_String(79), language.Get_String(88), language.Get_String(89),
+        language.Get_String(90), L"b", language.Get_String(79, french), L"",
+        language.Get_String(85, german) + std::wstring(L" "),
+    };
+    ASSERT_EQ(masks.size(), expected.size());
+    for (std::size_t row = 0; row < masks.size(); ++row)
+        EXPECT_EQ(masks[row].second, expected[row]) << row;
 
     std::vector<CCleanerLists::Row> exclusions = {
         {L"a", language.Get_String(57, AsLanguage_Manager::LANGUAGE_FRENCH)},

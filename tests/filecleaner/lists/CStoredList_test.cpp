@@ -219,3 +219,60 @@ TEST_F(StoredList, AListFileHeldOpenByAnotherProgramIsNeitherStoodInForNorSavedO
         DeleteFileW(exclusions_file.c_str());
     }
 }
+
+// The start says which lists hold rows their files do not (a damaged file's rows, a mask
+// dropped), and only those: defaults standing in for a missing file and a file read whole are
+// not to be saved. The program's texts come in the language in use, the user's as written.
+TEST_F(StoredList, TheStartTellsWhichListsTheirFilesDoNotHoldAndRetextsOnlyTheProgramsTexts)
+{
+    Test_Language language(AsLanguage_Manager::LANGUAGE_GERMAN);
+    std::list<DriveInfo> drives;
+    const std::wstring masks_file = path + L".unsaved.masks", exclusions_file = path + L".unsaved.exclusions";
+    const std::string damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<boost_serialization";
+    const struct Case {
+        const char *name;
+        bool masks_there, exclusions_there, broad, damaged_exclusions;
+        bool masks_unsaved, exclusions_unsaved;
+    } cases[] = {
+        {"no files", false, false, false, false, false, false},
+        {"both read whole", true, true, false, false, false, false},
+        {"a mask dropped", true, true, true, false, true, false},
+        {"damaged exclusions", true, true, false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(masks_file.c_str());
+        DeleteFileW(exclusions_file.c_str());
+        DeleteFileW(CListFile::Kept_Path(exclusions_file).c_str());
+        if (c.masks_there) {
+            const std::wstring english = language.Get_String(77, AsLanguage_Manager::LANGUAGE_ENGLISH);
+            std::list<std::wstring> column0 = {L"*.log", L"*.mine"}, column1 = {english, english + L"!"};
+            if (c.broad) {
+                column0.push_back(L"*.*");
+                column1.push_back(L"");
+            }
+            ASSERT_TRUE(CListFile::Save(masks_file, column0, column1));
+        }
+        if (c.exclusions_there)
+            ASSERT_TRUE(c.damaged_exclusions ? TestPaths::Write_File(exclusions_file, damaged)
+                                             : CListFile::Save(exclusions_file, {L"D:\\Kept"}, {L"File"}));
+        CStoredList masks, exclusions;
+        CStoredList::Unsaved unsaved;
+        unsaved.masks = unsaved.exclusions = true;
+        CStoredList::Init_Lists(masks, exclusions, language, drives, masks_file, exclusions_file, nullptr, &unsaved);
+        EXPECT_EQ(unsaved.masks, c.masks_unsaved);
+        EXPECT_EQ(unsaved.exclusions, c.exclusions_unsaved);
+        if (c.masks_there) {
+            ASSERT_EQ(masks.Size(), 2u);
+            EXPECT_EQ(masks.At(0).second, language.Get_String(77));
+            EXPECT_EQ(masks.At(1).second, std::wstring(language.Get_String(77, AsLanguage_Manager::LANGUAGE_ENGLISH)) + L"!");
+        }
+        if (c.exclusions_there && !c.damaged_exclusions) {
+            ASSERT_EQ(exclusions.Size(), 1u);
+            EXPECT_EQ(exclusions.At(0).second, language.Get_String(57));
+        }
+    }
+    DeleteFileW(masks_file.c_str());
+    DeleteFileW(exclusions_file.c_str());
+    DeleteFileW(CListFile::Kept_Path(exclusions_file).c_str());
+}

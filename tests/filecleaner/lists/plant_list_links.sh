@@ -19,3 +19,5 @@ ln -s "$rel" "$folder/planted.xml.new"
 # and a folder link on the way to a list file
 rel_folder=$(realpath --relative-to="$folder" "$drive_c/hk-list-victim")
 ln -s "$rel_folder" "$folder/linked folder"
+# the closing line scripts/ran-to-end asks for
+[ -z "${HK_TEST_END:-}" ] || echo "hk-test-end $HK_TEST_END: planted"

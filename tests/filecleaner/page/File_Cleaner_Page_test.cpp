@@ -193,6 +193,25 @@ protected:
             EXPECT_EQ(Shown_Column(page->Results_List(), column), page->Results().Column(column)) << when;
         }
     }
+    // a new page, as at a start, in the language given, with the one drive
+    void Start_Page(int number, const DriveInfo &drive)
+    {
+        if (page && page->m_hWnd)
+            page->DestroyWindow();
+        page.reset();
+        language.Set_Language(number);
+        page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
+        page->drives_to_give = {drive};
+        ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
+    }
+    // the same while another program holds the file open without sharing, let go right after
+    void Start_Page_Holding(const std::wstring &file, int number, const DriveInfo &drive)
+    {
+        HANDLE other = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        Start_Page(number, drive);
+        CloseHandle(other);
+    }
     int Row_Of(CListCtrlStyled &list, const std::wstring &text)
     {
         for (int row = 0; row < list.GetItemCount(); ++row)
@@ -625,8 +644,9 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     EXPECT_EQ(report.c2, 1u);
     EXPECT_EQ(report.c3, 1u);
     EXPECT_EQ(report.c4, 0u);
-    EXPECT_EQ(report.c6, 2u);
-    EXPECT_EQ(report.c7, 30u);
+    // the file left unticked is not in the clean's report: neither found nor not removed
+    EXPECT_EQ(report.c6, 1u);
+    EXPECT_EQ(report.c7, 20u);
     EXPECT_EQ(report.c8, 0u);
     EXPECT_EQ(report.c9 + report.c10 + report.c11, 0u) << "the cache was not scanned";
     ASSERT_EQ(History_Files(), histories + 1);
@@ -637,6 +657,7 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
         EXPECT_EQ(stored.c0, report.c0);
         EXPECT_EQ(stored.c1, report.c1);
         EXPECT_EQ(stored.c2, report.c2);
+        EXPECT_EQ(stored.c6, report.c6);
         EXPECT_EQ(stored.c7, report.c7);
     }
     // the results and the final view each hand the report over; no registry clean ran
@@ -1058,15 +1079,7 @@ TEST_F(File_Cleaner_Page, AListFileHeldOpenAtTheStartIsToldAndNeitherScannedWith
     ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\One", L"D:\\Two", L"D:\\Three", L"D:\\Four", L"D:\\Five"},
                                 {L"Folder", L"Folder", L"Folder", L"Folder", L"Folder"}));
     const std::string before = TestPaths::Read_File(exclusion_file);
-    HANDLE other = CreateFileW(exclusion_file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
-
-    page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
-    page->drives_to_give = {drive};
-    ASSERT_TRUE(page->Create(IDD_FILE_CLEANER, &host.host));
-    CloseHandle(other);
+    Start_Page_Holding(exclusion_file, AsLanguage_Manager::LANGUAGE_GERMAN, drive);
     EXPECT_TRUE(Shown_Column(page->Exclusions_List(), 0).empty()) << "rows stand in for the user's";
     Expect_Shown_As_Held("from a held file");
     TestMessages::Pump();
@@ -1201,4 +1214,203 @@ TEST_F(File_Cleaner_Page, ARefusedRegistryCleanIsToldAndItsRowsCountAsNotRemoved
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), std::wstring(title.GetString()));
     RegDeleteValueW(key, L"url8");
     RegCloseKey(key);
+}
+
+namespace {
+const int Languages[] = {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                         AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH};
+}
+
+// The default masks' descriptions and the exclusions' "File" and "Folder" are the program's
+// texts: the page as made on first use shows them in the language in use at every start,
+// saves none of them as the user's at its close, and after the user's own edits in one
+// language shows them in the next; what the user wrote stays as written.
+TEST_F(File_Cleaner_Page, TheListsDefaultTextsFollowTheLanguageAndTheUsersOwnStayAsWritten)
+{
+    const std::wstring mask_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
+    const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
+    const DriveInfo drive = page->drives_to_give.front();
+    auto reopen = [&](int number) {
+        Start_Page(number, drive);
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+    };
+    const std::wstring folder = (root / L"mine").wstring();
+    for (int number : Languages) {
+        SCOPED_TRACE(number);
+        reopen(number);
+        ASSERT_EQ(page->Masks_List().GetItemCount(), 13);
+        for (int row = 0; row < 13; ++row)
+            EXPECT_EQ(std::wstring(page->Masks_List().GetItemText(row, 1).GetString()),
+                      language.Get_String(77 + row, number))
+                << row;
+        Expect_Shown_As_Held("first use");
+    }
+    page->DestroyWindow();
+    EXPECT_FALSE(TestPaths::Exists(mask_file)) << "the defaults were saved as the user's masks";
+    EXPECT_FALSE(TestPaths::Exists(exclusion_file)) << "the defaults were saved as the user's exclusions";
+
+    // the user's own edits in French: saved with the program's texts of that moment
+    reopen(AsLanguage_Manager::LANGUAGE_FRENCH);
+    Press(IDC_FC_TAB_MASKS);
+    page->extension = L"*.mine";
+    page->description = L"Mes fichiers \u00E0 moi";
+    Press(IDC_FC_ADD_MASK);
+    page->extension = L"*.logx";
+    page->description = L"";
+    Press(IDC_FC_ADD_MASK);
+    Press(IDC_FC_TAB_EXCLUSIONS);
+    page->folder = folder;
+    Press(IDC_FC_ADD_FOLDER);
+    page->file = Plant(L"keep.txt");
+    Press(IDC_FC_ADD_FILE);
+    ASSERT_TRUE(TestPaths::Exists(mask_file));
+    ASSERT_TRUE(TestPaths::Exists(exclusion_file));
+    for (int number : Languages) {
+        SCOPED_TRACE(number);
+        reopen(number);
+        CListCtrlStyled &masks = page->Masks_List();
+        ASSERT_EQ(masks.GetItemCount(), 15);
+        EXPECT_EQ(std::wstring(masks.GetItemText(Row_Of(masks, L"*.mine"), 1).GetString()), L"Mes fichiers \u00E0 moi");
+        EXPECT_EQ(std::wstring(masks.GetItemText(Row_Of(masks, L"*.logx"), 1).GetString()), L"")
+            << "a user's mask took a description it was never given";
+        for (int row = 0; row < 13; ++row)
+            EXPECT_EQ(std::wstring(masks.GetItemText(Row_Of(masks, CCleanerLists::Default_Masks(language)[row].first), 1)
+                                       .GetString()),
+                      language.Get_String(77 + row, number))
+                << row;
+        CListCtrlStyled &exclusions = page->Exclusions_List();
+        const int folder_row = Row_Of(exclusions, folder), file_row = Row_Of(exclusions, (root / L"keep.txt").wstring());
+        ASSERT_GE(folder_row, 0);
+        ASSERT_GE(file_row, 0);
+        EXPECT_EQ(std::wstring(exclusions.GetItemText(folder_row, 1).GetString()), language.Get_String(58, number));
+        EXPECT_EQ(std::wstring(exclusions.GetItemText(file_row, 1).GetString()), language.Get_String(57, number));
+        Expect_Shown_As_Held("after the user's edits");
+        if (number == AsLanguage_Manager::LANGUAGE_GERMAN) {
+            Press(IDC_FC_TAB_MASKS);
+            Picture(L"file_cleaner_2_masks_german.png");
+        }
+        // a change of language while the page is there does the same
+        const int other = number == AsLanguage_Manager::LANGUAGE_ENGLISH ? AsLanguage_Manager::LANGUAGE_ITALIAN
+                                                                         : AsLanguage_Manager::LANGUAGE_ENGLISH;
+        language.Set_Language(other);
+        EXPECT_EQ(std::wstring(masks.GetItemText(Row_Of(masks, L"*.log"), 1).GetString()), language.Get_String(77, other));
+        EXPECT_EQ(std::wstring(masks.GetItemText(Row_Of(masks, L"*.mine"), 1).GetString()), L"Mes fichiers \u00E0 moi");
+        language.Set_Language(number);
+    }
+}
+
+// The list files of an earlier version hold the descriptions of the language they were saved
+// in, defaults and the user's alike. A default is told only by its being the program's own
+// text for its mask in one of the languages: it shows in the language in use; anything else
+// (the user's words, another mask's description, no description) stays as it was; and a
+// start that changes nothing leaves the files byte for byte.
+TEST_F(File_Cleaner_Page, AnEarlierVersionsListsShowTheirDefaultTextsInTheLanguageInUse)
+{
+    const std::wstring mask_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
+    const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
+    const DriveInfo drive = page->drives_to_give.front();
+    page->DestroyWindow();
+    page.reset();
+    const int english = AsLanguage_Manager::LANGUAGE_ENGLISH, french = AsLanguage_Manager::LANGUAGE_FRENCH;
+    ASSERT_TRUE(CListFile::Save(mask_file, {L"*.log", L"*.tmp", L"*.old", L"*.chk", L"*.---", L"*.mine"},
+                                {language.Get_String(77, english), language.Get_String(79, french), L"My old ones",
+                                 language.Get_String(83, french), language.Get_String(88, french), L"Mine"}));
+    ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\Kept", L"D:\\Kept\\a.txt", L"D:\\Typed"},
+                                {language.Get_String(58, english), language.Get_String(57, french), L"Folder!"}));
+    const std::string masks_before = TestPaths::Read_File(mask_file);
+    const std::string exclusions_before = TestPaths::Read_File(exclusion_file);
+    for (int number : Languages) {
+        SCOPED_TRACE(number);
+        Start_Page(number, drive);
+        EXPECT_EQ(Shown_Column(page->Masks_List(), 1),
+                  (std::vector<std::wstring>{language.Get_String(77, number), language.Get_String(79, number),
+                                             L"My old ones", language.Get_String(83, french),
+                                             language.Get_String(88, number), L"Mine"}));
+        EXPECT_EQ(Shown_Column(page->Exclusions_List(), 1),
+                  (std::vector<std::wstring>{language.Get_String(58, number), language.Get_String(57, number),
+                                             L"Folder!"}));
+        Expect_Shown_As_Held("from an earlier version's files");
+        page->DestroyWindow();
+        page.reset();
+        EXPECT_EQ(TestPaths::Read_File(mask_file), masks_before);
+        EXPECT_EQ(TestPaths::Read_File(exclusion_file), exclusions_before);
+    }
+}
+
+// A list file that cannot be read at the start (held open by another program) keeps the
+// user's rows: its view says so in place of the rows, in the language in use, its editing
+// buttons are off, and none of its commands, "Default" included, changes what the page holds
+// or the file. The other list stays as usual.
+TEST_F(File_Cleaner_Page, AListThatCouldNotBeReadIsSaidInPlaceOfItsRowsAndCannotBeChanged)
+{
+    const DriveInfo drive = page->drives_to_give.front();
+    page->DestroyWindow();
+    page.reset();
+    const struct Case {
+        int type, tab, list, other_tab;
+        std::vector<int> buttons;
+        const wchar_t *picture;
+    } cases[] = {
+        {CCleanerLists::LIST_FILE_EXCLUSIONS, IDC_FC_TAB_EXCLUSIONS, IDC_FC_EXCLUSIONS, IDC_FC_TAB_MASKS,
+         {IDC_FC_ADD_FILE, IDC_FC_ADD_FOLDER, IDC_FC_REMOVE, IDC_FC_DEFAULT_EXCLUSIONS},
+         L"file_cleaner_3_exclusions_unreadable.png"},
+        {CCleanerLists::LIST_FILE_MASKS, IDC_FC_TAB_MASKS, IDC_FC_MASKS, IDC_FC_TAB_EXCLUSIONS,
+         {IDC_FC_ADD_MASK, IDC_FC_REMOVE, IDC_FC_DEFAULT_MASKS}, L"file_cleaner_2_masks_unreadable.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        // each case a path of its own: a file once held is held for the rest of the run
+        Forget_List_Files();
+        const std::wstring file = CCleanerLists::Get_List_File_Path(c.type);
+        ASSERT_TRUE(CListFile::Save(file, {L"D:\\Mine", L"*.mine"}, {L"Folder", L"Mine"}));
+        const std::string before = TestPaths::Read_File(file);
+        Start_Page_Holding(file, AsLanguage_Manager::LANGUAGE_GERMAN, drive);
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+        const std::size_t told = page->Messages().size();
+
+        Press(c.tab);
+        EXPECT_FALSE(Visible(c.list)) << "an empty list stands in for the user's rows";
+        ASSERT_TRUE(Visible(IDC_FC_LIST_UNAVAILABLE));
+        const std::wstring note = AsLanguage_Manager::Filled(
+            language.Get_String(CFileScannerDialog::List_Not_Shown_Text), {file});
+        EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_LIST_UNAVAILABLE).GetString()), note);
+        EXPECT_NE(note.find(L"Datei"), std::wstring::npos);
+        for (int id : c.buttons)
+            EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+        Picture(c.picture);
+        // whatever reaches the page: no row comes, nothing is asked, nothing is saved
+        page->extension = L"*.new";
+        page->file = Plant(L"new.txt");
+        page->folder = (root / L"new").wstring();
+        for (int id : c.buttons)
+            Press(id);
+        CListCtrlStyled &list = c.type == CCleanerLists::LIST_FILE_MASKS ? page->Masks_List() : page->Exclusions_List();
+        const CStoredList &rows = c.type == CCleanerLists::LIST_FILE_MASKS ? page->Masks() : page->Exclusions();
+        EXPECT_EQ(list.GetItemCount(), 0);
+        EXPECT_EQ(rows.Size(), 0u);
+        EXPECT_EQ(page->Messages().size(), told);
+        EXPECT_FALSE(Visible(c.list));
+        // in the next language, the same
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_ITALIAN);
+        EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_LIST_UNAVAILABLE).GetString()),
+                  AsLanguage_Manager::Filled(language.Get_String(CFileScannerDialog::List_Not_Shown_Text), {file}));
+        // the other list is shown and edited as usual, its buttons on
+        Press(c.other_tab);
+        EXPECT_FALSE(Visible(IDC_FC_LIST_UNAVAILABLE));
+        EXPECT_TRUE(Visible(c.type == CCleanerLists::LIST_FILE_MASKS ? IDC_FC_EXCLUSIONS : IDC_FC_MASKS));
+        EXPECT_TRUE(page->GetDlgItem(IDC_FC_REMOVE)->IsWindowEnabled());
+        EXPECT_TRUE(page->GetDlgItem(c.type == CCleanerLists::LIST_FILE_MASKS ? IDC_FC_DEFAULT_EXCLUSIONS
+                                                                            : IDC_FC_DEFAULT_MASKS)
+                        ->IsWindowEnabled());
+        Press(c.tab);
+        EXPECT_TRUE(Visible(IDC_FC_LIST_UNAVAILABLE));
+        page->DestroyWindow();
+        page.reset();
+        EXPECT_EQ(TestPaths::Read_File(file), before);
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    }
 }

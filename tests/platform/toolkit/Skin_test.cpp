@@ -14,6 +14,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 #include <thread>
@@ -39,6 +41,8 @@ const COLORREF Thumb_Hover = RGB(0xEC, 0xB2, 0x34);
 const COLORREF Bar = RGB(0xEC, 0xB2, 0x34);
 // the faces of the skin's arrow cells: normal, hover, pressed, disabled
 const COLORREF Arrow_Face[] = {RGB(240, 236, 228), RGB(250, 228, 176), RGB(196, 140, 30), RGB(240, 238, 234)};
+// the side of a scroll arrow's cell (the skin's metric.arrow.size)
+const int Arrow_Cell = 16;
 
 std::string Narrow(const std::wstring &text)
 {
@@ -394,7 +398,9 @@ Bar_Place Vertical_Bar(HWND dialog, int id)
     ::GetWindowRect(dialog, &window);
     place.bar = info.rcScrollBar;
     ::OffsetRect(&place.bar, -window.left, -window.top);
-    place.arrow = info.dxyLineButton;
+    // the arrows are square, and share out a bar too short for two; the bar's own figure is
+    // not to be trusted (Wine gives the thumb's length there)
+    place.arrow = std::min<int>(::GetSystemMetrics(SM_CYVSCROLL), (place.bar.bottom - place.bar.top) / 2);
     place.thumb_top = info.xyThumbTop;
     place.thumb_bottom = info.xyThumbBottom;
     return place;
@@ -618,6 +624,84 @@ TEST_F(Skin, TheNewControlsShowHoverPressedFocusedAndDisabledStates)
         RECT arrow = {bar.bar.left + 1, bar.bar.bottom - bar.arrow + 1, bar.bar.right - 1, bar.bar.bottom - 1};
         EXPECT_GT(screen.Count(arrow, Arrow_Face[3], 3), (arrow.right - arrow.left) * (arrow.bottom - arrow.top) / 3)
             << "disabled arrow " << std::hex << screen.At(arrow.left + 1, arrow.top + 1);
+    }
+    ::DestroyWindow(dialog);
+}
+
+// Beside a long thumb (a list a little longer than its window, as the folder picker's tree
+// often is) the arrows keep the size of their cells at the bar's two ends: the thumb and the
+// track show right after them, never a glyph drawn out over half the bar.
+TEST_F(Skin, AScrollBarsArrowsKeepTheirSizeBesideALongThumb)
+{
+    HWND dialog = Open_Controls_Dialog();
+    ASSERT_TRUE(dialog);
+    HWND list = ::GetDlgItem(dialog, IDC_SKIN_LONG_LIST);
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    // as tall as a folder picker's tree
+    RECT place;
+    ::GetWindowRect(list, &place);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&place), 2);
+    ::MoveWindow(list, place.left, 4, place.right - place.left, 180, TRUE);
+    RECT client;
+    ::GetClientRect(list, &client);
+    const int line = std::max(1, static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
+    for (int i = 0; i < client.bottom / line + 1; ++i)
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"A line"));
+    TestMessages::Pump();
+    for (bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled ? "scrolled to the end" : "at the top");
+        if (scrolled) {
+            ::SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);
+            TestMessages::Pump();
+        }
+        const Bar_Place bar = Vertical_Bar(dialog, IDC_SKIN_LONG_LIST);
+        const int length = bar.bar.bottom - bar.bar.top, cell = Arrow_Cell;
+        ASSERT_GT(bar.thumb_bottom - bar.thumb_top, 2 * bar.arrow) << "the thumb is not long: nothing to see";
+        WindowPicture screen(dialog, false);
+        screen.Save(TestPaths::Executable_Folder() + (scrolled ? L"\\skinned_long_thumb_end.png"
+                                                               : L"\\skinned_long_thumb.png"));
+        const int middle = (bar.bar.left + bar.bar.right) / 2;
+        // the first few rows past each arrow: the thumb or the track, not an arrow's face
+        for (const int from : {bar.bar.top + bar.arrow + 1, bar.bar.bottom - bar.arrow - 7}) {
+            const RECT after = {bar.bar.left + 3, from, bar.bar.right - 3, from + 6};
+            EXPECT_EQ(screen.Count(after, Arrow_Face[0], 3), 0)
+                << "an arrow drawn past its size at " << from - bar.bar.top << " of " << length << ": " << std::hex
+                << screen.At(middle, from + 2);
+        }
+        // the first arrow's glyph pixel for pixel as its cell holds it: drawn at its size
+        {
+            std::wstring error;
+            auto skin = Skin_File::Load(TestSkin::File(), error);
+            ASSERT_TRUE(skin) << Narrow(error);
+            HDC screen_dc = ::GetDC(nullptr);
+            HDC cell_dc = ::CreateCompatibleDC(screen_dc);
+            HBITMAP bitmap = ::CreateCompatibleBitmap(screen_dc, Arrow_Cell, Arrow_Cell);
+            HGDIOBJ old = ::SelectObject(cell_dc, bitmap);
+            const RECT all = {0, 0, Arrow_Cell, Arrow_Cell};
+            ::FillRect(cell_dc, &all, skin->Brush_Of(Skin_File::SCROLLBAR));
+            skin->Draw_Cell(cell_dc, Skin_File::SCROLL_ARROWS, Skin_File::STATE_NORMAL, Skin_File::ARROW_UP, all);
+            const int left = bar.bar.left + (bar.bar.right - bar.bar.left - Arrow_Cell) / 2,
+                      top = bar.bar.top + (bar.arrow - Arrow_Cell) / 2;
+            int different = 0;
+            for (int y = 0; y < Arrow_Cell; ++y)
+                for (int x = 0; x < Arrow_Cell; ++x)
+                    different += !Near(screen.At(left + x, top + y), ::GetPixel(cell_dc, x, y), 8);
+            ::SelectObject(cell_dc, old);
+            ::DeleteObject(bitmap);
+            ::DeleteDC(cell_dc);
+            ::ReleaseDC(nullptr, screen_dc);
+            EXPECT_LE(different, Arrow_Cell) << "the arrow's glyph is drawn out of its size";
+        }
+        // each arrow's face at its end, as large as its cell (or the box the system gives)
+        for (const int top : {bar.bar.top, bar.bar.bottom - bar.arrow}) {
+            int rows = 0;
+            for (int y = top; y < top + bar.arrow; ++y) {
+                const RECT row = {bar.bar.left, y, bar.bar.right, y + 1};
+                rows += screen.Count(row, Arrow_Face[0], 3) > 0;
+            }
+            EXPECT_GE(rows, std::min(cell, bar.arrow) - 2) << "the arrow at " << top - bar.bar.top;
+            EXPECT_LE(rows, std::min(cell, bar.arrow)) << "the arrow at " << top - bar.bar.top;
+        }
     }
     ::DestroyWindow(dialog);
 }

@@ -12,3 +12,5 @@ rm -rf "$data/linked"
 # relative, so the link never names a place outside the prefix
 rel=$(realpath --relative-to="$data" "$drive_c/hk-link-target")
 ln -s "$rel" "$data/linked"
+# the closing line scripts/ran-to-end asks for
+[ -z "${HK_TEST_END:-}" ] || echo "hk-test-end $HK_TEST_END: planted"

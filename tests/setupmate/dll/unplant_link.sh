@@ -8,3 +8,5 @@ for user_dir in "$drive_c"/users/*/; do
   if [ -L "$link" ]; then rm -f "$link"; fi
 done
 rm -rf "$drive_c/hk-link-target"
+# the closing line scripts/ran-to-end asks for
+[ -z "${HK_TEST_END:-}" ] || echo "hk-test-end $HK_TEST_END: removed"

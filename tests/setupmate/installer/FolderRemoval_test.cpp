@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <string>
 
+#include "Child_Test.h"
 #include "FolderRemoval.h"
 #include "TestPaths.h"
 
@@ -96,9 +97,12 @@ DWORD WINAPI Remove_On_Small_Stack(void *job)
 
 // A user's data folder can be deeper than a custom action's stack takes frames of a
 // recursion: the removal walks it with a stack of its own, so 128 KiB of a thread's stack
-// take a chain of 300 folders, each removed.
+// take a chain of 300 folders, each removed. In a child of its own: an overflowed stack can
+// end a program with 0 and no word.
 TEST(SetupmateFolderRemoval, AFolderChainDeeperThanTheThreadStackIsRemoved)
 {
+    if (Child_Test::Ran_In_Child())
+        return;
     const std::wstring scratch = TestPaths::Make_Scratch_Folder(L"setupmate-deep");
     Removal_Job job{scratch + L"\\Quillmark Hivekeeper"};
     std::wstring deep = job.folder;

@@ -26,6 +26,7 @@
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
 #include "resource.h"
+#include "App_Manager_Texts.h"
 
 namespace {
 const wchar_t FIXTURE_KEY[] = L"Software\\HkPageFixture";
@@ -465,6 +466,107 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     EXPECT_TRUE(page->boxes.empty());
     EXPECT_EQ(caption(1121), disk);
     EXPECT_FALSE(Shown(1127));
+    TestPaths::Remove_Tree(scratch);
+}
+
+namespace {
+// The tweaks' keys below a test key, one of them with an access list that denies setting
+// values, as Windows keeps for a key of the system's; the list it had is put back.
+const wchar_t TWEAKS_BELOW[] = L"Software\\HivekeeperTest\\PageTweaks";
+
+class App_Manager_Page_Refused : public App_Manager_Page {
+protected:
+    void TearDown() override
+    {
+        unwritable.reset();
+        App_Manager_Page::TearDown();
+        RegDeleteTreeW(HKEY_CURRENT_USER, TWEAKS_BELOW);
+        RegDeleteKeyW(HKEY_CURRENT_USER, TWEAKS_BELOW);
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+    }
+    bool Deny_Set_Value()
+    {
+        unwritable = std::make_unique<RegistryFixture::Unwritable_Key>(HKEY_CURRENT_USER, metrics);
+        return unwritable->Denied();
+    }
+    // the page with the tweaks below the test key, two of their values there to change
+    void Open_Tweaks(const std::wstring &scratch)
+    {
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, metrics, L"MinAnimate", L"1"));
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, desktop, L"WaitToKillAppTimeout", L"20000"));
+        page->Set_Tweaks(std::make_unique<SystemTweaks>(scratch + L"\\optimize.bin", [] { return 8ull << 30; },
+                                                        TWEAKS_BELOW));
+        page->Set_Restarter([](UINT, DWORD) { return true; });
+        page->Show_Tweaks();
+        CheckDlgButton(page->m_hWnd, 1113, BST_CHECKED);
+        CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
+        page->answer = IDNO;
+    }
+    std::wstring Caption(int id) { return std::wstring(page->GetDlgItemText(id).GetString()); }
+    const std::wstring desktop = std::wstring(TWEAKS_BELOW) + L"\\Control Panel\\Desktop";
+    const std::wstring metrics = desktop + L"\\WindowMetrics";
+    const std::wstring general = language.Get_String(1113), closing = language.Get_String(1114),
+                       marked = L" (" + std::wstring(language.Get_String(175)) + L")";
+    std::unique_ptr<RegistryFixture::Unwritable_Key> unwritable;
+};
+}
+
+// A restore Windows refuses in part: the group whose value could not be put back stays
+// marked, with "Restore" shown, and the user is told which; the group restored loses its mark.
+TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAndIsTold)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_refused");
+    Open_Tweaks(scratch);
+    auto text_of = [](const std::wstring &path, const wchar_t *name) {
+        std::wstring text;
+        RegistryFixture::Read_Text(HKEY_CURRENT_USER, path, name, text);
+        return text;
+    };
+    page->On_Optimize();
+    ASSERT_EQ(Caption(1113), general + marked);
+    ASSERT_EQ(Caption(1114), closing + marked);
+
+    ASSERT_TRUE(Deny_Set_Value());
+    page->boxes.clear();
+    page->answer = IDYES;
+    page->On_Restore();
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" +
+                                  App_Manager_Texts::Names_Text({general}, language.Get_String(2070)));
+    EXPECT_NE(page->boxes[0].find(general), std::wstring::npos);
+    EXPECT_EQ(Caption(1113), general + marked);
+    EXPECT_EQ(Caption(1114), closing);
+    EXPECT_TRUE(Shown(1127));
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"0");
+    EXPECT_EQ(text_of(desktop, L"WaitToKillAppTimeout"), L"20000");
+
+    // allowed again, the next restore brings it back and tells nothing
+    unwritable->Give_Back();
+    page->boxes.clear();
+    CheckDlgButton(page->m_hWnd, 1114, BST_UNCHECKED);
+    page->On_Restore();
+    EXPECT_TRUE(page->boxes.empty());
+    EXPECT_EQ(Caption(1113), general);
+    EXPECT_FALSE(Shown(1127));
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"1");
+    TestPaths::Remove_Tree(scratch);
+}
+
+// An optimization Windows refuses in part: both groups are marked, since what changed can be
+// undone, and the user is told which group Windows would not change in full.
+TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotChangeIsTold)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_not_applied");
+    Open_Tweaks(scratch);
+    ASSERT_TRUE(Deny_Set_Value());
+    page->On_Optimize();
+    ASSERT_EQ(page->boxes.size(), 2u);
+    EXPECT_EQ(page->boxes[0],
+              L"Quillmark Hivekeeper|" + App_Manager_Texts::Names_Text({general}, language.Get_String(2071)));
+    EXPECT_EQ(page->boxes[1], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
+    EXPECT_EQ(Caption(1113), general + marked);
+    EXPECT_EQ(Caption(1114), closing + marked);
+    EXPECT_TRUE(Shown(1127));
     TestPaths::Remove_Tree(scratch);
 }
 

@@ -22,7 +22,6 @@
 #include "CDialogBackUpRestore.h"
 #include "Error_Text.h"
 #include "File_Digest.h"
-#include "Key_Access_List.h"
 #include "Page_Host.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
@@ -500,6 +499,49 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     Click(IDC_BR_START);
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
     language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
+// A backup is listed, and its folder named, at the moment it starts, not at the moment its
+// view was shown: in the Backups folder and in a browsed one, whose folder named for the
+// earlier moment gives way to the new one.
+TEST_F(Backup_Page, ABackupIsListedAndNamedAtTheMomentItRan)
+{
+    Make_Page();
+    for (bool browsed : {false, true}) {
+        SCOPED_TRACE(browsed ? "browsed" : "in the Backups folder");
+        Click(IDC_BR_TAB_BACKUP);
+        if (browsed) {
+            page->folder_choice = data + L"\\browsed";
+            ::CreateDirectoryW(page->folder_choice.c_str(), nullptr);
+            Click(IDC_BR_BROWSE);
+        }
+        const std::wstring shown_name = page->Get_Name().c_str(), shown_path = page->Get_Path().c_str();
+        if (browsed) {
+            ASSERT_TRUE(TestPaths::Exists(shown_path)) << "the browsed folder is made at once";
+        }
+        // the view stays open a while before the user starts
+        ::Sleep(2100);
+        SYSTEMTIME clicked;
+        ::GetLocalTime(&clicked);
+        const ADate_Time started(clicked);
+        Tick_Only({399});
+        Click(IDC_BR_START);
+        ASSERT_TRUE(host.Wait_For_Job_End());
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View()) << page->Last_Box();
+        const std::wstring path = page->Get_Path().c_str(), name = page->Get_Name().c_str();
+        EXPECT_NE(name, shown_name);
+        EXPECT_TRUE(TestPaths::Exists(path + L"\\HKEY_CURRENT_CONFIG.reg"));
+        EXPECT_FALSE(TestPaths::Exists(shown_path)) << "a folder of the earlier moment stayed";
+        Click(IDC_BR_TAB_RESTORE);
+        const int row = Row_Of_Path(path);
+        ASSERT_GE(row, 0);
+        const ABackup_Descr *record = page->Backup_Of_Row(row);
+        ASSERT_NE(record, nullptr);
+        EXPECT_GE(record->Get_Date().Get_Value(), started.Get_Value()) << "listed before it ran";
+        EXPECT_EQ(std::wstring(record->Get_Date().To_Text(L'.', L',', L'-').c_str()), name);
+        EXPECT_EQ(std::wstring(page->Backup_List().GetItemText(row, 2).GetString()),
+                  std::wstring(record->Get_Time_Text().c_str()));
+    }
 }
 
 TEST_F(Backup_Page, CancelDuringABackupRemovesItAndBringsANewFolder)
@@ -1125,8 +1167,8 @@ TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
         }
     };
     {
-        Key_Access_List denied(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, L"D:(D;;0x2;;;WD)(A;;KA;;;WD)");
-        ASSERT_TRUE(denied.set);
+        RegistryFixture::Unwritable_Key denied(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
+        ASSERT_TRUE(denied.Denied());
         restore();
     }
     const std::wstring words = Error_Text::Of(ERROR_ACCESS_DENIED);

@@ -8,6 +8,8 @@
 #include "Restart_Request.h"
 #include "Registry_Link.h"
 #include "Tweak_Table.h"
+#include "RegistryFixture.h"
+#include <memory>
 
 namespace {
 struct Value {
@@ -508,4 +510,93 @@ TEST_F(Linked_Tweaks, ALinkAfterTheChangeLeavesItsTargetAlone)
         EXPECT_EQ(Get(recorded.root, target, recorded.value_name), before) << "restored through the link";
         EXPECT_EQ(Get(absent.root, target, absent.value_name), other) << "deleted through the link";
     }
+}
+
+// A key below the test key whose access list denies setting values, as Windows keeps one for a
+// key of the system's: the registry itself refuses the write. The list it had is put back.
+namespace {
+class Refused_Tweaks : public Linked_Tweaks {
+protected:
+    void TearDown() override
+    {
+        unwritable.reset();
+        Linked_Tweaks::TearDown();
+    }
+    bool Deny_Set_Value()
+    {
+        unwritable = std::make_unique<RegistryFixture::Unwritable_Key>(HKEY_CURRENT_USER, metrics);
+        return unwritable->Denied();
+    }
+    uint32_t Recorded_Set()
+    {
+        const std::string bytes = TestPaths::Read_File(file);
+        uint32_t set = 0xFFFFFFFF;
+        if (bytes.size() == 19924u)
+            std::memcpy(&set, bytes.data() + 19920, 4);
+        return set;
+    }
+    const std::wstring metrics = Below + L"\\Control Panel\\Desktop\\WindowMetrics";
+    const std::wstring desktop = Below + L"\\Control Panel\\Desktop";
+    std::unique_ptr<RegistryFixture::Unwritable_Key> unwritable;
+};
+}
+
+// A write the registry refuses leaves its group optimized: not told as restored, and kept
+// in the record as set, so the values from before the first change stay there for the next
+// undo. The other group comes back and leaves the record.
+TEST_F(Refused_Tweaks, AGroupWithARefusedWriteStaysSet)
+{
+    const Tweak_Row &animate = TWEAK_TABLE[3];   // general
+    const Tweak_Row &kill_wait = TWEAK_TABLE[4]; // program closing
+    Set(animate.root, metrics, animate.value_name, Text(L"1"));
+    Set(kill_wait.root, desktop, kill_wait.value_name, Text(L"20000"));
+    SystemTweaks tweaks(file, [] { return 8ull << 30; }, Below);
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING));
+    ASSERT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"0"));
+    ASSERT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"5000"));
+
+    ASSERT_TRUE(Deny_Set_Value());
+    HKEY probe = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, metrics.c_str(), 0, KEY_SET_VALUE, &probe), ERROR_ACCESS_DENIED)
+        << "the access list is not enforced";
+    int not_restored = -1;
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, 0, &not_restored));
+    EXPECT_EQ(not_restored, TWEAK_GENERAL);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"0"));
+    EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"20000"));
+    EXPECT_EQ(Recorded_Set(), static_cast<uint32_t>(TWEAK_GENERAL));
+
+    // still optimized: an apply keeps the first record, and the undo once allowed brings it back
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL));
+    unwritable->Give_Back();
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL, 0, &not_restored));
+    EXPECT_EQ(not_restored, 0);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
+    EXPECT_EQ(Recorded_Set(), 0u);
+}
+
+// A write the registry refuses while the tweaks are applied leaves that value as it was and
+// names its group; a key that is not there (the machine's keys here) is passed over, no
+// refusal. What did change is undone.
+TEST_F(Refused_Tweaks, AGroupWithARefusedChangeIsNamed)
+{
+    const Tweak_Row &animate = TWEAK_TABLE[3];   // general
+    const Tweak_Row &kill_wait = TWEAK_TABLE[4]; // program closing
+    Set(animate.root, metrics, animate.value_name, Text(L"1"));
+    Set(kill_wait.root, desktop, kill_wait.value_name, Text(L"20000"));
+    ASSERT_TRUE(Deny_Set_Value());
+    SystemTweaks tweaks(file, [] { return 8ull << 30; }, Below);
+    int not_applied = -1;
+    ASSERT_TRUE(tweaks.ApplySystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, &not_applied));
+    EXPECT_EQ(not_applied, TWEAK_GENERAL);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
+    EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"5000"));
+
+    unwritable->Give_Back();
+    int not_restored = -1;
+    ASSERT_TRUE(tweaks.RestoreSystemTweaks(TWEAK_GENERAL | TWEAK_PROGRAM_CLOSING, 0, &not_restored));
+    EXPECT_EQ(not_restored, 0);
+    EXPECT_EQ(Get(animate.root, metrics, animate.value_name), Text(L"1"));
+    EXPECT_EQ(Get(kill_wait.root, desktop, kill_wait.value_name), Text(L"20000"));
+    EXPECT_EQ(Recorded_Set(), 0u);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include "ALeftovers_Search.h"
 #include "Checked_Removal.h"
+#include "Child_Test.h"
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
 #include "RegistryFixture.h"
@@ -647,9 +648,12 @@ size_t Levels(const std::wstring &path)
 
 // A standard user can make a key chain in HKCU as deep as the registry lets them, deeper
 // than a recursion's frames fit on the thread's stack: the search walks it with a stack of
-// its own down to its bound and ends normally, listing nothing deeper.
+// its own down to its bound and ends normally, listing nothing deeper. In a child of its
+// own: an overflowed stack can end a program with 0 and no word.
 TEST_F(Planted_Leftovers, AKeyChainDeeperThanTheStackEndsTheSearchNormally)
 {
+    if (Child_Test::Ran_In_Child())
+        return;
     const std::wstring top = L"SOFTWARE\\HkVendor\\HkLeftoverApp";
     HKEY parent = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, top.c_str(), 0, KEY_CREATE_SUB_KEY, &parent));

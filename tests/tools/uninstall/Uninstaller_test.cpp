@@ -8,6 +8,7 @@
 #include "Test_Language.h"
 #include "Full_Path_Start.h"
 #include "Refused_Shell_Token.h"
+#include "RegistryFixture.h"
 #include "Platform_Host.h"
 #include "Shell_Token.h"
 #include "Stand_In_Protected_Folder.h"
@@ -613,98 +614,252 @@ TEST_F(Uninstaller_Test, AProgramStartsOnlyByItsFullPathAndAsItself)
     EXPECT_EQ(lines[0], L"\"" + unassociated + L"\" " + record + L" 0");
 }
 
-// A host of the system's runs what its arguments name: that file is found (in its long
-// form), or the host counts as naming none; Windows Installer with a product code names no file.
+// A host of the system's runs what its arguments name: those files are found (in their long
+// form) and judged with it. Only the shapes of its arguments known to run nothing else count;
+// any other shape, a cmd line that joins, pipes, redirects or expands, and a file not named by
+// a full path that is there make a start that is never elevated. Windows Installer with a
+// product code names no file; a program that is no host names none, unless it is one of the
+// Windows folder's and is handed a file by its full path.
 TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
 {
     const std::wstring folder = TestPaths::Make_Scratch_Folder(L"hosted");
+    ASSERT_EQ(folder.find(L' '), std::wstring::npos);
     const std::wstring dll = folder + L"\\helper.dll", script = folder + L"\\remove it.cmd",
                        msi = folder + L"\\setup.msi", vbs = folder + L"\\remove.vbs", ps1 = folder + L"\\remove.ps1",
-                       hta = folder + L"\\remove.hta";
-    for (const std::wstring &file : {dll, script, msi, vbs, ps1, hta})
+                       hta = folder + L"\\remove.hta", inf = folder + L"\\remove.inf", mst = folder + L"\\user.mst",
+                       msp = folder + L"\\fix.msp", reg = folder + L"\\remove.reg", cpl = folder + L"\\panel.cpl",
+                       plain = folder + L"\\plain.cmd", other = folder + L"\\other.cmd",
+                       parens = folder + L"\\remove (it).cmd", text = folder + L"\\remove it.txt";
+    for (const std::wstring &file : {dll, script, msi, vbs, ps1, hta, inf, mst, msp, reg, cpl, plain, other, parens, text})
         ASSERT_TRUE(TestPaths::Write_File(file, "x"));
     const std::wstring code = L"{1A2B3C4D-0000-4000-8000-00000000000A}";
+    const std::wstring system = System_Folder();
+    wchar_t windows_folder[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows_folder, MAX_PATH);
+    const std::wstring windows = windows_folder;
+    auto in = [&](const wchar_t *name) { return system + L"\\" + name; };
+    const std::wstring cmd = in(L"cmd.exe"), msiexec = in(L"msiexec.exe"), rundll32 = in(L"rundll32.exe"),
+                       regedit = windows + L"\\regedit.exe", control = in(L"control.exe");
     struct Row {
-        const wchar_t *program;
+        std::wstring program;
         std::wstring arguments;
-        bool hosted;
-        std::wstring file;
+        bool understood;
+        std::vector<std::wstring> files;
     } rows[] = {
-        {L"rundll32.exe", dll + L",Uninstall", true, dll},
-        {L"RUNDLL32.EXE", L"\"" + dll + L"\",Uninstall extra", true, dll},
-        {L"regsvr32.exe", L"/u /s \"" + dll + L"\"", true, dll},
-        {L"cmd.exe", L"/c \"" + script + L"\"", true, script},
-        {L"cmd.exe", L"/C \"" + script + L"\" /quiet", true, script},
-        {L"cmd.exe", L"/c del C:\\x", true, L""},
-        {L"cmd.exe", L"", true, L""},
-        {L"msiexec.exe", L"/I " + msi + L" REMOVE=ALL", true, msi},
-        {L"MsiExec.exe", L"/package \"" + msi + L"\" /quiet", true, msi},
-        {L"msiexec.exe", L"/x \"" + msi + L"\"", true, msi},
-        {L"msiexec.exe", L"/X" + code, false, L""},
-        {L"msiexec.exe", L"/I" + code, false, L""},
-        {L"msiexec.exe", L"/x " + code + L" /qb", false, L""},
-        {L"wscript.exe", L"//B \"" + vbs + L"\"", true, vbs},
-        {L"cscript.exe", vbs, true, vbs},
-        {L"powershell.exe", L"-ExecutionPolicy Bypass -File \"" + ps1 + L"\"", true, ps1},
-        {L"powershell.exe", L"-Command Remove-Item x", true, L""},
-        {L"mshta.exe", L"\"" + hta + L"\"", true, hta},
-        {L"mshta.exe", L"javascript:close()", true, L""},
-        {L"rundll32.exe", L"\"" + folder + L"\\missing.dll\",Uninstall", true, L""},
-        {L"rundll32.exe", L"helper.dll,Uninstall", true, L""},
-        {L"uninst.exe", L"/S " + dll, false, L""},
+        {rundll32, dll + L",Uninstall", true, {dll}},
+        {in(L"RUNDLL32.EXE"), L"\"" + dll + L"\",Uninstall extra", true, {dll}},
+        // an INF file or another file handed to the entry is run by it
+        {rundll32, dll + L",LaunchINFSection " + inf + L",DefaultUninstall", true, {dll, inf}},
+        {rundll32, dll + L",InstallHinfSection DefaultUninstall 132 " + inf, true, {dll, inf}},
+        {rundll32, dll + L",LaunchINFSection " + folder + L"\\missing.inf,DefaultUninstall", false, {}},
+        {rundll32, dll + L",LaunchINFSection remove.inf,DefaultUninstall", false, {}},
+        {rundll32, dll + L"," + inf, false, {}},
+        {rundll32, L"\"" + folder + L"\\missing.dll\",Uninstall", false, {}},
+        {rundll32, L"helper.dll,Uninstall", false, {}},
+        {in(L"regsvr32.exe"), L"/u /s \"" + dll + L"\"", true, {dll}},
+        {in(L"regsvr32.exe"), L"/s /n /i:" + vbs + L" \"" + dll + L"\"", false, {}},
+        {in(L"regsvr32.exe"), L"/s /i \"" + dll + L"\"", false, {}},
+        {cmd, L"/c \"" + script + L"\"", true, {script}},
+        {cmd, L"/C \"" + script + L"\" /quiet", true, {script}},
+        {cmd, L"/d /q /c " + plain + L" /quiet", true, {plain}},
+        {cmd, L"/c del C:\\x", false, {}},
+        {cmd, L"", false, {}},
+        // the second command of a line, or what a pipe, redirection or variable brings in
+        {cmd, L"/c " + plain + L" & " + other, false, {}},
+        {cmd, L"/c " + plain + L" && " + other, false, {}},
+        {cmd, L"/c " + plain + L" || " + other, false, {}},
+        {cmd, L"/c " + plain + L" | " + other, false, {}},
+        {cmd, L"/c " + plain + L" > " + other, false, {}},
+        {cmd, L"/c " + plain + L" < " + other, false, {}},
+        {cmd, L"/c " + plain + L" ^& " + other, false, {}},
+        {cmd, L"/c \"" + script + L" & " + other + L"\"", false, {}},
+        {cmd, L"/c %TEMP%\\remove.cmd", false, {}},
+        {cmd, L"/c " + plain + L"\n" + other, false, {}},
+        // cmd drops the first and last quotes of these and runs a shorter path
+        {cmd, L"/c \"" + script + L"\" \"two words\"", false, {}},
+        {cmd, L"/c \"" + parens + L"\"", false, {}},
+        {cmd, L"/c \"" + text + L"\"", false, {}},
+        {cmd, L"/s /c \"" + script + L"\"", false, {}},
+        {cmd, L"/c " + plain + L",x", false, {}},
+        // a host run by cmd is read as itself
+        {cmd, L"/c " + msiexec + L" /x " + code, true, {msiexec}},
+        {cmd, L"/c " + msiexec + L" /a " + msi, false, {}},
+        {cmd, L"/c " + cmd + L" /c " + plain, false, {}},
+        {msiexec, L"/I " + msi + L" REMOVE=ALL", true, {msi}},
+        {in(L"MsiExec.exe"), L"/package \"" + msi + L"\" /quiet", true, {msi}},
+        {msiexec, L"/x \"" + msi + L"\"", true, {msi}},
+        {msiexec, L"/X" + code, true, {}},
+        {msiexec, L"/I" + code, true, {}},
+        {msiexec, L"/x " + code + L" /qb", true, {}},
+        {msiexec, L"/qn /x " + code + L" SHOWSURV=NO /quiet /norestart", true, {}},
+        {msiexec, L"/i " + msi + L" TRANSFORMS=\"" + mst + L"\" /qb-!", true, {msi, mst}},
+        {msiexec, L"/x " + code + L" PATCH=" + msp, true, {msp}},
+        {msiexec, L"/i " + msi + L" TRANSFORMS=user.mst", false, {}},
+        {msiexec, L"/x " + code + L" TRANSFORMS=" + folder + L"\\missing.mst", false, {}},
+        // the other actions of Windows Installer, and its other switches
+        {msiexec, L"/a " + msi, false, {}},
+        {msiexec, L"/p " + msp, false, {}},
+        {msiexec, L"/update " + msp, false, {}},
+        {msiexec, L"/fa " + msi, false, {}},
+        {msiexec, L"/j " + msi, false, {}},
+        {msiexec, L"/jm " + msi, false, {}},
+        {msiexec, L"/x " + code + L" /l*v " + folder + L"\\log.txt", false, {}},
+        {msiexec, L"/i " + msi + L" /x " + code, false, {}},
+        {msiexec, L"/x", false, {}},
+        {msiexec, L"/index " + msi, false, {}},
+        {msiexec, L"", false, {}},
+        {in(L"wscript.exe"), L"//B \"" + vbs + L"\"", true, {vbs}},
+        {in(L"cscript.exe"), vbs, true, {vbs}},
+        {in(L"powershell.exe"), L"-ExecutionPolicy Bypass -File \"" + ps1 + L"\"", true, {ps1}},
+        {in(L"powershell.exe"), L"-NoProfile -NonInteractive -File " + ps1 + L" -Quiet", true, {ps1}},
+        // a command text names nothing
+        {in(L"powershell.exe"), L"-Command Remove-Item x", false, {}},
+        {in(L"powershell.exe"), L"-NoProfile -Command \"& " + ps1 + L"\" -File " + ps1, false, {}},
+        {in(L"mshta.exe"), L"\"" + hta + L"\"", true, {hta}},
+        {in(L"mshta.exe"), L"javascript:close()", false, {}},
+        // a registry file imported, a control panel item loaded
+        {regedit, L"/s " + reg, true, {reg}},
+        {regedit, L"\"" + reg + L"\"", true, {reg}},
+        {regedit, L"/s remove.reg", false, {}},
+        {regedit, L"/e " + reg + L" HKEY_LOCAL_MACHINE", false, {}},
+        {regedit, L"", false, {}},
+        {control, cpl, true, {cpl}},
+        {control, cpl + L",@0,1", true, {cpl}},
+        {control, L"panel.cpl", false, {}},
+        {control, L"/name Microsoft.ProgramsAndFeatures", false, {}},
+        {control, L"", false, {}},
+        // no host: the program alone, or one of the system's with the files it is handed
+        {folder + L"\\uninst.exe", L"/S " + dll, true, {}},
+        {in(L"uninst.exe"), L"/S " + dll, true, {dll}},
+        {in(L"uninst.exe"), L"/S /LOG=" + inf, true, {inf}},
+        {in(L"uninst.exe"), L"/S helper.dll", true, {}},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::wstring(row.program) + L" " + row.arguments);
-        std::wstring file = L"unchanged";
-        EXPECT_EQ(row.hosted, Uninstall_Command::Hosted_File(System_Folder() + L"\\" + row.program, row.arguments, file));
-        EXPECT_EQ(CompareStringOrdinal(file.c_str(), -1, row.file.c_str(), -1, TRUE), CSTR_EQUAL)
-            << std::string(file.begin(), file.end());
+        SCOPED_TRACE(row.program + L" " + row.arguments);
+        std::vector<std::wstring> files{L"unchanged"};
+        std::wstring why;
+        EXPECT_EQ(row.understood, Uninstall_Command::Hosted_Files(row.program, row.arguments, files, why));
+        EXPECT_EQ(row.understood, why.empty()) << std::string(why.begin(), why.end());
+        EXPECT_EQ(files.size(), row.files.size());
+        for (size_t i = 0; i < files.size() && files.size() == row.files.size(); ++i)
+            EXPECT_EQ(CompareStringOrdinal(files[i].c_str(), -1, row.files[i].c_str(), -1, TRUE), CSTR_EQUAL)
+                << std::string(files[i].begin(), files[i].end());
     }
+    // started elevated, cmd and powershell run no start-up command of the user's own
+    EXPECT_EQ(Uninstall_Command::Elevated_Arguments(cmd, L"/c " + plain), L"/d /c " + plain);
+    EXPECT_EQ(Uninstall_Command::Elevated_Arguments(in(L"WindowsPowerShell\\v1.0\\PowerShell.exe"), L"-File " + ps1),
+              L"-NoProfile -File " + ps1);
+    EXPECT_EQ(Uninstall_Command::Elevated_Arguments(msiexec, L"/x " + code), L"/x " + code);
     TestPaths::Remove_Tree(folder);
 }
 
-// Wine keeps no access lists: the stand-in shows the system's cmd.exe as Windows would, and
-// the script it is given as written by administrators alone or as users may change it. The
-// host passes the rule either way; the script decides: elevated only when no user can change
-// it, else with the user's own token.
-TEST_F(Uninstaller_Test, AHostNamingAScriptUsersCanChangeIsNotStartedElevated)
+// Wine keeps no access lists: the stand-in shows the system's cmd.exe and registry editor as
+// Windows would, and the script or registry file each is given as written by administrators
+// alone or as users may change it. The host passes the rule either way; the file decides:
+// elevated only when no user can change it, else with the user's own token.
+TEST_F(Uninstaller_Test, AHostNamingAFileUsersCanChangeIsNotStartedElevated)
 {
     const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
     const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
     const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
     const std::wstring seen = folder + L"\\places.txt";
-    const std::wstring script = folder + L"\\uninstall.cmd";
+    const std::wstring script = folder + L"\\uninstall.cmd", reg = folder + L"\\remove.reg";
     const std::wstring fake = Fake_Uninstaller();
     ASSERT_TRUE(TestPaths::Write_File(script, "@\"" + std::string(fake.begin(), fake.end()) + "\" " +
                                                   std::string(record.begin(), record.end()) + " 0 places " +
                                                   std::string(seen.begin(), seen.end()) + "\r\n"));
-    const std::wstring host = System_Folder() + L"\\cmd.exe";
+    const wchar_t imported[] = L"Software\\HivekeeperTest\\HostRoad";
+    ASSERT_TRUE(TestPaths::Write_File(
+        reg, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\HivekeeperTest\\HostRoad]\r\n\"Ran\"=\"yes\"\r\n"));
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring cmd = System_Folder() + L"\\cmd.exe", editor = std::wstring(windows) + L"\\regedit.exe";
+    const std::wstring private_temps = std::wstring(windows) + L"\\Temp\\HKUP";
+    struct Row {
+        const char *what;
+        std::wstring host, file, command, file_sddl;
+        bool elevated;
+    } rows[] = {
+        {"the script is written by administrators alone", cmd, script, L"\"" + cmd + L"\" /c \"" + script + L"\"",
+         admin, true},
+        {"users may change the script", cmd, script, L"\"" + cmd + L"\" /c \"" + script + L"\"", users_write, false},
+        {"the registry file is written by administrators alone", editor, reg, L"\"" + editor + L"\" /s " + reg, admin,
+         true},
+        {"users may change the registry file", editor, reg, L"\"" + editor + L"\" /s " + reg, users_write, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Stand_In_Protected_Folder lists;
+        lists.Set_Path_Descriptors(row.host, admin, admin, admin, root);
+        lists.Set_Path_Descriptors(row.file, row.file_sddl, admin, admin, root);
+        AUninstall_Entry::Set_Access_Lists(&lists);
+        token_requests = 0;
+        DeleteFileW(seen.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, imported);
+        std::unique_ptr<AUninstall_Entry> machine(Make_Entry(L"HkRunnerHost", row.command, window.Get(), true));
+        EXPECT_EQ(Run(*machine), 0);
+        AUninstall_Entry::Set_Access_Lists(nullptr);
+        EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
+        if (row.host == editor) {
+            EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, imported)) << "the file was not imported";
+            continue;
+        }
+        const std::vector<std::wstring> lines = Recorded_Lines(seen);
+        ASSERT_EQ(lines.size(), 1u) << "the script did not run";
+        EXPECT_EQ(row.elevated, lines[0].find(L"TEMP=" + private_temps) != std::wstring::npos)
+            << std::string(lines[0].begin(), lines[0].end());
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, imported);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\HivekeeperTest");
+}
+
+// The road a user takes, with the system's own rule and programs: a machine entry whose host
+// command joins a second command, or takes a shape of Windows Installer not known to run only
+// its package, runs with the user's token, as an uninstaller users can change does; one
+// command, and msiexec removing a product by its code, still run elevated.
+TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
+{
+    ASSERT_EQ(folder.find(L' '), std::wstring::npos);
+    const std::wstring seen = folder + L"\\places.txt";
+    const std::wstring fake = Fake_Uninstaller();
+    auto narrow = [](const std::wstring &text) { return std::string(text.begin(), text.end()); };
+    const std::string line = "@\"" + narrow(fake) + "\" " + narrow(record) + " 0 places " + narrow(seen) + "\r\n";
+    const std::wstring first = folder + L"\\first.cmd", second = folder + L"\\second.cmd",
+                       package = folder + L"\\setup.msi";
+    ASSERT_TRUE(TestPaths::Write_File(first, line));
+    ASSERT_TRUE(TestPaths::Write_File(second, line));
+    ASSERT_TRUE(TestPaths::Write_File(package, "not a package"));
+    const std::wstring cmd = L"\"" + System_Folder() + L"\\cmd.exe\"",
+                       msiexec = L"\"" + System_Folder() + L"\\msiexec.exe\"";
     wchar_t windows[MAX_PATH] = {};
     GetSystemWindowsDirectoryW(windows, MAX_PATH);
     const std::wstring private_temps = std::wstring(windows) + L"\\Temp\\HKUP";
     struct Row {
         const char *what;
-        std::wstring script_sddl;
+        std::wstring command;
         bool elevated;
-    } rows[] = {{"the script is written by administrators alone", admin, true},
-                {"users may change the script", users_write, false}};
+        size_t lines; // recorded by the scripts
+        bool succeeds;
+    } rows[] = {
+        {"one script", cmd + L" /c " + first, true, 1, true},
+        {"a second command", cmd + L" /c " + first + L" & " + second, false, 2, true},
+        {"a second command if the first succeeds", cmd + L" /c " + first + L" && " + second, false, 2, true},
+        {"a product removed by its code", msiexec + L" /x {1A2B3C4D-0000-4000-8000-0000000000AB} /qn", true, 0, false},
+        {"an administrative install", msiexec + L" /a " + package + L" /qn", false, 0, false},
+    };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        Stand_In_Protected_Folder lists;
-        lists.Set_Path_Descriptors(host, admin, admin, admin, root);
-        lists.Set_Path_Descriptors(script, row.script_sddl, admin, admin, root);
-        AUninstall_Entry::Set_Access_Lists(&lists);
         token_requests = 0;
+        refusals.clear();
         DeleteFileW(seen.c_str());
-        std::unique_ptr<AUninstall_Entry> machine(
-            Make_Entry(L"HkRunnerHost", L"\"" + host + L"\" /c \"" + script + L"\"", window.Get(), true));
-        EXPECT_EQ(Run(*machine), 0);
-        AUninstall_Entry::Set_Access_Lists(nullptr);
-        const std::vector<std::wstring> lines = Recorded_Lines(seen);
-        ASSERT_EQ(lines.size(), 1u) << "the script did not run";
+        std::unique_ptr<AUninstall_Entry> machine(Make_Entry(L"HkRunnerShape", row.command, window.Get(), true));
+        const LPARAM result = Run(*machine);
+        EXPECT_EQ(row.succeeds, result == 0) << result;
         EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
-        EXPECT_EQ(row.elevated, lines[0].find(L"TEMP=" + private_temps) != std::wstring::npos)
-            << std::string(lines[0].begin(), lines[0].end());
+        const std::vector<std::wstring> lines = Recorded_Lines(seen);
+        ASSERT_EQ(lines.size(), row.lines);
+        for (const std::wstring &place : lines)
+            EXPECT_EQ(row.elevated, place.find(L"TEMP=" + private_temps) != std::wstring::npos) << narrow(place);
     }
 }
 
