@@ -49,12 +49,15 @@ void CDialogHistory::Refresh()
         return;
     }
     list.DeleteAllItems();
+    names.clear();
     for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
         if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             continue;
-        list.InsertItem(0, name);
+        const int row = list.InsertItem(0, name);
+        list.SetItemData(row, static_cast<DWORD_PTR>(names.size()));
+        names.emplace_back(name, length);
     }
 }
 
@@ -63,8 +66,11 @@ void CDialogHistory::Open_Entry(int index)
     // a click beside every entry would hand the main window a record of zeros
     if (index < 0 || index >= list.GetItemCount())
         return;
-    CString name = list.GetItemText(index, 0);
-    AHistory_Counts *counts = AHistory_Counts::Read(name.GetString());
+    // the entry the row stands for, as it is stored
+    const size_t place = static_cast<size_t>(list.GetItemData(index));
+    if (place >= names.size())
+        return;
+    AHistory_Counts *counts = AHistory_Counts::Read(names[place].c_str());
     CWnd *parent = GetParent();
     HWND target = m_pParentWnd ? m_pParentWnd->m_hWnd : (parent ? parent->m_hWnd : nullptr);
     if (!target || !::PostMessageW(target, Open_History_Entry_Message, reinterpret_cast<WPARAM>(counts), 0))

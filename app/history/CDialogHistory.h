@@ -3,6 +3,8 @@
 // key's "history" subkey; a click on one hands its counts to the main window.
 
 #include "CDialog.h"
+#include <string>
+#include <vector>
 #include "CListCtrl.h"
 
 class CDialogHistory : public CDialog {
@@ -29,4 +31,6 @@ protected:
 
 private:
     CListCtrl list;
+    // the entry names the rows were drawn from (a row's item data: its place here)
+    std::vector<std::wstring> names;
 };

@@ -357,12 +357,14 @@ void CDialogScanResults::Show_File_Report()
 void CDialogScanResults::Fill_History_List()
 {
     list.DeleteAllItems();
+    history_items = AReport_History::List(History_Folder());
     int row = 0;
-    for (const History_Item &item : AReport_History::List(History_Folder())) {
+    for (const History_Item &item : history_items) {
         list.InsertItem(row, item.date.c_str());
         list.SetItemText(row, 1, item.time.c_str());
         list.SetItemText(row, 2, language ? language->Get_String(item.kind == HISTORY_KIND_REGISTRY ? 32 : 33) : L"");
-        list.SetItemData(row, static_cast<DWORD_PTR>(item.kind));
+        // the row stands for the file it was drawn from, whatever its cells show
+        list.SetItemData(row, static_cast<DWORD_PTR>(row));
         ++row;
     }
 }
@@ -371,10 +373,10 @@ void CDialogScanResults::Open_History_File(int index)
 {
     if (index < 0 || index >= list.GetItemCount())
         return;
-    History_Item item;
-    item.date = list.GetItemText(index, 0).GetString();
-    item.time = list.GetItemText(index, 1).GetString();
-    item.kind = static_cast<int>(list.GetItemData(index));
+    const size_t place = static_cast<size_t>(list.GetItemData(index));
+    if (place >= history_items.size())
+        return;
+    const History_Item item = history_items[place];
     const std::wstring path = AReport_History::Path_Of(History_Folder(), item);
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;

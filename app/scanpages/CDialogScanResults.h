@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "AReport_History.h"
 #include "CBackGroundDraw.h"
 #include "CDialog.h"
 #include "CFileReportData.h"
@@ -96,6 +97,8 @@ private:
     Scan_Report report;
     CFileReportData file_report;
     CListCtrlStyled list;
+    // the report files the history rows were drawn from (a row's item data: its place here)
+    std::vector<History_Item> history_items;
     CTabButtonEx tabs[3];
     // the report's own frame; the other views show the tool pages' frame
     SmartBitmap frame;

@@ -91,8 +91,9 @@ protected:
     void OnEndSession(BOOL ending) override;
     void OnWindowPosChanging(WINDOWPOS *position) override;
 
-    // The exit question; IDYES ends the program. standard_box: WM_CLOSE's system box
-    // instead of the program's own. Tests answer it themselves.
+    // The exit question (Exit_Question's text); IDYES ends the program, once the running
+    // restore, backup or repair has ended. standard_box: WM_CLOSE's system box instead of
+    // the program's own. Tests answer it themselves.
     virtual int Ask_Exit(bool standard_box);
     // The last step of every ending path.
     virtual void End_Main_Dialog();
@@ -107,6 +108,8 @@ protected:
     void End_For_Update();
 
     LRESULT On_External_Exit(WPARAM, LPARAM);
+    LRESULT On_Ask_Exit_During_Job(WPARAM, LPARAM);
+    LRESULT On_Watch_Job_End(WPARAM, LPARAM);
     LRESULT On_Go_To_Page(WPARAM page, LPARAM);
     // shows the backup page, which offers the restore the program was ended in
     LRESULT On_Offer_Interrupted_Restore(WPARAM, LPARAM);
@@ -172,9 +175,25 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+public:
+    // The running job that stopping would leave half done (a restore, a backup or a
+    // repair), else 0.
+    int Unfinished_Job() const;
+    // What the exit question asks now: what stopping the unfinished job leaves, or the
+    // plain question.
+    std::wstring Exit_Question() const;
+    // An exit was chosen and waits for the unfinished job's end.
+    bool Is_Exit_Waiting() const { return exit_after_job; }
+    // The end of the session is held back while a restore runs (the reason Windows shows).
+    bool Is_Session_Held() const { return session_held; }
+
 private:
     // the close paths after the question (or none)
     void Close_With_Question(bool standard_box);
+    // the end after a question answered Yes: at once, or once the unfinished job has ended
+    void Exit_When_Done();
+    // polls for the unfinished job's end, for a waiting exit or a held session
+    void Watch_Job_End();
     // a box, dialog or menu still open when the window ends from elsewhere (the exit
     // question among them) ends as its Cancel would, and so does every one opened until
     // the window is gone: the program must not wait for the user then
@@ -250,6 +269,10 @@ private:
     bool ending;
     // the exit question is open
     bool asking = false;
+    // Yes was answered during an unfinished job: the window ends once it has ended
+    bool exit_after_job = false;
+    // the end of the session was refused while a job runs; its reason is up
+    bool session_held = false;
     // the later pages tried already, and whether navigation is on (a page made later
     // gets its tab in that state)
     bool later_tried[LATER_COUNT] = {};

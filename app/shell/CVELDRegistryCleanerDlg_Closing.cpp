@@ -12,6 +12,42 @@ namespace {
 const DWORD Stop_Wait_Ms = 60000;
 // while the window ends from elsewhere: ends each box or dialog opened meanwhile
 const UINT_PTR Modal_End_Timer = 0x4D4C;
+// while a close waits for the running job, or the session's end is held for it
+const UINT_PTR Job_End_Timer = 0x4A45;
+
+// The jobs that stopping leaves half done, and the exit question that says what stopping
+// leaves. Only a restore is also kept from another copy's start, the tray's Exit and the
+// end of the session: a repair stops at a whole record and a stopped backup is simply no
+// backup, but a restore stopped inside a hive leaves the registry half as it was and half
+// as the backup holds it.
+struct Unfinished_Texts {
+    int job;
+    int question;
+};
+const Unfinished_Texts Unfinished[] = {{ENGINE_OP_RESTORE, 2031}, {ENGINE_OP_BACKUP, 2032}, {ENGINE_OP_CLEAN, 2033}};
+// the reason Windows shows while the end of the session waits for a restore
+const int Session_Held_For_Restore = 2034;
+
+const Unfinished_Texts *Texts_Of(int job)
+{
+    for (const Unfinished_Texts &one : Unfinished)
+        if (one.job == job)
+            return &one;
+    return nullptr;
+}
+}
+
+int CVELDRegistryCleanerDlg::Unfinished_Job() const
+{
+    const int job = engine ? static_cast<int>(engine->job) : 0;
+    return Texts_Of(job) ? job : 0;
+}
+
+std::wstring CVELDRegistryCleanerDlg::Exit_Question() const
+{
+    const Unfinished_Texts *texts = Texts_Of(Unfinished_Job());
+    const int id = texts ? texts->question : 104;
+    return language ? std::wstring(language->Get_String(id)) : std::wstring(L"Do you want to exit?");
 }
 
 
@@ -31,7 +67,8 @@ void CVELDRegistryCleanerDlg::End_Main_Dialog()
 
 int CVELDRegistryCleanerDlg::Ask_Exit(bool standard_box)
 {
-    const wchar_t *text = language ? language->Get_String(104) : L"Do you want to exit?";
+    const std::wstring asked = Exit_Question();
+    const wchar_t *text = asked.c_str();
     if (standard_box)
         return CMessageBox::Show(m_hWnd, language, text, MB_YESNO | MB_ICONQUESTION);
     // the program's own box, with the question picture; it answers 1 for Yes
@@ -54,13 +91,61 @@ void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
     if (ending)
         return;
     if (answer == IDYES) {
-        Stop_Engine();
-        Log(L"Exit", L"Close main window");
-        ending = true;
-        End_Main_Dialog();
+        Exit_When_Done();
         return;
     }
+    // No to a second question takes back an exit that waited for the job
+    if (exit_after_job)
+        Log(L"Exit", L"The exit once the running job has ended was taken back");
+    exit_after_job = false;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CVELDRegistryCleanerDlg::Exit_When_Done()
+{
+    // the job the question told of goes on to its end, and the window ends after it
+    if (Unfinished_Job()) {
+        if (!exit_after_job)
+            Log(L"Exit", L"Close main window once the running job has ended");
+        exit_after_job = true;
+        Watch_Job_End();
+        return;
+    }
+    exit_after_job = false;
+    Stop_Engine();
+    Log(L"Exit", L"Close main window");
+    ending = true;
+    End_Main_Dialog();
+}
+
+void CVELDRegistryCleanerDlg::Watch_Job_End()
+{
+    // a timer message comes only after every message posted before it, so the pages have
+    // taken the job's end (and saved its history) when the window ends
+    ::SetTimer(m_hWnd, Job_End_Timer, 200,
+               [](HWND window, UINT, UINT_PTR, DWORD) { ::PostMessageW(window, WM_WATCH_JOB_END, 0, 0); });
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Watch_Job_End(WPARAM, LPARAM)
+{
+    if (Unfinished_Job() || (engine && !engine->Is_Idle()))
+        return 0;
+    ::KillTimer(m_hWnd, Job_End_Timer);
+    if (session_held) {
+        session_held = false;
+        ::ShutdownBlockReasonDestroy(m_hWnd);
+    }
+    if (exit_after_job && !ending)
+        Exit_When_Done();
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Ask_Exit_During_Job(WPARAM, LPARAM)
+{
+    // the job may have ended meanwhile: then the question is the plain one
+    if (!exit_after_job)
+        Close_With_Question(false);
+    return 0;
 }
 
 void CVELDRegistryCleanerDlg::End_Modal_Loops()
@@ -126,6 +211,13 @@ LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
 {
     if (ending)
         return 0;
+    // another copy's start or the tray's Exit during a restore asks what the user wants,
+    // and the sender is not held while the question is open
+    if (Unfinished_Job() == ENGINE_OP_RESTORE) {
+        if (!asking && !exit_after_job)
+            PostMessage(WM_ASK_EXIT_DURING_JOB);
+        return 0;
+    }
     // from here on no close request asks or ends a second time
     ending = true;
     // an open box or dialog (the exit question, a message, one of the engine's worker)
@@ -143,7 +235,18 @@ LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
 BOOL CVELDRegistryCleanerDlg::OnQueryEndSession()
 {
     // the session may end; nothing stops until it really does
-    return TRUE;
+    if (Unfinished_Job() != ENGINE_OP_RESTORE)
+        return TRUE;
+    // except during a restore: Windows shows why, and the user chooses to wait for its end
+    // or to end the session anyway
+    if (!session_held) {
+        const std::wstring reason = language ? std::wstring(language->Get_String(Session_Held_For_Restore)) : L"";
+        ::ShutdownBlockReasonCreate(m_hWnd, reason.c_str());
+        Log(L"Exit", L"The end of the session is held while a restore runs");
+        session_held = true;
+        Watch_Job_End();
+    }
+    return FALSE;
 }
 
 void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)

@@ -255,6 +255,10 @@ public:
     // Why the hive of the bit failed in the last backup job (an ARegistry_Hive_Failure;
     // 0 when it did not). Read once the job has ended.
     int Get_Hive_Failure(int hive_bit) const;
+    // How many keys the last backup job's files hold as their names alone, their access lists
+    // refusing them (the system keeps them even from an administrator); read once the job
+    // has ended.
+    int Get_Backup_Closed_Keys() const { return backup_closed_keys; }
     // How many keys, values and lines the last restore left out (a link on their way, a
     // line that could not be read, a write refused); read once the job has ended.
     int Get_Restore_Left_Out() const { return restore_left_out; }
@@ -526,6 +530,7 @@ private:
     AString restore_entry;
     // the last backup job's ARegistry_Hive_Failure of each hive, four bits a hive from bit 1
     std::atomic<unsigned> hive_failures{0};
+    std::atomic<int> backup_closed_keys{0};
     Scan_Times scan_times;
 
     static const ULONGLONG Found_Interval_Ms = 100;

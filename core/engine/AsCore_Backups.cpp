@@ -871,8 +871,10 @@ void AsCore::Backup_Job()
         return;
     }
     hive_failures = 0;
+    backup_closed_keys = 0;
     try {
         failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
+        backup_closed_keys = registry->Export_Closed_Keys();
         unsigned failures = 0;
         for (int i = 0; i < 5; ++i)
             failures |= static_cast<unsigned>(registry->Export_Failure(1 << i) & 15) << (4 * i);

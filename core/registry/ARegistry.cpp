@@ -349,6 +349,7 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
                   {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, L""}};
     for (int &failure : export_failures)
         failure = HIVE_FAILURE_NONE;
+    export_closed_keys = 0;
 
     for (const auto &hive : hives)
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
@@ -362,7 +363,11 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     auto one_file = [&](int image_bit, const std::wstring &file_name, HKEY root, const wchar_t *below,
                         int *failure) -> bool {
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
-        *failure = Export_Hive(base + L"\\" + file_name, root, below, run);
+        int closed = 0;
+        *failure = Export_Hive(base + L"\\" + file_name, root, below, run, closed);
+        // a file that is not kept holds none
+        if (*failure == HIVE_FAILURE_NONE)
+            export_closed_keys += closed;
         const bool ok = *failure == HIVE_FAILURE_NONE;
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;

@@ -88,10 +88,14 @@ public:
     // Hive files: written by Reg_File_Writer, imported through the registry editor of the
     // Windows folder. Each returns the bits of the selected hives that failed (0 when
     // everything selected was done). An exported hive counts only when every key and value
-    // of it went into its file and the file is on the disk.
+    // of it went into its file and the file is on the disk; a key whose access list refuses
+    // it is there as its name alone (Export_Closed_Keys).
     int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
     // Why the hive of the bit failed in the last Export_Hives (HIVE_FAILURE_NONE if it did not).
     int Export_Failure(int hive_bit) const;
+    // The keys of the last Export_Hives' files written as their names alone, their access
+    // lists refusing them (the system keeps them even from an administrator).
+    int Export_Closed_Keys() const { return export_closed_keys; }
     // Reads the file of one hive bit of a restore whole, through the handle its check holds;
     // false when it is not there or not the file the backup wrote.
     using Backup_Reader = std::function<bool(int hive_bit, std::vector<char> &bytes)>;
@@ -117,11 +121,14 @@ private:
     int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
 
     // one hive's file (root\below, below "" for the whole root) written whole and put on
-    // the disk: HIVE_FAILURE_NONE, or why not; a file that is not whole is removed
-    static int Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run);
+    // the disk: HIVE_FAILURE_NONE, or why not; a file that is not whole is removed. closed
+    // gets the keys written as their names alone.
+    static int Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run,
+                           int &closed);
 
     bool error_flag;
     int export_failures[5] = {};
+    int export_closed_keys = 0;
     Reg_File_Writer writer; // the export file of Create_Reg_File and Write_Key
     ACall_Back *owner;
     DWORD value_name_length;

@@ -65,9 +65,12 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
     return whole;
 }
 
-int ARegistry::Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run)
+int ARegistry::Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run,
+                           int &closed)
 {
     Reg_File_Writer hive;
+    // the keys the system keeps from every administrator are in a whole hive's file by name
+    hive.Keep_Closed_Keys(true);
     int failure = HIVE_FAILURE_NONE;
     try {
         hive.Create(path.c_str());
@@ -86,6 +89,13 @@ int ARegistry::Export_Hive(const std::wstring &path, HKEY root, const wchar_t *b
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"Backup", (L"Links left out of " + path + L": " +
                                         std::to_wstring(hive.Links_Left_Out()))
+                                           .c_str());
+    }
+    closed = hive.Keys_Closed();
+    if (closed > 0) {
+        if (CProgramLog *log = GetProgramLog())
+            log->WriteEntry(L"Backup", (L"Keys written by name alone, their access lists refuse them, in " + path +
+                                        L": " + std::to_wstring(closed))
                                            .c_str());
     }
     if (failure == HIVE_FAILURE_NONE)

@@ -93,6 +93,20 @@ bool Has_Line_Break(const wchar_t *text, size_t length)
     return false;
 }
 
+// A name as the log shows it: a NUL in it would end the entry's text there.
+std::wstring Shown(const std::wstring &name)
+{
+    std::wstring shown;
+    shown.reserve(name.size());
+    for (wchar_t c : name) {
+        if (c == 0)
+            shown += L"\\0";
+        else
+            shown.push_back(c);
+    }
+    return shown;
+}
+
 void Log(const std::wstring &text)
 {
     if (CProgramLog *log = GetProgramLog())
@@ -112,8 +126,8 @@ struct Reg_File_Writer::Level {
 };
 
 Reg_File_Writer::Reg_File_Writer()
-    : file(nullptr), failed(false), write_error(0), keys_begun(0), values_written(0), links_left_out(0),
-      keys_at_last_notice(0), values_at_last_notice(0)
+    : file(nullptr), failed(false), write_error(0), keep_closed_keys(false), keys_begun(0), values_written(0),
+      links_left_out(0), keys_closed(0), keys_at_last_notice(0), values_at_last_notice(0)
 {
 }
 
@@ -201,17 +215,32 @@ bool Reg_File_Writer::Put(const std::wstring &text)
     return Put_Bytes(text.data(), text.size() * sizeof(wchar_t));
 }
 
+std::wstring Reg_File_Writer::Key_Name(HKEY root) const
+{
+    return std::wstring(AKey_Descr::Hive_Name(root)) + (path.empty() ? L"" : L"\\") + Shown(path);
+}
+
 void Reg_File_Writer::Log_Link(HKEY root)
 {
     ++links_left_out;
-    Log(std::wstring(L"A link is not followed and is left out: ") + AKey_Descr::Hive_Name(root) +
-        (path.empty() ? L"" : L"\\") + path);
+    Log(L"A link is not followed and is left out: " + Key_Name(root));
 }
 
 void Reg_File_Writer::Log_Unread(HKEY root, const wchar_t *what, LONG error)
 {
-    Log(std::wstring(L"Not read, error ") + std::to_wstring(error) + L", " + what + L" of " +
-        AKey_Descr::Hive_Name(root) + (path.empty() ? L"" : L"\\") + path);
+    Log(std::wstring(L"Not read, error ") + std::to_wstring(error) + L", " + what + L" of " + Key_Name(root));
+}
+
+bool Reg_File_Writer::Closed_Key(HKEY root, LONG error)
+{
+    if (!keep_closed_keys || error != ERROR_ACCESS_DENIED)
+        return false;
+    // what the system keeps from every administrator (the machine's SAM and SECURITY keys on
+    // Windows): its name stands in the file, as the registry editor writes it
+    ++keys_closed;
+    Log(L"Its access list refuses it, only its name is written: " + Key_Name(root));
+    Put(Header(root));
+    return true;
 }
 
 std::wstring Reg_File_Writer::Escape_Text(const wchar_t *text, size_t length)
@@ -352,8 +381,10 @@ bool Reg_File_Writer::Write_Section(HKEY root, HKEY key, DWORD &subkeys, bool &i
         return Put(Header(root));
     }
     if (asked != ERROR_SUCCESS) {
-        Log_Unread(root, L"the key", asked);
         subkeys = 0;
+        if (Closed_Key(root, asked))
+            return true;
+        Log_Unread(root, L"the key", asked);
         return false;
     }
     std::wstring section = Header(root);
@@ -389,9 +420,11 @@ bool Reg_File_Writer::Write_Section(HKEY root, HKEY key, DWORD &subkeys, bool &i
             complete = false;
             continue;
         }
-        // what a key opened as itself holds when it is a link
+        // what a key opened as itself holds when it is a link; a plain key may hold it too,
+        // and then it is a value as any other
         if (type == REG_LINK && name_length == 17 &&
-            CompareStringOrdinal(name_buffer.data(), 17, L"SymbolicLinkValue", 17, TRUE) == CSTR_EQUAL) {
+            CompareStringOrdinal(name_buffer.data(), 17, L"SymbolicLinkValue", 17, TRUE) == CSTR_EQUAL &&
+            Registry_Without_Links::Is_Link(key)) {
             is_link = true;
             return true;
         }
@@ -401,6 +434,22 @@ bool Reg_File_Writer::Write_Section(HKEY root, HKEY key, DWORD &subkeys, bool &i
     if (!Put(section))
         complete = false;
     return complete;
+}
+
+bool Reg_File_Writer::Open_Subkey(HKEY root, HKEY parent, const wchar_t *name, DWORD length, bool follow,
+                                  HKEY &key, bool &complete)
+{
+    // by its count: a NUL in a name is part of it, and the key of the name cut there is another
+    LONG result = Registry_Without_Links::Open_Counted_Level(parent, name, length, KEY_READ, follow, key);
+    if (result == ERROR_SUCCESS)
+        return true;
+    if (result == ERROR_FILE_NOT_FOUND || Closed_Key(root, result))
+        return false; // gone since it was listed, or kept as its name
+    // it is there, but what it holds is not in the file
+    Log_Unread(root, L"the key", result);
+    Put(Header(root));
+    complete = false;
+    return false;
 }
 
 bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY open_key, std::atomic<bool> *run,
@@ -413,6 +462,11 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
     // tree is not complete.
     if (Has_Line_Break(path.data(), path.size()))
         return false;
+    // the way to it is opened by names the system cuts at a NUL: another key's
+    if (path.find(L'\0') != std::wstring::npos) {
+        Log_Unread(root, L"the key (a NUL in its path)", ERROR_BADKEY);
+        return false;
+    }
 
     std::vector<Level> levels;
     levels.emplace_back();
@@ -425,12 +479,17 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
         // are taken as the system names them
         HKEY opened = nullptr;
         LONG result = Registry_Without_Links::Open(root, path.c_str(), KEY_READ, opened);
+        // the system's own link itself: its target's tree under its name
+        if (result == Registry_Without_Links::LINK_MET && Registry_Without_Links::Is_System_Link_Path(root, path))
+            result = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &opened);
         if (result == ERROR_FILE_NOT_FOUND)
             return true; // nothing there to keep; a header would create the key on import
         if (result == Registry_Without_Links::LINK_MET) {
             Log_Link(root);
             return true;
         }
+        if (Closed_Key(root, result))
+            return true;
         if (result != ERROR_SUCCESS) {
             // there, but what it holds cannot be read
             Log_Unread(root, L"the key", result);
@@ -482,32 +541,32 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
         path.append(name.data(), length);
         if (Is_Windows_6_Or_Later() && length == 11 &&
             CompareStringOrdinal(name.data(), 11, L"Wow6432Node", 11, FALSE) == CSTR_EQUAL &&
-            CompareStringOrdinal(path.c_str(), -1, L"SOFTWARE\\Wow6432Node\\Wow6432Node\\Wow6432Node", -1, TRUE) ==
-                CSTR_EQUAL)
+            CompareStringOrdinal(path.data(), static_cast<int>(path.size()),
+                                 L"SOFTWARE\\Wow6432Node\\Wow6432Node\\Wow6432Node", -1, TRUE) == CSTR_EQUAL)
             continue;
-        name[length] = 0;
         Registry_Key child;
-        result = RegOpenKeyExW(level.key, name.data(), REG_OPTION_OPEN_LINK, KEY_READ, child.Receive());
-        if (result == ERROR_FILE_NOT_FOUND)
-            continue; // gone since it was listed
-        if (result != ERROR_SUCCESS) {
-            // it is there, but what it holds is not in the file
-            Log_Unread(root, L"the key", result);
-            Put(Header(root));
-            complete = false;
+        if (!Open_Subkey(root, level.key, name.data(), length, false, *child.Receive(), complete))
             continue;
-        }
         Level below;
-        below.key = child.Get();
-        below.owned = std::move(child);
         below.next = 0;
         below.path_length = path.size();
-        if (!Write_Section(root, below.key, below.subkeys, is_link))
+        bool whole = Write_Section(root, child.Get(), below.subkeys, is_link);
+        if (is_link && Registry_Without_Links::Is_System_Link_Path(root, path)) {
+            // the system's own link (the user's classes in their own hive): what it leads to,
+            // under its name, and below it again every key as itself
+            child.Reset();
+            if (!Open_Subkey(root, level.key, name.data(), length, true, *child.Receive(), complete))
+                continue;
+            whole = Write_Section(root, child.Get(), below.subkeys, is_link);
+        }
+        if (!whole)
             complete = false;
         if (is_link) {
             Log_Link(root);
             continue;
         }
+        below.key = child.Get();
+        below.owned = std::move(child);
         if (notice && (keys_begun > keys_at_last_notice + Notice_Step ||
                        values_written > values_at_last_notice + Notice_Step)) {
             notice(keys_begun, values_written);

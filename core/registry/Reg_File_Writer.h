@@ -2,7 +2,10 @@
 // The writer of registry export files ("Windows Registry Editor Version 5.00", UTF-16LE with
 // its byte-order mark, the editor's escaping and byte-list wrapping), for the automatic backup
 // and every hive backup alike. Keys are opened as themselves: a link is written as nothing and
-// never followed. The walk keeps its own stack, and any failed read or write fails the file.
+// never followed, but for the system's own links (the user's classes, the current control
+// set), whose targets are written under their names. The walk keeps its own stack, and any
+// failed read or write fails the file (a hive backup may keep the keys whose access list
+// refuses them as their names alone).
 
 #include <windows.h>
 #include <atomic>
@@ -36,12 +39,22 @@ public:
     // Writes root\path with all its values and subkeys, depth first in the registry's order.
     // An empty path is the root itself (a whole hive); open_key, when given, is root\path as
     // the caller opened it. True when the whole tree went into the file; false when a value
-    // could not be read, a subkey that exists could not be opened, a key's name holds a line
-    // break (the file cannot name it; that key is left out), or a write failed. A missing
-    // key, or one that is a link or lies behind one, writes nothing and is whole. Throws
+    // could not be read, a subkey that exists could not be opened (nor, unless
+    // Keep_Closed_Keys, one whose access list refuses it), a key's name holds a line break
+    // (the file cannot name it; that key is left out), the path holds a NUL, or a write
+    // failed. A missing key, or one that is a link or lies behind one, writes nothing and is
+    // whole; a link the system keeps (Registry_Without_Links::Is_System_Link_Path) is written
+    // as what it leads to. Names are taken by their counts, a NUL in one included. Throws
     // AException 22 (run flag cleared; the file is closed) and 5 (subkey enumeration failed).
     bool Write_Tree(HKEY root, const std::wstring &path, HKEY open_key, std::atomic<bool> *run,
                     const Notice &notice = Notice());
+
+    // A key the access list refuses (ERROR_ACCESS_DENIED when it is opened or asked) is then
+    // written as its header alone, logged and counted, and the tree stays whole: a whole
+    // hive's backup, never one a repair relies on.
+    void Keep_Closed_Keys(bool keep) { keep_closed_keys = keep; }
+    // keys written as their names alone, their access lists refusing them
+    int Keys_Closed() const { return keys_closed; }
 
     int Keys_Begun() const { return keys_begun; }
     int Values_Written() const { return values_written; }
@@ -71,10 +84,21 @@ private:
     void Fail(DWORD error);
     void Log_Link(HKEY root);
     void Log_Unread(HKEY root, const wchar_t *what, LONG error);
+    // the key being written as the log names it
+    std::wstring Key_Name(HKEY root) const;
+    // error refused the key being written for its access list, and such keys are kept:
+    // its header written and counted (true)
+    bool Closed_Key(HKEY root, LONG error);
+    // the subkey being written, of its counted name below parent, as itself or (follow) as
+    // the system's link leads; false when it is gone or did not open (told, and its header
+    // written; complete cleared unless its access list keeps it)
+    bool Open_Subkey(HKEY root, HKEY parent, const wchar_t *name, DWORD length, bool follow, HKEY &key,
+                     bool &complete);
 
     HANDLE file;
     bool failed;
     DWORD write_error;
+    bool keep_closed_keys;
     std::vector<char> pending; // written to the file in large pieces
     std::wstring path;         // the key being written, below its root
     std::vector<wchar_t> name_buffer;
@@ -82,6 +106,7 @@ private:
     int keys_begun;
     int values_written;
     int links_left_out;
+    int keys_closed;
     int keys_at_last_notice;
     int values_at_last_notice;
 };

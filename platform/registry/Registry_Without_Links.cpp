@@ -1,5 +1,7 @@
 #include "Registry_Without_Links.h"
 
+#include <winternl.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,28 @@ LONG Delete_Open_Key(HKEY key)
 }
 
 // Links that the system itself keeps and that only it may replace: the current control set,
-// and the user's classes, which are a link into the user's own classes hive.
+// and the user's classes, which are a link into the user's own classes hive (also as they
+// stand below each user's hive in HKEY_USERS). A null level stands for the name of any hive
+// there but a classes hive, which holds no such link of the system's.
 struct System_Link {
     HKEY root;
-    const wchar_t *levels[2];
+    size_t depth;
+    const wchar_t *levels[3];
 };
-const System_Link SYSTEM_LINKS[] = {{HKEY_LOCAL_MACHINE, {L"SYSTEM", L"CurrentControlSet"}},
-                                    {HKEY_CURRENT_USER, {L"Software", L"Classes"}}};
+const System_Link SYSTEM_LINKS[] = {{HKEY_LOCAL_MACHINE, 2, {L"SYSTEM", L"CurrentControlSet"}},
+                                    {HKEY_CURRENT_USER, 2, {L"Software", L"Classes"}},
+                                    {HKEY_USERS, 3, {nullptr, L"Software", L"Classes"}}};
 
 bool Same_Name(const std::wstring &a, const wchar_t *b)
 {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool Is_User_Hive_Name(const std::wstring &name)
+{
+    static const std::wstring classes = L"_Classes";
+    return !name.empty() && !(name.size() >= classes.size() &&
+                              Same_Name(name.substr(name.size() - classes.size()), classes.c_str()));
 }
 
 // How many leading levels of the path are a link of the system's, opened as the system
@@ -36,12 +49,73 @@ bool Same_Name(const std::wstring &a, const wchar_t *b)
 size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
 {
     for (const System_Link &link : SYSTEM_LINKS) {
-        if (link.root != root || levels.size() < 2)
+        if (link.root != root || levels.size() < link.depth)
             continue;
-        if (Same_Name(levels[0], link.levels[0]) && Same_Name(levels[1], link.levels[1]))
-            return 2;
+        size_t same = 0;
+        while (same < link.depth &&
+               (link.levels[same] ? Same_Name(levels[same], link.levels[same]) : Is_User_Hive_Name(levels[same])))
+            ++same;
+        if (same == link.depth)
+            return link.depth;
     }
     return 0;
+}
+
+using Query_Key = LONG(NTAPI *)(HANDLE, int, void *, ULONG, ULONG *);
+using Open_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, OBJECT_ATTRIBUTES *);
+
+template <typename Call> Call Ntdll(const char *name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+// The system's open of a key by its counted name, below root (null: name is the whole
+// native name, \Registry\...); the system's status, with the key or null.
+LONG Open_Native(HANDLE root, const std::wstring &name, ULONG attributes, ACCESS_MASK access, HKEY &key)
+{
+    key = nullptr;
+    static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
+    if (!open_key || name.size() * sizeof(wchar_t) > 0xFFF0)
+        return static_cast<LONG>(0xC000000DL); // STATUS_INVALID_PARAMETER
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t *>(name.data());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &text, attributes, root, nullptr);
+    HANDLE opened = nullptr;
+    const LONG status = open_key(&opened, access, &object);
+    if (status >= 0)
+        key = static_cast<HKEY>(opened);
+    return status;
+}
+
+// The registry's own name of an open key (\REGISTRY\...), counted; empty when not known.
+std::wstring Object_Name(HKEY key)
+{
+    static const auto query_key = Ntdll<Query_Key>("NtQueryKey");
+    if (!query_key)
+        return std::wstring();
+    std::vector<BYTE> buffer(1024);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ULONG got = 0;
+        // KeyNameInformation: the name's length in bytes, then the name
+        LONG status = query_key(key, 3, buffer.data(), static_cast<ULONG>(buffer.size()), &got);
+        if (status >= 0 && got >= sizeof(ULONG)) {
+            ULONG length = 0;
+            std::memcpy(&length, buffer.data(), sizeof(length));
+            if (length > buffer.size() - sizeof(ULONG))
+                return std::wstring();
+            std::wstring name(length / sizeof(wchar_t), L'\0');
+            if (!name.empty())
+                std::memcpy(&name[0], buffer.data() + sizeof(ULONG), name.size() * sizeof(wchar_t));
+            return name;
+        }
+        // too small: STATUS_BUFFER_OVERFLOW, STATUS_BUFFER_TOO_SMALL
+        if (got <= buffer.size())
+            return std::wstring();
+        buffer.resize(got + 16);
+    }
+    return std::wstring();
 }
 
 // One level below an open key, as itself.
@@ -92,8 +166,84 @@ LONG Delete_Open_Tree(HKEY key)
 bool Is_Link(HKEY key)
 {
     DWORD type = 0;
-    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-           type == REG_LINK;
+    if (RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS ||
+        type != REG_LINK)
+        return false;
+    // Anyone may give a plain key such a value; the registry follows only a key made as a
+    // link. Its own name opened again without REG_OPTION_OPEN_LINK names another key then
+    // (or none, when what it points to is not there), a plain key's names itself.
+    const std::wstring name = Object_Name(key);
+    HKEY again = nullptr;
+    // not told: taken as the link it claims to be
+    if (name.empty() || Open_Native(nullptr, name, OBJ_CASE_INSENSITIVE, KEY_QUERY_VALUE, again) < 0)
+        return true;
+    const std::wstring reached = Object_Name(again);
+    RegCloseKey(again);
+    return reached != name;
+}
+
+namespace {
+// A handle of the key a predefined root stands for, which the system's own calls take; null
+// for a root that has none here.
+HKEY Real_Root(HKEY root)
+{
+    HKEY real = nullptr;
+    if (root == HKEY_CURRENT_USER)
+        return RegOpenCurrentUser(KEY_READ, &real) == ERROR_SUCCESS ? real : nullptr;
+    const wchar_t *native = root == HKEY_LOCAL_MACHINE ? L"\\Registry\\Machine"
+                            : root == HKEY_USERS       ? L"\\Registry\\User"
+                                                       : nullptr;
+    if (native)
+        Open_Native(nullptr, native, OBJ_CASE_INSENSITIVE, KEY_READ, real);
+    return real;
+}
+
+bool Is_Predefined(HKEY key)
+{
+    const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
+    return value >= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) &&
+           value <= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) + 0x10;
+}
+}
+
+LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow, HKEY &key)
+{
+    key = nullptr;
+    const std::wstring text(name, length);
+    const DWORD options = follow ? 0 : REG_OPTION_OPEN_LINK;
+    if (text.find(L'\0') == std::wstring::npos)
+        return RegOpenKeyExW(parent, text.c_str(), options, access, &key);
+    // the system's call takes the name by its count: the registry's own
+    HKEY real_root = Is_Predefined(parent) ? Real_Root(parent) : nullptr;
+    if (Is_Predefined(parent) && !real_root)
+        return ERROR_INVALID_HANDLE;
+    const LONG status = Open_Native(real_root ? real_root : parent, text,
+                                    OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK), access, key);
+    if (real_root)
+        RegCloseKey(real_root);
+    if (status >= 0)
+        return ERROR_SUCCESS;
+    using Status_Error = ULONG(NTAPI *)(LONG);
+    static const auto error_of = Ntdll<Status_Error>("RtlNtStatusToDosError");
+    return error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
+}
+
+size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
+{
+    return System_Link_Levels(root, levels);
+}
+
+bool Is_System_Link_Path(HKEY root, const std::wstring &path)
+{
+    std::vector<std::wstring> levels;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        levels.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return System_Link_Levels(root, levels) == levels.size();
 }
 
 namespace {
@@ -124,8 +274,10 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
         // the link itself is never what a repair removes
         if (first == levels.size())
             return LINK_MET;
-        LONG result = RegOpenKeyExW(root, (levels[0] + L"\\" + levels[1]).c_str(), 0, walk | KEY_QUERY_VALUE,
-                                    &current);
+        std::wstring link = levels[0];
+        for (size_t i = 1; i < first; ++i)
+            link += L"\\" + levels[i];
+        LONG result = RegOpenKeyExW(root, link.c_str(), 0, walk | KEY_QUERY_VALUE, &current);
         if (result != ERROR_SUCCESS)
             return result;
     }

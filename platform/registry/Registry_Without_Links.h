@@ -4,14 +4,23 @@
 // in HKEY_CURRENT_USER for one) never leads a repair into the key it points to.
 
 #include <windows.h>
+#include <string>
+#include <vector>
 
 namespace Registry_Without_Links {
 // The answer when a link stands on the way to a key, or is the key itself.
 const LONG LINK_MET = ERROR_CANT_RESOLVE_FILENAME;
 
-// Whether the open key is a symbolic link (it holds a REG_LINK "SymbolicLinkValue"). The key
-// must have been opened with REG_OPTION_OPEN_LINK to be seen as itself.
+// Whether the open key is a symbolic link by the registry's own answer: it holds a REG_LINK
+// "SymbolicLinkValue", and its name opened again leads elsewhere (or nowhere). A plain key
+// given such a value is no link. The key must have been opened with REG_OPTION_OPEN_LINK to
+// be seen as itself, and with KEY_QUERY_VALUE.
 bool Is_Link(HKEY key);
+
+// One level below an open key (or a predefined root), the name taken by its count: a NUL in
+// it is part of the name. As itself (REG_OPTION_OPEN_LINK) unless follow. ERROR_SUCCESS with
+// the key, which the caller closes, or the system's error with null.
+LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow, HKEY &key);
 
 // Opens root\path one level at a time; no level may be a link. The last level is opened with
 // access, the others only to be walked. ERROR_SUCCESS with the key, which the caller closes;
@@ -30,6 +39,15 @@ LONG Create_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key);
 // Whether first\second below root is a link the system itself keeps (the current control
 // set, the user's classes): a walk level by level opens it as the system names it.
 bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second);
+// How many leading levels of a path below root (its names, in order) are such a link,
+// opened at once as the system names it: 2, or 3 for a user's classes in HKEY_USERS; 0 when
+// the path does not begin with one.
+size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels);
+
+// Whether root\path (below the root, "" for the root) is exactly such a link: the current
+// control set, the user's classes, and each user's classes in HKEY_USERS
+// (<SID>\Software\Classes).
+bool Is_System_Link_Path(HKEY root, const std::wstring &path);
 
 // Writes one value into root\path, which must be there; a link on the way or in its place
 // writes nothing (LINK_MET). null or "" names the default value.

@@ -177,8 +177,8 @@ inline bool Set_Key_Dacl(HKEY root, const std::wstring &path, const wchar_t *sdd
 // so that the tree can be deleted.
 class Locked_Key {
 public:
-    Locked_Key(HKEY root, std::wstring path)
-        : root(root), path(std::move(path)), locked(Set_Key_Dacl(root, this->path, L"D:(D;;KA;;;WD)"))
+    Locked_Key(HKEY root, std::wstring path, const wchar_t *sddl = L"D:(D;;KA;;;WD)")
+        : root(root), path(std::move(path)), locked(Set_Key_Dacl(root, this->path, sddl))
     {
     }
     ~Locked_Key() { Set_Key_Dacl(root, path, L"D:(A;;KA;;;WD)"); }

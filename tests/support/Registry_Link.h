@@ -8,8 +8,8 @@
 #include <vector>
 
 namespace Registry_Link {
-// The native name of a key below HKEY_CURRENT_USER, as a link's target is written.
-inline std::wstring Native_User_Path(const std::wstring &below)
+// The current user's SID as text (S-1-5-...), the name of their hive in HKEY_USERS.
+inline std::wstring User_Sid()
 {
     HANDLE token = nullptr;
     OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
@@ -19,9 +19,15 @@ inline std::wstring Native_User_Path(const std::wstring &below)
     CloseHandle(token);
     LPWSTR sid = nullptr;
     ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &sid);
-    std::wstring path = std::wstring(L"\\Registry\\User\\") + (sid ? sid : L"") + L"\\" + below;
+    std::wstring text = sid ? sid : L"";
     LocalFree(sid);
-    return path;
+    return text;
+}
+
+// The native name of a key below HKEY_CURRENT_USER, as a link's target is written.
+inline std::wstring Native_User_Path(const std::wstring &below)
+{
+    return L"\\Registry\\User\\" + User_Sid() + L"\\" + below;
 }
 
 // HKEY_CURRENT_USER\link made a link to HKEY_CURRENT_USER\target; false when it cannot be.
@@ -151,5 +157,71 @@ private:
     std::wstring path;
     std::wstring aside;
     bool moved = false;
+};
+
+// The user's classes as Windows keeps them, for the life of the object: in a hive of their
+// own, HKEY_USERS\<SID>_Classes, behind the link HKEY_CURRENT_USER\Software\Classes that the
+// system keeps to it. What the key held moves into that hive, and back again afterwards
+// (also after a run that ended before its clean-up), so later tests find a plain key.
+class Windows_Classes_Layout {
+public:
+    Windows_Classes_Layout()
+    {
+        Undo();
+        HKEY hive = nullptr;
+        if (RegCreateKeyExW(HKEY_USERS, Hive().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hive, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        HKEY classes = nullptr;
+        bool copied = true;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, Classes, 0, KEY_READ, &classes) == ERROR_SUCCESS) {
+            copied = RegCopyTreeW(classes, nullptr, hive) == ERROR_SUCCESS;
+            RegCloseKey(classes);
+        }
+        RegCloseKey(hive);
+        if (!copied)
+            return;
+        RegDeleteTreeW(HKEY_CURRENT_USER, Classes);
+        RegDeleteKeyW(HKEY_CURRENT_USER, Classes);
+        made = Plant_Native(HKEY_CURRENT_USER, Classes, L"\\Registry\\User\\" + Hive());
+    }
+    ~Windows_Classes_Layout() { Undo(); }
+    Windows_Classes_Layout(const Windows_Classes_Layout &) = delete;
+    Windows_Classes_Layout &operator=(const Windows_Classes_Layout &) = delete;
+
+    bool Made() const { return made; }
+    // the classes hive below HKEY_USERS
+    static std::wstring Hive() { return User_Sid() + L"_Classes"; }
+
+private:
+    static constexpr const wchar_t *Classes = L"Software\\Classes";
+
+    static void Undo()
+    {
+        HKEY key = nullptr;
+        bool link = false;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, Classes, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+            DWORD type = 0;
+            link = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+                   type == REG_LINK;
+            RegCloseKey(key);
+        }
+        if (link)
+            Remove(Classes);
+        HKEY hive = nullptr;
+        if (RegOpenKeyExW(HKEY_USERS, Hive().c_str(), 0, KEY_READ, &hive) != ERROR_SUCCESS)
+            return;
+        HKEY classes = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, Classes, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classes, nullptr) ==
+            ERROR_SUCCESS) {
+            RegCopyTreeW(hive, nullptr, classes);
+            RegCloseKey(classes);
+        }
+        RegCloseKey(hive);
+        RegDeleteTreeW(HKEY_USERS, Hive().c_str());
+        RegDeleteKeyW(HKEY_USERS, Hive().c_str());
+    }
+
+    bool made = false;
 };
 }

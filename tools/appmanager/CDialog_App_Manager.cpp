@@ -66,7 +66,7 @@ const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTAL
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
           TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140,
           TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
-          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071;
+          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071, TEXT_ADDONS_CHANGED = 2030;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
@@ -495,8 +495,8 @@ LRESULT CDialog_App_Manager::On_Leftovers_Found(WPARAM, LPARAM)
     int row = 0;
     for (int kind = 0; kind < 2; ++kind)
         for (const std::wstring &text : kind == 0 ? keys : files) {
-            int index = leftovers_list.InsertItem(row++, text.c_str());
-            leftovers_list.SetItemData(index, static_cast<DWORD_PTR>(kind));
+            int index = leftovers_list.InsertItem(row, text.c_str());
+            leftovers_list.SetItemData(index, static_cast<DWORD_PTR>(row++));
             leftovers_list.SetCheck(index, false);
         }
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_LEFTOVERS_LIST, IDC_AM_REMOVE, IDC_AM_TO_REMOVE});
@@ -514,10 +514,11 @@ void CDialog_App_Manager::On_Remove_Leftovers()
 {
     if (view_mode != VIEW_LEFTOVERS_FOUND)
         return;
-    std::vector<std::wstring> ticked;
+    // each row is the found entry at its place (keys, then files), whatever the list shows
+    std::vector<size_t> ticked;
     for (int i = 0; i < leftovers_list.GetItemCount(); ++i)
         if (leftovers_list.GetCheck(i))
-            ticked.push_back(leftovers_list.GetItemText(i, 0).GetString());
+            ticked.push_back(static_cast<size_t>(leftovers_list.GetItemData(i)));
     view_mode = VIEW_LEFTOVERS_REMOVAL;
     Set_Progress_Bar(0);
     Show_Only({IDC_AM_TITLE_PROGRAMS, IDC_AM_LEFTOVERS_CANCEL, IDC_AM_CLEANING, IDC_AM_PROGRESS});
@@ -608,6 +609,7 @@ void CDialog_App_Manager::Show_Plugins()
         leftovers->Cancel();
     plugin_list.ShowWindow(SW_HIDE);
     plugin_list.DeleteAllItems();
+    shown_plugins.clear();
     if (engine) {
         AList<APluginDescr *> &plugins = engine->Get_Plugins();
         for (int i = 0; i < plugins.count; ++i) {
@@ -617,6 +619,9 @@ void CDialog_App_Manager::Show_Plugins()
                                           ? App_Manager_Texts::Menu_Text_Shown(plugin.Get_Name().c_str())
                                           : std::wstring(plugin.Get_Name().c_str());
             int row = plugin_list.InsertItem(i, name.c_str());
+            // the row stands for the stored entry at its place, never for its drawn text
+            plugin_list.SetItemData(row, static_cast<DWORD_PTR>(shown_plugins.size()));
+            shown_plugins.push_back(plugin);
             Set_Row_Tick(row, false);
             plugin_list.SetItemText(row, 1, plugins.items[i]->Get_Type().c_str());
         }
@@ -712,12 +717,9 @@ void CDialog_App_Manager::On_Plugin_Uninstall()
 void CDialog_App_Manager::Remove_Ticked_Plugins()
 {
     ticked_rows.clear();
-    std::vector<std::pair<std::wstring, std::wstring>> shown;
-    for (int i = 0; i < plugin_list.GetItemCount(); ++i) {
-        shown.emplace_back(plugin_list.GetItemText(i, 0).GetString(), plugin_list.GetItemText(i, 1).GetString());
+    for (int i = 0; i < plugin_list.GetItemCount(); ++i)
         if (plugin_list.GetCheck(i))
-            ticked_rows.push_back(i);
-    }
+            ticked_rows.push_back(static_cast<int>(plugin_list.GetItemData(i)));
     if (ticked_rows.empty()) {
         Show_Box(Text(TEXT_SELECT_ONE), PRODUCT_CAPTION, MB_OK);
         return;
@@ -729,8 +731,12 @@ void CDialog_App_Manager::Remove_Ticked_Plugins()
     Show_Only({IDC_AM_PLUGIN_LIST, IDC_AM_PLUGIN_CANCEL, IDC_AM_PROGRESS, IDC_AM_TITLE_PLUGINS,
                IDC_AM_TEXT_PLUGINS});
     // a list that no longer matches the engine's add-ons is shown afresh, nothing removed
-    if (!plugin_remover->Start(ticked_rows, shown))
-        Show_Plugins();
+    const auto started = plugin_remover->Start(ticked_rows, shown_plugins);
+    if (started == Plugin_Remover<AsCore>::STARTED)
+        return;
+    Show_Plugins();
+    if (started == Plugin_Remover<AsCore>::LIST_CHANGED)
+        Show_Box(Text(TEXT_ADDONS_CHANGED), PRODUCT_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void CDialog_App_Manager::On_Plugin_Cancel()

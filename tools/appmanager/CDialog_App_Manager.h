@@ -176,6 +176,8 @@ private:
     std::unique_ptr<Leftovers_Worker> leftovers;
     std::unique_ptr<Plugin_Remover<AsCore>> plugin_remover;
     std::vector<int> ticked_rows;
+    // the records the add-on rows were drawn from (a row's item data: its place here)
+    std::vector<APluginDescr> shown_plugins;
     AUninstall_Entry *uninstalled = nullptr;
     int view_mode = VIEW_NOT_SHOWN;
     std::unique_ptr<SystemTweaks> tweaks;

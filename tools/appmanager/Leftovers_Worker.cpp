@@ -63,14 +63,22 @@ void Leftovers_Worker::Search()
     PostMessageW(page, WM_APP_LEFTOVERS_FOUND, 0, 0);
 }
 
-bool Leftovers_Worker::Start_Removal(const std::vector<std::wstring> &ticked)
+bool Leftovers_Worker::Start_Removal(const std::vector<size_t> &ticked)
 {
     if (!search || !found)
         return false;
     // the search thread is past its last message
     thread.Wait_Pumping(INFINITE);
     found = false;
-    return thread.Start([this, ticked] { Remove(ticked); });
+    // the entries as the search stored them: a place outside the lists names nothing
+    std::vector<std::wstring> chosen;
+    for (size_t place : ticked) {
+        if (place < keys.size())
+            chosen.push_back(keys[place]);
+        else if (place - keys.size() < files.size())
+            chosen.push_back(files[place - keys.size()]);
+    }
+    return thread.Start([this, chosen] { Remove(chosen); });
 }
 
 void Leftovers_Worker::Remove(std::vector<std::wstring> ticked)

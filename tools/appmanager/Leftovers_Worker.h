@@ -32,9 +32,9 @@ public:
     const std::vector<std::wstring> &Get_Files() const { return files; }
     const std::wstring &Get_Install_Folder() const { return folder; }
 
-    // Removes the ticked entries found (nothing else); posts WM_APP_LEFTOVERS_PROGRESS and
-    // WM_APP_LEFTOVERS_REMOVED.
-    bool Start_Removal(const std::vector<std::wstring> &ticked);
+    // Removes the ticked entries found (nothing else), each given by its place among the
+    // keys, then the files; posts WM_APP_LEFTOVERS_PROGRESS and WM_APP_LEFTOVERS_REMOVED.
+    bool Start_Removal(const std::vector<size_t> &ticked);
     // After WM_APP_LEFTOVERS_REMOVED: what was not deleted, emptied by the call.
     std::vector<std::wstring> Take_Failed();
 

@@ -25,25 +25,34 @@ public:
     {
     }
 
-    // rows: the ticked row indexes; shown: the name and path of every row as the page
-    // shows them. Reads the add-ons afresh first: when any ticked row no longer names the
-    // same add-on, nothing is removed and false comes back (the page shows the list again).
-    bool Start(const std::vector<int> &rows, const std::vector<std::pair<std::wstring, std::wstring>> &shown)
+    // rows: the ticked rows, each the place in shown of the record it was drawn from; shown:
+    // the records the page's rows were drawn from, in the order it read them. Reads the
+    // add-ons afresh first: when any ticked row's record is no longer the stored entry at its
+    // place, nothing is removed and LIST_CHANGED comes back (the page shows the list again).
+    enum Start_Result { STARTED, LIST_CHANGED, BUSY };
+    Start_Result Start(const std::vector<int> &rows, const std::vector<APluginDescr> &shown)
     {
         if (thread.Is_Running())
-            return false;
+            return BUSY;
         AList<APluginDescr *> &now = source.Get_Plugins();
         if (now.count != static_cast<int>(shown.size()))
-            return false;
+            return LIST_CHANGED;
         for (int row : rows)
-            if (row < 0 || row >= now.count || std::wstring(now.items[row]->name.c_str()) != shown[row].first ||
-                std::wstring(now.items[row]->target.c_str()) != shown[row].second)
-                return false;
+            if (row < 0 || row >= now.count || !Same_Entry(*now.items[row], shown[row]))
+                return LIST_CHANGED;
         std::vector<APluginDescr> records;
         for (int row : rows)
             records.push_back(*now.items[row]);
         // a stop asked of an earlier removal that had already ended stops nothing now
-        return thread.Start([this, records] { Remove(records); });
+        return thread.Start([this, records] { Remove(records); }) ? STARTED : BUSY;
+    }
+
+    // the stored entry itself, whatever the page made of its name
+    static bool Same_Entry(const APluginDescr &a, const APluginDescr &b)
+    {
+        return a.kind == b.kind && a.view_32_bit == b.view_32_bit && a.per_user_class == b.per_user_class &&
+               std::wstring(a.name.c_str()) == b.name.c_str() && std::wstring(a.target.c_str()) == b.target.c_str() &&
+               std::wstring(a.key.c_str()) == b.key.c_str();
     }
 
     // "Cancel": the removal ends before its next add-on; the caller waits, then refreshes.

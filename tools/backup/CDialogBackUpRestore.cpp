@@ -46,6 +46,14 @@ const RECT Refusal_Rect = {185, 234, 675, 302};
 // a refused backup: the folder is not protected against other users
 const int Backup_Folder_Refused = 1880;
 const int Backup_Folder_Advice = 2022;
+// a backup done, with the keys the system let nobody read there by name alone
+const int Closed_Keys_Text = 1952;
+// the count of what a restore left out beside the classes it left out
+const int Restore_Also_Left_Out = 2040;
+// a restore that Cancel stopped: part way (the hives done, and the others), of the
+// automatic backup, before anything was written; the word for an empty list of hives
+const int Restore_Stopped_Part_Way = 2037, Restore_Stopped_Automatic = 2039, Restore_Stopped_Unwritten = 2041,
+          Restore_Stopped_None = 2038;
 // what the folder picker asks for, above its tree
 const int Backup_Folder_Instruction = 2010;
 
@@ -780,8 +788,10 @@ void CDialogBackUpRestore::Set_Animation_State(int hive_bit, int engine_state)
     if (image_state < 0)
         throw AException(31, L"CDialogBackUpRestore::Set_Animation_State: unknown state");
     int index = Backup_Page_Rules::Hive_Index_Of(hive_bit);
-    if (index >= 0)
+    if (index >= 0) {
+        hive_states[index] = engine_state;
         hive_images[index].Set_State(image_state);
+    }
 }
 
 // ---- the end of a job ----
@@ -791,25 +801,32 @@ void CDialogBackUpRestore::Place_Result(bool success)
     CWnd *label = GetDlgItem(IDC_BR_RESULT);
     if (!label)
         return;
-    if (success) {
-        for (const Control_Place &place : Places)
-            if (place.id == IDC_BR_RESULT)
-                label->MoveWindow(place.x, place.y, place.width, place.height);
+    const Control_Place *success_place = nullptr;
+    for (const Control_Place &place : Places)
+        if (place.id == IDC_BR_RESULT)
+            success_place = &place;
+    if (success && !success_place)
         return;
-    }
     // a refusal says why and what to do: the lines it needs, in the result frame without the
-    // picture, centred on the one line of a success
-    RECT needed = {0, 0, Refusal_Rect.right - Refusal_Rect.left, 0};
+    // picture, centred on the one line of a success; a success beside its picture, on more
+    // lines when it tells more
+    const int left = success ? success_place->x : Refusal_Rect.left;
+    const int width = success ? success_place->width : Refusal_Rect.right - Refusal_Rect.left;
+    RECT needed = {0, 0, width, 0};
     const CString text = label->GetWindowText();
     HDC dc = ::GetDC(label->m_hWnd);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT, 0, 0)));
     ::DrawTextW(dc, text.GetString(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
     ::SelectObject(dc, old);
     ::ReleaseDC(label->m_hWnd, dc);
+    if (success && needed.bottom <= success_place->height) {
+        label->MoveWindow(success_place->x, success_place->y, success_place->width, success_place->height);
+        return;
+    }
     const int most = Refusal_Rect.bottom - Refusal_Rect.top;
     const int height = std::min<int>(std::max<int>(needed.bottom + 2, 20), most);
     const int top = std::max<int>(Refusal_Rect.top, 278 - height / 2);
-    label->MoveWindow(Refusal_Rect.left, top, Refusal_Rect.right - Refusal_Rect.left, height);
+    label->MoveWindow(left, top, width, height);
 }
 
 void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
@@ -838,12 +855,21 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
         if (backup)
             Show_Result(Text(1780), false);
         else if (Job_Step(outcome) == JOB_STEP_RESTORE_CLASSES)
-            Show_Result(Text(1868), false);
+            // the classes told first, and what else was left out after them
+            Show_Result(engine && engine->Get_Restore_Left_Out() != 0
+                            ? std::wstring(Text(1868)) + L" " + Left_Out_Text(Restore_Also_Left_Out)
+                            : std::wstring(Text(1868)),
+                        false);
         else
-            Show_Result(Left_Out_Text(), false);
+            Show_Result(Left_Out_Text(1960), false);
         return;
     }
-    Show_Result(Text(backup ? 168 : 169), true);
+    std::wstring text = Text(backup ? 168 : 169);
+    // what the system keeps even from an administrator is in the backup by name alone
+    const int closed = backup && engine ? engine->Get_Backup_Closed_Keys() : 0;
+    if (closed > 0)
+        text += L"\n" + AsLanguage_Manager::Filled(Text(Closed_Keys_Text), {std::to_wstring(closed)});
+    Show_Result(text, true);
 }
 
 void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
@@ -906,9 +932,9 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     Post_Main(Enable_Navigation);
 }
 
-std::wstring CDialogBackUpRestore::Left_Out_Text() const
+std::wstring CDialogBackUpRestore::Left_Out_Text(int text_id) const
 {
-    std::wstring text = Text(1960);
+    std::wstring text = Text(text_id);
     const size_t at = text.find(L"%s");
     if (at != std::wstring::npos)
         text.replace(at, 2, std::to_wstring(engine ? engine->Get_Restore_Left_Out() : 0));
@@ -1005,6 +1031,8 @@ LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
         // a click on the Restore tab brings back restore step 1
         tab_restore.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         tab_restore.SendMessage(WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(5, 5));
+        Hide_Wait_Box();
+        Tell_Stopped_Restore();
     } else if (view == VIEW_BACKUP_RUNNING || view == VIEW_RESTORE_RUNNING) {
         // the job had not ended when the wait gave up: the view stays, Cancel can be tried again
         Show_Box(Text(1787), MB_OK | MB_ICONWARNING);
@@ -1012,6 +1040,40 @@ LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
     Hide_Wait_Box();
     Invalidate();
     return 0;
+}
+
+void CDialogBackUpRestore::Tell_Stopped_Restore()
+{
+    // every hive state the worker posted is in: the end of the cancel came after its last
+    std::wstring restored, not_restored;
+    bool begun = false;
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
+        begun = begun || hive_states[i] != HIVE_STATE_RESET;
+        if (!(restore_mask & Backup_Page_Rules::Hive_Bits[i]))
+            continue;
+        std::wstring &list = hive_states[i] == HIVE_STATE_DONE ? restored : not_restored;
+        list += (list.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+    }
+    if (!begun) {
+        // nothing was written: there is nothing to offer again
+        AString entry;
+        int mask = 0;
+        if (engine && chosen && engine->Read_Interrupted_Restore(entry, mask) && entry == chosen->entry_name.c_str())
+            engine->Forget_Interrupted_Restore();
+        Show_Box(Text(Restore_Stopped_Unwritten), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const std::wstring question =
+        restore_automatic ? std::wstring(Text(Restore_Stopped_Automatic))
+                          : AsLanguage_Manager::Filled(Text(Restore_Stopped_Part_Way),
+                                                       {restored.empty() ? Text(Restore_Stopped_None) : restored,
+                                                        not_restored.empty() ? Text(Restore_Stopped_None) : not_restored});
+    if (Ask_Question(question)) {
+        Start_Restore_Of(restore_mask, restore_automatic);
+        return;
+    }
+    // the record stays for the next start; this run asks no more
+    offer_declined = true;
 }
 
 void CDialogBackUpRestore::Hide_Wait_Box()

@@ -154,9 +154,11 @@ private:
     std::wstring In_Use_Text(int id) const;
     // why a restore could not record that it was under way
     std::wstring Unrecorded_Text() const;
-    // the restore's warning with how many keys, values and lines it left out
-    std::wstring Left_Out_Text() const;
+    // a restore's warning (text_id) with how many keys, values and lines it left out
+    std::wstring Left_Out_Text(int text_id) const;
     void Start_Restore_Of(int hive_mask, bool automatic);
+    // After a Cancel stopped the page's restore: how far it came, and the offer to run it again.
+    void Tell_Stopped_Restore();
     void Set_Start_Text(int text_id);
     void Post_Main(UINT message);
     const wchar_t *Text(int id) const;
@@ -213,6 +215,12 @@ private:
     int ended_job = 0;
     // the question of an interrupted restore is up
     bool offering = false;
+    // the user chose, after a Cancel, to have the restore offered at the next start
+    bool offer_declined = false;
+    // the running or last restore: its hives, and each hive's last engine state
+    int restore_mask = 0;
+    bool restore_automatic = false;
+    int hive_states[Backup_Page_Rules::Hive_Count] = {};
     int ended_outcome = 0;
     std::thread cancel_thread;
     std::atomic<bool> cancelling{false};

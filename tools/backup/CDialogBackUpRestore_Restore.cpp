@@ -84,7 +84,7 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
 {
     AString entry;
     int mask = 0;
-    if (offering || !engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
+    if (offering || offer_declined || !engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
         return false;
     // The record stays until the user has answered: a program ended while the question shows
     // asks again at the next start. A restore run again records itself anew and is forgotten
@@ -169,6 +169,11 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
         return;
     }
     ended_job = 0;
+    restore_mask = mask;
+    restore_automatic = automatic;
+    for (int &state : hive_states)
+        state = HIVE_STATE_RESET;
+    offer_declined = false;
     progress.SendMessage(PBM_SETPOS, 0);
     Show_Hive_Images(true);
     Show({IDC_BR_PROGRESS, IDC_BR_CANCEL, IDC_BR_TEXT_RESTORING}, true);

@@ -7,6 +7,7 @@
 #include "Checked_Removal.h"
 #include "Folder_Path.h"
 #include "Registry_Key.h"
+#include "Registry_Without_Links.h"
 #include "Leftovers_Folder.h"
 #include "ResolveShortcut.h"
 
@@ -49,11 +50,10 @@ std::wstring Shell_Folder(int csidl)
     return path;
 }
 
+// a link by the registry's answer: a key that only holds a link's value is searched as any
 bool Is_Registry_Link(HKEY key)
 {
-    DWORD type = 0;
-    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
-           type == REG_LINK;
+    return Registry_Without_Links::Is_Link(key);
 }
 
 // Names that many programs share: a key is never a leftover for bearing one of them.

@@ -9,6 +9,33 @@ namespace {
 class Main_Backup : public Main_Window_Fixture {
 protected:
     Main_Backup() : Main_Window_Fixture(L"hk_main_backup") {}
+    void TearDown() override
+    {
+        Main_Window_Fixture::TearDown();
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Bulk_Key);
+    }
+    const std::wstring Bulk_Key = L"Software\\HkMainBackupBulk";
+    static const int Bulk_Count = 6000;
+    void Plant_Bulk(const wchar_t *value)
+    {
+        for (int i = 0; i < Bulk_Count; ++i)
+            ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Bulk_Key + L"\\" + std::to_wstring(i), L"v", value));
+    }
+    std::wstring Bulk_Value(int i)
+    {
+        std::wstring text;
+        RegistryFixture::Read_Text(HKEY_CURRENT_USER, Bulk_Key + L"\\" + std::to_wstring(i), L"v", text);
+        return text;
+    }
+    bool Wait_Ended(DWORD bound_ms = 120000)
+    {
+        const DWORD start = ::GetTickCount();
+        while (!dialog->ended && ::GetTickCount() - start < bound_ms) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        return dialog->ended;
+    }
 };
 
 TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
@@ -46,5 +73,81 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
     EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
     EXPECT_TRUE(::GetFileAttributesW((folder + L"\\HKEY_CURRENT_CONFIG.reg").c_str()) != INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "and on again";
+}
+
+// Closing while the page's backup runs: Yes waits for the backup's end, which goes on to its
+// result and its file; only then does the window end.
+TEST_F(Main_Backup, AnExitChosenDuringABackupWaitsForItsEnd)
+{
+    // keys enough that the backup of the user's hive is still running after the click
+    Plant_Bulk(L"a value of the bulk");
+    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    CDialogBackUpRestore &page = dialog->backup_page;
+    ASSERT_TRUE(page.IsWindowVisible());
+    const std::wstring folder = page.Get_Path().c_str();
+    for (int id = 395; id <= 399; ++id)
+        page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
+    Click(page, IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View()) << page.Get_Result_Text().size();
+    ASSERT_EQ(ENGINE_OP_BACKUP, engine->job.load());
+    dialog->exit_answer = IDYES;
+    dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    TestMessages::Pump();
+    EXPECT_TRUE(dialog->Is_Exit_Waiting());
+    EXPECT_FALSE(dialog->ended) << "the window ended during the backup";
+    ASSERT_TRUE(Wait_Ended());
+    EXPECT_EQ(0, engine->job.load());
+    // the backup went to its end
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page.Get_View());
+    EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((folder + L"\\HKEY_CURRENT_USER.reg").c_str()));
+}
+
+// Another copy's start during a restore: its request is answered at once, the question comes
+// after it, and Yes lets the restore end whole before the window goes; the restore is then
+// not offered again.
+TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
+{
+    Plant_Bulk(L"as backed up");
+    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    CDialogBackUpRestore &page = dialog->backup_page;
+    const std::wstring folder = page.Get_Path().c_str();
+    for (int id = 395; id <= 399; ++id)
+        page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
+    Click(page, IDC_BR_START);
+    ASSERT_TRUE(Wait_Idle());
+    ASSERT_EQ(language.Get_String(168), page.Get_Result_Text());
+    Plant_Bulk(L"changed since");
+
+    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    Click(page, IDC_BR_TAB_RESTORE);
+    int row = -1;
+    for (int i = 0; i < page.Backup_List().GetItemCount(); ++i)
+        if (page.Backup_Of_Row(i) && _wcsicmp(page.Backup_Of_Row(i)->Get_Path().c_str(), folder.c_str()) == 0)
+            row = i;
+    ASSERT_GE(row, 0);
+    page.Backup_List().SetItemState(-1, 0, LVIS_SELECTED);
+    page.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Click(page, IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page.Get_View());
+    Click(page, IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
+    ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
+
+    dialog->exit_answer = IDYES;
+    ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+    EXPECT_EQ(0, dialog->exit_questions) << "the sender was held by the question";
+    EXPECT_FALSE(dialog->ended);
+    TestMessages::Pump();
+    EXPECT_EQ(1, dialog->exit_questions);
+    EXPECT_FALSE(dialog->ended) << "the window ended during the restore";
+    ASSERT_TRUE(Wait_Ended());
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_EQ(language.Get_String(169), page.Get_Result_Text());
+    for (int i : {0, Bulk_Count / 2, Bulk_Count - 1})
+        EXPECT_EQ(L"as backed up", Bulk_Value(i)) << i;
+    AString entry;
+    int mask = 0;
+    EXPECT_FALSE(engine->Read_Interrupted_Restore(entry, mask));
 }
 }

@@ -7,6 +7,7 @@
 #include "CVELDRegistryCleanerDlg.h"
 #include "CMessageBox.h"
 #include "ControlHost.h"
+#include "WindowPicture.h"
 #include "CPromtUpdate.h"
 #include "FileCleanerLocations.h"
 #include "filecleaner_ids.h"
@@ -946,6 +947,8 @@ TEST_F(MainDialog, TrayCommandsWaitForTheRunningJob)
 
 // The program's own question box of this thread, once it is up; the timer answers it.
 UINT Box_Answer = IDC_BOX_NO;
+// where the next box answered is saved as a picture (empty: nowhere)
+std::wstring Box_Picture;
 HWND Box_Owner = nullptr;
 int Boxes_Answered = 0;
 
@@ -967,6 +970,10 @@ void CALLBACK Answer_Box(HWND, UINT, UINT_PTR timer, DWORD)
     ::KillTimer(nullptr, timer);
     Box_Owner = ::GetWindow(box, GW_OWNER);
     ++Boxes_Answered;
+    if (!Box_Picture.empty()) {
+        WindowPicture(box, true).Save(Box_Picture);
+        Box_Picture.clear();
+    }
     HWND button = ::GetDlgItem(box, static_cast<int>(Box_Answer));
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(Box_Answer, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
@@ -990,6 +997,151 @@ TEST_F(MainDialog, TheCloseButtonAsksWithTheProgramsOwnBox)
         EXPECT_FALSE(dialog->last_standard);
         EXPECT_EQ(one.ends, dialog->ended) << one.answer;
     }
+}
+
+namespace {
+bool Pump_Until(const std::function<bool()> &done, DWORD bound_ms = 10000)
+{
+    const DWORD start = ::GetTickCount();
+    while (!done() && ::GetTickCount() - start < bound_ms) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        TestMessages::Pump();
+    }
+    return done();
+}
+}
+
+// A restore, backup or repair under way: closing the window says so and what stopping it
+// leaves; Yes waits for the job's end, and only then does the window end; No leaves both.
+// During a restore the tray's Exit and another copy's exit request ask the same (the sender
+// is not held by the question), and the end of the session is refused, with its reason,
+// until it has ended; a repair is still stopped at a whole record by them.
+TEST_F(MainDialog, ClosingDuringARestoreBackupOrRepairSaysWhatStoppingLeavesAndWaitsForItsEnd)
+{
+    std::wstring data = TestPaths::Make_Scratch_Folder(L"hk_main_unfinished");
+    {
+        AsCore engine(&language);
+        engine.Set_App_Data_Folder(data.c_str());
+        auto open = [&] {
+            if (dialog && dialog->m_hWnd)
+                dialog->DestroyWindow();
+            dialog = std::make_unique<Test_Main_Dialog>(&language, &engine, nullptr);
+            ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+            dialog->Make_Every_Page();
+            dialog->ShowWindow(SW_SHOW);
+            TestMessages::Pump();
+            dialog->real_question = true;
+        };
+        auto answer_next = [&](UINT answer) {
+            Box_Answer = answer;
+            Boxes_Answered = 0;
+            ::SetTimer(nullptr, 0, 100, Answer_Box);
+        };
+        // waits while the job runs, and ends the window once it has ended
+        auto expect_exit_after_the_job = [&](const std::string &what) {
+            EXPECT_TRUE(dialog->Is_Exit_Waiting()) << what;
+            Pump_Until([] { return false; }, 700);
+            EXPECT_FALSE(dialog->ended) << what << ": it closed during the job";
+            const int job = engine.job;
+            engine.job = 0;
+            EXPECT_TRUE(Pump_Until([&] { return dialog->ended; })) << what;
+            engine.job = job;
+        };
+
+        open();
+        EXPECT_EQ(std::wstring(language.Get_String(104)), dialog->Exit_Question());
+        struct Job {
+            int job, question;
+            const wchar_t *picture;
+        };
+        for (const Job &one : {Job{ENGINE_OP_RESTORE, 2031, L"main_exit_during_restore.png"},
+                               Job{ENGINE_OP_BACKUP, 2032, L"main_exit_during_backup.png"},
+                               Job{ENGINE_OP_CLEAN, 2033, L"main_exit_during_repair.png"}}) {
+            const std::string what = "job " + std::to_string(one.job);
+            open();
+            engine.job = one.job;
+            EXPECT_EQ(std::wstring(language.Get_String(one.question)), dialog->Exit_Question()) << what;
+            // No: the job and the window go on
+            answer_next(IDC_BOX_NO);
+            Box_Picture = one.picture;
+            Send(WM_SYSCOMMAND, SC_CLOSE);
+            EXPECT_EQ(1, Boxes_Answered) << what;
+            EXPECT_FALSE(dialog->ended) << what;
+            EXPECT_FALSE(dialog->Is_Exit_Waiting()) << what;
+            EXPECT_NE(0, engine.job.load()) << what;
+            answer_next(IDC_BOX_YES);
+            Send(WM_SYSCOMMAND, SC_CLOSE);
+            EXPECT_EQ(1, Boxes_Answered) << what;
+            if (one.job == ENGINE_OP_RESTORE) {
+                // asked again while it waits, No takes the exit back, Yes asks for it anew
+                answer_next(IDC_BOX_NO);
+                Send(WM_SYSCOMMAND, SC_CLOSE);
+                EXPECT_EQ(1, Boxes_Answered);
+                EXPECT_FALSE(dialog->Is_Exit_Waiting());
+                answer_next(IDC_BOX_YES);
+                Send(WM_SYSCOMMAND, SC_CLOSE);
+            }
+            expect_exit_after_the_job(what);
+        }
+
+        // the other ways of closing during a restore
+        engine.job = ENGINE_OP_RESTORE;
+        struct Road {
+            const char *name;
+            std::function<void()> close;
+        };
+        const Road roads[] = {
+            {"WM_CLOSE", [&] { Send(WM_CLOSE); }},
+            {"tray exit", [&] { Send(WM_COMMAND, ID_TRAY_EXIT); }},
+            {"another copy's start",
+             [&] {
+                 // the sender gets its answer before the question is up
+                 const int before = dialog->questions;
+                 ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+                 EXPECT_EQ(before, dialog->questions);
+                 EXPECT_FALSE(dialog->ended);
+                 // a second request while it waits asks nothing more
+                 ::PostMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+                 Pump_Until([&] { return Boxes_Answered > 0; });
+             }}};
+        for (const Road &road : roads) {
+            open();
+            answer_next(IDC_BOX_YES);
+            road.close();
+            TestMessages::Pump();
+            EXPECT_EQ(1, Boxes_Answered) << road.name;
+            EXPECT_EQ(1, dialog->questions) << road.name;
+            EXPECT_FALSE(dialog->ended) << road.name;
+            expect_exit_after_the_job(road.name);
+        }
+
+        // the session's end is refused while the restore runs, and allowed once it has ended
+        open();
+        EXPECT_EQ(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0));
+        EXPECT_TRUE(dialog->Is_Session_Held());
+        EXPECT_FALSE(dialog->ended);
+        EXPECT_EQ(0, dialog->questions);
+        engine.job = 0;
+        EXPECT_TRUE(Pump_Until([&] { return !dialog->Is_Session_Held(); }));
+        EXPECT_NE(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0));
+        EXPECT_FALSE(dialog->ended);
+
+        // a repair or a backup: the session may end, and another copy's start ends the window
+        for (int job : {ENGINE_OP_CLEAN, ENGINE_OP_BACKUP}) {
+            open();
+            engine.job = job;
+            EXPECT_NE(0, ::SendMessageW(dialog->m_hWnd, WM_QUERYENDSESSION, 0, 0)) << job;
+            EXPECT_FALSE(dialog->Is_Session_Held()) << job;
+            ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+            TestMessages::Pump();
+            EXPECT_TRUE(dialog->ended) << job;
+            EXPECT_EQ(0, dialog->questions) << job;
+            engine.job = 0;
+        }
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    TestPaths::Remove_Tree(data);
 }
 
 TEST_F(MainDialog, DraggingStartsOnlyInTheTopStripAndKeysNeverEndTheWindow)

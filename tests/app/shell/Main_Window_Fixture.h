@@ -21,10 +21,18 @@
 class Quiet_Main_Dialog : public CVELDRegistryCleanerDlg {
 public:
     using CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg;
+    // what the exit question answers, and whether the window would have ended
+    int exit_answer = IDNO;
+    int exit_questions = 0;
+    bool ended = false;
 
 protected:
-    int Ask_Exit(bool) override { return IDNO; }
-    void End_Main_Dialog() override {}
+    int Ask_Exit(bool) override
+    {
+        ++exit_questions;
+        return exit_answer;
+    }
+    void End_Main_Dialog() override { ended = true; }
     void Check_For_Update(bool) override {}
 };
 

@@ -799,24 +799,48 @@ TEST_F(TextFit, EveryQuestionShowsWholeInItsBox)
             {"file cleaner removal", static_cast<const wchar_t *>(language.Get_String(54))},
             {"restart", static_cast<const wchar_t *>(language.Get_String(174))},
             {"exit", static_cast<const wchar_t *>(language.Get_String(104))},
+            {"exit during a restore", static_cast<const wchar_t *>(language.Get_String(2031))},
+            {"exit during a backup", static_cast<const wchar_t *>(language.Get_String(2032))},
+            {"exit during a repair", static_cast<const wchar_t *>(language.Get_String(2033))},
+            {"cancelled restore",
+             AsLanguage_Manager::Filled(language.Get_String(2037),
+                                        {L"HKEY_CLASSES_ROOT, HKEY_CURRENT_USER",
+                                         L"HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG"})},
+            {"cancelled automatic restore", static_cast<const wchar_t *>(language.Get_String(2039))},
         };
+        // the messages with one button, shown as the pages show them
+        const std::vector<std::pair<std::string, std::wstring>> messages = {
+            {"add-ons changed", static_cast<const wchar_t *>(language.Get_String(2030))},
+            {"restore stopped unwritten", static_cast<const wchar_t *>(language.Get_String(2041))},
+        };
+        std::vector<std::pair<std::pair<std::string, std::wstring>, int>> asked;
         for (const auto &question : questions)
-            for (bool own_form : {true, false}) {
+            for (int form : {0, 1})
+                asked.push_back({question, form});
+        for (const auto &message : messages)
+            asked.push_back({message, 2});
+        for (const auto &one : asked) {
+            const auto &question = one.first;
+            const bool own_form = one.second == 0, message = one.second == 2;
+            {
                 const std::string what = question.first + " in " + Narrow(Language_Name(number)) +
-                                         (own_form ? ", the question box" : ", a question through Show");
+                                         (own_form  ? ", the question box"
+                                          : message ? ", a message through Show"
+                                                    : ", a question through Show");
                 ModalWatch watch;
                 RECT yes = {};
                 watch.act = [&](HWND box) -> UINT {
                     ::GetWindowRect(::GetDlgItem(box, IDC_BOX_YES), &yes);
                     ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT *>(&yes), 2);
-                    return IDC_BOX_NO;
+                    return message ? IDC_BOX_YES : IDC_BOX_NO;
                 };
                 watch.Run([&] {
                     if (own_form) {
                         CMessageBox box(&language, L"", question.second.c_str(), 1, dialog.get());
                         box.DoModal();
                     } else {
-                        CMessageBox::Show(dialog->m_hWnd, &language, question.second.c_str(), MB_YESNO | MB_ICONQUESTION);
+                        CMessageBox::Show(dialog->m_hWnd, &language, question.second.c_str(),
+                                          message ? MB_OK | MB_ICONINFORMATION : MB_YESNO | MB_ICONQUESTION);
                     }
                 });
                 ASSERT_TRUE(watch.seen) << what;
@@ -844,7 +868,8 @@ TEST_F(TextFit, EveryQuestionShowsWholeInItsBox)
                 if (top < 0 || bottom - top < needed - 2)
                     cut.push_back(line.str());
                 if (question.first == "interrupted restore" || question.first == "earlier version's backup" ||
-                    question.first == "automatic restore") {
+                    question.first == "automatic restore" || question.first.find("exit during") == 0 ||
+                    question.first.find("cancelled") == 0 || message) {
                     std::wstring name = L"question_" + std::to_wstring(number) + L"_" +
                                         std::wstring(question.first.begin(), question.first.end()) +
                                         (own_form ? L"" : L"_shown") + L".png";
@@ -853,6 +878,7 @@ TEST_F(TextFit, EveryQuestionShowsWholeInItsBox)
                     watch.printed->Save(name);
                 }
             }
+        }
     }
     language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     std::ostringstream all;

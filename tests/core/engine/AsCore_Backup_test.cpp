@@ -1369,3 +1369,119 @@ TEST_F(Backups, ARestoreEndedInsideAFileIsFoundAtTheNextStartAndNeverToldASucces
     engine->Forget_Interrupted_Restore();
     RegDeleteTreeW(HKEY_CURRENT_USER, Config_Key.c_str());
 }
+
+namespace {
+// letter case ignored, as the registry keeps names
+size_t Count_Of(std::wstring text, std::wstring part)
+{
+    for (std::wstring *each : {&text, &part})
+        for (wchar_t &c : *each)
+            c = static_cast<wchar_t>(towlower(c));
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// A full backup's job of the given hives into a new folder, ended; the folder.
+std::wstring Back_Up(AsCore &engine, Engine_Message_Log &log, int hives)
+{
+    ADate_Time date;
+    AString folder, name;
+    engine.Create_Backup_Folder(date, folder, name);
+    log.Clear();
+    EXPECT_TRUE(engine.Start_Backup(folder, date, 2, 2, hives));
+    EXPECT_TRUE(log.Wait_For_End(600000));
+    return folder.c_str();
+}
+} // namespace
+
+// On Windows an administrator may not read some of the machine's keys (SAM\SAM, SECURITY)
+// and the user's classes lie in a hive of their own behind the system's link
+// HKCU\Software\Classes; made so here. A full backup of both hives is done and listed, holds
+// the refused keys by their names alone, none of what is in them, and the user's classes;
+// the page learns how many keys were refused. A class deleted comes back with the restore.
+TEST_F(Backups, AFullBackupKeepsRefusedKeysByNameAndHoldsTheUsersClassesWhichRestore)
+{
+    const std::wstring machine_closed = L"SOFTWARE\\HkBackupClosed", user_closed = L"Software\\HkBackupClosed";
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_closed, L"kept", L"HkBackupClosed to all"));
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine_closed + L"\\below", L"kept", L"HkBackupClosed to all"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, user_closed, L"kept", L"HkBackupClosed to all"));
+    Registry_Link::Windows_Classes_Layout layout;
+    ASSERT_TRUE(layout.Made());
+    const std::wstring hive_class = Registry_Link::Windows_Classes_Layout::Hive() + L"\\HkBackupClass.Test";
+    struct Class_Gone {
+        std::wstring path;
+        ~Class_Gone() { RegistryFixture::Delete_Tree(HKEY_USERS, path); }
+    } class_gone{hive_class};
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_USERS, hive_class, nullptr, L"the user's class"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_USERS, hive_class + L"\\shell\\open\\command", nullptr, L"open.exe"));
+    RegistryFixture::Locked_Key machine_lock(HKEY_LOCAL_MACHINE, machine_closed, L"D:P(D;;KA;;;WD)");
+    RegistryFixture::Locked_Key user_lock(HKEY_CURRENT_USER, user_closed, L"D:P(D;;KA;;;WD)");
+    ASSERT_TRUE(machine_lock.locked && user_lock.locked);
+    HKEY refused = nullptr;
+    ASSERT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyExW(HKEY_LOCAL_MACHINE, machine_closed.c_str(), 0, KEY_READ, &refused));
+
+    const std::wstring folder = Back_Up(*engine, log, HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE);
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(2, engine->Get_Backup_Closed_Keys());
+    const std::wstring entry = Entry_Of(folder);
+    ASSERT_FALSE(entry.empty()) << "the backup is not listed";
+    const std::wstring machine = TestPaths::Read_Utf16_File(folder + L"\\HKEY_LOCAL_MACHINE.reg");
+    const std::wstring user = TestPaths::Read_Utf16_File(folder + L"\\HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(1u, Count_Of(machine, L"\r\n[HKEY_LOCAL_MACHINE\\" + machine_closed + L"]\r\n\r\n"));
+    EXPECT_EQ(1u, Count_Of(user, L"\r\n[HKEY_CURRENT_USER\\" + user_closed + L"]\r\n\r\n"));
+    EXPECT_EQ(0u, Count_Of(machine + user, L"HkBackupClosed to all"));
+    EXPECT_EQ(1u, Count_Of(user, L"\r\n[HKEY_CURRENT_USER\\Software\\Classes\\HkBackupClass.Test]\r\n"
+                                 L"@=\"the user's class\"\r\n"));
+    EXPECT_EQ(1u, Count_Of(user, L"\r\n[HKEY_CURRENT_USER\\Software\\Classes\\HkBackupClass.Test\\shell\\open\\command]"
+                                 L"\r\n@=\"open.exe\"\r\n"));
+
+    // the class deleted, through the link as a user would
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\HkBackupClass.Test"));
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Classes\\HkBackupClass.Test");
+    ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_USERS, hive_class));
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End(600000));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    std::wstring text;
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_USERS, hive_class, nullptr, text));
+    EXPECT_EQ(L"the user's class", text);
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_USERS, hive_class + L"\\shell\\open\\command", nullptr, text));
+    EXPECT_EQ(L"open.exe", text);
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes", REG_OPTION_OPEN_LINK));
+}
+
+// Anyone may give a key of theirs a REG_LINK "SymbolicLinkValue"; the registry does not follow
+// it, so it is no link: the full backup holds it with all below it, and the restore brings
+// it back whole.
+TEST_F(Backups, AKeyThatOnlyClaimsToBeALinkIsBackedUpAndRestoredWhole)
+{
+    const std::wstring fake = L"Software\\HkBackupFakeLink", target = L"Software\\HkBackupFakeTarget";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, target, L"elsewhere", L"the target's"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fake, L"own", L"kept"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fake + L"\\inner\\deeper", L"below", L"kept below"));
+    const std::wstring native = Registry_Link::Native_User_Path(target);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, fake.c_str(), L"SymbolicLinkValue", REG_LINK,
+                                             native.c_str(), static_cast<DWORD>(native.size() * sizeof(wchar_t))));
+    const RegistryFixture::Snapshot before = RegistryFixture::Take(HKEY_CURRENT_USER, fake);
+    ASSERT_EQ(3u, before.keys.size());
+
+    const std::wstring folder = Back_Up(*engine, log, HIVE_BIT_CURRENT_USER);
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+    const std::wstring entry = Entry_Of(folder);
+    ASSERT_FALSE(entry.empty());
+    const std::wstring user = TestPaths::Read_Utf16_File(folder + L"\\HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(1u, Count_Of(user, L"[HKEY_CURRENT_USER\\" + fake + L"\\inner\\deeper]\r\n\"below\"=\"kept below\""));
+
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, fake);
+    ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, fake));
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End(600000));
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_TRUE(before == RegistryFixture::Take(HKEY_CURRENT_USER, fake));
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winternl.h>
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -16,6 +17,7 @@
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
 #include "Reg_File_Writer.h"
+#include "Registry_Without_Links.h"
 #include "TestPaths.h"
 
 namespace {
@@ -262,4 +264,204 @@ TEST_F(Writer, TheRegistryEditorImportsWhatTheWriterWrote)
     ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/S \"" + folder + L"\\tree.reg\""));
     const RegistryFixture::Snapshot after = RegistryFixture::Take(HKEY_CURRENT_USER, Saved);
     EXPECT_EQ(before.keys, after.keys);
+}
+
+namespace {
+using Create_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, OBJECT_ATTRIBUTES *, ULONG, UNICODE_STRING *, ULONG, ULONG *);
+using Set_Value = LONG(NTAPI *)(HANDLE, UNICODE_STRING *, ULONG, ULONG, const void *, ULONG);
+using Delete_Key = LONG(NTAPI *)(HANDLE);
+
+template <typename Call> Call Ntdll(const char *name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+UNICODE_STRING Counted(const std::wstring &name)
+{
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t *>(name.data());
+    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    return text;
+}
+
+// HKCU\parent\name made by its count (a NUL in it kept), with the REG_SZ "own" and the
+// DWORD 1 under value_name, also by its count
+bool Make_Counted_Key(const std::wstring &parent, const std::wstring &name, const wchar_t *own,
+                      const std::wstring &value_name)
+{
+    HKEY open = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, parent.c_str(), 0, KEY_ALL_ACCESS, &open) != ERROR_SUCCESS)
+        return false;
+    UNICODE_STRING text = Counted(name);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, open, nullptr);
+    HANDLE key = nullptr;
+    LONG status = Ntdll<Create_Key>("NtCreateKey")(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0, nullptr);
+    RegCloseKey(open);
+    if (status < 0)
+        return false;
+    RegSetValueExW(static_cast<HKEY>(key), L"own", 0, REG_SZ, reinterpret_cast<const BYTE *>(own),
+                   static_cast<DWORD>((wcslen(own) + 1) * sizeof(wchar_t)));
+    UNICODE_STRING value = Counted(value_name);
+    const DWORD one = 1;
+    status = Ntdll<Set_Value>("NtSetValueKey")(key, &value, 0, REG_DWORD, &one, sizeof(one));
+    RegCloseKey(static_cast<HKEY>(key));
+    return status >= 0;
+}
+
+void Delete_Counted_Key(const std::wstring &parent, const std::wstring &name)
+{
+    HKEY open = nullptr, key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, parent.c_str(), 0, KEY_READ, &open) != ERROR_SUCCESS)
+        return;
+    if (Registry_Without_Links::Open_Counted_Level(open, name.data(), name.size(), DELETE, false, key) ==
+        ERROR_SUCCESS) {
+        Ntdll<Delete_Key>("NtDeleteKey")(key);
+        RegCloseKey(key);
+    }
+    RegCloseKey(open);
+}
+
+// A tree removed when the object goes, a link in it first (a delete of the tree would follow it).
+struct Tree_Gone {
+    HKEY root;
+    std::wstring path;
+    std::wstring link;
+    ~Tree_Gone()
+    {
+        if (!link.empty())
+            Registry_Link::Remove(link, root);
+        RegistryFixture::Delete_Tree(root, path);
+    }
+};
+} // namespace
+
+// A plain key anyone gave a REG_LINK "SymbolicLinkValue" is no link: it and all below it are
+// in the file, that value as a value; the real link beside it still writes nothing.
+TEST_F(Writer, AKeyThatOnlyClaimsToBeALinkIsWrittenWhole)
+{
+    const std::wstring fake = Saved + L"\\Fake";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, fake + L"\\inner", L"below", L"kept below"));
+    const std::wstring target = Registry_Link::Native_User_Path(Saved + L"\\a");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, fake.c_str(), L"SymbolicLinkValue", REG_LINK,
+                                             target.c_str(), static_cast<DWORD>(target.size() * sizeof(wchar_t))));
+    user_links = {Saved + L"\\Secret"};
+    ASSERT_TRUE(Registry_Link::Plant(user_links[0], Saved + L"\\a"));
+
+    Reg_File_Writer writer;
+    bool whole = false;
+    const std::wstring text = Write(HKEY_CURRENT_USER, Saved, whole, &writer);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(1, writer.Links_Left_Out());
+    EXPECT_EQ((std::set<std::wstring>{L"[HKEY_CURRENT_USER\\" + Saved + L"]", L"[HKEY_CURRENT_USER\\" + Saved + L"\\a]",
+                                      L"[HKEY_CURRENT_USER\\" + fake + L"]",
+                                      L"[HKEY_CURRENT_USER\\" + fake + L"\\inner]"}),
+              Headers(text));
+    EXPECT_EQ(1u, Occurrences(text, L"\"SymbolicLinkValue\"=hex(6):5c,00,52,00"));
+    EXPECT_EQ(1u, Occurrences(text, L"\"below\"=\"kept below\""));
+}
+
+// Names are the registry's by their counts: a key and a value whose names hold a NUL are
+// written whole under their own names, never as the key of the name cut there; a tree to
+// start at such a path is refused, not cut.
+TEST_F(Writer, NamesWithANulAreWrittenWholeNeverCut)
+{
+    const std::wstring whole_name(L"K\0X", 3), value_name(L"v\0w", 3);
+    ASSERT_TRUE(Make_Counted_Key(Saved, whole_name, L"whole", value_name));
+    ASSERT_TRUE(Make_Counted_Key(Saved, L"K", L"cut", L"plain"));
+    struct Gone {
+        ~Gone()
+        {
+            Delete_Counted_Key(Saved, std::wstring(L"K\0X", 3));
+            Delete_Counted_Key(Saved, L"K");
+        }
+    } gone;
+    Reg_File_Writer writer;
+    bool whole = false;
+    const std::wstring text = Write(HKEY_CURRENT_USER, Saved, whole, &writer);
+    EXPECT_TRUE(whole);
+    const std::wstring section = L"\r\n[HKEY_CURRENT_USER\\" + Saved + L"\\" + whole_name + L"]\r\n\"own\"=\"whole\"\r\n\"" +
+                                 value_name + L"\"=dword:00000001\r\n";
+    EXPECT_EQ(1u, Occurrences(text, section));
+    EXPECT_EQ(1u, Occurrences(text, L"\"own\"=\"cut\""));
+    EXPECT_EQ(1u, Occurrences(text, L"\"own\"=\"whole\""));
+
+    const std::wstring below = Write(HKEY_CURRENT_USER, Saved + L"\\" + whole_name, whole);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()), below);
+}
+
+// What its access list refuses (as the system's own keys are refused to an administrator)
+// is in a whole hive's file by its name alone, counted, and the rest of the tree follows; the
+// automatic backup's writer takes it as a tree it could not read.
+TEST_F(Writer, AKeyItsAccessListRefusesIsItsNameAloneInAHiveBackupOnly)
+{
+    const std::wstring closed = Saved + L"\\Closed";
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, closed, L"secret", L"never read"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, closed + L"\\below", L"secret", L"never read"));
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Saved + L"\\z", L"after", L"written"));
+    RegistryFixture::Locked_Key locked(HKEY_CURRENT_USER, closed, L"D:P(D;;KA;;;WD)");
+    ASSERT_TRUE(locked.locked);
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "a hive backup" : "the automatic backup");
+        Reg_File_Writer writer;
+        writer.Keep_Closed_Keys(keep);
+        bool whole = false;
+        const std::wstring text = Write(HKEY_CURRENT_USER, Saved, whole, &writer);
+        EXPECT_EQ(keep, whole);
+        EXPECT_EQ(keep ? 1 : 0, writer.Keys_Closed());
+        EXPECT_EQ(1u, Occurrences(text, L"\r\n[HKEY_CURRENT_USER\\" + closed + L"]\r\n"));
+        EXPECT_EQ(0u, Occurrences(text, L"never read"));
+        EXPECT_EQ(1u, Occurrences(text, L"\"after\"=\"written\""));
+    }
+    // a tree that starts at it
+    Reg_File_Writer writer;
+    writer.Keep_Closed_Keys(true);
+    bool whole = false;
+    const std::wstring text = Write(HKEY_CURRENT_USER, closed, whole, &writer);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(1, writer.Keys_Closed());
+    EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + closed + L"]\r\n", text);
+}
+
+// Windows keeps the user's classes in a hive of their own behind its link
+// HKCU\Software\Classes: they are written from there under the link's name, wherever the link
+// stands in the tree, in HKEY_USERS as well, and below it again no link is followed.
+TEST_F(Writer, TheUsersClassesAreWrittenFromTheirOwnHiveUnderTheLinksName)
+{
+    Registry_Link::Windows_Classes_Layout layout;
+    ASSERT_TRUE(layout.Made());
+    ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes", REG_OPTION_OPEN_LINK));
+    const std::wstring hive_class = Registry_Link::Windows_Classes_Layout::Hive() + L"\\HkWriterClass.Test";
+    Tree_Gone gone{HKEY_USERS, hive_class, hive_class + L"\\Loop"};
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_USERS, hive_class, nullptr, L"writer class"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_USERS, hive_class + L"\\shell\\open", L"verb", L"kept"));
+    ASSERT_TRUE(Registry_Link::Plant_Native(HKEY_USERS, gone.link, Registry_Link::Native_User_Path(Saved)));
+    std::wstring through;
+    ASSERT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, L"Software\\Classes\\HkWriterClass.Test", nullptr, through));
+    ASSERT_EQ(L"writer class", through) << "the link does not lead into the classes hive";
+
+    const std::wstring sid = Registry_Link::User_Sid();
+    struct Case {
+        HKEY root;
+        std::wstring path;
+        std::wstring classes; // the link's name in the file
+    } cases[] = {
+        {HKEY_CURRENT_USER, L"Software", L"HKEY_CURRENT_USER\\Software\\Classes"},
+        {HKEY_USERS, sid + L"\\Software", L"HKEY_USERS\\" + sid + L"\\Software\\Classes"},
+        {HKEY_CURRENT_USER, L"Software\\Classes", L"HKEY_CURRENT_USER\\Software\\Classes"},
+        {HKEY_CURRENT_USER, L"Software\\Classes\\HkWriterClass.Test", L"HKEY_CURRENT_USER\\Software\\Classes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        Reg_File_Writer writer;
+        bool whole = false;
+        const std::wstring text = Write(c.root, c.path, whole, &writer);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(1, writer.Links_Left_Out()) << "the user's own link below the classes";
+        const std::wstring key = L"[" + c.classes + L"\\HkWriterClass.Test]";
+        EXPECT_EQ(1u, Occurrences(text, L"\r\n" + key + L"\r\n@=\"writer class\"\r\n"));
+        EXPECT_EQ(1u, Occurrences(text, L"\r\n[" + c.classes + L"\\HkWriterClass.Test\\shell\\open]\r\n\"verb\"=\"kept\"\r\n"));
+        EXPECT_EQ(0u, Occurrences(text, L"HkWriterClass.Test\\Loop"));
+    }
 }

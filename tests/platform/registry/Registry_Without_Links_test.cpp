@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winternl.h>
+#include <cwchar>
 #include <string>
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
@@ -81,14 +83,174 @@ TEST_F(WithoutLinks, OpenTakesEveryLevelAsItself)
     }
 }
 
-TEST_F(WithoutLinks, ALinkKeyIsKnownAsOne)
+// A link is what the registry follows, not what a key claims: a plain key anyone gave a
+// REG_LINK "SymbolicLinkValue" is walked, opened below and made in as any other, while a
+// real link is still refused, also one that leads nowhere.
+TEST_F(WithoutLinks, ALinkKeyIsKnownAsOneAndAKeyThatOnlyClaimsItIsNot)
 {
-    for (const std::wstring &path : {Link, Plain}) {
+    const std::wstring fake = Root + L"\\fake", dangling = Root + L"\\dangling";
+    ASSERT_TRUE(Registry_Link::Plant_Dword(fake + L"\\inner", L"kept", 1));
+    const std::wstring target = Registry_Link::Native_User_Path(Victim);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, fake.c_str(), L"SymbolicLinkValue", REG_LINK,
+                                             target.c_str(), static_cast<DWORD>(target.size() * sizeof(wchar_t))));
+    ASSERT_TRUE(Registry_Link::Plant(dangling, Root + L"\\missing"));
+    struct Case {
+        std::wstring path;
+        bool link;
+    } cases[] = {{Link, true}, {dangling, true}, {Plain, false}, {fake, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key));
-        EXPECT_EQ(Registry_Without_Links::Is_Link(key), path == Link);
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegOpenKeyExW(HKEY_CURRENT_USER, c.path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key));
+        EXPECT_EQ(Registry_Without_Links::Is_Link(key), c.link);
+        HKEY below = nullptr;
+        // a level below a key the walk took as no link
+        if (!c.link) {
+            EXPECT_EQ(Registry_Without_Links::Create_Level(key, L"inner", KEY_READ, below), ERROR_SUCCESS);
+            if (below)
+                RegCloseKey(below);
+        }
+        RegCloseKey(key);
+        const LONG expected = c.link ? Registry_Without_Links::LINK_MET : ERROR_SUCCESS;
+        EXPECT_EQ(Registry_Without_Links::Open(HKEY_CURRENT_USER, (c.path + L"\\inner").c_str(), KEY_READ, below),
+                  expected);
+        if (below)
+            RegCloseKey(below);
+        EXPECT_EQ(Registry_Without_Links::Create(HKEY_CURRENT_USER, (c.path + L"\\made").c_str(), KEY_READ, below),
+                  expected);
+        if (below)
+            RegCloseKey(below);
+    }
+    Expect_Victim_Whole();
+    Registry_Link::Remove(dangling);
+}
+
+namespace {
+using Create_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, void *, ULONG, void *, ULONG, ULONG *);
+using Delete_Key = LONG(NTAPI *)(HANDLE);
+
+struct Counted_Name {
+    UNICODE_STRING text;
+    explicit Counted_Name(const std::wstring &name)
+    {
+        text.Buffer = const_cast<wchar_t *>(name.data());
+        text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    }
+};
+
+// parent\name made by its count (a NUL in it kept), with one REG_SZ value "own" = own
+bool Make_Counted(HKEY parent, const std::wstring &name, const wchar_t *own)
+{
+    static const auto create_key = reinterpret_cast<Create_Key>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateKey")));
+    Counted_Name counted(name);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &counted.text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+    HANDLE key = nullptr;
+    if (create_key(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0, nullptr) < 0)
+        return false;
+    LONG set = RegSetValueExW(static_cast<HKEY>(key), L"own", 0, REG_SZ, reinterpret_cast<const BYTE *>(own),
+                              static_cast<DWORD>((wcslen(own) + 1) * sizeof(wchar_t)));
+    RegCloseKey(static_cast<HKEY>(key));
+    return set == ERROR_SUCCESS;
+}
+
+void Delete_Counted(HKEY parent, const std::wstring &name)
+{
+    static const auto delete_key = reinterpret_cast<Delete_Key>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    HKEY key = nullptr;
+    if (Registry_Without_Links::Open_Counted_Level(parent, name.data(), name.size(), DELETE, false, key) ==
+        ERROR_SUCCESS) {
+        delete_key(key);
         RegCloseKey(key);
     }
+}
+
+std::wstring Own_Value(HKEY key)
+{
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (RegGetValueW(key, nullptr, L"own", RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return L"<none>";
+    return text;
+}
+}
+
+// A name is the registry's by its count: "A<NUL>B" opens as itself, never as "A", below an
+// open key and below a predefined root alike; without such a NUL the name opens as before.
+TEST_F(WithoutLinks, ALevelOpensByItsWholeCountedName)
+{
+    const std::wstring nul_name(L"HkCounted\0B", 11), cut = L"HkCounted";
+    HKEY plain = nullptr, user = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Plain.c_str(), 0, KEY_ALL_ACCESS, &plain));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenCurrentUser(KEY_ALL_ACCESS, &user));
+    struct Case {
+        HKEY made_in;
+        HKEY opened_from;
+    } cases[] = {{plain, plain}, {user, HKEY_CURRENT_USER}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(Make_Counted(c.made_in, nul_name, L"whole"));
+        ASSERT_TRUE(Make_Counted(c.made_in, cut, L"cut"));
+        for (const std::wstring &name : {nul_name, cut}) {
+            HKEY key = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Open_Counted_Level(c.opened_from, name.data(),
+                                                                                name.size(), KEY_READ, false, key));
+            EXPECT_EQ(name == cut ? L"cut" : L"whole", Own_Value(key));
+            RegCloseKey(key);
+        }
+        HKEY missing = nullptr;
+        const std::wstring other(L"HkCounted\0C", 11);
+        EXPECT_EQ(ERROR_FILE_NOT_FOUND, Registry_Without_Links::Open_Counted_Level(
+                                            c.opened_from, other.data(), other.size(), KEY_READ, false, missing));
+        Delete_Counted(c.made_in, nul_name);
+        Delete_Counted(c.made_in, cut);
+    }
+    // as itself unless asked to follow
+    HKEY root_key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Root.c_str(), 0, KEY_READ, &root_key));
+    for (bool follow : {false, true}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Open_Counted_Level(root_key, L"link", 4, KEY_READ, follow, key));
+        EXPECT_EQ(!follow, Registry_Without_Links::Is_Link(key));
+        RegCloseKey(key);
+    }
+    RegCloseKey(root_key);
+    RegCloseKey(user);
+    RegCloseKey(plain);
+}
+
+// The links the system keeps, by their places; any other place is no such link.
+TEST(System_Links, AreKnownByTheirPlaces)
+{
+    struct Case {
+        HKEY root;
+        const wchar_t *path;
+        bool system;
+    } cases[] = {
+        {HKEY_CURRENT_USER, L"Software\\Classes", true},
+        {HKEY_CURRENT_USER, L"SOFTWARE\\classes", true},
+        {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet", true},
+        {HKEY_USERS, L"S-1-5-21-1-2-3-1001\\Software\\Classes", true},
+        {HKEY_USERS, L".DEFAULT\\Software\\Classes", true},
+        {HKEY_CURRENT_USER, L"Software\\Classes\\Sub", false},
+        {HKEY_CURRENT_USER, L"Software", false},
+        {HKEY_LOCAL_MACHINE, L"Software\\Classes", false},
+        {HKEY_USERS, L"Software\\Classes", false},
+        {HKEY_USERS, L"\\Software\\Classes", false},
+        {HKEY_USERS, L"S-1-5-21-1-2-3-1001_Classes\\Software\\Classes", false},
+        {HKEY_USERS, L"S-1-5-21-1-2-3-1001\\Software\\Classes\\Sub", false},
+        {HKEY_CURRENT_USER, L"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.system, Registry_Without_Links::Is_System_Link_Path(c.root, c.path))
+            << std::string(c.path, c.path + wcslen(c.path));
+    // the levels a walk opens at once, from the path's start
+    EXPECT_EQ(3u, Registry_Without_Links::System_Link_Depth(HKEY_USERS, {L"S-1-5-21-1", L"Software", L"Classes", L"x"}));
+    EXPECT_EQ(2u, Registry_Without_Links::System_Link_Depth(HKEY_CURRENT_USER, {L"Software", L"Classes", L"x"}));
+    EXPECT_EQ(0u, Registry_Without_Links::System_Link_Depth(HKEY_CURRENT_USER, {L"Software", L"x", L"Classes"}));
+    EXPECT_EQ(0u, Registry_Without_Links::System_Link_Depth(HKEY_USERS, {L"S-1-5-21-1", L"Software"}));
 }
 
 // What is made and written goes where the path names, or nowhere.

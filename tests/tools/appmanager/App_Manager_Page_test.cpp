@@ -101,6 +101,8 @@ protected:
         engine.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, FIXTURE_KEY);
         RegDeleteKeyW(HKEY_CURRENT_USER, FIXTURE_KEY);
+        for (const std::wstring &key : planted_keys)
+            RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, key);
     }
     bool Shown(int id) { return IsWindowVisible(GetDlgItem(page->m_hWnd, id)) != FALSE; }
     void Read_Programs()
@@ -129,6 +131,8 @@ protected:
     ControlHost *host = nullptr;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
+    // keys of HKCU a test planted, gone after it whatever it found
+    std::vector<std::wstring> planted_keys;
 };
 }
 
@@ -616,6 +620,59 @@ TEST_F(App_Manager_Page, TickedAddOnsAreRemovedByTheirRecordsAndTheListIsReadAga
     EXPECT_TRUE(page->boxes.empty());
     RegDeleteTreeW(HKEY_CURRENT_USER, gone.c_str());
     RegDeleteTreeW(HKEY_CURRENT_USER, kept.c_str());
+    CoUninitialize();
+}
+
+// Menu texts keep their access-key marks in the registry and lose them on the page: the
+// rows ticked there remove exactly their own entries, and a list changed behind the page
+// removes nothing and says so.
+TEST_F(App_Manager_Page, TickedAddOnsWhoseNamesTheDrawingChangesAreRemovedExactly)
+{
+    CoInitialize(nullptr);
+    const std::wstring menu = std::wstring(APlugin_List::MENU_EXT_KEY) + L"\\";
+    struct Planted {
+        std::wstring stored, shown;
+        bool ticked;
+    };
+    const Planted planted[] = {{L"&HkPage Translate", L"HkPage Translate", true},
+                               {L"HkPage && Co", L"HkPage & Co", true},
+                               {L"HkPage Sidebar", L"HkPage Sidebar", false},
+                               {L"HkPage &Mail && &News", L"HkPage Mail & News", true},
+                               {L"HkPage Tab\tEnd&", L"HkPage Tab\tEnd", false}};
+    for (const Planted &one : planted) {
+        planted_keys.push_back(menu + one.stored);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, menu + one.stored, nullptr, L"res://hkpage.dll/1"));
+    }
+    Open_With_Engine();
+    page->Show_Plugins();
+    for (const Planted &one : planted) {
+        const int row = Row_Named(one.shown);
+        ASSERT_GE(row, 0) << std::string(one.shown.begin(), one.shown.end());
+        if (one.ticked)
+            page->Toggle_Plugin_Row(row);
+    }
+    Save(L"app_manager_addons_marked_names.png");
+    page->Remove_Ticked_Plugins();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_PLUGINS; }));
+    EXPECT_TRUE(page->boxes.empty()) << (page->boxes.empty() ? "" : std::string(page->boxes[0].begin(), page->boxes[0].end()));
+    for (const Planted &one : planted) {
+        EXPECT_EQ(!one.ticked, RegistryFixture::Key_Exists(HKEY_CURRENT_USER, menu + one.stored))
+            << std::string(one.stored.begin(), one.stored.end());
+        EXPECT_EQ(!one.ticked, Row_Named(one.shown) >= 0) << std::string(one.shown.begin(), one.shown.end());
+    }
+
+    // an entry gone behind the page: the ticked row no longer is what it was drawn from
+    const int kept = Row_Named(L"HkPage Sidebar");
+    ASSERT_GE(kept, 0);
+    page->Toggle_Plugin_Row(kept);
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, menu + L"HkPage Tab\tEnd&");
+    page->Remove_Ticked_Plugins();
+    TestMessages::Pump();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGINS);
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, menu + L"HkPage Sidebar"));
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(2030));
+    EXPECT_FALSE(page->Plugin_List().GetCheck(Row_Named(L"HkPage Sidebar")));
     CoUninitialize();
 }
 

@@ -144,7 +144,10 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
     EXPECT_TRUE(worker.Get_Keys().empty());
     ASSERT_EQ(worker.Get_Files().size(), 2u);
     page.messages.clear();
-    ASSERT_TRUE(worker.Start_Removal({folder + L"\\a.txt"}));
+    const auto &found = worker.Get_Files();
+    const size_t a_place = static_cast<size_t>(std::find(found.begin(), found.end(), folder + L"\\a.txt") - found.begin());
+    ASSERT_LT(a_place, found.size());
+    ASSERT_TRUE(worker.Start_Removal({a_place}));
     auto removed = page.Wait_For(WM_APP_LEFTOVERS_REMOVED, 60000);
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(removed->wParam, 0u);
@@ -222,11 +225,11 @@ int Row_Of(AList<APluginDescr *> &list, const std::wstring &name)
     return -1;
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> Shown(AList<APluginDescr *> &list)
+std::vector<APluginDescr> Shown(AList<APluginDescr *> &list)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> rows;
+    std::vector<APluginDescr> rows;
     for (int i = 0; i < list.count; ++i)
-        rows.push_back({list.items[i]->name.c_str(), list.items[i]->target.c_str()});
+        rows.push_back(*list.items[i]);
     return rows;
 }
 }
@@ -271,9 +274,9 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
     // the list changed since it was shown: nothing is removed
     auto stale = shown;
     std::swap(stale[rows[0]], stale[rows[1]]);
-    EXPECT_FALSE(remover.Start(rows, stale));
+    EXPECT_EQ(remover.Start(rows, stale), Plugin_Remover<APlugin_List>::LIST_CHANGED);
 
-    ASSERT_TRUE(remover.Start(rows, Shown(plugins.Get_Plugins())));
+    ASSERT_EQ(remover.Start(rows, Shown(plugins.Get_Plugins())), Plugin_Remover<APlugin_List>::STARTED);
     ASSERT_NE(page.Wait_For(WM_APP_LIST_REFRESH, 60000), nullptr);
     EXPECT_EQ(page.Values_Of(WM_PLUGIN_REMOVAL_PROGRESS), (std::vector<WPARAM>{33, 66, 100}));
     EXPECT_FALSE(RegistryFixture::Key_Exists(planted[0].first, planted[0].second));
@@ -288,7 +291,7 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
     // the refresh is posted just before the remover's thread ends
     for (int i = 0; i < 200 && remover.Is_Running(); ++i)
         Sleep(25);
-    ASSERT_TRUE(remover.Start({Row_Of(again, L"HkRemover Kept")}, Shown(again)));
+    ASSERT_EQ(remover.Start({Row_Of(again, L"HkRemover Kept")}, Shown(again)), Plugin_Remover<APlugin_List>::STARTED);
     ASSERT_NE(page.Wait_For(WM_APP_LIST_REFRESH, 60000), nullptr);
     EXPECT_FALSE(RegistryFixture::Key_Exists(planted[3].first, planted[3].second));
 

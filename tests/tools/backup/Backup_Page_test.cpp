@@ -230,7 +230,7 @@ protected:
             switch (message) {
             case WM_ENGINE_PROGRESS:
                 page->Set_Progress(static_cast<int>(wparam));
-                if (on_sent_progress && ::InSendMessage()) {
+                if (on_sent_progress && ::InSendMessage() && static_cast<int>(wparam) >= hook_percent) {
                     // the worker waits in this message until the hook is done
                     std::function<void()> hook = std::move(on_sent_progress);
                     on_sent_progress = nullptr;
@@ -274,6 +274,8 @@ protected:
         page.reset();
         engine.reset();
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch_Key);
+        for (const auto &key : planted_keys)
+            RegistryFixture::Delete_Tree(key.first, key.second);
         TestPaths::Remove_Tree(data);
         if (listed_earlier)
             RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
@@ -391,8 +393,11 @@ protected:
     std::unique_ptr<Test_Page> page;
     Fake_Provider *fake = nullptr;
     Common::Win::SystemRestore *restore = nullptr;
-    // run once, inside the first progress the engine's worker sends
+    // run once, inside the first progress of at least hook_percent the engine's worker sends
     std::function<void()> on_sent_progress;
+    int hook_percent = 0;
+    // keys outside the scratch key a test may have written, gone after it
+    std::vector<std::pair<HKEY, std::wstring>> planted_keys;
 };
 
 TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
@@ -645,6 +650,41 @@ TEST_F(Backup_Page, AFailedBackupLeavesTheRunningViewWithAMessage)
     EXPECT_FALSE(Shown(IDC_BR_CANCEL));
 }
 
+// A backup that holds keys the system lets nobody read (by their names alone) is done, and
+// says how many beside its done message, whole within its place in every language.
+TEST_F(Backup_Page, ABackupTellsHowManyKeysTheSystemKeptFromIt)
+{
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch_Key + L"\\Closed", L"secret", L"never read"));
+    RegistryFixture::Locked_Key locked(HKEY_CURRENT_USER, Scratch_Key + L"\\Closed", L"D:P(D;;KA;;;WD)");
+    ASSERT_TRUE(locked.locked);
+    Make_Page();
+    Tick_Only({396});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    TestMessages::Pump();
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    ASSERT_EQ(1, engine->Get_Backup_Closed_Keys());
+    EXPECT_TRUE(Shown(IDC_BR_RESULT_PICTURE)) << "a backup done";
+    EXPECT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "its hive done";
+    Shot(L"closed_keys");
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->Show_Job_Result(true, Job_End_Param(JOB_OUTCOME_DONE, JOB_STEP_NONE));
+        const std::wstring shown = page->Get_Result_Text();
+        std::wstring count = language.Get_String(1952, number);
+        count.replace(count.find(L"%s"), 2, L"1");
+        EXPECT_EQ(std::wstring(language.Get_String(168, number)) + L"\n" + count, shown) << number;
+        EXPECT_TRUE(Fits(*result, shown)) << number << ": the count is cut";
+        CRect picture, label;
+        page->GetDlgItem(IDC_BR_RESULT_PICTURE)->GetWindowRect(&picture);
+        result->GetWindowRect(&label);
+        EXPECT_LE(picture.right, label.left) << number << ": the text runs over its picture";
+    }
+}
+
 // The list of backups needs no sideways scroll in any language: each column holds its
 // heading and every text under it whole.
 TEST_F(Backup_Page, TheRestoreListShowsEveryColumnWholeInEveryLanguage)
@@ -797,12 +837,138 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
     TestMessages::Pump();
     EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View()) << page->Last_Box();
-    EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
+    // said at once: nothing was written, so nothing is offered again
+    ASSERT_EQ(1u, page->boxes.size());
+    EXPECT_EQ(language.Get_String(2041), page->boxes[0]);
+    EXPECT_EQ(1u, page->questions.size());
+    AString entry;
+    int mask = 0;
+    EXPECT_FALSE(engine->Read_Interrupted_Restore(entry, mask));
     EXPECT_TRUE(Shown(IDC_BR_BACKUP_LIST));
     EXPECT_TRUE(Enabled(IDC_BR_TAB_BACKUP));
     // nothing of the backup was written back
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key + L"\\Hive" + std::to_wstring(i))) << i;
+}
+
+// Cancel after the first hive: the page says at once which hives went back and which not,
+// and that the restore is offered at the next start; No keeps it for then, Yes runs it again
+// whole.
+TEST_F(Backup_Page, ARestoreCancelledPartWaySaysHowFarItCameAndOffersItAgain)
+{
+    const std::wstring machine = L"SOFTWARE\\HkBackupPageCancelled";
+    planted_keys = {{HKEY_LOCAL_MACHINE, machine}};
+    std::wstring folder = Plant_Backup(L"02.04.2031,04:05", L"two", 0x00020002, {});
+    const std::wstring texts[] = {
+        L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Scratch_Key + L"\\User]\r\n\"Restored\"=\"yes\"\r\n\r\n",
+        L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + machine + L"]\r\n\"Restored\"=\"yes\"\r\n\r\n"};
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_USER.reg", Utf16(texts[0])));
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_LOCAL_MACHINE.reg", Utf16(texts[1])));
+    List_As_Earlier();
+    Make_Page();
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "run again" : "kept for the next start");
+        for (const auto &key : planted_keys)
+            RegistryFixture::Delete_Tree(key.first, key.second);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch_Key);
+        page->boxes.clear();
+        page->questions.clear();
+        Click(IDC_BR_TAB_RESTORE);
+        const int row = Row_Of_Path(folder);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        // Cancel while the worker waits in the progress after the first hive
+        bool held = false;
+        hook_percent = 20;
+        on_sent_progress = [&] {
+            held = true;
+            page->answer = again;
+            Click(IDC_BR_CANCEL);
+            DWORD start = ::GetTickCount();
+            while (engine->Is_Running() && ::GetTickCount() - start < 60000)
+                ::SwitchToThread();
+        };
+        // a backup the page cannot check is restored once the user agrees
+        page->answer = true;
+        Click(IDC_BR_START);
+        ASSERT_TRUE(Pump_Until([&] { return held; })) << page->Last_Box();
+        ASSERT_TRUE(Pump_Until([this] { return page->Is_Cancel_Done(); }));
+        TestMessages::Pump();
+        // run again, the backup it cannot check is asked about once more
+        ASSERT_EQ(again ? 3u : 2u, page->questions.size()) << page->Last_Box();
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(2037), {L"HKEY_CURRENT_USER", L"HKEY_LOCAL_MACHINE"}),
+                  page->questions[1]);
+        EXPECT_TRUE(page->boxes.empty()) << page->Last_Box();
+        if (!again) {
+            Shot(L"restore_cancelled");
+            EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+            EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key + L"\\User"));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine));
+            // kept for the next start, and not asked again by this one
+            AString entry;
+            int mask = 0;
+            EXPECT_TRUE(engine->Read_Interrupted_Restore(entry, mask));
+            EXPECT_EQ(HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE, mask);
+            EXPECT_FALSE(page->Offer_Interrupted_Restore());
+            continue;
+        }
+        // run again at once, whole
+        ASSERT_TRUE(Pump_Until([this] { return page->Get_View() == CDialogBackUpRestore::VIEW_RESULT; }))
+            << page->Last_Box();
+        EXPECT_EQ(std::wstring(language.Get_String(169)), page->Get_Result_Text());
+        EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key + L"\\User"));
+        EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine));
+        AString entry;
+        int mask = 0;
+        EXPECT_FALSE(engine->Read_Interrupted_Restore(entry, mask));
+    }
+}
+
+// A restore that leaves out classes an earlier version saved through the combined view and
+// other lines too tells both, with the count of the others.
+TEST_F(Backup_Page, ARestoreThatLeftOutClassesAndOtherLinesTellsBoth)
+{
+    const std::wstring machine = L"SOFTWARE\\Classes\\HkBackupPageLegacy";
+    planted_keys = {{HKEY_LOCAL_MACHINE, machine}, {HKEY_CURRENT_USER, L"Software\\Classes\\HkBackupPageLegacy"}};
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_LOCAL_MACHINE, machine, L"Kept", L"the machine's"));
+    std::wstring folder = Plant_Backup(L"02.05.2031,04:05", L"automatic", 0x00030002, {});
+    const std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n"
+                              L"[HKEY_CLASSES_ROOT\\HkBackupPageLegacy\\shell]\r\n@=\"from the file\"\r\n\r\n"
+                              L"[HKEY_CURRENT_USER\\" + Scratch_Key + L"\\Legacy]\r\n\"Kept\"=\"yes\"\r\n"
+                              L"this line is no value\r\nnor is this one\r\n\r\n";
+    ASSERT_TRUE(TestPaths::Write_File(folder + L"\\Automatic.reg", Utf16(text)));
+    List_As_Earlier();
+    Make_Page();
+    Click(IDC_BR_TAB_RESTORE);
+    const int row = Row_Of_Path(folder);
+    ASSERT_GE(row, 0);
+    Select_Row(page->Backup_List(), row);
+    page->answer = true;
+    Click(IDC_BR_START);
+    ASSERT_TRUE(Pump_Until([this] { return page->Get_View() == CDialogBackUpRestore::VIEW_RESULT; }))
+        << page->Last_Box();
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key + L"\\Legacy"));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine + L"\\shell"));
+    EXPECT_EQ(2, engine->Get_Restore_Left_Out());
+    EXPECT_EQ(std::wstring(language.Get_String(1868)) + L" " +
+                  AsLanguage_Manager::Filled(language.Get_String(2040), {L"2"}),
+              page->Get_Result_Text());
+    EXPECT_TRUE(Fits(*page->GetDlgItem(IDC_BR_RESULT), page->Get_Result_Text()));
+    Shot(L"restore_classes_and_lines_left_out");
+    // whole in every language
+    for (int number = AsLanguage_Manager::LANGUAGE_FRENCH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN; ++number) {
+        language.Set_Language(number);
+        page->Show_Job_Result(false, Job_End_Param(JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_CLASSES));
+        TestMessages::Pump();
+        EXPECT_EQ(std::wstring(language.Get_String(1868)) + L" " +
+                      AsLanguage_Manager::Filled(language.Get_String(2040), {L"2"}),
+                  page->Get_Result_Text()) << number;
+        EXPECT_TRUE(Fits(*page->GetDlgItem(IDC_BR_RESULT), page->Get_Result_Text())) << number;
+        Shot((L"restore_classes_and_lines_left_out_" + std::to_wstring(number)).c_str());
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
 }
 
 // ---- the System Restore view ----

@@ -639,6 +639,23 @@ TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
     RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
 }
 
+// A key anyone gave a REG_LINK "SymbolicLinkValue" is no link the registry follows: what
+// lies below it is searched as below any key.
+TEST_F(Planted_Leftovers, AKeyThatOnlyClaimsToBeALinkIsSearched)
+{
+    const std::wstring vendor = L"SOFTWARE\\HkFakeLinkVendor";
+    Make_Key(HKEY_CURRENT_USER, vendor + L"\\HkLeftoverApp");
+    const std::wstring target = Registry_Link::Native_User_Path(L"SOFTWARE\\HkLinkVictim");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, vendor.c_str(), L"SymbolicLinkValue", REG_LINK,
+                                             target.c_str(), static_cast<DWORD>(target.size() * sizeof(wchar_t))));
+    ALeftovers_Search search(KEY_NAME, L"");
+    search.Set_Registry_Places({{HKEY_CURRENT_USER, vendor}});
+    Run_Search(search);
+    EXPECT_EQ(search.Get_Keys(), std::vector<std::wstring>{L"HKEY_CURRENT_USER\\" + vendor + L"\\HkLeftoverApp"});
+    RegDeleteTreeW(HKEY_CURRENT_USER, vendor.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, vendor.c_str());
+}
+
 namespace {
 size_t Levels(const std::wstring &path)
 {
