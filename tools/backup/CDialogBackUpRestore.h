@@ -69,9 +69,6 @@ public:
     // ---- the page's steps, also driven by tests
     void Fill_Backup_List();
     void Prepare_Backup_Folder();
-    // the backup's date and name become the moment it starts; a browsed folder named for an
-    // earlier moment gives way to one named for this one
-    void Date_Backup_Now();
     void On_Browse();
     void On_Backup_Tab();
     void On_Restore_Tab();
@@ -125,6 +122,9 @@ protected:
     virtual bool Ask_Question(const std::wstring &text);
     // The folder box; false when no folder was chosen. Tests choose for it.
     virtual bool Choose_Folder(std::wstring &folder);
+    // The backup's date and name become the moment it starts; a browsed folder named for an
+    // earlier moment gives way to one named for this one. Tests may keep the earlier moment.
+    virtual void Date_Backup_Now();
     // The free bytes of the volume of path and the registry's bytes in use.
     virtual void Read_Disk_Figures(const std::wstring &path, Backup_Page_Rules::Figure &free_bytes,
                                    Backup_Page_Rules::Figure &registry_bytes);

@@ -63,6 +63,8 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
     for (int id = 395; id <= 398; ++id)
         page.CheckDlgButton(id, BST_UNCHECKED);
     Click(page, IDC_BR_START);
+    // the start names the folder for its own moment
+    folder = page.Get_Path().c_str();
     // one small hive may be exported within the click's own messages
     if (page.Get_View() != CDialogBackUpRestore::VIEW_RESULT) {
         ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View());
@@ -84,10 +86,11 @@ TEST_F(Main_Backup, AnExitChosenDuringABackupWaitsForItsEnd)
     Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
     CDialogBackUpRestore &page = dialog->backup_page;
     ASSERT_TRUE(page.IsWindowVisible());
-    const std::wstring folder = page.Get_Path().c_str();
     for (int id = 395; id <= 399; ++id)
         page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
     Click(page, IDC_BR_START);
+    // named for the start's own moment
+    const std::wstring folder = page.Get_Path().c_str();
     ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View()) << page.Get_Result_Text().size();
     ASSERT_EQ(ENGINE_OP_BACKUP, engine->job.load());
     dialog->exit_answer = IDYES;
@@ -111,10 +114,11 @@ TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
     Plant_Bulk(L"as backed up");
     Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
     CDialogBackUpRestore &page = dialog->backup_page;
-    const std::wstring folder = page.Get_Path().c_str();
     for (int id = 395; id <= 399; ++id)
         page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
     Click(page, IDC_BR_START);
+    // named for the start's own moment
+    const std::wstring folder = page.Get_Path().c_str();
     ASSERT_TRUE(Wait_Idle());
     ASSERT_EQ(language.Get_String(168), page.Get_Result_Text());
     Plant_Bulk(L"changed since");

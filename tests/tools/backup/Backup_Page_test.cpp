@@ -155,6 +155,9 @@ public:
     bool answer = false;
     std::wstring folder_choice;
     bool force_figures = false;
+    // the moment the view was shown stays the backup's, so that a folder a test prepares is
+    // the one the backup meets; the test of the dating itself lets the start take its own
+    bool keep_moment = true;
     Figure free_figure{true, 0}, registry_figure{true, 0};
 
     std::wstring Last_Box() const { return boxes.empty() ? std::wstring() : boxes.back(); }
@@ -179,6 +182,11 @@ protected:
     {
         folder = folder_choice;
         return !folder.empty();
+    }
+    void Date_Backup_Now() override
+    {
+        if (!keep_moment)
+            CDialogBackUpRestore::Date_Backup_Now();
     }
     void Read_Disk_Figures(const std::wstring &path, Figure &free_bytes, Figure &registry_bytes) override
     {
@@ -512,6 +520,7 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
 TEST_F(Backup_Page, ABackupIsListedAndNamedAtTheMomentItRan)
 {
     Make_Page();
+    page->keep_moment = false;
     for (bool browsed : {false, true}) {
         SCOPED_TRACE(browsed ? "browsed" : "in the Backups folder");
         Click(IDC_BR_TAB_BACKUP);
