@@ -2,7 +2,9 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <cstring>
 #include <cwctype>
+#include <functional>
 #include <vector>
 #include "Kernel_Handle.h"
 #include "Product_Settings.h"
@@ -11,6 +13,11 @@
 namespace ABackup_Digests {
 namespace {
 const REGSAM View = KEY_WOW64_64KEY;
+// a key being written beside its place: never a digest's name nor a SID
+const wchar_t Beside_Suffix[] = L" new";
+// how many files the record holds, its last value: a record without it was written by an
+// earlier version, one value at a time
+const wchar_t Seal_Value[] = L"*whole";
 
 std::wstring Normal(const std::wstring &folder)
 {
@@ -20,6 +27,44 @@ std::wstring Normal(const std::wstring &folder)
     for (wchar_t &c : text)
         c = static_cast<wchar_t>(towupper(c));
     return text;
+}
+
+// The key parent\name whole or not at all: filled beside its place, flushed, then renamed
+// into it, over the one there when replace says so (else none is made while one is there).
+// A kill or a failed write leaves the key that was there, or none when it was to be replaced,
+// never a part of one.
+bool Write_Whole(const std::wstring &parent, const std::wstring &name, bool replace,
+                 const std::function<bool(HKEY)> &fill)
+{
+    const std::wstring path = parent + L"\\" + name, beside = path + Beside_Suffix;
+    Registry_Key key;
+    if (!replace && RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | View, key.Receive()) !=
+                        ERROR_FILE_NOT_FOUND)
+        return false;
+    key.Close();
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE | KEY_QUERY_VALUE | View, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+        return false;
+    // on the disk before it takes its place
+    bool written = fill(key.Get()) && RegFlushKey(key.Get()) == ERROR_SUCCESS;
+    // closed before its path may be renamed or deleted
+    key.Close();
+    if (written) {
+        if (replace)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+        Registry_Key above;
+        written = RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_ALL_ACCESS | View, above.Receive()) ==
+                      ERROR_SUCCESS &&
+                  RegRenameKey(above.Get(), (name + Beside_Suffix).c_str(), name.c_str()) == ERROR_SUCCESS &&
+                  RegFlushKey(above.Get()) == ERROR_SUCCESS;
+    }
+    if (!written) {
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
+        if (replace)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    }
+    return written;
 }
 
 std::wstring Upper(std::wstring text)
@@ -48,28 +93,24 @@ bool Record(const std::wstring &folder, const Files &files)
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return false;
-    std::wstring path = Key_Path() + L"\\" + name;
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
-    Registry_Key key;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | KEY_QUERY_VALUE | View, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
-        return false;
-    bool written = true;
-    for (const auto &file : files)
-        written = written && RegSetValueExW(key.Get(), file.first.c_str(), 0, REG_BINARY, file.second.data(),
-                                            static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
-    // on the disk before the repair that trusts the backup begins
-    written = written && RegFlushKey(key.Get()) == ERROR_SUCCESS;
-    // closed before its path may be deleted
-    key.Close();
-    if (!written)
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
-    return written;
+    return Write_Whole(Key_Path(), name, true, [&](HKEY key) {
+        bool written = true;
+        for (const auto &file : files)
+            written = written && RegSetValueExW(key, file.first.c_str(), 0, REG_BINARY, file.second.data(),
+                                                static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
+        const DWORD count = static_cast<DWORD>(files.size());
+        return written && RegSetValueExW(key, Seal_Value, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
+                                         sizeof(count)) == ERROR_SUCCESS;
+    });
 }
 
-Found Read(const std::wstring &folder, Files &files)
+Found Read(const std::wstring &folder, Files &files, bool *sealed)
 {
     files.clear();
+    if (sealed)
+        *sealed = false;
+    DWORD seal = 0;
+    bool has_seal = false;
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return Found::Unreadable;
@@ -93,6 +134,12 @@ Found Read(const std::wstring &folder, Files &files)
             DWORD size = static_cast<DWORD>(digest.size());
             LONG status =
                 RegEnumValueW(key.Get(), index, value_name.data(), &length, nullptr, &type, digest.data(), &size);
+            if (status == ERROR_SUCCESS && !has_seal && type == REG_DWORD && size == sizeof(seal) &&
+                std::wstring(value_name.data(), length) == Seal_Value) {
+                has_seal = true;
+                std::memcpy(&seal, digest.data(), sizeof(seal));
+                continue;
+            }
             // anything but one digest per file name is no record of ours
             if (status != ERROR_SUCCESS || length == 0 || type != REG_BINARY || size != digest.size()) {
                 found = Found::Unreadable;
@@ -104,14 +151,18 @@ Found Read(const std::wstring &folder, Files &files)
     key.Close();
     if (found != Found::Recorded)
         files.clear();
+    else if (sealed)
+        *sealed = has_seal && seal == files.size();
     return found;
 }
 
 void Forget(const std::wstring &folder)
 {
     std::wstring name = Name_Of(folder);
-    if (!name.empty())
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
+    if (name.empty())
+        return;
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name + Beside_Suffix).c_str(), View, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
 }
 
 std::wstring Earlier_Key_Path()
@@ -137,20 +188,19 @@ std::wstring Earlier_Key_Path()
 
 bool Note_Earlier(const std::vector<std::wstring> &folders)
 {
-    Registry_Key key;
-    DWORD disposition = 0;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Earlier_Key_Path().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | View, nullptr, key.Receive(), &disposition) != ERROR_SUCCESS)
-        return false;
-    // once only: a list that is there already stays as it is, even when incomplete
-    bool written = disposition == REG_CREATED_NEW_KEY;
-    for (size_t i = 0; written && i < folders.size(); ++i) {
-        std::wstring name = Name_Of(folders[i]), folder = Normal(folders[i]);
-        written = !name.empty() &&
-                  RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(folder.c_str()),
-                                 static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
-    return written;
+    const std::wstring path = Earlier_Key_Path();
+    const size_t slash = path.rfind(L'\\');
+    // once only: a list that is there already stays as it is
+    return Write_Whole(path.substr(0, slash), path.substr(slash + 1), false, [&](HKEY key) {
+        bool written = true;
+        for (size_t i = 0; written && i < folders.size(); ++i) {
+            std::wstring name = Name_Of(folders[i]), folder = Normal(folders[i]);
+            written = !name.empty() &&
+                      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(folder.c_str()),
+                                     static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+        }
+        return written;
+    });
 }
 
 bool Is_Earlier(const std::wstring &folder)

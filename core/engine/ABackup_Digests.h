@@ -16,11 +16,14 @@ enum class Found { None, Recorded, Unreadable };
 std::wstring Key_Path();
 // The record's key name for a folder: the SHA-256 of its full path in upper case.
 std::wstring Name_Of(const std::wstring &folder);
-// Replaces the folder's record with these files; false when it could not be written whole.
+// Replaces the folder's record with these files, whole or not at all: written beside its
+// place, flushed, then renamed into it; false when it could not be written whole.
 bool Record(const std::wstring &folder, const Files &files);
 // None: the backup was made without a record (an earlier version). File names compare
-// ignoring case.
-Found Read(const std::wstring &folder, Files &files);
+// ignoring case. sealed (when given) tells whether the record says it is whole: one that an
+// earlier version wrote value by value may have been cut by a kill, and names only some of
+// the files its backup wrote.
+Found Read(const std::wstring &folder, Files &files, bool *sealed = nullptr);
 void Forget(const std::wstring &folder);
 
 // The backups there were before records were kept: written once, at the first start of
@@ -28,7 +31,8 @@ void Forget(const std::wstring &folder);
 // "SOFTWARE\...\Earlier Backups\<SID of this process's user>", below HKLM (the 64-bit view):
 // one list for each user, written by administrators alone
 std::wstring Earlier_Key_Path();
-// Writes the list when there is none yet; false when it was there already or cannot be made.
+// Writes the list when there is none yet, whole or not at all as a record is; false when it
+// was there already or cannot be made.
 bool Note_Earlier(const std::vector<std::wstring> &folders);
 // Whether the folder was on that list.
 bool Is_Earlier(const std::wstring &folder);

@@ -100,7 +100,14 @@ enum AsCore_Job_Step {
     // clean also when the backup's own folder cannot be made or opened in the Backups folder
     JOB_STEP_FOLDER_REFUSED = 14,
     // clean: the drive had no room left for "Automatic.reg", so nothing was repaired (failed)
-    JOB_STEP_BACKUP_NO_ROOM = 15
+    JOB_STEP_BACKUP_NO_ROOM = 15,
+    // restore: "Restore Under Way" could not be written and read back, so a restore broken
+    // off could never be offered again; nothing was imported (failed).
+    // AsCore::Get_Restore_Record_Error tells why
+    JOB_STEP_RESTORE_UNRECORDED = 20,
+    // backup and restore: a file of the backup is held open by another program; a backup is
+    // then not kept, a restore imports nothing (failed). AsCore::Get_File_In_Use names it
+    JOB_STEP_FILE_IN_USE = 21
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -225,6 +232,10 @@ public:
     int Restore_Refusal(const AString &name, int hive_mask) const;
     // Whether the listed backup has a record of its files to check a restore against.
     bool Is_Backup_Verifiable(const AString &name) const;
+    // The hives of the mask whose files the listed backup holds but its record does not name:
+    // the record an earlier version wrote was cut by a kill. Those files cannot be checked
+    // and are imported only when the restore is started as confirmed; 0 for any other backup.
+    int Unrecorded_Hives(const AString &name, int hive_mask) const;
     // Whether the listed backup was one of those there were before records were kept: only
     // such a backup without a record may be restored, and only once the user confirmed it.
     bool Is_Earlier_Backup(const AString &name) const;
@@ -232,7 +243,8 @@ public:
     // record of their files that are there now.
     void Note_Earlier_Backups() const;
     // A restore that did not reach its end (the program was ended during its imports, or
-    // they were stopped, failed part way or could not be put on the disk):
+    // they were stopped, failed part way, left a chosen hive not imported or could not be put
+    // on the disk):
     // its entry name (colons) and hive mask; false when there is none.
     bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask) const;
     void Forget_Interrupted_Restore();
@@ -250,6 +262,17 @@ public:
     // How many keys, values and lines the last restore left out (a link on their way, a
     // line that could not be read, a write refused); read once the job has ended.
     int Get_Restore_Left_Out() const { return restore_left_out; }
+    // Why the last restore's record of being under way was not written: the system's error,
+    // or Registry_Without_Links::LINK_MET for a product key that is a link.
+    LONG Get_Restore_Record_Error() const { return restore_record_error; }
+    // The file the last job found held by another program (JOB_STEP_FILE_IN_USE), with the
+    // system's error (ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION).
+    AString Get_File_In_Use() const { return file_in_use; }
+    DWORD Get_File_In_Use_Error() const { return file_in_use_error; }
+    // What the restore reads a backup's file with, once it is checked and held; the system's
+    // ReadFile unless a test serves other bytes (null puts it back).
+    using File_Reader = BOOL(WINAPI *)(HANDLE file, LPVOID bytes, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
+    static void Set_Backup_File_Reader(File_Reader reader);
     // A folder for a backup somewhere else ("Browse"), made only administrators can write.
     bool Make_Backup_Folder(const AString &path);
     // Where folders are made and checked; the system's own unless a test stands in.
@@ -430,6 +453,9 @@ private:
     // Holds the files the restore imports and checks them against the backup's record;
     // false (the job's outcome set, logged) when nothing may be imported.
     bool Verify_Restore(void *held_files);
+    // Writes "Restore Under Way" and reads it back; false (restore_record_error says why)
+    // when the next start would not find it.
+    bool Record_Restore_Under_Way();
     void Report_Clean_Failure(const AException &failure, const AKey_Descr *last_taken);
     // the record's own judgement at repair time; false when it raises anything
     static bool Still_A_Problem(AKey_Descr *record);
@@ -497,6 +523,9 @@ private:
     // the running restore may import a backup that has no record of its files
     bool restore_confirmed = false;
     int restore_left_out = 0;
+    LONG restore_record_error = ERROR_SUCCESS;
+    AString file_in_use;
+    DWORD file_in_use_error = 0;
     // the entry of the running restore (colons), for its record of being under way
     AString restore_entry;
     // the last backup job's ARegistry_Hive_Failure of each hive, four bits a hive from bit 1

@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 #include <cwchar>
 #include <cwctype>
+#include <atomic>
 #include <exception>
 #include <map>
 #include <string>
@@ -174,6 +175,14 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
+std::atomic<AsCore::File_Reader> backup_file_reader{&ReadFile};
+
+// Whether the error says another program holds the file open, not that it is not ours.
+bool Held_Elsewhere(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 // The files of a restore, held open from their check to their import: nobody can change,
 // rename or delete them, nor swap a folder on their way. The import reads each once, through
 // the handle held, and takes the bytes only when they are the ones the check saw.
@@ -197,7 +206,7 @@ public:
         for (size_t at = 0; at < bytes.size();) {
             const DWORD part = static_cast<DWORD>(bytes.size() - at < (1u << 26) ? bytes.size() - at : (1u << 26));
             DWORD read = 0;
-            if (!ReadFile(handle, bytes.data() + at, part, &read, nullptr) || read == 0)
+            if (!backup_file_reader.load()(handle, bytes.data() + at, part, &read, nullptr) || read == 0)
                 return false;
             at += read;
         }
@@ -301,8 +310,14 @@ bool AsCore::Check_Backup_Folder(const AString &folder, const wchar_t *title, bo
 bool AsCore::Seal_Backup(const AString &folder, const std::vector<std::wstring> &files)
 {
     ABackup_Digests::Files digests;
+    file_in_use = L"";
     for (const std::wstring &file : files) {
-        Kernel_Handle held(Protected_Folder::Open_Held_File(std::wstring(folder.c_str()) + L"\\" + file));
+        const std::wstring path = std::wstring(folder.c_str()) + L"\\" + file;
+        Kernel_Handle held(Protected_Folder::Open_Held_File(path));
+        if (!held && Held_Elsewhere(GetLastError())) {
+            file_in_use_error = GetLastError();
+            file_in_use = path.c_str();
+        }
         File_Digest::Digest digest{};
         bool read = held && File_Digest::Sha256(held.Get(), digest);
         held.Close();
@@ -628,12 +643,62 @@ void AsCore::Forget_Interrupted_Restore()
     RegFlushKey(product.Get());
 }
 
+bool AsCore::Record_Restore_Under_Way()
+{
+    Registry_Key product;
+    restore_record_error = Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Make, product);
+    if (restore_record_error != ERROR_SUCCESS)
+        return false;
+    // stored without a terminator, as the engine writes its texts
+    const std::wstring record = std::wstring(Restore_Record_Start) + restore_entry.c_str() + Restore_Record_Hives +
+                                std::to_wstring(hive_mask);
+    restore_record_error = Product_Settings::Write_Text(product.Get(), Product_Settings::Restore_Under_Way,
+                                                        record.c_str(), record.size());
+    if (restore_record_error == ERROR_SUCCESS)
+        restore_record_error = RegFlushKey(product.Get());
+    product.Close();
+    if (restore_record_error != ERROR_SUCCESS)
+        return false;
+    // read back as the next start reads it: only a record that start would find counts
+    AString entry;
+    int mask = 0;
+    if (Read_Interrupted_Restore(entry, mask) && entry == restore_entry && mask == hive_mask)
+        return true;
+    restore_record_error = ERROR_INVALID_DATA;
+    return false;
+}
+
+void AsCore::Set_Backup_File_Reader(File_Reader reader)
+{
+    backup_file_reader = reader ? reader : &ReadFile;
+}
+
+int AsCore::Unrecorded_Hives(const AString &name, int mask) const
+{
+    AString full;
+    ABackup_Digests::Files files;
+    bool sealed = false;
+    if (!Find_Restorable_Folder(name, full) ||
+        ABackup_Digests::Read(full.c_str(), files, &sealed) != ABackup_Digests::Found::Recorded || sealed)
+        return 0;
+    int unrecorded = 0;
+    for (int bit = 1; bit <= 32; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        const std::wstring file = Files_Of_Mask(bit).front();
+        if (!files.count(Upper(file)) && AString(full + L"\\" + file.c_str()).File_Exists())
+            unrecorded |= bit;
+    }
+    return unrecorded;
+}
+
 namespace {
-enum class Recorded_State { Whole, Partial, No_Hive, Unreadable };
+enum class Recorded_State { Whole, Cut, Partial, No_Hive, Unreadable };
 
 // Whether every file the folder's digest record names is there with the bytes it had when
 // the backup was sealed; mask gets the hives (and 32 for the automatic backup's file).
-Recorded_State Check_Recorded_Files(const AString &folder, const ABackup_Digests::Files &files, int &mask)
+Recorded_State Check_Recorded_Files(const AString &folder, const ABackup_Digests::Files &files, bool sealed,
+                                    int &mask)
 {
     static const struct {
         int bit;
@@ -654,7 +719,19 @@ Recorded_State Check_Recorded_Files(const AString &folder, const ABackup_Digests
             if (_wcsicmp(hive.file, recorded.first.c_str()) == 0)
                 mask |= hive.bit;
     }
-    return mask == 0 ? Recorded_State::No_Hive : Recorded_State::Whole;
+    if (mask == 0)
+        return Recorded_State::No_Hive;
+    // a record an earlier version was writing when it was ended: the files it names are
+    // whole, those it never came to are the backup's too, only not checked
+    if (!sealed) {
+        const int recorded = mask;
+        for (const auto &hive : hives)
+            if (!(mask & hive.bit) && AString(folder + L"\\" + hive.file).File_Exists())
+                mask |= hive.bit;
+        if (mask != recorded)
+            return Recorded_State::Cut;
+    }
+    return Recorded_State::Whole;
 }
 
 // The moment in the folder's name ("MM.DD.YYYY,HH-MM-SS", as Create_Backup_Folder names it),
@@ -716,7 +793,8 @@ int AsCore::Remove_Left_Over_Backups()
         if (kept)
             continue;
         ABackup_Digests::Files files;
-        const ABackup_Digests::Found record = ABackup_Digests::Read(folder.c_str(), files);
+        bool sealed = false;
+        const ABackup_Digests::Found record = ABackup_Digests::Read(folder.c_str(), files, &sealed);
         if (record == ABackup_Digests::Found::None) {
             left_over.push_back(folder);
             continue;
@@ -727,13 +805,19 @@ int AsCore::Remove_Left_Over_Backups()
         // program ended between the record and the entry: a backup whole by its record is
         // the user's and is listed again; one that is not is no backup.
         int mask = 0;
-        switch (Check_Recorded_Files(folder, files, mask)) {
+        const Recorded_State state = Check_Recorded_Files(folder, files, sealed, mask);
+        switch (state) {
+        case Recorded_State::Cut:
         case Recorded_State::Whole: {
             const bool automatic = (mask & 32) != 0;
             const int kind = automatic ? BACKUP_KIND_AUTOMATIC : BACKUP_KIND_MANUAL;
             const int scope = automatic || (mask & 31) != 31 ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
             if (Add_Backup_Entry(folder, Folder_Date(found), kind, scope)) {
-                Log(L"Backup", AString(L"A whole backup that was not listed is listed again: ") + folder);
+                // one whose record was cut restores what the record holds, and asks for the rest
+                Log(L"Backup", AString(state == Recorded_State::Cut
+                                           ? L"A backup whose record was cut is listed again, to check: "
+                                           : L"A whole backup that was not listed is listed again: ") +
+                                   folder);
             } else {
                 Log(L"Backup", AString(L"A whole backup that was not listed could not be listed again: ") + folder);
             }
@@ -816,6 +900,8 @@ void AsCore::Backup_Job()
         bool listed = false;
         if (!Seal_Backup(target_path, Files_Of_Mask(selected))) {
             Log(L"Backup", AString(L"The digests of the backup files cannot be recorded: ") + target_path);
+            if (file_in_use.length)
+                Log(L"Backup", AString(L"A file of the backup is held by another program: ") + file_in_use);
         } else if (!Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
             Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
         } else {
@@ -823,7 +909,7 @@ void AsCore::Backup_Job()
         }
         if (!listed) {
             // a backup missing from the list can never be restored
-            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY);
+            Set_Outcome(JOB_OUTCOME_FAILED, file_in_use.length ? JOB_STEP_FILE_IN_USE : JOB_STEP_BACKUPS_ENTRY);
             held_folder.Close();
             Discard_Backup(target_path, Files_Of_Mask(selected));
         }
@@ -835,8 +921,10 @@ void AsCore::Backup_Job()
 bool AsCore::Verify_Restore(void *held_files)
 {
     Held_Files &held = *static_cast<Held_Files *>(held_files);
+    file_in_use = L"";
     ABackup_Digests::Files digests;
-    ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests);
+    bool sealed = false;
+    ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests, &sealed);
     // without a record only a backup that was there before records were kept, which the
     // program then wrote for all it can tell
     if (found == ABackup_Digests::Found::None && !ABackup_Digests::Is_Earlier(target_path.c_str())) {
@@ -869,13 +957,34 @@ bool AsCore::Verify_Restore(void *held_files)
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
             continue; // not in this backup: that hive fails alone, as before
         Kernel_Handle opened(Protected_Folder::Open_Held_File(path));
+        if (!opened && Held_Elsewhere(GetLastError())) {
+            // another program has it open: it may well be whole, and is not taken for changed
+            file_in_use_error = GetLastError();
+            file_in_use = path.c_str();
+            Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE);
+            Log(L"Restore", AString(L"Nothing imported, a file of the backup is held by another program: ") +
+                                path.c_str());
+            return false;
+        }
         HANDLE file_handle = opened.Get();
         bool same = static_cast<bool>(opened);
         if (same)
             held.Add(file, std::move(opened));
+        auto recorded = digests.find(Upper(file));
+        if (same && verified && recorded == digests.end() && !sealed) {
+            // a record an earlier version began and a kill cut: what it names is checked, the
+            // rest only goes back when the user accepted that it cannot be
+            if (!restore_confirmed) {
+                Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNVERIFIED);
+                Log(L"Restore", AString(L"Nothing imported, the record of the backup was cut before this file and "
+                                        L"the restore was not confirmed: ") +
+                                    path.c_str());
+                return false;
+            }
+            continue;
+        }
         if (same && verified) {
             File_Digest::Digest digest{};
-            auto recorded = digests.find(Upper(file));
             same = recorded != digests.end() && File_Digest::Sha256(file_handle, digest) && digest == recorded->second;
             if (same)
                 held.Expect(file, digest);
@@ -901,19 +1010,15 @@ void AsCore::Restore_Job()
         return;
     }
     // a restore ended before its last import leaves the registry half restored: the record
-    // tells the next start, which offers to run it again
-    Registry_Key product;
-    bool recorded = false;
-    if (Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Make, product) == ERROR_SUCCESS) {
-        // stored without a terminator, as the engine writes its texts
-        const std::wstring record = std::wstring(Restore_Record_Start) + restore_entry.c_str() + Restore_Record_Hives +
-                                    std::to_wstring(hive_mask);
-        recorded = Product_Settings::Write_Text(product.Get(), Product_Settings::Restore_Under_Way, record.c_str(),
-                                                record.size()) == ERROR_SUCCESS &&
-                   RegFlushKey(product.Get()) == ERROR_SUCCESS;
+    // tells the next start, which offers to run it again. Without it a restore broken off
+    // would be lost for good, so none starts.
+    if (!Record_Restore_Under_Way()) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNRECORDED);
+        Log(L"Restore", AString(L"Nothing imported, the restore under way cannot be recorded (") +
+                            std::to_wstring(restore_record_error).c_str() + L"): " + target_path);
+        Send(WM_ENGINE_PROGRESS, 100, 0);
+        return;
     }
-    if (!recorded)
-        Log(L"Restore", AString(L"The restore under way cannot be recorded: ") + target_path);
     Reg_File_Importer importer;
     bool flushed = false;
     try {
@@ -938,8 +1043,9 @@ void AsCore::Restore_Job()
                             importer.Classes_Left_Out().front().c_str());
     }
     restore_left_out = static_cast<int>(importer.Left_Out());
-    // a restore stopped or failed part way leaves its record for the next start
-    if (flushed && run.load())
+    // a restore stopped or failed part way (a hive not imported too) leaves its record for
+    // the next start
+    if (flushed && run.load() && failed_hives == 0)
         Forget_Interrupted_Restore();
     else
         Log(L"Restore", AString(L"The restore did not end whole; it stays recorded: ") + target_path);

@@ -194,11 +194,12 @@ public:
 };
 
 // A key in whose access list an entry denies everyone to set its values while this lives
-// (the registry refuses the write, as Windows does for a key of the system's); the list it
-// had comes back with Give_Back or at the end.
+// (the registry refuses the write, as Windows does for a key of the system's), or another
+// access list given; the list it had comes back with Give_Back or at the end.
 class Unwritable_Key {
 public:
-    Unwritable_Key(HKEY root, std::wstring path) : root(root), path(std::move(path))
+    Unwritable_Key(HKEY root, std::wstring path, const wchar_t *access_list = L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)")
+        : root(root), path(std::move(path))
     {
         HKEY key = nullptr;
         if (RegOpenKeyExW(root, this->path.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS)
@@ -209,7 +210,7 @@ public:
         const bool read = size > 0 && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, kept.data(), &size) ==
                                           ERROR_SUCCESS;
         RegCloseKey(key);
-        denied = read && Set_Key_Dacl(root, this->path, L"D:P(D;;0x2;;;WD)(A;;KA;;;WD)");
+        denied = read && Set_Key_Dacl(root, this->path, access_list);
         if (!denied)
             kept.clear();
     }

@@ -17,7 +17,9 @@
 #include "Control_Place.h"
 #include "CWinApp.h"
 #include "ControlMessages.h"
+#include "Error_Text.h"
 #include "Product_Settings.h"
+#include "Registry_Without_Links.h"
 #include "backup_ids.h"
 #include "controls_ids.h"
 #include "CDialogBackUpRestore_Shared.h"
@@ -893,6 +895,8 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
                    AsLanguage_Manager::Filled(Text(Backup_Folder_Advice), {path.c_str(), Text(IDC_BR_BROWSE)});
         else if (step == JOB_STEP_BACKUPS_ENTRY)
             text = Text(1775);
+        else if (step == JOB_STEP_FILE_IN_USE)
+            text = In_Use_Text(1979);
         else if (step == JOB_STEP_HIVE_EXPORT)
             text = Hive_Failure_Text();
         else
@@ -912,6 +916,10 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
             text = Text(1867);
         else if (step == JOB_STEP_RESTORE_CLASSES)
             text = Text(1869);
+        else if (step == JOB_STEP_FILE_IN_USE)
+            text = In_Use_Text(1978);
+        else if (step == JOB_STEP_RESTORE_UNRECORDED)
+            text = Unrecorded_Text();
         else
             text = Text(1779);
     }
@@ -931,6 +939,24 @@ std::wstring CDialogBackUpRestore::Left_Out_Text(int text_id) const
     if (at != std::wstring::npos)
         text.replace(at, 2, std::to_wstring(engine ? engine->Get_Restore_Left_Out() : 0));
     return text;
+}
+
+std::wstring CDialogBackUpRestore::In_Use_Text(int id) const
+{
+    // the file's name and the system's own words for what stopped it
+    std::wstring file = engine ? engine->Get_File_In_Use().c_str() : L"";
+    const size_t slash = file.find_last_of(L'\\');
+    if (slash != std::wstring::npos)
+        file = file.substr(slash + 1);
+    return AsLanguage_Manager::Filled(Text(id), {file, Error_Text::Of(engine ? engine->Get_File_In_Use_Error() : 0)});
+}
+
+std::wstring CDialogBackUpRestore::Unrecorded_Text() const
+{
+    const LONG error = engine ? engine->Get_Restore_Record_Error() : ERROR_SUCCESS;
+    const std::wstring why =
+        error == static_cast<LONG>(Registry_Without_Links::LINK_MET) ? Text(1977) : Error_Text::Of(error);
+    return AsLanguage_Manager::Filled(Text(1976), {why});
 }
 
 std::wstring CDialogBackUpRestore::Hive_Failure_Text() const

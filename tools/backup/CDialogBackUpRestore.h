@@ -150,6 +150,10 @@ private:
     void Show_Result(const std::wstring &text, bool success);
     // which hives the last backup could not export, and why
     std::wstring Hive_Failure_Text() const;
+    // a file another program holds open, named with the system's words (text id: 1978 or 1979)
+    std::wstring In_Use_Text(int id) const;
+    // why a restore could not record that it was under way
+    std::wstring Unrecorded_Text() const;
     // a restore's warning (text_id) with how many keys, values and lines it left out
     std::wstring Left_Out_Text(int text_id) const;
     void Start_Restore_Of(int hive_mask, bool automatic);

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include "ARegistry.h"
 #include "AsCore.h"
+#include "AsLanguage_Manager.h"
 #include "Product_Settings.h"
 #include "backup_ids.h"
 
@@ -148,7 +149,17 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     if (unverified &&
         !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + chosen->Get_Path().c_str()))
         return;
-    if (!engine->Start_Restore(chosen->entry_name, mask, this, unverified)) {
+    // a record an earlier version was ended while writing: what it holds is checked, the
+    // hives it never came to only with the user's yes
+    const int unrecorded = unverified ? 0 : engine->Unrecorded_Hives(chosen->entry_name, mask);
+    std::wstring hives;
+    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
+        if (unrecorded & Backup_Page_Rules::Hive_Bits[i])
+            hives += (hives.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+    if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(1980), {hives}) + L"\n\n" +
+                                    chosen->Get_Path().c_str()))
+        return;
+    if (!engine->Start_Restore(chosen->entry_name, mask, this, unverified || unrecorded != 0)) {
         if (engine->job != 0) {
             Show_Box(Text(1784), MB_OK | MB_ICONINFORMATION);
             return;

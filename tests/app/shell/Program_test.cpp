@@ -955,69 +955,89 @@ TEST_F(Program, TheStartAfterAnInterruptedRestoreOffersItUntilTheUserAnswers)
 }
 
 // The registry went back to before a backup's entry while its files stayed: the program's
-// start lists the backup again, whole by its digest record, rather than delete it.
+// start lists the backup again, whole by its digest record, rather than delete it; and so
+// one whose record an earlier version was ended while writing (it names the first file
+// only), whose restore then checks what the record holds and asks for the rest.
 TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
 {
-    wchar_t application_data[MAX_PATH] = {};
-    ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data));
-    const std::wstring folder =
-        std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\12.16.2026,22-58-07";
-    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    const std::wstring file = folder + L"\\HKEY_CURRENT_USER.reg";
-    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hk]\r\n\r\n";
-    ASSERT_TRUE(TestPaths::Write_File(file, text));
-    File_Digest::Digest digest{};
-    HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    ASSERT_TRUE(File_Digest::Sha256(held, digest));
-    ::CloseHandle(held);
-    const std::wstring backups = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups";
-    auto entry_of_folder = [&]() {
-        HKEY key = nullptr;
-        std::wstring found;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, backups.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "a record cut" : "a whole record");
+        wchar_t application_data[MAX_PATH] = {};
+        ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data));
+        const std::wstring folder =
+            std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\12.16.2026,22-58-07";
+        ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        const std::wstring file = folder + L"\\HKEY_CURRENT_USER.reg";
+        const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hk]\r\n\r\n";
+        ASSERT_TRUE(TestPaths::Write_File(file, text));
+        File_Digest::Digest digest{};
+        HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        ASSERT_TRUE(File_Digest::Sha256(held, digest));
+        ::CloseHandle(held);
+        const std::wstring backups = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups";
+        auto entry_of_folder = [&]() {
+            HKEY key = nullptr;
+            std::wstring found;
+            if (::RegOpenKeyExW(HKEY_CURRENT_USER, backups.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+                return found;
+            wchar_t name[256];
+            for (DWORD index = 0; found.empty(); ++index) {
+                DWORD length = 256;
+                if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                    break;
+                wchar_t path[MAX_PATH] = {};
+                DWORD size = sizeof(path);
+                if (::RegGetValueW(key, name, L"Path", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS &&
+                    ::lstrcmpiW(path, folder.c_str()) == 0)
+                    found = name;
+            }
+            ::RegCloseKey(key);
             return found;
-        wchar_t name[256];
-        for (DWORD index = 0; found.empty(); ++index) {
-            DWORD length = 256;
-            if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            wchar_t path[MAX_PATH] = {};
-            DWORD size = sizeof(path);
-            if (::RegGetValueW(key, name, L"Path", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS &&
-                ::lstrcmpiW(path, folder.c_str()) == 0)
-                found = name;
+        };
+        // what an earlier run left goes first, and whatever this one leaves goes at its end
+        struct Cleanup {
+            std::function<void()> clean;
+            ~Cleanup() { clean(); }
+        } cleanup{[&]() {
+            for (std::wstring entry = entry_of_folder(); !entry.empty(); entry = entry_of_folder())
+                if (::RegDeleteKeyW(HKEY_CURRENT_USER, (backups + L"\\" + entry).c_str()) != ERROR_SUCCESS)
+                    break;
+            ABackup_Digests::Forget(folder);
+            TestPaths::Remove_Tree(folder);
+        }};
+        cleanup.clean();
+        ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        ASSERT_TRUE(TestPaths::Write_File(file, text));
+        if (cut) {
+            // as the earlier version left it: one value a file, no mark of a whole record
+            const std::wstring second = folder + L"\\HKEY_CURRENT_CONFIG.reg";
+            ASSERT_TRUE(TestPaths::Write_File(second, "Windows Registry Editor Version 5.00\r\n\r\n"));
+            HKEY record = nullptr;
+            const std::wstring record_path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
+            ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, record_path.c_str(), 0, nullptr, 0,
+                                                       KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &record, nullptr));
+            ::RegSetValueExW(record, L"HKEY_CURRENT_USER.reg", 0, REG_BINARY, digest.data(),
+                             static_cast<DWORD>(digest.size()));
+            ::RegCloseKey(record);
+        } else {
+            ASSERT_TRUE(ABackup_Digests::Record(folder, {{L"HKEY_CURRENT_USER.reg", digest}}));
         }
-        ::RegCloseKey(key);
-        return found;
-    };
-    // what an earlier run left goes first, and whatever this one leaves goes at its end
-    struct Cleanup {
-        std::function<void()> clean;
-        ~Cleanup() { clean(); }
-    } cleanup{[&]() {
-        for (std::wstring entry = entry_of_folder(); !entry.empty(); entry = entry_of_folder())
-            if (::RegDeleteKeyW(HKEY_CURRENT_USER, (backups + L"\\" + entry).c_str()) != ERROR_SUCCESS)
-                break;
-        ABackup_Digests::Forget(folder);
-        TestPaths::Remove_Tree(folder);
-    }};
-    cleanup.clean();
-    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    ASSERT_TRUE(TestPaths::Write_File(file, text));
-    ASSERT_TRUE(ABackup_Digests::Record(folder, {{L"HKEY_CURRENT_USER.reg", digest}}));
-    ASSERT_TRUE(entry_of_folder().empty());
+        ASSERT_TRUE(entry_of_folder().empty());
 
-    Started program;
-    Start(program, L"");
-    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(program.process));
-    ASSERT_NE(nullptr, window);
-    const std::wstring entry = entry_of_folder();
-    EXPECT_EQ(L"12.16.2026,22:58", entry) << "the backup was not listed again";
-    EXPECT_TRUE(TestPaths::Exists(file));
-    ASSERT_TRUE(Answers(window));
-    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
-    EXPECT_EQ(0u, program.Wait(Wait_Ms));
+        Started program;
+        Start(program, L"");
+        HWND window = Wait_For_Visible_Main_Window(::GetProcessId(program.process));
+        ASSERT_NE(nullptr, window);
+        const std::wstring entry = entry_of_folder();
+        EXPECT_EQ(L"12.16.2026,22:58", entry) << "the backup was not listed again";
+        EXPECT_TRUE(TestPaths::Exists(file));
+        if (cut)
+            EXPECT_TRUE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_CONFIG.reg")) << "a file the record never names";
+        ASSERT_TRUE(Answers(window));
+        EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
+        EXPECT_EQ(0u, program.Wait(Wait_Ms));
+    }
 }
 
 TEST_F(Program, UpdateRunsTheDownloadDialogWithTheAddressOfTheCommandLine)

@@ -1346,31 +1346,13 @@ TEST_F(Backups, ARestoreEndedInsideAFileIsFoundAtTheNextStartAndNeverToldASucces
 
     // the restore in a process of its own, ended as soon as the file's first value is in
     const std::wstring told = app_data + L"\\told.txt";
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) +
-                        L"\" --gtest_filter=Restore_Child.DISABLED_RestoresUntilEnded --gtest_also_run_disabled_tests";
-    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_DATA", app_data.c_str());
-    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_TOLD", told.c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION child = {};
-    const BOOL started =
-        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
-    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_DATA", nullptr);
-    SetEnvironmentVariableW(L"HK_RESTORE_CHILD_TOLD", nullptr);
-    ASSERT_TRUE(started);
-    bool ended = false;
-    for (DWORD waited = 0; !ended && waited < 60000; ++waited) {
-        if (RegGetValueW(HKEY_CURRENT_USER, Config_Key.c_str(), L"First", RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
-            ERROR_SUCCESS)
-            ended = TerminateProcess(child.hProcess, 1) != FALSE;
-        else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
-            break;
-    }
-    WaitForSingleObject(child.hProcess, 10000);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
+    const bool ended = Run_Child_Until(
+        L"Restore_Child.DISABLED_RestoresUntilEnded", {{L"HK_RESTORE_CHILD_DATA", app_data}, {L"HK_RESTORE_CHILD_TOLD", told}},
+        [&]() {
+            return RegGetValueW(HKEY_CURRENT_USER, Config_Key.c_str(), L"First", RRF_RT_REG_SZ, nullptr, nullptr,
+                                nullptr) == ERROR_SUCCESS;
+        },
+        60000);
     ASSERT_TRUE(ended);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(told.c_str())) << "the restore was told ended";
     EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Config_Key, L"Last"));

@@ -140,3 +140,35 @@ std::wstring Backup_Fixture::Backup_Folder(const std::wstring &name) const
 {
     return std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\" + name;
 }
+
+bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
+                                     std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
+                                     const std::function<bool()> &cut, DWORD bound_ms)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test + L" --gtest_also_run_disabled_tests";
+    for (const auto &variable : environment)
+        SetEnvironmentVariableW(variable.first, variable.second.c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child = {};
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    for (const auto &variable : environment)
+        SetEnvironmentVariableW(variable.first, nullptr);
+    if (!started)
+        return false;
+    bool ended = false;
+    for (DWORD waited = 0; !ended && waited < bound_ms; ++waited) {
+        if (cut())
+            ended = TerminateProcess(child.hProcess, 1) != FALSE;
+        else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
+            break;
+    }
+    WaitForSingleObject(child.hProcess, 10000);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return ended;
+}

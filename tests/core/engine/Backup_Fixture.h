@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +28,12 @@ protected:
     static bool Read_Entry(const std::wstring &name, std::wstring &path, DWORD &date, DWORD &params);
     // the name of the entry whose "Path" is folder; empty when there is none
     static std::wstring Entry_Of(const std::wstring &folder);
+    // This test program started again for its one (disabled) test named, with the environment
+    // variables given, and ended as a kill would once cut answers true; false when it could
+    // not start or ended by itself first.
+    static bool Run_Child_Until(const std::wstring &test,
+                                std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
+                                const std::function<bool()> &cut, DWORD bound_ms);
     // a folder below the engine's Backups folder
     std::wstring Backup_Folder(const std::wstring &name) const;
     // The backups listed so far, as if there at the first start of this version: those

@@ -20,6 +20,8 @@
 #include "Test_Language.h"
 #include "Backup_Page_Rules.h"
 #include "CDialogBackUpRestore.h"
+#include "Error_Text.h"
+#include "File_Digest.h"
 #include "Page_Host.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
@@ -344,6 +346,31 @@ protected:
             TestMessages::Pump();
         }
         return done();
+    }
+    // A backup of HKEY_CURRENT_CONFIG through the page as made on first use; its folder.
+    std::wstring Back_Up_Config()
+    {
+        Make_Page();
+        std::wstring folder = page->Get_Path().c_str();
+        Tick_Only({399});
+        Click(IDC_BR_START);
+        EXPECT_TRUE(host.Wait_For_Job_End());
+        EXPECT_EQ(language.Get_String(168), page->Get_Result_Text());
+        EXPECT_TRUE(engine->Wait_Idle(60000));
+        return folder;
+    }
+    // The listed backup of the folder chosen, its hives' boxes ticked, and "Restore" clicked.
+    void Choose_And_Restore(const std::wstring &folder, std::initializer_list<int> boxes)
+    {
+        Click(IDC_BR_TAB_RESTORE);
+        int row = Row_Of_Path(folder);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        Click(IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+        Tick_Only(boxes);
+        page->questions.clear();
+        Click(IDC_BR_START);
     }
     // a Backups entry of the product key (the whole key is given back after the test)
     std::wstring Plant_Backup(const std::wstring &entry, const std::wstring &folder_name, DWORD params,
@@ -1092,13 +1119,7 @@ TEST_F(Backup_Page, TheSystemsRestoreServiceFailsCleanly)
 TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConfirmed)
 {
     // a backup of the page, whose file is changed afterwards
-    Make_Page();
-    std::wstring folder = page->Get_Path().c_str();
-    Tick_Only({399});
-    Click(IDC_BR_START);
-    ASSERT_TRUE(host.Wait_For_Job_End());
-    ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
-    ASSERT_TRUE(engine->Wait_Idle(60000));
+    std::wstring folder = Back_Up_Config();
     std::wstring text = L"\r\n[HKEY_CURRENT_USER\\" + Scratch_Key + L"]\r\n\"Planted\"=\"yes\"\r\n";
     std::string bytes = TestPaths::Read_File(folder + L"\\HKEY_CURRENT_CONFIG.reg") + Utf16(text).substr(2);
     ASSERT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CURRENT_CONFIG.reg", bytes));
@@ -1112,17 +1133,7 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     std::wstring unknown = Plant_Backup(L"04.05.2031,06:07", L"unknown", 0x00020002,
                                         {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
 
-    auto restore = [&](const std::wstring &which) {
-        Click(IDC_BR_TAB_RESTORE);
-        int row = Row_Of_Path(which);
-        ASSERT_GE(row, 0);
-        Select_Row(page->Backup_List(), row);
-        Click(IDC_BR_START);
-        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
-        Tick_Only({399});
-        page->questions.clear();
-        Click(IDC_BR_START);
-    };
+    auto restore = [&](const std::wstring &which) { Choose_And_Restore(which, {399}); };
     // the changed one: no question, and the result says why nothing was restored, in the
     // user's language
     const std::wstring refusal = L"The backup's files are not the ones it wrote, so nothing was restored.";
@@ -1304,4 +1315,125 @@ TEST_F(Backup_Page, AMissingSystemRestoreIsSaidInWords)
     Click(IDC_BR_CREATE_POINT);
     ASSERT_EQ(1u, page->boxes.size());
     EXPECT_NE(std::wstring::npos, page->boxes[0].find(L"0x80070005"));
+}
+
+// A restore that cannot record that it is under way (the product key's access list refuses the
+// write) starts nothing and says why in the user's words; a file another program holds is
+// named with the system's words, not taken for changed; both within the result's place in
+// every language.
+TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
+{
+    const std::wstring folder = Back_Up_Config();
+    auto restore = [&]() {
+        Choose_And_Restore(folder, {399});
+        EXPECT_TRUE(page->questions.empty());
+        ASSERT_TRUE(host.Wait_For_Job_End());
+        ASSERT_TRUE(engine->Wait_Idle(60000));
+    };
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    auto every_language = [&](LPARAM end, const std::function<std::wstring()> &expected) {
+        for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                           AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+            language.Set_Language(number);
+            TestMessages::Pump();
+            page->On_Job_Aborted(ENGINE_OP_RESTORE, end);
+            EXPECT_EQ(expected(), page->Get_Result_Text()) << number;
+            EXPECT_TRUE(Fits(*result, page->Get_Result_Text())) << number << ": cut";
+        }
+    };
+    {
+        RegistryFixture::Unwritable_Key denied(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
+        ASSERT_TRUE(denied.Denied());
+        restore();
+    }
+    const std::wstring words = Error_Text::Of(ERROR_ACCESS_DENIED);
+    ASSERT_NE(L"", words);
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1976), {words}), page->Get_Result_Text());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
+    Shot(L"restore_unrecorded");
+    every_language(Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNRECORDED),
+                   [&]() { return AsLanguage_Manager::Filled(language.Get_String(1976), {words}); });
+
+    const std::wstring file = folder + L"\\HKEY_CURRENT_CONFIG.reg";
+    HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    restore();
+    ::CloseHandle(held);
+    const std::wstring in_use = Error_Text::Of(ERROR_SHARING_VIOLATION);
+    ASSERT_NE(L"", in_use);
+    const std::wstring told = page->Get_Result_Text();
+    EXPECT_NE(std::wstring::npos, told.find(L"HKEY_CURRENT_CONFIG.reg")) << told;
+    EXPECT_NE(std::wstring::npos, told.find(in_use)) << told;
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1978), {L"HKEY_CURRENT_CONFIG.reg", in_use}), told);
+    Shot(L"restore_file_in_use");
+    every_language(Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE), [&]() {
+        return AsLanguage_Manager::Filled(language.Get_String(1978), {L"HKEY_CURRENT_CONFIG.reg", in_use});
+    });
+    // the backup's own words fit too
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->On_Job_Aborted(ENGINE_OP_BACKUP, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE));
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1979), {L"HKEY_CURRENT_CONFIG.reg", in_use}),
+                  page->Get_Result_Text());
+        EXPECT_TRUE(Fits(*result, page->Get_Result_Text())) << number << ": cut";
+    }
+}
+
+// A backup whose record of its files an earlier version was ended while writing, as the
+// start lists it again: the hives the record holds restore unasked; the others only after a
+// question that names them, a No starting nothing.
+TEST_F(Backup_Page, ABackupWhoseRecordWasCutAsksBeforeTheHivesItDoesNotHold)
+{
+    const std::string config = "REGEDIT4\r\n\r\n[HKEY_CURRENT_CONFIG\\" + std::string(Scratch_Key.begin(), Scratch_Key.end()) +
+                               "]\r\n\"Config\"=\"back\"\r\n\r\n";
+    const std::string user = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(Scratch_Key.begin(), Scratch_Key.end()) +
+                             "]\r\n\"User\"=\"back\"\r\n\r\n";
+    const std::wstring folder = Plant_Backup(L"07.07.2031,07:07", L"cut-record", 0x00020002,
+                                             {{L"HKEY_CURRENT_CONFIG.reg", config}, {L"HKEY_CURRENT_USER.reg", user}});
+    // the record holds the first file only, without the mark this version ends a record with
+    struct Record_Key {
+        std::wstring path;
+        ~Record_Key() { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_64KEY, 0); }
+    } record{ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder)};
+    HANDLE file = Protected_Folder::Open_Held_File(folder + L"\\HKEY_CURRENT_CONFIG.reg");
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    File_Digest::Digest digest{};
+    ASSERT_TRUE(File_Digest::Sha256(file, digest));
+    ::CloseHandle(file);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, record.path.c_str(), 0, nullptr, 0,
+                                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr));
+    RegSetValueExW(key, L"HKEY_CURRENT_CONFIG.reg", 0, REG_BINARY, digest.data(), static_cast<DWORD>(digest.size()));
+    RegCloseKey(key);
+    Make_Page();
+
+    auto choose = [&](std::initializer_list<int> boxes) { Choose_And_Restore(folder, boxes); };
+    // both: asked, naming the hive the record never came to and the folder; No starts nothing
+    page->answer = false;
+    choose({396, 399});
+    ASSERT_EQ(1u, page->questions.size());
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1980), {L"HKEY_CURRENT_USER"}) + L"\n\n" + folder,
+              page->questions[0]);
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch_Key));
+    // the hive the record holds: unasked, restored
+    choose({399});
+    EXPECT_TRUE(page->questions.empty());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_CONFIG, Scratch_Key, L"Config"));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch_Key, L"User"));
+    // both, with a Yes: restored
+    page->answer = true;
+    choose({396, 399});
+    EXPECT_EQ(1u, page->questions.size());
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+    ASSERT_TRUE(engine->Wait_Idle(60000));
+    EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch_Key, L"User"));
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_CONFIG, Scratch_Key);
 }
