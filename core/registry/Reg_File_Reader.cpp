@@ -240,6 +240,8 @@ Reg_File_Reader::Result Reg_File_Reader::Read(const char *bytes, size_t size, Si
     std::wstring_view line;
     bool ended = true;
     while (next_line(line, ended)) {
+        if (line_number % 4096 == 0 && sink.Stop_Requested())
+            return Result::Stopped;
         std::wstring_view content = Trim_Left(line);
         if (!header_seen) {
             if (content.empty())

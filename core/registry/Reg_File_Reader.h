@@ -21,11 +21,14 @@ public:
         // A line that cannot be read, numbered from 1: nothing of it is handed over; after a
         // header that cannot be read, nothing is handed over until the next good header.
         virtual void Malformed(size_t line_number, const std::wstring &line) = 0;
+        // asked every 4096 lines: true ends the reading there (Result::Stopped)
+        virtual bool Stop_Requested() { return false; }
     };
 
     enum class Result {
         Read,         // every line went to the sink, the malformed ones as such
         Not_Reg_File, // no known header: nothing went to the sink
+        Stopped,      // the sink asked to stop: the lines after that went nowhere
     };
 
     static Result Read(const char *bytes, size_t size, Sink &sink);
