@@ -17,6 +17,7 @@
 #include <vector>
 #include "ARegistry.h"
 #include "Reg_File_Importer.h"
+#include "Reg_File_Reader.h"
 #include "RegistryFixture.h"
 
 namespace {
@@ -84,6 +85,14 @@ void Count(unsigned long long &keys, unsigned long long &values)
     }
 }
 
+// what the reader costs alone: every line read, nothing written
+class Null_Sink : public Reg_File_Reader::Sink {
+    void Section(const std::wstring &, bool) override {}
+    void Value(const std::wstring &, DWORD, const BYTE *, DWORD) override {}
+    void Delete_Value(const std::wstring &) override {}
+    void Malformed(size_t, const std::wstring &) override {}
+};
+
 bool Read_All(const std::wstring &path, std::vector<char> &bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -121,6 +130,14 @@ int main(int argc, char **argv)
     std::printf("%llu keys, %llu values, exported by the editor in %.2f s\n", planted_keys, planted_values,
                 Seconds_Since(start));
 
+    {
+        std::vector<char> bytes;
+        Read_All(file, bytes);
+        Null_Sink sink;
+        start = std::chrono::steady_clock::now();
+        Reg_File_Reader::Read(bytes.data(), bytes.size(), sink);
+        std::printf("the reader alone, writing nothing: %.2f s\n", Seconds_Since(start));
+    }
     double best_editor = 1e30, best_ours = 1e30, best_bare = 1e30;
     bool same = true;
     const char *const names[3] = {"editor /S", "importer", "bare loop"};
