@@ -2,10 +2,10 @@
 // same file in the same run. A tree of about 320,000 keys (a vendor, products, settings
 // keys, each key with a text, a number and a few bytes) is planted below
 // HKCU\Software\HkBenchRestore, exported once by the editor ("/E"), then removed and
-// imported by each in turn, best of two rounds each; the tree is compared with the planted
-// one by its key and value counts. Both are printed against a bare loop that only creates
-// the same keys and sets the same values, the least a restore can cost. Run it inside the
-// sandbox prefix:
+// imported by each in turn (the two taking turns at going first), best of two rounds each;
+// the tree is compared with the planted one by its key and value counts. Both are printed
+// against a bare loop that only creates the same keys and sets the same values, the least a
+// restore can cost. Run it inside the sandbox prefix:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_restore.exe [keys]
 // It ends with 2 when the importer takes longer than the editor.
 
@@ -142,7 +142,9 @@ int main(int argc, char **argv)
     bool same = true;
     const char *const names[3] = {"editor /S", "importer", "bare loop"};
     for (int round = 0; round < 2; ++round) {
-        for (int which = 0; which < 3; ++which) {
+        // the editor and the importer take turns at going first
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = turn == 2 ? 2 : (turn + round) % 2;
             RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
             RegFlushKey(HKEY_CURRENT_USER);
             start = std::chrono::steady_clock::now();
@@ -151,8 +153,13 @@ int main(int argc, char **argv)
                 // as a restore does it: the whole file read once, imported, the root flushed
                 std::vector<char> bytes;
                 Reg_File_Importer importer;
-                ok = Read_All(file, bytes) && importer.Import(bytes.data(), bytes.size()) && importer.Flush() &&
-                     importer.Left_Out() == 0;
+                ok = Read_All(file, bytes);
+                const double read = Seconds_Since(start);
+                ok = ok && importer.Import(bytes.data(), bytes.size());
+                const double imported = Seconds_Since(start);
+                ok = ok && importer.Flush() && importer.Left_Out() == 0;
+                std::printf("  importer: file read %.2f s, imported %.2f s, flushed %.2f s\n", read, imported - read,
+                            Seconds_Since(start) - imported);
             } else if (which == 0) {
                 ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
             } else {

@@ -186,7 +186,6 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
     if (names.size() >= 2 && Registry_Without_Links::Is_System_Link(root, names[0].c_str(), names[1].c_str())) {
         names[1] = names[0] + L"\\" + names[1];
         names.erase(names.begin());
-        written_links.insert({root, names[0]});
     }
     size_t common = 0;
     if (levels_root == root) {
@@ -212,6 +211,8 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
             Close_Levels(i);
             return result;
         }
+        if (i == 0 && names[0].find(L'\\') != std::wstring::npos)
+            written_links.insert({root, names[0]});
         levels.push_back({names[i], std::move(key)});
     }
     current = levels.empty() ? root : levels.back().key.Get();
@@ -259,10 +260,10 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
         Close_Levels(0);
         std::vector<std::wstring> names;
         const bool named = !path.empty() && Split_Levels(path, names);
-        if (named && names.size() >= 2 &&
+        result = named ? Registry_Without_Links::Delete_Tree(root, path) : ERROR_BADKEY;
+        if (result == ERROR_SUCCESS && names.size() >= 2 &&
             Registry_Without_Links::Is_System_Link(root, names[0].c_str(), names[1].c_str()))
             written_links.insert({root, names[0] + L"\\" + names[1]});
-        result = named ? Registry_Without_Links::Delete_Tree(root, path) : ERROR_BADKEY;
         if (result == ERROR_FILE_NOT_FOUND)
             result = ERROR_SUCCESS;
     } else {

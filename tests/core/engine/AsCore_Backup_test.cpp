@@ -1319,6 +1319,8 @@ struct Removed_After {
 TEST_F(Backups, ARestoreWhoseHivesAreNotOnTheDiskStaysRecordedAndIsToldFailed)
 {
     const std::wstring user_class = L"Software\\Classes\\HkEngineFlushClass";
+    // the user's classes as Windows always has them (a Wine prefix may lack the key)
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, L"Software\\Classes"));
     Removed_After removed{{{HKEY_CURRENT_USER, user_class}, {HKEY_CURRENT_USER, Config_Key}}};
     const std::wstring plain = L"Windows Registry Editor Version 5.00\r\n\r\n"
                                L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Restored\"=\"user\"\r\n\r\n";

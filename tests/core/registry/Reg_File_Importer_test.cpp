@@ -65,8 +65,25 @@ LONG WINAPI Failing_Flush(HKEY)
 
 class Importer : public ::testing::Test {
 protected:
-    void SetUp() override { TearDown(); }
+    // the user's classes as Windows always has them (a Wine prefix may lack the key)
+    void SetUp() override
+    {
+        Clean();
+        classes_made = !RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes");
+        HKEY classes = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_READ,
+                                                 nullptr, &classes, nullptr));
+        RegCloseKey(classes);
+    }
     void TearDown() override
+    {
+        Clean();
+        if (classes_made)
+            RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Classes");
+        classes_made = false;
+    }
+    bool classes_made = false;
+    void Clean()
     {
         Reg_File_Importer::Set_Flusher(nullptr);
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
@@ -232,6 +249,7 @@ TEST_F(Importer, TheFlushReachesEveryHiveWrittenTheUsersClassesIncluded)
         {"a deletion in them", L"[-HKEY_CURRENT_USER\\" + User_Class + L"\\gone]\r\n", 1},
     };
     for (const Row &row : rows) {
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, User_Class + L"\\gone", L"v", L"there"));
         Reg_File_Importer::Set_Flusher(&Recorded_Flush);
         flushed.clear();
         Reg_File_Importer importer;
