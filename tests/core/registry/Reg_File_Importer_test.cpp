@@ -289,16 +289,9 @@ TEST_F(Importer, ADeletionOfAChainDeeperThanAnyRecursionRemovesItWhole)
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, Deep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                              &key, nullptr));
-    int made = 0;
-    for (; made < depth; ++made) {
-        HKEY below = nullptr;
-        if (RegCreateKeyExW(key, L"d", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr) != ERROR_SUCCESS)
-            break;
-        RegCloseKey(key);
-        key = below;
-    }
+    key = RegistryFixture::Make_Chain(key, L"d", depth);
+    ASSERT_NE(nullptr, key);
     RegCloseKey(key);
-    ASSERT_EQ(depth, made);
 
     wchar_t self[MAX_PATH] = {}, temp[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
