@@ -57,41 +57,50 @@ bool Is_Below(const std::wstring &path, const std::wstring &below)
         return true;
     if (path.size() < below.size() || (path.size() > below.size() && path[below.size()] != L'\\'))
         return false;
-    return Same_Name(path.substr(0, below.size()), below);
+    return CompareStringOrdinal(path.c_str(), static_cast<int>(below.size()), below.c_str(),
+                                static_cast<int>(below.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The root a key name of the file begins with and the path below it.
 bool Split_Root(const std::wstring &key, HKEY &root, std::wstring &path)
 {
-    size_t slash = key.find(L'\\');
-    std::wstring first = key.substr(0, slash);
+    const size_t slash = key.find(L'\\');
+    const int length = static_cast<int>(slash == std::wstring::npos ? key.size() : slash);
     for (const auto &known : Roots) {
-        if (Same_Name(first, known.name)) {
+        if (CompareStringOrdinal(key.c_str(), length, known.name, -1, TRUE) == CSTR_EQUAL) {
             root = known.root;
-            path = slash == std::wstring::npos ? std::wstring() : key.substr(slash + 1);
+            if (slash == std::wstring::npos)
+                path.clear();
+            else
+                path.assign(key, slash + 1, std::wstring::npos);
             return true;
         }
     }
     return false;
 }
 
-// The levels of a path; false for an empty level (a leading or doubled backslash).
-bool Split_Levels(std::wstring path, std::vector<std::wstring> &names)
+// The levels of a path; false for an empty level (a leading or doubled backslash). The
+// strings of names are written over, so a restore's many sections allocate next to nothing.
+bool Split_Levels(const std::wstring &path, std::vector<std::wstring> &names)
 {
-    names.clear();
-    if (!path.empty() && path.back() == L'\\')
-        path.pop_back();
-    if (path.empty())
-        return true;
-    for (size_t start = 0; start <= path.size();) {
+    size_t size = path.size();
+    if (size > 0 && path[size - 1] == L'\\')
+        --size;
+    size_t count = 0;
+    for (size_t start = 0; size > 0 && start <= size;) {
         size_t end = path.find(L'\\', start);
-        if (end == std::wstring::npos)
-            end = path.size();
-        if (end == start)
+        if (end == std::wstring::npos || end > size)
+            end = size;
+        if (end == start) {
+            names.resize(count);
             return false;
-        names.push_back(path.substr(start, end - start));
+        }
+        if (count == names.size())
+            names.emplace_back();
+        names[count++].assign(path, start, end - start);
         start = end + 1;
     }
+    names.resize(count);
     return true;
 }
 }
@@ -177,13 +186,25 @@ void Reg_File_Importer::Close_Levels(size_t keep)
         levels_root = nullptr;
 }
 
+bool Reg_File_Importer::Is_System_Link(HKEY root, const std::wstring &first, const std::wstring &second)
+{
+    // asked once for the many sections below the same two levels
+    if (root != asked_root || first != asked_first || second != asked_second) {
+        asked_root = root;
+        asked_first = first;
+        asked_second = second;
+        asked_answer = Registry_Without_Links::Is_System_Link(root, first.c_str(), second.c_str());
+    }
+    return asked_answer;
+}
+
 LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
 {
-    std::vector<std::wstring> names;
+    std::vector<std::wstring> &names = section_names;
     if (!Split_Levels(path, names) || names.size() > Deepest_Key)
         return ERROR_BADKEY;
     // a link the system keeps is opened as one level, the way it names it
-    if (names.size() >= 2 && Registry_Without_Links::Is_System_Link(root, names[0].c_str(), names[1].c_str())) {
+    if (names.size() >= 2 && Is_System_Link(root, names[0], names[1])) {
         names[1] = names[0] + L"\\" + names[1];
         names.erase(names.begin());
     }
@@ -222,15 +243,15 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
 void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
 {
     current = nullptr;
-    current_name = Shown(key);
+    current_name = key;
     if (Holds_Nul(key)) {
         // the registry would take the name up to its NUL: another key than the file names
         ++not_written;
-        Tell(L"A key whose name holds a NUL left out: ", current_name);
+        Tell(L"A key whose name holds a NUL left out: ", Shown(key));
         return;
     }
     HKEY root = nullptr;
-    std::wstring path, merged;
+    std::wstring &path = section_path, merged;
     if (Legacy_Classes_Sections::Merged_Path(key, merged)) {
         if (restricted && !allowed_view) {
             ++other_hive;
@@ -258,11 +279,10 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
     if (deletion) {
         // the whole root is never removed; the keys opened for the last sections may be in it
         Close_Levels(0);
-        std::vector<std::wstring> names;
+        std::vector<std::wstring> &names = section_names;
         const bool named = !path.empty() && Split_Levels(path, names);
         result = named ? Registry_Without_Links::Delete_Tree(root, path) : ERROR_BADKEY;
-        if (result == ERROR_SUCCESS && names.size() >= 2 &&
-            Registry_Without_Links::Is_System_Link(root, names[0].c_str(), names[1].c_str()))
+        if (result == ERROR_SUCCESS && names.size() >= 2 && Is_System_Link(root, names[0], names[1]))
             written_links.insert({root, names[0] + L"\\" + names[1]});
         if (result == ERROR_FILE_NOT_FOUND)
             result = ERROR_SUCCESS;

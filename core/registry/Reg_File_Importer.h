@@ -70,6 +70,7 @@ private:
     void Close_Levels(size_t keep);
     void Tell(const std::wstring &what, const std::wstring &detail);
     bool Allowed(HKEY root, const std::wstring &path) const;
+    bool Is_System_Link(HKEY root, const std::wstring &first, const std::wstring &second);
 
     HKEY levels_root = nullptr;
     std::vector<Level> levels;
@@ -77,6 +78,12 @@ private:
     // left out
     HKEY current = nullptr;
     std::wstring current_name;
+    // kept from section to section, so their strings are written over, not made anew
+    std::wstring section_path;
+    std::vector<std::wstring> section_names;
+    HKEY asked_root = nullptr;
+    std::wstring asked_first, asked_second;
+    bool asked_answer = false;
     std::set<HKEY> written_roots;
     // the system's links written through, each the door to a hive of its own
     std::set<std::pair<HKEY, std::wstring>> written_links;

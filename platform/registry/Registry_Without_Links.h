@@ -52,8 +52,8 @@ bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second);
 // writes nothing (LINK_MET). null or "" names the default value.
 LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *data, DWORD size);
 
-// Deletes root\path with all its subkeys. A link below it is deleted as itself (the link key
-// goes, what it points to stays); a link on the way to it, or the key itself being a link,
+// Deletes root\path with all its subkeys, however deep (the walk keeps its own stack). A link
+// below it is deleted as itself (the link key goes, what it points to stays); a link on the way to it, or the key itself being a link,
 // deletes nothing and answers LINK_MET. ERROR_SUCCESS when the key is gone; the first error
 // otherwise (ERROR_FILE_NOT_FOUND when it was not there).
 LONG Delete_Tree(HKEY root, Name path);
