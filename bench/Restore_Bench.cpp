@@ -2,10 +2,12 @@
 // same file in the same run. A tree of about 320,000 keys (a vendor, products, settings
 // keys, each key with a text, a number and a few bytes) is planted below
 // HKCU\Software\HkBenchRestore, exported once by the editor ("/E"), then removed and
-// imported by each in turn, best of two rounds each; the tree is compared with the planted
-// one by its key and value counts. Run it inside the sandbox prefix:
+// imported by each in turn (the two taking turns at going first), best of two rounds each;
+// the tree is compared with the planted one by its key and value counts. Both are printed
+// against a bare loop that only creates the same keys and sets the same values, the least a
+// restore can cost. Run it inside the sandbox prefix:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_restore.exe [keys]
-// It ends with 2 when the importer takes more than 1.2 times the editor's time.
+// It ends with 2 when the importer takes longer than the editor.
 
 #include <windows.h>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <vector>
 #include "ARegistry.h"
 #include "Reg_File_Importer.h"
+#include "Reg_File_Reader.h"
 #include "RegistryFixture.h"
 
 namespace {
@@ -25,7 +28,8 @@ double Seconds_Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Plant(int keys)
+// Also the bare loop: each key made from the root in one call, its three values set.
+bool Plant(int keys, bool quiet = false)
 {
     const int per_product = 40, per_vendor = 20 * per_product;
     int made = 0;
@@ -49,7 +53,7 @@ bool Plant(int keys)
                 RegCloseKey(key);
             }
         }
-        if (vendor % 20 == 0)
+        if (vendor % 20 == 0 && !quiet)
             std::printf("planted %d keys\n", made);
     }
     return true;
@@ -80,6 +84,14 @@ void Count(unsigned long long &keys, unsigned long long &values)
         RegCloseKey(key);
     }
 }
+
+// what the reader costs alone: every line read, nothing written
+class Null_Sink : public Reg_File_Reader::Sink {
+    void Section(const std::wstring &, bool) override {}
+    void Value(const std::wstring &, DWORD, const BYTE *, DWORD) override {}
+    void Delete_Value(const std::wstring &) override {}
+    void Malformed(size_t, const std::wstring &) override {}
+};
 
 bool Read_All(const std::wstring &path, std::vector<char> &bytes)
 {
@@ -118,30 +130,48 @@ int main(int argc, char **argv)
     std::printf("%llu keys, %llu values, exported by the editor in %.2f s\n", planted_keys, planted_values,
                 Seconds_Since(start));
 
-    double best_editor = 1e30, best_ours = 1e30;
+    {
+        std::vector<char> bytes;
+        Read_All(file, bytes);
+        Null_Sink sink;
+        start = std::chrono::steady_clock::now();
+        Reg_File_Reader::Read(bytes.data(), bytes.size(), sink);
+        std::printf("the reader alone, writing nothing: %.2f s\n", Seconds_Since(start));
+    }
+    double best_editor = 1e30, best_ours = 1e30, best_bare = 1e30;
     bool same = true;
+    const char *const names[3] = {"editor /S", "importer", "bare loop"};
     for (int round = 0; round < 2; ++round) {
-        for (int ours = 0; ours < 2; ++ours) {
+        // the editor and the importer take turns at going first
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = turn == 2 ? 2 : (turn + round) % 2;
             RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
             RegFlushKey(HKEY_CURRENT_USER);
             start = std::chrono::steady_clock::now();
             bool ok;
-            if (ours) {
+            if (which == 1) {
                 // as a restore does it: the whole file read once, imported, the root flushed
                 std::vector<char> bytes;
                 Reg_File_Importer importer;
-                ok = Read_All(file, bytes) && importer.Import(bytes.data(), bytes.size()) && importer.Flush() &&
-                     importer.Left_Out() == 0;
-            } else {
+                ok = Read_All(file, bytes);
+                const double read = Seconds_Since(start);
+                ok = ok && importer.Import(bytes.data(), bytes.size());
+                const double imported = Seconds_Since(start);
+                ok = ok && importer.Flush() && importer.Left_Out() == 0;
+                std::printf("  importer: file read %.2f s, imported %.2f s, flushed %.2f s\n", read, imported - read,
+                            Seconds_Since(start) - imported);
+            } else if (which == 0) {
                 ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+            } else {
+                ok = Plant(keys, true) && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
             }
             const double seconds = Seconds_Since(start);
             unsigned long long got_keys = 0, got_values = 0;
             Count(got_keys, got_values);
             same = same && ok && got_keys == planted_keys && got_values == planted_values;
-            std::printf("round %d, %s: %.2f s%s\n", round + 1, ours ? "importer" : "editor /S", seconds,
+            std::printf("round %d, %s: %.2f s%s\n", round + 1, names[which], seconds,
                         ok && got_keys == planted_keys && got_values == planted_values ? "" : " (NOT THE SAME TREE)");
-            double &best = ours ? best_ours : best_editor;
+            double &best = which == 1 ? best_ours : which == 0 ? best_editor : best_bare;
             if (seconds < best)
                 best = seconds;
         }
@@ -149,8 +179,10 @@ int main(int argc, char **argv)
     RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
     DeleteFileW(file.c_str());
     const double ratio = best_ours / best_editor;
-    std::printf("best: editor %.2f s, importer %.2f s, ratio %.2f (at most 1.2)\n", best_editor, best_ours, ratio);
+    std::printf("best: editor %.2f s, importer %.2f s, bare loop %.2f s\n", best_editor, best_ours, best_bare);
+    std::printf("importer / editor %.2f (at most 1.0); against the bare loop: importer %.2f, editor %.2f\n", ratio,
+                best_ours / best_bare, best_editor / best_bare);
     if (!same)
         return 1;
-    return ratio > 1.2 ? 2 : 0;
+    return ratio > 1.0 ? 2 : 0;
 }

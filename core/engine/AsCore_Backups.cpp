@@ -1031,8 +1031,10 @@ void AsCore::Restore_Job()
             return false;
         };
         failed_hives = registry->Import_Backup(window, hive_mask, read, &run, importer);
-        // the record goes only once every root written to is on the disk
+        // the record goes only once every hive written to is on the disk
         flushed = importer.Flush();
+        if (!flushed)
+            Log(L"Restore", AString(L"What was restored could not all be put on the disk: ") + target_path);
     } catch (...) {
         Log(L"Restore", AString(L"The restore failed: ") + target_path);
     }
@@ -1060,7 +1062,8 @@ void AsCore::Restore_Job()
         Log(L"Restore", AString(L"Keys and values left out: ") + std::to_wstring(importer.Left_Out()).c_str() +
                             L" (links met " + std::to_wstring(importer.Links_Met()).c_str() + L", lines unread " +
                             std::to_wstring(importer.Malformed()).c_str() + L", refused " +
-                            std::to_wstring(importer.Not_Written()).c_str() + L")");
+                            std::to_wstring(importer.Not_Written()).c_str() + L", of another hive " +
+                            std::to_wstring(importer.Other_Hive()).c_str() + L")");
     }
     Send(WM_ENGINE_PROGRESS, 100, 0);
 }

@@ -100,8 +100,9 @@ public:
     // false when it is not there or not the file the backup wrote.
     using Backup_Reader = std::function<bool(int hive_bit, std::vector<char> &bytes)>;
     // Imports the files of the selected hives (HIVE_BIT_AUTOMATIC included) through the
-    // importer, in the hives' order; the importer counts what it left out, and is flushed by
-    // the caller. partial, when given, gets the bits of the files of which something was
+    // importer, in the hives' order, each hive's file into its own hive alone; a stop is seen
+    // inside a file too, which then counts as failed. The importer counts what it left out,
+    // and is flushed by the caller. partial, when given, gets the bits of the files of which something was
     // left out; those count as done, not as failed.
     int Import_Backup(HWND window, int hive_bits, const Backup_Reader &read, std::atomic<bool> *run,
                       Reg_File_Importer &importer, int *partial = nullptr);

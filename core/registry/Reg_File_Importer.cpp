@@ -24,51 +24,118 @@ const size_t Deepest_Key = 512;
 // at most this many entries of each file go to the log: a broken file must not flood it
 const size_t Told_At_Most = 20;
 
+Reg_File_Importer::Flusher flusher = nullptr;
+
+LONG Flush_Key(HKEY key)
+{
+    return flusher ? flusher(key) : RegFlushKey(key);
+}
+
+bool Holds_Nul(const std::wstring &name)
+{
+    return name.find(L'\0') != std::wstring::npos;
+}
+
+// A name for the log, its NULs shown (the log's text would end at the first).
+std::wstring Shown(std::wstring name)
+{
+    for (size_t at = name.find(L'\0'); at != std::wstring::npos; at = name.find(L'\0', at + 2))
+        name.replace(at, 1, L"\\0");
+    return name;
+}
+
 bool Same_Name(const std::wstring &a, const std::wstring &b)
 {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
                                 TRUE) == CSTR_EQUAL;
 }
 
+// Whether path is below (or is) the key below; "" holds every path.
+bool Is_Below(const std::wstring &path, const std::wstring &below)
+{
+    if (below.empty())
+        return true;
+    if (path.size() < below.size() || (path.size() > below.size() && path[below.size()] != L'\\'))
+        return false;
+    return CompareStringOrdinal(path.c_str(), static_cast<int>(below.size()), below.c_str(),
+                                static_cast<int>(below.size()), TRUE) == CSTR_EQUAL;
+}
+
 // The root a key name of the file begins with and the path below it.
 bool Split_Root(const std::wstring &key, HKEY &root, std::wstring &path)
 {
-    size_t slash = key.find(L'\\');
-    std::wstring first = key.substr(0, slash);
+    const size_t slash = key.find(L'\\');
+    const int length = static_cast<int>(slash == std::wstring::npos ? key.size() : slash);
     for (const auto &known : Roots) {
-        if (Same_Name(first, known.name)) {
+        if (CompareStringOrdinal(key.c_str(), length, known.name, -1, TRUE) == CSTR_EQUAL) {
             root = known.root;
-            path = slash == std::wstring::npos ? std::wstring() : key.substr(slash + 1);
+            if (slash == std::wstring::npos)
+                path.clear();
+            else
+                path.assign(key, slash + 1, std::wstring::npos);
             return true;
         }
     }
     return false;
 }
 
-// The levels of a path; false for an empty level (a leading or doubled backslash).
-bool Split_Levels(std::wstring path, std::vector<std::wstring> &names)
+// The levels of a path; false for an empty level (a leading or doubled backslash). The
+// strings of names are written over, so a restore's many sections allocate next to nothing.
+bool Split_Levels(const std::wstring &path, std::vector<std::wstring> &names)
 {
-    names.clear();
-    if (!path.empty() && path.back() == L'\\')
-        path.pop_back();
-    if (path.empty())
-        return true;
-    for (size_t start = 0; start <= path.size();) {
+    size_t size = path.size();
+    if (size > 0 && path[size - 1] == L'\\')
+        --size;
+    size_t count = 0;
+    for (size_t start = 0; size > 0 && start <= size;) {
         size_t end = path.find(L'\\', start);
-        if (end == std::wstring::npos)
-            end = path.size();
-        if (end == start)
+        if (end == std::wstring::npos || end > size)
+            end = size;
+        if (end == start) {
+            names.resize(count);
             return false;
-        names.push_back(path.substr(start, end - start));
+        }
+        if (count == names.size())
+            names.emplace_back();
+        names[count++].assign(path, start, end - start);
         start = end + 1;
     }
+    names.resize(count);
     return true;
 }
+}
+
+void Reg_File_Importer::Set_Flusher(Flusher replacement)
+{
+    flusher = replacement;
 }
 
 Reg_File_Importer::~Reg_File_Importer()
 {
     Close_Levels(0);
+}
+
+void Reg_File_Importer::Restrict_To(HKEY root, const std::wstring &below, bool view)
+{
+    restricted = true;
+    allowed_root = root;
+    allowed_below = below;
+    allowed_view = view;
+}
+
+void Reg_File_Importer::Allow_All()
+{
+    restricted = false;
+}
+
+bool Reg_File_Importer::Allowed(HKEY root, const std::wstring &path) const
+{
+    return !restricted || (root == allowed_root && Is_Below(path, allowed_below));
+}
+
+bool Reg_File_Importer::Stop_Requested()
+{
+    return run && !run->load();
 }
 
 void Reg_File_Importer::Tell(const std::wstring &what, const std::wstring &detail)
@@ -77,44 +144,67 @@ void Reg_File_Importer::Tell(const std::wstring &what, const std::wstring &detai
         GetProgramLog()->WriteEntry(L"Restore", (what + detail).c_str());
 }
 
-bool Reg_File_Importer::Import(const char *bytes, size_t size)
+bool Reg_File_Importer::Import(const char *bytes, size_t size, const std::atomic<bool> *run_flag)
 {
     told = 0;
     current = nullptr;
+    run = run_flag;
     Reg_File_Reader::Result result = Reg_File_Reader::Read(bytes, size, *this);
+    run = nullptr;
     current = nullptr;
     Close_Levels(0);
     if (told > Told_At_Most)
         GetProgramLog()->WriteEntry(L"Restore",
                                     (L"Parts of the file left out in all: " + std::to_wstring(told)).c_str());
+    if (result == Reg_File_Reader::Result::Stopped)
+        GetProgramLog()->WriteEntry(L"Restore", L"Stopped inside a file, the rest of it is not written");
     return result == Reg_File_Reader::Result::Read;
 }
 
 bool Reg_File_Importer::Flush()
 {
+    // A flush puts one hive on the disk: a root's own, where a master-hive root (the
+    // machine's, the users') puts them all; the user's classes lie in a hive of their own that
+    // only a key of it reaches, opened through the system's link.
     bool flushed = true;
     for (HKEY root : written_roots)
-        flushed = RegFlushKey(root) == ERROR_SUCCESS && flushed;
+        flushed = Flush_Key(root) == ERROR_SUCCESS && flushed;
+    for (const auto &link : written_links) {
+        Registry_Key key;
+        flushed = RegOpenKeyExW(link.first, link.second.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) ==
+                      ERROR_SUCCESS &&
+                  Flush_Key(key.Get()) == ERROR_SUCCESS && flushed;
+    }
     return flushed;
 }
 
 void Reg_File_Importer::Close_Levels(size_t keep)
 {
-    while (levels.size() > keep) {
-        RegCloseKey(levels.back().key);
-        levels.pop_back();
-    }
+    if (levels.size() > keep)
+        levels.resize(keep);
     if (levels.empty())
         levels_root = nullptr;
 }
 
+bool Reg_File_Importer::Is_System_Link(HKEY root, const std::wstring &first, const std::wstring &second)
+{
+    // asked once for the many sections below the same two levels
+    if (root != asked_root || first != asked_first || second != asked_second) {
+        asked_root = root;
+        asked_first = first;
+        asked_second = second;
+        asked_answer = Registry_Without_Links::Is_System_Link(root, first.c_str(), second.c_str());
+    }
+    return asked_answer;
+}
+
 LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
 {
-    std::vector<std::wstring> names;
+    std::vector<std::wstring> &names = section_names;
     if (!Split_Levels(path, names) || names.size() > Deepest_Key)
         return ERROR_BADKEY;
     // a link the system keeps is opened as one level, the way it names it
-    if (names.size() >= 2 && Registry_Without_Links::Is_System_Link(root, names[0].c_str(), names[1].c_str())) {
+    if (names.size() >= 2 && Is_System_Link(root, names[0], names[1])) {
         names[1] = names[0] + L"\\" + names[1];
         names.erase(names.begin());
     }
@@ -126,25 +216,27 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
     Close_Levels(common);
     levels_root = root;
     for (size_t i = common; i < names.size(); ++i) {
-        HKEY parent = i == 0 ? root : levels[i - 1].key;
-        HKEY key = nullptr;
+        HKEY parent = i == 0 ? root : levels[i - 1].key.Get();
+        Registry_Key key;
         LONG result;
         if (i == 0 && names[0].find(L'\\') != std::wstring::npos) {
-            result = RegOpenKeyExW(root, names[0].c_str(), 0, Write_Access, &key);
+            result = RegOpenKeyExW(root, names[0].c_str(), 0, Write_Access, key.Receive());
             if (result == ERROR_ACCESS_DENIED)
-                result = RegOpenKeyExW(root, names[0].c_str(), 0, Walk_Access, &key);
+                result = RegOpenKeyExW(root, names[0].c_str(), 0, Walk_Access, key.Receive());
         } else {
-            result = Registry_Without_Links::Create_Level(parent, names[i].c_str(), Write_Access, key);
+            result = Registry_Without_Links::Create_Level(parent, names[i], Write_Access, *key.Receive());
             if (result == ERROR_ACCESS_DENIED && i + 1 < names.size())
-                result = Registry_Without_Links::Create_Level(parent, names[i].c_str(), Walk_Access, key);
+                result = Registry_Without_Links::Create_Level(parent, names[i], Walk_Access, *key.Receive());
         }
         if (result != ERROR_SUCCESS) {
             Close_Levels(i);
             return result;
         }
-        levels.push_back({names[i], key});
+        if (i == 0 && names[0].find(L'\\') != std::wstring::npos)
+            written_links.insert({root, names[0]});
+        levels.push_back({names[i], std::move(key)});
     }
-    current = levels.empty() ? root : levels.back().key;
+    current = levels.empty() ? root : levels.back().key.Get();
     return ERROR_SUCCESS;
 }
 
@@ -152,9 +244,20 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
 {
     current = nullptr;
     current_name = key;
+    if (Holds_Nul(key)) {
+        // the registry would take the name up to its NUL: another key than the file names
+        ++not_written;
+        Tell(L"A key whose name holds a NUL left out: ", Shown(key));
+        return;
+    }
     HKEY root = nullptr;
-    std::wstring path, merged;
+    std::wstring &path = section_path, merged;
     if (Legacy_Classes_Sections::Merged_Path(key, merged)) {
+        if (restricted && !allowed_view) {
+            ++other_hive;
+            Tell(L"A key of another hive than the file's left out: ", key);
+            return;
+        }
         Classes_Root::Copy target;
         if (!Legacy_Classes_Sections::Place(merged, deletion, target)) {
             classes_left_out.push_back(key);
@@ -166,15 +269,21 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
         ++not_written;
         Tell(L"A key of no known root left out: ", key);
         return;
+    } else if (!Allowed(root, path)) {
+        ++other_hive;
+        Tell(L"A key of another hive than the file's left out: ", key);
+        return;
     }
     written_roots.insert(root);
     LONG result;
     if (deletion) {
         // the whole root is never removed; the keys opened for the last sections may be in it
         Close_Levels(0);
-        std::vector<std::wstring> names;
-        result = path.empty() || !Split_Levels(path, names) ? ERROR_BADKEY
-                                                             : Registry_Without_Links::Delete_Tree(root, path.c_str());
+        std::vector<std::wstring> &names = section_names;
+        const bool named = !path.empty() && Split_Levels(path, names);
+        result = named ? Registry_Without_Links::Delete_Tree(root, path) : ERROR_BADKEY;
+        if (result == ERROR_SUCCESS && names.size() >= 2 && Is_System_Link(root, names[0], names[1]))
+            written_links.insert({root, names[0] + L"\\" + names[1]});
         if (result == ERROR_FILE_NOT_FOUND)
             result = ERROR_SUCCESS;
     } else {
@@ -197,6 +306,11 @@ void Reg_File_Importer::Value(const std::wstring &name, DWORD type, const BYTE *
 {
     if (!current)
         return;
+    if (Holds_Nul(name)) {
+        ++not_written;
+        Tell(L"A value whose name holds a NUL left out: ", current_name + L" \"" + Shown(name) + L"\"");
+        return;
+    }
     LONG result = RegSetValueExW(current, name.c_str(), 0, type, data, size);
     if (result == ERROR_SUCCESS) {
         ++values_written;
@@ -211,6 +325,11 @@ void Reg_File_Importer::Delete_Value(const std::wstring &name)
 {
     if (!current)
         return;
+    if (Holds_Nul(name)) {
+        ++not_written;
+        Tell(L"A value whose name holds a NUL is not deleted: ", current_name + L" \"" + Shown(name) + L"\"");
+        return;
+    }
     LONG result = RegDeleteValueW(current, name.c_str());
     if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND)
         return;

@@ -3,6 +3,7 @@
 #include <winternl.h>
 #include <cstring>
 #include <string>
+#include "Registry_Key.h"
 #include <vector>
 
 namespace Registry_Without_Links {
@@ -125,17 +126,15 @@ LONG Open_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key)
     return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, access, &key);
 }
 
-// The subkeys of an open key and then the key itself; a link among them goes as itself.
-LONG Delete_Open_Tree(HKEY key)
+// The names of an open key's subkeys.
+LONG Subkey_Names(HKEY key, std::vector<std::wstring> &names)
 {
-    if (Is_Link(key))
-        return Delete_Open_Key(key);
+    names.clear();
     DWORD subkeys = 0, longest = 0;
     LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr);
     if (result != ERROR_SUCCESS)
         return result;
-    std::vector<std::wstring> names;
     std::vector<wchar_t> buffer(longest + 2 > 256 ? longest + 2 : 256);
     // bounded by the count: the enumeration of some keys never answers "no more items"
     for (DWORD index = 0; index < subkeys; ++index) {
@@ -147,19 +146,53 @@ LONG Delete_Open_Tree(HKEY key)
             return result;
         names.emplace_back(buffer.data(), length);
     }
-    for (const std::wstring &name : names) {
-        HKEY child = nullptr;
-        result = Open_Level(key, name.c_str(), DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child);
-        if (result == ERROR_FILE_NOT_FOUND)
+    return ERROR_SUCCESS;
+}
+
+// The subkeys of an open key and then the key itself; a link among them goes as itself. The
+// walk keeps its own stack (the levels on the way down, each with the names it has yet to
+// go through), so no depth of the registry can exhaust the thread's; each key goes on the
+// way back up, once its subkeys are gone.
+LONG Delete_Open_Tree(HKEY key)
+{
+    if (Is_Link(key))
+        return Delete_Open_Key(key);
+    struct Level {
+        HKEY key;
+        Registry_Key owned; // null for the caller's key
+        std::vector<std::wstring> names;
+        size_t next = 0;
+    };
+    std::vector<Level> levels(1);
+    levels.back().key = key;
+    LONG result = Subkey_Names(key, levels.back().names);
+    while (result == ERROR_SUCCESS && !levels.empty()) {
+        Level &level = levels.back();
+        if (level.next == level.names.size()) {
+            result = Delete_Open_Key(level.key);
+            levels.pop_back();
             continue;
+        }
+        Registry_Key child;
+        result = Open_Level(level.key, level.names[level.next++].c_str(),
+                            DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, *child.Receive());
+        if (result == ERROR_FILE_NOT_FOUND) {
+            result = ERROR_SUCCESS;
+            continue;
+        }
         if (result != ERROR_SUCCESS)
-            return result;
-        result = Delete_Open_Tree(child);
-        RegCloseKey(child);
-        if (result != ERROR_SUCCESS)
-            return result;
+            break;
+        if (Is_Link(child.Get())) {
+            result = Delete_Open_Key(child.Get());
+            continue;
+        }
+        Level below;
+        below.key = child.Get();
+        below.owned = std::move(child);
+        result = Subkey_Names(below.key, below.names);
+        levels.push_back(std::move(below));
     }
-    return Delete_Open_Key(key);
+    return result;
 }
 }
 
@@ -247,13 +280,15 @@ bool Is_System_Link_Path(HKEY root, const std::wstring &path)
 }
 
 namespace {
-LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool last_may_be_link,
+LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_be_link,
                  bool create = false)
 {
     key = nullptr;
+    if (!path.Whole())
+        return ERROR_BADKEY;
     // as the system reads a path: no leading or doubled backslash, one trailing one allowed
     std::vector<std::wstring> levels;
-    std::wstring text = path ? path : L"";
+    std::wstring text(path.text);
     if (!text.empty() && text.back() == L'\\')
         text.pop_back();
     for (size_t start = 0; start <= text.size();) {
@@ -287,17 +322,17 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
         // the link test reads a value: every level may be queried; one to make a level in is
         // opened to make it
         const REGSAM wanted = (last ? access : walk) | KEY_QUERY_VALUE;
-        LONG result = Open_Level(current, levels[i].c_str(), wanted, next);
-        // a level made here, or one that came meanwhile, is still taken as itself
-        if (result == ERROR_FILE_NOT_FOUND && create)
-            result = RegCreateKeyExW(current, levels[i].c_str(), 0, nullptr, REG_OPTION_OPEN_LINK,
-                                     wanted, nullptr, &next, nullptr);
+        // a level made here is no link; one that was there, made meanwhile or not, may be
+        DWORD disposition = REG_OPENED_EXISTING_KEY;
+        LONG result = create ? RegCreateKeyExW(current, levels[i].c_str(), 0, nullptr, REG_OPTION_OPEN_LINK,
+                                               wanted, nullptr, &next, &disposition)
+                             : Open_Level(current, levels[i].c_str(), wanted, next);
         if (current != root)
             RegCloseKey(current);
         current = root;
         if (result != ERROR_SUCCESS)
             return result;
-        if (Is_Link(next) && !(last && last_may_be_link)) {
+        if (disposition == REG_OPENED_EXISTING_KEY && Is_Link(next) && !(last && last_may_be_link)) {
             RegCloseKey(next);
             return LINK_MET;
         }
@@ -309,27 +344,31 @@ LONG Open_Levels(HKEY root, const wchar_t *path, REGSAM access, HKEY &key, bool 
 
 }
 
-LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
+LONG Open(HKEY root, Name path, REGSAM access, HKEY &key)
 {
     return Open_Levels(root, path, access, key, false);
 }
 
-LONG Create(HKEY root, const wchar_t *path, REGSAM access, HKEY &key)
+LONG Create(HKEY root, Name path, REGSAM access, HKEY &key)
 {
     return Open_Levels(root, path, access, key, false, true);
 }
 
-LONG Create_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key)
+LONG Create_Level(HKEY parent, Name name, REGSAM access, HKEY &key)
 {
-    LONG result = Open_Level(parent, name, access, key);
-    // a level made here, or one that came meanwhile, is still taken as itself
-    if (result == ERROR_FILE_NOT_FOUND)
-        result = RegCreateKeyExW(parent, name, 0, nullptr, REG_OPTION_OPEN_LINK, access, nullptr, &key, nullptr);
+    key = nullptr;
+    if (!name.Whole())
+        return ERROR_BADKEY;
+    // one call for a key that is not there yet, the common case of a restore; a key made just
+    // now is no link, only one that was there may be
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    LONG result =
+        RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_OPEN_LINK, access, nullptr, &key, &disposition);
     if (result != ERROR_SUCCESS) {
         key = nullptr;
         return result;
     }
-    if (Is_Link(key)) {
+    if (disposition == REG_OPENED_EXISTING_KEY && Is_Link(key)) {
         RegCloseKey(key);
         key = nullptr;
         return LINK_MET;
@@ -342,18 +381,20 @@ bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second)
     return System_Link_Levels(root, {first, second}) == 2;
 }
 
-LONG Set_Value(HKEY root, const wchar_t *path, const wchar_t *value_name, DWORD type, const void *data, DWORD size)
+LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *data, DWORD size)
 {
+    if (!value_name.Whole())
+        return ERROR_INVALID_PARAMETER;
     HKEY key = nullptr;
     LONG result = Open(root, path, KEY_SET_VALUE, key);
     if (result != ERROR_SUCCESS)
         return result;
-    result = RegSetValueExW(key, value_name, 0, type, static_cast<const BYTE *>(data), size);
+    result = RegSetValueExW(key, value_name.c_str(), 0, type, static_cast<const BYTE *>(data), size);
     RegCloseKey(key);
     return result;
 }
 
-LONG Delete_Key(HKEY root, const wchar_t *path)
+LONG Delete_Key(HKEY root, Name path)
 {
     HKEY key = nullptr;
     LONG result = Open_Levels(root, path, DELETE | KEY_QUERY_VALUE, key, true);
@@ -364,7 +405,7 @@ LONG Delete_Key(HKEY root, const wchar_t *path)
     return result;
 }
 
-LONG Delete_Tree(HKEY root, const wchar_t *path)
+LONG Delete_Tree(HKEY root, Name path)
 {
     HKEY key = nullptr;
     LONG result = Open(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key);
@@ -375,13 +416,15 @@ LONG Delete_Tree(HKEY root, const wchar_t *path)
     return result;
 }
 
-LONG Delete_Value(HKEY root, const wchar_t *path, const wchar_t *value_name)
+LONG Delete_Value(HKEY root, Name path, Name value_name)
 {
+    if (!value_name.Whole())
+        return ERROR_INVALID_PARAMETER;
     HKEY key = nullptr;
     LONG result = Open(root, path, KEY_SET_VALUE | KEY_QUERY_VALUE, key);
     if (result != ERROR_SUCCESS)
         return result;
-    result = RegDeleteValueW(key, value_name);
+    result = RegDeleteValueW(key, value_name.c_str());
     RegCloseKey(key);
     return result;
 }

@@ -5,11 +5,26 @@
 
 #include <windows.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Registry_Without_Links {
 // The answer when a link stands on the way to a key, or is the key itself.
 const LONG LINK_MET = ERROR_CANT_RESOLVE_FILENAME;
+
+// A key path, key name or value name as the caller holds it, counted: the registry's calls
+// read a name only up to its first NUL, so a name holding one is refused whole (ERROR_BADKEY
+// for a key, ERROR_INVALID_PARAMETER for a value name), never cut into another name. A null
+// pointer is the empty name.
+class Name {
+public:
+    Name(const wchar_t *text) : text(text ? text : L"") {}
+    Name(const std::wstring &text) : text(text) {}
+    bool Whole() const { return text.find(L'\0') == std::wstring_view::npos; }
+    // either way it was made, the text ends with a NUL right after it
+    const wchar_t *c_str() const { return text.data(); }
+    std::wstring_view text;
+};
 
 // Whether the open key is a symbolic link by the registry's own answer: it holds a REG_LINK
 // "SymbolicLinkValue", and its name opened again leads elsewhere (or nowhere). A plain key
@@ -27,14 +42,15 @@ LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM 
 // LINK_MET, or the system's error (ERROR_FILE_NOT_FOUND for a missing level), with null.
 // An empty path (the root itself), or one with a leading or doubled backslash, is refused
 // (ERROR_BADKEY).
-LONG Open(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
+LONG Open(HKEY root, Name path, REGSAM access, HKEY &key);
 
 // As Open, a missing level made on the way; no level, made or found, may be a link.
-LONG Create(HKEY root, const wchar_t *path, REGSAM access, HKEY &key);
+LONG Create(HKEY root, Name path, REGSAM access, HKEY &key);
 
-// One level below an open key, opened as itself or made when missing; a link there is
-// LINK_MET, with null. access must include KEY_QUERY_VALUE (the link test reads a value).
-LONG Create_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key);
+// One level below an open key, opened as itself or made when missing, in one call; a link
+// there is LINK_MET, with null. access must include KEY_QUERY_VALUE (the link test reads a
+// value of a key that was there).
+LONG Create_Level(HKEY parent, Name name, REGSAM access, HKEY &key);
 
 // Whether first\second below root is a link the system itself keeps (the current control
 // set, the user's classes): a walk level by level opens it as the system names it.
@@ -51,20 +67,19 @@ bool Is_System_Link_Path(HKEY root, const std::wstring &path);
 
 // Writes one value into root\path, which must be there; a link on the way or in its place
 // writes nothing (LINK_MET). null or "" names the default value.
-LONG Set_Value(HKEY root, const wchar_t *path, const wchar_t *value_name, DWORD type, const void *data,
-               DWORD size);
+LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *data, DWORD size);
 
-// Deletes root\path with all its subkeys. A link below it is deleted as itself (the link key
-// goes, what it points to stays); a link on the way to it, or the key itself being a link,
+// Deletes root\path with all its subkeys, however deep (the walk keeps its own stack). A link
+// below it is deleted as itself (the link key goes, what it points to stays); a link on the way to it, or the key itself being a link,
 // deletes nothing and answers LINK_MET. ERROR_SUCCESS when the key is gone; the first error
 // otherwise (ERROR_FILE_NOT_FOUND when it was not there).
-LONG Delete_Tree(HKEY root, const wchar_t *path);
+LONG Delete_Tree(HKEY root, Name path);
 
 // Deletes root\path itself, which must have no subkeys; when it is a link, the link key goes
 // and what it points to stays. A link on the way deletes nothing (LINK_MET).
-LONG Delete_Key(HKEY root, const wchar_t *path);
+LONG Delete_Key(HKEY root, Name path);
 
 // Deletes one value of root\path; a missing value is ERROR_FILE_NOT_FOUND. null or "" names
 // the default value.
-LONG Delete_Value(HKEY root, const wchar_t *path, const wchar_t *value_name);
+LONG Delete_Value(HKEY root, Name path, Name value_name);
 }

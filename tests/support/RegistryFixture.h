@@ -106,6 +106,21 @@ inline Snapshot Take(HKEY root, const std::wstring &path)
     return snapshot;
 }
 
+// A chain of depth keys, each named name, the first below key; the deepest (the caller
+// closes it), or null when a level could not be made. key is closed either way.
+inline HKEY Make_Chain(HKEY key, const wchar_t *name, int depth)
+{
+    for (int made = 0; made < depth; ++made) {
+        HKEY below = nullptr;
+        const LONG result = RegCreateKeyExW(key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr);
+        RegCloseKey(key);
+        if (result != ERROR_SUCCESS)
+            return nullptr;
+        key = below;
+    }
+    return key;
+}
+
 inline void Delete_Tree(HKEY root, const std::wstring &path)
 {
     RegDeleteTreeW(root, path.c_str());

@@ -26,6 +26,8 @@
 #include "AException.h"
 #include "Stand_In_Protected_Folder.h"
 #include "RegistryFixture.h"
+#include "Reg_File_Importer.h"
+#include "Registry_Key.h"
 
 namespace {
 // 2009-03-07 14:05:09, packed
@@ -1309,6 +1311,155 @@ TEST_F(Backups, ARestoreNeverCutsANameAtANul)
     EXPECT_EQ(L"kept", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Deb"]);
     EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]);
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Config_Key + L"\\Wide\\Other"));
+}
+
+namespace {
+LONG WINAPI Failing_Flush(HKEY)
+{
+    return ERROR_WRITE_FAULT;
+}
+// the roots' own hives put on the disk, any other hive (the user's classes) not
+LONG WINAPI Roots_Only_Flush(HKEY key)
+{
+    return Registry_Key::Is_Predefined(key) ? RegFlushKey(key) : ERROR_WRITE_FAULT;
+}
+
+// Keys a test expects the restore never to make, removed however the test ends.
+struct Removed_After {
+    std::vector<std::pair<HKEY, std::wstring>> keys;
+    ~Removed_After()
+    {
+        Reg_File_Importer::Set_Flusher(nullptr);
+        for (const auto &key : keys)
+            RegDeleteTreeW(key.first, key.second.c_str());
+        for (const auto &key : keys)
+            RegDeleteKeyW(key.first, key.second.c_str());
+    }
+};
+}
+
+// "Restore Under Way" goes only once every hive the restore wrote is on the disk, the user's
+// classes (a hive of their own behind the system's link, on Windows) included: a flush that
+// fails keeps it for the next start, and the restore is told failed.
+TEST_F(Backups, ARestoreWhoseHivesAreNotOnTheDiskStaysRecordedAndIsToldFailed)
+{
+    const std::wstring user_class = L"Software\\Classes\\HkEngineFlushClass";
+    // the user's classes as Windows always has them (a Wine prefix may lack the key)
+    ASSERT_TRUE(planted.Key(HKEY_CURRENT_USER, L"Software\\Classes"));
+    Removed_After removed{{{HKEY_CURRENT_USER, user_class}, {HKEY_CURRENT_USER, Config_Key}}};
+    const std::wstring plain = L"Windows Registry Editor Version 5.00\r\n\r\n"
+                               L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Restored\"=\"user\"\r\n\r\n";
+    const std::wstring with_class = plain + L"[HKEY_CURRENT_USER\\" + user_class + L"]\r\n@=\"the user's\"\r\n\r\n";
+    struct Row {
+        const char *what;
+        const std::wstring &text;
+        Reg_File_Importer::Flusher flusher;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"every flush fails", plain, &Failing_Flush, true},
+        {"the user's classes are not flushed", with_class, &Roots_Only_Flush, true},
+        {"no classes written, the roots flushed", plain, &Roots_Only_Flush, false},
+        {"every hive flushed", with_class, nullptr, false},
+    };
+    int number = 0;
+    for (const Row &row : rows) {
+        const std::wstring entry = L"12.12.2032,14:0" + std::to_wstring(number++);
+        Recorded_Backup(*engine, Backups_Key(), entry, L"HKEY_CURRENT_USER.reg", row.text, planted);
+        Reg_File_Importer::Set_Flusher(row.flusher);
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_CURRENT_USER)) << row.what;
+        ASSERT_TRUE(log.Wait_For_End()) << row.what;
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        Reg_File_Importer::Set_Flusher(nullptr);
+        const UINT end_message = row.stays ? WM_ENGINE_JOB_ABORTED : WM_ENGINE_JOB_DONE;
+        ASSERT_EQ(1u, log.Count(end_message, ENGINE_OP_RESTORE)) << row.what;
+        const LPARAM end = log.Of(end_message).back().lparam;
+        EXPECT_EQ(row.stays ? JOB_OUTCOME_FAILED : JOB_OUTCOME_DONE, Job_Outcome(end)) << row.what;
+        if (row.stays)
+            EXPECT_EQ(JOB_STEP_RESTORE_IMPORT, Job_Step(end)) << row.what;
+        EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]) << row.what;
+        AString recorded;
+        int mask = 0;
+        EXPECT_EQ(row.stays, engine->Read_Interrupted_Restore(recorded, mask)) << row.what;
+        if (row.stays)
+            EXPECT_EQ(entry, std::wstring(recorded.c_str())) << row.what;
+        engine->Forget_Interrupted_Restore();
+    }
+}
+
+// The user's file restored as the user's hive writes nothing into another hive, whatever it
+// holds; the sections left out are counted and told, for a backup with a record of its
+// files and for an earlier version's the user confirmed.
+TEST_F(Backups, TheUsersFileRestoresOnlyIntoTheUsersHive)
+{
+    const std::wstring machine = L"SOFTWARE\\HkEngineOtherHive";
+    Removed_After removed{{{HKEY_LOCAL_MACHINE, machine},
+                           {HKEY_USERS, L".DEFAULT\\Software\\HkEngineOtherHive"},
+                           {HKEY_CURRENT_USER, Config_Key}}};
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, machine + L"\\Kept", L"v", L"the machine's"));
+    const std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n"
+                              L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\HkEngineOtherHive\\Run]\r\n\"planted\"=\"1\"\r\n\r\n"
+                              L"[-HKEY_LOCAL_MACHINE\\SOFTWARE\\HkEngineOtherHive\\Kept]\r\n\r\n"
+                              L"[HKEY_USERS\\.DEFAULT\\Software\\HkEngineOtherHive]\r\n\"planted\"=\"1\"\r\n\r\n"
+                              L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Restored\"=\"user\"\r\n\r\n";
+    Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,15:00", L"HKEY_CURRENT_USER.reg", text, planted);
+    const std::wstring earlier = Plant_Folder(L"earlier-other-hive", {});
+    ASSERT_TRUE(TestPaths::Write_File(earlier + L"\\HKEY_CURRENT_USER.reg", "\xFF\xFE" + Utf16(text)));
+    Plant_Entry(L"12.12.2032,15:01", earlier, 1, 0x00020002);
+    List_As_Earlier();
+    engine->Note_Earlier_Backups();
+    for (const wchar_t *entry : {L"12.12.2032,15-00", L"12.12.2032,15-01"}) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, Config_Key.c_str());
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(entry), HIVE_BIT_CURRENT_USER, nullptr, true));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+        const LPARAM end = log.Of(WM_ENGINE_JOB_DONE).back().lparam;
+        EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(end));
+        EXPECT_EQ(JOB_STEP_RESTORE_IMPORT, Job_Step(end));
+        EXPECT_EQ(3, engine->Get_Restore_Left_Out());
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, machine + L"\\Run"));
+        EXPECT_EQ(L"the machine's", Texts_Of(HKEY_LOCAL_MACHINE, machine + L"\\Kept")[L"v"]);
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_USERS, L".DEFAULT\\Software\\HkEngineOtherHive"));
+        EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]);
+    }
+}
+
+// A stop asked for while a file is imported is seen inside it: the rest of the file is not
+// written, the hive is not told restored, and the restore stays recorded.
+TEST_F(Backups, AStopInsideAFileLeavesItsRestUnwrittenAndTheRestoreRecorded)
+{
+    Removed_After removed{{{HKEY_CURRENT_USER, Config_Key}}};
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest\\k" + std::to_wstring(i) + L"]\r\n\"v\"=\"x\"\r\n\r\n";
+    text += L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Last\"=\"1\"\r\n\r\n";
+    Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,16:00", L"HKEY_CURRENT_USER.reg", text, planted);
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(L"12.12.2032,16-00"), HIVE_BIT_CURRENT_USER));
+    // stopped as soon as the file's first key is in, the engine's messages handled meanwhile
+    bool stopped = false;
+    const DWORD began = GetTickCount();
+    while (!stopped && GetTickCount() - began < 60000) {
+        if (RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Config_Key + L"\\k0")) {
+            engine->Stop();
+            stopped = true;
+        } else {
+            log.Pump_For(1);
+        }
+    }
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_TRUE(engine->Wait_Idle(10000));
+    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
+    EXPECT_EQ(0u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Config_Key, L"Last"));
+    AString recorded;
+    int mask = 0;
+    EXPECT_TRUE(engine->Read_Interrupted_Restore(recorded, mask));
+    engine->Forget_Interrupted_Restore();
 }
 
 // The program ended while a file is imported: the next start finds the restore, and it was

@@ -151,18 +151,11 @@ TEST_F(Writer, ATreeOfThousandsOfLevelsIsWrittenWhole)
     const int depth = 4000;
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, (Saved + L"\\a").c_str(), 0, KEY_ALL_ACCESS, &key));
-    int made = 0;
-    for (; made < depth; ++made) {
-        HKEY below = nullptr;
-        if (RegCreateKeyExW(key, L"d", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr) != ERROR_SUCCESS)
-            break;
-        RegCloseKey(key);
-        key = below;
-    }
+    key = RegistryFixture::Make_Chain(key, L"d", depth);
+    ASSERT_NE(nullptr, key);
     const DWORD one = 1;
     RegSetValueExW(key, L"deepest", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), sizeof(one));
     RegCloseKey(key);
-    ASSERT_EQ(depth, made);
 
     Reg_File_Writer writer;
     bool whole = false;

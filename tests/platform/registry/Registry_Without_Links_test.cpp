@@ -326,3 +326,74 @@ TEST_F(WithoutLinks, AValueBehindALinkIsNotDeleted)
     EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, inner.c_str(), L"kept"));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, inner.c_str(), L"kept"));
 }
+
+// A name or path holding a NUL, which the system's calls would cut into another name, is
+// refused whole by every call: nothing opened, made, written or deleted, and the cut name
+// left as it was.
+TEST_F(WithoutLinks, ANameHoldingANulIsRefusedNeverCut)
+{
+    const std::wstring nul(1, L'\0');
+    const std::wstring cut_path = Plain + nul + L"\\inner";       // read as Plain
+    const std::wstring made_path = Plain + L"\\made" + nul + L"x"; // read as Plain\made
+    const std::wstring cut_value = std::wstring(L"kept") + nul + L"x";
+    const DWORD two = 2;
+    HKEY key = reinterpret_cast<HKEY>(1);
+    struct Row {
+        const char *what;
+        LONG result;
+        LONG expected;
+    };
+    HKEY plain = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Plain.c_str(), 0, KEY_ALL_ACCESS, &plain));
+    const Row rows[] = {
+        {"Open", Registry_Without_Links::Open(HKEY_CURRENT_USER, cut_path, KEY_READ, key), ERROR_BADKEY},
+        {"Create", Registry_Without_Links::Create(HKEY_CURRENT_USER, made_path, KEY_READ, key), ERROR_BADKEY},
+        {"Create_Level", Registry_Without_Links::Create_Level(plain, L"made" + nul + L"x", KEY_READ, key),
+         ERROR_BADKEY},
+        {"Set_Value of a path",
+         Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, Plain + nul + L"\\inner", L"kept", REG_DWORD, &two, 4),
+         ERROR_BADKEY},
+        {"Set_Value of a name",
+         Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, Plain + L"\\inner", cut_value, REG_DWORD, &two, 4),
+         ERROR_INVALID_PARAMETER},
+        {"Delete_Tree", Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Plain + nul + L"\\gone"), ERROR_BADKEY},
+        {"Delete_Key", Registry_Without_Links::Delete_Key(HKEY_CURRENT_USER, Plain + L"\\inner" + nul + L"\\x"),
+         ERROR_BADKEY},
+        {"Delete_Value of a path",
+         Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, Plain + L"\\inner" + nul + L"x", L"kept"),
+         ERROR_BADKEY},
+        {"Delete_Value of a name", Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, Plain + L"\\inner", cut_value),
+         ERROR_INVALID_PARAMETER},
+    };
+    RegCloseKey(plain);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.expected, row.result) << row.what;
+    EXPECT_EQ(nullptr, key);
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Plain + L"\\made"));
+    DWORD kept = 0, size = sizeof(kept);
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, (Plain + L"\\inner").c_str(), L"kept", RRF_RT_REG_DWORD,
+                                          nullptr, &kept, &size));
+    EXPECT_EQ(1u, kept);
+    // the same names whole still work
+    EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Delete_Value(HKEY_CURRENT_USER, Plain + L"\\inner", L"kept"));
+}
+
+// A level made by Create_Level or Create is taken as made; one that was there is still asked
+// whether it is a link, and met as one.
+TEST_F(WithoutLinks, ALevelThatWasThereIsStillAskedWhetherItIsALink)
+{
+    HKEY root = nullptr, key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Root.c_str(), 0, KEY_ALL_ACCESS, &root));
+    EXPECT_EQ(Registry_Without_Links::LINK_MET,
+              Registry_Without_Links::Create_Level(root, L"link", KEY_QUERY_VALUE | KEY_SET_VALUE, key));
+    EXPECT_EQ(nullptr, key);
+    ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Create_Level(root, L"new", KEY_QUERY_VALUE | KEY_SET_VALUE, key));
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Create_Level(root, L"new", KEY_QUERY_VALUE | KEY_SET_VALUE, key));
+    RegCloseKey(key);
+    RegCloseKey(root);
+    EXPECT_EQ(Registry_Without_Links::LINK_MET,
+              Registry_Without_Links::Create(HKEY_CURRENT_USER, Link + L"\\made", KEY_QUERY_VALUE, key));
+    Expect_Victim_Whole();
+    EXPECT_TRUE(Link_Stays());
+}
