@@ -186,16 +186,28 @@ void Reg_File_Importer::Close_Levels(size_t keep)
         levels_root = nullptr;
 }
 
-bool Reg_File_Importer::Is_System_Link(HKEY root, const std::wstring &first, const std::wstring &second)
+size_t Reg_File_Importer::System_Link_Depth(HKEY root, const std::vector<std::wstring> &names)
 {
-    // asked once for the many sections below the same two levels
-    if (root != asked_root || first != asked_first || second != asked_second) {
+    // the table's links are two or three levels deep
+    const size_t compared = names.size() < 3 ? names.size() : 3;
+    bool same = root == asked_root && asked_levels.size() == compared;
+    for (size_t i = 0; same && i < compared; ++i)
+        same = asked_levels[i] == names[i];
+    if (!same) {
         asked_root = root;
-        asked_first = first;
-        asked_second = second;
-        asked_answer = Registry_Without_Links::Is_System_Link(root, first.c_str(), second.c_str());
+        asked_levels.assign(names.begin(), names.begin() + compared);
+        asked_depth = Registry_Without_Links::System_Link_Depth(root, asked_levels);
     }
-    return asked_answer;
+    return asked_depth;
+}
+
+void Reg_File_Importer::Refused_Section_Has_Content()
+{
+    if (!section_refused)
+        return;
+    section_refused = false;
+    ++not_written;
+    Tell(L"A key that could not be written, error " + std::to_wstring(ERROR_ACCESS_DENIED) + L": ", current_name);
 }
 
 LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
@@ -204,9 +216,11 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
     if (!Split_Levels(path, names) || names.size() > Deepest_Key)
         return ERROR_BADKEY;
     // a link the system keeps is opened as one level, the way it names it
-    if (names.size() >= 2 && Is_System_Link(root, names[0], names[1])) {
-        names[1] = names[0] + L"\\" + names[1];
-        names.erase(names.begin());
+    const size_t joined = System_Link_Depth(root, names);
+    if (joined >= 2) {
+        for (size_t i = 1; i < joined; ++i)
+            names[0] += L"\\" + names[i];
+        names.erase(names.begin() + 1, names.begin() + joined);
     }
     size_t common = 0;
     if (levels_root == root) {
@@ -243,6 +257,7 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
 void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
 {
     current = nullptr;
+    section_refused = false;
     current_name = key;
     if (Holds_Nul(key)) {
         // the registry would take the name up to its NUL: another key than the file names
@@ -282,8 +297,13 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
         std::vector<std::wstring> &names = section_names;
         const bool named = !path.empty() && Split_Levels(path, names);
         result = named ? Registry_Without_Links::Delete_Tree(root, path) : ERROR_BADKEY;
-        if (result == ERROR_SUCCESS && names.size() >= 2 && Is_System_Link(root, names[0], names[1]))
-            written_links.insert({root, names[0] + L"\\" + names[1]});
+        const size_t joined = result == ERROR_SUCCESS ? System_Link_Depth(root, names) : 0;
+        if (joined >= 2) {
+            std::wstring link = names[0];
+            for (size_t i = 1; i < joined; ++i)
+                link += L"\\" + names[i];
+            written_links.insert({root, link});
+        }
         if (result == ERROR_FILE_NOT_FOUND)
             result = ERROR_SUCCESS;
     } else {
@@ -292,6 +312,11 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
     if (result == Registry_Without_Links::LINK_MET) {
         ++links_met;
         Tell(L"A key left out, a link stands on its way or in its place: ", key);
+        return;
+    }
+    if (result == ERROR_ACCESS_DENIED && !deletion) {
+        // a backup holds such a key by its name alone: left out only when it asks for more
+        section_refused = true;
         return;
     }
     if (result != ERROR_SUCCESS) {
@@ -304,6 +329,7 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
 
 void Reg_File_Importer::Value(const std::wstring &name, DWORD type, const BYTE *data, DWORD size)
 {
+    Refused_Section_Has_Content();
     if (!current)
         return;
     if (Holds_Nul(name)) {
@@ -323,6 +349,7 @@ void Reg_File_Importer::Value(const std::wstring &name, DWORD type, const BYTE *
 
 void Reg_File_Importer::Delete_Value(const std::wstring &name)
 {
+    Refused_Section_Has_Content();
     if (!current)
         return;
     if (Holds_Nul(name)) {

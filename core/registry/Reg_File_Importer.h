@@ -63,14 +63,17 @@ private:
 
     // the open levels of the last section, kept for the next one below the same keys
     struct Level {
-        std::wstring name; // one level, or the two of a link the system keeps
+        std::wstring name; // one level, or the levels of a link the system keeps
         Registry_Key key;
     };
     LONG Open_Section(HKEY root, const std::wstring &path);
     void Close_Levels(size_t keep);
     void Tell(const std::wstring &what, const std::wstring &detail);
     bool Allowed(HKEY root, const std::wstring &path) const;
-    bool Is_System_Link(HKEY root, const std::wstring &first, const std::wstring &second);
+    // how many leading levels of names are a link the system keeps, asked once for the many
+    // sections below the same levels
+    size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &names);
+    void Refused_Section_Has_Content();
 
     HKEY levels_root = nullptr;
     std::vector<Level> levels;
@@ -82,8 +85,11 @@ private:
     std::wstring section_path;
     std::vector<std::wstring> section_names;
     HKEY asked_root = nullptr;
-    std::wstring asked_first, asked_second;
-    bool asked_answer = false;
+    std::vector<std::wstring> asked_levels;
+    size_t asked_depth = 0;
+    // the section's key is there but closed to this token (as the system keeps some even from
+    // an administrator): its header alone asks nothing, a value or deletion below it is left out
+    bool section_refused = false;
     std::set<HKEY> written_roots;
     // the system's links written through, each the door to a hive of its own
     std::set<std::pair<HKEY, std::wstring>> written_links;

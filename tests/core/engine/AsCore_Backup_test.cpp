@@ -1597,6 +1597,9 @@ TEST_F(Backups, AFullBackupKeepsRefusedKeysByNameAndHoldsTheUsersClassesWhichRes
     ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), HIVE_BIT_CURRENT_USER));
     ASSERT_TRUE(log.Wait_For_End(600000));
     ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    // the refused key's name alone asked nothing of the registry: nothing was left out
+    EXPECT_EQ(JOB_OUTCOME_DONE, Job_Outcome(log.Of(WM_ENGINE_JOB_DONE).back().lparam));
+    EXPECT_EQ(0, engine->Get_Restore_Left_Out());
     std::wstring text;
     EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_USERS, hive_class, nullptr, text));
     EXPECT_EQ(L"the user's class", text);

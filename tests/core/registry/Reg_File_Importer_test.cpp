@@ -11,6 +11,7 @@
 #include "Reg_File_Importer.h"
 #include "Reg_File_Reader.h"
 #include "RegistryFixture.h"
+#include "Registry_Link.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HkImporterTest";
@@ -152,6 +153,48 @@ TEST_F(Importer, ANameHoldingANulIsLeftOutWholeNeverCut)
     EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Wide\\Target", L"v"));
     EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Plain", L"Deb"));
     EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Plain", L"ok"));
+}
+
+// A key the system keeps closed to this token is in a hive backup by its name alone: that
+// header asks nothing and is not left out; a value below it in the file is.
+TEST_F(Importer, AClosedKeysHeaderAloneAsksNothingAndAValueBelowItIsLeftOut)
+{
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch + L"\\Closed", L"kept", L"as it was"));
+    RegistryFixture::Locked_Key lock(HKEY_CURRENT_USER, Scratch + L"\\Closed", L"D:P(D;;KA;;;WD)");
+    ASSERT_TRUE(lock.locked);
+    const std::string alone = Unicode_File(L"[" + Scratch_Name + L"\\Closed]\r\n\r\n[" + Scratch_Name +
+                                           L"\\After]\r\n\"v\"=\"written\"\r\n");
+    Reg_File_Importer importer;
+    EXPECT_TRUE(importer.Import(alone.data(), alone.size()));
+    EXPECT_EQ(0u, importer.Left_Out());
+    EXPECT_EQ(1u, importer.Values_Written());
+    const std::string asking = Unicode_File(L"[" + Scratch_Name + L"\\Closed]\r\n\"kept\"=\"changed\"\r\n\"more\"=-\r\n");
+    Reg_File_Importer refused;
+    EXPECT_TRUE(refused.Import(asking.data(), asking.size()));
+    EXPECT_EQ(1u, refused.Not_Written()) << "the key is told once";
+}
+
+// On Windows the user's classes are behind a link of the system's in HKEY_USERS too
+// (<SID>\Software\Classes), made so here: a section there is written into the classes hive,
+// never taken for a link met.
+TEST_F(Importer, TheUsersClassesBelowHkeyUsersAreWrittenThroughTheSystemsLink)
+{
+    Registry_Link::Windows_Classes_Layout layout;
+    ASSERT_TRUE(layout.Made());
+    const std::wstring in_hive = Registry_Link::Windows_Classes_Layout::Hive() + L"\\HkImporterTest";
+    struct Gone {
+        std::wstring path;
+        ~Gone() { RegistryFixture::Delete_Tree(HKEY_USERS, path); }
+    } gone{in_hive};
+    const std::string file = Unicode_File(L"[HKEY_USERS\\" + Registry_Link::User_Sid() +
+                                          L"\\Software\\Classes\\HkImporterTest]\r\n@=\"the user's class\"\r\n");
+    Reg_File_Importer importer;
+    EXPECT_TRUE(importer.Import(file.data(), file.size()));
+    EXPECT_EQ(0u, importer.Links_Met());
+    EXPECT_EQ(0u, importer.Left_Out());
+    std::wstring text;
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_USERS, in_hive, nullptr, text));
+    EXPECT_EQ(L"the user's class", text);
 }
 
 // A file that may write one hive leaves every section of another out and counts it; the
