@@ -1126,20 +1126,21 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
     // and one of an earlier version, with no record of its files
     std::wstring earlier_text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Scratch_Key +
                                 L"]\r\n\"Earlier\"=\"yes\"\r\n\r\n";
+    // (the user's hive's file: a hive's file restores into its own hive alone)
     std::wstring earlier = Plant_Backup(L"03.04.2031,05:06", L"earlier", 0x00020002,
-                                        {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
+                                        {{L"HKEY_CURRENT_USER.reg", Utf16(earlier_text)}});
     // listed at the first start of this version; one planted afterwards never is
     List_As_Earlier();
     std::wstring unknown = Plant_Backup(L"04.05.2031,06:07", L"unknown", 0x00020002,
-                                        {{L"HKEY_CURRENT_CONFIG.reg", Utf16(earlier_text)}});
+                                        {{L"HKEY_CURRENT_USER.reg", Utf16(earlier_text)}});
 
-    auto restore = [&](const std::wstring &which) { Choose_And_Restore(which, {399}); };
+    auto restore = [&](const std::wstring &which, int box) { Choose_And_Restore(which, {box}); };
     // the changed one: no question, and the result says why nothing was restored, in the
     // user's language
     const std::wstring refusal = L"The backup's files are not the ones it wrote, so nothing was restored.";
     EXPECT_EQ(refusal, language.Get_String(1770));
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
-    restore(folder);
+    restore(folder, 399);
     EXPECT_TRUE(page->questions.empty());
     ASSERT_TRUE(host.Wait_For_Job_End());
     EXPECT_NE(refusal, language.Get_String(1770)) << "not translated";
@@ -1149,7 +1150,7 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
 
     // one without a record that was not there before: refused without a question, saying why
     page->boxes.clear();
-    restore(unknown);
+    restore(unknown, 396);
     EXPECT_TRUE(page->questions.empty());
     EXPECT_EQ(0u, page->Last_Box().find(language.Get_String(1867))) << "not the French refusal";
     EXPECT_EQ(0, engine->job.load());
@@ -1157,7 +1158,7 @@ TEST_F(Backup_Page, AChangedBackupRestoresNothingAndAnUncheckableOneOnlyWhenConf
 
     // the earlier one: asked, naming its folder; a No starts nothing, a Yes restores it
     page->answer = false;
-    restore(earlier);
+    restore(earlier, 396);
     ASSERT_EQ(1u, page->questions.size());
     EXPECT_NE(std::wstring::npos, page->questions[0].find(earlier));
     EXPECT_EQ(0u, page->questions[0].find(language.Get_String(1772))) << "not the French question";
