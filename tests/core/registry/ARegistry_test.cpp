@@ -760,9 +760,11 @@ TEST_F(Registry, NamesHoldingANulAreNeverListed)
         auto registry = std::make_unique<ARegistry>(nullptr);
         AList<AKey_Descr_Common *> list(16, true);
         ASSERT_TRUE(registry->Enum_Subkeys(HKEY_CURRENT_USER, path.c_str(), list));
-        ASSERT_EQ(list.count, 1);
-        EXPECT_TRUE(list.items[0]->key_path == (path + L"\\Foo").c_str());
-        delete list.items[0];
+        EXPECT_EQ(list.count, 1);
+        for (int i = 0; i < list.count; ++i) {
+            EXPECT_TRUE(list.items[i]->key_path == (path + L"\\Foo").c_str());
+            delete list.items[i];
+        }
         list.Clear();
         // the key's entry and, below, the value's
         EXPECT_EQ(before + 1, logged(entry));
