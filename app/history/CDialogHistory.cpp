@@ -5,6 +5,7 @@
 #include "Product_Settings.h"
 #include "scan_pages_ids.h"
 #include "Registry_Key.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 const UINT Open_History_Entry_Message = WM_OPEN_HISTORY_ENTRY;
@@ -53,7 +54,8 @@ void CDialogHistory::Refresh()
     for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            Registry_Without_Links::Cut_By_Nul(name, length))
             continue;
         const int row = list.InsertItem(0, name);
         list.SetItemData(row, static_cast<DWORD_PTR>(names.size()));

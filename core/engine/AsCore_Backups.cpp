@@ -87,8 +87,15 @@ std::vector<std::wstring> Entry_Names(HKEY backups)
     for (DWORD index = 0; index < count; ++index) {
         wchar_t name[256];
         DWORD length = 256;
-        if (RegEnumKeyExW(backups, index, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            names.push_back(name);
+        if (RegEnumKeyExW(backups, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            continue;
+        if (Registry_Without_Links::Cut_By_Nul(name, length)) {
+            GetProgramLog()->WriteEntry(L"Backups", (L"A backup entry whose name holds a NUL is left out: " +
+                                                     Registry_Without_Links::Shown({name, length}))
+                                                        .c_str());
+            continue;
+        }
+        names.push_back(name);
     }
     return names;
 }

@@ -1,5 +1,6 @@
 #include "AKey_Descr_Aplication_Events.h"
 #include "Registry_Key.h"
+#include "Registry_Without_Links.h"
 
 #include <vector>
 
@@ -63,7 +64,7 @@ bool AKey_Descr_Aplication_Events::List_Values(AList<AKey_Descr_Aplication_Event
             continue;
         if (result != ERROR_SUCCESS)
             break;
-        if (type != REG_SZ && type != REG_EXPAND_SZ)
+        if ((type != REG_SZ && type != REG_EXPAND_SZ) || Registry_Without_Links::Cut_By_Nul(value_name.data(), length))
             continue;
         AString found(value_name.data(), 0, static_cast<int>(length));
         list.Append(new AKey_Descr_Aplication_Events(hive, key_path, name.c_str(), found, static_cast<int>(type), 0));

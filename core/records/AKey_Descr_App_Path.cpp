@@ -37,7 +37,7 @@ void AKey_Descr_App_Path::Read_String_Values(HKEY hive, const AString &key_path,
             continue;
         if (result != ERROR_SUCCESS)
             break;
-        if (type != REG_SZ && type != REG_EXPAND_SZ)
+        if ((type != REG_SZ && type != REG_EXPAND_SZ) || Registry_Without_Links::Cut_By_Nul(value_name, name_length))
             continue;
         // the data need not end with a NUL
         data[size / sizeof(wchar_t) < 260 ? size / sizeof(wchar_t) : 260] = 0;

@@ -1,4 +1,5 @@
 #include "AKey_Invalid_Typelib.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 bool First_Subkey(HKEY hive, const AString &path, AString &name)
@@ -10,7 +11,7 @@ bool First_Subkey(HKEY hive, const AString &path, AString &name)
     DWORD length = 128;
     LONG result = RegEnumKeyExW(key, 0, buffer, &length, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
+    if (result != ERROR_SUCCESS || Registry_Without_Links::Cut_By_Nul(buffer, length))
         return false;
     name = buffer;
     return true;

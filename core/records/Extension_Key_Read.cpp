@@ -1,4 +1,5 @@
 #include "Extension_Key_Read.h"
+#include "Registry_Without_Links.h"
 
 void Extension_Key_Read::Read(HKEY key)
 {
@@ -21,6 +22,8 @@ void Extension_Key_Read::Read(HKEY key)
             complete = false;
             break;
         }
+        if (Registry_Without_Links::Cut_By_Nul(name, length))
+            continue;
         Subkey subkey;
         subkey.name.assign(name, length);
         subkeys.push_back(subkey);

@@ -87,6 +87,18 @@ int ARegistry::Get_Subkey_Count(HKEY key)
     return static_cast<int>(subkeys);
 }
 
+namespace {
+// A name holding a NUL is left out, and the log says so: by its text it is another key's or value's.
+void Log_Cut_Name(const wchar_t *title, const wchar_t *key_path, const wchar_t *name, size_t length)
+{
+    if (CProgramLog *log = GetProgramLog()) {
+        const std::wstring text = std::wstring(L"A name holding a NUL is left out: ") + (key_path ? key_path : L"") +
+                                  L" \"" + Registry_Without_Links::Shown(std::wstring_view(name, length)) + L"\"";
+        log->WriteEntry(title, text.c_str());
+    }
+}
+} // namespace
+
 bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list)
 {
     Registry_Key key;
@@ -106,6 +118,10 @@ bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Desc
         if (result != ERROR_SUCCESS)
             continue;
         name[length < 256 ? length : 255] = 0;
+        if (Registry_Without_Links::Cut_By_Nul(name, length)) {
+            Log_Cut_Name(L"Enum_Subkeys", key_path, name, length);
+            continue;
+        }
         list.Append(new AKey_Descr_Common(root, prefix + name, name, AString(), 0, 0));
     }
     return true;
@@ -171,9 +187,10 @@ unsigned Value_Readers(DWORD count)
 
 // What one value of a shared enumeration came to, taken in the order of the values.
 struct Value_Slot {
-    enum State : unsigned char { Unread, End, Default, Failed, Read, Thrown };
+    enum State : unsigned char { Unread, End, Default, Failed, Read, Cut, Thrown };
     State state = Unread;
     std::unique_ptr<AKey_Descr_Common> record;
+    std::wstring cut_name; // a Cut value's name, by its count
 };
 
 // The values first to end - 1 into their slots. A range stops where a sequential reading
@@ -206,6 +223,11 @@ void Read_Value_Range(HKEY key, HKEY root, const AString &path, DWORD first, DWO
             if (result != ERROR_SUCCESS) {
                 slot.state = Value_Slot::Failed;
                 return;
+            }
+            if (Registry_Without_Links::Cut_By_Nul(name.data(), name_length)) {
+                slot.cut_name.assign(name.data(), name_length);
+                slot.state = Value_Slot::Cut;
+                continue;
             }
             slot.record.reset(new AKey_Descr_Common(root, path, name.data(), Text_Of_Data(data, size),
                                                     static_cast<int>(type), 0));
@@ -263,6 +285,10 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
                 break;
             if (slot.state == Value_Slot::Default)
                 continue;
+            if (slot.state == Value_Slot::Cut) {
+                Log_Cut_Name(L"Enum_Values", key_path, slot.cut_name.data(), slot.cut_name.size());
+                continue;
+            }
             if (slot.state == Value_Slot::Failed)
                 throw AException(3, L"Loading Startup big value.");
             if (slot.state == Value_Slot::Thrown)
@@ -288,6 +314,11 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
         if (result != ERROR_SUCCESS) {
             Free_Large_Data();
             throw AException(3, L"Loading Startup big value.");
+        }
+        if (Registry_Without_Links::Cut_By_Nul(value_name_buffer, name_length)) {
+            Free_Large_Data();
+            Log_Cut_Name(L"Enum_Values", key_path, value_name_buffer, name_length);
+            continue;
         }
         AString text = Text_Of_Data(data, size);
         Free_Large_Data();

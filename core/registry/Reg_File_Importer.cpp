@@ -36,13 +36,7 @@ bool Holds_Nul(const std::wstring &name)
     return name.find(L'\0') != std::wstring::npos;
 }
 
-// A name for the log, its NULs shown (the log's text would end at the first).
-std::wstring Shown(std::wstring name)
-{
-    for (size_t at = name.find(L'\0'); at != std::wstring::npos; at = name.find(L'\0', at + 2))
-        name.replace(at, 1, L"\\0");
-    return name;
-}
+using Registry_Without_Links::Shown;
 
 bool Same_Name(const std::wstring &a, const std::wstring &b)
 {

@@ -93,19 +93,7 @@ bool Has_Line_Break(const wchar_t *text, size_t length)
     return false;
 }
 
-// A name as the log shows it: a NUL in it would end the entry's text there.
-std::wstring Shown(const std::wstring &name)
-{
-    std::wstring shown;
-    shown.reserve(name.size());
-    for (wchar_t c : name) {
-        if (c == 0)
-            shown += L"\\0";
-        else
-            shown.push_back(c);
-    }
-    return shown;
-}
+using Registry_Without_Links::Shown;
 
 void Log(const std::wstring &text)
 {

@@ -67,6 +67,13 @@ std::vector<std::wstring> Subkey_Names(HKEY root, const wchar_t *path)
             LONG status = RegEnumKeyExW(key.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
             if (status != ERROR_SUCCESS)
                 break;
+            if (Registry_Without_Links::Cut_By_Nul(name.data(), length)) {
+                GetProgramLog()->WriteEntry(L"Add-ons", (L"A key whose name holds a NUL is left out: " +
+                                                         std::wstring(path) + L"\\" +
+                                                         Registry_Without_Links::Shown({name.data(), length}))
+                                                            .c_str());
+                continue;
+            }
             names.emplace_back(name.data(), length);
         }
     }

@@ -49,6 +49,8 @@ std::vector<std::wstring> Subkeys(HKEY key)
         DWORD length = 256;
         if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        if (Registry_Without_Links::Cut_By_Nul(name, length))
+            continue;
         names.emplace_back(name, length);
     }
     return names;
@@ -97,6 +99,8 @@ void AStartup_List::Read_Run_Values(HKEY root)
         DWORD type = 0;
         if (RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        if (Registry_Without_Links::Cut_By_Nul(name.data(), length))
+            continue;
         std::wstring value_name(name.data(), length);
         std::wstring command;
         // the default value starts nothing

@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <map>
 #include "Platform_Host.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 struct No_Case {
@@ -68,6 +69,9 @@ void Read_Values(const wchar_t *path, const std::map<std::wstring, std::wstring>
         name_length = 256;
         if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, reinterpret_cast<BYTE *>(data.data()),
                           &data_size) != ERROR_SUCCESS)
+            continue;
+        // a variable's name ends at its first NUL in the environment block
+        if (Registry_Without_Links::Cut_By_Nul(name, name_length))
             continue;
         std::wstring value_name(name, name_length);
         if (!all_of_them) {

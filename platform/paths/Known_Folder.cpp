@@ -3,6 +3,7 @@
 #include "Folder_Path.h"
 #include "Kernel_Handle.h"
 #include "Registry_Key.h"
+#include "Registry_Without_Links.h"
 
 #include <userenv.h>
 #include <cwchar>
@@ -100,6 +101,8 @@ std::vector<std::wstring> Profiles()
             DWORD length = 256;
             if (RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
+            if (Registry_Without_Links::Cut_By_Nul(name, length))
+                continue;
             wchar_t image[MAX_PATH] = {};
             DWORD size = sizeof(image) - sizeof(wchar_t);
             if (RegGetValueW(list.Get(), name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,

@@ -344,6 +344,19 @@ LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_b
 
 }
 
+std::wstring Shown(std::wstring_view name)
+{
+    std::wstring shown;
+    shown.reserve(name.size());
+    for (wchar_t c : name) {
+        if (c == 0)
+            shown += L"\\0";
+        else
+            shown.push_back(c);
+    }
+    return shown;
+}
+
 LONG Open(HKEY root, Name path, REGSAM access, HKEY &key)
 {
     return Open_Levels(root, path, access, key, false);

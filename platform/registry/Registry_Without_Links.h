@@ -26,6 +26,17 @@ public:
     std::wstring_view text;
 };
 
+// Whether a name the registry handed back with its count (RegEnumKeyExW, RegEnumValueW) ends
+// its text before its count, at a NUL: every call taking a name reads it only up to there, so
+// by its text it reaches another key or value. Such a name is never listed or acted on.
+inline bool Cut_By_Nul(const wchar_t *name, size_t length)
+{
+    return std::wstring_view(name, length).find(L'\0') != std::wstring_view::npos;
+}
+
+// A name as a log shows it, each NUL as \0: the entry's text would end at the first.
+std::wstring Shown(std::wstring_view name);
+
 // Whether the open key is a symbolic link by the registry's own answer: it holds a REG_LINK
 // "SymbolicLinkValue", and its name opened again leads elsewhere (or nowhere). A plain key
 // given such a value is no link. The key must have been opened with REG_OPTION_OPEN_LINK to

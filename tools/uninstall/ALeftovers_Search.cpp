@@ -325,6 +325,8 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
                 break;
             if (result != ERROR_SUCCESS)
                 level.complete = false;
+            else if (Registry_Without_Links::Cut_By_Nul(name.data(), length))
+                level.complete = false; // by its text it is another key: the key is not known whole
             else
                 level.names.emplace_back(name.data(), length);
         }

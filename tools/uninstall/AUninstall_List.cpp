@@ -5,6 +5,7 @@
 #include "ARegistry.h"
 #include "StartMenuShortcuts.h"
 #include "Registry_Key.h"
+#include "Registry_Without_Links.h"
 
 const wchar_t *const AUninstall_List::UNINSTALL_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
@@ -26,6 +27,8 @@ void Read_Root(AUninstall_List &list, HKEY root, bool view_64)
         DWORD length = 2048;
         if (RegEnumKeyExW(uninstall.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        if (Registry_Without_Links::Cut_By_Nul(name, length))
+            continue;
         std::wstring key_name(name, length);
         Registry_Key sub;
         if (RegOpenKeyExW(root, (std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name).c_str(), 0, access,

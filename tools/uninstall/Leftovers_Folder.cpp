@@ -10,6 +10,7 @@
 #include "Uninstall_Command.h"
 #include "AUninstall_List.h"
 #include "Registry_Key.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 using Folder_Identity = Protected_Tree::Identity;
@@ -117,6 +118,8 @@ void Read_Installed(HKEY root, REGSAM view, const std::wstring &except_key, std:
         DWORD length = 2048;
         if (RegEnumKeyExW(uninstall.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        if (Registry_Without_Links::Cut_By_Nul(name, length))
+            continue;
         std::wstring key_name(name, length);
         if (Folder_Path::Same(key_name, except_key))
             continue;

@@ -4,6 +4,7 @@
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
 #include "RegistryFixture.h"
+#include "Counted_Registry.h"
 #include "Reg_File_Importer.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
@@ -20,6 +21,8 @@ using RegistryFixture::Snapshot;
 namespace {
 
 const std::wstring Test_Root = L"Software\\HivekeeperTest";
+// a name the registry holds by its count: by its text up to the NUL it is "Foo"
+const std::wstring Cut_Name(L"Foo\0x", 5);
 
 std::vector<BYTE> Bytes(std::initializer_list<int> list)
 {
@@ -219,6 +222,8 @@ protected:
     }
     void TearDown() override
     {
+        // a walk by the names' text would never reach it
+        Counted_Registry::Delete_Key(HKEY_CURRENT_USER, path, Cut_Name);
         RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
         HKEY root;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, Test_Root.c_str(), 0, KEY_READ, &root) == ERROR_SUCCESS) {
@@ -715,6 +720,70 @@ TEST_F(Registry, Enumerations)
     list.Clear();
     EXPECT_FALSE(registry->Enum_Values(HKEY_CURRENT_USER, (path + L"\\missing").c_str(), list));
     EXPECT_FALSE(registry->Enum_Subkeys(HKEY_CURRENT_USER, (path + L"\\missing").c_str(), list));
+}
+
+// A key and a value named "Foo<NUL>x" beside a real Foo: by their text they are Foo, so the
+// scan lists no record of them (which would name and then remove Foo), one reader or several,
+// and the log names them with the NUL shown.
+TEST_F(Registry, NamesHoldingANulAreNeverListed)
+{
+    auto logged = [](const std::wstring &what) {
+        std::wstring log = GetProgramLog()->ReadAll().c_str();
+        const std::wstring needle = L"A name holding a NUL is left out: " + what;
+        size_t count = 0;
+        for (size_t at = log.find(needle); at != std::wstring::npos; at = log.find(needle, at + 1))
+            ++count;
+        return count;
+    };
+    const std::wstring entry = path + L" \"Foo\\0x\"";
+    const struct Case {
+        const char *name;
+        int other_values; // enough for several readers, or none
+    } cases[] = {{"one reader", 0}, {"several readers", 4200}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Counted_Registry::Delete_Key(HKEY_CURRENT_USER, path, Cut_Name);
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, path);
+        Set(L"Foo", L"kept", REG_SZ, Text_Bytes(L"real", true));
+        Set(L"", L"Foo", REG_SZ, Text_Bytes(L"real Foo", true));
+        for (int i = 0; i < c.other_values; ++i)
+            Set(L"", L"other " + std::to_wstring(i), REG_SZ, Text_Bytes(L"x", true));
+        HKEY made = Counted_Registry::Make_Key(HKEY_CURRENT_USER, path, Cut_Name);
+        ASSERT_NE(made, nullptr);
+        RegCloseKey(made);
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key));
+        ASSERT_TRUE(Counted_Registry::Set_Text(key, Cut_Name, L"cut Foo"));
+        RegCloseKey(key);
+        const size_t before = logged(entry);
+
+        auto registry = std::make_unique<ARegistry>(nullptr);
+        AList<AKey_Descr_Common *> list(16, true);
+        ASSERT_TRUE(registry->Enum_Subkeys(HKEY_CURRENT_USER, path.c_str(), list));
+        EXPECT_EQ(list.count, 1);
+        for (int i = 0; i < list.count; ++i) {
+            EXPECT_TRUE(list.items[i]->key_path == (path + L"\\Foo").c_str());
+            delete list.items[i];
+        }
+        list.Clear();
+        // the key's entry and, below, the value's
+        EXPECT_EQ(before + 1, logged(entry));
+
+        ASSERT_TRUE(registry->Enum_Values(HKEY_CURRENT_USER, path.c_str(), list));
+        EXPECT_EQ(list.count, c.other_values + 1);
+        int named_foo = 0;
+        for (int i = 0; i < list.count; ++i) {
+            if (list.items[i]->name == L"Foo") {
+                ++named_foo;
+                EXPECT_TRUE(list.items[i]->value_data == L"real Foo");
+            }
+            delete list.items[i];
+        }
+        list.Clear();
+        EXPECT_EQ(named_foo, 1);
+        EXPECT_EQ(before + 2, logged(entry));
+        EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path + L"\\Foo"));
+    }
 }
 
 // A key of thousands of values is read in ranges at once: the records are still every

@@ -15,6 +15,7 @@
 #include "Full_Volume.h"
 #include "Planted_Registry.h"
 #include "RegistryFixture.h"
+#include "Counted_Registry.h"
 #include "Registry_Link.h"
 #include "Reg_File_Writer.h"
 #include "Registry_Without_Links.h"
@@ -260,59 +261,19 @@ TEST_F(Writer, TheRegistryEditorImportsWhatTheWriterWrote)
 }
 
 namespace {
-using Create_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, OBJECT_ATTRIBUTES *, ULONG, UNICODE_STRING *, ULONG, ULONG *);
-using Set_Value = LONG(NTAPI *)(HANDLE, UNICODE_STRING *, ULONG, ULONG, const void *, ULONG);
-using Delete_Key = LONG(NTAPI *)(HANDLE);
-
-template <typename Call> Call Ntdll(const char *name)
-{
-    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
-}
-
-UNICODE_STRING Counted(const std::wstring &name)
-{
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t *>(name.data());
-    text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    return text;
-}
-
 // HKCU\parent\name made by its count (a NUL in it kept), with the REG_SZ "own" and the
 // DWORD 1 under value_name, also by its count
 bool Make_Counted_Key(const std::wstring &parent, const std::wstring &name, const wchar_t *own,
                       const std::wstring &value_name)
 {
-    HKEY open = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, parent.c_str(), 0, KEY_ALL_ACCESS, &open) != ERROR_SUCCESS)
+    HKEY key = Counted_Registry::Make_Key(HKEY_CURRENT_USER, parent, name);
+    if (!key)
         return false;
-    UNICODE_STRING text = Counted(name);
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, open, nullptr);
-    HANDLE key = nullptr;
-    LONG status = Ntdll<Create_Key>("NtCreateKey")(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0, nullptr);
-    RegCloseKey(open);
-    if (status < 0)
-        return false;
-    RegSetValueExW(static_cast<HKEY>(key), L"own", 0, REG_SZ, reinterpret_cast<const BYTE *>(own),
-                   static_cast<DWORD>((wcslen(own) + 1) * sizeof(wchar_t)));
-    UNICODE_STRING value = Counted(value_name);
     const DWORD one = 1;
-    status = Ntdll<Set_Value>("NtSetValueKey")(key, &value, 0, REG_DWORD, &one, sizeof(one));
-    RegCloseKey(static_cast<HKEY>(key));
-    return status >= 0;
-}
-
-void Delete_Counted_Key(const std::wstring &parent, const std::wstring &name)
-{
-    HKEY open = nullptr, key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, parent.c_str(), 0, KEY_READ, &open) != ERROR_SUCCESS)
-        return;
-    if (Registry_Without_Links::Open_Counted_Level(open, name.data(), name.size(), DELETE, false, key) ==
-        ERROR_SUCCESS) {
-        Ntdll<Delete_Key>("NtDeleteKey")(key);
-        RegCloseKey(key);
-    }
-    RegCloseKey(open);
+    const bool set =
+        Counted_Registry::Set_Text(key, L"own", own) && Counted_Registry::Set_Value(key, value_name, REG_DWORD, &one, 4);
+    RegCloseKey(key);
+    return set;
 }
 
 // A tree removed when the object goes, a link in it first (a delete of the tree would follow it).
@@ -365,8 +326,8 @@ TEST_F(Writer, NamesWithANulAreWrittenWholeNeverCut)
     struct Gone {
         ~Gone()
         {
-            Delete_Counted_Key(Saved, std::wstring(L"K\0X", 3));
-            Delete_Counted_Key(Saved, L"K");
+            Counted_Registry::Delete_Key(HKEY_CURRENT_USER, Saved, std::wstring(L"K\0X", 3));
+            Counted_Registry::Delete_Key(HKEY_CURRENT_USER, Saved, L"K");
         }
     } gone;
     Reg_File_Writer writer;

@@ -8,12 +8,16 @@
 
 #include <string>
 #include "RegistryFixture.h"
+#include "Counted_Registry.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HkStartupListTest";
 const std::wstring Victim = Scratch + L"\\Victim";
 const wchar_t *const Item = L"HkStartupListItem";
 const std::wstring Description = std::wstring(AStartup_List::STARTUP_REG_KEY) + L"\\" + Item;
+// a Run value or description the registry holds by its count: by its text it is the real one
+const wchar_t *const Real_Name = L"HkStartupFoo";
+const std::wstring Cut_Name(L"HkStartupFoo\0x", 14);
 
 void Set_Text(HKEY root, const std::wstring &path, const wchar_t *name, const std::wstring &text)
 {
@@ -46,6 +50,12 @@ protected:
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, Description.c_str());
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim");
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim");
+        Counted_Registry::Delete_Value(HKEY_CURRENT_USER, AStartup_List::RUN_KEY, Cut_Name);
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, AStartup_List::RUN_KEY, Real_Name);
+        Counted_Registry::Delete_Key(HKEY_LOCAL_MACHINE, AStartup_List::STARTUP_REG_KEY, Cut_Name);
+        const std::wstring real_description = std::wstring(AStartup_List::STARTUP_REG_KEY) + L"\\" + Real_Name;
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, real_description.c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, real_description.c_str());
     }
 };
 }
@@ -103,4 +113,46 @@ TEST_F(StartupList, ADescriptionThatIsALinkGoesAsItself)
     EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim\\Child", L"kept"));
     EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkStartupListVictim", L"kept"));
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Description, REG_OPTION_OPEN_LINK)) << "the link stayed";
+}
+
+// A Run value, or the description of one switched off, named "HkStartupFoo<NUL>x" beside a
+// real HkStartupFoo: by its text it is HkStartupFoo, so the list shows no entry of it, which
+// would switch off or remove the real one; the real one is listed once and stays.
+TEST_F(StartupList, ANameHoldingANulIsNeverListed)
+{
+    const std::wstring real = Real_Name, cut = Cut_Name, run_key = AStartup_List::RUN_KEY;
+    const struct Case {
+        const char *name;
+        bool on; // a Run value, or a description
+    } cases[] = {{"a Run value", true}, {"a switched-off description", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clean();
+        if (c.on) {
+            Set_Text(HKEY_CURRENT_USER, run_key, real.c_str(), L"C:\\hk\\real.exe");
+            ASSERT_TRUE(Counted_Registry::Set_Text(HKEY_CURRENT_USER, run_key, cut, L"C:\\hk\\cut.exe"));
+        } else {
+            const std::wstring description = std::wstring(AStartup_List::STARTUP_REG_KEY) + L"\\" + real;
+            Set_Text(HKEY_LOCAL_MACHINE, description, L"hkey", L"HKCU");
+            Set_Text(HKEY_LOCAL_MACHINE, description, L"key", run_key);
+            Set_Text(HKEY_LOCAL_MACHINE, description, L"item", real);
+            Set_Text(HKEY_LOCAL_MACHINE, description, L"command", L"C:\\hk\\real.exe");
+            HKEY made = Counted_Registry::Make_Key(HKEY_LOCAL_MACHINE, AStartup_List::STARTUP_REG_KEY, cut);
+            ASSERT_NE(made, nullptr);
+            RegCloseKey(made);
+        }
+        AStartup_List list;
+        int listed = 0;
+        for (const AStartup_List::Entry &entry : list.Read()) {
+            if (!(entry.record->name == real.c_str()))
+                continue;
+            ++listed;
+            EXPECT_EQ(entry.on, c.on);
+            EXPECT_TRUE(entry.record->value_data == L"C:\\hk\\real.exe");
+        }
+        EXPECT_EQ(listed, 1);
+        if (c.on) {
+            EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, run_key, real.c_str()));
+        }
+    }
 }

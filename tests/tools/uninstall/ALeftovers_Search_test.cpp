@@ -13,6 +13,7 @@
 #include "AUninstall_List.h"
 #include "Leftovers_Folder.h"
 #include "RegistryFixture.h"
+#include "Counted_Registry.h"
 #include "Registry_Link.h"
 #include "Shell_Token.h"
 #include "TestPaths.h"
@@ -20,6 +21,8 @@
 
 namespace {
 const wchar_t *const KEY_NAME = L"HkLeftoverApp";
+// beside SOFTWARE\HkVendor\Tools, a key the registry holds by its count: by its text it is Tools
+const std::wstring Cut_Tools(L"Tools\0x", 7);
 
 void Make_Key(HKEY root, const std::wstring &path)
 {
@@ -66,6 +69,8 @@ protected:
     }
     void TearDown() override
     {
+        // a delete of the tree by the names' text would never reach it
+        Counted_Registry::Delete_Key(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor", Cut_Tools);
         for (const wchar_t *path : {L"SOFTWARE\\HkLeftoverApp", L"SOFTWARE\\HkVendor", L"SOFTWARE\\HkLeftoverApp Paths"}) {
             RegDeleteTreeW(HKEY_CURRENT_USER, path);
             RegDeleteKeyW(HKEY_CURRENT_USER, path);
@@ -76,6 +81,23 @@ protected:
     }
     std::wstring scratch;
 };
+}
+
+// A key named "Tools<NUL>x" beside the real Tools: by its text it is Tools, so the walk never
+// enters it, and no leftover is listed below it (whose removal by its text would take the
+// user's whole Tools key); the leftovers inside the real Tools are listed once.
+TEST_F(Planted_Leftovers, AKeyWhoseNameHoldsANulIsNeverWalked)
+{
+    HKEY made = Counted_Registry::Make_Key(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor", Cut_Tools);
+    ASSERT_NE(made, nullptr);
+    RegCloseKey(made);
+    ALeftovers_Search search(KEY_NAME, L"");
+    search.Set_Registry_Places({{HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor"}});
+    Run_Search(search);
+    EXPECT_EQ(search.Get_Keys().size(), 3u);
+    for (const std::wstring &key : search.Get_Keys())
+        EXPECT_EQ(key.find(L'\0'), std::wstring::npos);
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkVendor\\Tools\\HkLeftoverApp\\Kept"));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include "AUninstall_List.h"
+#include "Counted_Registry.h"
 #include "ResolveShortcut.h"
 #include "StartMenuShortcuts.h"
 #include "TestPaths.h"
@@ -281,4 +282,41 @@ TEST(Start_Menu_Shortcuts, CollectsTwoLevelsUserFirst)
     TestPaths::Remove_Tree(user);
     TestPaths::Remove_Tree(common);
     CoUninitialize();
+}
+
+namespace {
+// an entry the registry holds by its count: by its text it is HkListFoo
+const std::wstring Cut_Entry(L"HkListFoo\0x", 11);
+
+class Uninstall_List_Nul_Test : public Uninstall_List_Test {
+protected:
+    void TearDown() override
+    {
+        Counted_Registry::Delete_Key(HKEY_CURRENT_USER, AUninstall_List::UNINSTALL_KEY, Cut_Entry);
+    }
+};
+}
+
+// An entry named "HkListFoo<NUL>x" beside a real HkListFoo: by its text it is HkListFoo, so
+// the list shows no entry of it, whose uninstall or removal would reach the real one; the real
+// one is listed once, with its own texts.
+TEST_F(Uninstall_List_Nul_Test, AnEntryWhoseNameHoldsANulIsNeverListed)
+{
+    hkcu.Text(L"HkListFoo", L"DisplayName", L"HkList Foo");
+    hkcu.Text(L"HkListFoo", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    HKEY made = Counted_Registry::Make_Key(HKEY_CURRENT_USER, AUninstall_List::UNINSTALL_KEY, Cut_Entry);
+    ASSERT_NE(made, nullptr);
+    Counted_Registry::Set_Text(made, L"DisplayName", L"HkList Foo cut");
+    Counted_Registry::Set_Text(made, L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    RegCloseKey(made);
+    AUninstall_List list(nullptr);
+    list.Refresh();
+    EXPECT_EQ(Find(list, [](const AUninstall_Entry &entry) {
+                  return entry.key_name.find(L'\0') != std::wstring::npos ||
+                         entry.display_name.find(L"HkList Foo") == 0;
+              }).count,
+              1);
+    const Found real = By_Key(list, L"HkListFoo");
+    ASSERT_EQ(real.count, 1);
+    EXPECT_EQ(real.first->display_name, L"HkList Foo");
 }
