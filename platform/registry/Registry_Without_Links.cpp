@@ -45,9 +45,9 @@ bool Is_User_Hive_Name(const std::wstring &name)
                               Same_Name(name.substr(name.size() - classes.size()), classes.c_str()));
 }
 
-// How many leading levels of the path are a link of the system's, opened as the system
-// names it; 0 when the path does not begin with one.
-size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
+}
+
+size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
 {
     for (const System_Link &link : SYSTEM_LINKS) {
         if (link.root != root || levels.size() < link.depth)
@@ -62,6 +62,7 @@ size_t System_Link_Levels(HKEY root, const std::vector<std::wstring> &levels)
     return 0;
 }
 
+namespace {
 using Query_Key = LONG(NTAPI *)(HANDLE, int, void *, ULONG, ULONG *);
 using Open_Key = LONG(NTAPI *)(HANDLE *, ACCESS_MASK, OBJECT_ATTRIBUTES *);
 
@@ -261,11 +262,6 @@ LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM 
     return error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
 }
 
-size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
-{
-    return System_Link_Levels(root, levels);
-}
-
 bool Is_System_Link_Path(HKEY root, const std::wstring &path)
 {
     std::vector<std::wstring> levels;
@@ -276,7 +272,7 @@ bool Is_System_Link_Path(HKEY root, const std::wstring &path)
         levels.push_back(path.substr(start, end - start));
         start = end + 1;
     }
-    return System_Link_Levels(root, levels) == levels.size();
+    return System_Link_Depth(root, levels) == levels.size();
 }
 
 namespace {
@@ -304,7 +300,7 @@ LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_b
     const REGSAM walk = KEY_ENUMERATE_SUB_KEYS | (create ? KEY_CREATE_SUB_KEY : 0) |
                         (access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY));
     HKEY current = root;
-    size_t first = System_Link_Levels(root, levels);
+    size_t first = System_Link_Depth(root, levels);
     if (first > 0) {
         // the link itself is never what a repair removes
         if (first == levels.size())
@@ -387,11 +383,6 @@ LONG Create_Level(HKEY parent, Name name, REGSAM access, HKEY &key)
         return LINK_MET;
     }
     return ERROR_SUCCESS;
-}
-
-bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second)
-{
-    return System_Link_Levels(root, {first, second}) == 2;
 }
 
 LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *data, DWORD size)

@@ -63,11 +63,9 @@ LONG Create(HKEY root, Name path, REGSAM access, HKEY &key);
 // value of a key that was there).
 LONG Create_Level(HKEY parent, Name name, REGSAM access, HKEY &key);
 
-// Whether first\second below root is a link the system itself keeps (the current control
-// set, the user's classes): a walk level by level opens it as the system names it.
-bool Is_System_Link(HKEY root, const wchar_t *first, const wchar_t *second);
-// How many leading levels of a path below root (its names, in order) are such a link,
-// opened at once as the system names it: 2, or 3 for a user's classes in HKEY_USERS; 0 when
+// How many leading levels of a path below root (its names, in order) are a link the system
+// itself keeps (the current control set, the user's classes), which a walk level by level
+// opens at once as the system names it: 2, or 3 for a user's classes in HKEY_USERS; 0 when
 // the path does not begin with one.
 size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels);
 
