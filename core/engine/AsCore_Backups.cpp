@@ -1,6 +1,5 @@
 // The Backups list of AsCore, the backup folders under the data folder, and the full
-// backup job through the registry editor, and the restore job through the program's own
-// importer.
+// backup and restore jobs through the program's own writer and importer.
 
 #include "AsCore.h"
 
@@ -345,12 +344,12 @@ void AsCore::Discard_Backup(const AString &folder, const std::vector<std::wstrin
 
 bool AsCore::Is_Restorable_Folder(const AString &folder, AString &full)
 {
-    // The registry editor imports from this folder: only a plain folder path, whatever
+    // The restore reads its files from this folder: only a plain folder path, whatever
     // drive or share it is on ("Browse" puts full backups anywhere).
     int quote = 0;
     if (folder.length < 3 || folder.length >= MAX_PATH || folder.Find_First(quote, L'"'))
         return false;
-    // no device, relative or literal path; and short enough for the registry editor
+    // no device, relative or literal path; and short enough for a plain path
     const std::wstring path = Folder_Path::Normalize(folder.c_str());
     if (path.empty() || path.size() >= MAX_PATH)
         return false;
@@ -867,8 +866,8 @@ void AsCore::Backup_Job()
             Make_Backups_Folder();
         folder_guard->Create(target_path.c_str());
     }
-    // the registry editor writes by path: into a folder nobody else can write, held so that
-    // no folder on its way is swapped while it runs
+    // the writer writes by path: into a folder nobody else can write, held so that no folder
+    // on its way is swapped while it runs
     Kernel_Handle held_folder;
     bool refused = false;
     if (!Check_Backup_Folder(target_path, L"Backup", &refused) ||
