@@ -69,7 +69,7 @@ bool Registry_Names::Next()
             return false;
         }
         const std::wstring_view counted(buffer.data(), length);
-        if (counted.find(L'\0') != std::wstring_view::npos) {
+        if (Registry_Without_Links::Cut_By_Nul(buffer.data(), length)) {
             ++cut;
             if (Teller teller = told_to)
                 teller(L"A name holding a NUL is left out: " + Registry_Without_Links::Key_Name(key) +
