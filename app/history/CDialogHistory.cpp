@@ -5,7 +5,7 @@
 #include "Product_Settings.h"
 #include "scan_pages_ids.h"
 #include "Registry_Key.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 namespace {
 const UINT Open_History_Entry_Message = WM_OPEN_HISTORY_ENTRY;
@@ -44,22 +44,18 @@ void CDialogHistory::Refresh()
     // reading is all the pane does
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return;
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS) {
+    Registry_Names entries(key.Get(), Registry_Names::Subkeys);
+    if (entries.Error() != ERROR_SUCCESS)
         return;
-    }
     list.DeleteAllItems();
     names.clear();
-    for (DWORD index = 0; index < count; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-            Registry_Without_Links::Cut_By_Nul(name, length))
+    // an entry that cannot be read is passed over, the next one follows
+    while (entries.Next() || entries.Error() != ERROR_SUCCESS) {
+        if (entries.Error() != ERROR_SUCCESS)
             continue;
-        const int row = list.InsertItem(0, name);
+        const int row = list.InsertItem(0, entries.Name().c_str());
         list.SetItemData(row, static_cast<DWORD_PTR>(names.size()));
-        names.emplace_back(name, length);
+        names.push_back(entries.Name());
     }
 }
 

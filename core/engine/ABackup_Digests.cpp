@@ -9,6 +9,7 @@
 #include "Kernel_Handle.h"
 #include "Product_Settings.h"
 #include "Registry_Key.h"
+#include "Registry_Names.h"
 
 namespace ABackup_Digests {
 namespace {
@@ -121,33 +122,28 @@ Found Read(const std::wstring &folder, Files &files, bool *sealed)
         return Found::None;
     if (opened != ERROR_SUCCESS)
         return Found::Unreadable;
-    DWORD count = 0, longest = 0;
-    Found found = Found::Unreadable;
-    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
-                         nullptr, nullptr) == ERROR_SUCCESS) {
-        found = Found::Recorded;
-        std::vector<wchar_t> value_name(longest + 2);
-        for (DWORD index = 0; index < count; ++index) {
-            DWORD length = static_cast<DWORD>(value_name.size());
-            DWORD type = 0;
-            File_Digest::Digest digest{};
-            DWORD size = static_cast<DWORD>(digest.size());
-            LONG status =
-                RegEnumValueW(key.Get(), index, value_name.data(), &length, nullptr, &type, digest.data(), &size);
-            if (status == ERROR_SUCCESS && !has_seal && type == REG_DWORD && size == sizeof(seal) &&
-                std::wstring(value_name.data(), length) == Seal_Value) {
-                has_seal = true;
-                std::memcpy(&seal, digest.data(), sizeof(seal));
-                continue;
-            }
-            // anything but one digest per file name is no record of ours
-            if (status != ERROR_SUCCESS || length == 0 || type != REG_BINARY || size != digest.size()) {
-                found = Found::Unreadable;
-                break;
-            }
-            files[Upper(std::wstring(value_name.data(), length))] = digest;
+    Registry_Names values(key.Get(), Registry_Names::Values, true);
+    Found found = values.Error() == ERROR_SUCCESS ? Found::Recorded : Found::Unreadable;
+    while (found == Found::Recorded && values.Next()) {
+        const std::wstring &value_name = values.Name();
+        const DWORD type = values.Type(), size = values.Size();
+        if (!has_seal && type == REG_DWORD && size == sizeof(seal) && value_name == Seal_Value) {
+            has_seal = true;
+            std::memcpy(&seal, values.Data(), sizeof(seal));
+            continue;
         }
+        File_Digest::Digest digest{};
+        // anything but one digest per file name is no record of ours
+        if (value_name.empty() || type != REG_BINARY || size != digest.size()) {
+            found = Found::Unreadable;
+            break;
+        }
+        std::memcpy(digest.data(), values.Data(), digest.size());
+        files[Upper(value_name)] = digest;
     }
+    // a value that could not be read, or a name cut by a NUL, which names no file
+    if (values.Error() != ERROR_SUCCESS || values.Cut() > 0)
+        found = Found::Unreadable;
     key.Close();
     if (found != Found::Recorded)
         files.clear();

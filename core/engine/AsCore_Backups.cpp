@@ -27,6 +27,7 @@
 #include "Reg_File_Importer.h"
 #include "Registry_Key.h"
 #include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 namespace {
 const wchar_t *const Hive_Files[5] = {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_CONFIG.reg", L"HKEY_CURRENT_USER.reg",
@@ -79,23 +80,11 @@ bool Read_Entry(HKEY backups, const wchar_t *name, Stored_Entry &entry)
 std::vector<std::wstring> Entry_Names(HKEY backups)
 {
     std::vector<std::wstring> names;
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(backups, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return names;
-    for (DWORD index = 0; index < count; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(backups, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            continue;
-        if (Registry_Without_Links::Cut_By_Nul(name, length)) {
-            GetProgramLog()->WriteEntry(L"Backups", (L"A backup entry whose name holds a NUL is left out: " +
-                                                     Registry_Without_Links::Shown({name, length}))
-                                                        .c_str());
-            continue;
-        }
-        names.push_back(name);
-    }
+    // an entry that cannot be read is passed over, the next one follows
+    Registry_Names entries(backups, Registry_Names::Subkeys);
+    while (entries.Next() || entries.Error() != ERROR_SUCCESS)
+        if (entries.Error() == ERROR_SUCCESS)
+            names.push_back(entries.Name());
     return names;
 }
 

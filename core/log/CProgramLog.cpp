@@ -1,6 +1,7 @@
 #include "CProgramLog.h"
 #include "ASystem_Info.h"
 #include "Product_Settings.h"
+#include "Registry_Names.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -272,14 +273,18 @@ std::vector<std::wstring> CProgramLog::Read_Lines()
 CProgramLog *GetProgramLog()
 {
     std::lock_guard<std::mutex> hold(instance_guard);
-    if (!instance)
+    if (!instance) {
         instance = new CProgramLog();
+        // a registry name skipped as cut by a NUL, wherever it was listed
+        Registry_Names::Tell_To([](const std::wstring &text) { GetProgramLog()->WriteEntry(L"Registry", text.c_str()); });
+    }
     return instance;
 }
 
 void DestroyProgramLog()
 {
     std::lock_guard<std::mutex> hold(instance_guard);
+    Registry_Names::Tell_To(nullptr);
     delete instance;
     instance = nullptr;
 }

@@ -1,6 +1,6 @@
 #include "AKey_Descr_Aplication_Events.h"
 #include "Registry_Key.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 #include <vector>
 
@@ -47,26 +47,14 @@ bool AKey_Descr_Aplication_Events::List_Values(AList<AKey_Descr_Aplication_Event
     Registry_Key key;
     if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
-    DWORD count = 0;
-    DWORD longest = 0;
-    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS) {
+    Registry_Names values(key.Get(), Registry_Names::Values);
+    if (values.Error() != ERROR_SUCCESS)
         return false;
-    }
-    // never smaller than a common name, should the reported longest name be short
-    DWORD capacity = longest + 1 < 260 ? 260 : longest + 1;
-    std::vector<wchar_t> value_name(capacity, 0);
-    for (DWORD index = 0; index < count; ++index) {
-        DWORD length = capacity;
-        DWORD type = 0;
-        LONG result = RegEnumValueW(key.Get(), index, value_name.data(), &length, nullptr, &type, nullptr, nullptr);
-        if (result == ERROR_MORE_DATA)
+    while (values.Next()) {
+        const DWORD type = values.Type();
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
             continue;
-        if (result != ERROR_SUCCESS)
-            break;
-        if ((type != REG_SZ && type != REG_EXPAND_SZ) || Registry_Without_Links::Cut_By_Nul(value_name.data(), length))
-            continue;
-        AString found(value_name.data(), 0, static_cast<int>(length));
+        AString found(values.Name().data(), 0, static_cast<int>(values.Name().size()));
         list.Append(new AKey_Descr_Aplication_Events(hive, key_path, name.c_str(), found, static_cast<int>(type), 0));
     }
     return true;

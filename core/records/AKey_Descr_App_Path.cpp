@@ -1,6 +1,7 @@
 #include "AKey_Descr_App_Path.h"
 
 #include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 #include "Registry_Key.h"
 
 AKey_Descr_App_Path::AKey_Descr_App_Path(const AKey_Descr &enumerated)
@@ -21,27 +22,15 @@ void AKey_Descr_App_Path::Read_String_Values(HKEY hive, const AString &key_path,
     Registry_Key key;
     if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return;
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        count = 0;
-    for (DWORD index = 0; index < count; ++index) {
-        wchar_t value_name[300];
-        DWORD name_length = 300;
-        wchar_t data[261] = {};
-        DWORD size = 520;
-        DWORD type = 0;
-        LONG result = RegEnumValueW(key.Get(), index, value_name, &name_length, nullptr, &type,
-                                    reinterpret_cast<BYTE *>(data), &size);
-        if (result == ERROR_MORE_DATA)
-            continue;
-        if (result != ERROR_SUCCESS)
-            break;
-        if ((type != REG_SZ && type != REG_EXPAND_SZ) || Registry_Without_Links::Cut_By_Nul(value_name, name_length))
+    Registry_Names names(key.Get(), Registry_Names::Values, true);
+    while (names.Next()) {
+        const DWORD type = names.Type(), size = names.Size();
+        // a text of more than 260 characters is no path these keys hold
+        if ((type != REG_SZ && type != REG_EXPAND_SZ) || size > 520)
             continue;
         // the data need not end with a NUL
-        data[size / sizeof(wchar_t) < 260 ? size / sizeof(wchar_t) : 260] = 0;
-        values.emplace(std::wstring(value_name, name_length), std::wstring(data));
+        const wchar_t *data = reinterpret_cast<const wchar_t *>(names.Data());
+        values.emplace(names.Name(), std::wstring(data, wcsnlen(data, size / sizeof(wchar_t))));
     }
 }
 

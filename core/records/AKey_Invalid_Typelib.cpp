@@ -1,5 +1,5 @@
 #include "AKey_Invalid_Typelib.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 namespace {
 bool First_Subkey(HKEY hive, const AString &path, AString &name)
@@ -7,14 +7,12 @@ bool First_Subkey(HKEY hive, const AString &path, AString &name)
     HKEY key = nullptr;
     if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    wchar_t buffer[128];
-    DWORD length = 128;
-    LONG result = RegEnumKeyExW(key, 0, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+    Registry_Names names(key, Registry_Names::Subkeys, false, 0, 1);
+    const bool found = names.Next() && names.Name().size() < 128; // the name as a buffer of 128 holds it
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || Registry_Without_Links::Cut_By_Nul(buffer, length))
-        return false;
-    name = buffer;
-    return true;
+    if (found)
+        name = names.Name().c_str();
+    return found;
 }
 
 bool Default_Text(HKEY hive, const AString &path, AString &text)

@@ -189,6 +189,11 @@ bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
     LONG deleted = Registry_Without_Links::Delete_Tree(hive, sub_key);
     if (deleted == ERROR_FILE_NOT_FOUND)
         return true;
+    if (deleted != ERROR_SUCCESS)
+        GetProgramLog()->WriteEntry(L"Repair", (L"A key that could not be deleted whole, error " +
+                                                std::to_wstring(deleted) + L": " + AKey_Descr::Hive_Name(hive) +
+                                                L"\\" + sub_key)
+                                                   .c_str());
     Registry_Key again;
     if (Registry_Without_Links::Open(hive, sub_key, KEY_QUERY_VALUE, *again.Receive()) == ERROR_SUCCESS)
         return false;

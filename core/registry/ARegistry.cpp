@@ -2,6 +2,7 @@
 
 #include "Checked_Removal.h"
 #include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 #include "ARegistry_Shared.h"
 
 #include <cwchar>
@@ -107,21 +108,12 @@ bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Desc
     AString prefix(key_path);
     if (prefix.length > 0)
         prefix = prefix + L"\\";
-    int count = Get_Subkey_Count(key.Get());
-    for (int index = 0; index < count; ++index) {
-        wchar_t name[256]; // a key name has at most 255 characters
-        DWORD length = 256;
-        LONG result =
-            RegEnumKeyExW(key.Get(), static_cast<DWORD>(index), name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        if (result != ERROR_SUCCESS)
+    // an index that fails is skipped, the next one follows
+    Registry_Names names(key.Get(), Registry_Names::Subkeys);
+    while (names.Next() || names.Error() != ERROR_SUCCESS) {
+        if (names.Error() != ERROR_SUCCESS)
             continue;
-        name[length < 256 ? length : 255] = 0;
-        if (Registry_Without_Links::Cut_By_Nul(name, length)) {
-            Log_Cut_Name(L"Enum_Subkeys", key_path, name, length);
-            continue;
-        }
+        const wchar_t *name = names.Name().c_str();
         list.Append(new AKey_Descr_Common(root, prefix + name, name, AString(), 0, 0));
     }
     return true;

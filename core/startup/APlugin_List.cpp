@@ -1,5 +1,6 @@
 #include "APlugin_List.h"
 #include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include "AKey_Descr.h"
@@ -58,26 +59,7 @@ std::vector<std::wstring> Subkey_Names(HKEY root, const wchar_t *path)
     Registry_Key key;
     if (RegOpenKeyExW(root, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return names;
-    DWORD count = 0, longest = 0;
-    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) == ERROR_SUCCESS) {
-        std::vector<wchar_t> name(longest + 2);
-        for (DWORD i = 0; i < count; ++i) {
-            DWORD length = static_cast<DWORD>(name.size());
-            LONG status = RegEnumKeyExW(key.Get(), i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-            if (status != ERROR_SUCCESS)
-                break;
-            if (Registry_Without_Links::Cut_By_Nul(name.data(), length)) {
-                GetProgramLog()->WriteEntry(L"Add-ons", (L"A key whose name holds a NUL is left out: " +
-                                                         std::wstring(path) + L"\\" +
-                                                         Registry_Without_Links::Shown({name.data(), length}))
-                                                            .c_str());
-                continue;
-            }
-            names.emplace_back(name.data(), length);
-        }
-    }
-    return names;
+    return Registry_Names(key.Get(), Registry_Names::Subkeys).All();
 }
 
 // An empty sub key would name the parent itself.

@@ -5,6 +5,7 @@
 #include "AStartup_Folder_Items.h"
 #include "Registry_Key.h"
 #include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -43,17 +44,7 @@ bool Write_Text(HKEY key, const wchar_t *name, const std::wstring &text)
 
 std::vector<std::wstring> Subkeys(HKEY key)
 {
-    std::vector<std::wstring> names;
-    wchar_t name[256];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        if (Registry_Without_Links::Cut_By_Nul(name, length))
-            continue;
-        names.emplace_back(name, length);
-    }
-    return names;
+    return Registry_Names(key, Registry_Names::Subkeys).All();
 }
 
 // a description of that name is there already, or its place can't be looked at as itself
@@ -93,15 +84,10 @@ void AStartup_List::Read_Run_Values(HKEY root)
     Registry_Key key;
     if (RegOpenKeyExW(root, RUN_KEY, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return;
-    std::vector<wchar_t> name(16384);
-    for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(name.size());
-        DWORD type = 0;
-        if (RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        if (Registry_Without_Links::Cut_By_Nul(name.data(), length))
-            continue;
-        std::wstring value_name(name.data(), length);
+    Registry_Names names(key.Get(), Registry_Names::Values);
+    while (names.Next()) {
+        const std::wstring &value_name = names.Name();
+        const DWORD type = names.Type();
         std::wstring command;
         // the default value starts nothing
         if (value_name.empty() || !Read_Text(key.Get(), value_name.c_str(), command))

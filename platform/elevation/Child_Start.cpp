@@ -1,10 +1,11 @@
 #include "Child_Start.h"
 
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <map>
 #include "Platform_Host.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 namespace {
 struct No_Case {
@@ -56,24 +57,15 @@ void Read_Values(const wchar_t *path, const std::map<std::wstring, std::wstring>
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
         return;
     std::vector<std::pair<std::wstring, std::wstring>> read;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256] = {};
-        DWORD name_length = 256, type = 0, size = 0;
-        LONG status = RegEnumValueW(key, index, name, &name_length, nullptr, &type, nullptr, &size);
-        if (status == ERROR_NO_MORE_ITEMS)
-            break;
-        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > 0x10000)
+    // a variable's name ends at its first NUL in the environment block: such a name is skipped
+    Registry_Names values(key, Registry_Names::Values, true);
+    while (values.Next() || values.Error() != ERROR_SUCCESS) {
+        const DWORD type = values.Type(), size = values.Size();
+        if (values.Error() != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > 0x10000)
             continue;
-        std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
-        DWORD data_size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
-        name_length = 256;
-        if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, reinterpret_cast<BYTE *>(data.data()),
-                          &data_size) != ERROR_SUCCESS)
-            continue;
-        // a variable's name ends at its first NUL in the environment block
-        if (Registry_Without_Links::Cut_By_Nul(name, name_length))
-            continue;
-        std::wstring value_name(name, name_length);
+        std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
+        std::memcpy(data.data(), values.Data(), size);
+        std::wstring value_name = values.Name();
         if (!all_of_them) {
             bool wanted = false;
             for (const auto &pair : names)

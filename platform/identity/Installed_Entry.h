@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include "Registry_Key.h"
+#include "Registry_Names.h"
 #include <string>
 #include <vector>
 
@@ -50,22 +51,17 @@ inline std::vector<Entry> All_In_View(REGSAM view)
     Registry_Key list;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Uninstall_List, 0, KEY_READ | view, list.Receive()) != ERROR_SUCCESS)
         return entries;
-    DWORD count = 0;
-    RegQueryInfoKeyW(list.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr);
-    for (DWORD index = 0; index < count; ++index) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
+    Registry_Names names(list.Get(), Registry_Names::Subkeys);
+    while (names.Next()) {
+        const std::wstring &name = names.Name();
         Registry_Key key;
-        if (RegOpenKeyExW(list.Get(), name, 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(list.Get(), name.c_str(), 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
             continue;
         std::wstring display_name;
         if (Read_Text(key.Get(), L"DisplayName", display_name) && display_name == Display_Name) {
             Entry entry;
             entry.view = view;
-            entry.key.assign(name, length);
+            entry.key = name;
             if (!Read_Text(key.Get(), L"UninstallString", entry.uninstall_string))
                 entry.uninstall_string.clear();
             if (!Read_Text(key.Get(), L"InstallLocation", entry.location))

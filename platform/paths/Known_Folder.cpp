@@ -3,7 +3,7 @@
 #include "Folder_Path.h"
 #include "Kernel_Handle.h"
 #include "Registry_Key.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 #include <userenv.h>
 #include <cwchar>
@@ -93,22 +93,13 @@ std::vector<std::wstring> Profiles()
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0,
                       KEY_READ, list.Receive()) != ERROR_SUCCESS)
         return profiles;
-    DWORD subkeys = 0;
-    if (RegQueryInfoKeyW(list.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) == ERROR_SUCCESS) {
-        for (DWORD index = 0; index < subkeys; ++index) {
-            wchar_t name[256];
-            DWORD length = 256;
-            if (RegEnumKeyExW(list.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            if (Registry_Without_Links::Cut_By_Nul(name, length))
-                continue;
-            wchar_t image[MAX_PATH] = {};
-            DWORD size = sizeof(image) - sizeof(wchar_t);
-            if (RegGetValueW(list.Get(), name, L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, image,
-                             &size) == ERROR_SUCCESS)
-                profiles.push_back(image);
-        }
+    Registry_Names names(list.Get(), Registry_Names::Subkeys);
+    while (names.Next()) {
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = sizeof(image) - sizeof(wchar_t);
+        if (RegGetValueW(list.Get(), names.Name().c_str(), L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ,
+                         nullptr, image, &size) == ERROR_SUCCESS)
+            profiles.push_back(image);
     }
     return profiles;
 }

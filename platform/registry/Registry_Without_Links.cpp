@@ -4,10 +4,20 @@
 #include <cstring>
 #include <string>
 #include "Registry_Key.h"
+#include "Registry_Names.h"
 #include <vector>
 
 namespace Registry_Without_Links {
 namespace {
+// A status of the system's native calls as the error it stands for.
+LONG Error_Of(LONG status)
+{
+    using Status_Error = ULONG(NTAPI *)(LONG);
+    static const auto error_of = reinterpret_cast<Status_Error>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+    return status >= 0 ? ERROR_SUCCESS : error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
+}
+
 // The system's delete of an open key: RegDeleteKey opens the name again, following a link.
 LONG Delete_Open_Key(HKEY key)
 {
@@ -16,8 +26,7 @@ LONG Delete_Open_Key(HKEY key)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
     if (!delete_key)
         return ERROR_PROC_NOT_FOUND;
-    LONG status = delete_key(key);
-    return status >= 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return Error_Of(delete_key(key));
 }
 
 // Links that the system itself keeps and that only it may replace: the current control set,
@@ -127,33 +136,21 @@ LONG Open_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key)
     return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, access, &key);
 }
 
-// The names of an open key's subkeys.
-LONG Subkey_Names(HKEY key, std::vector<std::wstring> &names)
+// The whole names of an open key's subkeys; held when one was cut by a NUL, which stays.
+LONG Subkey_Names(HKEY key, std::vector<std::wstring> &names, bool &held)
 {
-    names.clear();
-    DWORD subkeys = 0, longest = 0;
-    LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS)
-        return result;
-    std::vector<wchar_t> buffer(longest + 2 > 256 ? longest + 2 : 256);
-    // bounded by the count: the enumeration of some keys never answers "no more items"
-    for (DWORD index = 0; index < subkeys; ++index) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        result = RegEnumKeyExW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        if (result != ERROR_SUCCESS)
-            return result;
-        names.emplace_back(buffer.data(), length);
-    }
-    return ERROR_SUCCESS;
+    Registry_Names listed(key, Registry_Names::Subkeys);
+    names = listed.All();
+    held = listed.Cut() > 0;
+    return listed.Error();
 }
 
 // The subkeys of an open key and then the key itself; a link among them goes as itself. The
 // walk keeps its own stack (the levels on the way down, each with the names it has yet to
 // go through), so no depth of the registry can exhaust the thread's; each key goes on the
-// way back up, once its subkeys are gone.
+// way back up, once its subkeys are gone. A name cut by a NUL is never opened by its text
+// (another key's, or the key itself again): it stays, told, and so does every key on the way
+// to it, the answer then ERROR_BADKEY once all else is gone.
 LONG Delete_Open_Tree(HKEY key)
 {
     if (Is_Link(key))
@@ -163,15 +160,22 @@ LONG Delete_Open_Tree(HKEY key)
         Registry_Key owned; // null for the caller's key
         std::vector<std::wstring> names;
         size_t next = 0;
+        bool held = false;
     };
     std::vector<Level> levels(1);
     levels.back().key = key;
-    LONG result = Subkey_Names(key, levels.back().names);
+    LONG result = Subkey_Names(key, levels.back().names, levels.back().held);
     while (result == ERROR_SUCCESS && !levels.empty()) {
         Level &level = levels.back();
         if (level.next == level.names.size()) {
-            result = Delete_Open_Key(level.key);
+            const bool held = level.held;
+            if (held)
+                result = levels.size() == 1 ? ERROR_BADKEY : ERROR_SUCCESS;
+            else
+                result = Delete_Open_Key(level.key);
             levels.pop_back();
+            if (held && !levels.empty())
+                levels.back().held = true;
             continue;
         }
         Registry_Key child;
@@ -190,7 +194,7 @@ LONG Delete_Open_Tree(HKEY key)
         Level below;
         below.key = child.Get();
         below.owned = std::move(child);
-        result = Subkey_Names(below.key, below.names);
+        result = Subkey_Names(below.key, below.names, below.held);
         levels.push_back(std::move(below));
     }
     return result;
@@ -255,11 +259,7 @@ LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM 
                                     OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK), access, key);
     if (real_root)
         RegCloseKey(real_root);
-    if (status >= 0)
-        return ERROR_SUCCESS;
-    using Status_Error = ULONG(NTAPI *)(LONG);
-    static const auto error_of = Ntdll<Status_Error>("RtlNtStatusToDosError");
-    return error_of ? static_cast<LONG>(error_of(status)) : ERROR_ACCESS_DENIED;
+    return Error_Of(status);
 }
 
 bool Is_System_Link_Path(HKEY root, const std::wstring &path)
@@ -431,5 +431,10 @@ LONG Delete_Value(HKEY root, Name path, Name value_name)
     result = RegDeleteValueW(key, value_name.c_str());
     RegCloseKey(key);
     return result;
+}
+
+std::wstring Key_Name(HKEY key)
+{
+    return Object_Name(key);
 }
 }

@@ -37,6 +37,9 @@ inline bool Cut_By_Nul(const wchar_t *name, size_t length)
 // A name as a log shows it, each NUL as \0: the entry's text would end at the first.
 std::wstring Shown(std::wstring_view name);
 
+// The registry's own name of an open key (\REGISTRY\...), counted; empty when not known.
+std::wstring Key_Name(HKEY key);
+
 // Whether the open key is a symbolic link by the registry's own answer: it holds a REG_LINK
 // "SymbolicLinkValue", and its name opened again leads elsewhere (or nowhere). A plain key
 // given such a value is no link. The key must have been opened with REG_OPTION_OPEN_LINK to
@@ -81,7 +84,9 @@ LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *da
 // Deletes root\path with all its subkeys, however deep (the walk keeps its own stack). A link
 // below it is deleted as itself (the link key goes, what it points to stays); a link on the way to it, or the key itself being a link,
 // deletes nothing and answers LINK_MET. ERROR_SUCCESS when the key is gone; the first error
-// otherwise (ERROR_FILE_NOT_FOUND when it was not there).
+// otherwise (ERROR_FILE_NOT_FOUND when it was not there). A subkey whose name holds a NUL is
+// never opened by the name cut there: it and the keys on the way to it stay, the rest goes,
+// and the answer is ERROR_BADKEY.
 LONG Delete_Tree(HKEY root, Name path);
 
 // Deletes root\path itself, which must have no subkeys; when it is a link, the link key goes

@@ -8,6 +8,7 @@
 #include "Folder_Path.h"
 #include "Registry_Key.h"
 #include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 #include "Leftovers_Folder.h"
 #include "ResolveShortcut.h"
 
@@ -306,7 +307,6 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
         size_t next = 0;
         bool complete = false;
     };
-    std::vector<wchar_t> name(4096);
     auto enter = [&](const std::wstring &key_path, std::vector<Level> &levels) {
         Registry_Key key;
         // a registry link is opened as itself, so neither it nor where it points is walked
@@ -315,21 +315,10 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
             return;
         Level level;
         level.path = key_path;
-        DWORD subkeys = 0;
-        level.complete = RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-        for (DWORD index = 0; level.complete && index < subkeys; ++index) {
-            DWORD length = static_cast<DWORD>(name.size());
-            LONG result = RegEnumKeyExW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-            if (result == ERROR_NO_MORE_ITEMS)
-                break;
-            if (result != ERROR_SUCCESS)
-                level.complete = false;
-            else if (Registry_Without_Links::Cut_By_Nul(name.data(), length))
-                level.complete = false; // by its text it is another key: the key is not known whole
-            else
-                level.names.emplace_back(name.data(), length);
-        }
+        Registry_Names names(key.Get(), Registry_Names::Subkeys);
+        level.names = names.All();
+        // a name cut by a NUL is another key by its text: the key is not known whole
+        level.complete = names.Error() == ERROR_SUCCESS && names.Cut() == 0;
         key.Close();
         // what lies below the bound is not looked at: the key is not known whole
         if (levels.size() + 1 >= Checked_Removal::Walk_Depth_Limit && !level.names.empty()) {

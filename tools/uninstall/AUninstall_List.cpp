@@ -5,7 +5,7 @@
 #include "ARegistry.h"
 #include "StartMenuShortcuts.h"
 #include "Registry_Key.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 const wchar_t *const AUninstall_List::UNINSTALL_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
@@ -22,14 +22,9 @@ void Read_Root(AUninstall_List &list, HKEY root, bool view_64)
     if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, access, uninstall.Receive()) != ERROR_SUCCESS)
         return;
     bool machine = root == HKEY_LOCAL_MACHINE;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[2048];
-        DWORD length = 2048;
-        if (RegEnumKeyExW(uninstall.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        if (Registry_Without_Links::Cut_By_Nul(name, length))
-            continue;
-        std::wstring key_name(name, length);
+    Registry_Names names(uninstall.Get(), Registry_Names::Subkeys);
+    while (names.Next()) {
+        const std::wstring &key_name = names.Name();
         Registry_Key sub;
         if (RegOpenKeyExW(root, (std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name).c_str(), 0, access,
                           sub.Receive()) != ERROR_SUCCESS)

@@ -10,7 +10,7 @@
 #include "Uninstall_Command.h"
 #include "AUninstall_List.h"
 #include "Registry_Key.h"
-#include "Registry_Without_Links.h"
+#include "Registry_Names.h"
 
 namespace {
 using Folder_Identity = Protected_Tree::Identity;
@@ -113,14 +113,9 @@ void Read_Installed(HKEY root, REGSAM view, const std::wstring &except_key, std:
     Registry_Key uninstall;
     if (RegOpenKeyExW(root, AUninstall_List::UNINSTALL_KEY, 0, KEY_READ | view, uninstall.Receive()) != ERROR_SUCCESS)
         return;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[2048];
-        DWORD length = 2048;
-        if (RegEnumKeyExW(uninstall.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        if (Registry_Without_Links::Cut_By_Nul(name, length))
-            continue;
-        std::wstring key_name(name, length);
+    Registry_Names names(uninstall.Get(), Registry_Names::Subkeys);
+    while (names.Next()) {
+        const std::wstring &key_name = names.Name();
         if (Folder_Path::Same(key_name, except_key))
             continue;
         Registry_Key sub;

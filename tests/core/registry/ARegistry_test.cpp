@@ -729,13 +729,14 @@ TEST_F(Registry, NamesHoldingANulAreNeverListed)
 {
     auto logged = [](const std::wstring &what) {
         std::wstring log = GetProgramLog()->ReadAll().c_str();
-        const std::wstring needle = L"A name holding a NUL is left out: " + what;
         size_t count = 0;
-        for (size_t at = log.find(needle); at != std::wstring::npos; at = log.find(needle, at + 1))
+        for (size_t at = log.find(what); at != std::wstring::npos; at = log.find(what, at + 1))
             ++count;
         return count;
     };
-    const std::wstring entry = path + L" \"Foo\\0x\"";
+    // the key by the registry's own name of the key holding it, the value by the path read
+    const std::wstring key_entry = L"\\" + path + L"\\Foo\\0x";
+    const std::wstring entry = L"A name holding a NUL is left out: " + path + L" \"Foo\\0x\"";
     const struct Case {
         const char *name;
         int other_values; // enough for several readers, or none
@@ -755,7 +756,7 @@ TEST_F(Registry, NamesHoldingANulAreNeverListed)
         ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key));
         ASSERT_TRUE(Counted_Registry::Set_Text(key, Cut_Name, L"cut Foo"));
         RegCloseKey(key);
-        const size_t before = logged(entry);
+        const size_t before = logged(entry), key_before = logged(key_entry);
 
         auto registry = std::make_unique<ARegistry>(nullptr);
         AList<AKey_Descr_Common *> list(16, true);
@@ -767,7 +768,7 @@ TEST_F(Registry, NamesHoldingANulAreNeverListed)
         }
         list.Clear();
         // the key's entry and, below, the value's
-        EXPECT_EQ(before + 1, logged(entry));
+        EXPECT_EQ(key_before + 1, logged(key_entry));
 
         ASSERT_TRUE(registry->Enum_Values(HKEY_CURRENT_USER, path.c_str(), list));
         EXPECT_EQ(list.count, c.other_values + 1);
@@ -781,7 +782,7 @@ TEST_F(Registry, NamesHoldingANulAreNeverListed)
         }
         list.Clear();
         EXPECT_EQ(named_foo, 1);
-        EXPECT_EQ(before + 2, logged(entry));
+        EXPECT_EQ(before + 1, logged(entry));
         EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, path + L"\\Foo"));
     }
 }

@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "CProgramLog.h"
+#include "Child_Test.h"
+#include "Counted_Registry.h"
 #include "Reg_File_Importer.h"
 #include "Reg_File_Reader.h"
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
+#include "Registry_Without_Links.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HkImporterTest";
@@ -379,4 +383,46 @@ TEST_F(Importer, ADeletionOfAChainDeeperThanAnyRecursionRemovesItWhole)
     EXPECT_NE(std::string::npos, said.find("hk-deep-deletion-whole")) << said;
     EXPECT_NE(std::string::npos, said.find("[  PASSED  ] 1 test.")) << said;
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Deep));
+}
+
+// A restore's deletion of a key holding a subkey whose name begins with a NUL (which, read as
+// the name cut there, is the key itself again) ends: everything else below goes, that subkey
+// stays with the key, and the log tells both, with the reason, not access denied. In a child,
+// so a deletion that never ends fails by its time.
+TEST_F(Importer, ADeletionOverANameCutByANulEndsAndTellsWhatStayed)
+{
+    const std::wstring victim = Scratch + L"\\Victim", cut = Nul + L"X";
+    if (Child_Test::Ran_In_Child(90000)) {
+        Counted_Registry::Delete_Key(HKEY_CURRENT_USER, victim, cut);
+        return;
+    }
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, victim + L"\\plain", L"v", L"goes"));
+    HKEY made = Counted_Registry::Make_Key(HKEY_CURRENT_USER, victim, cut);
+    ASSERT_NE(nullptr, made);
+    RegCloseKey(made);
+    const size_t logged = GetProgramLog()->Read_Lines().size();
+
+    const std::string file = Unicode_File(L"[-" + Scratch_Name + L"\\Victim]\r\n\r\n");
+    Reg_File_Importer importer;
+    EXPECT_TRUE(importer.Import(file.data(), file.size()));
+    EXPECT_EQ(1u, importer.Not_Written());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, victim + L"\\plain"));
+    HKEY left = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Open(HKEY_CURRENT_USER, victim, KEY_READ, left));
+    DWORD subkeys = 0;
+    RegQueryInfoKeyW(left, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(left);
+    EXPECT_EQ(1u, subkeys);
+
+    std::wstring told;
+    const std::vector<std::wstring> lines = GetProgramLog()->Read_Lines();
+    for (size_t i = logged < lines.size() ? logged : lines.size(); i < lines.size(); ++i)
+        told += lines[i] + L"\n";
+    EXPECT_NE(std::wstring::npos, told.find(L"A name holding a NUL is left out: "));
+    EXPECT_NE(std::wstring::npos, told.find(L"\\Victim\\\\0X")) << std::string(told.begin(), told.end());
+    EXPECT_NE(std::wstring::npos,
+              told.find(L"could not be written, error " + std::to_wstring(ERROR_BADKEY) + L": " + Scratch_Name))
+        << std::string(told.begin(), told.end());
+    Counted_Registry::Delete_Key(HKEY_CURRENT_USER, victim, cut);
 }

@@ -3,7 +3,11 @@
 #include <winternl.h>
 #include <cwchar>
 #include <string>
+#include <vector>
+#include "Child_Test.h"
+#include "Counted_Registry.h"
 #include "RegistryFixture.h"
+#include "Registry_Names.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
 
@@ -396,4 +400,74 @@ TEST_F(WithoutLinks, ALevelThatWasThereIsStillAskedWhetherItIsALink)
               Registry_Without_Links::Create(HKEY_CURRENT_USER, Link + L"\\made", KEY_QUERY_VALUE, key));
     Expect_Victim_Whole();
     EXPECT_TRUE(Link_Stays());
+}
+
+namespace {
+std::vector<std::wstring> told;
+void Keep_Told(const std::wstring &text)
+{
+    told.push_back(text);
+}
+
+// The shapes of a name the system's calls would cut at its NUL, each beside what it would be
+// read as: itself again (<NUL>X, the empty name), another key (A<NUL>B beside A), or none (X<NUL>).
+struct Cut_Shape {
+    const char *shape;
+    std::wstring name;
+    const wchar_t *beside; // a plain key beside it, or null
+};
+const Cut_Shape Cut_Shapes[] = {{"<NUL>X", std::wstring(L"\0X", 2), nullptr},
+                                {"A<NUL>B beside A", std::wstring(L"A\0B", 3), L"A"},
+                                {"X<NUL>", std::wstring(L"X\0", 2), nullptr}};
+const std::wstring Tree = Plain + L"\\tree";
+const std::wstring Holder = Tree + L"\\holder";
+}
+
+// A deletion over a subkey whose name holds a NUL ends, deletes everything it can name, and
+// leaves that subkey whole, with the keys on the way to it; the log names what stayed, and the
+// answer says why the tree is not gone (no longer access denied). Run in a child, so a walk
+// that never ends fails by its time rather than holding the suite.
+TEST_F(WithoutLinks, ADeletionOverANameCutByANulEndsAndDeletesOnlyWhatItNames)
+{
+    if (Child_Test::Ran_In_Child(90000)) {
+        // what a failed child left, taken away by its count before the fixture's tidying
+        for (const Cut_Shape &c : Cut_Shapes)
+            Counted_Registry::Delete_Key(HKEY_CURRENT_USER, Holder, c.name);
+        return;
+    }
+    Registry_Names::Tell_To(&Keep_Told);
+    for (const Cut_Shape &c : Cut_Shapes) {
+        SCOPED_TRACE(c.shape);
+        told.clear();
+        ASSERT_TRUE(Registry_Link::Plant_Dword(Tree + L"\\plain\\inner", L"kept", 1));
+        ASSERT_TRUE(Registry_Link::Plant_Dword(Holder + L"\\z", L"kept", 1));
+        if (c.beside)
+            ASSERT_TRUE(Registry_Link::Plant_Dword(Holder + L"\\" + c.beside + L"\\inner", L"kept", 1));
+        HKEY made = Counted_Registry::Make_Key(HKEY_CURRENT_USER, Holder, c.name);
+        ASSERT_NE(nullptr, made);
+        ASSERT_TRUE(Counted_Registry::Set_Text(made, L"own", L"cut"));
+        RegCloseKey(made);
+
+        EXPECT_EQ(ERROR_BADKEY, Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Tree));
+        HKEY holder = nullptr, left = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Holder.c_str(), 0, KEY_READ, &holder));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  Registry_Without_Links::Open_Counted_Level(holder, c.name.data(), c.name.size(), KEY_READ, false, left));
+        EXPECT_EQ(L"cut", Own_Value(left));
+        RegCloseKey(left);
+        DWORD subkeys = 0;
+        RegQueryInfoKeyW(holder, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr);
+        RegCloseKey(holder);
+        EXPECT_EQ(1u, subkeys) << "what it could name is not all gone";
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Tree + L"\\plain"));
+        ASSERT_EQ(1u, told.size());
+        EXPECT_NE(std::wstring::npos, told[0].find(L"\\holder\\" + Registry_Without_Links::Shown(c.name)))
+            << std::string(told[0].begin(), told[0].end());
+
+        // once the name is gone, the rest goes too
+        Counted_Registry::Delete_Key(HKEY_CURRENT_USER, Holder, c.name);
+        EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Tree));
+    }
+    Registry_Names::Tell_To(nullptr);
 }
