@@ -114,13 +114,32 @@ bool Same(const std::wstring &a, const wchar_t *b)
     return CompareStringOrdinal(a.c_str(), -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
+// A full path on a drive spelled the one way it is judged: "X:\" and names, never "/", a
+// stream's ":", an empty, "." or ".." level (which the checks would weigh as another file than
+// the one opened)
+bool Is_Judged_Spelling(const std::wstring &path)
+{
+    if (path.size() <= 3 || !iswalpha(path[0]) || path[1] != L':' || path[2] != L'\\' ||
+        path.find_first_of(L"/:", 2) != std::wstring::npos)
+        return false;
+    for (size_t at = 3; at <= path.size();) {
+        size_t end = path.find(L'\\', at);
+        if (end == std::wstring::npos)
+            end = path.size();
+        const std::wstring level = path.substr(at, end - at);
+        if (level.empty() || level == L"." || level == L"..")
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 // what a word names: a file by a full path on a drive, in its long form; empty otherwise
 std::wstring Named_File(std::wstring word)
 {
     if (word.size() >= 2 && word.front() == L'"' && word.back() == L'"')
         word = word.substr(1, word.size() - 2);
-    const bool drive = word.size() > 3 && iswalpha(word[0]) && word[1] == L':' && word[2] == L'\\';
-    return drive && Is_File(word) ? Long_Path(word) : std::wstring();
+    return Is_Judged_Spelling(word) && Is_File(word) ? Long_Path(word) : std::wstring();
 }
 
 std::wstring First_Not_Switch(const std::vector<std::wstring> &words, const wchar_t *prefix)
@@ -134,6 +153,8 @@ std::wstring First_Not_Switch(const std::vector<std::wstring> &words, const wcha
 const wchar_t NOT_NAMED[] = L"the file it runs is not named by a full path that is there";
 const wchar_t NOT_UNDERSTOOD[] = L"its arguments take a form not known to run only the files they name";
 const wchar_t CHAINED[] = L"its command line joins another command, redirects or expands a variable";
+const wchar_t NOT_A_HOST[] = L"is one of Windows' own that runs what its arguments say, which are not read here";
+const wchar_t ENTRY_NOT_KNOWN[] = L"runs an entry of a Windows library not known to run only the files it names";
 
 bool Is_One_Of(const std::wstring &word, std::initializer_list<const wchar_t *> names)
 {
@@ -162,9 +183,9 @@ bool Ends_With(const std::wstring &text, const wchar_t *end)
 }
 
 // Every piece of a word (cut at any of marks) that names a file by a full path is added to
-// files. strict: a piece that looks like a file name (a path's marks, or a dot where dots
-// count) but names none that way gives false.
-bool Add_Named_Pieces(const std::wstring &word, const wchar_t *marks, const wchar_t *file_marks, bool strict,
+// files; a piece that looks like a file name (a path's marks, or a dot where dots count) but
+// names none that way gives false.
+bool Add_Named_Pieces(const std::wstring &word, const wchar_t *marks, const wchar_t *file_marks,
                       std::vector<std::wstring> &files)
 {
     size_t at = 0;
@@ -179,7 +200,7 @@ bool Add_Named_Pieces(const std::wstring &word, const wchar_t *marks, const wcha
         const std::wstring file = Named_File(piece);
         if (!file.empty())
             files.push_back(file);
-        else if (strict && piece.find_first_of(file_marks) != std::wstring::npos)
+        else if (piece.find_first_of(file_marks) != std::wstring::npos)
             return false;
     }
     return true;
@@ -188,6 +209,31 @@ bool Add_Named_Pieces(const std::wstring &word, const wchar_t *marks, const wcha
 bool Fail(std::wstring &why, const wchar_t *reason)
 {
     why = reason;
+    return false;
+}
+
+// One of the system's own programs (below the Windows folder)
+bool Is_Windows_Program(const std::wstring &program)
+{
+    std::wstring windows = Folder(&GetSystemWindowsDirectoryW);
+    if (windows.empty())
+        return false;
+    windows += L"\\";
+    return program.size() > windows.size() &&
+           CompareStringOrdinal(program.c_str(), static_cast<int>(windows.size()), windows.c_str(),
+                                static_cast<int>(windows.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The entries of Windows' own libraries that run an INF section of a file named to them, and
+// nothing found by a name: any other (the shell's ShellExec_RunDLL, FileProtocolHandler and
+// OpenURL look a bare name up where users register programs) is not read here.
+bool Is_Known_Windows_Entry(const std::wstring &dll, const std::wstring &entry)
+{
+    const std::wstring name = Uninstall_Command::Lower_File_Name(dll);
+    if (name == L"advpack.dll" || name == L"ieadvpack.dll")
+        return Is_One_Of(entry, {L"LaunchINFSection", L"LaunchINFSectionEx"});
+    if (name == L"setupapi.dll")
+        return Is_One_Of(entry, {L"InstallHinfSection"});
     return false;
 }
 
@@ -201,11 +247,13 @@ bool Rundll32_Files(const std::vector<std::wstring> &words, std::vector<std::wst
     if (dll.empty())
         return Fail(why, NOT_NAMED);
     files.push_back(dll);
-    // an entry's name, never a file
-    if (comma != std::wstring::npos && words[0].find_first_of(L"\\/:,.", comma + 1) != std::wstring::npos)
+    // an entry's name, never a file, and given with the library as "path,entry"
+    if (comma == std::wstring::npos || words[0].find_first_of(L"\\/:,.", comma + 1) != std::wstring::npos)
         return Fail(why, NOT_UNDERSTOOD);
+    if (Is_Windows_Program(dll) && !Is_Known_Windows_Entry(dll, words[0].substr(comma + 1)))
+        return Fail(why, ENTRY_NOT_KNOWN);
     for (size_t i = 1; i < words.size(); ++i)
-        if (!Add_Named_Pieces(words[i], L",;", L"\\/:.", true, files))
+        if (!Add_Named_Pieces(words[i], L",;", L"\\/:.", files))
             return Fail(why, NOT_NAMED);
     return true;
 }
@@ -299,7 +347,7 @@ bool Msiexec_Files(const std::vector<std::wstring> &words, std::vector<std::wstr
         // TRANSFORMS=a.mst;b.mst, PATCH=...: files it applies, so every path there is judged;
         // a transform or patch by a bare name is looked for beside the package or elsewhere
         const bool applied = Is_One_Of(word.substr(0, equals), {L"TRANSFORMS", L"PATCH"});
-        if (!Add_Named_Pieces(word.substr(equals + 1), L";", applied ? L"\\/:." : L"\\/:", true, files))
+        if (!Add_Named_Pieces(word.substr(equals + 1), L";", applied ? L"\\/:." : L"\\/:", files))
             return Fail(why, NOT_NAMED);
     }
     return actions == 1 ? true : Fail(why, NOT_UNDERSTOOD);
@@ -316,10 +364,11 @@ std::wstring Host_Name(const std::wstring &program)
 bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
               std::wstring &why);
 
-// cmd /c or /k and one command. Joining, piping, redirecting and expanding are cmd's own and
-// never read here. cmd keeps a quoted program's quotes in one shape only (exactly two quotes,
-// no special mark between, the name of a program); otherwise it drops the first and the last
-// quote and would run a shorter path than the one read here.
+// cmd /c and one command (/k would leave an elevated prompt open after it). Joining, piping,
+// redirecting and expanding are cmd's own and never read here. cmd keeps a quoted program's
+// quotes in one shape only (exactly two quotes, no special mark between, the name of a
+// program); otherwise it drops the first and the last quote and would run a shorter path than
+// the one read here.
 bool Cmd_Files(const std::wstring &arguments, std::vector<std::wstring> &files, std::wstring &why)
 {
     if (arguments.find_first_of(L"&|<>^%!\r\n") != std::wstring::npos)
@@ -334,7 +383,7 @@ bool Cmd_Files(const std::wstring &arguments, std::vector<std::wstring> &files, 
             end = arguments.size();
         const std::wstring word = arguments.substr(at, end - at);
         at = end;
-        if (Is_One_Of(word, {L"/c", L"/k"}))
+        if (Is_One_Of(word, {L"/c"}))
             break;
         if (!Is_One_Of(word, {L"/d", L"/q", L"/a", L"/u"}))
             return Fail(why, NOT_UNDERSTOOD);
@@ -408,18 +457,6 @@ bool Control_Files(const std::vector<std::wstring> &words, std::vector<std::wstr
     return true;
 }
 
-// One of the system's own programs (below the Windows folder)
-bool Is_Windows_Program(const std::wstring &program)
-{
-    std::wstring windows = Folder(&GetSystemWindowsDirectoryW);
-    if (windows.empty())
-        return false;
-    windows += L"\\";
-    return program.size() > windows.size() &&
-           CompareStringOrdinal(program.c_str(), static_cast<int>(windows.size()), windows.c_str(),
-                                static_cast<int>(windows.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
               std::wstring &why)
 {
@@ -427,8 +464,15 @@ bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::v
     const std::vector<std::wstring> words = Words(arguments);
     if (name == L"rundll32")
         return Rundll32_Files(words, files, why);
-    if (name == L"regsvr32")
+    if (name == L"regsvr32") {
+        // removing a server's registration only
+        bool removal = false;
+        for (const std::wstring &word : words)
+            removal = removal || Is_Switch_Named(word, {L"u"});
+        if (!removal)
+            return Fail(why, NOT_UNDERSTOOD);
         return Files_Among_Switches(words, {L"u", L"s", L"n", L"c"}, files, why);
+    }
     if (name == L"msiexec")
         return Msiexec_Files(words, files, why);
     if (name == L"cmd")
@@ -447,10 +491,11 @@ bool Files_Of(const std::wstring &program, const std::wstring &arguments, std::v
         files.push_back(script);
         return true;
     }
-    // any other program of the system's that is handed a file by its full path may run or load it
+    // Any other program of the system's runs as its arguments say (reg, net, sc, schtasks, a
+    // console host, a shell that runs the user's profile...): only the hosts above are known.
+    // A program of nobody's but the administrators' runs as they wrote it.
     if (Is_Windows_Program(program))
-        for (const std::wstring &word : words)
-            Add_Named_Pieces(word, L",;=", L"", false, files);
+        return Fail(why, NOT_A_HOST);
     return true;
 }
 }
@@ -506,6 +551,10 @@ bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, co
                         Kernel_Handle &held_program, std::vector<Kernel_Handle> &held_files, std::wstring &why)
 {
     held_files.clear();
+    if (!Is_Judged_Spelling(program)) {
+        why = L"is not named by a full path spelled the one way it is judged";
+        return false;
+    }
     held_program.Reset(lists.Open_Admin_Written_File(program, why));
     if (!held_program)
         return false;

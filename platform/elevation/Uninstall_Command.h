@@ -15,21 +15,23 @@ namespace Uninstall_Command {
 // form, the one the checks compare and the one started. False when nothing fits.
 bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &arguments);
 // What an elevated start of program with arguments runs beside the program itself. A host
-// of the system's runs what its arguments name (rundll32 and the files its entry is given,
-// regsvr32 without /i, msiexec installing or removing one package or product with display
-// and restart switches and properties, cmd /c or /k with one command, wscript, cscript,
-// powershell -File, mshta, regedit [/s], control with one item): true, with
-// those files' long full paths in files (none for msiexec with a product code). Any other
-// shape of a host's arguments, a cmd line that joins, pipes, redirects or expands, and a
-// file not named by a full path that is there: false, with the reason in why. Any other
-// program: true, with the files its arguments name by a full path when it is one of the
-// Windows folder's, none otherwise.
+// of the system's runs what its arguments name (rundll32 and the files its "path,entry" is
+// given, a Windows library only with an entry that runs an INF section; regsvr32 /u without
+// /i; msiexec installing or removing one package or product with display and restart switches
+// and properties; cmd /c with one command; wscript, cscript, powershell -File, mshta, regedit
+// [/s], control with one item): true, with those files' long full paths in files (none for
+// msiexec with a product code). Any other shape of a host's arguments, a cmd line that joins,
+// pipes, redirects or expands, a file not named by a full path that is there and spelled
+// "X:\name\..." (no "/", "." or ".." level, stream, "\\?\" or share), and any other program
+// of the Windows folder: false, with the reason in why. A program of none of these: true, no
+// files.
 bool Hosted_Files(const std::wstring &program, const std::wstring &arguments, std::vector<std::wstring> &files,
                   std::wstring &why);
 // What an elevated start of program with arguments runs, opened through lists'
 // Open_Admin_Written_File and held until the handles go: the program, and the files
 // Hosted_Files names. False, with the reason in why and nothing held, when one fails the
-// rule or Hosted_Files refuses the arguments: such a start is never elevated.
+// rule, the program is not spelled as a judged full path, or Hosted_Files refuses the
+// arguments: such a start is never elevated.
 bool Hold_Admin_Written(Protected_Folder &lists, const std::wstring &program, const std::wstring &arguments,
                         Kernel_Handle &held_program, std::vector<Kernel_Handle> &held_files, std::wstring &why);
 // The arguments an elevated start of program is given: cmd gets "/d" and powershell

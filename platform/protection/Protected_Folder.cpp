@@ -195,11 +195,14 @@ std::wstring Parent_Folder(const std::wstring &path)
 
 bool Protected_Folder::Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place place, std::wstring &why)
 {
-    const ACCESS_MASK rights = place == Place::File_Or_Its_Folder
-                                   ? FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE |
-                                         WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED
-                                   : FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL |
-                                         MAXIMUM_ALLOWED;
+    const ACCESS_MASK rights =
+        place == Place::File_Or_Its_Folder
+            ? FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                  WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED
+        : place == Place::Folder_Above
+            ? FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED
+            : KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                  GENERIC_ALL | MAXIMUM_ALLOWED;
     if (!descriptor || !IsValidSecurityDescriptor(descriptor)) {
         why = L"has no valid security descriptor";
         return false;

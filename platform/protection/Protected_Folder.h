@@ -29,12 +29,14 @@ public:
     static bool Is_Admin_Only(PSECURITY_DESCRIPTOR descriptor, std::wstring &why);
 
     // Where a file lies, for Is_Admin_Written: the file or the folder that holds it (in which a
-    // file put beside it is loaded or run too), or a folder further up.
-    enum class Place { File_Or_Its_Folder, Folder_Above };
+    // file put beside it is loaded or run too), or a folder further up; or a registry key (each
+    // level of a key's path, whose writer could replace what is below it).
+    enum class Place { File_Or_Its_Folder, Folder_Above, Key };
     // Owner SYSTEM, the Administrators or TrustedInstaller, and no access entry that lets
     // anyone else change it: for the file and its folder nothing that writes, adds, deletes
     // or changes the rights; for a folder further up nothing that deletes, renames or
-    // replaces what it holds, or changes its rights (adding a folder of one's own is harmless).
+    // replaces what it holds, or changes its rights (adding a folder of one's own is harmless);
+    // for a key nothing that sets a value, adds a subkey or link, deletes it or changes its rights.
     static bool Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place place, std::wstring &why);
     // A program or DLL the elevated program is to run or load, opened for reading and held
     // against writes, renames and deletes while the handle is open (the loader may still

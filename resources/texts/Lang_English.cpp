@@ -614,6 +614,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2050, L"This list could not be read from its file, so it is not shown and cannot be changed until the program starts again. The file is kept as it is:\n%s\nClose the program that may hold the file open, then start Quillmark Hivekeeper again.", 0, 0, 0, 0},
     {2070, L"Windows refused to put back some of the values of these tweaks: %s. They stay marked as optimized, and the values from before them are kept for the next Restore.", 0, 0, 0, 0},
     {2071, L"Windows refused to change some of the values of these tweaks: %s. What it did change can be put back with Restore.", 0, 0, 0, 0},
+    {2100, L"its entry in the registry can be changed by others than the administrators (%s), so it runs only with your own rights, and it could not be started with them. Start it from the Windows list of programs.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

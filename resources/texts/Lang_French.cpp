@@ -613,6 +613,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2050, L"Cette liste n’a pas pu être lue dans son fichier : elle n’est donc ni affichée ni modifiable jusqu’au prochain démarrage du programme. Le fichier est conservé tel quel :\n%s\nFermez le programme qui tient peut-être le fichier ouvert, puis redémarrez Quillmark Hivekeeper.", 0, 0, 0, 0},
     {2070, L"Windows a refusé de rétablir certaines valeurs de ces optimisations : %s. Elles restent marquées comme optimisées, et les valeurs d’avant sont conservées pour la prochaine restauration.", 0, 0, 0, 0},
     {2071, L"Windows a refusé de modifier certaines valeurs de ces optimisations : %s. Ce qui a été modifié peut être rétabli avec Restaurer.", 0, 0, 0, 0},
+    {2100, L"son entrée dans le registre peut être modifiée par d’autres que les administrateurs (%s) : il ne s’exécute donc qu’avec vos propres droits, et il n’a pas pu être lancé avec eux. Lancez-le depuis la liste des programmes de Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

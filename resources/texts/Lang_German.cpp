@@ -613,6 +613,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2050, L"Diese Liste konnte nicht aus ihrer Datei gelesen werden. Bis zum nächsten Programmstart wird sie daher weder angezeigt noch kann sie geändert werden. Die Datei bleibt unverändert erhalten:\n%s\nSchließen Sie das Programm, das die Datei möglicherweise geöffnet hält, und starten Sie Quillmark Hivekeeper dann neu.", 0, 0, 0, 0},
     {2070, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zurückzusetzen: %s. Sie bleiben als optimiert markiert, und die Werte von vorher bleiben für die nächste Wiederherstellung erhalten.", 0, 0, 0, 0},
     {2071, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zu ändern: %s. Was geändert wurde, lässt sich mit Wiederherstellen zurücksetzen.", 0, 0, 0, 0},
+    {2100, L"Sein Eintrag in der Registrierung kann auch von anderen als den Administratoren geändert werden (%s); es läuft daher nur mit Ihren eigenen Rechten und konnte mit ihnen nicht gestartet werden. Starten Sie es aus der Programmliste von Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -612,6 +612,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2050, L"Non è stato possibile leggere questo elenco dal suo file: fino al prossimo avvio del programma non viene quindi mostrato né può essere modificato. Il file viene conservato così com’è:\n%s\nChiudere il programma che forse tiene il file aperto, quindi riavviare Quillmark Hivekeeper.", 0, 0, 0, 0},
     {2070, L"Windows ha rifiutato di ripristinare alcuni valori di queste ottimizzazioni: %s. Restano contrassegnate come ottimizzate e i valori precedenti sono conservati per il prossimo ripristino.", 0, 0, 0, 0},
     {2071, L"Windows ha rifiutato di modificare alcuni valori di queste ottimizzazioni: %s. Ciò che è stato modificato può essere ripristinato con Ripristina.", 0, 0, 0, 0},
+    {2100, L"la sua voce nel registro può essere modificata da altri oltre agli amministratori (%s), quindi viene eseguito solo con i propri diritti, e non è stato possibile avviarlo con essi. Avviarlo dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -612,6 +612,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2050, L"No se pudo leer esta lista de su archivo, así que no se muestra ni se puede cambiar hasta que el programa se inicie de nuevo. El archivo se conserva tal cual:\n%s\nCierre el programa que quizá mantiene el archivo abierto y vuelva a iniciar Quillmark Hivekeeper.", 0, 0, 0, 0},
     {2070, L"Windows se negó a restablecer algunos valores de estas optimizaciones: %s. Siguen marcadas como optimizadas, y los valores de antes se conservan para la próxima restauración.", 0, 0, 0, 0},
     {2071, L"Windows se negó a cambiar algunos valores de estas optimizaciones: %s. Lo que sí cambió se puede restablecer con Restaurar.", 0, 0, 0, 0},
+    {2100, L"su entrada en el registro puede ser modificada por otros además de los administradores (%s), por lo que solo se ejecuta con sus propios permisos, y no se pudo iniciar con ellos. Inícielo desde la lista de programas de Windows.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -59,10 +59,11 @@ public:
     static void Set_Refusal_Sink(Refusal_Sink sink) { refusal_sink = sink; }
     // The language of the refusal's text (none: English).
     static void Set_Language(const AsLanguage_Manager *language) { text_language = language; }
-    // A machine entry's uninstaller runs elevated only when it and every folder above it are
-    // written by administrators alone (Protected_Folder::Open_Admin_Written_File); any other
-    // runs as a per-user one does, or is refused. What judges that: the system's access
-    // lists unless a test gives a stand-in (null: the system's again).
+    // A machine entry's uninstaller runs elevated only when its Uninstall key and every key
+    // above it are written by administrators alone (Admin_Written_Key), and its program and
+    // every folder above it too (Protected_Folder::Open_Admin_Written_File); any other runs as
+    // a per-user one does, or is refused. What judges the files: the system's access lists
+    // unless a test gives a stand-in (null: the system's again).
     static void Set_Access_Lists(Protected_Folder *lists) { access_lists = lists; }
 
     DWORD last_error = 0;

@@ -5,7 +5,9 @@
 #include <cwchar>
 #include <thread>
 #include <vector>
+#include "Admin_Written_Key.h"
 #include "AsLanguage_Manager.h"
+#include "AUninstall_List.h"
 #include "Child_Start.h"
 #include "CProgramLog.h"
 #include "Kernel_Handle.h"
@@ -46,6 +48,9 @@ const int Uninstaller_Not_Started = 1886;
 const int Uninstaller_Failed = 1887;
 // "If the program is no longer there, a scan finds its entry..."
 const int Scan_Removes_Entry = 1888;
+// a machine entry not started with the user's rights: its program, or its key, others may change
+const int Program_Not_Admin_Written = 1920;
+const int Key_Not_Admin_Written = 2100;
 
 // an exit code as a user would look it up: small ones in decimal, the others as HRESULTs
 std::wstring Exit_Code_Text(DWORD code)
@@ -181,19 +186,29 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     GetSystemTimeAsFileTime(&started);
     std::wstring temp_folder;
     BOOL created = FALSE;
-    // elevated only a program nobody but the administrators can replace, or put a DLL
-    // beside, held so until it has started; any other runs with the user's own rights. A
-    // host of the system's (rundll32, cmd /c, msiexec /i...) counts with the files it runs,
-    // and only in the shapes of its arguments that are known to run nothing else.
+    // Elevated only a command line the administrators alone could have registered, naming a
+    // program nobody but them can replace, or put a DLL beside, held so until it has started;
+    // any other runs with the user's own rights. A host of the system's (rundll32, cmd /c,
+    // msiexec /i...) counts with the files it runs, and only in the shapes of its arguments
+    // that are known to run nothing else.
     Kernel_Handle held;
     std::vector<Kernel_Handle> held_files;
     std::wstring why_not_elevated;
+    int refusal = Program_Not_Admin_Written;
     if (machine_wide) {
-        Protected_Folder *lists = access_lists.load();
-        Uninstall_Command::Hold_Admin_Written(lists ? *lists : Protected_Folder::System(), program, arguments, held,
-                                             held_files, why_not_elevated);
-        if (!held)
-            Log(L"Uninstall", display_name + L": run with the user's own rights, as its program " + why_not_elevated);
+        const std::wstring key = std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name;
+        if (!Admin_Written_Key::Check(HKEY_LOCAL_MACHINE, key, view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY,
+                                      why_not_elevated)) {
+            refusal = Key_Not_Admin_Written;
+            Log(L"Uninstall", display_name + L": run with the user's own rights, as its key " + why_not_elevated);
+        } else {
+            Protected_Folder *lists = access_lists.load();
+            Uninstall_Command::Hold_Admin_Written(lists ? *lists : Protected_Folder::System(), program, arguments,
+                                                 held, held_files, why_not_elevated);
+            if (!held)
+                Log(L"Uninstall",
+                    display_name + L": run with the user's own rights, as its program " + why_not_elevated);
+        }
     }
     if (held) {
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
@@ -219,14 +234,14 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
         User_Token_Source source = user_token_source.load();
         Kernel_Handle token(source ? source(error) : nullptr);
         if (!token)
-            return machine_wide ? Refuse(error, 1920, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
+            return machine_wide ? Refuse(error, refusal, why_not_elevated) : Refuse(error, 1824, std::to_wstring(error));
         // no environment given: the user's own, made from the token's profile
         created = Child_Start::Start_As(token.Get(), program, line, 0, startup, process);
         DWORD error_of_start = GetLastError();
         token.Close();
         // a machine's uninstaller that asks for elevation is not given it
         if (!created && machine_wide)
-            return Refuse(error_of_start, 1920, why_not_elevated);
+            return Refuse(error_of_start, refusal, why_not_elevated);
         SetLastError(error_of_start);
     }
     if (!created) {

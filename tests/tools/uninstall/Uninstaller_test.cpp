@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
+#include <shlobj.h>
+#include <sddl.h>
 #include <atomic>
 #include <memory>
 #include "AUninstall_Entry.h"
+#include "AUninstall_List.h"
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
 #include "Full_Path_Start.h"
@@ -103,6 +106,13 @@ protected:
     {
         return program + L" " + record + L" " + std::to_wstring(code) + (more.empty() ? L"" : L" " + more);
     }
+    // an entry of the machine's, its Uninstall key planted as an installer leaves it (in a
+    // prefix, owned by the Administrators, which alone may write it, as on Windows)
+    AUninstall_Entry *Machine_Entry(const std::wstring &key_name, const std::wstring &command)
+    {
+        machine_keys.Text(key_name, L"UninstallString", command);
+        return Make_Entry(key_name, command, window.Get(), true);
+    }
     LPARAM Run(AUninstall_Entry &entry)
     {
         entry.Start_Uninstall();
@@ -116,6 +126,7 @@ protected:
     std::wstring folder;
     std::wstring record;
     Uninstall_Fixture::Result_Window window;
+    Uninstall_Fixture::Planted_Programs machine_keys{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY};
 };
 }
 
@@ -320,7 +331,7 @@ TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
     EXPECT_TRUE(refusals.empty());
 
     std::unique_ptr<AUninstall_Entry> machine(
-        Make_Entry(L"HkRunnerMachine", Command(Fake_Uninstaller(), 0), window.Get(), true));
+        Machine_Entry(L"HkRunnerMachine", Command(Fake_Uninstaller(), 0)));
     EXPECT_EQ(Run(*machine), 0);
     EXPECT_EQ(token_requests, 1) << "a machine-wide entry asked for the user's token";
     EXPECT_EQ(Recorded_Lines(record).size(), 2u);
@@ -434,7 +445,7 @@ TEST_F(Uninstaller_Test, AMachineWideUninstallerGetsAPrivateTempThatIsRemovedAft
 {
     const std::wstring seen = folder + L"\\temps.txt";
     std::unique_ptr<AUninstall_Entry> machine(
-        Make_Entry(L"HkRunnerTemp", Command(Fake_Uninstaller(), 0, L"temp " + seen), window.Get(), true));
+        Machine_Entry(L"HkRunnerTemp", Command(Fake_Uninstaller(), 0, L"temp " + seen)));
     EXPECT_EQ(Run(*machine), 0);
     std::vector<std::wstring> lines = Recorded_Lines(seen);
     ASSERT_EQ(lines.size(), 1u);
@@ -499,7 +510,7 @@ TEST_F(Uninstaller_Test, AMachineUninstallerUsersCanChangeRunsOnlyWithTheUsersTo
         DeleteFileW(seen.c_str());
         DeleteFileW(record.c_str());
         std::unique_ptr<AUninstall_Entry> machine(
-            Make_Entry(L"HkRunnerPlace", Command(Fake_Uninstaller(), 0, L"temp " + seen), window.Get(), true));
+            Machine_Entry(L"HkRunnerPlace", Command(Fake_Uninstaller(), 0, L"temp " + seen)));
         const LPARAM result = Run(*machine);
         AUninstall_Entry::Set_Access_Lists(nullptr);
         const std::vector<std::wstring> temps = Recorded_Lines(seen);
@@ -517,6 +528,189 @@ TEST_F(Uninstaller_Test, AMachineUninstallerUsersCanChangeRunsOnlyWithTheUsersTo
         ASSERT_EQ(temps.size(), 1u);
         EXPECT_EQ(row.how == ELEVATED, temps[0].find(private_temps) != std::wstring::npos)
             << std::string(temps[0].begin(), temps[0].end());
+    }
+}
+
+namespace {
+// A key's owner and access list put back when the object goes.
+class Kept_Key_Security {
+public:
+    Kept_Key_Security(HKEY root, const std::wstring &path)
+    {
+        if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL | WRITE_DAC | WRITE_OWNER | KEY_WOW64_64KEY, &key) !=
+            ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        RegGetKeySecurity(key, Both, nullptr, &size);
+        kept.resize(size);
+        if (size == 0 || RegGetKeySecurity(key, Both, kept.data(), &size) != ERROR_SUCCESS)
+            kept.clear();
+    }
+    ~Kept_Key_Security()
+    {
+        if (!kept.empty())
+            RegSetKeySecurity(key, Both, kept.data());
+        if (key)
+            RegCloseKey(key);
+    }
+    Kept_Key_Security(const Kept_Key_Security &) = delete;
+    Kept_Key_Security &operator=(const Kept_Key_Security &) = delete;
+    bool Kept() const { return !kept.empty(); }
+    // the owner and access list of the SDDL text
+    LONG Set(const std::wstring &sddl)
+    {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+            return static_cast<LONG>(GetLastError());
+        const LONG result = RegSetKeySecurity(key, Both, descriptor);
+        LocalFree(descriptor);
+        return result;
+    }
+
+private:
+    static const SECURITY_INFORMATION Both = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    HKEY key = nullptr;
+    std::vector<BYTE> kept;
+};
+
+std::wstring Own_Sid()
+{
+    HANDLE token = nullptr;
+    BYTE buffer[256] = {};
+    DWORD size = 0;
+    LPWSTR text = nullptr;
+    std::wstring sid;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+        GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    if (token)
+        CloseHandle(token);
+    return sid;
+}
+}
+
+// Wine keeps a key's access list as Windows does. An installer's Uninstall key that others
+// than SYSTEM, the Administrators and TrustedInstaller may write, or own, or one above it that
+// they may write, hands its command line to any user: such an entry, listed and run the user's
+// way, runs with the user's token, or without one is refused and told. With Windows' own
+// access list, or rights for users only on keys made inside it later, it runs elevated.
+TEST_F(Uninstaller_Test, AMachineEntryWhoseKeyOthersMayWriteRunsWithTheUsersToken)
+{
+    const std::wstring own = Own_Sid();
+    ASSERT_FALSE(own.empty());
+    const std::wstring installer = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    const std::wstring admins = L"(A;CI;KA;;;SY)(A;CI;KA;;;BA)";
+    const std::wstring windows_layout = L"O:BAD:P" + admins + L"(A;CI;KR;;;BU)";
+    const std::wstring uninstall_key = AUninstall_List::UNINSTALL_KEY;
+    const std::wstring seen = folder + L"\\temps.txt";
+    wchar_t windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring private_temps = std::wstring(windows) + L"\\Temp\\HKUP";
+    enum How { ELEVATED, AS_USER, REFUSED, GONE };
+    struct Row {
+        const char *what;
+        std::wstring entry_sddl, above_sddl;
+        How how;
+    } rows[] = {
+        {"Windows' own access list", windows_layout, L"", ELEVATED},
+        {"owned and written by TrustedInstaller",
+         L"O:" + installer + L"D:P(A;CI;KA;;;" + installer + L")" + admins + L"(A;CI;KR;;;BU)", L"", ELEVATED},
+        {"users may write only keys made inside it later", L"O:BAD:P" + admins + L"(A;CIIO;KA;;;BU)", L"", ELEVATED},
+        {"users may set its values", windows_layout + L"(A;;0x2;;;BU)", L"", AS_USER},
+        {"everyone may add a key below it", windows_layout + L"(A;;0x4;;;WD)", L"", AS_USER},
+        {"everyone may add a link below it", windows_layout + L"(A;;0x20;;;WD)", L"", AS_USER},
+        {"signed-in users may delete it", windows_layout + L"(A;;SD;;;AU)", L"", AS_USER},
+        {"users may change its access list", windows_layout + L"(A;;WD;;;BU)", L"", AS_USER},
+        {"users may take it over", windows_layout + L"(A;;WO;;;BU)", L"", AS_USER},
+        {"users have full control", L"O:BAD:P" + admins + L"(A;CI;KA;;;BU)", L"", AS_USER},
+        {"users may write it generically", windows_layout + L"(A;;GW;;;BU)", L"", AS_USER},
+        {"owned by the user", L"O:" + own + L"D:P" + admins, L"", AS_USER},
+        {"users may add keys to the Uninstall key", windows_layout,
+         L"O:BAD:P" + admins + L"(A;CI;KR;;;BU)(A;;0x4;;;BU)", AS_USER},
+        {"users have full control, and no token of theirs", L"O:BAD:P" + admins + L"(A;CI;KA;;;BU)", L"", REFUSED},
+        {"its key is gone since it was listed", windows_layout, L"", GONE},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        token_requests = 0;
+        token_refusal = row.how == REFUSED ? ERROR_NOT_FOUND : ERROR_SUCCESS;
+        refusals.clear();
+        DeleteFileW(seen.c_str());
+        const std::wstring name = L"HkRunnerKeySecurity";
+        machine_keys.Text(name, L"DisplayName", L"HkRunner key security");
+        machine_keys.Text(name, L"UninstallString", Command(Fake_Uninstaller(), 0, L"temp " + seen));
+        AUninstall_List list(window.Get());
+        list.Refresh();
+        AUninstall_Entry *entry = nullptr;
+        for (AUninstall_Entry *listed : list.Get_Entries())
+            if (listed->key_name == name && listed->view_64)
+                entry = listed;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->machine_wide);
+        LPARAM result = 0;
+        {
+            Kept_Key_Security entry_security(HKEY_LOCAL_MACHINE, uninstall_key + L"\\" + name);
+            Kept_Key_Security above_security(HKEY_LOCAL_MACHINE, uninstall_key);
+            ASSERT_TRUE(entry_security.Kept());
+            ASSERT_TRUE(above_security.Kept());
+            ASSERT_EQ(entry_security.Set(row.entry_sddl), ERROR_SUCCESS);
+            if (!row.above_sddl.empty()) {
+                ASSERT_EQ(above_security.Set(row.above_sddl), ERROR_SUCCESS);
+            }
+            if (row.how == GONE) {
+                ASSERT_EQ(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (uninstall_key + L"\\" + name).c_str(), KEY_WOW64_64KEY,
+                                          0),
+                          ERROR_SUCCESS);
+            }
+            result = Run(*entry);
+        }
+        const std::vector<std::wstring> temps = Recorded_Lines(seen);
+        if (row.how == REFUSED) {
+            EXPECT_EQ(result, static_cast<LPARAM>(ERROR_NOT_FOUND));
+            EXPECT_TRUE(temps.empty()) << "the refused uninstaller ran";
+            ASSERT_EQ(refusals.size(), 1u);
+            EXPECT_NE(refusals[0].find(L"its entry in the registry can be changed by others than the administrators"),
+                      std::wstring::npos)
+                << std::string(refusals[0].begin(), refusals[0].end());
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(refusals.empty());
+        EXPECT_EQ(token_requests, row.how == ELEVATED ? 0 : 1);
+        ASSERT_EQ(temps.size(), 1u);
+        EXPECT_EQ(row.how == ELEVATED, temps[0].find(private_temps) != std::wstring::npos)
+            << std::string(temps[0].begin(), temps[0].end());
+    }
+    // Wine stores no key without an access list, nor reads one from a text (it makes an empty
+    // one, which lets nobody in): the rule is asked with such a descriptor itself
+    SECURITY_DESCRIPTOR open_to_all = {};
+    BYTE administrators[SECURITY_MAX_SID_SIZE] = {};
+    DWORD sid_size = sizeof(administrators);
+    ASSERT_TRUE(InitializeSecurityDescriptor(&open_to_all, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sid_size));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&open_to_all, administrators, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&open_to_all, TRUE, nullptr, FALSE));
+    std::wstring why;
+    EXPECT_FALSE(Protected_Folder::Is_Admin_Written(&open_to_all, Protected_Folder::Place::Key, why));
+    // reading is no writing
+    const struct {
+        std::wstring sddl;
+        bool admin_written;
+    } descriptors[] = {
+        {L"O:BAD:", true},
+        {windows_layout + L"(A;;0x20019;;;WD)(A;;0x10;;;BU)", true},
+        {windows_layout + L"(D;;KA;;;BU)", true},
+    };
+    for (const auto &row : descriptors) {
+        SCOPED_TRACE(std::string(row.sddl.begin(), row.sddl.end()));
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(row.sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+        EXPECT_EQ(row.admin_written, Protected_Folder::Is_Admin_Written(descriptor, Protected_Folder::Place::Key, why));
+        LocalFree(descriptor);
     }
 }
 
@@ -728,11 +922,22 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
         {control, L"panel.cpl", false, {}},
         {control, L"/name Microsoft.ProgramsAndFeatures", false, {}},
         {control, L"", false, {}},
-        // no host: the program alone, or one of the system's with the files it is handed
+        // no host: the program alone; one of the system's that is no host is not read at all
         {folder + L"\\uninst.exe", L"/S " + dll, true, {}},
-        {in(L"uninst.exe"), L"/S " + dll, true, {dll}},
-        {in(L"uninst.exe"), L"/S /LOG=" + inf, true, {inf}},
-        {in(L"uninst.exe"), L"/S helper.dll", true, {}},
+        {in(L"uninst.exe"), L"/S " + dll, false, {}},
+        {in(L"uninst.exe"), L"", false, {}},
+        // removal only, and a Windows library only with an entry that runs an INF section
+        {in(L"regsvr32.exe"), L"/s \"" + dll + L"\"", false, {}},
+        {rundll32, in(L"advpack.dll") + L",LaunchINFSection " + inf + L",DefaultUninstall", true,
+         {in(L"advpack.dll"), inf}},
+        {rundll32, in(L"shell32.dll") + L",Control_RunDLL " + cpl, false, {}},
+        {rundll32, dll + L" Uninstall", false, {}},
+        // a file only as "X:\\name\\...", the one spelling judged
+        {regedit, L"/s " + folder + L"\\.\\remove.reg", false, {}},
+        {regedit, L"/s " + folder + L"\\sub\\..\\remove.reg", false, {}},
+        {regedit, L"/s " + folder + L"\\\\remove.reg", false, {}},
+        {regedit, L"/s " + reg + L":stream", false, {}},
+        {cmd, L"/k " + plain, false, {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.program + L" " + row.arguments);
@@ -751,6 +956,117 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
               L"-NoProfile -File " + ps1);
     EXPECT_EQ(Uninstall_Command::Elevated_Arguments(msiexec, L"/x " + code), L"/x " + code);
     TestPaths::Remove_Tree(folder);
+}
+
+// What a machine entry's command line may do with the administrator's token, through the rule
+// the runner judges it by, with Windows' layout shown by the stand-in (the Windows folder and
+// Program Files written by administrators alone, the user's profile by the user): a program
+// of the Windows folder that is no host the rule knows, a host told to run something by a name
+// or a path spelled any other way than the one judged, an open console or a profile the user
+// writes run with the user's token; Windows Installer removing a product, an uninstaller of
+// Program Files and a library of its own with a plain entry still run elevated.
+TEST(Uninstall_Command_Rule, OnlyWhatAdministratorsWroteRunsElevated)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    const std::wstring system = System_Folder();
+    auto in = [&](const wchar_t *name) { return system + L"\\" + name; };
+    wchar_t profile_folder[MAX_PATH] = {}, programs_folder[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile_folder, MAX_PATH), 0u);
+    ASSERT_GT(GetEnvironmentVariableW(L"ProgramFiles", programs_folder, MAX_PATH), 0u);
+    const std::wstring mine = std::wstring(profile_folder) + L"\\HkRuleRows",
+                       vendor = std::wstring(programs_folder) + L"\\HkRule Vendor",
+                       ise_folder = in(L"WindowsPowerShell\\v1.0"), ise = ise_folder + L"\\powershell_ise.exe";
+    ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW(vendor.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    // Windows ships the PowerShell ISE there; a Wine prefix does not
+    const bool ise_planted = GetFileAttributesW(ise.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (ise_planted) {
+        SHCreateDirectoryExW(nullptr, ise_folder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), ise.c_str(), TRUE));
+    }
+    const std::wstring planted = mine + L"\\planted.reg", tool = mine + L"\\tool.exe", answers = mine + L"\\x.rsp",
+                       uninstaller = vendor + L"\\uninst.exe", library = vendor + L"\\helper.dll",
+                       inf = vendor + L"\\remove.inf", script = vendor + L"\\remove.cmd";
+    for (const std::wstring &file : {planted, tool, answers, library, inf, script})
+        ASSERT_TRUE(TestPaths::Write_File(file, "x"));
+    ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), uninstaller.c_str(), FALSE));
+    Stand_In_Protected_Folder lists;
+    for (const wchar_t *name : {L"reg.exe", L"cmd.exe", L"net.exe", L"sc.exe", L"schtasks.exe", L"conhost.exe",
+                                L"notepad.exe", L"rundll32.exe", L"shell32.dll", L"url.dll", L"ieframe.dll",
+                                L"msiexec.exe", L"regsvr32.exe", L"advpack.dll", L"scrobj.dll"})
+        lists.Set_Path_Descriptors(in(name), admin, admin, admin, root);
+    for (const std::wstring &file : {ise, uninstaller, library, inf, script})
+        lists.Set_Path_Descriptors(file, admin, admin, admin, root);
+    for (const std::wstring &file : {planted, tool, answers})
+        lists.Set_Path_Descriptors(file, users_write, users_write, admin, root);
+    // the user's files by the spellings Windows takes besides "X:\name"
+    std::wstring forward = planted, relative = L"..\\.." + planted.substr(2);
+    for (wchar_t &c : forward)
+        if (c == L'\\')
+            c = L'/';
+    const std::wstring q = L"\"";
+    auto quoted = [&](const std::wstring &path) { return q + path + q; };
+    const std::wstring reg = quoted(in(L"reg.exe")), cmd = quoted(in(L"cmd.exe")),
+                       rundll32 = quoted(in(L"rundll32.exe")), code = L"{1A2B3C4D-0000-4000-8000-0000000000C1}";
+    struct Row {
+        std::wstring command;
+        bool elevated;
+    } rows[] = {
+        {reg + L" add HKLM\\Software\\HkRuleRows /v Added /d ran /f", false},
+        {reg + L" import " + forward, false},
+        {reg + L" import " + relative, false},
+        {reg + L" import \\\\?\\" + planted, false},
+        {reg + L" import \\\\.\\" + planted, false},
+        {reg + L" import \\\\localhost\\C$" + planted.substr(2), false},
+        {reg + L" import " + planted, false},
+        {cmd + L" /c " + in(L"reg.exe") + L" import " + forward, false},
+        {cmd + L" /c " + in(L"reg.exe") + L" add HKLM\\Software\\HkRuleRows /f", false},
+        {quoted(in(L"net.exe")) + L" localgroup Administrators someone /add", false},
+        {quoted(in(L"sc.exe")) + L" config HkRuleService binPath= " + quoted(tool), false},
+        {quoted(in(L"schtasks.exe")) + L" /create /tn HkRule /tr " + forward + L" /ru SYSTEM", false},
+        {quoted(in(L"conhost.exe")) + L" " + forward, false},
+        {quoted(in(L"notepad.exe")) + L" @" + answers, false},
+        {rundll32 + L" " + quoted(library) + L",Uninstall @" + answers, false},
+        {quoted(in(L"regsvr32.exe")) + L" /u /s /i:" + forward + L" " + in(L"scrobj.dll"), false},
+        {quoted(in(L"msiexec.exe")) + L" /x " + code + L" /log:" + tool, false},
+        {quoted(in(L"msiexec.exe")) + L" /x " + code + L" INSTALLDIR=" + relative, false},
+        {rundll32 + L" " + in(L"shell32.dll") + L",ShellExec_RunDLL hkruletool", false},
+        {rundll32 + L" " + in(L"url.dll") + L",FileProtocolHandler hkruletool", false},
+        {rundll32 + L" " + in(L"url.dll") + L",OpenURL hkruletool", false},
+        {rundll32 + L" " + in(L"ieframe.dll") + L",OpenURL hkruletool", false},
+        {quoted(ise), false},
+        {cmd + L" /k " + quoted(script), false},
+        // an uninstaller the user may change, wherever it is named from
+        {quoted(tool) + L" /S", false},
+        {cmd + L" /c " + tool, false},
+        // what the administrators wrote
+        {quoted(in(L"msiexec.exe")) + L" /x " + code, true},
+        {quoted(in(L"msiexec.exe")) + L" /norestart /x " + code + L" /qb", true},
+        {quoted(uninstaller) + L" /S", true},
+        {uninstaller + L" /S _?=" + vendor, true},
+        {rundll32 + L" " + quoted(library) + L",Uninstall", true},
+        {rundll32 + L" " + in(L"advpack.dll") + L",LaunchINFSection " + quoted(inf) + L",DefaultUninstall", true},
+        {quoted(in(L"regsvr32.exe")) + L" /u /s " + quoted(library), true},
+        {cmd + L" /c " + quoted(script), true},
+    };
+    for (const Row &row : rows) {
+        const std::string trace(row.command.begin(), row.command.end());
+        SCOPED_TRACE(trace);
+        std::wstring program, arguments, why;
+        ASSERT_TRUE(Uninstall_Command::Resolve(row.command, program, arguments));
+        Kernel_Handle held;
+        std::vector<Kernel_Handle> held_files;
+        EXPECT_EQ(row.elevated, Uninstall_Command::Hold_Admin_Written(lists, program, arguments, held, held_files, why))
+            << std::string(why.begin(), why.end());
+        EXPECT_EQ(row.elevated, static_cast<bool>(held));
+        EXPECT_EQ(row.elevated, why.empty()) << std::string(why.begin(), why.end());
+    }
+    if (ise_planted)
+        DeleteFileW(ise.c_str());
+    TestPaths::Remove_Tree(mine);
+    TestPaths::Remove_Tree(vendor);
 }
 
 // Wine keeps no access lists: the stand-in shows the system's cmd.exe and registry editor as
@@ -796,7 +1112,7 @@ TEST_F(Uninstaller_Test, AHostNamingAFileUsersCanChangeIsNotStartedElevated)
         token_requests = 0;
         DeleteFileW(seen.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, imported);
-        std::unique_ptr<AUninstall_Entry> machine(Make_Entry(L"HkRunnerHost", row.command, window.Get(), true));
+        std::unique_ptr<AUninstall_Entry> machine(Machine_Entry(L"HkRunnerHost", row.command));
         EXPECT_EQ(Run(*machine), 0);
         AUninstall_Entry::Set_Access_Lists(nullptr);
         EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
@@ -852,7 +1168,7 @@ TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
         token_requests = 0;
         refusals.clear();
         DeleteFileW(seen.c_str());
-        std::unique_ptr<AUninstall_Entry> machine(Make_Entry(L"HkRunnerShape", row.command, window.Get(), true));
+        std::unique_ptr<AUninstall_Entry> machine(Machine_Entry(L"HkRunnerShape", row.command));
         const LPARAM result = Run(*machine);
         EXPECT_EQ(row.succeeds, result == 0) << result;
         EXPECT_EQ(token_requests, row.elevated ? 0 : 1);
@@ -880,7 +1196,7 @@ TEST_F(Uninstaller_Test, AnElevatedUninstallerGetsItsOwnFolderAndTheMachinesPath
     ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (std::wstring(path) + L";" + user_path).c_str()));
     ASSERT_TRUE(SetCurrentDirectoryW(launch.c_str()));
     std::unique_ptr<AUninstall_Entry> machine(
-        Make_Entry(L"HkRunnerPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen), window.Get(), true));
+        Machine_Entry(L"HkRunnerPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen)));
     const LPARAM machine_result = Run(*machine);
     std::unique_ptr<AUninstall_Entry> user(
         Make_Entry(L"HkRunnerUserPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen), window.Get()));
@@ -916,7 +1232,7 @@ TEST_F(Uninstaller_Test, AnUninstallerRegisteredByItsShortNameRunsElevated)
     ASSERT_NE(std::wstring(short_name), program) << "no short name to register";
     const std::wstring seen = folder + L"\\temps.txt";
     std::unique_ptr<AUninstall_Entry> machine(
-        Make_Entry(L"HkRunnerShort", Command(short_name, 0, L"temp " + seen), window.Get(), true));
+        Machine_Entry(L"HkRunnerShort", Command(short_name, 0, L"temp " + seen)));
     EXPECT_EQ(Run(*machine), 0);
     EXPECT_EQ(token_requests, 0) << "it ran with the user's token";
     const std::vector<std::wstring> temps = Recorded_Lines(seen);
