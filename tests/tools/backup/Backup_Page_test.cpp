@@ -334,6 +334,15 @@ protected:
         list.SetItemState(-1, 0, LVIS_SELECTED);
         list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
+    // The page stops the engine from a thread of its own: from a held worker's message, the
+    // stop is there before the worker goes on (true), or the bound passed.
+    bool Wait_For_Stop()
+    {
+        DWORD start = ::GetTickCount();
+        while (engine->Is_Running() && ::GetTickCount() - start < 60000)
+            ::SwitchToThread();
+        return !engine->Is_Running();
+    }
     bool Pump_Until(const std::function<bool()> &done, DWORD bound_ms = 180000)
     {
         DWORD start = ::GetTickCount();
@@ -570,11 +579,7 @@ TEST_F(Backup_Page, CancelDuringABackupRemovesItAndBringsANewFolder)
         ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
         Click(IDC_BR_CANCEL);
         EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
-        // the page stops the engine from a thread of its own
-        DWORD start = ::GetTickCount();
-        while (engine->Is_Running() && ::GetTickCount() - start < 60000)
-            ::SwitchToThread();
-        stop_reached = !engine->Is_Running();
+        stop_reached = Wait_For_Stop();
     };
     Click(IDC_BR_START);
     ASSERT_TRUE(Pump_Until([this] { return hold.held; })) << page->Last_Box();
@@ -842,11 +847,7 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
         EXPECT_FALSE(Enabled(IDC_BR_TAB_POINTS)) << "every tab is off while a restore runs";
         Click(IDC_BR_CANCEL);
         EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
-        // the page stops the engine from a thread of its own: the stop is there before the worker goes on
-        DWORD start = ::GetTickCount();
-        while (engine->Is_Running() && ::GetTickCount() - start < 60000)
-            ::SwitchToThread();
-        stop_reached = !engine->Is_Running();
+        stop_reached = Wait_For_Stop();
     };
     // planted here, so the page asks whether to restore a backup it cannot check
     page->answer = true;
@@ -907,9 +908,7 @@ TEST_F(Backup_Page, ARestoreCancelledPartWaySaysHowFarItCameAndOffersItAgain)
             held = true;
             page->answer = again;
             Click(IDC_BR_CANCEL);
-            DWORD start = ::GetTickCount();
-            while (engine->Is_Running() && ::GetTickCount() - start < 60000)
-                ::SwitchToThread();
+            Wait_For_Stop();
         };
         // a backup the page cannot check is restored once the user agrees
         page->answer = true;
