@@ -1,6 +1,7 @@
 // A full backup of the machine's and the user's hives over a registry the size of a used
 // machine: the program's own writer against the registry editor's export of the same hives,
-// in turns, in the same run. Prints each run's times and the best of each, and the ratio.
+// in turns, in the same run. Prints each run's times and the best of each, of the rounds whose
+// backups both ended whole, and the ratio.
 // --keep leaves the planted keys for the next run; --rounds N (3 unless told).
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include "ARegistry.h"
 #include "Bench_Machine_Registry.h"
+#include "Best_Turn.h"
 #include "RegistryFixture.h"
 
 namespace {
@@ -61,7 +63,8 @@ int wmain(int argc, wchar_t **argv)
     CreateDirectoryW(ours.c_str(), nullptr);
     CreateDirectoryW(theirs.c_str(), nullptr);
 
-    double best_ours = 1e9, best_theirs = 1e9;
+    // a round whose backup failed counts toward no figure
+    Best_Time best_ours("writer"), best_theirs("registry editor");
     int result = 0;
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
@@ -85,8 +88,8 @@ int wmain(int argc, wchar_t **argv)
             result = 2;
         }
         std::printf("round %d: writer %.2f s, registry editor %.2f s\n", round + 1, our_time, their_time);
-        best_ours = our_time < best_ours ? our_time : best_ours;
-        best_theirs = their_time < best_theirs ? their_time : best_theirs;
+        best_ours.Offer({}, our_time, failed == 0);
+        best_theirs.Offer({}, their_time, editor_ok);
     }
     for (const Hive &hive : Hives) {
         std::printf("%ls.reg: writer %lld bytes, registry editor %lld bytes\n", hive.name,
@@ -96,10 +99,14 @@ int wmain(int argc, wchar_t **argv)
     }
     RemoveDirectoryW(ours.c_str());
     RemoveDirectoryW(theirs.c_str());
-    const double ratio = best_ours / best_theirs;
-    std::printf("best: writer %.2f s, registry editor %.2f s, ratio %.2f (target at most 1.2)\n", best_ours,
-                best_theirs, ratio);
+    best_ours.Tell_Left_Out();
+    best_theirs.Tell_Left_Out();
     if (!keep)
         Bench_Machine_Registry::Remove();
+    if (!best_ours.Known() || !best_theirs.Known())
+        return 2;
+    const double ratio = best_ours.Seconds() / best_theirs.Seconds();
+    std::printf("best: writer %.2f s, registry editor %.2f s, ratio %.2f (target at most 1.2)\n", best_ours.Seconds(),
+                best_theirs.Seconds(), ratio);
     return result != 0 ? result : (ratio <= 1.2 ? 0 : 1);
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Bench_Files.h"
+#include "Best_Turn.h"
 #include "FileRemover.h"
 #include "Scanner.h"
 
@@ -264,7 +265,8 @@ int main(int argc, char **argv)
                 "(the program cleans with one remover)\n",
                 expected, Folders);
     for (int removers : Remover_Counts) {
-        double bare_seconds = 1e9, remover_seconds = 1e9;
+        // a removal that left a file counts toward no figure
+        Best_Time bare_best("bare DeleteFileW loop"), remover_best("remover");
         for (int round = 0; round < Rounds; ++round) {
             long long deleted = 0;
             if (!Make_Tree()) {
@@ -273,7 +275,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             auto shares = Shares(Scan_Tree(), removers);
-            bare_seconds = std::min(bare_seconds, Bare_Delete(shares, deleted));
+            const double bare_seconds = Bare_Delete(shares, deleted);
+            bare_best.Offer({}, bare_seconds, deleted == expected);
             all_removed = all_removed && deleted == expected;
 
             if (!Make_Tree()) {
@@ -282,12 +285,15 @@ int main(int argc, char **argv)
                 return 1;
             }
             shares = Shares(Scan_Tree(), removers);
-            remover_seconds = std::min(remover_seconds, Remover_Delete(shares, deleted));
+            const double remover_seconds = Remover_Delete(shares, deleted);
+            remover_best.Offer({}, remover_seconds, deleted == expected);
             all_removed = all_removed && deleted == expected;
         }
+        bare_best.Tell_Left_Out();
+        remover_best.Tell_Left_Out();
         std::printf("%d remover%s: bare DeleteFileW loop %.3f s, remover %.3f s, ratio remover / bare %.2f\n",
-                    removers, removers == 1 ? " " : "s", bare_seconds, remover_seconds,
-                    remover_seconds / bare_seconds);
+                    removers, removers == 1 ? " " : "s", bare_best.Seconds(), remover_best.Seconds(),
+                    bare_best.Known() && remover_best.Known() ? remover_best.Seconds() / bare_best.Seconds() : 0.0);
         std::fflush(stdout);
     }
     if (argc > 1) {
@@ -302,7 +308,10 @@ int main(int argc, char **argv)
     const Steps Sequences[] = {Steps::Bare, Steps::Open_Close, Steps::Delete, Steps::Facts, Steps::Name,
                                Steps::Name_Only};
     const std::size_t Sequence_Count = sizeof(Sequences) / sizeof(Sequences[0]);
-    std::vector<double> best(Sequence_Count, 1e9);
+    // a sequence that deletes, and left a file, counts toward no figure
+    std::vector<Best_Time> best;
+    for (Steps sequence : Sequences)
+        best.emplace_back(Step_Name(sequence));
     // round after round of every sequence, so that a change in the machine's load meets them all
     for (int round = 0; round < Step_Rounds; ++round)
         for (std::size_t i = 0; i < Sequence_Count; ++i) {
@@ -312,13 +321,17 @@ int main(int argc, char **argv)
                 Remove_Tree(Root);
                 return 1;
             }
-            best[i] = std::min(best[i], Time_Steps(Sequences[i], Step_Folders, deleted));
-            if (Sequences[i] != Steps::Open_Close)
-                all_removed = all_removed && deleted == step_files;
+            const double seconds = Time_Steps(Sequences[i], Step_Folders, deleted);
+            const bool whole = Sequences[i] == Steps::Open_Close || deleted == step_files;
+            best[i].Offer({}, seconds, whole);
+            all_removed = all_removed && whole;
         }
+    for (const Best_Time &sequence : best)
+        sequence.Tell_Left_Out();
     for (std::size_t i = 0; i < Sequence_Count; ++i)
-        std::printf("  %-38s %6.1f us, ratio to bare %.2f\n", Step_Name(Sequences[i]), best[i] * 1e6 / step_files,
-                    best[i] / best[0]);
+        std::printf("  %-38s %6.1f us, ratio to bare %.2f\n", Step_Name(Sequences[i]),
+                    best[i].Seconds() * 1e6 / step_files,
+                    best[i].Known() && best[0].Known() ? best[i].Seconds() / best[0].Seconds() : 0.0);
     Remove_Tree(Root);
     std::printf("%s\n", all_removed ? "every file removed in every run" : "NOT every file removed in every run");
     return all_removed ? 0 : 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Bench_Files.h"
+#include "Best_Turn.h"
 #include "FolderReader.h"
 #include "Scanner.h"
 
@@ -127,22 +128,27 @@ long long Handle_Walk(std::vector<std::wstring> stack)
 }
 
 // The same reads on several threads, each over its own share of the top folders: what
-// the system gives to more threads at all.
-double Parallel_Handle_Walk(int threads)
+// the system gives to more threads at all. The files all of them read.
+double Parallel_Handle_Walk(int threads, long long &files)
 {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     std::vector<std::thread> walkers;
+    std::vector<long long> read(static_cast<std::size_t>(threads), 0);
     for (int t = 0; t < threads; ++t)
-        walkers.emplace_back([t, threads] {
+        walkers.emplace_back([t, threads, &read] {
             std::vector<std::wstring> share;
             for (int top = t; top < Top_Folders; top += threads)
                 share.push_back(L"C:/hk-bench-files/dir" + std::to_wstring(top));
-            Handle_Walk(share);
+            read[static_cast<std::size_t>(t)] = Handle_Walk(share);
         });
     for (std::thread &walker : walkers)
         walker.join();
-    return Seconds_Since(start);
+    const double seconds = Seconds_Since(start);
+    files = 0;
+    for (long long count : read)
+        files += count;
+    return seconds;
 }
 
 struct Timed_Scan {
@@ -196,48 +202,75 @@ int main(int argc, char **argv)
     }
 
     // The machine is shared: each figure is the best of three rounds, and every round
-    // times the bare walk next to the scanner.
+    // times the bare walk next to the scanner. A walk or scan that met other files than the
+    // first of its kind counts toward no figure.
     const int Rounds = 3;
     const std::size_t Worker_Counts[] = {1, 2, 4, 8};
     const int Read_Threads[] = {2, 4, 8};
-    double bare_seconds = 1e9, read_seconds = 1e9;
-    std::vector<double> scan_seconds(4, 1e9), parallel_seconds(3, 1e9);
-    long long files = 0, matching = 0, handle_files = 0;
+    Best_Time bare_best("bare walk"), read_best("folder reads alone");
+    std::vector<Best_Time> scan_best, parallel_best;
+    for (std::size_t workers : Worker_Counts)
+        scan_best.emplace_back("scanner, " + std::to_string(workers) + (workers == 1 ? " worker" : " workers"));
+    for (int threads : Read_Threads)
+        parallel_best.emplace_back("folder reads on " + std::to_string(threads) + " threads");
+    long long files = 0, handle_files = 0, read_files = 0;
     bool all_equal = true;
     std::list<std::wstring> found;
-    Bare_Walk(files); // warms the caches for every walk that follows
+    // warms the caches for every walk that follows; what every later turn must meet
+    const long long matching = Bare_Walk(files);
+    const long long tree_files = files;
     LARGE_INTEGER start;
     for (int round = 0; round < Rounds; ++round) {
         QueryPerformanceCounter(&start);
-        matching = Bare_Walk(files);
-        bare_seconds = std::min(bare_seconds, Seconds_Since(start));
+        const long long walk_matching = Bare_Walk(files);
+        bare_best.Offer({}, Seconds_Since(start), walk_matching == matching && files == tree_files);
 
         QueryPerformanceCounter(&start);
         handle_files = Handle_Walk({L"C:/hk-bench-files"});
-        read_seconds = std::min(read_seconds, Seconds_Since(start));
-        for (int i = 0; i < 3; ++i)
-            parallel_seconds[i] = std::min(parallel_seconds[i], Parallel_Handle_Walk(Read_Threads[i]));
+        const double read_seconds = Seconds_Since(start);
+        // the reads count files their own way: the first read is theirs to meet
+        if (round == 0)
+            read_files = handle_files;
+        read_best.Offer({}, read_seconds, handle_files == read_files);
+        for (int i = 0; i < 3; ++i) {
+            long long parallel_files = 0;
+            const double seconds = Parallel_Handle_Walk(Read_Threads[i], parallel_files);
+            parallel_best[i].Offer({}, seconds, parallel_files == read_files);
+        }
 
         for (int i = 0; i < 4; ++i) {
             Timed_Scan scan = Scan(Worker_Counts[i]);
-            scan_seconds[i] = std::min(scan_seconds[i], scan.seconds);
-            all_equal = all_equal && static_cast<long long>(scan.found.size()) == matching;
+            const bool whole = static_cast<long long>(scan.found.size()) == matching;
+            scan_best[i].Offer({}, scan.seconds, whole);
+            all_equal = all_equal && whole;
             found.swap(scan.found);
         }
         std::printf("round %d of %d done\n", round + 1, Rounds);
         std::fflush(stdout);
     }
 
-    std::printf("bare walk: %.3f s, %lld files, %lld matching\n", bare_seconds, files, matching);
-    std::printf("folder reads alone (the scanner's way): %.3f s, %lld files\n", read_seconds, handle_files);
+    bare_best.Tell_Left_Out();
+    read_best.Tell_Left_Out();
+    for (const Best_Time &best : parallel_best)
+        best.Tell_Left_Out();
+    for (const Best_Time &best : scan_best)
+        best.Tell_Left_Out();
+    std::printf("bare walk: %.3f s, %lld files, %lld matching\n", bare_best.Seconds(), tree_files, matching);
+    std::printf("folder reads alone (the scanner's way): %.3f s, %lld files\n", read_best.Seconds(), handle_files);
     for (int i = 0; i < 3; ++i)
         std::printf("folder reads alone on %d threads, the tree split between them: %.3f s\n", Read_Threads[i],
-                    parallel_seconds[i]);
+                    parallel_best[i].Seconds());
     for (int i = 0; i < 4; ++i)
         std::printf("scanner, %zu worker%s: %.3f s, ratio scanner / bare walk %.2f\n", Worker_Counts[i],
-                    Worker_Counts[i] == 1 ? " " : "s", scan_seconds[i], scan_seconds[i] / bare_seconds);
+                    Worker_Counts[i] == 1 ? " " : "s", scan_best[i].Seconds(),
+                    bare_best.Known() ? scan_best[i].Seconds() / bare_best.Seconds() : 0.0);
     std::printf("found %zu files%s; the bare walk counted %lld\n", found.size(),
                 all_equal ? " in every run" : " (NOT in every run)", matching);
+    bool every_figure = bare_best.Known() && read_best.Known();
+    for (const Best_Time &best : parallel_best)
+        every_figure = every_figure && best.Known();
+    for (const Best_Time &best : scan_best)
+        every_figure = every_figure && best.Known();
 
     // the one check on each match that the walk does not make
     QueryPerformanceCounter(&start);
@@ -247,5 +280,5 @@ int main(int argc, char **argv)
 
     if (!keep)
         Remove_Tree(Root);
-    return all_equal ? 0 : 1;
+    return all_equal && every_figure ? 0 : 1;
 }

@@ -3,9 +3,10 @@
 // keys, each key with a text, a number and a few bytes) is planted below
 // HKCU\Software\HkBenchRestore, exported once by the editor ("/E"), then removed and
 // imported by each in turn (the two taking turns at going first), best of two rounds each;
-// the tree is compared with the planted one by its key and value counts. Both are printed
-// against a bare loop that only creates the same keys and sets the same values, the least a
-// restore can cost. Run it inside the sandbox prefix:
+// the tree is compared with the planted one by its key and value counts, and a turn that
+// left another tree counts toward no figure. Both are printed against a bare loop that only
+// creates the same keys and sets the same values, the least a restore can cost. Run it
+// inside the sandbox prefix:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_restore.exe [keys]
 // It ends with 2 when the importer takes longer than the editor.
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 #include "ARegistry.h"
+#include "Best_Turn.h"
 #include "Reg_File_Importer.h"
 #include "Reg_File_Reader.h"
 #include "RegistryFixture.h"
@@ -138,7 +140,9 @@ int main(int argc, char **argv)
         Reg_File_Reader::Read(bytes.data(), bytes.size(), sink);
         std::printf("the reader alone, writing nothing: %.2f s\n", Seconds_Since(start));
     }
-    double best_editor = 1e30, best_ours = 1e30, best_bare = 1e30;
+    // a turn that left another tree counts toward no figure
+    Best_Time best_editor("editor /S"), best_ours("importer"), best_bare("bare loop");
+    Best_Time *const bests[3] = {&best_editor, &best_ours, &best_bare};
     bool same = true;
     const char *const names[3] = {"editor /S", "importer", "bare loop"};
     for (int round = 0; round < 2; ++round) {
@@ -168,20 +172,24 @@ int main(int argc, char **argv)
             const double seconds = Seconds_Since(start);
             unsigned long long got_keys = 0, got_values = 0;
             Count(got_keys, got_values);
-            same = same && ok && got_keys == planted_keys && got_values == planted_values;
+            const bool whole = ok && got_keys == planted_keys && got_values == planted_values;
+            same = same && whole;
             std::printf("round %d, %s: %.2f s%s\n", round + 1, names[which], seconds,
-                        ok && got_keys == planted_keys && got_values == planted_values ? "" : " (NOT THE SAME TREE)");
-            double &best = which == 1 ? best_ours : which == 0 ? best_editor : best_bare;
-            if (seconds < best)
-                best = seconds;
+                        whole ? "" : " (NOT THE SAME TREE)");
+            bests[which]->Offer({}, seconds, whole);
         }
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
     DeleteFileW(file.c_str());
-    const double ratio = best_ours / best_editor;
-    std::printf("best: editor %.2f s, importer %.2f s, bare loop %.2f s\n", best_editor, best_ours, best_bare);
+    for (const Best_Time *best : bests)
+        best->Tell_Left_Out();
+    if (!best_editor.Known() || !best_ours.Known() || !best_bare.Known())
+        return 1;
+    const double ratio = best_ours.Seconds() / best_editor.Seconds();
+    std::printf("best: editor %.2f s, importer %.2f s, bare loop %.2f s\n", best_editor.Seconds(), best_ours.Seconds(),
+                best_bare.Seconds());
     std::printf("importer / editor %.2f (at most 1.0); against the bare loop: importer %.2f, editor %.2f\n", ratio,
-                best_ours / best_bare, best_editor / best_bare);
+                best_ours.Seconds() / best_bare.Seconds(), best_editor.Seconds() / best_bare.Seconds());
     if (!same)
         return 1;
     return ratio > 1.0 ? 2 : 0;

@@ -4,7 +4,7 @@
 // The bare walk enumerates, with RegEnumKeyExW and RegEnumValueW only, every key below
 // each category key (the root of HKEY_CLASSES_ROOT one level deep: its children that the
 // scan reads are walked on their own). Walk and scan run three times in turn; the best
-// of each counts. The scan's window takes the problems as the scan page does, and the run
+// of each counts, among the runs that did the whole work. The scan's window takes the problems as the scan page does, and the run
 // fails when one did not reach it. Every generated key is removed again at the end.
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include <vector>
 #include "AsCore.h"
 #include "Bench_Registry.h"
+#include "Best_Turn.h"
 
 namespace {
 struct Walk_Root {
@@ -209,8 +210,12 @@ int main()
                                   GetModuleHandleW(nullptr), nullptr);
 
     // walk and scan take turns, so that a busy machine weighs on both alike
-    Walk_Run best_walk;
-    Scan_Run best_scan;
+    // a walk of other keys than the first, and a scan that reported other records than the
+    // first, missed a planted problem or did not reach the window whole, count toward no figure
+    Best_Turn<Walk_Run> best_walk_turn("bare walk");
+    Best_Turn<Scan_Run> best_scan_turn("scan");
+    Walk_Run first_walk;
+    Scan_Run first_scan;
     bool same_records = true;
     for (int run = 1; run <= Runs; ++run) {
         Walk_Run walk = Walk_All();
@@ -218,17 +223,28 @@ int main()
         std::printf("run %d: bare walk %.3f s (%lld keys), scan 0xFFFF %.3f s (%d problems, %d planted)\n", run,
                     walk.seconds, walk.keys, scan.seconds, scan.found, scan.planted_found);
         std::fflush(stdout);
-        if (run == 1 || walk.seconds < best_walk.seconds)
-            best_walk = walk;
-        if (!scan.all_taken || (run > 1 && (scan.found != best_scan.found || scan.planted_found != best_scan.planted_found)))
+        if (run == 1) {
+            first_walk = walk;
+            first_scan = scan;
+        }
+        const bool same_scan = scan.found == first_scan.found && scan.planted_found == first_scan.planted_found;
+        if (!scan.all_taken || !same_scan)
             same_records = false;
-        if (run == 1 || scan.seconds < best_scan.seconds)
-            best_scan = scan;
+        best_walk_turn.Offer(walk, walk.seconds, walk.keys == first_walk.keys);
+        best_scan_turn.Offer(scan, scan.seconds,
+                             scan.all_taken && same_scan && scan.planted_found == Bench_Registry::Extension_Count);
     }
     DestroyWindow(window);
     Bench_Registry::Remove();
 
-    const double walk_seconds = best_walk.seconds;
+    best_walk_turn.Tell_Left_Out();
+    best_scan_turn.Tell_Left_Out();
+    if (!best_walk_turn.Known() || !best_scan_turn.Known()) {
+        std::printf("the scan did not report the same records, or not each to its window\n");
+        return 1;
+    }
+    const Scan_Run &best_scan = best_scan_turn.Best();
+    const double walk_seconds = best_walk_turn.Seconds();
     const AsCore::Scan_Times &phases = best_scan.phases;
     std::printf("best of %d: bare walk %.3f s, scan %.3f s (%d problems)\n", Runs, walk_seconds, best_scan.seconds,
                 best_scan.found);

@@ -232,7 +232,11 @@ int wmain(int argc, wchar_t **argv)
     for (int round = 0; round < rounds; ++round) {
         skin->RemoveSkin();
         plain.Best_Of(Batch(dialog, count));
-        skin->LoadSkin(argv[1]);
+        // a round of the skin's dialogs drawn plain would pass for a skinned one
+        if (!skin->LoadSkin(argv[1])) {
+            std::fwprintf(stderr, L"%ls\n", skin->GetLoadError().c_str());
+            return 1;
+        }
         skinned.Best_Of(Batch(dialog, count));
     }
     if (plain.open < 0 || skinned.open < 0) {

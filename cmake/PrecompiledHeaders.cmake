@@ -6,7 +6,9 @@
 set(_hk_pch_headers
   <windows.h> <algorithm> <atomic> <cstdint> <cstdio> <cstring> <cwchar> <cwctype> <functional>
   <list> <map> <memory> <mutex> <set> <stdexcept> <string> <thread> <utility> <vector>)
-file(WRITE ${CMAKE_BINARY_DIR}/hk_precompiled.cpp "// the precompiled headers' own target\n")
+# written only when its text changes: a new date at every configure would build its target
+# again at every run
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/hk_precompiled.cpp CONTENT "// the precompiled headers' own target\n" @ONLY)
 
 add_library(hk_precompiled STATIC ${CMAKE_BINARY_DIR}/hk_precompiled.cpp)
 target_precompile_headers(hk_precompiled PRIVATE ${_hk_pch_headers})

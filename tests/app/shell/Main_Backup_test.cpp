@@ -62,15 +62,18 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
 
     for (int id = 395; id <= 398; ++id)
         page.CheckDlgButton(id, BST_UNCHECKED);
+    // looked at while the worker waits in its first message
+    dialog->hold.look = [&] {
+        // what the page posted as it started
+        TestMessages::Pump();
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View());
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "navigation is off meanwhile";
+    };
     Click(page, IDC_BR_START);
     // the start names the folder for its own moment
     folder = page.Get_Path().c_str();
-    // one small hive may be exported within the click's own messages
-    if (page.Get_View() != CDialogBackUpRestore::VIEW_RESULT) {
-        ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View());
-        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "navigation is off meanwhile";
-    }
     ASSERT_TRUE(Wait_Idle());
+    EXPECT_TRUE(dialog->hold.held);
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page.Get_View());
     EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
     EXPECT_TRUE(::GetFileAttributesW((folder + L"\\HKEY_CURRENT_CONFIG.reg").c_str()) != INVALID_FILE_ATTRIBUTES);
@@ -81,24 +84,26 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
 // result and its file; only then does the window end.
 TEST_F(Main_Backup, AnExitChosenDuringABackupWaitsForItsEnd)
 {
-    // keys enough that the backup of the user's hive is still running after the click
-    Plant_Bulk(L"a value of the bulk");
     Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
     CDialogBackUpRestore &page = dialog->backup_page;
     ASSERT_TRUE(page.IsWindowVisible());
     for (int id = 395; id <= 399; ++id)
         page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
+    // the close comes while the worker waits in its first message
+    dialog->hold.look = [&] {
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View()) << page.Get_Result_Text().size();
+        ASSERT_EQ(ENGINE_OP_BACKUP, engine->job.load());
+        dialog->exit_answer = IDYES;
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+        TestMessages::Pump();
+        EXPECT_TRUE(dialog->Is_Exit_Waiting());
+        EXPECT_FALSE(dialog->ended) << "the window ended during the backup";
+    };
     Click(page, IDC_BR_START);
     // named for the start's own moment
     const std::wstring folder = page.Get_Path().c_str();
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View()) << page.Get_Result_Text().size();
-    ASSERT_EQ(ENGINE_OP_BACKUP, engine->job.load());
-    dialog->exit_answer = IDYES;
-    dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-    TestMessages::Pump();
-    EXPECT_TRUE(dialog->Is_Exit_Waiting());
-    EXPECT_FALSE(dialog->ended) << "the window ended during the backup";
     ASSERT_TRUE(Wait_Ended());
+    EXPECT_TRUE(dialog->hold.held);
     EXPECT_EQ(0, engine->job.load());
     // the backup went to its end
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page.Get_View());
@@ -134,18 +139,22 @@ TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
     page.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Click(page, IDC_BR_START);
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page.Get_View());
-    Click(page, IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
-    ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
+    // the other copy's request comes while the worker waits in its first message
+    dialog->hold.look = [&] {
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
+        ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
 
-    dialog->exit_answer = IDYES;
-    ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
-    EXPECT_EQ(0, dialog->exit_questions) << "the sender was held by the question";
-    EXPECT_FALSE(dialog->ended);
-    TestMessages::Pump();
-    EXPECT_EQ(1, dialog->exit_questions);
-    EXPECT_FALSE(dialog->ended) << "the window ended during the restore";
+        dialog->exit_answer = IDYES;
+        ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
+        EXPECT_EQ(0, dialog->exit_questions) << "the sender was held by the question";
+        EXPECT_FALSE(dialog->ended);
+        TestMessages::Pump();
+        EXPECT_EQ(1, dialog->exit_questions);
+        EXPECT_FALSE(dialog->ended) << "the window ended during the restore";
+    };
+    Click(page, IDC_BR_START);
     ASSERT_TRUE(Wait_Ended());
+    EXPECT_TRUE(dialog->hold.held);
     EXPECT_EQ(0, engine->job.load());
     EXPECT_EQ(language.Get_String(169), page.Get_Result_Text());
     for (int i : {0, Bulk_Count / 2, Bulk_Count - 1})

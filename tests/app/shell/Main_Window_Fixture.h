@@ -13,6 +13,7 @@
 #include "Test_Language.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "ProgramIdentity.h"
+#include "Progress_Hold.h"
 #include "RegistryFixture.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
@@ -25,8 +26,17 @@ public:
     int exit_answer = IDNO;
     int exit_questions = 0;
     bool ended = false;
+    // where a test looks at a job while it runs
+    Progress_Hold hold;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override
+    {
+        const LRESULT result = CVELDRegistryCleanerDlg::WindowProc(message, wparam, lparam);
+        if (message == WM_ENGINE_PROGRESS)
+            hold.Progress(static_cast<int>(wparam));
+        return result;
+    }
     int Ask_Exit(bool) override
     {
         ++exit_questions;

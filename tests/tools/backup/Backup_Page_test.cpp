@@ -23,6 +23,7 @@
 #include "Error_Text.h"
 #include "File_Digest.h"
 #include "Page_Host.h"
+#include "Progress_Hold.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
 #include "TestMessages.h"
@@ -238,12 +239,7 @@ protected:
             switch (message) {
             case WM_ENGINE_PROGRESS:
                 page->Set_Progress(static_cast<int>(wparam));
-                if (on_sent_progress && ::InSendMessage() && static_cast<int>(wparam) >= hook_percent) {
-                    // the worker waits in this message until the hook is done
-                    std::function<void()> hook = std::move(on_sent_progress);
-                    on_sent_progress = nullptr;
-                    hook();
-                }
+                hold.Progress(static_cast<int>(wparam));
                 return true;
             case WM_ENGINE_ANIMATION_STATE: page->Set_Animation_State(static_cast<int>(wparam), static_cast<int>(lparam)); return true;
             case WM_ENGINE_JOB_DONE:
@@ -338,6 +334,15 @@ protected:
         list.SetItemState(-1, 0, LVIS_SELECTED);
         list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
+    // The page stops the engine from a thread of its own: from a held worker's message, the
+    // stop is there before the worker goes on (true), or the bound passed.
+    bool Wait_For_Stop()
+    {
+        DWORD start = ::GetTickCount();
+        while (engine->Is_Running() && ::GetTickCount() - start < 60000)
+            ::SwitchToThread();
+        return !engine->Is_Running();
+    }
     bool Pump_Until(const std::function<bool()> &done, DWORD bound_ms = 180000)
     {
         DWORD start = ::GetTickCount();
@@ -401,9 +406,8 @@ protected:
     std::unique_ptr<Test_Page> page;
     Fake_Provider *fake = nullptr;
     Common::Win::SystemRestore *restore = nullptr;
-    // run once, inside the first progress of at least hook_percent the engine's worker sends
-    std::function<void()> on_sent_progress;
-    int hook_percent = 0;
+    // where a test looks at the job while it runs
+    Progress_Hold hold;
     // keys outside the scratch key a test may have written, gone after it
     std::vector<std::pair<HKEY, std::wstring>> planted_keys;
 };
@@ -426,14 +430,20 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     Shot(L"backup");
 
     Tick_Only({396, 399});
+    // the running view, looked at while the worker waits in its first message
+    hold.look = [&] {
+        // what the page posted as it started
+        TestMessages::Pump();
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
+        EXPECT_TRUE(Shown(IDC_BR_CANCEL));
+        EXPECT_FALSE(Shown(IDC_BR_START));
+        EXPECT_FALSE(Enabled(IDC_BR_TAB_BACKUP));
+        EXPECT_EQ(1u, host.Count(1275)) << "navigation is off while the job runs";
+        Shot(L"backup_running");
+    };
     Click(IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
-    EXPECT_TRUE(Shown(IDC_BR_CANCEL));
-    EXPECT_FALSE(Shown(IDC_BR_START));
-    EXPECT_FALSE(Enabled(IDC_BR_TAB_BACKUP));
-    EXPECT_EQ(1u, host.Count(1275)) << "navigation is off while the job runs";
-    Shot(L"backup_running");
     ASSERT_TRUE(host.Wait_For_Job_End());
+    ASSERT_TRUE(hold.held) << page->Last_Box();
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
     EXPECT_EQ(language.Get_String(168), page->Get_Result_Text());
     EXPECT_TRUE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
@@ -562,11 +572,18 @@ TEST_F(Backup_Page, CancelDuringABackupRemovesItAndBringsANewFolder)
 {
     Make_Page();
     std::wstring folder = page->Get_Path().c_str();
-    // every hive: the stop lands while the first is being exported
+    // every hive: the click on Cancel comes while the worker waits in its first message,
+    // so the stop lands before the first hive is exported
+    bool stop_reached = false;
+    hold.look = [&] {
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
+        Click(IDC_BR_CANCEL);
+        EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
+        stop_reached = Wait_For_Stop();
+    };
     Click(IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page->Get_View()) << page->Last_Box();
-    Click(IDC_BR_CANCEL);
-    EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
+    ASSERT_TRUE(Pump_Until([this] { return hold.held; })) << page->Last_Box();
+    ASSERT_TRUE(stop_reached);
     ASSERT_TRUE(Pump_Until([this] { return page->Is_Cancel_Done(); }));
     TestMessages::Pump();
     EXPECT_FALSE(page->Wait_Box().IsWindowVisible());
@@ -824,17 +841,13 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
 
     // the click on Cancel comes while the worker waits in its first message, before any hive
     bool held = false, stop_reached = false;
-    on_sent_progress = [&] {
+    hold.look = [&] {
         held = true;
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
         EXPECT_FALSE(Enabled(IDC_BR_TAB_POINTS)) << "every tab is off while a restore runs";
         Click(IDC_BR_CANCEL);
         EXPECT_TRUE(page->Wait_Box().IsWindowVisible());
-        // the page stops the engine from a thread of its own: the stop is there before the worker goes on
-        DWORD start = ::GetTickCount();
-        while (engine->Is_Running() && ::GetTickCount() - start < 60000)
-            ::SwitchToThread();
-        stop_reached = !engine->Is_Running();
+        stop_reached = Wait_For_Stop();
     };
     // planted here, so the page asks whether to restore a backup it cannot check
     page->answer = true;
@@ -890,14 +903,12 @@ TEST_F(Backup_Page, ARestoreCancelledPartWaySaysHowFarItCameAndOffersItAgain)
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
         // Cancel while the worker waits in the progress after the first hive
         bool held = false;
-        hook_percent = 20;
-        on_sent_progress = [&] {
+        hold.percent = 20;
+        hold.look = [&] {
             held = true;
             page->answer = again;
             Click(IDC_BR_CANCEL);
-            DWORD start = ::GetTickCount();
-            while (engine->Is_Running() && ::GetTickCount() - start < 60000)
-                ::SwitchToThread();
+            Wait_For_Stop();
         };
         // a backup the page cannot check is restored once the user agrees
         page->answer = true;
