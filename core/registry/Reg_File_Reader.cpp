@@ -72,7 +72,8 @@ std::wstring_view Without_Trailing_Backslashes(std::wstring_view key)
 
 // The physical lines of a file, one at a time, so that reading costs about the size of the
 // longest line: UTF-16 after its mark (seen in place), the system's code page otherwise
-// (decoded into one buffer). A line ends at CR, LF or CR LF; the last one may end without.
+// (decoded into one buffer). A line ends at CR, LF or CR LF; the last one may end without,
+// and Ended says so.
 class Lines {
 public:
     Lines(const char *bytes, size_t size)
@@ -91,6 +92,9 @@ public:
     bool Cut() const { return cut; }
     // the number of the line last read, from 1
     size_t Number() const { return number; }
+    // whether the line last read ended with a line end: the file's last one without may have
+    // been cut anywhere
+    bool Ended() const { return ended; }
 
     bool Next(std::wstring_view &line)
     {
@@ -133,6 +137,7 @@ private:
             stop += 2;
         }
         const size_t length = static_cast<size_t>(stop - at) / 2;
+        ended = stop < end;
         if (reinterpret_cast<uintptr_t>(at) % alignof(wchar_t) == 0) {
             // the file's own characters, with no copy
             current = std::wstring_view(reinterpret_cast<const wchar_t *>(at), length);
@@ -155,6 +160,7 @@ private:
         const char *stop = at;
         while (stop < end && *stop != '\n' && *stop != '\r')
             ++stop;
+        ended = stop < end;
         buffer.clear();
         Append_Code_Page(at, static_cast<size_t>(stop - at));
         current = buffer;
@@ -195,6 +201,7 @@ private:
     const char *end;
     bool cut = false;
     bool again = false;
+    bool ended = false;
     size_t number = 0;
     std::wstring_view current; // the line last read, in buffer or in the file's bytes
     std::wstring buffer;
@@ -291,7 +298,8 @@ private:
         std::wstring_view key;
         if (close != std::wstring_view::npos && close > start)
             key = Without_Trailing_Backslashes(content.substr(start, close - start));
-        if (key.empty() || Has_Nul(key)) {
+        // the name runs to the last "]": cut after an earlier one, it names another key
+        if (key.empty() || Has_Nul(key) || !lines.Ended()) {
             Tell(lines.Number(), line);
             section = Section::Bad;
             return;
@@ -314,7 +322,10 @@ private:
         }
         std::wstring_view rest = Trim_Left(content.substr(used));
         const bool readable = !rest.empty() && rest[0] == L'=';
-        const Data data_kind = readable ? Value_Data(line, Trim_Left(rest.substr(1))) : Data::Refused;
+        Data data_kind = readable ? Value_Data(line, Trim_Left(rest.substr(1))) : Data::Refused;
+        // a cut file's last line reads as a value too, a number or a list short by what was cut
+        if (!lines.Ended())
+            data_kind = Data::Refused;
         const std::wstring_view told = continued ? std::wstring_view(first_line) : line;
         if (section == Section::None) {
             Tell(first, told);
@@ -459,9 +470,8 @@ private:
             }
             std::wstring_view more;
             const Next_Piece next = Continuation(more);
-            if (next == Next_Piece::File_Ended)
-                break; // what the list gave so far, as the editor takes it
-            if (next == Next_Piece::Broken)
+            // a list that the file's end breaks off may have been cut there, whole lines and all
+            if (next == Next_Piece::File_Ended || next == Next_Piece::Broken)
                 return false;
             piece = Byte_List(more);
         }
@@ -580,7 +590,8 @@ private:
             if (!rest.empty() && rest[0] == L' ')
                 rest.remove_prefix(1);
         }
-        if (Has_Nul(key) || rest.size() >= Largest_Value / 2) {
+        // a last line without its line end may hold a text cut short
+        if (Has_Nul(key) || rest.size() >= Largest_Value / 2 || !lines.Ended()) {
             Tell(lines.Number(), line);
             return;
         }

@@ -14,6 +14,10 @@
 // - a continued byte list ends at the first line that cannot continue it, and that line is
 //   read again on its own (a section header there opens its section);
 // - the values after a section header that cannot be read go nowhere.
+// - a value line that is the file's last and ends without its line end, and a byte list the
+//   file's end breaks off, are refused: the file may have been cut there, and a number or a
+//   list cut short still reads as one (the editor's exports and our own files end with a
+//   blank line).
 
 #include <windows.h>
 #include <string>

@@ -469,7 +469,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
         LONG result = Registry_Without_Links::Open(root, path.c_str(), KEY_READ, opened);
         // the system's own link itself: its target's tree under its name
         if (result == Registry_Without_Links::LINK_MET && Registry_Without_Links::Is_System_Link_Path(root, path))
-            result = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &opened);
+            result = Registry_Without_Links::Open_System_Link(root, path, KEY_READ, opened);
         if (result == ERROR_FILE_NOT_FOUND)
             return true; // nothing there to keep; a header would create the key on import
         if (result == Registry_Without_Links::LINK_MET) {
@@ -545,7 +545,9 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
             child.Reset();
             if (!Open_Subkey(root, level.key, name.data(), length, true, *child.Receive(), complete))
                 continue;
-            whole = Write_Section(root, child.Get(), below.subkeys, is_link);
+            // only where the system points it; anywhere else it stays a link met
+            if (Registry_Without_Links::Is_Where_The_System_Points(root, path, child.Get()))
+                whole = Write_Section(root, child.Get(), below.subkeys, is_link);
         }
         if (!whole)
             complete = false;

@@ -44,8 +44,9 @@ public:
     // (the file cannot name it; that key is left out), the path holds a NUL, or a write
     // failed. A missing key, or one that is a link or lies behind one, writes nothing and is
     // whole; a link the system keeps (Registry_Without_Links::Is_System_Link_Path) is written
-    // as what it leads to. Names are taken by their counts, a NUL in one included. Throws
-    // AException 22 (run flag cleared; the file is closed) and 5 (subkey enumeration failed).
+    // as what it leads to, when that is where the system points it. Names are taken by their
+    // counts, a NUL in one included. Throws AException 22 (run flag cleared; the file is
+    // closed) and 5 (subkey enumeration failed).
     bool Write_Tree(HKEY root, const std::wstring &path, HKEY open_key, std::atomic<bool> *run,
                     const Notice &notice = Notice());
 

@@ -29,6 +29,12 @@ LONG Delete_Open_Key(HKEY key)
     return Error_Of(delete_key(key));
 }
 
+// Where the system points each of its links.
+enum class Target {
+    Control_Set,  // a numbered control set beside it: ControlSet<digits>
+    User_Classes, // the classes hive of the user whose hive holds it: <that hive>_Classes
+};
+
 // Links that the system itself keeps and that only it may replace: the current control set,
 // and the user's classes, which are a link into the user's own classes hive (also as they
 // stand below each user's hive in HKEY_USERS). A null level stands for the name of any hive
@@ -37,10 +43,12 @@ struct System_Link {
     HKEY root;
     size_t depth;
     const wchar_t *levels[3];
+    Target target;
 };
-const System_Link SYSTEM_LINKS[] = {{HKEY_LOCAL_MACHINE, 2, {L"SYSTEM", L"CurrentControlSet"}},
-                                    {HKEY_CURRENT_USER, 2, {L"Software", L"Classes"}},
-                                    {HKEY_USERS, 3, {nullptr, L"Software", L"Classes"}}};
+const System_Link SYSTEM_LINKS[] = {
+    {HKEY_LOCAL_MACHINE, 2, {L"SYSTEM", L"CurrentControlSet"}, Target::Control_Set},
+    {HKEY_CURRENT_USER, 2, {L"Software", L"Classes"}, Target::User_Classes},
+    {HKEY_USERS, 3, {nullptr, L"Software", L"Classes"}, Target::User_Classes}};
 
 bool Same_Name(const std::wstring &a, const wchar_t *b)
 {
@@ -56,7 +64,9 @@ bool Is_User_Hive_Name(const std::wstring &name)
 
 }
 
-size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
+namespace {
+// The row of the table that the leading levels of a path are, or null.
+const System_Link *System_Link_Of(HKEY root, const std::vector<std::wstring> &levels)
 {
     for (const System_Link &link : SYSTEM_LINKS) {
         if (link.root != root || levels.size() < link.depth)
@@ -66,9 +76,29 @@ size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
                (link.levels[same] ? Same_Name(levels[same], link.levels[same]) : Is_User_Hive_Name(levels[same])))
             ++same;
         if (same == link.depth)
-            return link.depth;
+            return &link;
     }
-    return 0;
+    return nullptr;
+}
+
+std::vector<std::wstring> Levels_Of(const std::wstring &path)
+{
+    std::vector<std::wstring> levels;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = path.size();
+        levels.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return levels;
+}
+}
+
+size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels)
+{
+    const System_Link *link = System_Link_Of(root, levels);
+    return link ? link->depth : 0;
 }
 
 namespace {
@@ -264,15 +294,65 @@ LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM 
 
 bool Is_System_Link_Path(HKEY root, const std::wstring &path)
 {
-    std::vector<std::wstring> levels;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = path.find(L'\\', start);
-        if (end == std::wstring::npos)
-            end = path.size();
-        levels.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::wstring> levels = Levels_Of(path);
     return System_Link_Depth(root, levels) == levels.size();
+}
+
+bool Is_Where_The_System_Points(HKEY root, const std::wstring &link_path, HKEY reached)
+{
+    const std::vector<std::wstring> levels = Levels_Of(link_path);
+    const System_Link *link = System_Link_Of(root, levels);
+    if (!link || link->depth != levels.size())
+        return false;
+    // the registry's own names: the root's (the current user's hive, \REGISTRY\USER\<SID>),
+    // known from the first level's as itself, and the key's that the open reached
+    HKEY first = nullptr;
+    if (RegOpenKeyExW(root, levels[0].c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &first) != ERROR_SUCCESS)
+        return false;
+    std::wstring hive = Object_Name(first);
+    RegCloseKey(first);
+    const std::wstring name = Object_Name(reached);
+    if (hive.size() <= levels[0].size() || name.empty() ||
+        !Same_Name(hive.substr(hive.size() - levels[0].size() - 1), (L"\\" + levels[0]).c_str()))
+        return false;
+    hive.resize(hive.size() - levels[0].size() - 1);
+    std::wstring self = hive;
+    for (const std::wstring &level : levels)
+        self += L"\\" + level;
+    // no link at all: the level itself, reached through no other key
+    if (Same_Name(name, self.c_str()))
+        return true;
+    if (link->target == Target::User_Classes) {
+        // the hive that holds the link: the root's, or the user's hive below it
+        for (size_t i = 0; i + 2 < levels.size(); ++i)
+            hive += L"\\" + levels[i];
+        return Same_Name(name, (hive + L"_Classes").c_str());
+    }
+    std::wstring beside = self.substr(0, self.size() - levels.back().size()) + L"ControlSet";
+    if (name.size() <= beside.size() || !Same_Name(name.substr(0, beside.size()), beside.c_str()))
+        return false;
+    for (size_t i = beside.size(); i < name.size(); ++i)
+        if (name[i] < L'0' || name[i] > L'9')
+            return false;
+    return true;
+}
+
+LONG Open_System_Link(HKEY root, Name link_path, REGSAM access, HKEY &key)
+{
+    key = nullptr;
+    if (!link_path.Whole() || !Is_System_Link_Path(root, std::wstring(link_path.text)))
+        return ERROR_BADKEY;
+    HKEY reached = nullptr;
+    const LONG result = RegOpenKeyExW(root, link_path.c_str(), 0, access | KEY_QUERY_VALUE, &reached);
+    if (result != ERROR_SUCCESS)
+        return result;
+    // the key this very handle reached is judged: a link changed meanwhile cannot slip in
+    if (!Is_Where_The_System_Points(root, std::wstring(link_path.text), reached)) {
+        RegCloseKey(reached);
+        return LINK_MET;
+    }
+    key = reached;
+    return ERROR_SUCCESS;
 }
 
 namespace {
@@ -308,7 +388,7 @@ LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_b
         std::wstring link = levels[0];
         for (size_t i = 1; i < first; ++i)
             link += L"\\" + levels[i];
-        LONG result = RegOpenKeyExW(root, link.c_str(), 0, walk | KEY_QUERY_VALUE, &current);
+        LONG result = Open_System_Link(root, link, walk | KEY_QUERY_VALUE, current);
         if (result != ERROR_SUCCESS)
             return result;
     }

@@ -2,6 +2,13 @@
 // Registry keys opened and deleted as themselves. Every level of a path is opened with
 // REG_OPTION_OPEN_LINK, so a symbolic-link key (which anyone may plant where they can write,
 // in HKEY_CURRENT_USER for one) never leads a repair into the key it points to.
+//
+// A link on the way to the key a call names stops the call: nothing is done (LINK_MET). A link
+// that is the key named itself is never opened, written or deleted through either: every call
+// answers LINK_MET but Delete_Key, which deletes the link key itself, what it points to left
+// as it is (a key of a tree Delete_Tree removes goes so too). The links the system keeps (the
+// current control set, the user's classes) are followed on the way, but only to where the
+// system points them; leading anywhere else they are links met as any other.
 
 #include <windows.h>
 #include <string>
@@ -77,6 +84,18 @@ size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &levels);
 // (<SID>\Software\Classes).
 bool Is_System_Link_Path(HKEY root, const std::wstring &path);
 
+// Whether reached, root\link_path (such a link) opened following links, is where the system
+// points that link: the classes hive of the user whose hive holds it
+// (\REGISTRY\USER\<SID>_Classes, for the current user's classes as well), a numbered control
+// set beside it (\REGISTRY\MACHINE\SYSTEM\ControlSet<digits>); or the level itself, reached
+// through no link. Anything else is a link someone planted there or on the way.
+bool Is_Where_The_System_Points(HKEY root, const std::wstring &link_path, HKEY reached);
+
+// Opens such a link following it, as the system names it, when it leads where the system
+// points it; else LINK_MET, with null, as any other link met. access gets KEY_QUERY_VALUE.
+// ERROR_BADKEY for a path that is no such link.
+LONG Open_System_Link(HKEY root, Name link_path, REGSAM access, HKEY &key);
+
 // Writes one value into root\path, which must be there; a link on the way or in its place
 // writes nothing (LINK_MET). null or "" names the default value.
 LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *data, DWORD size);
@@ -89,8 +108,7 @@ LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *da
 // and the answer is ERROR_BADKEY.
 LONG Delete_Tree(HKEY root, Name path);
 
-// Deletes root\path itself, which must have no subkeys; when it is a link, the link key goes
-// and what it points to stays. A link on the way deletes nothing (LINK_MET).
+// Deletes root\path itself, which must have no subkeys; when it is a link, the link key goes.
 LONG Delete_Key(HKEY root, Name path);
 
 // Deletes one value of root\path; a missing value is ERROR_FILE_NOT_FOUND. null or "" names

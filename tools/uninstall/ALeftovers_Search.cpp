@@ -76,30 +76,6 @@ bool Is_Shared_Key_Name(const std::wstring &name)
     return false;
 }
 
-// Each component opened as itself: a key that became a link since the search, or one on
-// the way to it, is never deleted through.
-HKEY Open_Key_Without_Links(HKEY root, const std::wstring &path, REGSAM access)
-{
-    // the level reached below root, none at first
-    Registry_Key key;
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t end = path.find(L'\\', start);
-        if (end == std::wstring::npos)
-            end = path.size();
-        bool last = end == path.size();
-        Registry_Key next;
-        LONG result = RegOpenKeyExW(key ? key.Get() : root, path.substr(start, end - start).c_str(),
-                                    REG_OPTION_OPEN_LINK, last ? access : KEY_QUERY_VALUE, next.Receive());
-        key.Close();
-        if (result != ERROR_SUCCESS || Is_Registry_Link(next.Get()))
-            return nullptr;
-        key = std::move(next);
-        start = end + 1;
-    }
-    return key.Release();
-}
-
 // The calling thread runs as the token's user while it lives; Active says whether it does.
 class As_User {
 public:
@@ -116,16 +92,6 @@ public:
 private:
     bool active;
 };
-
-// Deletes the open key itself, without subkeys: the system refuses a key that has some.
-bool Delete_Open_Key(HKEY key)
-{
-    using Delete_Key = LONG(NTAPI *)(HANDLE);
-    static const auto delete_key =
-        reinterpret_cast<Delete_Key>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
-                                                                                 "NtDeleteKey")));
-    return delete_key && delete_key(key) >= 0;
-}
 }
 
 ALeftovers_Search::ALeftovers_Search(const std::wstring &key_name, const std::wstring &install_folder)
@@ -489,9 +455,9 @@ void ALeftovers_Search::Remove_Keys()
             failed.push_back(text);
             continue;
         }
-        // a key that still has subkeys is not deleted: it was kept below, or appeared since
-        Registry_Key key(Open_Key_Without_Links(root, path, DELETE | KEY_QUERY_VALUE));
-        if (!key || !Delete_Open_Key(key.Get()))
+        // a key that still has subkeys is not deleted: it was kept below, or appeared since; a
+        // link on the way deletes nothing
+        if (Registry_Without_Links::Delete_Key(root, path) != ERROR_SUCCESS)
             failed.push_back(text);
     }
     std::lock_guard<std::mutex> guard(lock);

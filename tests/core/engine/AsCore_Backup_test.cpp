@@ -13,6 +13,7 @@
 #include "AKey_Descr_File.h"
 #include "ARegistry.h"
 #include "AsCore.h"
+#include "CProgramLog.h"
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
 #include "AStartup_Folder_Items.h"
@@ -1425,6 +1426,39 @@ TEST_F(Backups, TheUsersFileRestoresOnlyIntoTheUsersHive)
         EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_USERS, L".DEFAULT\\Software\\HkEngineOtherHive"));
         EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]);
     }
+}
+
+// The user's classes made a link into the machine's hive, where only the system's link into
+// the user's own classes hive may stand: the user's file restores nothing through it, neither
+// a key below it nor a deletion; both are counted as links met and the rest goes back.
+TEST_F(Backups, TheUsersFileRestoresNothingThroughALinkPlantedAtTheUsersClasses)
+{
+    const std::wstring victim = L"SOFTWARE\\HkEngineClassesVictim";
+    Removed_After removed{{{HKEY_LOCAL_MACHINE, victim}, {HKEY_CURRENT_USER, Config_Key}}};
+    ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, victim + L"\\Keep", L"v", L"the machine's"));
+    const std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n"
+                              L"[HKEY_CURRENT_USER\\Software\\Classes\\HkEngineClass]\r\n\"FromUserHive\"=\"written\"\r\n\r\n"
+                              L"[-HKEY_CURRENT_USER\\Software\\Classes\\Keep]\r\n\r\n"
+                              L"[HKEY_CURRENT_USER\\Software\\HkEngineBackupTest]\r\n\"Restored\"=\"user\"\r\n\r\n";
+    Recorded_Backup(*engine, Backups_Key(), L"12.12.2032,16:00", L"HKEY_CURRENT_USER.reg", text, planted);
+    Registry_Link::Key_Aside aside(L"Software\\Classes");
+    ASSERT_TRUE(Registry_Link::Plant_Into_Machine(L"Software\\Classes", victim));
+    ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes\\Keep")) << "the link does not lead";
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(AString(L"12.12.2032,16-00"), HIVE_BIT_CURRENT_USER));
+    ASSERT_TRUE(log.Wait_For_End());
+    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+    const LPARAM end = log.Of(WM_ENGINE_JOB_DONE).back().lparam;
+    EXPECT_EQ(JOB_OUTCOME_WARNINGS, Job_Outcome(end));
+    EXPECT_EQ(JOB_STEP_RESTORE_IMPORT, Job_Step(end));
+    EXPECT_EQ(2, engine->Get_Restore_Left_Out());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, victim + L"\\HkEngineClass"));
+    EXPECT_EQ(L"the machine's", Texts_Of(HKEY_LOCAL_MACHINE, victim + L"\\Keep")[L"v"]);
+    EXPECT_EQ(L"user", Texts_Of(HKEY_CURRENT_USER, Config_Key)[L"Restored"]);
+    const std::wstring told = GetProgramLog()->ReadAll().c_str();
+    EXPECT_NE(std::wstring::npos,
+              told.find(L"a link stands on its way or in its place: HKEY_CURRENT_USER\\Software\\Classes\\Keep"));
+    EXPECT_NE(std::wstring::npos, told.find(L"(links met 2, lines unread 0, refused 0, of another hive 0)"));
 }
 
 // A stop asked for while a file is imported is seen inside it: the rest of the file is not

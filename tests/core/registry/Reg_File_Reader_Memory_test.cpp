@@ -243,7 +243,7 @@ public:
 TEST(ReaderMemory, AFileAtAnOddAddressReadsTheSame)
 {
     const std::string bytes = Unicode_Bytes(Header + L"\"s\"=\"text\" ;c\r\n\"h\"=hex(2):41,00,\\\r\n; c\r\n  42,00\r\n"
-                                                     L"bad line\r\n[-HKEY_CURRENT_USER\\Software\\HkReaderTest\\a]\r\n\"d\"=dword:7");
+                                                     L"bad line\r\n[-HKEY_CURRENT_USER\\Software\\HkReaderTest\\a]\r\n\"d\"=dword:7\r\n");
     std::string shifted(bytes.size() + 1, '\0');
     std::memcpy(&shifted[1], bytes.data(), bytes.size());
     Recording_Sink aligned, odd;

@@ -261,6 +261,63 @@ TEST_F(Reader, FilesThatAreNoneOrCutAreTold)
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Scratch + L"\\d"));
 }
 
+// A file cut after any of its bytes, as a kill or a full disk leaves one: what it still names is
+// written exactly as the whole file writes it, or not at all; never a number, text or byte
+// list short by what was cut. Every data form, in both encodings.
+TEST_F(Reader, AFileCutAnywhereWritesNoValueOtherThanTheWholeFileDoes)
+{
+    const std::wstring body = L"[K]\r\n\"s\"=\"text\"\r\n\"e\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                              L"\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n\"d\"=dword:0000002a\r\n"
+                              L"\"q\"=hex(b):01,02,03,04,05,06,07,08\r\n\"b\"=hex:01,02,03\r\n\"n\"=hex(0):aa,bb\r\n"
+                              L"\"c\"=hex:01,02,\\\r\n  03,04,\\\r\n  05,06\r\n\"gone\"=-\r\n\r\n"
+                              L"[K\\sub]\r\n@=\"default\"\r\n\r\n";
+    const std::wstring planted = L"deleted by the file";
+    auto import = [&](const std::string &file, size_t size) {
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        EXPECT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch, L"gone", planted));
+        Reg_File_Importer importer;
+        importer.Import(file.data(), size);
+        return RegistryFixture::Take(HKEY_CURRENT_USER, Scratch);
+    };
+    for (const bool ansi : {false, true}) {
+        SCOPED_TRACE(ansi ? "ANSI" : "UTF-16");
+        const std::string file = ansi ? Ansi_File(body) : Unicode_File(body);
+        ASSERT_LT(file.size(), 2048u);
+        const Snapshot whole = import(file, file.size());
+        ASSERT_EQ(2u, whole.keys.size());
+        ASSERT_EQ(8u, whole.keys.at(L"").size()) << "every value but the one deleted";
+        ASSERT_EQ(1u, whole.keys.count(L"sub"));
+        const RegistryFixture::Value kept = Sz(planted);
+        size_t wrong = 0, written = 0;
+        std::string first_wrong;
+        for (size_t cut = 0; cut < file.size(); ++cut) {
+            const Snapshot got = import(file, cut);
+            for (const auto &key : got.keys) {
+                const auto in_whole = whole.keys.find(key.first);
+                for (const auto &value : key.second) {
+                    if (key.first.empty() && value.first == L"gone" && value.second == kept)
+                        continue;
+                    const bool same = in_whole != whole.keys.end() && in_whole->second.count(value.first) &&
+                                      in_whole->second.at(value.first) == value.second;
+                    if (same) {
+                        ++written;
+                        continue;
+                    }
+                    if (wrong++ == 0)
+                        first_wrong = "cut at byte " + std::to_string(cut) + ": [" + Narrow(key.first) + "] " +
+                                      Narrow(value.first) + " of " + std::to_string(value.second.data.size()) +
+                                      " bytes";
+                }
+                if (in_whole == whole.keys.end() && wrong++ == 0)
+                    first_wrong = "cut at byte " + std::to_string(cut) + ": a key [" + Narrow(key.first) + "]";
+            }
+        }
+        EXPECT_EQ(0u, wrong) << "of " << file.size() << " cuts; the first: " << first_wrong;
+        EXPECT_GT(written, file.size()) << "the cuts wrote what they held whole";
+    }
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+}
+
 // regedit /E and our own writer, each read back by the importer into an equal registry
 TEST_F(Reader, FilesOfTheEditorAndOfOurWriterGiveTheSameRegistryBack)
 {
@@ -471,9 +528,16 @@ TEST_F(Reader, EveryCornerReadsAsTheRegistryEditorReadsIt)
         {"lines ended by CR alone", Encoding::Ansi, L"REGEDIT4\r\r[K]\r\"s\"=\"x\"\r\"c\"=hex:01,\\\r  02\r", {},
          {{L"", L"s", Sz(L"x")}, {L"", L"c", {REG_BINARY, {1, 2}}}}},
         {"CR CR LF", Encoding::Unicode, L"REGEDIT4\r\r\n[K]\r\r\n\"s\"=\"x\"\r\r\n", {}, {{L"", L"s", Sz(L"x")}}},
-        {"a last line without a line break", Encoding::Unicode, V5 + L"[K]\r\n\"s\"=\"x\"", {}, {{L"", L"s", Sz(L"x")}}},
-        {"a last line ending inside a number", Encoding::Unicode, V5 + L"[K]\r\n\"d\"=dword:0000", {},
-         {{L"", L"d", {REG_DWORD, Little(0)}}}},
+        // a last line without its line end, or a list the end breaks off: told, never written
+        {"a last line without a line break", Encoding::Unicode, V5 + L"[K]\r\n\"s\"=\"x\"", {}, {}, 1, true, false,
+         "a file may have been cut there: the editor takes what is left"},
+        {"a last line ending inside a number", Encoding::Unicode, V5 + L"[K]\r\n\"d\"=dword:0000", {}, {}, 1, true,
+         false, "a file may have been cut there: the editor takes what is left"},
+        {"a last key header without a line break", Encoding::Unicode, V5 + L"[K\\pre]\r\n\"old\"=\"o\"\r\n[-K\\pre]", {L"pre"},
+         {Old}, 1, true, false, "a file may have been cut there: the editor takes what is left"},
+        {"the Windows 3.1 form's last line without a line break", Encoding::Unicode,
+         L"REGEDIT\r\nHKEY_CLASSES_ROOT\\HkReaderOld = top\r\nHKEY_CLASSES_ROOT\\HkReaderOld\\b = cu", {},
+         {{L"", L"", Sz(L"top")}}, 1, true, true, "a file may have been cut there: the editor takes what is left"},
         // comments
         {"a comment after a key", Encoding::Unicode, V5 + L"[K\\a] ;note\r\n\"s\"=\"x\"\r\n", {L"a"},
          {{L"a", L"s", Sz(L"x")}}},
@@ -513,9 +577,10 @@ TEST_F(Reader, EveryCornerReadsAsTheRegistryEditorReadsIt)
          V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n\"v\"=\"1\"\r\n", {}, {{L"", L"v", Sz(L"1")}}, 1, true, false,
          "the editor here drops the line after the list"},
         {"a file that ends inside a continuation", Encoding::Unicode,
-         V5 + L"[K]\r\n\"ok\"=\"1\"\r\n\"c\"=hex:01,02,\\\r\n\r\n", {}, {{L"", L"ok", Sz(L"1")}, {L"", L"c", {REG_BINARY, {1, 2}}}}},
+         V5 + L"[K]\r\n\"ok\"=\"1\"\r\n\"c\"=hex:01,02,\\\r\n\r\n", {}, {{L"", L"ok", Sz(L"1")}}, 1, true, false,
+         "a file may have been cut there: the editor takes what is left"},
         {"a continued list's last line without a line break", Encoding::Unicode, V5 + L"[K]\r\n\"c\"=hex:01,02,\\\r\n  03,\\",
-         {}, {{L"", L"c", {REG_BINARY, {1, 2, 3}}}}},
+         {}, {}, 1, true, false, "a file may have been cut there: the editor takes what is left"},
         // data
         {"blanks after dword:", Encoding::Unicode, V5 + L"[K]\r\n\"d\"=dword: 00001234\r\n\"e\"=dword:\t1  \r\n", {},
          {{L"", L"d", {REG_DWORD, Little(0x1234)}}, {L"", L"e", {REG_DWORD, Little(1)}}}},

@@ -420,3 +420,37 @@ TEST_F(Writer, TheUsersClassesAreWrittenFromTheirOwnHiveUnderTheLinksName)
         EXPECT_EQ(0u, Occurrences(text, L"HkWriterClass.Test\\Loop"));
     }
 }
+
+// A link planted in the place of the user's classes, into the machine's hive, is no link of
+// the system's: wherever the tree starts, nothing of what it leads to is in the file, and it
+// is told as a link left out.
+TEST_F(Writer, ALinkPlantedAtTheUsersClassesIsWrittenAsNothing)
+{
+    const std::wstring victim = L"SOFTWARE\\HkWriterClassesVictim";
+    Tree_Gone gone{HKEY_LOCAL_MACHINE, victim, L""};
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_LOCAL_MACHINE, victim + L"\\HkWriterMachineKey", L"v", L"the machine's"));
+    Registry_Link::Key_Aside aside(L"Software\\Classes");
+    ASSERT_TRUE(Registry_Link::Plant_Into_Machine(L"Software\\Classes", victim));
+    ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"Software\\Classes\\HkWriterMachineKey"))
+        << "the link does not lead";
+    const std::wstring sid = Registry_Link::User_Sid();
+    const struct Case {
+        HKEY root;
+        std::wstring path;
+    } cases[] = {
+        {HKEY_CURRENT_USER, L"Software"},
+        {HKEY_USERS, sid + L"\\Software"},
+        {HKEY_CURRENT_USER, L"Software\\Classes"},
+        {HKEY_CURRENT_USER, L"Software\\Classes\\HkWriterMachineKey"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        Reg_File_Writer writer;
+        bool whole = false;
+        const std::wstring text = Write(c.root, c.path, whole, &writer);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(1, writer.Links_Left_Out());
+        EXPECT_EQ(0u, Occurrences(text, L"HkWriterMachineKey"));
+        EXPECT_EQ(0u, Occurrences(text, L"the machine's"));
+    }
+}

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winternl.h>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Child_Test.h"
@@ -470,4 +471,72 @@ TEST_F(WithoutLinks, ADeletionOverANameCutByANulEndsAndDeletesOnlyWhatItNames)
         EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Tree));
     }
     Registry_Names::Tell_To(nullptr);
+}
+
+// The user's classes are followed only into the user's own classes hive: a link planted in
+// their place into the machine's hive, elsewhere in the user's hive, or into another user's
+// classes is met as any link, by way of HKEY_CURRENT_USER and of the user's hive in
+// HKEY_USERS alike; nothing is made, written or deleted where it leads.
+TEST(System_Links, AreFollowedOnlyWhereTheSystemPointsThem)
+{
+    const std::wstring sid = Registry_Link::User_Sid();
+    const std::wstring classes = L"Software\\Classes";
+    struct Place {
+        HKEY root;
+        std::wstring path;
+        std::wstring native;
+    };
+    const Place own = {HKEY_USERS, Registry_Link::Windows_Classes_Layout::Hive(),
+                       L"\\Registry\\User\\" + Registry_Link::Windows_Classes_Layout::Hive()};
+    const struct Row {
+        const char *what;
+        Place target;
+        bool followed;
+    } rows[] = {
+        {"the user's classes hive, as Windows keeps it", own, true},
+        {"the machine's hive", {HKEY_LOCAL_MACHINE, L"SOFTWARE\\HkLinksVictim", L"\\Registry\\Machine\\SOFTWARE\\HkLinksVictim"},
+         false},
+        {"elsewhere in the user's hive", {HKEY_CURRENT_USER, L"Software\\HkLinksVictim", Registry_Link::Native_User_Path(L"Software\\HkLinksVictim")},
+         false},
+        {"another user's classes hive", {HKEY_USERS, L"S-1-5-21-7-7-7-1007_Classes", L"\\Registry\\User\\S-1-5-21-7-7-7-1007_Classes"},
+         false},
+    };
+    const struct Road {
+        HKEY root;
+        std::wstring classes;
+    } roads[] = {{HKEY_CURRENT_USER, classes}, {HKEY_USERS, sid + L"\\" + classes}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<Registry_Link::Windows_Classes_Layout> layout;
+        std::unique_ptr<Registry_Link::Key_Aside> aside;
+        if (row.followed) {
+            layout.reset(new Registry_Link::Windows_Classes_Layout);
+            ASSERT_TRUE(layout->Made());
+        } else {
+            aside.reset(new Registry_Link::Key_Aside(classes));
+            ASSERT_TRUE(Registry_Link::Plant_Native(HKEY_CURRENT_USER, classes, row.target.native));
+        }
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(road.classes.begin(), road.classes.end()));
+            ASSERT_TRUE(RegistryFixture::Set_Text(row.target.root, row.target.path + L"\\HkLinksKeep", L"v", L"kept"));
+            ASSERT_TRUE(RegistryFixture::Key_Exists(road.root, road.classes + L"\\HkLinksKeep")) << "the link does not lead";
+            const LONG expected = row.followed ? ERROR_SUCCESS : Registry_Without_Links::LINK_MET;
+            HKEY key = nullptr;
+            EXPECT_EQ(expected, Registry_Without_Links::Create(road.root, (road.classes + L"\\HkLinksMade").c_str(),
+                                                               KEY_SET_VALUE, key));
+            if (key)
+                RegCloseKey(key);
+            const DWORD one = 1;
+            EXPECT_EQ(expected, Registry_Without_Links::Set_Value(road.root, (road.classes + L"\\HkLinksKeep").c_str(),
+                                                                  L"w", REG_DWORD, &one, sizeof(one)));
+            EXPECT_EQ(expected, Registry_Without_Links::Delete_Tree(road.root, (road.classes + L"\\HkLinksKeep").c_str()));
+            EXPECT_EQ(row.followed, RegistryFixture::Key_Exists(row.target.root, row.target.path + L"\\HkLinksMade"));
+            EXPECT_EQ(!row.followed, RegistryFixture::Key_Exists(row.target.root, row.target.path + L"\\HkLinksKeep"));
+            EXPECT_FALSE(RegistryFixture::Value_Exists(row.target.root, row.target.path + L"\\HkLinksKeep", L"w"));
+            RegistryFixture::Delete_Tree(row.target.root, row.target.path + L"\\HkLinksMade");
+            RegistryFixture::Delete_Tree(row.target.root, row.target.path + L"\\HkLinksKeep");
+        }
+        if (!row.followed)
+            RegistryFixture::Delete_Tree(row.target.root, row.target.path);
+    }
 }

@@ -661,6 +661,32 @@ TEST_F(Planted_Leftovers, AKeyReachedThroughARegistryLinkIsNotDeleted)
     RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim");
 }
 
+// A key found by the search that became a registry link itself since: the link key goes,
+// as a link named as the key to delete always does, and the key it leads to stays.
+TEST_F(Planted_Leftovers, AKeyThatBecameALinkGoesAsItselfAndItsTargetStays)
+{
+    const std::wstring vendor = L"SOFTWARE\\HkLinkVendor", app = vendor + L"\\HkLeftoverApp";
+    Make_Key(HKEY_CURRENT_USER, app);
+    Make_Key(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim\\Inside");
+    ALeftovers_Search search(KEY_NAME, L"");
+    search.Set_Registry_Places({{HKEY_CURRENT_USER, vendor}});
+    Run_Search(search);
+    ASSERT_EQ(search.Get_Keys(), std::vector<std::wstring>{L"HKEY_CURRENT_USER\\" + app});
+
+    RegDeleteKeyW(HKEY_CURRENT_USER, app.c_str());
+    ASSERT_TRUE(Registry_Link::Plant(app, L"SOFTWARE\\HkLinkVictim"));
+    search.Remove_Keys();
+    EXPECT_TRUE(search.Take_Failed().empty());
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, app, REG_OPTION_OPEN_LINK));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, L"SOFTWARE\\HkLinkVictim\\Inside"));
+
+    Registry_Link::Remove(app);
+    for (const wchar_t *key : {L"SOFTWARE\\HkLinkVictim", L"SOFTWARE\\HkLinkVendor"}) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, key);
+        RegDeleteKeyW(HKEY_CURRENT_USER, key);
+    }
+}
+
 // A key anyone gave a REG_LINK "SymbolicLinkValue" is no link the registry follows: what
 // lies below it is searched as below any key.
 TEST_F(Planted_Leftovers, AKeyThatOnlyClaimsToBeALinkIsSearched)
