@@ -384,7 +384,7 @@ LRESULT CDialogScanInProcess::Set_Animation_State(int index, unsigned engine_sta
 {
     int status = Scan_Categories::Status_Of_Engine_State(engine_state);
     if (status < 0)
-        throw AException(31, L"Unknown: CDialogScanInProcess::Set_Animation_State");
+        throw AException(AEXCEPTION_UNKNOWN_STATE, L"Unknown: CDialogScanInProcess::Set_Animation_State");
     Check_Job_Owner();
     if (!Is_Own_Job())
         return 0;

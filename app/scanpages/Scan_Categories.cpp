@@ -1,27 +1,39 @@
 #include "Scan_Categories.h"
 
+#include <algorithm>
+
 #include "AKey_Descr.h"
 #include "AKey_Uninstall_Entries.h"
 #include "AsCore.h"
+#include "Scan_Category.h"
 
 namespace Scan_Categories {
+
+namespace {
+// a check box of these categories: its label is its first category's text
+Choice Choice_Of(int check_box, int description, std::initializer_list<int> indexes)
+{
+    return {check_box, Scan_Categories_Table::At(*indexes.begin())->text_id, description,
+            Scan_Categories_Table::Bits_Of(indexes)};
+}
+} // namespace
 
 const std::vector<Choice> &Choices()
 {
     static const std::vector<Choice> table = {
-        {318, 319, 112, SCAN_CLSID | SCAN_INTERFACES | SCAN_TYPELIBS},
-        {320, 321, 113, SCAN_FONTS},
-        {322, 323, 114, SCAN_APP_PATHS},
-        {324, 325, 115, SCAN_HELP_FILES},
-        {326, 327, 116, SCAN_STARTUP},
-        {1763, 1762, 117, SCAN_FILE_EXTS},
-        {330, 331, 118, SCAN_SHARED_DLLS},
-        {332, 333, 119, SCAN_FILE_ASSOCIATIONS},
-        {334, 336, 120, SCAN_APP_EVENTS},
-        {866, 972, 121, SCAN_UNINSTALL},
-        {870, 975, 124, SCAN_MRU_LISTS},
-        {876, 977, 126, SCAN_SERVICES},
-        {1131, 1130, 127, SCAN_START_MENU},
+        Choice_Of(318, 112, {SCAN_INDEX_CLSID, SCAN_INDEX_INTERFACES, SCAN_INDEX_TYPELIBS}),
+        Choice_Of(320, 113, {SCAN_INDEX_FONTS}),
+        Choice_Of(322, 114, {SCAN_INDEX_APP_PATHS}),
+        Choice_Of(324, 115, {SCAN_INDEX_HELP_FILES}),
+        Choice_Of(326, 116, {SCAN_INDEX_STARTUP}),
+        Choice_Of(1763, 117, {SCAN_INDEX_FILE_EXTS}),
+        Choice_Of(330, 118, {SCAN_INDEX_SHARED_DLLS}),
+        Choice_Of(332, 119, {SCAN_INDEX_FILE_ASSOCIATIONS}),
+        Choice_Of(334, 120, {SCAN_INDEX_APP_EVENTS}),
+        Choice_Of(866, 121, {SCAN_INDEX_UNINSTALL}),
+        Choice_Of(870, 124, {SCAN_INDEX_MRU_LISTS}),
+        Choice_Of(876, 126, {SCAN_INDEX_SERVICES}),
+        Choice_Of(1131, 127, {SCAN_INDEX_START_MENU}),
     };
     return table;
 }
@@ -46,28 +58,27 @@ int Description_Of(int label)
 
 const std::vector<int> &Detail_Rows()
 {
-    static const std::vector<int> rows = {319, 321, 323, 325, 327, 1762, 331, 333, 336, 972, 975, 977, 1130};
+    // the rows records are listed under, in category order, each once
+    static const std::vector<int> rows = [] {
+        std::vector<int> listed;
+        for (const Scan_Category &row : Scan_Categories_Table::Rows())
+            if (row.listed_under && std::find(listed.begin(), listed.end(), row.listed_under) == listed.end())
+                listed.push_back(row.listed_under);
+        return listed;
+    }();
     return rows;
 }
 
 int Row_Of_Text_Id(int text_id)
 {
-    if (text_id == DESCR_TEXT_INVALID_INTERFACE || text_id == DESCR_TEXT_INVALID_TYPELIB)
-        text_id = DESCR_TEXT_CLSID;
-    for (int row : Detail_Rows())
-        if (row == text_id)
-            return row;
-    return 0;
+    const Scan_Category *row = Scan_Categories_Table::Of_Text_Id(text_id);
+    return row ? row->listed_under : 0;
 }
 
 bool Is_Serious_Type(int descr_type)
 {
-    switch (descr_type) {
-    case 1: case 3: case 6: case 8: case 11: case 12: case 15:
-        return true;
-    default:
-        return false;
-    }
+    const Scan_Category *row = Scan_Categories_Table::Of_Type(descr_type);
+    return row && row->serious;
 }
 
 int Status_Of_Engine_State(unsigned engine_state)
@@ -77,36 +88,40 @@ int Status_Of_Engine_State(unsigned engine_state)
     return engine_state <= 6 ? statuses[engine_state] : -1;
 }
 
+namespace {
+// a summary line of these categories: its section and seriousness are its first category's
+Summary_Line Line_Of(int text_id, std::initializer_list<int> indexes)
+{
+    const Scan_Category *first = Scan_Categories_Table::At(*indexes.begin());
+    return {text_id, first->section, first->serious, Scan_Categories_Table::Bits_Of(indexes), indexes};
+}
+} // namespace
+
 const std::vector<Summary_Line> &Summary_Lines()
 {
     static const std::vector<Summary_Line> lines = {
-        {550, 2, true, SCAN_CLSID | SCAN_INTERFACES | SCAN_TYPELIBS, {0, 10, 11}},
-        {566, 2, false, SCAN_FONTS, {1}},
-        {574, 2, true, SCAN_APP_PATHS, {2}},
-        {582, 2, false, SCAN_HELP_FILES, {3}},
-        {590, 2, false, SCAN_STARTUP, {4}},
-        {598, 1, false, SCAN_FILE_EXTS, {5}},
-        {606, 1, true, SCAN_SHARED_DLLS, {6}},
-        {614, 1, true, SCAN_FILE_ASSOCIATIONS, {7}},
-        {859, 1, false, SCAN_APP_EVENTS, {8}},
-        {629, 1, false, SCAN_UNINSTALL, {9}},
-        {998, 3, false, SCAN_MRU_LISTS, {12}},
-        {1009, 3, false, SCAN_IE_URL_HISTORY, {13}},
-        {1002, 3, true, SCAN_SERVICES, {14}},
-        {1006, 3, false, SCAN_START_MENU, {15}},
+        Line_Of(550, {SCAN_INDEX_CLSID, SCAN_INDEX_INTERFACES, SCAN_INDEX_TYPELIBS}),
+        Line_Of(566, {SCAN_INDEX_FONTS}),
+        Line_Of(574, {SCAN_INDEX_APP_PATHS}),
+        Line_Of(582, {SCAN_INDEX_HELP_FILES}),
+        Line_Of(590, {SCAN_INDEX_STARTUP}),
+        Line_Of(598, {SCAN_INDEX_FILE_EXTS}),
+        Line_Of(606, {SCAN_INDEX_SHARED_DLLS}),
+        Line_Of(614, {SCAN_INDEX_FILE_ASSOCIATIONS}),
+        Line_Of(859, {SCAN_INDEX_APP_EVENTS}),
+        Line_Of(629, {SCAN_INDEX_UNINSTALL}),
+        Line_Of(998, {SCAN_INDEX_MRU_LISTS}),
+        Line_Of(1009, {SCAN_INDEX_IE_URL_HISTORY}),
+        Line_Of(1002, {SCAN_INDEX_SERVICES}),
+        Line_Of(1006, {SCAN_INDEX_START_MENU}),
     };
     return lines;
 }
 
 int Section_Of_Index(int index)
 {
-    if ((index >= 0 && index <= 4) || index == 10 || index == 11)
-        return 2;
-    if (index >= 5 && index <= 9)
-        return 1;
-    if (index >= 12 && index <= 15)
-        return 3;
-    return 0;
+    const Scan_Category *row = Scan_Categories_Table::At(index);
+    return row ? row->section : 0;
 }
 
 std::wstring Line_Text(const wchar_t *line, bool serious, int count, const wchar_t *problem, const wchar_t *problems)

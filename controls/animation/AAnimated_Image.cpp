@@ -67,7 +67,7 @@ void AAnimated_Image::Add_State(int id, int first_frame, int last_frame, int fra
 {
     Guard guard(lock);
     if (Find_State(id))
-        throw AException(31, L"Already Exist");
+        throw AException(AEXCEPTION_UNKNOWN_STATE, L"Already Exist");
     states.Append(new AAnimation_State(id, first_frame, last_frame, frame_delay));
 }
 
@@ -84,7 +84,7 @@ BOOL AAnimated_Image::Set_State(int id)
     {
         Guard guard(lock);
         if (!Find_State(id))
-            throw AException(31, L"Not Exist");
+            throw AException(AEXCEPTION_UNKNOWN_STATE, L"Not Exist");
         current_state_id = id;
         frame_counter = 0;
         last_step.Now();
@@ -171,7 +171,7 @@ void AAnimated_Image::Draw_Frame(HDC dc)
         return;
     AAnimation_State *state = Find_State(current_state_id);
     if (!state)
-        throw AException(31, L"Not Exist");
+        throw AException(AEXCEPTION_UNKNOWN_STATE, L"Not Exist");
     int frame;
     if (state->first_frame == state->last_frame) {
         frame = state->first_frame;

@@ -228,7 +228,7 @@ public:
     // Why a restore of the entry's hive_mask cannot start: 0 when it can;
     // JOB_STEP_RESTORE_SOURCE when the entry, its folder or every chosen hive file is gone;
     // JOB_STEP_FOLDER_REFUSED when a folder stands at its path but is not taken as one (a
-    // link, or named in a form the registry editor must not import from).
+    // link, or named in a form the importer must not read from).
     int Restore_Refusal(const AString &name, int hive_mask) const;
     // Whether the listed backup has a record of its files to check a restore against.
     bool Is_Backup_Verifiable(const AString &name) const;

@@ -132,14 +132,14 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
         Create_Backup_Folder(date, folder, name);
         file = folder + L"\\" + Automatic_File;
         if (file.File_Exists())
-            throw AException(12, file);
+            throw AException(AEXCEPTION_CANNOT_CREATE_FILE, file);
     }
     target_path = folder;
     if (!Check_Backup_Folder(folder, L"Automatic backup")) {
         // one that cannot be made or opened there (a link or a file in the way) is refused as
         // one others could change: renaming or deleting the Backups folder helps, free space not
         folder_refused = true;
-        throw AException(12, L"CreateDirectory");
+        throw AException(AEXCEPTION_CANNOT_CREATE_FILE, L"CreateDirectory");
     }
 
     const float fraction = 0.5f / static_cast<float>(n);
@@ -174,7 +174,7 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
                         complete = registry->Write_Key(trees[written].hive, trees[written].path.c_str(), nullptr,
                                                        nullptr, run_flag);
                     } catch (const AException &failure) {
-                        if (failure.code == 22)
+                        if (failure.code == AEXCEPTION_STOPPED)
                             throw;
                     }
                     saved[written] = complete ? 1 : 2;
@@ -183,7 +183,7 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
             }
             // a failed write into the file breaks all of it, not only this record
             if (registry->File_Write_Failed())
-                throw AException(13, file);
+                throw AException(AEXCEPTION_CANNOT_WRITE_FILE, file);
             complete[static_cast<size_t>(i)] = whole;
             if (!whole)
                 GetProgramLog()->WriteEntry(L"Automatic backup",
@@ -193,7 +193,7 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
             Add_Progress(fraction);
         }
         if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File}))
-            throw AException(13, file);
+            throw AException(AEXCEPTION_CANNOT_WRITE_FILE, file);
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
         registry->Close_Reg_File();
@@ -236,7 +236,7 @@ void AsCore::Clean_Job()
             return;
         }
     } catch (const AException &failure) {
-        if (failure.code != 22 || run) {
+        if (failure.code != AEXCEPTION_STOPPED || run) {
             const DWORD error = registry->File_Error_Code();
             const bool no_room = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
             Set_Outcome(JOB_OUTCOME_FAILED, folder_refused ? JOB_STEP_FOLDER_REFUSED

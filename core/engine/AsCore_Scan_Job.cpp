@@ -2,6 +2,7 @@
 // each collected record in batches of 20.
 
 #include "AsCore.h"
+#include "Scan_Category.h"
 
 #include <cwchar>
 #include <memory>
@@ -102,18 +103,8 @@ const int Verification_Order[] = {
 // The state a category ends with when it found something.
 int Found_State(int index)
 {
-    switch (index) {
-    case SCAN_INDEX_CLSID:
-    case SCAN_INDEX_APP_PATHS:
-    case SCAN_INDEX_SHARED_DLLS:
-    case SCAN_INDEX_FILE_ASSOCIATIONS:
-    case SCAN_INDEX_INTERFACES:
-    case SCAN_INDEX_TYPELIBS:
-    case SCAN_INDEX_SERVICES:
-        return ANIMATION_DONE_FOUND;
-    default:
-        return ANIMATION_DONE_FOUND_WARNING;
-    }
+    const Scan_Category *row = Scan_Categories_Table::At(index);
+    return row && row->serious ? ANIMATION_DONE_FOUND : ANIMATION_DONE_FOUND_WARNING;
 }
 
 bool Selected(unsigned mask, int index)

@@ -47,7 +47,7 @@ void AsLanguage_Manager::Add_String_Table(int language, const wchar_t *name, con
                                           const ALang_Textless_Id *textless)
 {
     if (Find_Table(language))
-        throw AException(29, L"AsLanguage_Manager::Add_String_Table");
+        throw AException(AEXCEPTION_TABLE_TWICE, L"AsLanguage_Manager::Add_String_Table");
     tables.Append(new ALang_Resource{language, AString(name), table, textless});
 }
 
@@ -64,7 +64,7 @@ void AsLanguage_Manager::Check_Tables(const AList<ALang_Resource *> &tables)
             for (int i = 1; i < tables.count; ++i) {
                 const ALang_Entry &other = tables.items[i]->table[position];
                 if (other.id != reference.id || (other.text == nullptr) != (reference.text == nullptr))
-                    throw AException(30, L"");
+                    throw AException(AEXCEPTION_TABLES_DIFFER, L"");
             }
             if (!reference.text)
                 break;
@@ -72,7 +72,7 @@ void AsLanguage_Manager::Check_Tables(const AList<ALang_Resource *> &tables)
     }
     for (ELang_Item item : ELang_Item_All) {
         if (!Find_Entry(first, item) && !(first.textless && first.textless->id == item))
-            throw AException(30, L"Extra constant in ELang_Item enum");
+            throw AException(AEXCEPTION_TABLES_DIFFER, L"Extra constant in ELang_Item enum");
     }
 }
 
@@ -122,10 +122,10 @@ const wchar_t *AsLanguage_Manager::Get_String(int id, int language) const
 {
     const ALang_Resource *resource = Find_Table(language != 0 ? language : default_language);
     if (!resource)
-        throw AException(26, Get_String_Text);
+        throw AException(AEXCEPTION_NO_TABLE, Get_String_Text);
     const ALang_Entry *entry = Find_Entry(*resource, id);
     if (!entry)
-        throw AException(27, Get_String_Text);
+        throw AException(AEXCEPTION_NO_TEXT, Get_String_Text);
     return entry->text;
 }
 
@@ -158,13 +158,13 @@ void AsLanguage_Manager::Set_Text(HWND window, int language, int id, bool set_te
         return;
     const ALang_Resource *resource = Find_Table(language != 0 ? language : default_language);
     if (!resource)
-        throw AException(26, Set_Text_Text);
+        throw AException(AEXCEPTION_NO_TABLE, Set_Text_Text);
     const ALang_Entry *entry = Find_Entry(*resource, id);
     if (!entry)
-        throw AException(27, Set_Text_Text);
+        throw AException(AEXCEPTION_NO_TEXT, Set_Text_Text);
     HWND control = GetDlgItem(window, id);
     if (!control)
-        throw AException(28, Set_Text_Text);
+        throw AException(AEXCEPTION_NO_CONTROL, Set_Text_Text);
     if (set_text)
         SetWindowTextW(control, entry->text);
     if (entry->x == 0 && entry->y == 0 && entry->width == 0 && entry->height == 0)

@@ -10,15 +10,15 @@ AKey_Descr_Common::AKey_Descr_Common(HKEY hive, const AString &key_path, const w
 // The scan and clean jobs never call these on a raw record: reaching one is a programming fault.
 bool AKey_Descr_Common::Check()
 {
-    throw AException(23, L"");
+    throw AException(AEXCEPTION_NEVER_CHECKED, L"");
 }
 
 AKey_Descr *AKey_Descr_Common::Clone()
 {
-    throw AException(24, L"");
+    throw AException(AEXCEPTION_NEVER_CLONED, L"");
 }
 
 bool AKey_Descr_Common::Fix()
 {
-    throw AException(25, L"");
+    throw AException(AEXCEPTION_NEVER_FIXED, L"");
 }

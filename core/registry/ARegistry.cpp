@@ -282,7 +282,7 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
                 continue;
             }
             if (slot.state == Value_Slot::Failed)
-                throw AException(3, L"Loading Startup big value.");
+                throw AException(AEXCEPTION_LOADING_BIG_VALUE, L"Loading Startup big value.");
             if (slot.state == Value_Slot::Thrown)
                 std::rethrow_exception(thrown[index / share]);
             list.Append(slot.record.get());
@@ -305,7 +305,7 @@ bool ARegistry::Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr
         }
         if (result != ERROR_SUCCESS) {
             Free_Large_Data();
-            throw AException(3, L"Loading Startup big value.");
+            throw AException(AEXCEPTION_LOADING_BIG_VALUE, L"Loading Startup big value.");
         }
         if (Registry_Without_Links::Cut_By_Nul(value_name_buffer, name_length)) {
             Free_Large_Data();

@@ -85,9 +85,8 @@ public:
     bool Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *subkey_name, HKEY open_key,
                    std::atomic<bool> *run);
 
-    // Hive files: written by Reg_File_Writer, imported through the registry editor of the
-    // Windows folder. Each returns the bits of the selected hives that failed (0 when
-    // everything selected was done). An exported hive counts only when every key and value
+    // Hive files: written by Reg_File_Writer, imported by Reg_File_Importer. Each returns
+    // the bits of the selected hives that failed (0 when everything selected was done). An exported hive counts only when every key and value
     // of it went into its file and the file is on the disk; a key whose access list refuses
     // it is there as its name alone (Export_Closed_Keys).
     int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);

@@ -81,8 +81,8 @@ int ARegistry::Export_Hive(const std::wstring &path, HKEY root, const wchar_t *b
             failure = HIVE_FAILURE_NOT_WRITTEN;
     } catch (const AException &thrown) {
         hive.Close();
-        failure = thrown.code == 12 ? HIVE_FAILURE_NO_FILE
-                  : thrown.code == 5 ? HIVE_FAILURE_UNREADABLE
+        failure = thrown.code == AEXCEPTION_CANNOT_CREATE_FILE ? HIVE_FAILURE_NO_FILE
+                  : thrown.code == AEXCEPTION_ENUMERATION_FAILED ? HIVE_FAILURE_UNREADABLE
                                      : HIVE_FAILURE_NOT_WRITTEN;
     }
     if (hive.Links_Left_Out() > 0) {

@@ -133,7 +133,7 @@ void Reg_File_Writer::Create(const wchar_t *file_path)
         created = Protected_Folder::Create_New_File(file_path);
     if (created == INVALID_HANDLE_VALUE) {
         write_error = GetLastError();
-        throw AException(12, file_path);
+        throw AException(AEXCEPTION_CANNOT_CREATE_FILE, file_path);
     }
     file = created;
     failed = false;
@@ -143,7 +143,7 @@ void Reg_File_Writer::Create(const wchar_t *file_path)
     static const BYTE mark[2] = {0xFF, 0xFE};
     if (!Put_Bytes(mark, 2) || !Put(Header_Text()) || !Drain()) {
         Close();
-        throw AException(13, file_path);
+        throw AException(AEXCEPTION_CANNOT_WRITE_FILE, file_path);
     }
 }
 
@@ -338,7 +338,7 @@ void Reg_File_Writer::Stop_If_Asked(std::atomic<bool> *run)
 {
     if (run && !run->load()) {
         Close();
-        throw AException(22, L"");
+        throw AException(AEXCEPTION_STOPPED, L"");
     }
 }
 
@@ -518,7 +518,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
             continue;
         }
         if (result != ERROR_SUCCESS)
-            throw AException(5, L"");
+            throw AException(AEXCEPTION_ENUMERATION_FAILED, L"");
         ++keys_begun;
         if (length == 0 || Has_Line_Break(name.data(), length)) {
             complete = false;

@@ -786,7 +786,7 @@ void CDialogBackUpRestore::Set_Animation_State(int hive_bit, int engine_state)
         return;
     int image_state = Backup_Page_Rules::Image_State_Of(engine_state);
     if (image_state < 0)
-        throw AException(31, L"CDialogBackUpRestore::Set_Animation_State: unknown state");
+        throw AException(AEXCEPTION_UNKNOWN_STATE, L"CDialogBackUpRestore::Set_Animation_State: unknown state");
     int index = Backup_Page_Rules::Hive_Index_Of(hive_bit);
     if (index >= 0) {
         hive_states[index] = engine_state;
