@@ -1,11 +1,9 @@
 #include "CDialogHistory.h"
 
 #include "ARegistry.h"
+#include "History_Entries.h"
 #include "Main_Window_Messages.h"
-#include "Product_Settings.h"
 #include "scan_pages_ids.h"
-#include "Registry_Key.h"
-#include "Registry_Names.h"
 
 namespace {
 const UINT Open_History_Entry_Message = WM_OPEN_HISTORY_ENTRY;
@@ -39,23 +37,12 @@ void CDialogHistory::OnShowWindow(BOOL show, UINT status)
 
 void CDialogHistory::Refresh()
 {
-    const std::wstring path = Product_Settings::Subkey_Path(Product_Settings::History) + L"\\";
-    Registry_Key key;
-    // reading is all the pane does
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
-        return;
-    Registry_Names entries(key.Get(), Registry_Names::Subkeys);
-    if (entries.Error() != ERROR_SUCCESS)
+    if (!History_Entries::Names(names))
         return;
     list.DeleteAllItems();
-    names.clear();
-    // an entry that cannot be read is passed over, the next one follows
-    while (entries.Next() || entries.Error() != ERROR_SUCCESS) {
-        if (entries.Error() != ERROR_SUCCESS)
-            continue;
-        const int row = list.InsertItem(0, entries.Name().c_str());
-        list.SetItemData(row, static_cast<DWORD_PTR>(names.size()));
-        names.push_back(entries.Name());
+    for (size_t place = 0; place < names.size(); ++place) {
+        const int row = list.InsertItem(0, names[place].c_str());
+        list.SetItemData(row, static_cast<DWORD_PTR>(place));
     }
 }
 
