@@ -393,9 +393,6 @@ TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgai
     programs.Text(L"HkPageStuck", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
     programs.Text(L"HkPageStuck", L"InstallLocation", folder);
     page->real_boxes = true;
-    // held open without delete sharing: its deletion fails
-    HANDLE held = CreateFileW(stuck.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     // nothing is deleted, so each language meets the same leftovers
     for (int number : {AsLanguage_Manager::LANGUAGE_GERMAN, AsLanguage_Manager::LANGUAGE_ENGLISH,
                        AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_ITALIAN}) {
@@ -431,6 +428,9 @@ TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgai
                 key_row = text;
         }
         ASSERT_FALSE(key_row.empty());
+        // held open without delete sharing: its deletion fails
+        HANDLE held = CreateFileW(stuck.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
         page->boxes.clear();
         std::wstring drawn;
         ModalWatch watch;
@@ -445,6 +445,7 @@ TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgai
                 return !page->boxes.empty() && page->Get_View_Mode() == CDialog_App_Manager::VIEW_PROGRAMS;
             });
         });
+        CloseHandle(held);
         ASSERT_TRUE(watch.seen);
         EXPECT_TRUE(watch.active->Save(L"app_manager_not_deleted_" + std::to_wstring(number) + L".png"));
         // the lines as drawn: the box may break a long path after its "\\"
@@ -460,7 +461,6 @@ TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgai
         ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
         EXPECT_NE(Record_Of(L"HkPage Stuck"), nullptr);
     }
-    CloseHandle(held);
     TestPaths::Remove_Tree(scratch);
 }
 

@@ -691,7 +691,7 @@ TEST_F(Backup_Page, ABackupTellsHowManyKeysTheSystemKeptFromIt)
     ASSERT_TRUE(host.Wait_For_Job_End());
     TestMessages::Pump();
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
-    ASSERT_EQ(1, engine->Get_Backup_Closed_Keys());
+    EXPECT_EQ(1, engine->Get_Backup_Closed_Keys()) << "one key, met in two files";
     EXPECT_TRUE(Shown(IDC_BR_RESULT_PICTURE)) << "a backup done";
     EXPECT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "its hive done";
     Shot(L"closed_keys");
