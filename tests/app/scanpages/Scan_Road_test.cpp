@@ -962,7 +962,8 @@ TEST_F(Scan_Road, TheCleanResultTellsHowManyRowsWereNoLongerAProblem)
                     ink = x;
             }
         ASSERT_GE(ink, 0) << number << ": no sentence beside the link";
-        EXPECT_LE(link_place.left - ink, 12) << number << ": a gap before the link";
+        // (a blank and the glyphs' side bearings: up to 19 px in French, where it was 130)
+        EXPECT_LE(link_place.left - ink, 24) << number << ": a gap before the link";
         EXPECT_TRUE(Save_Png(page->m_hWnd, Png((L"scan_clean_link_" + std::to_wstring(number) + L".png").c_str())));
     }
     language.Set_Language(1);
