@@ -5,6 +5,7 @@
 #include "AsFonts_Manager.h"
 #include "AsLanguage_Manager.h"
 #include "Control_Place.h"
+#include "Link_Beside_Text.h"
 #include "Job_End_Text.h"
 #include "CWinApp.h"
 #include "CDialogScanStepSelectOptions.h"
@@ -249,6 +250,14 @@ void CDialogScanInProcess::Set_Language(int number)
         summary.Clear();
     Refresh_Summary();
     Show_Kept_Note();
+    // the link goes on with the advice's last line, however long the language makes it,
+    // measured in the faces the two labels draw with
+    auto drawn_face = [](CWnd &label) {
+        LOGFONTW face = {};
+        ::GetObjectW(reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT, 0, 0)), sizeof face, &face);
+        return face;
+    };
+    Place_Link_Beside_Text(advice, drawn_face(advice), settings_link, drawn_face(settings_link));
 }
 
 void CDialogScanInProcess::Show(std::initializer_list<int> ids, bool show)

@@ -151,21 +151,21 @@ void CDialogScanStepSelectOptions::On_Scan()
 {
     unsigned mask = Get_Mask();
     if (mask == 0) {
-        Show_Message(language ? language->Get_String(128) : L"Select at least one option", L"Quillmark Hivekeeper");
+        Show_Message(language ? language->Get_String(128) : L"Select at least one option");
         return;
     }
     if (!engine)
         return;
     // started first, so a refused start (another job runs) leaves every page as it was
     if (!engine->Start_Scan(mask, Job_Owner())) {
-        Show_Message(AsLanguage_Manager::Text_Of(language, 1830), L"Quillmark Hivekeeper");
+        Show_Message(AsLanguage_Manager::Text_Of(language, 1830));
         return;
     }
     if (CWnd *parent = GetParent())
         parent->PostMessage(Scan_Page_Messages::Start_Scan, 0, 0);
 }
 
-void CDialogScanStepSelectOptions::Show_Message(const wchar_t *text, const wchar_t *)
+void CDialogScanStepSelectOptions::Show_Message(const wchar_t *text)
 {
     CMessageBox::Show(m_hWnd, language, text, MB_OK);
 }

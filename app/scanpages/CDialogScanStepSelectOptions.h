@@ -37,8 +37,8 @@ protected:
     void OnCancel() override {}
     BOOL OnEraseBkgnd(CDC *dc) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
-    // the platform's message box; tests watch it instead
-    virtual void Show_Message(const wchar_t *text, const wchar_t *caption);
+    // the program's message box, titled with its name; tests watch it instead
+    virtual void Show_Message(const wchar_t *text);
     void Layout();
     DECLARE_MESSAGE_MAP()
 

@@ -1,15 +1,14 @@
 #include "ABackup_Digests.h"
 
 #include <windows.h>
-#include <sddl.h>
 #include <cstring>
 #include <cwctype>
 #include <functional>
 #include <vector>
-#include "Kernel_Handle.h"
 #include "Product_Settings.h"
 #include "Registry_Key.h"
 #include "Registry_Names.h"
+#include "User_Sid.h"
 
 namespace ABackup_Digests {
 namespace {
@@ -165,19 +164,7 @@ std::wstring Earlier_Key_Path()
 {
     // one list for each user, by the SID of this process's user: a second administrator's
     // earlier backups are theirs, and never taken from the first one's list
-    std::wstring sid;
-    Kernel_Handle token;
-    DWORD size = 0;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive()) &&
-        !GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        std::vector<BYTE> buffer(size);
-        wchar_t *text = nullptr;
-        if (GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size) &&
-            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) {
-            sid = text;
-            LocalFree(text);
-        }
-    }
+    const std::wstring sid = User_Sid();
     // without a user to name, a key nobody writes: nothing passes for an earlier backup
     return Product_Settings::Subkey_Path(Product_Settings::Earlier_Backups) + L"\\" + (sid.empty() ? L"-" : sid);
 }

@@ -6,6 +6,7 @@
 #include "ARegistry_Shared.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "CProgramLog.h"
 #include "Product_Settings.h"
 #include "Registry_Key.h"
+#include "User_Sid.h"
 
 const wchar_t *const PRODUCT_KEY_PATH = Product_Settings::Key;
 
@@ -372,7 +374,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
                   {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, L""}};
     for (int &failure : export_failures)
         failure = HIVE_FAILURE_NONE;
-    export_closed_keys = 0;
+    export_closed_keys.clear();
+    const std::wstring user_sid = User_Sid();
 
     for (const auto &hive : hives)
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
@@ -386,11 +389,12 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     auto one_file = [&](int image_bit, const std::wstring &file_name, HKEY root, const wchar_t *below,
                         int *failure) -> bool {
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
-        int closed = 0;
+        std::vector<std::wstring> closed;
         *failure = Export_Hive(base + L"\\" + file_name, root, below, run, closed);
         // a file that is not kept holds none
         if (*failure == HIVE_FAILURE_NONE)
-            export_closed_keys += closed;
+            for (const std::wstring &name : closed)
+                export_closed_keys.insert(Same_Key_Name(name, user_sid));
         const bool ok = *failure == HIVE_FAILURE_NONE;
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;
@@ -413,6 +417,21 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
         owner->Set_Progress(done);
     progress = done;
     return failed;
+}
+
+std::wstring ARegistry::Same_Key_Name(const std::wstring &name, const std::wstring &user_sid)
+{
+    std::wstring same = name;
+    for (wchar_t &c : same)
+        c = static_cast<wchar_t>(std::towupper(c));
+    std::wstring user = L"HKEY_USERS\\" + user_sid;
+    for (wchar_t &c : user)
+        c = static_cast<wchar_t>(std::towupper(c));
+    // the user's own key, or one of its subkeys, not a key of another name that begins alike
+    if (!user_sid.empty() && same.compare(0, user.size(), user) == 0 &&
+        (same.size() == user.size() || same[user.size()] == L'\\'))
+        same = L"HKEY_CURRENT_USER" + same.substr(user.size());
+    return same;
 }
 
 int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)

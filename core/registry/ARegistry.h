@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 #include "AList.h"
@@ -93,8 +94,12 @@ public:
     // Why the hive of the bit failed in the last Export_Hives (HIVE_FAILURE_NONE if it did not).
     int Export_Failure(int hive_bit) const;
     // The keys of the last Export_Hives' files written as their names alone, their access
-    // lists refusing them (the system keeps them even from an administrator).
-    int Export_Closed_Keys() const { return export_closed_keys; }
+    // lists refusing them to the program, each key once: the user's own key met again below
+    // HKEY_USERS is the same key.
+    int Export_Closed_Keys() const { return static_cast<int>(export_closed_keys.size()); }
+    // a closed key's full name as one key has it whatever root it was reached through (the
+    // user's key below HKEY_USERS, of the SID user_sid, as HKEY_CURRENT_USER), upper-cased
+    static std::wstring Same_Key_Name(const std::wstring &name, const std::wstring &user_sid);
     // Reads the file of one hive bit of a restore whole, through the handle its check holds;
     // false when it is not there or not the file the backup wrote.
     using Backup_Reader = std::function<bool(int hive_bit, std::vector<char> &bytes)>;
@@ -124,11 +129,11 @@ private:
     // the disk: HIVE_FAILURE_NONE, or why not; a file that is not whole is removed. closed
     // gets the keys written as their names alone.
     static int Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run,
-                           int &closed);
+                           std::vector<std::wstring> &closed);
 
     bool error_flag;
     int export_failures[5] = {};
-    int export_closed_keys = 0;
+    std::set<std::wstring> export_closed_keys; // by Same_Key_Name
     Reg_File_Writer writer; // the export file of Create_Reg_File and Write_Key
     ACall_Back *owner;
     DWORD value_name_length;

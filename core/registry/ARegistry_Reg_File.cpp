@@ -66,7 +66,7 @@ bool ARegistry::Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *sub
 }
 
 int ARegistry::Export_Hive(const std::wstring &path, HKEY root, const wchar_t *below, std::atomic<bool> *run,
-                           int &closed)
+                           std::vector<std::wstring> &closed)
 {
     Reg_File_Writer hive;
     // the keys the system keeps from every administrator are in a whole hive's file by name
@@ -91,11 +91,11 @@ int ARegistry::Export_Hive(const std::wstring &path, HKEY root, const wchar_t *b
                                         std::to_wstring(hive.Links_Left_Out()))
                                            .c_str());
     }
-    closed = hive.Keys_Closed();
-    if (closed > 0) {
+    closed = hive.Closed_Keys();
+    if (!closed.empty()) {
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"Backup", (L"Keys written by name alone, their access lists refuse them, in " + path +
-                                        L": " + std::to_wstring(closed))
+                                        L": " + std::to_wstring(closed.size()))
                                            .c_str());
     }
     if (failure == HIVE_FAILURE_NONE)

@@ -115,7 +115,7 @@ struct Reg_File_Writer::Level {
 
 Reg_File_Writer::Reg_File_Writer()
     : file(nullptr), failed(false), write_error(0), keep_closed_keys(false), keys_begun(0), values_written(0),
-      links_left_out(0), keys_closed(0), keys_at_last_notice(0), values_at_last_notice(0)
+      links_left_out(0), keys_at_last_notice(0), values_at_last_notice(0)
 {
 }
 
@@ -225,8 +225,8 @@ bool Reg_File_Writer::Closed_Key(HKEY root, LONG error)
         return false;
     // what the system keeps from every administrator (the machine's SAM and SECURITY keys on
     // Windows): its name stands in the file, as the registry editor writes it
-    ++keys_closed;
-    Log(L"Its access list refuses it, only its name is written: " + Key_Name(root));
+    closed_keys.push_back(Key_Name(root));
+    Log(L"Its access list refuses it, only its name is written: " + closed_keys.back());
     Put(Header(root));
     return true;
 }

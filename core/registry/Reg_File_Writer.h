@@ -54,8 +54,8 @@ public:
     // written as its header alone, logged and counted, and the tree stays whole: a whole
     // hive's backup, never one a repair relies on.
     void Keep_Closed_Keys(bool keep) { keep_closed_keys = keep; }
-    // keys written as their names alone, their access lists refusing them
-    int Keys_Closed() const { return keys_closed; }
+    // the keys written as their names alone, their access lists refusing them, by full name
+    const std::vector<std::wstring> &Closed_Keys() const { return closed_keys; }
 
     int Keys_Begun() const { return keys_begun; }
     int Values_Written() const { return values_written; }
@@ -107,7 +107,7 @@ private:
     int keys_begun;
     int values_written;
     int links_left_out;
-    int keys_closed;
+    std::vector<std::wstring> closed_keys;
     int keys_at_last_notice;
     int values_at_last_notice;
 };

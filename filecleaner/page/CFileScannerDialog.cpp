@@ -9,6 +9,7 @@
 #include "CWinApp.h"
 #include "CProgramLog.h"
 #include "FileCleanerLocations.h"
+#include "Link_Beside_Text.h"
 #include "filecleaner_ids.h"
 
 #include <commctrl.h>
@@ -529,66 +530,8 @@ void CFileScannerDialog::Place_Locations(int image_top, int label_top)
 
 void CFileScannerDialog::Place_Settings_Link()
 {
-    if (!cleaned_text.m_hWnd || !settings_link.m_hWnd)
-        return;
-    CRect box;
-    cleaned_text.GetWindowRect(&box);
-    ScreenToClient(&box);
-    const CString sentence = cleaned_text.GetWindowText();
-    const CString link = settings_link.GetWindowText();
-    const UINT format = CLabel::Text_Format(cleaned_text.GetStyle(), sentence);
-    CFont text_font, link_font;
-    text_font.CreateFontIndirect(&cleaned_text.Get_Log_Font());
-    link_font.CreateFontIndirect(&settings_link.Get_Log_Font());
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, text_font.m_hObject);
-    TEXTMETRICW text_metrics = {};
-    ::GetTextMetricsW(dc, &text_metrics);
-    auto height_of = [&](int length) {
-        RECT needed = {0, 0, box.Width(), 0};
-        ::DrawTextW(dc, sentence, length, &needed, format | DT_CALCRECT);
-        return static_cast<int>(needed.bottom);
-    };
-    // the last line begins at the first word that, with the text before it, needs every
-    // line the whole sentence needs: the same wrapping the label draws with
-    const int length = sentence.GetLength(), lines_height = height_of(length);
-    int last_line = 0;
-    for (int start = 0; start < length;) {
-        int end = start;
-        while (end < length && sentence[end] != L' ')
-            ++end;
-        if (height_of(end) >= lines_height) {
-            last_line = start;
-            break;
-        }
-        while (end < length && sentence[end] == L' ')
-            ++end;
-        start = end;
-    }
-    SIZE last = {}, space = {};
-    ::GetTextExtentPoint32W(dc, sentence.GetString() + last_line, length - last_line, &last);
-    ::GetTextExtentPoint32W(dc, L" ", 1, &space);
-    ::SelectObject(dc, link_font.m_hObject);
-    TEXTMETRICW link_metrics = {};
-    ::GetTextMetricsW(dc, &link_metrics);
-    RECT link_needed = {0, 0, 0, 0};
-    ::DrawTextW(dc, link, link.GetLength(), &link_needed, DT_SINGLELINE | DT_CALCRECT);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-
-    const int line_height = std::max(1, static_cast<int>(text_metrics.tmHeight));
-    int line_top = box.top + std::max(0, lines_height - line_height);
-    int x = box.left + (length > 0 ? last.cx + space.cx : 0);
-    const int width = link_needed.right + 2;
-    // no room left on that line: the link begins the next one
-    if (x + width > box.right) {
-        x = box.left;
-        line_top += line_height;
-    }
-    // on the line's baseline, whatever the two faces' heights
-    const int y = line_top + static_cast<int>(text_metrics.tmAscent - link_metrics.tmAscent);
-    settings_link.SetWindowPos(nullptr, x, y, width, std::max<int>(link_needed.bottom, link_metrics.tmHeight),
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+    if (cleaned_text.m_hWnd && settings_link.m_hWnd)
+        Place_Link_Beside_Text(cleaned_text, cleaned_text.Get_Log_Font(), settings_link, settings_link.Get_Log_Font());
 }
 
 // ---- language ----

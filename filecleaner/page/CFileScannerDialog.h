@@ -103,7 +103,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
     // What the page asks of the user and of the system; tests answer in their place.
-    virtual int Show_Message(const std::wstring &text, const wchar_t *caption, UINT flags, bool owned = true);
+    virtual int Show_Message(const std::wstring &text, UINT flags, bool owned = true);
     virtual bool Confirm(const wchar_t *text);
     virtual bool Ask_Extension(std::wstring &extension, std::wstring &description);
     virtual std::wstring Choose_File();

@@ -16,7 +16,6 @@
 
 namespace {
 
-const wchar_t Product_Caption[] = L"Quillmark Hivekeeper";
 // what the folder picker asks for, above its tree
 const int Excluded_Folder_Instruction = 2011;
 
@@ -104,7 +103,7 @@ void CFileScannerDialog::Save_List(int type, bool tell)
     const size_t at = text.find(L"%s");
     if (at != std::wstring::npos)
         text.replace(at, 2, path);
-    Show_Message(text, Product_Caption, MB_ICONWARNING);
+    Show_Message(text, MB_ICONWARNING);
 }
 
 void CFileScannerDialog::Tell_Kept_Lists()
@@ -116,7 +115,7 @@ void CFileScannerDialog::Tell_Kept_Lists()
         const size_t at = text.find(L"%s");
         if (at != std::wstring::npos)
             text.replace(at, 2, path);
-        Show_Message(text, Product_Caption, MB_ICONWARNING);
+        Show_Message(text, MB_ICONWARNING);
     };
     for (const std::wstring &path : kept)
         tell(229, path);
@@ -189,7 +188,7 @@ void CFileScannerDialog::Set_Default_List(int type)
     }
 }
 
-int CFileScannerDialog::Show_Message(const std::wstring &text, const wchar_t *, UINT flags, bool owned)
+int CFileScannerDialog::Show_Message(const std::wstring &text, UINT flags, bool owned)
 {
     return CMessageBox::Show(owned ? m_hWnd : nullptr, language, text.c_str(), flags);
 }
@@ -260,7 +259,7 @@ void CFileScannerDialog::Add_Mask()
         return;
     if (CCleanerLists::Is_Too_Broad_Mask(extension)) {
         Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1831), {extension}),
-                     Product_Caption, MB_ICONWARNING);
+                     MB_ICONWARNING);
         return;
     }
     if (CCleanerLists::Mask_Listed(mask_rows.Column(0), extension))
@@ -278,7 +277,7 @@ void CFileScannerDialog::Remove_Items()
     if (List_Unavailable(list == &masks ? CCleanerLists::LIST_FILE_MASKS : CCleanerLists::LIST_FILE_EXCLUSIONS))
         return;
     if (list->GetSelectedCount() == 0) {
-        Show_Message(language->Get_String(10), Product_Caption, MB_ICONINFORMATION);
+        Show_Message(language->Get_String(10), MB_ICONINFORMATION);
         return;
     }
     if (!Confirm(language->Get_String(54)))
@@ -294,14 +293,14 @@ void CFileScannerDialog::Remove_Items()
         }
         Fit_Mask_Columns();
         if (stopped)
-            Show_Message(language->Get_String(55), Product_Caption, MB_ICONINFORMATION);
+            Show_Message(language->Get_String(55), MB_ICONINFORMATION);
         Save_List(CCleanerLists::LIST_FILE_MASKS);
         return;
     }
     for (int row = exclusions.GetNextItem(-1, LVNI_SELECTED); row >= 0;
          row = exclusions.GetNextItem(-1, LVNI_SELECTED)) {
         if (CCleanerLists::Is_Protected_Exclusion(exclusion_rows.At(static_cast<std::size_t>(row)).first)) {
-            Show_Message(language->Get_String(56), Product_Caption, MB_OK);
+            Show_Message(language->Get_String(56), MB_OK);
             return;
         }
         Delete_Row(exclusions, exclusion_rows, row);

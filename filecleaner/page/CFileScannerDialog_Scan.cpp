@@ -56,7 +56,9 @@ CFileScanJob::Events CFileScannerDialog::Scan_Events()
     events.error = [this](const std::wstring &text) {
         // the page owns the box only on its own thread
         const bool own_thread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
-        Show_Message(text, AsLanguage_Manager::Text_Of(language, 1840), MB_ICONWARNING, own_thread);
+        // "Error" above what went wrong: the box's title is the program's name
+        Show_Message(std::wstring(AsLanguage_Manager::Text_Of(language, 1840)) + L"\n" + text, MB_ICONWARNING,
+                     own_thread);
     };
     events.scanning_view_shown = [this] { return view == VIEW_SCANNING; };
     return events;
@@ -149,7 +151,7 @@ void CFileScannerDialog::On_Scan_Now()
         }
     }
     if (chosen == 0) {
-        Show_Message(language->Get_String(10), L"Quillmark Hivekeeper", MB_OK);
+        Show_Message(language->Get_String(10), MB_OK);
         return;
     }
     // the drives are scanned only with the user's own exclusions and masks
@@ -352,7 +354,7 @@ void CFileScannerDialog::On_Clean()
         registry_kept = record_count;
         if (CProgramLog *log = GetProgramLog())
             log->WriteEntry(L"Remove Registry", L"The registry clean could not start");
-        Show_Message(AsLanguage_Manager::Text_Of(language, Clean_Not_Started), L"Quillmark Hivekeeper", MB_ICONWARNING);
+        Show_Message(AsLanguage_Manager::Text_Of(language, Clean_Not_Started), MB_ICONWARNING);
     } else {
         // the engine frees them at the end of its clean, which the final view waits for
         holds_records = false;
@@ -435,7 +437,7 @@ void CFileScannerDialog::On_Registry_Clean_End(LPARAM end, bool aborted)
     if (aborted)
         Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Registry_Part_Not_Cleaned),
                                                 {Job_End_Text::Of_Repair(language, end, backups)}),
-                     L"Quillmark Hivekeeper", MB_ICONWARNING);
+                     MB_ICONWARNING);
     if (files_cleaned)
         Show_Cleaned();
 }
@@ -468,5 +470,5 @@ void CFileScannerDialog::Show_Cleaned()
         tab->EnableWindow(true);
     Invalidate(TRUE);
     if (!saved)
-        Show_Message(AsLanguage_Manager::Text_Of(language, History_Not_Saved), L"Quillmark Hivekeeper", MB_ICONWARNING);
+        Show_Message(AsLanguage_Manager::Text_Of(language, History_Not_Saved), MB_ICONWARNING);
 }

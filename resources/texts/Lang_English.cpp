@@ -582,7 +582,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1941, L"The report of this scan could not be saved, so the report history will not list it. There may be no free space left on the drive.", 0, 0, 0, 0},
     {1950, L"%s: the backup file could not be created, or an old file of that name could not be replaced.", 0, 0, 0, 0},
     {1951, L"%s: a key or value of the hive could not be read, so the file would not hold all of it.", 0, 0, 0, 0},
-    {1952, L"Keys that the system lets nobody read, not even an administrator, are in it by their names alone: %s.", 0, 0, 0, 0},
+    {1952, L"Keys the program may not read are in it by their names alone: %s. The program log names them.", 0, 0, 0, 0},
     {1960, L"The restore ended, but %s keys, values or lines of the backup were not written: a link stood in their way, a line could not be read, or the write was refused. The program log names them.", 0, 0, 0, 0},
     {1970, L"This list could not be read from its file: another program may hold the file open, or it may not be readable. The list is not used, and nothing is saved over it until the program starts again; the file is kept as it is:\n%s\nThe drives are not scanned until then. Close the program that holds the file, then start Quillmark Hivekeeper again.", 0, 0, 0, 0},
     {1971, L"The ignore list could not be changed: the registry refused to store it. The entry is shown as it is stored, and the next scan treats it the same way.", 0, 0, 0, 0},
@@ -615,6 +615,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2070, L"Windows refused to put back some of the values of these tweaks: %s. They stay marked as optimized, and the values from before them are kept for the next Restore.", 0, 0, 0, 0},
     {2071, L"Windows refused to change some of the values of these tweaks: %s. What it did change can be put back with Restore.", 0, 0, 0, 0},
     {2100, L"its entry in the registry can be changed by others than the administrators (%s), so it runs only with your own rights, and it could not be started with them. Start it from the Windows list of programs.", 0, 0, 0, 0},
+    {2170, L"Kept: a part of it that you did not tick is below it.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -581,7 +581,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1941, L"Le rapport de cette analyse n’a pas pu être enregistré : l’historique des rapports ne l’affichera pas. Il n’y a peut-être plus d’espace libre sur le disque.", 0, 0, 0, 0},
     {1950, L"%s : le fichier de sauvegarde n’a pas pu être créé, ou un ancien fichier du même nom n’a pas pu être remplacé.", 0, 0, 0, 0},
     {1951, L"%s : une clé ou une valeur de la ruche n’a pas pu être lue, le fichier ne la contiendrait donc pas entièrement.", 0, 0, 0, 0},
-    {1952, L"Les clés que le système ne laisse lire à personne, pas même à un administrateur, n’y figurent que par leur nom : %s.", 0, 0, 0, 0},
+    {1952, L"Les clés que le programme n’a pas le droit de lire n’y figurent que par leur nom : %s. Le journal du programme les nomme.", 0, 0, 0, 0},
     {1960, L"La restauration est terminée, mais %s clés, valeurs ou lignes de la sauvegarde n’ont pas été écrites : un lien était sur leur chemin, une ligne était illisible, ou l’écriture a été refusée. Le journal du programme les nomme.", 0, 0, 0, 0},
     {1970, L"Cette liste n’a pas pu être lue dans son fichier : un autre programme le tient peut-être ouvert, ou il n’est pas lisible. La liste n’est pas utilisée et rien n’est enregistré par-dessus jusqu’au prochain démarrage du programme ; le fichier est conservé tel quel :\n%s\nLes lecteurs ne sont pas analysés d’ici là. Fermez le programme qui tient le fichier, puis redémarrez Quillmark Hivekeeper.", 0, 0, 0, 0},
     {1971, L"La liste des éléments ignorés n’a pas pu être modifiée : le registre a refusé de l’enregistrer. L’élément est affiché tel qu’il est enregistré, et la prochaine analyse le traitera de la même façon.", 0, 0, 0, 0},
@@ -614,6 +614,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2070, L"Windows a refusé de rétablir certaines valeurs de ces optimisations : %s. Elles restent marquées comme optimisées, et les valeurs d’avant sont conservées pour la prochaine restauration.", 0, 0, 0, 0},
     {2071, L"Windows a refusé de modifier certaines valeurs de ces optimisations : %s. Ce qui a été modifié peut être rétabli avec Restaurer.", 0, 0, 0, 0},
     {2100, L"son entrée dans le registre peut être modifiée par d’autres que les administrateurs (%s) : il ne s’exécute donc qu’avec vos propres droits, et il n’a pas pu être lancé avec eux. Lancez-le depuis la liste des programmes de Windows.", 0, 0, 0, 0},
+    {2170, L"Conservé : une partie que vous n’avez pas cochée se trouve en dessous.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

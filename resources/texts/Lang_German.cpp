@@ -581,7 +581,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1941, L"Der Bericht dieser Überprüfung konnte nicht gespeichert werden und erscheint daher nicht im Berichtverlauf. Möglicherweise ist auf dem Laufwerk kein freier Speicherplatz mehr vorhanden.", 0, 0, 0, 0},
     {1950, L"%s: Die Sicherungsdatei konnte nicht angelegt werden, oder eine alte Datei dieses Namens konnte nicht ersetzt werden.", 0, 0, 0, 0},
     {1951, L"%s: Ein Schlüssel oder Wert der Struktur konnte nicht gelesen werden, die Datei enthielte sie also nicht vollständig.", 0, 0, 0, 0},
-    {1952, L"Schlüssel, die das System niemanden lesen lässt, auch keinen Administrator, stehen nur mit ihrem Namen darin: %s.", 0, 0, 0, 0},
+    {1952, L"Schlüssel, die das Programm nicht lesen darf, stehen nur mit ihrem Namen darin: %s. Das Programmprotokoll nennt sie.", 0, 0, 0, 0},
     {1960, L"Die Wiederherstellung ist beendet, aber %s Schlüssel, Werte oder Zeilen der Sicherung wurden nicht geschrieben: Eine Verknüpfung stand im Weg, eine Zeile war unlesbar, oder das Schreiben wurde verweigert. Das Programmprotokoll nennt sie.", 0, 0, 0, 0},
     {1970, L"Diese Liste konnte nicht aus ihrer Datei gelesen werden: Möglicherweise hält ein anderes Programm die Datei geöffnet, oder sie ist nicht lesbar. Die Liste wird nicht verwendet, und bis zum nächsten Programmstart wird nichts darüber gespeichert; die Datei bleibt unverändert erhalten:\n%s\nBis dahin werden die Laufwerke nicht überprüft. Schließen Sie das Programm, das die Datei hält, und starten Sie Quillmark Hivekeeper neu.", 0, 0, 0, 0},
     {1971, L"Die Liste der ignorierten Einträge konnte nicht geändert werden: Die Registrierung hat das Speichern verweigert. Der Eintrag wird so angezeigt, wie er gespeichert ist, und die nächste Überprüfung behandelt ihn ebenso.", 0, 0, 0, 0},
@@ -614,6 +614,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2070, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zurückzusetzen: %s. Sie bleiben als optimiert markiert, und die Werte von vorher bleiben für die nächste Wiederherstellung erhalten.", 0, 0, 0, 0},
     {2071, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zu ändern: %s. Was geändert wurde, lässt sich mit Wiederherstellen zurücksetzen.", 0, 0, 0, 0},
     {2100, L"Sein Eintrag in der Registrierung kann auch von anderen als den Administratoren geändert werden (%s); es läuft daher nur mit Ihren eigenen Rechten und konnte mit ihnen nicht gestartet werden. Starten Sie es aus der Programmliste von Windows.", 0, 0, 0, 0},
+    {2170, L"Behalten: Darunter liegt ein Teil, den Sie nicht angekreuzt haben.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

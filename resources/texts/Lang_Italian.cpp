@@ -580,7 +580,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1941, L"Non è stato possibile salvare il rapporto di questa scansione, quindi la cronologia dei rapporti non lo elencherà. Forse non c’è più spazio libero sull’unità.", 0, 0, 0, 0},
     {1950, L"%s: non è stato possibile creare il file di backup, oppure sostituire un vecchio file con lo stesso nome.", 0, 0, 0, 0},
     {1951, L"%s: non è stato possibile leggere una chiave o un valore dell’hive, quindi il file non lo conterrebbe per intero.", 0, 0, 0, 0},
-    {1952, L"Le chiavi che il sistema non lascia leggere a nessuno, nemmeno a un amministratore, vi compaiono solo con il loro nome: %s.", 0, 0, 0, 0},
+    {1952, L"Le chiavi che il programma non può leggere vi compaiono solo con il loro nome: %s. Il registro del programma le elenca.", 0, 0, 0, 0},
     {1960, L"Il ripristino è terminato, ma %s chiavi, valori o righe del backup non sono stati scritti: un collegamento era sul loro percorso, una riga era illeggibile, o la scrittura è stata rifiutata. Il registro del programma li elenca.", 0, 0, 0, 0},
     {1970, L"Non è stato possibile leggere questo elenco dal suo file: forse un altro programma tiene il file aperto, oppure non è leggibile. L’elenco non viene usato e nulla viene salvato sopra di esso fino al prossimo avvio del programma; il file viene conservato così com’è:\n%s\nFino ad allora le unità non vengono analizzate. Chiudere il programma che tiene il file, quindi riavviare Quillmark Hivekeeper.", 0, 0, 0, 0},
     {1971, L"Non è stato possibile modificare l’elenco degli elementi ignorati: il registro ha rifiutato di salvarlo. L’elemento viene mostrato così come è salvato, e la prossima scansione lo tratterà allo stesso modo.", 0, 0, 0, 0},
@@ -613,6 +613,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2070, L"Windows ha rifiutato di ripristinare alcuni valori di queste ottimizzazioni: %s. Restano contrassegnate come ottimizzate e i valori precedenti sono conservati per il prossimo ripristino.", 0, 0, 0, 0},
     {2071, L"Windows ha rifiutato di modificare alcuni valori di queste ottimizzazioni: %s. Ciò che è stato modificato può essere ripristinato con Ripristina.", 0, 0, 0, 0},
     {2100, L"la sua voce nel registro può essere modificata da altri oltre agli amministratori (%s), quindi viene eseguito solo con i propri diritti, e non è stato possibile avviarlo con essi. Avviarlo dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
+    {2170, L"Conservato: sotto si trova una parte che non è stata spuntata.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

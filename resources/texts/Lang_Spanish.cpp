@@ -580,7 +580,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1941, L"No se pudo guardar el informe de este análisis, así que el historial de informes no lo mostrará. Puede que no quede espacio libre en la unidad.", 0, 0, 0, 0},
     {1950, L"%s: no se pudo crear el archivo de copia de seguridad, o no se pudo reemplazar un archivo antiguo con ese nombre.", 0, 0, 0, 0},
     {1951, L"%s: no se pudo leer una clave o un valor del subárbol, así que el archivo no lo contendría por completo.", 0, 0, 0, 0},
-    {1952, L"Las claves que el sistema no deja leer a nadie, ni siquiera a un administrador, figuran en ella solo por su nombre: %s.", 0, 0, 0, 0},
+    {1952, L"Las claves que el programa no puede leer figuran en ella solo por su nombre: %s. El registro del programa las nombra.", 0, 0, 0, 0},
     {1960, L"La restauración ha terminado, pero %s claves, valores o líneas de la copia de seguridad no se han escrito: un vínculo estaba en su camino, una línea no se pudo leer, o se rechazó la escritura. El registro del programa los nombra.", 0, 0, 0, 0},
     {1970, L"No se pudo leer esta lista de su archivo: puede que otro programa mantenga el archivo abierto, o que no se pueda leer. La lista no se usa y no se guarda nada encima hasta que el programa se inicie de nuevo; el archivo se conserva tal cual:\n%s\nHasta entonces no se analizan las unidades. Cierre el programa que mantiene el archivo y vuelva a iniciar Quillmark Hivekeeper.", 0, 0, 0, 0},
     {1971, L"No se pudo cambiar la lista de elementos ignorados: el registro se negó a guardarla. El elemento se muestra tal como está guardado, y el próximo análisis lo tratará igual.", 0, 0, 0, 0},
@@ -613,6 +613,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2070, L"Windows se negó a restablecer algunos valores de estas optimizaciones: %s. Siguen marcadas como optimizadas, y los valores de antes se conservan para la próxima restauración.", 0, 0, 0, 0},
     {2071, L"Windows se negó a cambiar algunos valores de estas optimizaciones: %s. Lo que sí cambió se puede restablecer con Restaurar.", 0, 0, 0, 0},
     {2100, L"su entrada en el registro puede ser modificada por otros además de los administradores (%s), por lo que solo se ejecuta con sus propios permisos, y no se pudo iniciar con ellos. Inícielo desde la lista de programas de Windows.", 0, 0, 0, 0},
+    {2170, L"Se conservó: debajo hay una parte que usted no marcó.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

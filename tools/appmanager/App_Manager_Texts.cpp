@@ -64,11 +64,26 @@ int Removal_Percent(int i, int n)
     return static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(n) * 100.0f);
 }
 
-std::wstring Failed_List_Text(const std::vector<std::wstring> &failed)
+bool Holds_Unticked(const std::wstring &entry, const std::vector<std::wstring> &unticked)
 {
-    std::wstring text;
-    for (const std::wstring &line : failed)
+    // a folder's entries end in "\" already; a key's subkeys follow its name and a "\"
+    const std::wstring below = !entry.empty() && entry.back() == L'\\' ? entry : entry + L"\\";
+    for (const std::wstring &one : unticked)
+        if (one.size() > below.size() && one.compare(0, below.size(), below) == 0)
+            return true;
+    return false;
+}
+
+std::wstring Failed_List_Text(const std::vector<std::wstring> &failed, const std::vector<std::wstring> &unticked,
+                              const AsLanguage_Manager *language)
+{
+    const int not_deleted = 1853, kept_for_unticked = 2170;
+    std::wstring text = std::wstring(AsLanguage_Manager::Text_Of(language, not_deleted)) + L"\r\n";
+    for (const std::wstring &line : failed) {
         text += line + L"\r\n";
+        if (Holds_Unticked(line, unticked))
+            text += std::wstring(AsLanguage_Manager::Text_Of(language, kept_for_unticked)) + L"\r\n";
+    }
     return text;
 }
 

@@ -37,8 +37,13 @@ std::wstring Names_Text(const std::vector<std::wstring> &names, const std::wstri
 
 // (i + 1) / n x 100 in single precision, truncated: three removals give 33, 66, 100.
 int Removal_Percent(int i, int n);
-// Each text followed by "\r\n".
-std::wstring Failed_List_Text(const std::vector<std::wstring> &failed);
+// Text 1853, then each entry not deleted on a line of its own; an entry kept because one the
+// user left unticked lies below it (a subkey, or what a folder holds) has that reason on the
+// line after it (in the language given; none: English).
+std::wstring Failed_List_Text(const std::vector<std::wstring> &failed, const std::vector<std::wstring> &unticked,
+                              const AsLanguage_Manager *language);
+// Whether one of the unticked entries lies below entry ("HKEY_...\..." key, or folder ending in "\").
+bool Holds_Unticked(const std::wstring &entry, const std::vector<std::wstring> &unticked);
 // A menu text as the menu shows it: each "&" that marks the access key dropped, "&&" one "&".
 std::wstring Menu_Text_Shown(const std::wstring &menu_text);
 }

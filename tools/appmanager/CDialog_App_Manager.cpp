@@ -16,8 +16,6 @@
 #include "CMessageBox.h"
 
 namespace {
-const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
-
 // every control a view may show or hide; the tabs stay
 const int VIEW_CONTROLS[] = {IDC_AM_PLUGIN_LIST,      IDC_AM_PROGRESS,        IDC_AM_REPORT,
                              IDC_AM_PLUGIN_UNINSTALL, IDC_AM_PLUGIN_CANCEL,   IDC_AM_SHOW_UPDATES,
@@ -65,7 +63,7 @@ const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_SELECT_ONE = 173, TEXT_UNINSTALL_LINK = 178,
           TEXT_UNINSTALLED = 179, TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175,
           TEXT_ALREADY_OPTIMIZED = 176, TEXT_NEVER_OPTIMIZED = 177, TEXT_KEY_PATH = 180, TEXT_CONGRATULATIONS = 140,
-          TEXT_NOT_DELETED = 1853, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
+          TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
           TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071, TEXT_ADDONS_CHANGED = 2030;
 }
 
@@ -282,6 +280,8 @@ void CDialog_App_Manager::Set_Language(int language_number)
         return;
     language->Set_Texts(this, language_number, static_cast<int>(sizeof PAGE_TEXTS / sizeof PAGE_TEXTS[0]),
                         PAGE_TEXTS, true);
+    // the marks are the page's: what can be undone stays marked in the new language
+    Draw_Tweak_Captions();
     plugin_list.SetColumnWidth(0, 140);
     plugin_list.SetColumnWidth(1, 360);
     ::SetDlgItemTextW(m_hWnd, IDC_AM_LEFTOVERS_CANCEL, language->Get_String(IDC_AM_PLUGIN_CANCEL, language_number));
@@ -324,7 +324,7 @@ void CDialog_App_Manager::Repaint()
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-int CDialog_App_Manager::Show_Box(const std::wstring &text, const std::wstring &, UINT type)
+int CDialog_App_Manager::Show_Box(const std::wstring &text, UINT type)
 {
     return CMessageBox::Show(m_hWnd, language, text.c_str(), type);
 }
@@ -537,8 +537,7 @@ LRESULT CDialog_App_Manager::On_Leftovers_Removed(WPARAM, LPARAM)
             Show_Uninstalled();
         return 0;
     }
-    Show_Box(App_Manager_Texts::Failed_List_Text(failed), AsLanguage_Manager::Text_Of(language, TEXT_NOT_DELETED),
-             MB_ICONWARNING | MB_OK);
+    Show_Box(App_Manager_Texts::Failed_List_Text(failed, leftovers->Get_Unticked(), language), MB_ICONWARNING | MB_OK);
     Show_Loading(true);
     return 0;
 }
@@ -721,7 +720,7 @@ void CDialog_App_Manager::Remove_Ticked_Plugins()
         if (plugin_list.GetCheck(i))
             ticked_rows.push_back(static_cast<int>(plugin_list.GetItemData(i)));
     if (ticked_rows.empty()) {
-        Show_Box(Text(TEXT_SELECT_ONE), PRODUCT_CAPTION, MB_OK);
+        Show_Box(Text(TEXT_SELECT_ONE), MB_OK);
         return;
     }
     if (!engine || !plugin_remover)
@@ -736,7 +735,7 @@ void CDialog_App_Manager::Remove_Ticked_Plugins()
         return;
     Show_Plugins();
     if (started == Plugin_Remover<AsCore>::LIST_CHANGED)
-        Show_Box(Text(TEXT_ADDONS_CHANGED), PRODUCT_CAPTION, MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(TEXT_ADDONS_CHANGED), MB_OK | MB_ICONINFORMATION);
 }
 
 void CDialog_App_Manager::On_Plugin_Cancel()
@@ -782,9 +781,19 @@ void CDialog_App_Manager::Set_Tweak_Boxes_Shown(bool shown)
         ::ShowWindow(::GetDlgItem(m_hWnd, box.control_id), shown ? SW_SHOWNA : SW_HIDE);
 }
 
-bool CDialog_App_Manager::Is_Marked(int id) const
+bool CDialog_App_Manager::Is_Marked(int group) const
 {
-    return std::wstring(GetDlgItemText(id).GetString()).find(L'(') != std::wstring::npos;
+    return (optimized_groups & group) != 0;
+}
+
+void CDialog_App_Manager::Draw_Tweak_Captions()
+{
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+        const std::wstring plain = Text(box.control_id);
+        const std::wstring caption =
+            Is_Marked(box.group) ? App_Manager_Texts::Optimized_Caption(plain, Text(TEXT_OPTIMIZED)) : plain;
+        ::SetDlgItemTextW(m_hWnd, box.control_id, caption.c_str());
+    }
 }
 
 void CDialog_App_Manager::Show_Tweaks()
@@ -793,9 +802,8 @@ void CDialog_App_Manager::Show_Tweaks()
     view_mode = VIEW_NOT_SHOWN;
     Set_Tweak_Boxes_Shown(true);
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_OPTIMIZE), SW_SHOWNA);
-    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-        if (Is_Marked(box.control_id))
-            ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
+    if (optimized_groups)
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
     Repaint();
 }
 
@@ -807,15 +815,15 @@ void CDialog_App_Manager::On_Optimize()
         if (::IsDlgButtonChecked(m_hWnd, box.control_id) != BST_CHECKED)
             continue;
         groups |= box.group;
-        if (Is_Marked(box.control_id))
+        if (Is_Marked(box.group))
             marked.push_back(Text(box.control_id));
     }
     if (!groups) {
-        Show_Box(Text(TEXT_SELECT_OPTION), PRODUCT_CAPTION, MB_OK);
+        Show_Box(Text(TEXT_SELECT_OPTION), MB_OK);
         return;
     }
     if (!marked.empty() &&
-        Show_Box(App_Manager_Texts::Optimize_Question(marked, Text(TEXT_ALREADY_OPTIMIZED)), PRODUCT_CAPTION,
+        Show_Box(App_Manager_Texts::Optimize_Question(marked, Text(TEXT_ALREADY_OPTIMIZED)),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     progress.ShowWindow(SW_SHOWNA);
@@ -827,27 +835,24 @@ void CDialog_App_Manager::On_Optimize()
     int not_applied = 0;
     if (!tweaks->ApplySystemTweaks(groups, &not_applied)) {
         progress.ShowWindow(SW_HIDE);
-        Show_Box(Text(TEXT_UNDO_NOT_RECORDED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+        Show_Box(Text(TEXT_UNDO_NOT_RECORDED), MB_OK | MB_ICONWARNING);
         return;
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_SHOWNA);
     // a group Windows let change only in part is marked as well: what did change can be undone
+    optimized_groups |= groups;
+    Draw_Tweak_Captions();
     std::vector<std::wstring> refused;
-    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
-        if (!(groups & box.group))
-            continue;
-        ::SetDlgItemTextW(m_hWnd, box.control_id,
-                          App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
-        if (not_applied & box.group)
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+        if (groups & not_applied & box.group)
             refused.push_back(Text(box.control_id));
-    }
     if (!refused.empty())
-        Show_Box(App_Manager_Texts::Names_Text(refused, Text(TEXT_NOT_APPLIED)), PRODUCT_CAPTION,
+        Show_Box(App_Manager_Texts::Names_Text(refused, Text(TEXT_NOT_APPLIED)),
                  MB_OK | MB_ICONWARNING);
-    if (Show_Box(Text(TEXT_RESTART), PRODUCT_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Show_Box(Text(TEXT_RESTART), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
-        Show_Box(Text(1841), PRODUCT_CAPTION, MB_OK);
+        Show_Box(Text(1841), MB_OK);
 }
 
 void CDialog_App_Manager::On_Restore()
@@ -855,7 +860,7 @@ void CDialog_App_Manager::On_Restore()
     int restore = 0, still_optimized = 0, not_restored = 0;
     std::vector<std::wstring> unmarked;
     for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
-        bool marked = Is_Marked(box.control_id);
+        bool marked = Is_Marked(box.group);
         if (::IsDlgButtonChecked(m_hWnd, box.control_id) == BST_CHECKED) {
             restore |= box.group;
             if (!marked)
@@ -866,7 +871,7 @@ void CDialog_App_Manager::On_Restore()
     }
     if (restore) {
         if (!unmarked.empty() &&
-            Show_Box(App_Manager_Texts::Restore_Question(unmarked, Text(TEXT_NEVER_OPTIMIZED), language), PRODUCT_CAPTION,
+            Show_Box(App_Manager_Texts::Restore_Question(unmarked, Text(TEXT_NEVER_OPTIMIZED), language),
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         progress.ShowWindow(SW_SHOWNA);
@@ -877,29 +882,22 @@ void CDialog_App_Manager::On_Restore()
         // without a whole record nothing went back: the groups stay marked, and the user learns it
         if (!tweaks->RestoreSystemTweaks(restore, still_optimized, &not_restored)) {
             progress.ShowWindow(SW_HIDE);
-            Show_Box(Text(TEXT_UNDO_NOT_FOUND), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+            Show_Box(Text(TEXT_UNDO_NOT_FOUND), MB_OK | MB_ICONWARNING);
             return;
         }
         // a group whose values were not all put back stays optimized, and the user learns which
+        optimized_groups = still_optimized | (restore & not_restored);
+        Draw_Tweak_Captions();
         std::vector<std::wstring> kept;
-        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
-            if (!(restore & box.group))
-                continue;
-            if (not_restored & box.group) {
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+            if (restore & not_restored & box.group)
                 kept.push_back(Text(box.control_id));
-                ::SetDlgItemTextW(
-                    m_hWnd, box.control_id,
-                    App_Manager_Texts::Optimized_Caption(Text(box.control_id), Text(TEXT_OPTIMIZED)).c_str());
-            } else {
-                ::SetDlgItemTextW(m_hWnd, box.control_id, Text(box.control_id).c_str());
-            }
-        }
         if (!kept.empty())
-            Show_Box(App_Manager_Texts::Names_Text(kept, Text(TEXT_NOT_RESTORED)), PRODUCT_CAPTION,
+            Show_Box(App_Manager_Texts::Names_Text(kept, Text(TEXT_NOT_RESTORED)),
                      MB_OK | MB_ICONWARNING);
     } else {
-        Show_Box(Text(TEXT_SELECT_OPTION), PRODUCT_CAPTION, MB_OK);
+        Show_Box(Text(TEXT_SELECT_OPTION), MB_OK);
     }
-    if (!still_optimized && !not_restored)
+    if (!optimized_groups)
         ::ShowWindow(::GetDlgItem(m_hWnd, IDC_AM_RESTORE), SW_HIDE);
 }

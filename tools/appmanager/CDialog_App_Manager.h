@@ -116,8 +116,9 @@ protected:
     void OnDestroy() override;
     BOOL OnEraseBkgnd(CDC *dc) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
-    // A message box owned by the page; tests answer it themselves.
-    virtual int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type);
+    // A message box owned by the page, titled with the program's name: all the user needs to
+    // read is in text. Tests answer it themselves.
+    virtual int Show_Box(const std::wstring &text, UINT type);
 
     void On_Tab_Uninstall() { Show_Loading(true); }
     void On_Tab_Plugins() { Show_Plugins(); }
@@ -145,7 +146,10 @@ private:
     std::wstring Text(int id) const;
     void Repaint();
     void Set_Tweak_Boxes_Shown(bool shown);
-    bool Is_Marked(int id) const;
+    // whether the tweak group carries the optimized mark
+    bool Is_Marked(int group) const;
+    // each tweak box's caption, with the mark where its group has it
+    void Draw_Tweak_Captions();
     void Style_Controls();
     void Load_Tab_Images(int language);
     void Select_Tab(CTabButtonEx &selected, CTabButtonEx &other);
@@ -181,6 +185,8 @@ private:
     AUninstall_Entry *uninstalled = nullptr;
     int view_mode = VIEW_NOT_SHOWN;
     std::unique_ptr<SystemTweaks> tweaks;
+    // the tweak groups optimized and not restored since, which "Restore" can undo
+    int optimized_groups = 0;
     Restart_Request::Restarter restarter;
     bool reading = false; // a reader runs whose rows have not arrived
     bool rows_in_old_language = false; // the language changed since the report was filled

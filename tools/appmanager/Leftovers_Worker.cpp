@@ -1,5 +1,7 @@
 #include "Leftovers_Worker.h"
 
+#include <algorithm>
+
 #include "App_Manager_Messages.h"
 #include "Leftovers_Folder.h"
 #include "Shell_Token.h"
@@ -78,6 +80,11 @@ bool Leftovers_Worker::Start_Removal(const std::vector<size_t> &ticked)
         else if (place - keys.size() < files.size())
             chosen.push_back(files[place - keys.size()]);
     }
+    unticked.clear();
+    for (const std::vector<std::wstring> *found_list : {&keys, &files})
+        for (const std::wstring &entry : *found_list)
+            if (std::find(chosen.begin(), chosen.end(), entry) == chosen.end())
+                unticked.push_back(entry);
     return thread.Start([this, chosen] { Remove(chosen); });
 }
 

@@ -37,6 +37,8 @@ public:
     bool Start_Removal(const std::vector<size_t> &ticked);
     // After WM_APP_LEFTOVERS_REMOVED: what was not deleted, emptied by the call.
     std::vector<std::wstring> Take_Failed();
+    // The entries found that the last removal was not given: a kept one keeps what holds it.
+    const std::vector<std::wstring> &Get_Unticked() const { return unticked; }
 
     bool Is_Running() const { return thread.Is_Running(); }
     bool Wait_Pumping(DWORD milliseconds) { return thread.Wait_Pumping(milliseconds); }
@@ -58,6 +60,7 @@ private:
     std::vector<std::wstring> keys;
     std::vector<std::wstring> files;
     std::vector<std::wstring> failed;
+    std::vector<std::wstring> unticked;
     std::function<void(ALeftovers_Search &)> setup;
     User_Token_Source token_source;
     std::atomic<bool> found{false}; // the search ended and its lists were taken

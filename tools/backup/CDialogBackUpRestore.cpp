@@ -375,7 +375,7 @@ void CDialogBackUpRestore::Set_Language(int number)
         tab_restore.Select();
     else if (view == VIEW_RESTORE_POINTS)
         tab_points.Select();
-    SetDlgItemText(IDC_BR_PATH, path.c_str());
+    Show_Path();
     Invalidate();
 }
 
@@ -601,13 +601,22 @@ void CDialogBackUpRestore::Prepare_Backup_Folder()
     // named only: the backup makes its folder when it starts, so a visit leaves none behind
     if (engine)
         engine->Name_Backup_Folder(date, path, name);
-    SetDlgItemText(IDC_BR_PATH, path.c_str());
+    Show_Path();
     if (CWnd *label = GetDlgItem(IDC_BR_PATH)) {
         CRect rect;
         label->GetWindowRect(&rect);
         ScreenToClient(&rect);
         RedrawWindow(&rect, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
+}
+
+void CDialogBackUpRestore::Show_Path()
+{
+    // until Start names the backup, the folder it will go into: a dated name of this moment
+    // would be one no backup gets
+    const std::wstring folder =
+        view == VIEW_BACKUP ? Backup_Page_Rules::Renamed_Backup_Path(path.c_str(), name.c_str(), L"") : std::wstring();
+    SetDlgItemText(IDC_BR_PATH, folder.empty() ? path.c_str() : folder.c_str());
 }
 
 void CDialogBackUpRestore::Date_Backup_Now()
@@ -637,7 +646,6 @@ void CDialogBackUpRestore::Date_Backup_Now()
     }
     date = now;
     name = now_name;
-    SetDlgItemText(IDC_BR_PATH, path.c_str());
 }
 
 bool CDialogBackUpRestore::Choose_Folder(std::wstring &folder)
@@ -667,7 +675,7 @@ void CDialogBackUpRestore::On_Browse()
         // made only administrators can write: the restore imports what lies in it
         if (engine && engine->Make_Backup_Folder(chosen.c_str())) {
             path = chosen.c_str();
-            SetDlgItemText(IDC_BR_PATH, path.c_str());
+            Show_Path();
         } else {
             // the backup keeps the folder it had
             Show_Box(Text(9), MB_OK);
@@ -747,6 +755,8 @@ void CDialogBackUpRestore::Start_Backup()
         break;
     }
     Date_Backup_Now();
+    // named now: the folder the backup is written to
+    SetDlgItemText(IDC_BR_PATH, path.c_str());
     if (!engine || !engine->Start_Backup(path, date, BACKUP_KIND_MANUAL, Backup_Page_Rules::Scope_Of(mask), mask, this)) {
         Show_Box(Text(1783), MB_OK | MB_ICONINFORMATION);
         return;
@@ -814,10 +824,13 @@ void CDialogBackUpRestore::Place_Result(bool success)
     const int width = success ? success_place->width : Refusal_Rect.right - Refusal_Rect.left;
     RECT needed = {0, 0, width, 0};
     const CString text = label->GetWindowText();
+    // measured in the label's own font: the one it draws now may be shrunk to its old place
     HDC dc = ::GetDC(label->m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT, 0, 0)));
+    HFONT own = ::CreateFontIndirectW(&result_label.Get_Log_Font());
+    HGDIOBJ old = ::SelectObject(dc, own);
     ::DrawTextW(dc, text.GetString(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
     ::SelectObject(dc, old);
+    ::DeleteObject(own);
     ::ReleaseDC(label->m_hWnd, dc);
     if (success && needed.bottom <= success_place->height) {
         label->MoveWindow(success_place->x, success_place->y, success_place->width, success_place->height);

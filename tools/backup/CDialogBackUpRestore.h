@@ -69,6 +69,8 @@ public:
     // ---- the page's steps, also driven by tests
     void Fill_Backup_List();
     void Prepare_Backup_Folder();
+    // the path label: the backup's folder once Start named it, the folder it goes into before
+    void Show_Path();
     void On_Browse();
     void On_Backup_Tab();
     void On_Restore_Tab();

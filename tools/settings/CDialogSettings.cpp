@@ -210,7 +210,7 @@ BOOL CDialogSettings::OnInitDialog()
     web_link.SetURL(WEB_SITE);
     web_link.On_Open_Failed([this](const CString &url) {
         Show_Box(AsLanguage_Manager::Filled(Text(TEXT_LINK_NOT_OPENED), {static_cast<const wchar_t *>(url)}),
-                 PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+                 MB_OK | MB_ICONWARNING);
     });
     for (int id : CHOICE_IDS)
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Choice_Font), TRUE);
@@ -507,7 +507,7 @@ void CDialogSettings::Tell_Unless_Stored(bool stored)
 {
     // a choice kept for this run only would be gone at the next start, unsaid
     if (!stored)
-        Show_Box(Text(TEXT_NOT_STORED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+        Show_Box(Text(TEXT_NOT_STORED), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogSettings::On_Autorun_Label()
@@ -602,12 +602,12 @@ void CDialogSettings::On_Remove()
         removed = true;
     }
     if (refused)
-        Show_Box(Text(TEXT_IGNORE_NOT_STORED), PRODUCT_CAPTION, MB_OK | MB_ICONWARNING);
+        Show_Box(Text(TEXT_IGNORE_NOT_STORED), MB_OK | MB_ICONWARNING);
     else if (!removed)
-        Show_Box(Text(TEXT_NO_ITEM), PRODUCT_CAPTION, MB_ICONINFORMATION);
+        Show_Box(Text(TEXT_NO_ITEM), MB_ICONINFORMATION);
 }
 
-int CDialogSettings::Show_Box(const std::wstring &text, const std::wstring &, UINT type)
+int CDialogSettings::Show_Box(const std::wstring &text, UINT type)
 {
     return CMessageBox::Show(m_hWnd, language, text.c_str(), type);
 }

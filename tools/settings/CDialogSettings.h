@@ -94,7 +94,7 @@ protected:
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     void On_List_Click(NMHDR *header, LRESULT *result);
     // A message box owned by the page; tests answer it themselves.
-    virtual int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type);
+    virtual int Show_Box(const std::wstring &text, UINT type);
     // tells the user when the registry refused a choice of the page
     void Tell_Unless_Stored(bool stored);
 

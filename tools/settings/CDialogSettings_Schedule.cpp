@@ -258,7 +258,7 @@ void CDialogSettings::Apply_Schedule_Worker()
 
 LRESULT CDialogSettings::On_Schedule_Not_Highest(WPARAM not_saved, LPARAM)
 {
-    Show_Box(Text(not_saved ? TEXT_NOT_SAVED : TEXT_NOT_HIGHEST), PRODUCT_CAPTION, MB_ICONWARNING);
+    Show_Box(Text(not_saved ? TEXT_NOT_SAVED : TEXT_NOT_HIGHEST), MB_ICONWARNING);
     return 0;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
-// What the settings page's files share: its caption, texts and controls, the apply thread's
+// What the settings page's files share: its texts and controls, the apply thread's
 // message and the start time's form; private to the CDialogSettings files.
 
 #include <windows.h>
 #include "resource.h"
 
 namespace {
-const wchar_t PRODUCT_CAPTION[] = L"Quillmark Hivekeeper";
 const int TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
 // posted by the apply thread: the work item was saved without the highest run level
 // (wparam 0) or not at all (1)

@@ -26,7 +26,7 @@ public:
     std::vector<std::wstring> messages;
 
 protected:
-    void Show_Message(const wchar_t *text, const wchar_t *) override { messages.push_back(text); }
+    void Show_Message(const wchar_t *text) override { messages.push_back(text); }
 };
 
 class Scan_Choice : public testing::Test {

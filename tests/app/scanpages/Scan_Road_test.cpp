@@ -30,6 +30,7 @@
 #include "RegistryFixture.h"
 #include "Scan_Report.h"
 #include "TestPaths.h"
+#include "WindowPicture.h"
 
 namespace {
 const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
@@ -943,6 +944,27 @@ TEST_F(Scan_Road, TheCleanResultTellsHowManyRowsWereNoLongerAProblem)
         ::ReleaseDC(note->m_hWnd, dc);
         EXPECT_LE(size.cx, place.right) << number;
         EXPECT_LE(size.cy, place.bottom) << number;
+        // the settings link goes on with the advice's last line: the nearest ink left of it is
+        // the sentence's last word, a blank away, whatever the language's length
+        CRect link_place, advice_place;
+        page->GetDlgItem(1648)->GetWindowRect(&link_place);
+        page->GetDlgItem(536)->GetWindowRect(&advice_place);
+        page->ScreenToClient(&link_place);
+        page->ScreenToClient(&advice_place);
+        page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        WindowPicture picture(page->m_hWnd, true);
+        int ink = -1;
+        for (int x = link_place.left - 1; x >= advice_place.left && ink < 0; --x)
+            for (int y = link_place.top; y < link_place.bottom && ink < 0; ++y) {
+                const COLORREF pixel = picture.At(x, y);
+                if (pixel != CLR_INVALID && GetRValue(pixel) < 0x90 && GetGValue(pixel) < 0x90 &&
+                    GetBValue(pixel) < 0x90)
+                    ink = x;
+            }
+        ASSERT_GE(ink, 0) << number << ": no sentence beside the link";
+        // (a blank and the glyphs' side bearings: up to 19 px in French, where it was 130)
+        EXPECT_LE(link_place.left - ink, 24) << number << ": a gap before the link";
+        EXPECT_TRUE(Save_Png(page->m_hWnd, Png((L"scan_clean_link_" + std::to_wstring(number) + L".png").c_str())));
     }
     language.Set_Language(1);
     TestMessages::Pump();

@@ -364,7 +364,7 @@ TEST_F(Writer, AKeyItsAccessListRefusesIsItsNameAloneInAHiveBackupOnly)
         bool whole = false;
         const std::wstring text = Write(HKEY_CURRENT_USER, Saved, whole, &writer);
         EXPECT_EQ(keep, whole);
-        EXPECT_EQ(keep ? 1 : 0, writer.Keys_Closed());
+        EXPECT_EQ(keep ? 1 : 0, static_cast<int>(writer.Closed_Keys().size()));
         EXPECT_EQ(1u, Occurrences(text, L"\r\n[HKEY_CURRENT_USER\\" + closed + L"]\r\n"));
         EXPECT_EQ(0u, Occurrences(text, L"never read"));
         EXPECT_EQ(1u, Occurrences(text, L"\"after\"=\"written\""));
@@ -375,7 +375,7 @@ TEST_F(Writer, AKeyItsAccessListRefusesIsItsNameAloneInAHiveBackupOnly)
     bool whole = false;
     const std::wstring text = Write(HKEY_CURRENT_USER, closed, whole, &writer);
     EXPECT_TRUE(whole);
-    EXPECT_EQ(1, writer.Keys_Closed());
+    EXPECT_EQ(1, static_cast<int>(writer.Closed_Keys().size()));
     EXPECT_EQ(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + closed + L"]\r\n\r\n", text);
 }
 

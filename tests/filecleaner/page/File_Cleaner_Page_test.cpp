@@ -42,7 +42,7 @@ public:
     using CFileScannerDialog::PreTranslateMessage;
 
     struct Shown {
-        std::wstring text, caption;
+        std::wstring text;
     };
     std::vector<Shown> Messages()
     {
@@ -54,10 +54,10 @@ public:
     std::wstring extension, description, file, folder;
 
 protected:
-    int Show_Message(const std::wstring &text, const wchar_t *caption, UINT, bool) override
+    int Show_Message(const std::wstring &text, UINT, bool) override
     {
         std::lock_guard<std::mutex> guard(lock);
-        messages.push_back({text, caption});
+        messages.push_back({text});
         return IDOK;
     }
     bool Confirm(const wchar_t *) override { return confirm; }
@@ -834,9 +834,9 @@ TEST_F(File_Cleaner_Page, AScanThatCannotGoOnLeavesThePageUsable)
     Press(IDC_FC_SCAN_NOW);
     ASSERT_TRUE(Wait([&] { return !page->Scan_Running() && host.Count(1276) == 1; }));
     ASSERT_EQ(page->Messages().size(), 1u);
-    EXPECT_EQ(page->Messages()[0].text, language.Get_String(1859));
-    EXPECT_EQ(page->Messages()[0].text, L"Paths empty");
-    EXPECT_EQ(page->Messages()[0].caption, L"Error");
+    // "Error" above what went wrong, in the box's text: its title is the program's name
+    EXPECT_EQ(page->Messages()[0].text, std::wstring(language.Get_String(1840)) + L"\n" + language.Get_String(1859));
+    EXPECT_EQ(page->Messages()[0].text, L"Error\nPaths empty");
     for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_POINTS})
         EXPECT_TRUE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
     EXPECT_EQ(page->Get_View(), VIEW_SCAN_SETUP);

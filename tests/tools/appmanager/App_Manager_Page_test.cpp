@@ -27,6 +27,9 @@
 #include "Uninstall_Fixture.h"
 #include "resource.h"
 #include "App_Manager_Texts.h"
+#include "CMessageBox.h"
+#include "ModalWatch.h"
+#include <algorithm>
 
 namespace {
 const wchar_t FIXTURE_KEY[] = L"Software\\HkPageFixture";
@@ -39,11 +42,17 @@ public:
     int answer = IDOK; // to every question
 
 protected:
-    int Show_Box(const std::wstring &text, const std::wstring &caption, UINT type) override
+    int Show_Box(const std::wstring &text, UINT type) override
     {
-        boxes.push_back(caption + L"|" + text);
+        boxes.push_back(text);
+        // the page's own box, as the user meets it
+        if (real_boxes)
+            return CDialog_App_Manager::Show_Box(text, type);
         return (type & MB_YESNO) ? answer : IDOK;
     }
+
+public:
+    bool real_boxes = false;
 };
 
 bool Pump_Until(const std::function<bool()> &done, DWORD milliseconds = 60000)
@@ -363,47 +372,95 @@ TEST_F(App_Manager_Page, AddOnViewAsksForATickBeforeRemoving)
     EXPECT_FALSE(Shown(IDC_AM_REPORT));
     page->Remove_Ticked_Plugins();
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(173));
+    EXPECT_EQ(page->boxes[0], language.Get_String(173));
     EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGINS);
     Save(L"app_manager_addons.png");
 }
 
+// The page's own box says, in the user's language, that the entries listed were not deleted,
+// and why a key stayed whose subkey the user left unticked.
 TEST_F(App_Manager_Page, WhatCouldNotBeDeletedIsListedThenTheProgramsAreReadAgain)
 {
-    // the box's caption is the user's language's
-    language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
     std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_failed");
     std::wstring folder = scratch + L"\\HkPageStuck";
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring stuck = folder + L"\\held.txt";
     ASSERT_TRUE(TestPaths::Write_File(stuck, "held"));
+    const std::wstring stuck_key = std::wstring(FIXTURE_KEY) + L"\\HkPageStuck";
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, stuck_key + L"\\Settings", L"kept", L"1"));
     Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
     programs.Text(L"HkPageStuck", L"DisplayName", L"HkPage Stuck");
     programs.Text(L"HkPageStuck", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
     programs.Text(L"HkPageStuck", L"InstallLocation", folder);
-    Read_Programs();
-    CXTPReportRecord *record = Record_Of(L"HkPage Stuck");
-    ASSERT_NE(record, nullptr);
-    page->Get_Leftovers_Worker()->Set_Search_Setup([](ALeftovers_Search &search) {
-        search.Set_Registry_Places({});
-        search.Set_Shortcut_Folders({});
-    });
-    page->On_Uninstall_Done(
-        reinterpret_cast<WPARAM>(dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target()), 0);
-    page->On_Next();
-    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_LEFTOVERS_FOUND; }));
-    ASSERT_EQ(page->Leftovers_List().GetItemCount(), 1);
-    page->Leftovers_List().SetCheck(0, true);
-    // held open without delete sharing: its deletion fails
-    HANDLE held = CreateFileW(stuck.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    page->On_Remove_Leftovers();
-    ASSERT_TRUE(Pump_Until([&] { return !page->boxes.empty(); }));
-    CloseHandle(held);
-    EXPECT_EQ(page->boxes[0], L"Die folgenden Dateien/Schl\u00FCssel wurden nicht gel\u00F6scht:|" + stuck + L"\r\n");
-    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
-    ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
-    EXPECT_NE(Record_Of(L"HkPage Stuck"), nullptr);
+    page->real_boxes = true;
+    // nothing is deleted, so each language meets the same leftovers
+    for (int number : {AsLanguage_Manager::LANGUAGE_GERMAN, AsLanguage_Manager::LANGUAGE_ENGLISH,
+                       AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_ITALIAN}) {
+        SCOPED_TRACE(number);
+        language.Set_Language(number);
+        Read_Programs();
+        CXTPReportRecord *record = Record_Of(L"HkPage Stuck");
+        ASSERT_NE(record, nullptr);
+        page->Get_Leftovers_Worker()->Set_Search_Setup([](ALeftovers_Search &search) {
+            search.Set_Registry_Places({{HKEY_CURRENT_USER, FIXTURE_KEY}});
+            search.Set_Shortcut_Folders({});
+        });
+        page->On_Uninstall_Done(
+            reinterpret_cast<WPARAM>(
+                dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target()),
+            0);
+        page->On_Next();
+        ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_LEFTOVERS_FOUND; }));
+        // the key, its subkey and the file: all but the subkey ticked
+        CListCtrl &list = page->Leftovers_List();
+        std::string found;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const std::wstring text = list.GetItemText(i, 0).GetString();
+            found += std::string(text.begin(), text.end()) + "; ";
+        }
+        ASSERT_EQ(list.GetItemCount(), 3) << found;
+        std::wstring key_row;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const std::wstring text = list.GetItemText(i, 0).GetString();
+            const bool subkey = text.size() > 9 && text.compare(text.size() - 9, 9, L"\\Settings") == 0;
+            list.SetCheck(i, !subkey);
+            if (!subkey && text.find(L"HKEY_CURRENT_USER\\") == 0)
+                key_row = text;
+        }
+        ASSERT_FALSE(key_row.empty());
+        // held open without delete sharing: its deletion fails
+        HANDLE held = CreateFileW(stuck.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        page->boxes.clear();
+        std::wstring drawn;
+        ModalWatch watch;
+        watch.act = [&](HWND box) -> UINT {
+            if (auto *shown = dynamic_cast<CMessageBox *>(CWnd::FromHandlePermanent(box)))
+                drawn = shown->Drawn_Message().GetString();
+            return IDC_BOX_YES;
+        };
+        watch.Run([&] {
+            page->On_Remove_Leftovers();
+            Pump_Until([&] {
+                return !page->boxes.empty() && page->Get_View_Mode() == CDialog_App_Manager::VIEW_PROGRAMS;
+            });
+        });
+        CloseHandle(held);
+        ASSERT_TRUE(watch.seen);
+        EXPECT_TRUE(watch.active->Save(L"app_manager_not_deleted_" + std::to_wstring(number) + L".png"));
+        // the lines as drawn: the box may break a long path after its "\\"
+        auto joined = [](std::wstring text) {
+            text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
+            text.erase(std::remove(text.begin(), text.end(), L'\n'), text.end());
+            return text;
+        };
+        EXPECT_EQ(joined(drawn), joined(std::wstring(language.Get_String(1853)) + key_row +
+                                        language.Get_String(2170) + stuck))
+            << drawn;
+        EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PROGRAMS);
+        ASSERT_TRUE(Pump_Until([&] { return Shown(IDC_AM_SHOW_UPDATES); }));
+        EXPECT_NE(Record_Of(L"HkPage Stuck"), nullptr);
+    }
     TestPaths::Remove_Tree(scratch);
 }
 
@@ -426,7 +483,7 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
 
     page->On_Optimize(); // nothing ticked
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(160));
+    EXPECT_EQ(page->boxes[0], language.Get_String(160));
 
     // unmarked boxes: no question before, the restart question after (answered No)
     page->boxes.clear();
@@ -435,7 +492,7 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     tick(1121, true);
     page->On_Optimize();
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
+    EXPECT_EQ(page->boxes[0], language.Get_String(174));
     EXPECT_EQ(caption(1113), general + marked);
     EXPECT_EQ(caption(1121), disk + marked);
     EXPECT_EQ(caption(1117), kernel);
@@ -447,7 +504,7 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     page->boxes.clear();
     page->On_Optimize();
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" + general + L", " + disk + language.Get_String(176));
+    EXPECT_EQ(page->boxes[0], general + L", " + disk + language.Get_String(176));
 
     // restore one marked box with a never-optimized one: asked with " is "
     page->boxes.clear();
@@ -456,7 +513,7 @@ TEST_F(App_Manager_Page, TweakGroupsAreMarkedWhenAppliedAndAskBeforeRepeatingOrR
     tick(1117, true);
     page->On_Restore();
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" + kernel + L" is " + language.Get_String(177));
+    EXPECT_EQ(page->boxes[0], kernel + L" is " + language.Get_String(177));
     EXPECT_EQ(caption(1113), general);
     EXPECT_EQ(caption(1121), disk + marked);
     EXPECT_TRUE(Shown(1127));
@@ -535,8 +592,7 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAnd
     page->answer = IDYES;
     page->On_Restore();
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], L"Quillmark Hivekeeper|" +
-                                  App_Manager_Texts::Names_Text({general}, language.Get_String(2070)));
+    EXPECT_EQ(page->boxes[0], App_Manager_Texts::Names_Text({general}, language.Get_String(2070)));
     EXPECT_NE(page->boxes[0].find(general), std::wstring::npos);
     EXPECT_EQ(Caption(1113), general + marked);
     EXPECT_EQ(Caption(1114), closing);
@@ -556,6 +612,61 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotPutBackStaysMarkedAnd
     TestPaths::Remove_Tree(scratch);
 }
 
+// The optimized marks are the page's own: a language change draws them in the new language,
+// and "Restore" then undoes the marked groups without calling them never optimized.
+TEST_F(App_Manager_Page_Refused, TweakMarksOutliveALanguageChangeAndRestoreUndoesThem)
+{
+    std::wstring scratch = TestPaths::Make_Scratch_Folder(L"page_tweaks_language");
+    Open_Tweaks(scratch);
+    auto text_of = [](const std::wstring &path, const wchar_t *name) {
+        std::wstring text;
+        RegistryFixture::Read_Text(HKEY_CURRENT_USER, path, name, text);
+        return text;
+    };
+    auto marked_in = [&](int id, int number) {
+        return std::wstring(language.Get_String(id, number)) + L" (" + language.Get_String(175, number) + L")";
+    };
+    page->On_Optimize();
+    ASSERT_EQ(text_of(metrics, L"MinAnimate"), L"0");
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH,
+                       AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        SCOPED_TRACE(number);
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->Show_Tweaks();
+        EXPECT_EQ(Caption(1113), marked_in(1113, number));
+        EXPECT_EQ(Caption(1114), marked_in(1114, number));
+        EXPECT_EQ(Caption(1117), language.Get_String(1117, number));
+        EXPECT_TRUE(Shown(1127));
+        Save((L"app_manager_tweaks_" + std::to_wstring(number) + L".png").c_str());
+    }
+
+    // in French: the first group undone, asked nothing, the other one still marked
+    page->boxes.clear();
+    page->answer = IDYES;
+    CheckDlgButton(page->m_hWnd, 1114, BST_UNCHECKED);
+    page->On_Restore();
+    EXPECT_TRUE(page->boxes.empty()) << page->boxes[0];
+    EXPECT_EQ(text_of(metrics, L"MinAnimate"), L"1");
+    EXPECT_EQ(text_of(desktop, L"WaitToKillAppTimeout"), L"5000");
+    EXPECT_EQ(Caption(1113), language.Get_String(1113));
+    EXPECT_EQ(Caption(1114), marked_in(1114, AsLanguage_Manager::LANGUAGE_FRENCH));
+    EXPECT_TRUE(Shown(1127));
+
+    // in Italian the last one: "Restore" goes
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ITALIAN);
+    TestMessages::Pump();
+    CheckDlgButton(page->m_hWnd, 1113, BST_UNCHECKED);
+    CheckDlgButton(page->m_hWnd, 1114, BST_CHECKED);
+    page->On_Restore();
+    EXPECT_TRUE(page->boxes.empty()) << page->boxes[0];
+    EXPECT_EQ(text_of(desktop, L"WaitToKillAppTimeout"), L"20000");
+    EXPECT_EQ(Caption(1114), language.Get_String(1114));
+    EXPECT_FALSE(Shown(1127));
+    TestPaths::Remove_Tree(scratch);
+}
+
 // An optimization Windows refuses in part: both groups are marked, since what changed can be
 // undone, and the user is told which group Windows would not change in full.
 TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotChangeIsTold)
@@ -566,8 +677,8 @@ TEST_F(App_Manager_Page_Refused, ATweakGroupWindowsWouldNotChangeIsTold)
     page->On_Optimize();
     ASSERT_EQ(page->boxes.size(), 2u);
     EXPECT_EQ(page->boxes[0],
-              L"Quillmark Hivekeeper|" + App_Manager_Texts::Names_Text({general}, language.Get_String(2071)));
-    EXPECT_EQ(page->boxes[1], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(174));
+              App_Manager_Texts::Names_Text({general}, language.Get_String(2071)));
+    EXPECT_EQ(page->boxes[1], language.Get_String(174));
     EXPECT_EQ(Caption(1113), general + marked);
     EXPECT_EQ(Caption(1114), closing + marked);
     EXPECT_TRUE(Shown(1127));
@@ -671,7 +782,7 @@ TEST_F(App_Manager_Page, TickedAddOnsWhoseNamesTheDrawingChangesAreRemovedExactl
     EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_PLUGINS);
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, menu + L"HkPage Sidebar"));
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language.Get_String(2030));
+    EXPECT_EQ(page->boxes[0], language.Get_String(2030));
     EXPECT_FALSE(page->Plugin_List().GetCheck(Row_Named(L"HkPage Sidebar")));
     CoUninitialize();
 }

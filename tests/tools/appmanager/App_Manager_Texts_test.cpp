@@ -84,8 +84,16 @@ TEST(App_Manager_Texts, RemovalPercentAndFailedList)
     EXPECT_EQ(Removal_Percent(1, 3), 66);
     EXPECT_EQ(Removal_Percent(2, 3), 100);
     EXPECT_EQ(Removal_Percent(0, 1), 100);
-    EXPECT_EQ(Failed_List_Text({L"HKEY_CURRENT_USER\\SOFTWARE\\A", L"C:\\a.txt"}),
-              L"HKEY_CURRENT_USER\\SOFTWARE\\A\r\nC:\\a.txt\r\n");
+    // the reason only where an unticked entry lies below: not beside a key of a longer name
+    const std::wstring heading = std::wstring(AsLanguage_Manager::Text_Of(nullptr, 1853)) + L"\r\n",
+                       reason = std::wstring(AsLanguage_Manager::Text_Of(nullptr, 2170)) + L"\r\n";
+    EXPECT_EQ(Failed_List_Text({L"HKEY_CURRENT_USER\\SOFTWARE\\A", L"C:\\a.txt"}, {}, nullptr),
+              heading + L"HKEY_CURRENT_USER\\SOFTWARE\\A\r\nC:\\a.txt\r\n");
+    EXPECT_EQ(Failed_List_Text({L"HKEY_CURRENT_USER\\SOFTWARE\\A", L"C:\\f\\", L"C:\\g\\"},
+                               {L"HKEY_CURRENT_USER\\SOFTWARE\\AB", L"HKEY_CURRENT_USER\\SOFTWARE\\A\\Settings",
+                                L"C:\\f\\kept.txt", L"C:\\g"},
+                               nullptr),
+              heading + L"HKEY_CURRENT_USER\\SOFTWARE\\A\r\n" + reason + L"C:\\f\\\r\n" + reason + L"C:\\g\\\r\n");
     int groups = 0;
     for (const Tweak_Box &box : TWEAK_BOXES)
         groups |= box.group;

@@ -4,6 +4,7 @@
 // view through a stand-in restore service and through the real WMI one.
 
 #include <gtest/gtest.h>
+#include "CLabelEx.h"
 #include <windows.h>
 #include <shlobj.h>
 #include <cstdio>
@@ -316,6 +317,7 @@ protected:
     bool Shown(int id) const { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
     bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
     bool Checked(int id) const { return page->IsDlgButtonChecked(id) == BST_CHECKED; }
+    std::wstring Path_Shown() { return std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()); }
     void Shot(const wchar_t *name)
     {
         EXPECT_TRUE(Save_Png(page->m_hWnd, TestPaths::Executable_Folder() + L"\\backup_page_" + name + L".png"));
@@ -424,7 +426,7 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     EXPECT_EQ(19u, name.size());
     EXPECT_EQ(L',', name[10]);
     EXPECT_FALSE(TestPaths::Exists(folder));
-    EXPECT_EQ(folder, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
+    EXPECT_EQ(folder.substr(0, folder.size() - name.size()), Path_Shown());
     for (int id = 395; id <= 399; ++id)
         EXPECT_TRUE(Checked(id) && Shown(id)) << id;
     Shot(L"backup");
@@ -543,6 +545,19 @@ TEST_F(Backup_Page, ABackupIsListedAndNamedAtTheMomentItRan)
         if (browsed) {
             ASSERT_TRUE(TestPaths::Exists(shown_path)) << "the browsed folder is made at once";
         }
+        // before Start, the folder the backup goes into, named by no moment
+        const std::wstring folder = browsed ? page->folder_choice + L"\\"
+                                            : std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\";
+        EXPECT_EQ(folder, Path_Shown());
+        Shot(browsed ? L"path_browsed" : L"path");
+        for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                           AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+            language.Set_Language(number);
+            TestMessages::Pump();
+            EXPECT_EQ(folder, Path_Shown()) << number;
+            if (!browsed)
+                Shot((L"path_" + std::to_wstring(number)).c_str());
+        }
         // the view stays open a while before the user starts
         ::Sleep(2100);
         SYSTEMTIME clicked;
@@ -554,6 +569,9 @@ TEST_F(Backup_Page, ABackupIsListedAndNamedAtTheMomentItRan)
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View()) << page->Last_Box();
         const std::wstring path = page->Get_Path().c_str(), name = page->Get_Name().c_str();
         EXPECT_NE(name, shown_name);
+        // once Start named it, the folder the backup was written to
+        EXPECT_EQ(folder + name, path);
+        EXPECT_EQ(path, Path_Shown());
         EXPECT_TRUE(TestPaths::Exists(path + L"\\HKEY_CURRENT_CONFIG.reg"));
         EXPECT_FALSE(TestPaths::Exists(shown_path)) << "a folder of the earlier moment stayed";
         Click(IDC_BR_TAB_RESTORE);
@@ -646,7 +664,7 @@ TEST_F(Backup_Page, ChecksBeforeABackupStartNothing)
     EXPECT_TRUE(page->boxes.empty());
     std::wstring chosen = data + L"\\" + page->Get_Name().c_str();
     EXPECT_EQ(chosen, std::wstring(page->Get_Path().c_str()));
-    EXPECT_EQ(chosen, std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
+    EXPECT_EQ(data + L"\\", std::wstring(page->GetDlgItemText(IDC_BR_PATH).GetString()));
     EXPECT_TRUE(TestPaths::Exists(chosen));
     // made as only administrators can write it, like the folders below the Backups folder
     ASSERT_EQ(1u, folders.asked.size());
@@ -676,20 +694,21 @@ TEST_F(Backup_Page, AFailedBackupLeavesTheRunningViewWithAMessage)
     EXPECT_FALSE(Shown(IDC_BR_CANCEL));
 }
 
-// A backup that holds keys the system lets nobody read (by their names alone) is done, and
-// says how many beside its done message, whole within its place in every language.
+// A backup that holds keys the program may not read (by their names alone) is done, and
+// says how many beside its done message, each key once (the user's key is met again below
+// HKEY_USERS), whole within its place and in the label's own font in every language.
 TEST_F(Backup_Page, ABackupTellsHowManyKeysTheSystemKeptFromIt)
 {
     ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch_Key + L"\\Closed", L"secret", L"never read"));
     RegistryFixture::Locked_Key locked(HKEY_CURRENT_USER, Scratch_Key + L"\\Closed", L"D:P(D;;KA;;;WD)");
     ASSERT_TRUE(locked.locked);
     Make_Page();
-    Tick_Only({396});
+    Tick_Only({396, 398});
     Click(IDC_BR_START);
     ASSERT_TRUE(host.Wait_For_Job_End());
     TestMessages::Pump();
     ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
-    ASSERT_EQ(1, engine->Get_Backup_Closed_Keys());
+    EXPECT_EQ(1, engine->Get_Backup_Closed_Keys()) << "one key, met in two files";
     EXPECT_TRUE(Shown(IDC_BR_RESULT_PICTURE)) << "a backup done";
     EXPECT_EQ(3, page->Hive_Image(1).Get_Current_State_Id()) << "its hive done";
     Shot(L"closed_keys");
@@ -704,6 +723,12 @@ TEST_F(Backup_Page, ABackupTellsHowManyKeysTheSystemKeptFromIt)
         count.replace(count.find(L"%s"), 2, L"1");
         EXPECT_EQ(std::wstring(language.Get_String(168, number)) + L"\n" + count, shown) << number;
         EXPECT_TRUE(Fits(*result, shown)) << number << ": the count is cut";
+        LOGFONTW drawn = {};
+        ::GetObjectW(reinterpret_cast<HGDIOBJ>(result->SendMessage(WM_GETFONT, 0, 0)), sizeof drawn, &drawn);
+        auto *own = dynamic_cast<CLabelEx *>(result);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->Get_Log_Font().lfHeight, drawn.lfHeight) << number << ": drawn in a shrunk font";
+        Shot((L"closed_keys_" + std::to_wstring(number)).c_str());
         CRect picture, label;
         page->GetDlgItem(IDC_BR_RESULT_PICTURE)->GetWindowRect(&picture);
         result->GetWindowRect(&label);

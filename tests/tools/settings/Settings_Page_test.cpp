@@ -93,9 +93,9 @@ public:
     std::vector<std::wstring> boxes;
 
 protected:
-    int Show_Box(const std::wstring &text, const std::wstring &caption, UINT) override
+    int Show_Box(const std::wstring &text, UINT) override
     {
-        boxes.push_back(caption + L"|" + text);
+        boxes.push_back(text);
         return IDOK;
     }
 };
@@ -300,7 +300,7 @@ TEST_F(Settings_Page, AnOptionTheRegistryCannotStoreIsTold)
 {
     RegistryFixture::Saved_Tree product(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
-    const std::wstring told = L"Quillmark Hivekeeper|" + std::wstring(language->Get_String(1972));
+    const std::wstring told = std::wstring(language->Get_String(1972));
     for (int id : {IDC_SET_CLOSE_TRAY, IDC_SET_MINIMIZE_TRAY}) {
         page->boxes.clear();
         Click(id);
@@ -401,7 +401,7 @@ TEST_F(Settings_Page, MarkedRowsLeaveTheIgnoreListLastFirstAndNothingMarkedSaysS
 
     Click(IDC_SET_REMOVE);
     ASSERT_EQ(page->boxes.size(), 1u);
-    EXPECT_EQ(page->boxes[0], std::wstring(L"Quillmark Hivekeeper|") + language->Get_String(10));
+    EXPECT_EQ(page->boxes[0], std::wstring(language->Get_String(10)));
     EXPECT_EQ(rows.GetItemCount(), 5);
 
     page->Toggle_Row(0);
@@ -536,7 +536,7 @@ TEST_F(Settings_Page, AScheduleWithoutTheHighestRunLevelIsToldOnce)
     const bool raised =
         Platform_Host::Is_Wine() || SUCCEEDED(Registered_Task::Raise_To_Highest(CScheduledTask::Task_Name()));
     TestMessages::Pump();
-    const std::wstring told = std::wstring(L"Quillmark Hivekeeper|") + language->Get_String(1889);
+    const std::wstring told = std::wstring(language->Get_String(1889));
     EXPECT_EQ(raised ? 0 : 1, std::count(page->boxes.begin(), page->boxes.end(), told)) << raised;
     Set_Picker(IDC_SET_START_TIME, 9, 15);
     ASSERT_TRUE(page->Wait_Schedule_Applied(30000));
@@ -605,8 +605,7 @@ TEST_F(Settings_Page, AWebsiteLinkThatCannotOpenSaysSoWithItsAddress)
     TestMessages::Pump();
     language->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     ASSERT_EQ(1u, page->boxes.size());
-    EXPECT_EQ(L"Quillmark Hivekeeper|" +
-                  AsLanguage_Manager::Filled(language->Get_String(2020, AsLanguage_Manager::LANGUAGE_ITALIAN), {address}),
+    EXPECT_EQ(AsLanguage_Manager::Filled(language->Get_String(2020, AsLanguage_Manager::LANGUAGE_ITALIAN), {address}),
               page->boxes[0]);
     EXPECT_EQ(1, Refused_Shell_Token::Requests().load()) << "it was tried";
 }
