@@ -968,8 +968,9 @@ TEST_F(Program, TheStartAfterAnInterruptedRestoreOffersItUntilTheUserAnswers)
 }
 
 // Any program of the user writes the user's product key: a record of a restore under way
-// planted there alone, naming a real backup, is never offered. The window is minimised by a
-// message posted once it shows, so the start's offer has had its turn when it is minimised.
+// planted there alone, naming a real backup, is never offered. The window is minimised and
+// then restored by messages posted once it shows: the start's offer, and the backup page's
+// question that it posts, have had their turns when it is back.
 TEST_F(Program, ARestoreRecordPlantedInTheUsersKeyIsNeverOffered)
 {
     Interrupted_Restore planted(HKEY_CURRENT_USER);
@@ -981,10 +982,14 @@ TEST_F(Program, ARestoreRecordPlantedInTheUsersKeyIsNeverOffered)
     ::PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     for (int i = 0; i < 300 && !::IsIconic(window); ++i)
         ::Sleep(100);
+    ASSERT_TRUE(::IsIconic(window));
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    for (int i = 0; i < 300 && ::IsIconic(window); ++i)
+        ::Sleep(100);
+    EXPECT_FALSE(::IsIconic(window));
     Found_Box found = {::GetProcessId(program.process), L"Yes", nullptr};
     ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
     EXPECT_EQ(nullptr, found.box) << "the planted record was offered";
-    EXPECT_TRUE(::IsIconic(window));
     ASSERT_TRUE(Answers(window));
     EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
     EXPECT_EQ(0u, program.Wait(Wait_Ms));

@@ -8,7 +8,6 @@
 #include <shlobj.h>
 #include <sddl.h>
 #include <cwctype>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -524,30 +523,20 @@ ABackup_Digests::Files Upper_Names(const ABackup_Digests::Files &files)
 TEST_F(Backup_Records, AReplacedRecordThatFailsKeepsTheOldOne)
 {
     const std::wstring folder = Plant_Backup(L"", "old", false);
-    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder),
-                       beside = path + L" new";
+    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
     const ABackup_Digests::Files old_files = Digests(folder, Four_Hives),
                                  new_files = Digests(folder, HIVE_BIT_CURRENT_CONFIG);
-    for (const bool denied : {true, false}) {
-        SCOPED_TRACE(denied ? "the new record cannot be written" : "the new record cannot take its place");
+    for (const bool unwritable : {true, false}) {
+        SCOPED_TRACE(unwritable ? "the new record cannot be written" : "the new record cannot take its place");
         ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
-        std::unique_ptr<RegistryFixture::Unwritable_Key> refused;
-        if (denied) {
-            // a key beside it that is kept (it holds a key) and that nobody may write to
-            HKEY held = nullptr;
-            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, (beside + L"\\held").c_str(), 0, nullptr, 0,
-                                                     KEY_ALL_ACCESS, nullptr, &held, nullptr));
-            RegCloseKey(held);
-            refused = std::make_unique<RegistryFixture::Unwritable_Key>(HKEY_LOCAL_MACHINE, beside);
-            ASSERT_TRUE(refused->Denied());
-        } else {
+        ABackup_Digests::Files replacement = new_files;
+        if (unwritable)
+            replacement[std::wstring(20000, L'x')] = File_Digest::Digest{}; // longer than a value name may be
+        else
             ABackup_Digests::Set_Renamer(&Placing_Fails);
-        }
-        EXPECT_FALSE(ABackup_Digests::Record(folder, new_files));
-        refused.reset();
+        EXPECT_FALSE(ABackup_Digests::Record(folder, replacement));
         ABackup_Digests::Set_Renamer(nullptr);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, beside.c_str());
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, beside.c_str());
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" new"));
         ABackup_Digests::Files files;
         bool sealed = false;
         EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files, &sealed));
