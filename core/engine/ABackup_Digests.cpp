@@ -29,17 +29,28 @@ std::wstring Normal(const std::wstring &folder)
     return text;
 }
 
+// the record in place, set aside while its replacement takes its place
+const wchar_t Aside_Suffix[] = L" old";
+
+Renamer renamer = &RegRenameKey;
+
+LONG Rename(HKEY parent, const std::wstring &from, const std::wstring &to)
+{
+    return renamer(parent, from.c_str(), to.c_str());
+}
+
 // The key parent\name whole or not at all: filled beside its place, flushed, then renamed
 // into it, over the one there when replace says so (else none is made while one is there).
-// A kill or a failed write leaves the key that was there, or none when it was to be replaced,
-// never a part of one.
+// The one replaced is renamed aside first and put back when its replacement does not take
+// its place; a kill in between leaves it aside, where Read finds it. A failed write leaves
+// the key that was there, never a part of one.
 bool Write_Whole(const std::wstring &parent, const std::wstring &name, bool replace,
                  const std::function<bool(HKEY)> &fill)
 {
-    const std::wstring path = parent + L"\\" + name, beside = path + Beside_Suffix;
+    const std::wstring path = parent + L"\\" + name, beside = path + Beside_Suffix, aside = path + Aside_Suffix;
     Registry_Key key;
-    if (!replace && RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | View, key.Receive()) !=
-                        ERROR_FILE_NOT_FOUND)
+    const LONG there = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | View, key.Receive());
+    if (!replace && there != ERROR_FILE_NOT_FOUND)
         return false;
     key.Close();
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
@@ -50,21 +61,30 @@ bool Write_Whole(const std::wstring &parent, const std::wstring &name, bool repl
     bool written = fill(key.Get()) && RegFlushKey(key.Get()) == ERROR_SUCCESS;
     // closed before its path may be renamed or deleted
     key.Close();
+    Registry_Key above;
+    written = written && RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_ALL_ACCESS | View,
+                                       above.Receive()) == ERROR_SUCCESS;
+    bool set_aside = false, placed = false;
+    if (written && there == ERROR_SUCCESS) {
+        // an aside left by a kill is older than the record in place
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, aside.c_str(), View, 0);
+        set_aside = Rename(above.Get(), name, name + Aside_Suffix) == ERROR_SUCCESS;
+        written = set_aside;
+    }
     if (written) {
-        if (replace)
-            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
-        Registry_Key above;
-        written = RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_ALL_ACCESS | View, above.Receive()) ==
-                      ERROR_SUCCESS &&
-                  RegRenameKey(above.Get(), (name + Beside_Suffix).c_str(), name.c_str()) == ERROR_SUCCESS &&
-                  RegFlushKey(above.Get()) == ERROR_SUCCESS;
+        placed = Rename(above.Get(), name + Beside_Suffix, name) == ERROR_SUCCESS;
+        written = placed && RegFlushKey(above.Get()) == ERROR_SUCCESS;
     }
-    if (!written) {
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
-        if (replace)
-            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    if (written) {
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, aside.c_str(), View, 0);
+        return true;
     }
-    return written;
+    if (placed)
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), View, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, beside.c_str(), View, 0);
+    if (set_aside && Rename(above.Get(), name + Aside_Suffix, name) == ERROR_SUCCESS)
+        RegFlushKey(above.Get());
+    return false;
 }
 
 std::wstring Upper(std::wstring text)
@@ -117,6 +137,10 @@ Found Read(const std::wstring &folder, Files &files, bool *sealed)
     Registry_Key key;
     LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), 0, KEY_QUERY_VALUE | View,
                                 key.Receive());
+    // a replacement ended between setting the record aside and taking its place
+    if (opened == ERROR_FILE_NOT_FOUND)
+        opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name + Aside_Suffix).c_str(), 0,
+                               KEY_QUERY_VALUE | View, key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND)
         return Found::None;
     if (opened != ERROR_SUCCESS)
@@ -151,13 +175,18 @@ Found Read(const std::wstring &folder, Files &files, bool *sealed)
     return found;
 }
 
+void Set_Renamer(Renamer rename)
+{
+    renamer = rename ? rename : &RegRenameKey;
+}
+
 void Forget(const std::wstring &folder)
 {
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return;
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name + Beside_Suffix).c_str(), View, 0);
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name).c_str(), View, 0);
+    for (const wchar_t *suffix : {Beside_Suffix, Aside_Suffix, L""})
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (Key_Path() + L"\\" + name + suffix).c_str(), View, 0);
 }
 
 std::wstring Earlier_Key_Path()

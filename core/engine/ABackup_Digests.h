@@ -3,6 +3,7 @@
 // key per backup folder below the product key of HKLM. A restore imports a backup's files
 // only when they still are what was written.
 
+#include <windows.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ bool Record(const std::wstring &folder, const Files &files);
 // the files its backup wrote.
 Found Read(const std::wstring &folder, Files &files, bool *sealed = nullptr);
 void Forget(const std::wstring &folder);
+// What renames a record's key into its place and aside (RegRenameKey unless a test says
+// otherwise; null puts it back).
+using Renamer = LONG(WINAPI *)(HKEY parent, LPCWSTR from, LPCWSTR to);
+void Set_Renamer(Renamer rename);
 
 // The backups there were before records were kept: written once, at the first start of
 // this version, and never again, so that a folder listed later cannot pass for one.

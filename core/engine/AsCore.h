@@ -245,12 +245,16 @@ public:
     // A restore that did not reach its end (the program was ended during its imports, or
     // they were stopped, failed part way, left a chosen hive not imported or could not be put
     // on the disk):
-    // its entry name (colons) and hive mask; false when there is none.
+    // its entry name (colons) and hive mask; false when there is none. Only the record in the
+    // machine's product key counts, and only while the backup its entry leads to is the one
+    // it names and has a digest record (or is on the machine's earlier-backups list).
     bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask) const;
+    // The record goes, and one an earlier version kept in the user's product key with it.
     void Forget_Interrupted_Restore();
     // Removes the backup folders below the Backups folder that have neither a Backups entry
     // nor a record of their files (a backup ended before it was listed); none while a job
-    // runs. How many were removed.
+    // runs. An earlier version's backup the machine's list names is listed again instead.
+    // How many were removed.
     int Remove_Left_Over_Backups();
     // Why the hive of the bit failed in the last backup job (an ARegistry_Hive_Failure;
     // 0 when it did not). Read once the job has ended.
@@ -448,6 +452,11 @@ private:
     void Make_Backups_Folder();
     // Records the SHA-256 of the named files of the folder; false when one cannot be read.
     bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files);
+    // A backup found without its entry, listed again by the files of the mask (32: the
+    // automatic backup's); false when its entry cannot be written.
+    bool List_Again(const AString &folder, const ADate_Time &date, int mask);
+    // An earlier version's backup found without its entry: listed again, or at least kept.
+    void List_Earlier_Again(const AString &folder, const ADate_Time &date);
     // Removes the named files and then the folder, none through a link; forgets its record.
     void Discard_Backup(const AString &folder, const std::vector<std::wstring> &files);
     // Holds the files the restore imports and checks them against the backup's record;

@@ -40,6 +40,8 @@ std::wstring Backups_Key_Path()
 
 const wchar_t Restore_Record_Start[] = L"restore of ";
 const wchar_t Restore_Record_Hives[] = L", hives ";
+// the name of the backup's digest record (ABackup_Digests::Name_Of its folder)
+const wchar_t Restore_Record_Digests[] = L", record ";
 
 // MM.DD.YYYY,HH:MM:SS
 AString Seconds_Name(const ADate_Time &date)
@@ -612,41 +614,63 @@ bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, boo
 
 bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
 {
+    // any program of the user writes the user's product key: only the machine's one counts
     Registry_Key product;
     std::wstring text;
-    if (Product_Settings::Open(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Leave, product) != ERROR_SUCCESS ||
+    if (Product_Settings::Open_Machine(KEY_QUERY_VALUE, Product_Settings::Missing_Key::Leave, product) !=
+            ERROR_SUCCESS ||
         !Product_Settings::Read_Text(product.Get(), Product_Settings::Restore_Under_Way, text))
         return false;
+    product.Close();
     const std::wstring start = Restore_Record_Start;
-    size_t hives = text.rfind(Restore_Record_Hives);
-    if (text.compare(0, start.size(), start) != 0 || hives == std::wstring::npos || hives <= start.size())
+    const size_t record = text.rfind(Restore_Record_Digests);
+    const size_t hives = text.rfind(Restore_Record_Hives, record);
+    if (text.compare(0, start.size(), start) != 0 || record == std::wstring::npos || hives == std::wstring::npos ||
+        hives <= start.size())
         return false;
-    const std::wstring digits = text.substr(hives + wcslen(Restore_Record_Hives));
+    const size_t digits_at = hives + wcslen(Restore_Record_Hives);
+    const std::wstring digits = text.substr(digits_at, record - digits_at);
     if (digits.empty() || digits.size() > 2 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
         return false;
-    mask = std::stoi(digits);
-    entry_name = text.substr(start.size(), hives - start.size()).c_str();
-    return mask > 0 && mask <= 63;
+    const AString entry = text.substr(start.size(), hives - start.size()).c_str();
+    const int read_mask = std::stoi(digits);
+    // tied to the backup it was written for: the entry (the user's) still leads to that
+    // folder, and the folder's own record is there
+    AString full;
+    ABackup_Digests::Files files;
+    if (read_mask <= 0 || read_mask > 63 || !Find_Restorable_Folder(entry, full) ||
+        text.substr(record + wcslen(Restore_Record_Digests)) != ABackup_Digests::Name_Of(full.c_str()) ||
+        (ABackup_Digests::Read(full.c_str(), files) != ABackup_Digests::Found::Recorded &&
+         !ABackup_Digests::Is_Earlier(full.c_str())))
+        return false;
+    entry_name = entry;
+    mask = read_mask;
+    return true;
 }
 
 void AsCore::Forget_Interrupted_Restore()
 {
     Registry_Key product;
-    if (Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Leave, product) != ERROR_SUCCESS)
-        return;
-    Product_Settings::Delete_Value(product.Get(), Product_Settings::Restore_Under_Way);
-    RegFlushKey(product.Get());
+    if (Product_Settings::Open_Machine(KEY_SET_VALUE, Product_Settings::Missing_Key::Leave, product) ==
+        ERROR_SUCCESS) {
+        Product_Settings::Delete_Value(product.Get(), Product_Settings::Restore_Under_Way);
+        RegFlushKey(product.Get());
+    }
+    // an earlier version's, never offered: it goes with the one that is
+    Product_Settings::Delete_Value(Product_Settings::Restore_Under_Way);
 }
 
 bool AsCore::Record_Restore_Under_Way()
 {
     Registry_Key product;
-    restore_record_error = Product_Settings::Open(KEY_SET_VALUE, Product_Settings::Missing_Key::Make, product);
+    restore_record_error =
+        Product_Settings::Open_Machine(KEY_SET_VALUE, Product_Settings::Missing_Key::Make, product);
     if (restore_record_error != ERROR_SUCCESS)
         return false;
     // stored without a terminator, as the engine writes its texts
     const std::wstring record = std::wstring(Restore_Record_Start) + restore_entry.c_str() + Restore_Record_Hives +
-                                std::to_wstring(hive_mask);
+                                std::to_wstring(hive_mask) + Restore_Record_Digests +
+                                ABackup_Digests::Name_Of(target_path.c_str());
     restore_record_error = Product_Settings::Write_Text(product.Get(), Product_Settings::Restore_Under_Way,
                                                         record.c_str(), record.size());
     if (restore_record_error == ERROR_SUCCESS)
@@ -753,6 +777,27 @@ ADate_Time Folder_Date(const WIN32_FIND_DATAW &found)
 }
 }
 
+bool AsCore::List_Again(const AString &folder, const ADate_Time &date, int mask)
+{
+    const bool automatic = (mask & 32) != 0;
+    const int kind = automatic ? BACKUP_KIND_AUTOMATIC : BACKUP_KIND_MANUAL;
+    const int scope = automatic || (mask & 31) != 31 ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
+    return Add_Backup_Entry(folder, date, kind, scope);
+}
+
+void AsCore::List_Earlier_Again(const AString &folder, const ADate_Time &date)
+{
+    // no record tells its hives: the files there do, each checked again by the user's yes
+    int mask = 0;
+    for (int bit = 1; bit <= 32; bit <<= 1)
+        if (Holds_Hive_File(folder, bit))
+            mask |= bit;
+    if (mask != 0 && List_Again(folder, date, mask))
+        Log(L"Backup", AString(L"An earlier version's backup that was not listed is listed again: ") + folder);
+    else
+        Log(L"Backup", AString(L"An earlier version's backup that is not listed is kept: ") + folder);
+}
+
 int AsCore::Remove_Left_Over_Backups()
 {
     if (job != 0)
@@ -791,7 +836,11 @@ int AsCore::Remove_Left_Over_Backups()
         bool sealed = false;
         const ABackup_Digests::Found record = ABackup_Digests::Read(folder.c_str(), files, &sealed);
         if (record == ABackup_Digests::Found::None) {
-            left_over.push_back(folder);
+            // an earlier version's backup has no record by nature: the machine's list keeps it
+            if (ABackup_Digests::Is_Earlier(folder.c_str()))
+                List_Earlier_Again(folder, Folder_Date(found));
+            else
+                left_over.push_back(folder);
             continue;
         }
         if (record != ABackup_Digests::Found::Recorded)
@@ -804,10 +853,7 @@ int AsCore::Remove_Left_Over_Backups()
         switch (state) {
         case Recorded_State::Cut:
         case Recorded_State::Whole: {
-            const bool automatic = (mask & 32) != 0;
-            const int kind = automatic ? BACKUP_KIND_AUTOMATIC : BACKUP_KIND_MANUAL;
-            const int scope = automatic || (mask & 31) != 31 ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
-            if (Add_Backup_Entry(folder, Folder_Date(found), kind, scope)) {
+            if (List_Again(folder, Folder_Date(found), mask)) {
                 // one whose record was cut restores what the record holds, and asks for the rest
                 Log(L"Backup", AString(state == Recorded_State::Cut
                                            ? L"A backup whose record was cut is listed again, to check: "

@@ -87,6 +87,11 @@ LONG Open(REGSAM access, Missing_Key missing, Registry_Key &key)
     return Open_Product_Key(HKEY_CURRENT_USER, access, missing, key);
 }
 
+LONG Open_Machine(REGSAM access, Missing_Key missing, Registry_Key &key)
+{
+    return Open_Product_Key(HKEY_LOCAL_MACHINE, access | KEY_WOW64_64KEY, missing, key);
+}
+
 bool Read_Dword(HKEY key, Setting setting, DWORD &value, Found *found)
 {
     if (!Is_Dword(setting))
@@ -193,8 +198,7 @@ std::wstring Machine_Text(Machine_Setting setting)
     const Value &row = Of(setting);
     std::wstring text;
     Registry_Key key;
-    if (Open_Product_Key(HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE | KEY_WOW64_64KEY, Missing_Key::Leave, key) !=
-            ERROR_SUCCESS ||
+    if (Open_Machine(KEY_QUERY_VALUE, Missing_Key::Leave, key) != ERROR_SUCCESS ||
         !Read_Bounded_Text(key.Get(), row, text) || text.empty())
         return row.text_default;
     return text;

@@ -68,7 +68,9 @@ enum Setting {
     Guid,               // the installation's identifier, sent with the uninstall report
     Installed,          // set to 0 by the installer
     Install_Folder,     // where an update package installs
-    Restore_Under_Way,  // "restore of <entry>, hives <mask>" while a restore imports
+    Restore_Under_Way,  // "restore of <entry>, hives <mask>, record <digest record>" while a restore
+                        // imports, kept in the machine's product key (Open_Machine); an earlier
+                        // version's in this key is never offered
     Main_Dlg_Mode,      // left by earlier versions
     Setting_Count
 };
@@ -110,6 +112,9 @@ enum class Missing_Key { Leave, Make };
 // The product key as itself, for reading or writing several values with one open. The
 // system's error, or Registry_Without_Links::LINK_MET, when it cannot be opened (or made).
 LONG Open(REGSAM access, Missing_Key missing, Registry_Key &key);
+// The machine's product key (HKEY_LOCAL_MACHINE, 64-bit view), as itself: where the records
+// that steer the elevated program live, since only administrators write it.
+LONG Open_Machine(REGSAM access, Missing_Key missing, Registry_Key &key);
 
 // What stood in a value that did not read: present is false when there was none.
 struct Found {

@@ -832,17 +832,25 @@ TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
         ::DeleteFileW(masks.c_str());
 }
 
-// A listed backup and the record of a restore from it that the program was ended in, as a
-// kill during the restore leaves them; put back as they were when the test ends.
+// A listed backup with its digest record and the record of a restore from it that the
+// program was ended in, as a kill during the restore leaves them (in the machine's product
+// key, or planted in the user's alone); put back as they were when the test ends.
 class Interrupted_Restore {
 public:
-    Interrupted_Restore()
+    explicit Interrupted_Restore(HKEY record_root = HKEY_LOCAL_MACHINE) : root(record_root)
     {
         wchar_t application_data[MAX_PATH] = {};
         ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data);
         folder = std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper\\Backups\\12.16.2026,23-59-00";
         ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-        made = TestPaths::Write_File(folder + L"\\HKEY_CURRENT_USER.reg", "Windows Registry Editor Version 5.00\r\n");
+        const std::wstring file = folder + L"\\HKEY_CURRENT_USER.reg";
+        made = TestPaths::Write_File(file, "Windows Registry Editor Version 5.00\r\n\r\n");
+        File_Digest::Digest digest{};
+        HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        made = made && held != INVALID_HANDLE_VALUE && File_Digest::Sha256(held, digest);
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        made = made && ABackup_Digests::Record(folder, {{L"HKEY_CURRENT_USER.reg", digest}});
         HKEY entry = nullptr;
         const std::wstring entry_key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry;
         made = made && ::RegCreateKeyExW(HKEY_CURRENT_USER, entry_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -860,25 +868,29 @@ public:
     }
     ~Interrupted_Restore()
     {
-        Delete_Value(L"Restore Under Way");
+        for (HKEY product : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+            ::RegDeleteKeyValueW(product, ProgramIdentity::Product_Key, L"Restore Under Way");
         ::RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry).c_str());
+        ABackup_Digests::Forget(folder);
         TestPaths::Remove_Tree(folder);
     }
     bool Write_Record()
     {
         HKEY product = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &product) != ERROR_SUCCESS)
+        if (::RegCreateKeyExW(root, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &product,
+                              nullptr) != ERROR_SUCCESS)
             return false;
-        const std::wstring record = std::wstring(L"restore of ") + Entry + L", hives 2";
+        const std::wstring record =
+            std::wstring(L"restore of ") + Entry + L", hives 2, record " + ABackup_Digests::Name_Of(folder);
         const bool written = Set(product, L"Restore Under Way", REG_SZ, record.c_str(),
                                  static_cast<DWORD>((record.size() + 1) * 2));
         ::RegCloseKey(product);
         return written;
     }
-    static bool Recorded()
+    bool Recorded() const
     {
         HKEY product = nullptr;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &product) != ERROR_SUCCESS)
+        if (::RegOpenKeyExW(root, ProgramIdentity::Product_Key, 0, KEY_QUERY_VALUE, &product) != ERROR_SUCCESS)
             return false;
         const bool there = ::RegQueryValueExW(product, L"Restore Under Way", nullptr, nullptr, nullptr, nullptr) ==
                            ERROR_SUCCESS;
@@ -894,6 +906,7 @@ private:
     {
         return ::RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size) == ERROR_SUCCESS;
     }
+    HKEY root;
     std::wstring folder;
 };
 
@@ -934,7 +947,7 @@ TEST_F(Program, TheStartAfterAnInterruptedRestoreOffersItUntilTheUserAnswers)
         ::TerminateProcess(first.process, 9);
         first.Wait(Wait_Ms);
     }
-    EXPECT_TRUE(Interrupted_Restore::Recorded()) << "the record went before the user answered";
+    EXPECT_TRUE(left.Recorded()) << "the record went before the user answered";
 
     Started second;
     Start(second, L"");
@@ -946,22 +959,53 @@ TEST_F(Program, TheStartAfterAnInterruptedRestoreOffersItUntilTheUserAnswers)
     ASSERT_NE(nullptr, no_button);
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(no_button), BN_CLICKED),
                    reinterpret_cast<LPARAM>(no_button));
-    for (int i = 0; i < 100 && Interrupted_Restore::Recorded(); ++i)
+    for (int i = 0; i < 100 && left.Recorded(); ++i)
         ::Sleep(100);
-    EXPECT_FALSE(Interrupted_Restore::Recorded()) << "a no kept the record";
+    EXPECT_FALSE(left.Recorded()) << "a no kept the record";
     ASSERT_TRUE(Answers(window));
     EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
     EXPECT_EQ(0u, second.Wait(Wait_Ms));
 }
 
+// Any program of the user writes the user's product key: a record of a restore under way
+// planted there alone, naming a real backup, is never offered. The window is minimised and
+// then restored by messages posted once it shows: the start's offer, and the backup page's
+// question that it posts, have had their turns when it is back.
+TEST_F(Program, ARestoreRecordPlantedInTheUsersKeyIsNeverOffered)
+{
+    Interrupted_Restore planted(HKEY_CURRENT_USER);
+    ASSERT_TRUE(planted.made);
+    Started program;
+    Start(program, L"");
+    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(program.process));
+    ASSERT_NE(nullptr, window);
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    for (int i = 0; i < 300 && !::IsIconic(window); ++i)
+        ::Sleep(100);
+    ASSERT_TRUE(::IsIconic(window));
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    for (int i = 0; i < 300 && ::IsIconic(window); ++i)
+        ::Sleep(100);
+    EXPECT_FALSE(::IsIconic(window));
+    Found_Box found = {::GetProcessId(program.process), L"Yes", nullptr};
+    ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
+    EXPECT_EQ(nullptr, found.box) << "the planted record was offered";
+    ASSERT_TRUE(Answers(window));
+    EXPECT_TRUE(Running_Copy::Send(window, WM_USER + 210));
+    EXPECT_EQ(0u, program.Wait(Wait_Ms));
+}
+
 // The registry went back to before a backup's entry while its files stayed: the program's
 // start lists the backup again, whole by its digest record, rather than delete it; and so
 // one whose record an earlier version was ended while writing (it names the first file
-// only), whose restore then checks what the record holds and asks for the rest.
+// only), whose restore then checks what the record holds and asks for the rest, and an
+// earlier version's backup without a record, which the machine's earlier-backups list names.
 TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
 {
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "a record cut" : "a whole record");
+    enum Kind { Whole, Cut, Earlier };
+    for (const Kind kind : {Whole, Cut, Earlier}) {
+        SCOPED_TRACE(kind == Cut ? "a record cut" : kind == Whole ? "a whole record" : "an earlier version's");
+        const bool cut = kind == Cut;
         wchar_t application_data[MAX_PATH] = {};
         ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, application_data));
         const std::wstring folder =
@@ -976,6 +1020,7 @@ TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
         ASSERT_TRUE(File_Digest::Sha256(held, digest));
         ::CloseHandle(held);
         const std::wstring backups = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups";
+        bool listed_earlier = false, list_made = false;
         auto entry_of_folder = [&]() {
             HKEY key = nullptr;
             std::wstring found;
@@ -1004,6 +1049,11 @@ TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
                 if (::RegDeleteKeyW(HKEY_CURRENT_USER, (backups + L"\\" + entry).c_str()) != ERROR_SUCCESS)
                     break;
             ABackup_Digests::Forget(folder);
+            if (listed_earlier)
+                ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(),
+                                     ABackup_Digests::Name_Of(folder).c_str());
+            if (list_made)
+                ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
             TestPaths::Remove_Tree(folder);
         }};
         cleanup.clean();
@@ -1020,8 +1070,25 @@ TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
             ::RegSetValueExW(record, L"HKEY_CURRENT_USER.reg", 0, REG_BINARY, digest.data(),
                              static_cast<DWORD>(digest.size()));
             ::RegCloseKey(record);
-        } else {
+        } else if (kind == Whole) {
             ASSERT_TRUE(ABackup_Digests::Record(folder, {{L"HKEY_CURRENT_USER.reg", digest}}));
+        } else {
+            // on the machine's list, as the first start of this version wrote it
+            HKEY list = nullptr;
+            DWORD made = 0;
+            ASSERT_EQ(ERROR_SUCCESS,
+                      ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), 0, nullptr, 0,
+                                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &list, &made));
+            list_made = made == REG_CREATED_NEW_KEY;
+            std::wstring upper = folder;
+            for (wchar_t &c : upper)
+                c = static_cast<wchar_t>(::towupper(c));
+            listed_earlier = ::RegSetValueExW(list, ABackup_Digests::Name_Of(folder).c_str(), 0, REG_SZ,
+                                              reinterpret_cast<const BYTE *>(upper.c_str()),
+                                              static_cast<DWORD>((upper.size() + 1) * 2)) == ERROR_SUCCESS;
+            ::RegCloseKey(list);
+            ASSERT_TRUE(listed_earlier);
+            ASSERT_TRUE(ABackup_Digests::Is_Earlier(folder));
         }
         ASSERT_TRUE(entry_of_folder().empty());
 

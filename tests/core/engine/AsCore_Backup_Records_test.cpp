@@ -7,6 +7,7 @@
 #include <aclapi.h>
 #include <shlobj.h>
 #include <sddl.h>
+#include <cwctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,37 +166,38 @@ protected:
 const int Four_Hives = HIVE_BIT_CURRENT_CONFIG | HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE | HIVE_BIT_USERS;
 }
 
-// The product key made a link to a copy of itself, which is put back in its place after.
+// The machine's product key, where the record of a restore under way is kept, made a link to
+// a copy of itself, which is put back in its place after.
 class Product_Key_As_Link {
 public:
     Product_Key_As_Link()
     {
-        RegDeleteTreeW(HKEY_CURRENT_USER, Copy.c_str());
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, Copy.c_str());
         HKEY copy = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, Copy.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &copy, nullptr) !=
-            ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Copy.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &copy,
+                            nullptr) != ERROR_SUCCESS)
             return;
-        copied = RegCopyTreeW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, copy) == ERROR_SUCCESS;
+        copied = RegCopyTreeW(HKEY_LOCAL_MACHINE, PRODUCT_KEY_PATH, copy) == ERROR_SUCCESS;
         RegCloseKey(copy);
         if (!copied)
             return;
-        RegDeleteTreeW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH);
-        RegDeleteKeyW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH);
-        linked = Registry_Link::Plant(PRODUCT_KEY_PATH, Copy);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, PRODUCT_KEY_PATH);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, PRODUCT_KEY_PATH);
+        linked = Registry_Link::Plant_In_Machine(PRODUCT_KEY_PATH, Copy);
     }
     ~Product_Key_As_Link()
     {
         if (!copied)
             return;
-        Registry_Link::Remove(PRODUCT_KEY_PATH);
+        Registry_Link::Remove(PRODUCT_KEY_PATH, HKEY_LOCAL_MACHINE);
         HKEY product = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &product,
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, PRODUCT_KEY_PATH, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &product,
                             nullptr) == ERROR_SUCCESS) {
-            RegCopyTreeW(HKEY_CURRENT_USER, Copy.c_str(), product);
+            RegCopyTreeW(HKEY_LOCAL_MACHINE, Copy.c_str(), product);
             RegCloseKey(product);
         }
-        RegDeleteTreeW(HKEY_CURRENT_USER, Copy.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, Copy.c_str());
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, Copy.c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, Copy.c_str());
     }
     bool linked = false;
 
@@ -222,7 +224,7 @@ TEST_F(Backup_Records, ARestoreWhoseRecordCannotBeWrittenAndReadBackIsRefusedAnd
         Set_Every_Value(L"changed");
         std::pair<UINT, LPARAM> end;
         if (row.access_list) {
-            RegistryFixture::Unwritable_Key denied(HKEY_CURRENT_USER, PRODUCT_KEY_PATH, row.access_list);
+            RegistryFixture::Unwritable_Key denied(HKEY_LOCAL_MACHINE, PRODUCT_KEY_PATH, row.access_list);
             ASSERT_TRUE(denied.Denied());
             end = Restore(L"03.03.2033,03-00", HIVE_BIT_CURRENT_CONFIG);
         } else {
@@ -489,6 +491,133 @@ TEST_F(Backup_Records, ARecordEndedWhileItIsWrittenIsNoRecord)
     EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files, &sealed));
     EXPECT_TRUE(sealed);
     EXPECT_EQ(0u, Values_Below(path + L" new"));
+}
+
+namespace {
+// the renaming of a new record into its place fails, as it does on a registry that is full
+LONG WINAPI Placing_Fails(HKEY parent, LPCWSTR from, LPCWSTR to)
+{
+    const std::wstring name = from;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L" new") == 0)
+        return ERROR_NO_SYSTEM_RESOURCES;
+    return RegRenameKey(parent, from, to);
+}
+
+// file names as a record reads them back
+ABackup_Digests::Files Upper_Names(const ABackup_Digests::Files &files)
+{
+    ABackup_Digests::Files upper;
+    for (const auto &file : files) {
+        std::wstring name = file.first;
+        for (wchar_t &c : name)
+            c = static_cast<wchar_t>(towupper(c));
+        upper[name] = file.second;
+    }
+    return upper;
+}
+}
+
+// A record replaced by one that cannot be written whole, or cannot take its place, stays as
+// it was: it is renamed aside before the new one takes its place and put back when that
+// fails. One a kill left aside still counts, and the next record takes its place.
+TEST_F(Backup_Records, AReplacedRecordThatFailsKeepsTheOldOne)
+{
+    const std::wstring folder = Plant_Backup(L"", "old", false);
+    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
+    const ABackup_Digests::Files old_files = Digests(folder, Four_Hives),
+                                 new_files = Digests(folder, HIVE_BIT_CURRENT_CONFIG);
+    for (const bool unwritable : {true, false}) {
+        SCOPED_TRACE(unwritable ? "the new record cannot be written" : "the new record cannot take its place");
+        ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
+        ABackup_Digests::Files replacement = new_files;
+        if (unwritable)
+            replacement[std::wstring(20000, L'x')] = File_Digest::Digest{}; // longer than a value name may be
+        else
+            ABackup_Digests::Set_Renamer(&Placing_Fails);
+        EXPECT_FALSE(ABackup_Digests::Record(folder, replacement));
+        ABackup_Digests::Set_Renamer(nullptr);
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" new"));
+        ABackup_Digests::Files files;
+        bool sealed = false;
+        EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files, &sealed));
+        EXPECT_TRUE(sealed);
+        EXPECT_TRUE(files == Upper_Names(old_files)) << files.size() << " files";
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
+    }
+
+    // as a kill after the old record was set aside leaves it
+    ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
+    HKEY above = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Key_Path().c_str(), 0,
+                                           KEY_ALL_ACCESS | KEY_WOW64_64KEY, &above));
+    const std::wstring name = ABackup_Digests::Name_Of(folder);
+    EXPECT_EQ(ERROR_SUCCESS, RegRenameKey(above, name.c_str(), (name + L" old").c_str()));
+    RegCloseKey(above);
+    ABackup_Digests::Files files;
+    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
+    EXPECT_TRUE(files == Upper_Names(old_files));
+    ASSERT_TRUE(ABackup_Digests::Record(folder, new_files));
+    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
+    EXPECT_TRUE(files == Upper_Names(new_files));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
+}
+
+// Only the record of a restore under way in the machine's product key counts, and only while
+// it names the backup its entry leads to and that backup has its own record (or is on the
+// machine's earlier-backups list): a record in the user's key, where any program of the
+// user writes, or one that names another backup, is never taken for a restore broken off.
+TEST_F(Backup_Records, OnlyTheMachinesRecordOfARestoreTiedToItsBackupCounts)
+{
+    const std::wstring folder = Plant_Backup(L"05.06.2033,05:00", "tied", true);
+    const std::wstring other = Plant_Backup(L"05.06.2033,05:01", "other", true, L"01.01.2031,02-00-00");
+    const std::wstring head = L"restore of 05.06.2033,05:00, hives 4";
+    const std::wstring product = PRODUCT_KEY_PATH;
+    struct Row {
+        const char *what;
+        HKEY root;
+        std::wstring text;
+        bool recorded; // the backup's digest record is there
+        bool earlier;  // the backup is on the earlier-backups list
+        bool counts;
+    } rows[] = {
+        {"the machine's record", HKEY_LOCAL_MACHINE, head + L", record " + ABackup_Digests::Name_Of(folder), true,
+         false, true},
+        {"in the user's key alone", HKEY_CURRENT_USER, head + L", record " + ABackup_Digests::Name_Of(folder), true,
+         false, false},
+        {"an earlier version's, in the user's key", HKEY_CURRENT_USER, head, true, false, false},
+        {"without the backup it is for", HKEY_LOCAL_MACHINE, head, true, false, false},
+        {"for another backup", HKEY_LOCAL_MACHINE, head + L", record " + ABackup_Digests::Name_Of(other), true, false,
+         false},
+        {"a backup without its record", HKEY_LOCAL_MACHINE, head + L", record " + ABackup_Digests::Name_Of(folder),
+         false, false, false},
+        {"an earlier version's backup", HKEY_LOCAL_MACHINE, head + L", record " + ABackup_Digests::Name_Of(folder),
+         false, true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        engine->Forget_Interrupted_Restore();
+        ABackup_Digests::Forget(folder);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Earlier_Key_Path().c_str(), KEY_WOW64_64KEY, 0);
+        if (row.recorded) {
+            ASSERT_TRUE(ABackup_Digests::Record(folder, Digests(folder, Four_Hives)));
+        }
+        if (row.earlier)
+            List_As_Earlier();
+        ASSERT_TRUE(ABackup_Digests::Record(other, Digests(other, Four_Hives)));
+        ASSERT_TRUE(planted.Text(row.root, product, L"Restore Under Way", row.text));
+        AString entry;
+        int mask = 0;
+        EXPECT_EQ(row.counts, engine->Read_Interrupted_Restore(entry, mask));
+        if (row.counts) {
+            EXPECT_EQ(L"05.06.2033,05:00", std::wstring(entry.c_str()));
+            EXPECT_EQ(HIVE_BIT_LOCAL_MACHINE, mask);
+        }
+    }
+    // an earlier version's record in the user's key goes with the machine's
+    ABackup_Digests::Forget(other);
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, product, L"Restore Under Way", head));
+    engine->Forget_Interrupted_Restore();
+    EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, product, L"Restore Under Way"));
 }
 
 // The list of the backups there were before records were kept is made whole once: a list
