@@ -614,6 +614,11 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2050, L"This list could not be read from its file, so it is not shown and cannot be changed until the program starts again. The file is kept as it is:\n%s\nClose the program that may hold the file open, then start Quillmark Hivekeeper again.", 0, 0, 0, 0},
     {2070, L"Windows refused to put back some of the values of these tweaks: %s. They stay marked as optimized, and the values from before them are kept for the next Restore.", 0, 0, 0, 0},
     {2071, L"Windows refused to change some of the values of these tweaks: %s. What it did change can be put back with Restore.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper is already running and is finishing a restore of the registry. Waiting for the restore in the running copy to end; Quillmark Hivekeeper then starts.", 0, 0, 0, 0},
+    {2151, L"The copy of Quillmark Hivekeeper that is already running is finishing a restore of the registry and stays open. Start Quillmark Hivekeeper again once the restore has ended.", 0, 0, 0, 0},
+    {2152, L"The program closes when the restore has ended.", 0, 0, 0, 0},
+    {2153, L"The program closes when the backup has ended.", 0, 0, 0, 0},
+    {2154, L"The program log: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

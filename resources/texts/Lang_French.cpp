@@ -613,6 +613,11 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2050, L"Cette liste n’a pas pu être lue dans son fichier : elle n’est donc ni affichée ni modifiable jusqu’au prochain démarrage du programme. Le fichier est conservé tel quel :\n%s\nFermez le programme qui tient peut-être le fichier ouvert, puis redémarrez Quillmark Hivekeeper.", 0, 0, 0, 0},
     {2070, L"Windows a refusé de rétablir certaines valeurs de ces optimisations : %s. Elles restent marquées comme optimisées, et les valeurs d’avant sont conservées pour la prochaine restauration.", 0, 0, 0, 0},
     {2071, L"Windows a refusé de modifier certaines valeurs de ces optimisations : %s. Ce qui a été modifié peut être rétabli avec Restaurer.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper est déjà en cours d’exécution et termine une restauration du Registre. Attente de la fin de la restauration dans la copie en cours ; Quillmark Hivekeeper démarre ensuite.", 0, 0, 0, 0},
+    {2151, L"La copie de Quillmark Hivekeeper déjà en cours d’exécution termine une restauration du Registre et reste ouverte. Démarrez Quillmark Hivekeeper à nouveau une fois la restauration terminée.", 0, 0, 0, 0},
+    {2152, L"Le programme se ferme à la fin de la restauration.", 0, 0, 0, 0},
+    {2153, L"Le programme se ferme à la fin de la sauvegarde.", 0, 0, 0, 0},
+    {2154, L"Le journal du programme : %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -613,6 +613,11 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2050, L"Diese Liste konnte nicht aus ihrer Datei gelesen werden. Bis zum nächsten Programmstart wird sie daher weder angezeigt noch kann sie geändert werden. Die Datei bleibt unverändert erhalten:\n%s\nSchließen Sie das Programm, das die Datei möglicherweise geöffnet hält, und starten Sie Quillmark Hivekeeper dann neu.", 0, 0, 0, 0},
     {2070, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zurückzusetzen: %s. Sie bleiben als optimiert markiert, und die Werte von vorher bleiben für die nächste Wiederherstellung erhalten.", 0, 0, 0, 0},
     {2071, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zu ändern: %s. Was geändert wurde, lässt sich mit Wiederherstellen zurücksetzen.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper läuft bereits und schließt eine Wiederherstellung der Registrierung ab. Es wird gewartet, bis die Wiederherstellung in der laufenden Kopie beendet ist; danach startet Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2151, L"Die bereits laufende Kopie von Quillmark Hivekeeper schließt eine Wiederherstellung der Registrierung ab und bleibt geöffnet. Starten Sie Quillmark Hivekeeper erneut, sobald die Wiederherstellung beendet ist.", 0, 0, 0, 0},
+    {2152, L"Das Programm wird geschlossen, sobald die Wiederherstellung beendet ist.", 0, 0, 0, 0},
+    {2153, L"Das Programm wird geschlossen, sobald die Sicherung beendet ist.", 0, 0, 0, 0},
+    {2154, L"Das Programmprotokoll: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -612,6 +612,11 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2050, L"Non è stato possibile leggere questo elenco dal suo file: fino al prossimo avvio del programma non viene quindi mostrato né può essere modificato. Il file viene conservato così com’è:\n%s\nChiudere il programma che forse tiene il file aperto, quindi riavviare Quillmark Hivekeeper.", 0, 0, 0, 0},
     {2070, L"Windows ha rifiutato di ripristinare alcuni valori di queste ottimizzazioni: %s. Restano contrassegnate come ottimizzate e i valori precedenti sono conservati per il prossimo ripristino.", 0, 0, 0, 0},
     {2071, L"Windows ha rifiutato di modificare alcuni valori di queste ottimizzazioni: %s. Ciò che è stato modificato può essere ripristinato con Ripristina.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper è già in esecuzione e sta terminando un ripristino del Registro di sistema. In attesa che il ripristino nella copia in esecuzione finisca; poi Quillmark Hivekeeper si avvia.", 0, 0, 0, 0},
+    {2151, L"La copia di Quillmark Hivekeeper già in esecuzione sta terminando un ripristino del Registro di sistema e resta aperta. Avviare di nuovo Quillmark Hivekeeper quando il ripristino è terminato.", 0, 0, 0, 0},
+    {2152, L"Il programma si chiude al termine del ripristino.", 0, 0, 0, 0},
+    {2153, L"Il programma si chiude al termine del backup.", 0, 0, 0, 0},
+    {2154, L"Il file di log del programma: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

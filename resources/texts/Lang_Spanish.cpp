@@ -612,6 +612,11 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2050, L"No se pudo leer esta lista de su archivo, así que no se muestra ni se puede cambiar hasta que el programa se inicie de nuevo. El archivo se conserva tal cual:\n%s\nCierre el programa que quizá mantiene el archivo abierto y vuelva a iniciar Quillmark Hivekeeper.", 0, 0, 0, 0},
     {2070, L"Windows se negó a restablecer algunos valores de estas optimizaciones: %s. Siguen marcadas como optimizadas, y los valores de antes se conservan para la próxima restauración.", 0, 0, 0, 0},
     {2071, L"Windows se negó a cambiar algunos valores de estas optimizaciones: %s. Lo que sí cambió se puede restablecer con Restaurar.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper ya se está ejecutando y está terminando una restauración del Registro. Esperando a que termine la restauración en la copia en ejecución; después se inicia Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2151, L"La copia de Quillmark Hivekeeper que ya se está ejecutando está terminando una restauración del Registro y sigue abierta. Inicie Quillmark Hivekeeper de nuevo cuando la restauración haya terminado.", 0, 0, 0, 0},
+    {2152, L"El programa se cierra cuando termina la restauración.", 0, 0, 0, 0},
+    {2153, L"El programa se cierra cuando termina la copia de seguridad.", 0, 0, 0, 0},
+    {2154, L"El archivo de registro del programa: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
@@ -25,8 +26,16 @@ public:
     int exit_answer = IDNO;
     int exit_questions = 0;
     bool ended = false;
+    // what the window told the user in its box, and whether it had ended by then
+    std::vector<std::wstring> told;
+    bool told_after_end = false;
 
 protected:
+    void Tell(const std::wstring &text) override
+    {
+        told.push_back(text);
+        told_after_end = told_after_end || ended;
+    }
     int Ask_Exit(bool) override
     {
         ++exit_questions;
