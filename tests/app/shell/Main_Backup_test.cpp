@@ -274,7 +274,7 @@ TEST_F(Main_Backup, AnExitAskedDuringARestoreIsAnsweredAsStayingAndTheCopysOwnSt
             EXPECT_EQ(language.Get_String(2152), page.Get_Result_Text());
             EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_BR_RESULT)));
             TestMessages::Pump();
-            WindowPicture(dialog->m_hWnd, true).Save(L"exit_after_restore_en.png");
+            WindowPicture(dialog->m_hWnd, false).Save(L"exit_after_restore_en.png");
         }
         held.Release();
         if (row.answer == IDYES) {
@@ -310,7 +310,7 @@ TEST_F(Main_Backup, AnExitAfterARestoreThatLeftKeysOutShowsItsResultFirst)
     TestMessages::Pump();
     ASSERT_TRUE(dialog->Is_Exit_Waiting());
     EXPECT_EQ(language.Get_String(2152), dialog->backup_page.Get_Result_Text());
-    WindowPicture(dialog->m_hWnd, true).Save(L"exit_after_restore_fr.png");
+    WindowPicture(dialog->m_hWnd, false).Save(L"exit_after_restore_fr.png");
     held.Release();
     ASSERT_TRUE(Wait_Ended());
     ASSERT_EQ(1u, dialog->told.size()) << "the window went without its result";
