@@ -193,31 +193,10 @@ TEST_F(Main_Backup, AnExitChosenDuringABackupWaitsForItsEnd)
 TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
 {
     Plant_Bulk(L"as backed up");
-    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    const std::wstring folder = Back_Up_User_Hive();
     CDialogBackUpRestore &page = dialog->backup_page;
-    for (int id = 395; id <= 399; ++id)
-        page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
-    Click(page, IDC_BR_START);
-    // named for the start's own moment
-    const std::wstring folder = page.Get_Path().c_str();
-    ASSERT_TRUE(Wait_Idle());
-    ASSERT_EQ(language.Get_String(168), page.Get_Result_Text());
     Plant_Bulk(L"changed since");
-
-    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
-    Click(page, IDC_BR_TAB_RESTORE);
-    int row = -1;
-    for (int i = 0; i < page.Backup_List().GetItemCount(); ++i)
-        if (page.Backup_Of_Row(i) && _wcsicmp(page.Backup_Of_Row(i)->Get_Path().c_str(), folder.c_str()) == 0)
-            row = i;
-    ASSERT_GE(row, 0);
-    page.Backup_List().SetItemState(-1, 0, LVIS_SELECTED);
-    page.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    Click(page, IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page.Get_View());
-    Click(page, IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
-    ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
+    Start_Restore_Of(folder);
 
     dialog->exit_answer = IDYES;
     ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0);
