@@ -9,6 +9,7 @@
 #include "CProgramLog.h"
 #include "Platform_Host.h"
 #include "CVELDRegistryCleanerDlg.h"
+#include "CWaitDialog.h"
 #include "Crash_Handler.h"
 #include "ExportUiTexts.h"
 #include "Left_Over_Update.h"
@@ -206,10 +207,27 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
         return true;
     // every other start takes over: the running copy stops its job at the next record and
     // closes, and only then does this one go on, so two copies never work at once
-    HWND running = Running_Copy::Find_Stored();
-    if (!running || Running_Copy::Close(running))
+    HWND running = Running_Copy::Find();
+    if (!running)
         return false;
-    Tell_Error(Start_Error_Text(language, Text_Running_Copy_Stays).c_str());
+    // a copy that finishes a restore first is waited for, and the user sees why nothing
+    // shows yet
+    CWaitDialog waiting;
+    const std::wstring waiting_text = language.Get_String(Text_Waiting_For_Restore);
+    const Running_Copy::Close_Result result = Running_Copy::Close(running, [&]() {
+        if (!waiting.Create(nullptr))
+            return;
+        waiting.SetText(L"Quillmark Hivekeeper", waiting_text.c_str());
+        waiting.ShowWindow(SW_SHOW);
+        waiting.UpdateWindow();
+    });
+    if (waiting.m_hWnd)
+        waiting.DestroyWindow();
+    if (result == Running_Copy::COPY_CLOSED)
+        return false;
+    Tell_Error(Start_Error_Text(language, result == Running_Copy::COPY_FINISHES_RESTORE ? Text_Copy_Finishes_Restore
+                                                                                        : Text_Running_Copy_Stays)
+                   .c_str());
     return true;
 }
 

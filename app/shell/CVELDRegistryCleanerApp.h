@@ -35,7 +35,13 @@ public:
     AsCore &Get_Engine() { return engine; }
 
     // The start-up's error texts in the user's language (%s: the name given)
-    enum { Text_Running_Copy_Stays = 1764, Text_Scan_Not_Started = 1765, Text_Export_Failed = 1766 };
+    enum {
+        Text_Running_Copy_Stays = 1764,
+        Text_Scan_Not_Started = 1765,
+        Text_Export_Failed = 1766,
+        Text_Waiting_For_Restore = 2150,
+        Text_Copy_Finishes_Restore = 2151
+    };
     static std::wstring Start_Error_Text(const AsLanguage_Manager &language, int id,
                                          const std::wstring &name = std::wstring());
 

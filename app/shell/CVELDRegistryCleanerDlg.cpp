@@ -440,6 +440,19 @@ void CVELDRegistryCleanerDlg::Write_Window_Handle()
                                   Product_Settings::Missing_Key::Make);
 }
 
+void CVELDRegistryCleanerDlg::Write_Live_State()
+{
+    // a restore of the product key puts back the handle and the language of the moment of
+    // its backup: another start and Setupmate would look for a window that is gone, and the
+    // next start would speak the language of then
+    if (!m_hWnd)
+        return;
+    Write_Window_Handle();
+    if (language)
+        Product_Settings::Write_Dword(Product_Settings::Language, static_cast<DWORD>(language->Get_Current_Language()),
+                                      Product_Settings::Missing_Key::Make);
+}
+
 BOOL CVELDRegistryCleanerDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -496,9 +509,9 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
             Read_Setting(product.Get(), Product_Settings::Hwnd, previous);
         product.Close();
         Product_Settings::Write_Dword(Product_Settings::Silent, previous, Product_Settings::Missing_Key::Make);
-        // the start-up has closed a running copy already; a stored handle that still
-        // names one of ours is asked once more, with a time-out
-        if (HWND running = Running_Copy::Find_Stored())
+        // the start-up has closed a running copy already; one that still runs is asked
+        // once more, with a time-out
+        if (HWND running = Running_Copy::Find())
             Running_Copy::Close(running);
         Show_Scan_Page();
         scan_progress.Begin_Scan(false);

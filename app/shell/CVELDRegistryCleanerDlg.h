@@ -192,6 +192,14 @@ private:
     void Close_With_Question(bool standard_box);
     // the end after a question answered Yes: at once, or once the unfinished job has ended
     void Exit_When_Done();
+    // the page of the awaited job says that the program closes once it has ended
+    void Tell_Exit_After_Job();
+    // the awaited job's result when it left part undone, with where the log is
+    void Tell_Awaited_Job_Result();
+    // WM_EXTERNAL_EXIT's answer: whether the window ends, and if not, why it stays
+    unsigned External_Exit_Answer_Now() const;
+    // this copy's window handle and language, written again over what a restore wrote
+    void Write_Live_State();
     // polls for the unfinished job's end, for a waiting exit or a held session
     void Watch_Job_End();
     // a box, dialog or menu still open when the window ends from elsewhere (the exit
@@ -271,6 +279,10 @@ private:
     bool asking = false;
     // Yes was answered during an unfinished job: the window ends once it has ended
     bool exit_after_job = false;
+    // the job that exit waits for
+    int awaited_job = 0;
+    // an exit request from outside posted the question, which is not open yet
+    bool exit_question_posted = false;
     // the end of the session was refused while a job runs; its reason is up
     bool session_held = false;
     // the later pages tried already, and whether navigation is on (a page made later

@@ -28,6 +28,15 @@ const Unfinished_Texts Unfinished[] = {{ENGINE_OP_RESTORE, 2031}, {ENGINE_OP_BAC
 // the reason Windows shows while the end of the session waits for a restore
 const int Session_Held_For_Restore = 2034;
 
+// what the page says once the user chose to exit when the running job has ended
+struct Exit_Notice {
+    int job;
+    int text;
+};
+const Exit_Notice Exit_Notices[] = {{ENGINE_OP_RESTORE, 2152}, {ENGINE_OP_BACKUP, 2153}};
+// where the program log is, after a job result that says the log names what was left out
+const int Log_Is_At = 2154;
+
 const Unfinished_Texts *Texts_Of(int job)
 {
     for (const Unfinished_Texts &one : Unfinished)
@@ -92,11 +101,16 @@ void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
         return;
     if (answer == IDYES) {
         Exit_When_Done();
+        if (exit_after_job)
+            Tell_Exit_After_Job();
         return;
     }
     // No to a second question takes back an exit that waited for the job
-    if (exit_after_job)
+    if (exit_after_job) {
         Log(L"Exit", L"The exit once the running job has ended was taken back");
+        if (Has_Page(ID_PAGE_BACKUP_RESTORE))
+            backup_page.Tell_Exit_After_Job(L"");
+    }
     exit_after_job = false;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
@@ -108,9 +122,15 @@ void CVELDRegistryCleanerDlg::Exit_When_Done()
         if (!exit_after_job)
             Log(L"Exit", L"Close main window once the running job has ended");
         exit_after_job = true;
+        awaited_job = Unfinished_Job();
         Watch_Job_End();
         return;
     }
+    if (exit_after_job)
+        Tell_Awaited_Job_Result();
+    // the user may have answered a message of the job's end with another exit meanwhile
+    if (ending)
+        return;
     exit_after_job = false;
     Stop_Engine();
     Log(L"Exit", L"Close main window");
@@ -140,11 +160,47 @@ LRESULT CVELDRegistryCleanerDlg::On_Watch_Job_End(WPARAM, LPARAM)
     return 0;
 }
 
+void CVELDRegistryCleanerDlg::Tell_Exit_After_Job()
+{
+    for (const Exit_Notice &notice : Exit_Notices)
+        if (notice.job == awaited_job && Has_Page(ID_PAGE_BACKUP_RESTORE) && language)
+            backup_page.Tell_Exit_After_Job(language->Get_String(notice.text));
+}
+
+void CVELDRegistryCleanerDlg::Tell_Awaited_Job_Result()
+{
+    // an exit chosen during a job is no leave to hide how it ended: a restore or backup that
+    // left part undone shows its result before the window goes
+    const bool backup_page_job = awaited_job == ENGINE_OP_RESTORE || awaited_job == ENGINE_OP_BACKUP;
+    if (!engine || !backup_page_job || !Has_Page(ID_PAGE_BACKUP_RESTORE) ||
+        engine->Get_Last_Outcome() == JOB_OUTCOME_DONE)
+        return;
+    std::wstring result = backup_page.Get_Result_Text();
+    if (result.empty())
+        return;
+    const std::wstring log = GetProgramLog()->Get_Path().c_str();
+    if (!log.empty())
+        result += L"\n\n" + AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Log_Is_At), {log});
+    Tell(result);
+}
+
+unsigned CVELDRegistryCleanerDlg::External_Exit_Answer_Now() const
+{
+    if (ending)
+        return EXIT_ANSWER_ENDS;
+    if (exit_after_job)
+        return EXIT_ANSWER_AFTER_RESTORE;
+    if (asking || exit_question_posted)
+        return EXIT_ANSWER_ASKED;
+    return EXIT_ANSWER_STAYS;
+}
+
 LRESULT CVELDRegistryCleanerDlg::On_Ask_Exit_During_Job(WPARAM, LPARAM)
 {
     // the job may have ended meanwhile: then the question is the plain one
     if (!exit_after_job)
         Close_With_Question(false);
+    exit_question_posted = false;
     return 0;
 }
 
@@ -207,16 +263,20 @@ LRESULT CVELDRegistryCleanerDlg::On_Close_Mode_Changed(WPARAM which, LPARAM flag
     return 0;
 }
 
-LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM, LPARAM)
+LRESULT CVELDRegistryCleanerDlg::On_External_Exit(WPARAM wparam, LPARAM)
 {
-    if (ending)
-        return 0;
+    // a sender that waits for the answer to its request
+    if (ending || wparam == EXTERNAL_EXIT_QUERY)
+        return External_Exit_Answer_Now();
     // another copy's start or the tray's Exit during a restore asks what the user wants,
-    // and the sender is not held while the question is open
+    // and the sender is not held while the question is open; it is told that the program
+    // stays for now, never that it closed
     if (Unfinished_Job() == ENGINE_OP_RESTORE) {
-        if (!asking && !exit_after_job)
+        if (!asking && !exit_after_job && !exit_question_posted) {
+            exit_question_posted = true;
             PostMessage(WM_ASK_EXIT_DURING_JOB);
-        return 0;
+        }
+        return External_Exit_Answer_Now();
     }
     // from here on no close request asks or ends a second time
     ending = true;
@@ -256,7 +316,10 @@ void CVELDRegistryCleanerDlg::OnEndSession(BOOL session_ends)
     // a repair or backup is stopped at its next check, never killed halfway
     ending = true;
     End_Modal_Loops();
+    const bool restoring = Unfinished_Job() == ENGINE_OP_RESTORE;
     Stop_Engine();
+    if (restoring)
+        Write_Live_State();
     Remove_Tray_Icon();
     Log(L"Exit", L"Session end");
     End_Main_Dialog();

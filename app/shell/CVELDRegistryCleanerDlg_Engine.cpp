@@ -283,6 +283,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Complete(WPARAM job, LPARAM outcome)
         Log(L"Job complete", L"Backup");
         break;
     case ENGINE_OP_RESTORE:
+        Write_Live_State();
         PostMessage(WM_ENABLE_NAVIGATION);
         Backup_Job_Done(job, outcome);
         Log(L"Job complete", L"Restore");
@@ -312,6 +313,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Job_Aborted(WPARAM job, LPARAM outcome)
         Log(L"Job Aborted", L"Backup");
         break;
     case ENGINE_OP_RESTORE:
+        Write_Live_State();
         Backup_Job_Aborted(job, outcome);
         Log(L"Job Aborted", L"Restore");
         break;

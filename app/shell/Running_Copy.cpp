@@ -1,10 +1,12 @@
 #include "Running_Copy.h"
 
 #include "AsCore.h"
+#include "Kernel_Handle.h"
+#include "Main_Window_Search.h"
 #include "ProcessImage.h"
-#include "Product_Settings.h"
 #include "ProgramIdentity.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Running_Copy {
@@ -43,13 +45,10 @@ bool Is_Our_Window(HWND window, const std::wstring &program_image)
            ProcessImage::Is_Elevated(process_id);
 }
 
-HWND Find_Stored()
+HWND Find()
 {
-    DWORD value = Product_Settings::Dword(Product_Settings::Hwnd);
-    if (!value)
-        return nullptr;
-    HWND window = Dword_To_Handle(value);
-    return Is_Our_Window(window, ProcessImage::Own()) ? window : nullptr;
+    const std::wstring own = ProcessImage::Own();
+    return Main_Window_Search::First([&own](HWND window) { return Is_Our_Window(window, own); });
 }
 
 bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout_ms)
@@ -59,35 +58,76 @@ bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeout
                                  &answer) != 0;
 }
 
-bool Close(HWND window, DWORD wait_ms)
+namespace {
+// WM_EXTERNAL_EXIT with its answer; false when the copy did not answer
+bool Ask(HWND window, WPARAM wparam, DWORD_PTR &answer)
+{
+    return ::SendMessageTimeoutW(window, WM_EXTERNAL_EXIT, wparam, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                 Answer_Timeout_Ms, &answer) != 0;
+}
+
+bool Finishes_Restore_First(DWORD_PTR answer)
+{
+    return answer == EXIT_ANSWER_ASKED || answer == EXIT_ANSWER_AFTER_RESTORE;
+}
+
+// waits up to ms for the process's end, handling this thread's messages (a window it
+// shows meanwhile paints); true once it has ended
+bool Wait_For_End(HANDLE process, HWND window, DWORD ms)
+{
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+        if (process ? ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0 : !::IsWindow(window))
+            return true;
+        const ULONGLONG spent = ::GetTickCount64() - start;
+        if (spent >= ms)
+            return false;
+        const DWORD step = static_cast<DWORD>(std::min<ULONGLONG>(ms - spent, 50));
+        ::MsgWaitForMultipleObjects(process ? 1 : 0, &process, FALSE, step, QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+}
+}
+
+Close_Result Close(HWND window, const std::function<void()> &waiting, DWORD wait_ms)
 {
     if (!window || !::IsWindow(window))
-        return true;
+        return COPY_CLOSED;
     DWORD process_id = 0;
     ::GetWindowThreadProcessId(window, &process_id);
     // opened before the request, so that the copy's end is seen even when its id is reused
-    HANDLE process = process_id ? ::OpenProcess(SYNCHRONIZE, FALSE, process_id) : nullptr;
-    const ULONGLONG start = ::GetTickCount64();
-    auto left = [start, wait_ms]() -> DWORD {
+    Kernel_Handle process(process_id ? ::OpenProcess(SYNCHRONIZE, FALSE, process_id) : nullptr);
+    ULONGLONG start = ::GetTickCount64();
+    auto left = [&start, wait_ms]() -> DWORD {
         const ULONGLONG spent = ::GetTickCount64() - start;
         return spent < wait_ms ? static_cast<DWORD>(wait_ms - spent) : 0;
     };
     // a copy that is still starting has not taken a message for a while and counts as
     // hung: it is asked again until it answers or the time is up
-    bool asked = Send(window, WM_EXTERNAL_EXIT);
+    DWORD_PTR answer = EXIT_ANSWER_ENDS;
+    bool asked = Ask(window, 0, answer);
     while (!asked && ::IsWindow(window) && left() > 0) {
         ::Sleep(250);
-        asked = Send(window, WM_EXTERNAL_EXIT);
+        asked = Ask(window, 0, answer);
     }
-    bool gone = false;
-    if (process) {
-        gone = ::WaitForSingleObject(process, left()) == WAIT_OBJECT_0;
-        ::CloseHandle(process);
-    } else {
-        while (::IsWindow(window) && left() > 0)
-            ::Sleep(50);
-        gone = !::IsWindow(window);
+    // a copy finishing a restore asks its user, or was told to end after it: waited for as
+    // long as the restore runs, and its time to end counts from then
+    bool told = false;
+    while (asked && Finishes_Restore_First(answer)) {
+        if (!told && waiting)
+            waiting();
+        told = true;
+        if (Wait_For_End(process.Get(), window, 250))
+            return COPY_CLOSED;
+        asked = Ask(window, EXTERNAL_EXIT_QUERY, answer);
+        start = ::GetTickCount64();
     }
-    return gone;
+    if (asked && answer == EXIT_ANSWER_STAYS)
+        return COPY_FINISHES_RESTORE;
+    return Wait_For_End(process.Get(), window, left()) ? COPY_CLOSED : COPY_STAYS;
 }
 }

@@ -25,3 +25,18 @@ enum Main_Window_Message : unsigned {
     WM_AUTO_UPDATE_CHANGED = 1545,
     WM_SAVE_HISTORY = 1546
 };
+
+// What the main window answers WM_EXTERNAL_EXIT: 0 when it ends now. While a restore keeps it,
+// the Windows error code of why it stays, which Setupmate's close hands on to the setup
+// package, and which a new start reads to know whether to wait.
+enum External_Exit_Answer : unsigned {
+    EXIT_ANSWER_ENDS = 0,
+    // ERROR_IO_PENDING: the user is being asked whether to exit once the restore has ended
+    EXIT_ANSWER_ASKED = 997,
+    // ERROR_BUSY: the program ends once the restore has ended, as the user chose
+    EXIT_ANSWER_AFTER_RESTORE = 170,
+    // ERROR_CANCELLED: the user chose to stay; the restore goes on and the program with it
+    EXIT_ANSWER_STAYS = 1223
+};
+// WM_EXTERNAL_EXIT's wparam that asks for the answer alone: nothing ends, nothing is asked
+const unsigned EXTERNAL_EXIT_QUERY = 1;

@@ -616,6 +616,11 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2071, L"Windows refused to change some of the values of these tweaks: %s. What it did change can be put back with Restore.", 0, 0, 0, 0},
     {2100, L"its entry in the registry can be changed by others than the administrators (%s), so it runs only with your own rights, and it could not be started with them. Start it from the Windows list of programs.", 0, 0, 0, 0},
     {2170, L"Kept: a part of it that you did not tick is below it.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper is already running and is finishing a restore of the registry. Waiting for the restore in the running copy to end; Quillmark Hivekeeper then starts.", 0, 0, 0, 0},
+    {2151, L"The copy of Quillmark Hivekeeper that is already running is finishing a restore of the registry and stays open. Start Quillmark Hivekeeper again once the restore has ended.", 0, 0, 0, 0},
+    {2152, L"The program closes when the restore has ended.", 0, 0, 0, 0},
+    {2153, L"The program closes when the backup has ended.", 0, 0, 0, 0},
+    {2154, L"The program log: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -615,6 +615,11 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2071, L"Windows a refusé de modifier certaines valeurs de ces optimisations : %s. Ce qui a été modifié peut être rétabli avec Restaurer.", 0, 0, 0, 0},
     {2100, L"son entrée dans le registre peut être modifiée par d’autres que les administrateurs (%s) : il ne s’exécute donc qu’avec vos propres droits, et il n’a pas pu être lancé avec eux. Lancez-le depuis la liste des programmes de Windows.", 0, 0, 0, 0},
     {2170, L"Conservé : une partie que vous n’avez pas cochée se trouve en dessous.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper est déjà en cours d’exécution et termine une restauration du Registre. Attente de la fin de la restauration dans la copie en cours ; Quillmark Hivekeeper démarre ensuite.", 0, 0, 0, 0},
+    {2151, L"La copie de Quillmark Hivekeeper déjà en cours d’exécution termine une restauration du Registre et reste ouverte. Démarrez Quillmark Hivekeeper à nouveau une fois la restauration terminée.", 0, 0, 0, 0},
+    {2152, L"Le programme se ferme à la fin de la restauration.", 0, 0, 0, 0},
+    {2153, L"Le programme se ferme à la fin de la sauvegarde.", 0, 0, 0, 0},
+    {2154, L"Le journal du programme : %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

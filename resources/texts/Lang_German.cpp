@@ -615,6 +615,11 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2071, L"Windows hat sich geweigert, einige Werte dieser Optimierungen zu ändern: %s. Was geändert wurde, lässt sich mit Wiederherstellen zurücksetzen.", 0, 0, 0, 0},
     {2100, L"Sein Eintrag in der Registrierung kann auch von anderen als den Administratoren geändert werden (%s); es läuft daher nur mit Ihren eigenen Rechten und konnte mit ihnen nicht gestartet werden. Starten Sie es aus der Programmliste von Windows.", 0, 0, 0, 0},
     {2170, L"Behalten: Darunter liegt ein Teil, den Sie nicht angekreuzt haben.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper läuft bereits und schließt eine Wiederherstellung der Registrierung ab. Es wird gewartet, bis die Wiederherstellung in der laufenden Kopie beendet ist; danach startet Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2151, L"Die bereits laufende Kopie von Quillmark Hivekeeper schließt eine Wiederherstellung der Registrierung ab und bleibt geöffnet. Starten Sie Quillmark Hivekeeper erneut, sobald die Wiederherstellung beendet ist.", 0, 0, 0, 0},
+    {2152, L"Das Programm wird geschlossen, sobald die Wiederherstellung beendet ist.", 0, 0, 0, 0},
+    {2153, L"Das Programm wird geschlossen, sobald die Sicherung beendet ist.", 0, 0, 0, 0},
+    {2154, L"Das Programmprotokoll: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

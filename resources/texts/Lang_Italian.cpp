@@ -614,6 +614,11 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2071, L"Windows ha rifiutato di modificare alcuni valori di queste ottimizzazioni: %s. Ciò che è stato modificato può essere ripristinato con Ripristina.", 0, 0, 0, 0},
     {2100, L"la sua voce nel registro può essere modificata da altri oltre agli amministratori (%s), quindi viene eseguito solo con i propri diritti, e non è stato possibile avviarlo con essi. Avviarlo dall’elenco dei programmi di Windows.", 0, 0, 0, 0},
     {2170, L"Conservato: sotto si trova una parte che non è stata spuntata.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper è già in esecuzione e sta terminando un ripristino del Registro di sistema. In attesa che il ripristino nella copia in esecuzione finisca; poi Quillmark Hivekeeper si avvia.", 0, 0, 0, 0},
+    {2151, L"La copia di Quillmark Hivekeeper già in esecuzione sta terminando un ripristino del Registro di sistema e resta aperta. Avviare di nuovo Quillmark Hivekeeper quando il ripristino è terminato.", 0, 0, 0, 0},
+    {2152, L"Il programma si chiude al termine del ripristino.", 0, 0, 0, 0},
+    {2153, L"Il programma si chiude al termine del backup.", 0, 0, 0, 0},
+    {2154, L"Il file di log del programma: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -614,6 +614,11 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2071, L"Windows se negó a cambiar algunos valores de estas optimizaciones: %s. Lo que sí cambió se puede restablecer con Restaurar.", 0, 0, 0, 0},
     {2100, L"su entrada en el registro puede ser modificada por otros además de los administradores (%s), por lo que solo se ejecuta con sus propios permisos, y no se pudo iniciar con ellos. Inícielo desde la lista de programas de Windows.", 0, 0, 0, 0},
     {2170, L"Se conservó: debajo hay una parte que usted no marcó.", 0, 0, 0, 0},
+    {2150, L"Quillmark Hivekeeper ya se está ejecutando y está terminando una restauración del Registro. Esperando a que termine la restauración en la copia en ejecución; después se inicia Quillmark Hivekeeper.", 0, 0, 0, 0},
+    {2151, L"La copia de Quillmark Hivekeeper que ya se está ejecutando está terminando una restauración del Registro y sigue abierta. Inicie Quillmark Hivekeeper de nuevo cuando la restauración haya terminado.", 0, 0, 0, 0},
+    {2152, L"El programa se cierra cuando termina la restauración.", 0, 0, 0, 0},
+    {2153, L"El programa se cierra cuando termina la copia de seguridad.", 0, 0, 0, 0},
+    {2154, L"El archivo de registro del programa: %s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

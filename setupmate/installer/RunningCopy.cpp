@@ -3,6 +3,7 @@
 #include "InstallerNames.h"
 #include "Installed_Entry.h"
 #include "Main_Window_Messages.h"
+#include "Main_Window_Search.h"
 #include "ProcessImage.h"
 #include "ProgramIdentity.h"
 
@@ -72,9 +73,14 @@ std::wstring Registered_Image()
 UINT Ask_To_Exit(HWND window, const std::wstring &program_image)
 {
     const std::wstring image = program_image.empty() ? Registered_Image() : program_image;
-    // the stored handle may be stale and name any window by now
-    const bool ours = image.empty() ? Is_Program_Window_By_Name(window) : Is_Program_Window(window, image);
-    if (!ours)
+    auto ours = [&image](HWND candidate) {
+        return image.empty() ? Is_Program_Window_By_Name(candidate) : Is_Program_Window(candidate, image);
+    };
+    // the stored handle may be stale and name any window by now, or a restore may have
+    // written one of another run: the program's window is then found among those there are
+    if (!ours(window))
+        window = Main_Window_Search::First(ours);
+    if (!window)
         return 0;
     DWORD_PTR answer = 0;
     if (!SendMessageTimeoutW(window, WM_EXTERNAL_EXIT, 0, 0, SMTO_ABORTIFHUNG, Close_Timeout_Ms,

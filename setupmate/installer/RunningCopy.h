@@ -21,8 +21,10 @@ std::wstring Image_In(const std::wstring &install_folder);
 // The program's full path in the folder the machine's uninstall entry of the program names;
 // empty when there is none.
 std::wstring Registered_Image();
-// Sends WM_EXTERNAL_EXIT when the window is the program's: its answer, 0 when the window is
-// not the program's, ERROR_TIMEOUT when the program did not answer in time. The program is
+// Sends WM_EXTERNAL_EXIT to the program's window: the stored window when it is the
+// program's, else the program's among the windows there are. Its answer (0 once it ends, a
+// Windows error code while a restore keeps it, External_Exit_Answer), 0 when the program
+// does not run, ERROR_TIMEOUT when it did not answer in time. The program is
 // known by its full path in the install folder; when the installer gives none (a package
 // without one, a deferred action), by the folder of the uninstall entry, and without that
 // by its name (Is_Program_Window_By_Name).

@@ -842,6 +842,24 @@ void CDialogBackUpRestore::Place_Result(bool success)
     label->MoveWindow(left, top, width, height);
 }
 
+void CDialogBackUpRestore::Tell_Exit_After_Job(const std::wstring &text)
+{
+    if (view != VIEW_BACKUP_RUNNING && view != VIEW_RESTORE_RUNNING)
+        return;
+    if (text.empty()) {
+        Show({IDC_BR_RESULT}, false);
+        return;
+    }
+    // the line above the progress bar, which the running views leave free
+    result_label.SetTextColor(Success_Colour);
+    SetDlgItemText(IDC_BR_RESULT, text.c_str());
+    if (CWnd *label = GetDlgItem(IDC_BR_RESULT))
+        label->MoveWindow(176, 252, 498, 20);
+    Show({IDC_BR_RESULT_PICTURE}, false);
+    Show({IDC_BR_RESULT}, true);
+    Invalidate();
+}
+
 void CDialogBackUpRestore::Show_Result(const std::wstring &text, bool success)
 {
     view = VIEW_RESULT;

@@ -103,6 +103,10 @@ public:
     const ABackup_Descr *Backup_Of_Row(int row) const;
     // what the result label says
     std::wstring Get_Result_Text() const;
+    // While a backup or restore runs: says (the main window's words) that the program
+    // closes once it has ended (an empty text takes it back); the job's result takes the
+    // line at its end.
+    void Tell_Exit_After_Job(const std::wstring &text);
     // the cancel worker of the last "Cancel" has ended and its end has been handled
     bool Is_Cancel_Done() const { return !cancelling; }
 

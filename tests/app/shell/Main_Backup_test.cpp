@@ -4,8 +4,42 @@
 
 #include "Main_Dialog_Messages.h"
 #include "Main_Window_Fixture.h"
+#include "CProgramLog.h"
+#include "Running_Copy.h"
+#include "WindowPicture.h"
 
 namespace {
+// Holds every restore at its first read of a backup file until released, so that a test
+// looks at the restore while it runs, however fast it would be.
+class Held_Restore {
+public:
+    Held_Restore()
+    {
+        Event() = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        AsCore::Set_Backup_File_Reader(&Read);
+    }
+    ~Held_Restore()
+    {
+        Release();
+        AsCore::Set_Backup_File_Reader(nullptr);
+        ::CloseHandle(Event());
+        Event() = nullptr;
+    }
+    void Release() { ::SetEvent(Event()); }
+
+private:
+    static HANDLE &Event()
+    {
+        static HANDLE event = nullptr;
+        return event;
+    }
+    static BOOL WINAPI Read(HANDLE file, LPVOID bytes, DWORD size, LPDWORD read, LPOVERLAPPED overlapped)
+    {
+        ::WaitForSingleObject(Event(), 120000);
+        return ::ReadFile(file, bytes, size, read, overlapped);
+    }
+};
+
 class Main_Backup : public Main_Window_Fixture {
 protected:
     Main_Backup() : Main_Window_Fixture(L"hk_main_backup") {}
@@ -26,6 +60,53 @@ protected:
         std::wstring text;
         RegistryFixture::Read_Text(HKEY_CURRENT_USER, Bulk_Key + L"\\" + std::to_wstring(i), L"v", text);
         return text;
+    }
+    // a backup of the user's hive through the page; its folder
+    std::wstring Back_Up_User_Hive()
+    {
+        Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+        CDialogBackUpRestore &page = dialog->backup_page;
+        for (int id = 395; id <= 399; ++id)
+            page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
+        Click(page, IDC_BR_START);
+        // named for the start's own moment
+        const std::wstring folder = page.Get_Path().c_str();
+        EXPECT_TRUE(Wait_Idle());
+        EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
+        return folder;
+    }
+    // the restore of the backup in folder, chosen and started through the page
+    void Start_Restore_Of(const std::wstring &folder)
+    {
+        CDialogBackUpRestore &page = dialog->backup_page;
+        Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+        Click(page, IDC_BR_TAB_RESTORE);
+        int row = -1;
+        for (int i = 0; i < page.Backup_List().GetItemCount(); ++i)
+            if (page.Backup_Of_Row(i) && _wcsicmp(page.Backup_Of_Row(i)->Get_Path().c_str(), folder.c_str()) == 0)
+                row = i;
+        ASSERT_GE(row, 0);
+        page.Backup_List().SetItemState(-1, 0, LVIS_SELECTED);
+        page.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Click(page, IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page.Get_View());
+        Click(page, IDC_BR_START);
+        ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
+        ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
+    }
+    DWORD Product_Dword(const wchar_t *name)
+    {
+        DWORD value = 0;
+        DWORD size = sizeof(value);
+        ::RegGetValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+        return value;
+    }
+    void Set_Product_Dword(const wchar_t *name, DWORD value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key));
+        ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
+        ::RegCloseKey(key);
     }
     bool Wait_Ended(DWORD bound_ms = 120000)
     {
@@ -117,15 +198,8 @@ TEST_F(Main_Backup, AnExitChosenDuringABackupWaitsForItsEnd)
 TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
 {
     Plant_Bulk(L"as backed up");
-    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
+    const std::wstring folder = Back_Up_User_Hive();
     CDialogBackUpRestore &page = dialog->backup_page;
-    for (int id = 395; id <= 399; ++id)
-        page.CheckDlgButton(id, id == 396 ? BST_CHECKED : BST_UNCHECKED);
-    Click(page, IDC_BR_START);
-    // named for the start's own moment
-    const std::wstring folder = page.Get_Path().c_str();
-    ASSERT_TRUE(Wait_Idle());
-    ASSERT_EQ(language.Get_String(168), page.Get_Result_Text());
     Plant_Bulk(L"changed since");
 
     Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
@@ -162,5 +236,92 @@ TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
     AString entry;
     int mask = 0;
     EXPECT_FALSE(engine->Read_Interrupted_Restore(entry, mask));
+}
+
+// An exit asked from outside during a restore (another copy's start, Setupmate) is never
+// answered as done: the answer says that the program stays, and a later query says whether
+// the user chose to exit after the restore or to stay. Yes is said on the page. The restore
+// puts the product key back as the backup had it, but the window's handle and the language
+// written afterwards are the running copy's own again.
+TEST_F(Main_Backup, AnExitAskedDuringARestoreIsAnsweredAsStayingAndTheCopysOwnStateIsKept)
+{
+    // what a backup made in an earlier run holds: its window and the language of then
+    const DWORD Earlier_Window = 0x10060, Earlier_Language = AsLanguage_Manager::LANGUAGE_GERMAN;
+    Set_Product_Dword(L"hwnd", Earlier_Window);
+    Set_Product_Dword(L"Language", Earlier_Language);
+    const std::wstring folder = Back_Up_User_Hive();
+    const DWORD own_window = Running_Copy::Handle_To_Dword(dialog->m_hWnd);
+    Set_Product_Dword(L"hwnd", own_window);
+    Set_Product_Dword(L"Language", AsLanguage_Manager::LANGUAGE_ENGLISH);
+    CDialogBackUpRestore &page = dialog->backup_page;
+
+    struct Row {
+        int answer;
+        unsigned told_after;
+    };
+    for (const Row row : {Row{IDNO, EXIT_ANSWER_STAYS}, Row{IDYES, EXIT_ANSWER_AFTER_RESTORE}}) {
+        SCOPED_TRACE(row.answer == IDYES ? "yes" : "no");
+        Held_Restore held;
+        Start_Restore_Of(folder);
+        dialog->exit_answer = row.answer;
+        const int questions = dialog->exit_questions;
+        EXPECT_EQ(EXIT_ANSWER_ASKED, ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0));
+        EXPECT_EQ(EXIT_ANSWER_ASKED, ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, EXTERNAL_EXIT_QUERY, 0));
+        TestMessages::Pump();
+        EXPECT_EQ(questions + 1, dialog->exit_questions);
+        EXPECT_EQ(row.told_after, ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, EXTERNAL_EXIT_QUERY, 0));
+        EXPECT_FALSE(dialog->ended);
+        ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
+        if (row.answer == IDYES) {
+            EXPECT_EQ(language.Get_String(2152), page.Get_Result_Text());
+            EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, IDC_BR_RESULT)));
+            TestMessages::Pump();
+            WindowPicture(dialog->m_hWnd, false).Save(L"exit_after_restore_en.png");
+        }
+        held.Release();
+        if (row.answer == IDYES) {
+            ASSERT_TRUE(Wait_Ended());
+        } else {
+            ASSERT_TRUE(Wait_Idle());
+            EXPECT_FALSE(dialog->ended) << "No ended the window";
+        }
+        EXPECT_EQ(language.Get_String(169), page.Get_Result_Text());
+        EXPECT_TRUE(dialog->told.empty()) << "a whole restore told more than its result";
+        EXPECT_EQ(own_window, Product_Dword(L"hwnd"));
+        EXPECT_EQ(static_cast<DWORD>(AsLanguage_Manager::LANGUAGE_ENGLISH), Product_Dword(L"Language"));
+    }
+}
+
+// Yes to the exit question during a restore that then leaves keys out: the user sees what
+// was left out, and where the log is, before the window goes.
+TEST_F(Main_Backup, AnExitAfterARestoreThatLeftKeysOutShowsItsResultFirst)
+{
+    const std::wstring closed = Bulk_Key + L"\\Refused";
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, closed, L"v", L"as backed up"));
+    const std::wstring folder = Back_Up_User_Hive();
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, closed, L"v", L"changed since"));
+    // readable, but its value may not be written back
+    RegistryFixture::Locked_Key locked(HKEY_CURRENT_USER, closed, L"D:P(A;;KR;;;WD)");
+    ASSERT_TRUE(locked.locked);
+    // in the user's language, here French
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+    Held_Restore held;
+    Start_Restore_Of(folder);
+    dialog->exit_answer = IDYES;
+    dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    TestMessages::Pump();
+    ASSERT_TRUE(dialog->Is_Exit_Waiting());
+    EXPECT_EQ(language.Get_String(2152), dialog->backup_page.Get_Result_Text());
+    WindowPicture(dialog->m_hWnd, false).Save(L"exit_after_restore_fr.png");
+    held.Release();
+    ASSERT_TRUE(Wait_Ended());
+    ASSERT_EQ(1u, dialog->told.size()) << "the window went without its result";
+    EXPECT_FALSE(dialog->told_after_end);
+    const std::wstring result = dialog->backup_page.Get_Result_Text();
+    const std::wstring left_out = language.Get_String(1960);
+    EXPECT_EQ(left_out.substr(0, left_out.find(L"%s")), result.substr(0, left_out.find(L"%s")));
+    EXPECT_EQ(0u, dialog->told[0].find(result));
+    const std::wstring log = GetProgramLog()->Get_Path().c_str();
+    EXPECT_NE(std::wstring::npos, dialog->told[0].find(log));
 }
 }

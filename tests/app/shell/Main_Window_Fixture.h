@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "Test_Language.h"
@@ -28,6 +29,9 @@ public:
     bool ended = false;
     // where a test looks at a job while it runs
     Progress_Hold hold;
+    // what the window told the user in its box, and whether it had ended by then
+    std::vector<std::wstring> told;
+    bool told_after_end = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override
@@ -36,6 +40,11 @@ protected:
         if (message == WM_ENGINE_PROGRESS)
             hold.Progress(static_cast<int>(wparam));
         return result;
+    }
+    void Tell(const std::wstring &text) override
+    {
+        told.push_back(text);
+        told_after_end = told_after_end || ended;
     }
     int Ask_Exit(bool) override
     {

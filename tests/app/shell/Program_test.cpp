@@ -2,6 +2,9 @@
 // windowless scan over planted problems and the one running copy.
 
 #include "ABackup_Digests.h"
+#include "AsCore.h"
+#include "Test_Language.h"
+#include "WindowPicture.h"
 #include "ADate_Time.h"
 #include "File_Digest.h"
 #include "Planted_Registry.h"
@@ -48,9 +51,9 @@ struct Started {
     }
 };
 
-void Start(Started &started, const std::wstring &arguments)
+void Start(Started &started, const std::wstring &arguments, const std::wstring &program = Program_Path())
 {
-    std::wstring line = L"\"" + Program_Path() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    std::wstring line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -669,6 +672,40 @@ TEST_F(Program, ASecondStartClosesTheFirstAndScanwaitEndsAtOnce)
     EXPECT_EQ(0u, second.Wait(Wait_Ms));
 }
 
+// A restore of a backup made in an earlier run writes that run's window into "hwnd": a
+// second start finds the running copy all the same, by its window there, and asks it to
+// close; no second window comes up beside it.
+TEST_F(Program, ASecondStartFindsTheRunningCopyWhateverHandleIsStored)
+{
+    Started first;
+    Start(first, L"");
+    HWND window = Wait_For_Visible_Main_Window(::GetProcessId(first.process));
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(Stored_Handle_Is(window));
+    ASSERT_TRUE(Answers(window));
+    // the handle of a window of an earlier run, gone since
+    HWND gone = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, gone);
+    ::DestroyWindow(gone);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              ::RegOpenKeyExW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, 0, KEY_SET_VALUE, &key));
+    const DWORD stale = Running_Copy::Handle_To_Dword(gone);
+    ::RegSetValueExW(key, L"hwnd", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&stale), sizeof(stale));
+    ::RegCloseKey(key);
+
+    Started second;
+    Start(second, L"");
+    const Takeover seen = Watch_Takeover(first, second);
+    EXPECT_EQ(0u, seen.first_code) << "the running copy was not asked to close";
+    ASSERT_NE(nullptr, seen.second_window) << "the second copy did not show its window";
+    EXPECT_FALSE(seen.shown_beside_the_first) << "two windows at once";
+    ASSERT_TRUE(Answers(seen.second_window));
+    EXPECT_TRUE(Running_Copy::Send(seen.second_window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
+}
+
 // the scan progress page of a main window: the child holding the progress bar
 HWND Progress_Page(HWND main)
 {
@@ -750,7 +787,7 @@ TEST_F(Program, AStaleHandleInTheRegistryNeverReachesAForeignWindow)
     DWORD value = Running_Copy::Handle_To_Dword(foreign);
     ::RegSetValueExW(key, L"hwnd", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof(value));
     ::RegCloseKey(key);
-    EXPECT_EQ(nullptr, Running_Copy::Find_Stored());
+    EXPECT_EQ(nullptr, Running_Copy::Find());
     ::DestroyWindow(foreign);
 }
 
@@ -910,10 +947,11 @@ private:
     std::wstring folder;
 };
 
-// the program's question box of the process, found by its button, and that button
-HWND Wait_For_Question(Started &started, HWND &no_button)
+// the program's question box of the process, found by its button, and its No (and Yes) button
+HWND Wait_For_Question(Started &started, HWND &no_button, HWND *yes_button = nullptr, const std::wstring &yes = L"Yes",
+                       const std::wstring &no = L"No")
 {
-    Found_Box found = {::GetProcessId(started.process), L"Yes", nullptr};
+    Found_Box found = {::GetProcessId(started.process), yes.c_str(), nullptr};
     for (int i = 0; i < 600 && !found.box && started.Wait(0) == STILL_ACTIVE; ++i) {
         ::EnumWindows(Find_Box, reinterpret_cast<LPARAM>(&found));
         if (!found.box)
@@ -924,10 +962,263 @@ HWND Wait_For_Question(Started &started, HWND &no_button)
          child = ::GetWindow(child, GW_HWNDNEXT)) {
         wchar_t text[16] = {};
         ::GetWindowTextW(child, text, 16);
-        if (std::wstring(text) == L"No")
+        if (std::wstring(text) == no)
             no_button = child;
     }
+    for (HWND child = found.box && yes_button ? ::GetWindow(found.box, GW_CHILD) : nullptr; child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[16] = {};
+        ::GetWindowTextW(child, text, 16);
+        if (std::wstring(text) == yes)
+            *yes_button = child;
+    }
     return found.box;
+}
+
+void Press_Button(HWND box, HWND button)
+{
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+// The program with a hold on its restores (Held_Restore_Program.cpp).
+std::wstring Held_Program_Path()
+{
+    return TestPaths::Executable_Folder() + L"\\held\\Quillmark Hivekeeper.exe";
+}
+
+// the Backups entry whose Path is the folder
+std::wstring Backup_Entry_Of(const std::wstring &folder)
+{
+    const std::wstring backups = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups";
+    HKEY key = nullptr;
+    std::wstring found;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, backups.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return found;
+    wchar_t name[256];
+    for (DWORD index = 0; found.empty(); ++index) {
+        DWORD length = 256;
+        if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = sizeof(path);
+        if (::RegGetValueW(key, name, L"Path", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS &&
+            ::lstrcmpiW(path, folder.c_str()) == 0)
+            found = name;
+    }
+    ::RegCloseKey(key);
+    return found;
+}
+
+// A backup of the user's hive made as an earlier run made it, with a value that has changed
+// since; a copy of the held program restores it when its start offers the restore the
+// program was ended in. Backup and value go with the object.
+class Held_Restore_Of_Earlier_Backup {
+public:
+    // the program speaks language, the one chosen since the backup
+    explicit Held_Restore_Of_Earlier_Backup(int language = AsLanguage_Manager::LANGUAGE_ENGLISH)
+        : language(language), hold(::CreateEventW(nullptr, TRUE, FALSE, L"hk-held-restore")),
+          reached(::CreateEventW(nullptr, TRUE, FALSE, L"hk-held-restore-reached"))
+    {
+        made = Make();
+    }
+    ~Held_Restore_Of_Earlier_Backup()
+    {
+        Release();
+        ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, ProgramIdentity::Product_Key, L"Restore Under Way");
+        if (!entry.empty())
+            ::RegDeleteKeyW(HKEY_CURRENT_USER,
+                            (std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + entry).c_str());
+        if (!folder.empty()) {
+            ABackup_Digests::Forget(folder);
+            TestPaths::Remove_Tree(folder);
+        }
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, Value_Key);
+        ::CloseHandle(hold);
+        ::CloseHandle(reached);
+    }
+    // the restore has reached its hold
+    bool Wait_Held() { return ::WaitForSingleObject(reached, Wait_Ms) == WAIT_OBJECT_0; }
+    void Release() { ::SetEvent(hold); }
+    static std::wstring Value()
+    {
+        wchar_t text[64] = {};
+        DWORD size = sizeof(text);
+        ::RegGetValueW(HKEY_CURRENT_USER, Value_Key, L"v", RRF_RT_REG_SZ, nullptr, text, &size);
+        return text;
+    }
+    // a start of the held program that offers the restore and is answered Yes; its
+    // window, once the restore waits at its hold
+    HWND Start_Restoring(Started &first)
+    {
+        Start(first, L"", Held_Program_Path());
+        HWND window = Wait_For_Visible_Main_Window(::GetProcessId(first.process));
+        HWND no_button = nullptr, yes_button = nullptr;
+        HWND box = window ? Wait_For_Question(first, no_button, &yes_button, Text(15), Text(16)) : nullptr;
+        if (!box || !yes_button)
+            return nullptr;
+        Press_Button(box, yes_button);
+        return Wait_Held() ? window : nullptr;
+    }
+
+    // a text of the program in its language
+    std::wstring Text(int id) const
+    {
+        Test_Language texts(language);
+        return texts.Get_String(id);
+    }
+
+    bool made = false;
+    const int language;
+    static constexpr const wchar_t *Value_Key = L"Software\\HkProgramTestHeldRestore";
+
+private:
+    static bool Set_Product_Dword(const wchar_t *name, DWORD value)
+    {
+        return ::RegSetKeyValueW(HKEY_CURRENT_USER, ProgramIdentity::Product_Key, name, REG_DWORD, &value,
+                                 sizeof(value)) == ERROR_SUCCESS;
+    }
+    static bool Set_Value(const wchar_t *text)
+    {
+        return ::RegSetKeyValueW(HKEY_CURRENT_USER, Value_Key, L"v", REG_SZ, text,
+                                 static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    bool Make()
+    {
+        if (!hold || !reached || !Set_Value(L"as backed up"))
+            return false;
+        {
+            Test_Language texts(AsLanguage_Manager::LANGUAGE_ENGLISH);
+            AsCore engine(&texts);
+            engine.Set_Window(nullptr);
+            // what the product key held in that run: its window, gone since, and its language
+            HWND gone = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                          ::GetModuleHandleW(nullptr), nullptr);
+            ::DestroyWindow(gone);
+            if (!Set_Product_Dword(L"hwnd", Running_Copy::Handle_To_Dword(gone)) ||
+                !Set_Product_Dword(L"Language", AsLanguage_Manager::LANGUAGE_GERMAN))
+                return false;
+            ADate_Time date;
+            AString made_folder, name;
+            engine.Create_Backup_Folder(date, made_folder, name);
+            folder = made_folder.c_str();
+            if (!engine.Start_Backup(made_folder, date, 2, 2, 2, nullptr) || !engine.Wait_Idle(Wait_Ms) ||
+                engine.Get_Last_Outcome() != JOB_OUTCOME_DONE)
+                return false;
+        }
+        entry = Backup_Entry_Of(folder);
+        // the language chosen since, which the copy that restores speaks
+        if (entry.empty() || !Set_Value(L"changed since") || !Set_Product_Dword(L"Language", language))
+            return false;
+        // the record a kill during the restore leaves: in the machine's product key, tied to the
+        // backup's digest record
+        HKEY product = nullptr;
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramIdentity::Product_Key, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &product, nullptr) != ERROR_SUCCESS)
+            return false;
+        const std::wstring record = L"restore of " + entry + L", hives 2, record " + ABackup_Digests::Name_Of(folder);
+        const bool written = ::RegSetValueExW(product, L"Restore Under Way", 0, REG_SZ,
+                                              reinterpret_cast<const BYTE *>(record.c_str()),
+                                              static_cast<DWORD>((record.size() + 1) * 2)) == ERROR_SUCCESS;
+        ::RegCloseKey(product);
+        return written;
+    }
+    HANDLE hold;
+    HANDLE reached;
+    std::wstring folder, entry;
+};
+
+void Second_Start_During_Held_Restore(int language)
+{
+    Held_Restore_Of_Earlier_Backup restore(language);
+    ASSERT_TRUE(restore.made);
+    Started first;
+    ASSERT_NE(nullptr, restore.Start_Restoring(first)) << "the restore did not start";
+
+    Started second;
+    Start(second, L"", Held_Program_Path());
+    HWND no_button = nullptr, yes_button = nullptr;
+    HWND question = Wait_For_Question(first, no_button, &yes_button, restore.Text(15), restore.Text(16));
+    ASSERT_NE(nullptr, question) << "the running copy did not ask";
+    ASSERT_NE(nullptr, yes_button);
+    Press_Button(question, yes_button);
+    // the new start says why it waits, in a box of its own, and shows no main window yet
+    HWND waiting = nullptr;
+    for (int i = 0; i < 600 && !waiting; ++i) {
+        waiting = Window_Of(::GetProcessId(second.process));
+        if (!waiting)
+            ::Sleep(50);
+    }
+    ASSERT_NE(nullptr, waiting) << "the new start shows nothing while it waits";
+    EXPECT_EQ(nullptr, Wait_For_Visible_Main_Window(::GetProcessId(second.process), 0));
+    // a picture of what the user reads meanwhile, beside the test
+    ::Sleep(500);
+    WindowPicture(waiting, false)
+        .Save(language == AsLanguage_Manager::LANGUAGE_ENGLISH ? L"second_start_waiting_en.png"
+                                                                : L"second_start_waiting_fr.png");
+    ::Sleep(Running_Copy::Close_Wait_Ms + 1000);
+    ASSERT_EQ(STILL_ACTIVE, second.Wait(0)) << "the new start gave up while the restore ran";
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0));
+
+    restore.Release();
+    const Takeover seen = Watch_Takeover(first, second);
+    EXPECT_EQ(0u, seen.first_code);
+    ASSERT_NE(nullptr, seen.second_window) << "the new start told a failure, or ended";
+    EXPECT_FALSE(seen.shown_beside_the_first);
+    EXPECT_EQ(L"as backed up", Held_Restore_Of_Earlier_Backup::Value()) << "the restore did not end whole";
+    ASSERT_TRUE(Answers(seen.second_window));
+    EXPECT_TRUE(Running_Copy::Send(seen.second_window, WM_USER + 210));
+    EXPECT_EQ(0u, second.Wait(Wait_Ms));
+}
+
+// A second start during a restore: the running copy asks its user, who lets the restore
+// end first; the new start waits for it, saying so, and then starts. Nothing is told as
+// failed, and the restore ended whole.
+TEST_F(Program, ASecondStartDuringARestoreTheUserLetsEndWaitsAndStarts)
+{
+    for (const int language : {AsLanguage_Manager::LANGUAGE_ENGLISH, AsLanguage_Manager::LANGUAGE_FRENCH}) {
+        SCOPED_TRACE(language);
+        Second_Start_During_Held_Restore(language);
+    }
+}
+
+// Setupmate's close during a restore: the answer says that the program still runs (a
+// Windows error code, never "closed"); the user chooses to stay, and the restore ends whole.
+TEST_F(Program, SetupmatesCloseDuringARestoreIsToldThatTheProgramStillRuns)
+{
+    Held_Restore_Of_Earlier_Backup restore;
+    ASSERT_TRUE(restore.made);
+    const std::wstring library =
+        TestPaths::Executable_Folder() + L"\\..\\..\\..\\setupmate\\dll\\Setupmate.dll";
+    HMODULE setupmate = ::LoadLibraryW(library.c_str());
+    ASSERT_NE(nullptr, setupmate);
+    using Export = UINT(WINAPI *)(ULONG_PTR);
+    auto close = reinterpret_cast<Export>(::GetProcAddress(setupmate, "CLOSERC"));
+    ASSERT_NE(nullptr, close);
+    Started first;
+    HWND window = restore.Start_Restoring(first);
+    ASSERT_NE(nullptr, window) << "the restore did not start";
+
+    const UINT answer = close(0);
+    EXPECT_NE(0u, answer) << "told as closed while the restore runs";
+    EXPECT_EQ(static_cast<UINT>(ERROR_IO_PENDING), answer);
+    HWND no_button = nullptr;
+    HWND question = Wait_For_Question(first, no_button);
+    ASSERT_NE(nullptr, question);
+    ASSERT_NE(nullptr, no_button);
+    Press_Button(question, no_button);
+    restore.Release();
+    for (int i = 0; i < 1200 && Held_Restore_Of_Earlier_Backup::Value() != L"as backed up"; ++i)
+        ::Sleep(100);
+    EXPECT_EQ(L"as backed up", Held_Restore_Of_Earlier_Backup::Value()) << "the restore did not end whole";
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0)) << "the program ended though its user chose to stay";
+    // the restore wrote back the window and language of the backup's run; the running copy's
+    // own are there again once it has ended
+    EXPECT_TRUE(Stored_Handle_Is(window));
+    DWORD language = 0;
+    EXPECT_TRUE(Read_Dword(L"Language", language));
+    EXPECT_EQ(static_cast<DWORD>(AsLanguage_Manager::LANGUAGE_ENGLISH), language);
+    ::FreeLibrary(setupmate);
+    // the copy goes with the test (Started ends it)
 }
 
 // The next start after a restore the program was ended in asks, once its window shows and
@@ -1021,25 +1312,7 @@ TEST_F(Program, TheStartListsAgainABackupWholeByItsRecordWhoseEntryWasLost)
         ::CloseHandle(held);
         const std::wstring backups = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups";
         bool listed_earlier = false, list_made = false;
-        auto entry_of_folder = [&]() {
-            HKEY key = nullptr;
-            std::wstring found;
-            if (::RegOpenKeyExW(HKEY_CURRENT_USER, backups.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-                return found;
-            wchar_t name[256];
-            for (DWORD index = 0; found.empty(); ++index) {
-                DWORD length = 256;
-                if (::RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                    break;
-                wchar_t path[MAX_PATH] = {};
-                DWORD size = sizeof(path);
-                if (::RegGetValueW(key, name, L"Path", RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS &&
-                    ::lstrcmpiW(path, folder.c_str()) == 0)
-                    found = name;
-            }
-            ::RegCloseKey(key);
-            return found;
-        };
+        auto entry_of_folder = [&folder]() { return Backup_Entry_Of(folder); };
         // what an earlier run left goes first, and whatever this one leaves goes at its end
         struct Cleanup {
             std::function<void()> clean;

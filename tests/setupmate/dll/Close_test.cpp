@@ -125,6 +125,21 @@ TEST_F(SetupmateClose, AsksTheRunningProgramToExit)
     EXPECT_EQ(program.Finish(), 7u);
 }
 
+// A restore of a backup made in an earlier run writes that run's window back into "hwnd":
+// the running program is then found among the windows there are.
+TEST_F(SetupmateClose, AStaleStoredWindowStillReachesTheRunningProgram)
+{
+    StandIn program(L"ours");
+    ASSERT_TRUE(program.Wait_Ready());
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    Write_Dword(Product, L"hwnd", static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(gone)));
+    EXPECT_EQ(Close(), 0u);
+    EXPECT_EQ(program.Finish(), 7u);
+}
+
 TEST_F(SetupmateClose, WithAnInstallFolderOnlyTheProgramOfThatFolderIsAsked)
 {
     StandIn program(L"ours");
