@@ -12,6 +12,9 @@
 // The generated keys take minutes to plant; --keep leaves them for the next run (which uses
 // them as they are), else they are removed at the end. "--start [runs]" measures the
 // start-up alone over the registry as it is, five runs unless told, and plants nothing.
+// "--cleaner [runs]" starts the program that many times (three unless told), runs the file
+// cleaner's first scan of each run over a few planted temporary files and prints the answers
+// of the main window during it, from the click to 2 s after the scan's end.
 
 #include <windows.h>
 #include <algorithm>
@@ -29,6 +32,10 @@
 namespace {
 const UINT Exit_Message = WM_USER + 210;  // the program's own "end now"
 const int Progress_Bar_Id = 364;           // on the scan progress page
+const UINT Go_To_Page_Message = 1274;      // the main window's "show this page"
+const int File_Cleaner_Page = 3;
+const int Cleaner_Scan_Now_Id = 421;       // on the file cleaner page
+const int Cleaner_Stop_Scan_Id = 352;
 const DWORD Bound_Ms = 600000;
 const DWORD Registry_Write_Wait_Ms = 35000;
 
@@ -315,9 +322,9 @@ int Measure(PROCESS_INFORMATION &started, double start, Control_Window &control)
     return ended == 0 ? 1 : 0;
 }
 
-bool Start_Program(PROCESS_INFORMATION &started)
+bool Start_Program(PROCESS_INFORMATION &started, const wchar_t *arguments = L" -scan")
 {
-    std::wstring line = L"\"" + Program_Path() + L"\" -scan";
+    std::wstring line = L"\"" + Program_Path() + L"\"" + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
@@ -363,12 +370,134 @@ int Measure_Start_Only(int runs)
     Print_Start("best of each: ", best);
     return 0;
 }
+
+// the page of the main window that holds the control, and the control
+HWND Page_Control(HWND main, int id)
+{
+    for (HWND page = GetWindow(main, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
+        if (HWND control = GetDlgItem(page, id))
+            return control;
+    return nullptr;
+}
+
+// a few files of the kinds the cleaner finds by default, in the user's temporary folder
+struct Planted_Temp_Files {
+    std::vector<std::wstring> paths;
+    Planted_Temp_Files()
+    {
+        wchar_t folder[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, folder);
+        for (int i = 0; i < 20; ++i) {
+            std::wstring path = std::wstring(folder) + L"hk-bench-junk" + std::to_wstring(i) + L".tmp";
+            HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                continue;
+            const char bytes[2000] = {};
+            DWORD written = 0;
+            WriteFile(file, bytes, sizeof bytes, &written, nullptr);
+            CloseHandle(file);
+            paths.push_back(path);
+        }
+    }
+    ~Planted_Temp_Files()
+    {
+        for (const std::wstring &path : paths)
+            DeleteFileW(path.c_str());
+    }
+};
+
+// One run: the window shown and idle, the cleaner's page, its Scan Now clicked, then the
+// main window asked every 10 ms until 2 s after the scan's end. Returns the worst answer,
+// or a negative number when the run could not be made.
+double Measure_Cleaner_Scan(Control_Window &control)
+{
+    Planted_Temp_Files junk;
+    PROCESS_INFORMATION started = {};
+    const double start = Now_Ms();
+    if (!Start_Program(started, L""))
+        return -1;
+    HWND main = nullptr;
+    const Start_Steps steps = Watch_Start(started, start, main);
+    double worst = -1;
+    if (steps.on_screen != 0) {
+        Sleep(1500);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(main, Go_To_Page_Message, File_Cleaner_Page, 0, SMTO_NORMAL, 30000, &result);
+        HWND scan_now = Page_Control(main, Cleaner_Scan_Now_Id);
+        HWND stop = Page_Control(main, Cleaner_Stop_Scan_Id);
+        if (scan_now && stop) {
+            Sleep(500);
+            PostMessageW(GetParent(scan_now), WM_COMMAND, MAKEWPARAM(Cleaner_Scan_Now_Id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(scan_now));
+            const double clicked = Now_Ms();
+            std::vector<Sample> stalls;
+            bool scanning = false;
+            double ended = 0;
+            worst = 0;
+            while (Now_Ms() - clicked < Bound_Ms) {
+                const double before = Now_Ms();
+                if (!SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result))
+                    break;
+                const double after = Now_Ms();
+                const bool own = after - before <= Stall_Ms || !control.Slow_During(before, after);
+                if (own)
+                    worst = std::max(worst, after - before);
+                if (after - before > Stall_Ms)
+                    stalls.push_back({before, after - before});
+                if (IsWindowVisible(stop))
+                    scanning = true;
+                else if (scanning && ended == 0)
+                    ended = after;
+                if (ended != 0 && after - ended >= 2000)
+                    break;
+                const double spent = Now_Ms() - before;
+                if (spent < 10)
+                    Sleep(static_cast<DWORD>(10 - spent));
+            }
+            if (ended == 0) {
+                std::printf("the cleaner's scan end was not seen\n");
+                worst = -1;
+            } else {
+                std::printf("run: scan of %.0f ms; worst answer of the program's own %.1f ms\n", ended - clicked,
+                            worst);
+            }
+            for (const Sample &stall : stalls)
+                std::printf("  stall: %.1f ms at %.0f ms after the click%s\n", stall.answer, stall.at - clicked,
+                            control.Slow_During(stall.at, stall.at + stall.answer)
+                                ? " (the bench's own window waited too: the system's)"
+                                : "");
+        } else {
+            std::printf("the file cleaner's page was not found\n");
+        }
+        PostMessageW(main, Exit_Message, 0, 0);
+    }
+    End_Program(started);
+    std::fflush(stdout);
+    return worst;
+}
+
+int Measure_Cleaner(int runs)
+{
+    Control_Window control;
+    double best = 0, worst = 0;
+    for (int run = 0; run < runs; ++run) {
+        const double seen = Measure_Cleaner_Scan(control);
+        if (seen < 0)
+            return 1;
+        best = run == 0 ? seen : std::min(best, seen);
+        worst = std::max(worst, seen);
+    }
+    std::printf("first cleaner scans: worst answer %.1f ms at best, %.1f ms at worst\n", best, worst);
+    return 0;
+}
 }
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && !strcmp(argv[1], "--start"))
         return Measure_Start_Only(argc > 2 ? std::max(1, atoi(argv[2])) : 5);
+    if (argc > 1 && !strcmp(argv[1], "--cleaner"))
+        return Measure_Cleaner(argc > 2 ? std::max(1, atoi(argv[2])) : 3);
     const bool keep = argc > 1 && !strcmp(argv[1], "--keep");
     if (!Bench_Machine_Registry::Planted()) {
         const double before = Now_Ms();

@@ -1,5 +1,8 @@
 #include "SmartBitmap.h"
 
+#include <shlwapi.h>
+#include <wincodec.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -154,11 +157,94 @@ bool SmartBitmap::Decode_Resource(UINT id, const wchar_t *type, HMODULE module)
     return LoadFromMemory(bytes, size);
 }
 
+namespace {
+const CLSID Png_Decoder = {0x389ea17b, 0x5078, 0x4cde, {0xb6, 0xef, 0x25, 0xc1, 0x51, 0x75, 0xc7, 0x51}};
+const GUID Pixels_32_Bgra = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0f}};
+const BYTE Png_Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The imaging library's PNG decoder, taken once from the system's own library: GDI+ looks
+// for a decoder among every one registered, in the registry, at each picture it decodes,
+// and the program decodes dozens before its window shows. Null when it cannot be had.
+IClassFactory *Png_Decoders()
+{
+    static IClassFactory *const factory = [] {
+        IClassFactory *made = nullptr;
+        HMODULE codecs = ::LoadLibraryExW(L"windowscodecs.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        using Get_Class = HRESULT(WINAPI *)(REFCLSID, REFIID, void **);
+        auto get = codecs ? reinterpret_cast<Get_Class>(
+                                reinterpret_cast<void (*)()>(::GetProcAddress(codecs, "DllGetClassObject")))
+                          : nullptr;
+        if (!get || FAILED(get(Png_Decoder, IID_IClassFactory, reinterpret_cast<void **>(&made))))
+            made = nullptr;
+        return made;
+    }();
+    return factory;
+}
+
+template <class Interface> struct Held {
+    Interface *pointer = nullptr;
+    ~Held()
+    {
+        if (pointer)
+            pointer->Release();
+    }
+};
+
+// A PNG of 8-bit RGBA pixels decoded by the PNG decoder itself into a bitmap of its own;
+// null for any other picture, which GDI+ then decodes
+Bitmap *Decode_Png(IStream *stream, const void *bytes, UINT size)
+{
+    IClassFactory *decoders = Png_Decoders();
+    if (!decoders || size < sizeof Png_Signature || memcmp(bytes, Png_Signature, sizeof Png_Signature) != 0)
+        return nullptr;
+    Held<IWICBitmapDecoder> decoder;
+    Held<IWICBitmapFrameDecode> frame;
+    UINT width = 0, height = 0;
+    GUID format = {};
+    if (FAILED(decoders->CreateInstance(nullptr, __uuidof(IWICBitmapDecoder),
+                                        reinterpret_cast<void **>(&decoder.pointer))) ||
+        FAILED(decoder.pointer->Initialize(stream, WICDecodeMetadataCacheOnDemand)) ||
+        FAILED(decoder.pointer->GetFrame(0, &frame.pointer)) || FAILED(frame.pointer->GetSize(&width, &height)) ||
+        FAILED(frame.pointer->GetPixelFormat(&format)) || format != Pixels_32_Bgra || width == 0 || height == 0 ||
+        width > 16384 || height > 16384)
+        return nullptr;
+    // GDI+'s 32-bit ARGB is the decoder's BGRA in memory, unpremultiplied as both are
+    auto *image = new Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB);
+    Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    BitmapData pixels = {};
+    bool decoded = image->GetLastStatus() == Ok &&
+                   image->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &pixels) == Ok;
+    if (decoded) {
+        decoded = pixels.Stride > 0 &&
+                  SUCCEEDED(frame.pointer->CopyPixels(nullptr, static_cast<UINT>(pixels.Stride),
+                                                      static_cast<UINT>(pixels.Stride) * height,
+                                                      static_cast<BYTE *>(pixels.Scan0)));
+        image->UnlockBits(&pixels);
+    }
+    if (!decoded) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+}
+
 bool SmartBitmap::LoadFromMemory(const void *bytes, UINT size)
 {
     Release_Image();
     if (!bytes || size == 0)
         return false;
+    {
+        // the bytes stay the caller's: the decoder reads them once, here
+        IStream *png = ::SHCreateMemStream(static_cast<const BYTE *>(bytes), size);
+        Bitmap *decoded = png ? Decode_Png(png, bytes, size) : nullptr;
+        if (png)
+            png->Release();
+        if (decoded) {
+            m_image = decoded;
+            return true;
+        }
+    }
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
     if (!block)
         return false;

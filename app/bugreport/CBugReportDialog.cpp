@@ -159,9 +159,9 @@ void CBugReportDialog::Show_Details()
     details.DoModal();
 }
 
-void CBugReportDialog::Tell_User(const wchar_t *text)
+void CBugReportDialog::Tell_User(const wchar_t *text, UINT icon)
 {
-    CMessageBox::Show(m_hWnd, language, text, MB_OK);
+    CMessageBox::Show(m_hWnd, language, text, MB_OK | icon);
 }
 
 bool CBugReportDialog::Send(const Bug_Report_Content &content)
@@ -187,9 +187,10 @@ void CBugReportDialog::Send_Report()
         sent = false;
     }
     if (sent) {
-        Tell_User(success);
+        Tell_User(success, MB_ICONINFORMATION);
         EndDialog(0);
     } else {
-        Tell_User(failure);
+        // a report that did not go is a warning, in the look of the program's other warnings
+        Tell_User(failure, MB_ICONWARNING);
     }
 }

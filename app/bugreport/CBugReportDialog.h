@@ -51,7 +51,7 @@ protected:
     // Sends the report to the bug-tracking service; true when it accepted it.
     virtual bool Send(const Bug_Report_Content &content);
     // The answer after a send; a test reads it instead of a message box.
-    virtual void Tell_User(const wchar_t *text);
+    virtual void Tell_User(const wchar_t *text, UINT icon);
 
     void On_Send() { Send_Report(); }
     void On_Continue() { EndDialog(0); }

@@ -24,7 +24,11 @@
 #include "Web_Link.h"
 #include "resource.h"
 
+#include "User_Start.h"
+
 #include <commctrl.h>
+#include <memory>
+#include <thread>
 
 namespace {
 const wchar_t *const Caption = L"Quillmark Hivekeeper 2013 x64";
@@ -54,6 +58,11 @@ const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
 const UINT WM_MAKE_SCAN_PAGES = WM_APP + 0x140;
 // posted at the start: a restore the program was ended in is offered once the window shows
 const UINT WM_OFFER_INTERRUPTED_RESTORE = WM_APP + 0x141;
+// posted from the watch of an opened address: no browser could be started for it (lparam,
+// a std::wstring the window frees)
+const UINT WM_LINK_NOT_SHOWN = WM_APP + 0x150;
+// how long a launcher that finds no browser may take to give up
+const DWORD Browser_Start_Wait_Ms = 10000;
 }
 
 BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
@@ -111,6 +120,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
     ON_MESSAGE(WM_UNINSTALL_DONE, On_Uninstall_Done)
     ON_MESSAGE(WM_MAKE_SCAN_PAGES, On_Make_Scan_Pages)
+    ON_MESSAGE(WM_LINK_NOT_SHOWN, On_Link_Not_Shown)
 END_MESSAGE_MAP()
 
 void CVELDRegistryCleanerDlg::Register_Window_Class()
@@ -925,8 +935,29 @@ void CVELDRegistryCleanerDlg::On_Support()
 void CVELDRegistryCleanerDlg::Open_Link(const std::wstring &address)
 {
     // the shell shows nothing when it cannot: the user gets the address to open himself
-    if (!Web_Link::Open(address))
+    auto programs = std::make_shared<User_Start::Address_Programs>();
+    if (!Web_Link::Open(address, *programs)) {
         Tell(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Link_Not_Opened), {address}));
+        return;
+    }
+    // nor does the launcher that finds no browser to start: its end is followed apart, and
+    // the window goes on meanwhile
+    const HWND window = m_hWnd;
+    std::thread([programs, window, address] {
+        if (!User_Start::No_Browser_Started(*programs, Browser_Start_Wait_Ms))
+            return;
+        auto *told = new std::wstring(address);
+        if (!::PostMessageW(window, WM_LINK_NOT_SHOWN, 0, reinterpret_cast<LPARAM>(told)))
+            delete told;
+    }).detach();
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_Link_Not_Shown(WPARAM, LPARAM address)
+{
+    std::unique_ptr<std::wstring> told(reinterpret_cast<std::wstring *>(address));
+    if (told)
+        Tell(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Link_Not_Opened), {*told}));
+    return 0;
 }
 
 void CVELDRegistryCleanerDlg::Tell(const std::wstring &text)

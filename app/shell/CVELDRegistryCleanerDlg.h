@@ -118,6 +118,7 @@ protected:
     LRESULT On_Enable_Navigation(WPARAM, LPARAM);
     LRESULT On_Language_Changed(WPARAM language, LPARAM);
     LRESULT On_Open_Link_And_Exit(WPARAM, LPARAM);
+    LRESULT On_Link_Not_Shown(WPARAM, LPARAM address);
     LRESULT On_Close_Mode_Changed(WPARAM which, LPARAM flag);
     LRESULT On_Tray_Notify(WPARAM, LPARAM mouse);
     LRESULT On_Query_Drag_Icon(WPARAM, LPARAM);

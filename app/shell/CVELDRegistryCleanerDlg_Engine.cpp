@@ -364,10 +364,14 @@ void CVELDRegistryCleanerDlg::Route_File_Cleaner_Job_End(int job, LPARAM outcome
 
 LRESULT CVELDRegistryCleanerDlg::On_File_Scan_Report(WPARAM copy_only, LPARAM)
 {
-    Make_Page(LATER_RESULTS);
+    // the report's record only: making the page here, at the scan's end, would hold the
+    // window still; it is made when it is first shown, and shows the record then
     results.File_Report() = file_cleaner.Get_Report();
     results.Set_Url_Not_Removed(file_cleaner.Registry_Not_Removed());
-    if (copy_only == 1 || !Has_Page(ID_PAGE_REPORT))
+    if (copy_only == 1)
+        return 0;
+    Make_Page(LATER_RESULTS);
+    if (!Has_Page(ID_PAGE_REPORT))
         return 0;
     Hide_History();
     Show_Report_Page();

@@ -75,4 +75,12 @@ bool Open(const std::wstring &address)
     DWORD error = ERROR_SUCCESS;
     return User_Start::Open_Address(address, error);
 }
+
+bool Open(const std::wstring &address, User_Start::Address_Programs &programs)
+{
+    if (!Is_Openable(address))
+        return false;
+    DWORD error = ERROR_SUCCESS;
+    return User_Start::Open_Address(address, error, programs);
+}
 }

@@ -3,6 +3,8 @@
 // them. The program runs elevated and "SUPPORT_LINK" lives where any program of the user
 // may write, so only a parsed http or https address with a host is ever opened.
 
+#include "User_Start.h"
+
 #include <string>
 
 namespace Web_Link {
@@ -22,4 +24,6 @@ std::wstring Support_Address(const std::wstring &stored, const std::wstring &lan
 // Opens an address through the user's shell with the user's rights, only when Is_Openable
 // accepts it; false when it is refused or there is no shell of this user to open it with.
 bool Open(const std::wstring &address);
+// The same, with what the shell started for it kept in programs to be followed.
+bool Open(const std::wstring &address, User_Start::Address_Programs &programs);
 }

@@ -108,6 +108,28 @@ UINT CLabel::Text_Format(DWORD style, const wchar_t *text)
     return format;
 }
 
+UINT CLabel::Line_Format(const CString &line)
+{
+    // a shortened path keeps its drive and its name; shortened prose would lose its words
+    if (line.Find(L'\\') >= 0)
+        return DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_NOPREFIX;
+    return DT_WORDBREAK | DT_NOPREFIX;
+}
+
+int CLabel::Line_Height(HDC dc, const CString &line, int width, int line_height)
+{
+    const UINT format = Line_Format(line);
+    if (!(format & DT_WORDBREAK))
+        return line_height;
+    RECT box = {0, 0, width > 0 ? width : 1, 0};
+    ::DrawTextW(dc, line, line.GetLength(), &box, format | DT_CALCRECT);
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(dc, &metrics);
+    const int row = metrics.tmHeight > 0 ? static_cast<int>(metrics.tmHeight) : line_height;
+    const int rows = row > 0 ? (box.bottom - box.top + row - 1) / row : 1;
+    return (rows > 1 ? rows : 1) * line_height;
+}
+
 std::vector<CString> CLabel::Split_Lines(const CString &text)
 {
     std::vector<CString> lines;
@@ -561,9 +583,10 @@ void CLabel::Paint_Lines(CDC &dc)
     int oldMode = ::SetBkMode(dc.m_hDC, TRANSPARENT);
     int y = client.top;
     for (const CString &line : Split_Lines(GetWindowText())) {
-        RECT box = {client.left, y, client.right, y + m_lineHeight};
-        ::DrawTextW(dc.m_hDC, line, line.GetLength(), &box, DT_NOCLIP | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_NOPREFIX);
-        y += m_lineHeight;
+        const int height = Line_Height(dc.m_hDC, line, client.Width(), m_lineHeight);
+        RECT box = {client.left, y, client.right, y + height};
+        ::DrawTextW(dc.m_hDC, line, line.GetLength(), &box, DT_NOCLIP | Line_Format(line));
+        y += height;
     }
     ::SetBkMode(dc.m_hDC, oldMode);
     ::SetTextColor(dc.m_hDC, oldColour);

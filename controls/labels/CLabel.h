@@ -43,6 +43,7 @@ public:
 
     int GetTextAsInt() const;
     int Get_Paint_Mode() const { return m_paintMode; }
+    int Get_Line_Height() const { return m_lineHeight; }
     const LOGFONTW &Get_Log_Font() const { return m_logFont; }
     int Get_Flash_Phase() const { return m_flashPhase; }
     int Get_Flash_Kind() const { return m_flashKind; }
@@ -58,6 +59,10 @@ public:
     static UINT Text_Format(DWORD style, const wchar_t *text);
     // the non-empty lines of the line paint
     static std::vector<CString> Split_Lines(const CString &text);
+    // how the line paint draws a line: a path on one line with its ends kept, prose wrapped
+    static UINT Line_Format(const CString &line);
+    // the height the line paint gives a line of this width: its rows, each line_height tall
+    static int Line_Height(HDC dc, const CString &line, int width, int line_height);
     // the font height of a point size on a screen of the given dots per inch, scaled back
     // to 96 so a label keeps its pixel height at every screen setting
     static LONG Font_Height(int points, int dpi);

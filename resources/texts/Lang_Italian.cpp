@@ -21,7 +21,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {19, L"SCANSIONE", 0, 0, 0, 0},
     {20, L"RISULTATI DELLA SCANSIONE", 0, 0, 0, 0},
     {1613, L"Visualizza dettagli", 605, 220, 200, 20},
-    {1606, L"La scansione ha rilevato problemi nel Registro di sistema di Windows\r\nche potrebbero rallentare il PC.", 0, 0, 0, 0},
+    {1606, L"La scansione ha rilevato problemi nel Registro di sistema\r\ndi Windows che potrebbero rallentare il PC.", 0, 0, 0, 0},
     {1539, L"Ripeti scansione", 565, 313, 160, 28},
     {22, L"problema", 0, 0, 0, 0},
     {23, L"problemi", 0, 0, 0, 0},

@@ -167,6 +167,26 @@ TEST_F(LabelWindow, GradientSolidAndTransparentBackgrounds)
     EXPECT_TRUE(picture.Save(L"labels.png"));
 }
 
+// The line paint wraps prose too long for the label onto the rows below, every word kept,
+// the next line after it; a path stays on its one line, shortened in its middle.
+TEST_F(LabelWindow, TheLinePaintWrapsProseAndKeepsAPathOnOneLine)
+{
+    CLabel prose, path;
+    ASSERT_TRUE(prose.SubclassWindow(Static(L"one two three four five six seven eight nine ten eleven twelve\r\nlast",
+                                            SS_LEFT, CRect(10, 10, 210, 110), 105)));
+    ASSERT_TRUE(path.SubclassWindow(Static(L"C:\\first folder\\second folder\\third folder\\a file.txt", SS_LEFT,
+                                           CRect(220, 10, 420, 110), 106)));
+    for (CLabel *label : {&prose, &path})
+        label->SetPaintMode(2).SetLineHeight(20).SetTextColor(RGB(0, 0, 0)).SetFontSize(10);
+    host.Refresh();
+    ControlHost::Picture picture = host.Take();
+    EXPECT_GT(picture.Count(CRect(10, 30, 210, 50), RGB(0, 0, 0)), 5) << "the first line's words go on below";
+    EXPECT_GT(picture.Count(CRect(10, 50, 210, 90), RGB(0, 0, 0)), 5) << "the second line comes after the first";
+    EXPECT_GT(picture.Count(CRect(220, 10, 420, 30), RGB(0, 0, 0)), 5);
+    EXPECT_EQ(picture.Count(CRect(220, 30, 420, 110), RGB(0, 0, 0)), 0) << "the path went onto a second row";
+    picture.Save(L"labels_lines.png");
+}
+
 TEST_F(LabelWindow, SetTextRedrawsTheParentUnderATransparentLabel)
 {
     CLabel label;

@@ -5,9 +5,11 @@
 #include "Test_Language.h"
 #include "Bug_Report_Content.h"
 #include "CBugReportDialog.h"
+#include "CMessageBox.h"
 #include "CServiceBugTrackingT.h"
 #include "CProgramLog.h"
 #include "LoopbackHttpServer.h"
+#include "ModalWatch.h"
 #include "TestMachineSettings.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
@@ -208,7 +210,16 @@ protected:
         ++sends;
         return send_result;
     }
-    void Tell_User(const wchar_t *text) override { told = text; }
+    void Tell_User(const wchar_t *text, UINT) override { told = text; }
+};
+
+// The dialog with only the send replaced: its answers show in the program's box.
+class Offline_Bug_Report : public CBugReportDialog {
+public:
+    using CBugReportDialog::CBugReportDialog;
+
+protected:
+    bool Send(const Bug_Report_Content &) override { return false; }
 };
 
 std::wstring Text_Of(HWND dialog, int id)
@@ -266,6 +277,40 @@ TEST(BugReportDialog, ExceptionModeTakesTheLanguageTextsAndKeepsContinue)
     dialog.Send_Report();
     EXPECT_EQ(1, dialog.sends);
     EXPECT_EQ(std::wstring(language.Get_String(93)), dialog.told);
+    EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
+    dialog.DestroyWindow();
+}
+
+// A report that could not be sent says so in a box with the warning mark, as the program's
+// other warnings do, and the report stays open to be sent again.
+TEST(BugReportDialog, ASendThatFailedIsToldWithTheWarningMark)
+{
+    Test_Language language(1);
+    Offline_Bug_Report dialog(BUG_MODE_EXCEPTION, &language, nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_BUG_REPORT, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    ModalWatch box;
+    std::wstring told;
+    box.act = [&](HWND shown) -> UINT {
+        if (auto *drawn = dynamic_cast<CMessageBox *>(CWnd::FromHandlePermanent(shown)))
+            told = drawn->Drawn_Message().GetString();
+        return IDC_BOX_YES;
+    };
+    box.Run([&] { dialog.Send_Report(); });
+    ASSERT_TRUE(box.seen);
+    ASSERT_TRUE(box.screen);
+    EXPECT_NE(std::wstring::npos, told.find(L"verify your connection")) << "the box said: " << told;
+    // the mark stands above the text, in the middle of the box: its yellow shows there
+    const int width = box.client.right - box.client.left;
+    int marked = 0;
+    for (int y = 58; y < 90; ++y)
+        for (int x = (width - 32) / 2; x < (width + 32) / 2; ++x) {
+            const COLORREF c = box.On_Screen(x, y);
+            marked += GetRValue(c) > 150 && GetGValue(c) > 120 && GetBValue(c) < 100;
+        }
+    EXPECT_GT(marked, 30) << "the failure's box shows no warning mark";
+    box.screen->Save(TestPaths::Executable_Folder() + L"\\bug_report_send_failed.png");
     EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
     dialog.DestroyWindow();
 }

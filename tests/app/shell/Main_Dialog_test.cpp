@@ -510,6 +510,34 @@ TEST_F(MainDialog, ALinkThatCannotOpenSaysSoWithItsAddress)
     EXPECT_EQ(3, Refused_Shell_Token::Requests().load()) << "each was tried";
 }
 
+// The shell takes the address and ends well even when the launcher it hands it to finds no
+// browser: Help and Support then say so, in the user's language, as soon as the launcher
+// has given up. Here the prefix's launcher has no browser of the host to start.
+TEST_F(MainDialog, HelpAndSupportSaySoWhenNoBrowserCouldBeStarted)
+{
+    Open();
+    const struct {
+        int command;
+        std::wstring address;
+    } cases[] = {
+        {226, Web_Link::Help_Page},
+        {227, Web_Link::Support_Address(L"", L"it")},
+    };
+    language.Set_Language(4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        dialog->told.clear();
+        Send(WM_COMMAND, static_cast<WPARAM>(c.command));
+        for (const DWORD start = ::GetTickCount(); dialog->told.empty() && ::GetTickCount() - start < 20000;) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+        ASSERT_EQ(1u, dialog->told.size());
+        EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(2020, 4), {c.address}), dialog->told[0]);
+    }
+    language.Set_Language(1);
+}
+
 TEST_F(MainDialog, HiddenStartNeverShowsNorMakesATrayIcon)
 {
     dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
@@ -1587,6 +1615,31 @@ TEST_F(MainDialog, AnExternalExitEndsEveryBoxDialogAndMenuThatWaitsForTheUser)
         EXPECT_EQ(nullptr, Open_Question());
     }
     Exit_Target = nullptr;
+}
+
+// The cleaner scan's end in a window as a start makes it: its report is kept for the report
+// page, which is made only when it is first shown, not at the scan's end, when making it
+// would hold the window still.
+TEST_F(MainDialog, TheCleanerScansReportWaitsForTheReportPageToBeShown)
+{
+    dialog = std::make_unique<Test_Main_Dialog>(&language, nullptr, nullptr);
+    ASSERT_TRUE(dialog->Create(IDD_MAIN_DIALOG, nullptr));
+    dialog->ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    Send(WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER);
+    ASSERT_NE(nullptr, dialog->file_cleaner.m_hWnd);
+    ASSERT_EQ(nullptr, dialog->results.m_hWnd) << "the report page was made before it was asked for";
+    Send(WM_FILE_SCAN_REPORT, 1);
+    EXPECT_EQ(nullptr, dialog->results.m_hWnd) << "the scan's end made the report page";
+    EXPECT_TRUE(dialog->file_cleaner.IsWindowVisible());
+    // "Show Report" makes it, with the drives report the scan left
+    Send(WM_FILE_SCAN_REPORT, 0);
+    ASSERT_NE(nullptr, dialog->results.m_hWnd);
+    EXPECT_TRUE(dialog->results.IsWindowVisible());
+    EXPECT_EQ(3, dialog->results.Get_View());
+    wchar_t total[16] = {};
+    ::GetDlgItemTextW(dialog->results.m_hWnd, 655, total, 16);
+    EXPECT_EQ(std::to_wstring(dialog->file_cleaner.Get_Report().Get_Item_Count()), total);
 }
 
 TEST_F(MainDialog, TheFileCleanerTabShowsItsPageAtItsSetupAndItsReportGoesToTheReportPage)

@@ -20,11 +20,13 @@
 #include "ImageTarget.h"
 #include "Main_Window_Fixture.h"
 #include "ModalWatch.h"
+#include "Planted_Registry.h"
 #include "PngButton.h"
 #include "Bug_Report_Content.h"
 #include "Skin_File.h"
 #include "Skin_Frame.h"
 #include "TestSkin.h"
+#include "Scan_Categories.h"
 #include "filecleaner_ids.h"
 
 #include <algorithm>
@@ -153,10 +155,11 @@ bool Face_Of(HWND control, HDC dc, Face_Fonts &fonts, Text_Face &face)
             face.format = DT_SINGLELINE | DT_NOPREFIX;
             return true;
         case 2:
+            // each line in the format the label draws it with, its rows a line height apart
             face.font = fonts.Make(label->Get_Log_Font());
-            face.format = DT_SINGLELINE | DT_NOPREFIX;
+            face.format = 0;
             face.by_line = true;
-            face.line_height = 15;
+            face.line_height = label->Get_Line_Height();
             return true;
         default:
             return false;
@@ -253,9 +256,10 @@ std::string Ink_Outside(const Text_Face &face, const std::wstring &text, const R
     if (face.by_line) {
         int y = face.box.top;
         for (const CString &line : CLabel::Split_Lines(CString(text.c_str()))) {
-            RECT box = {face.box.left, y, face.box.right, y + face.line_height};
-            ::DrawTextW(dc, line, line.GetLength(), &box, format);
-            y += face.line_height;
+            const int height = CLabel::Line_Height(dc, line, face.box.right - face.box.left, face.line_height);
+            RECT box = {face.box.left, y, face.box.right, y + height};
+            ::DrawTextW(dc, line, line.GetLength(), &box, format | CLabel::Line_Format(line));
+            y += height;
         }
     } else {
         RECT box = face.box;
@@ -320,19 +324,21 @@ bool Fits(HWND control, Cut &cut, bool &measured)
     int width = face.box.right - face.box.left;
     int height = face.box.bottom - face.box.top;
     SIZE needed = {0, 0};
-    auto measure = [&](const std::wstring &line) {
+    auto measure = [&](const std::wstring &line, UINT format) {
         RECT rect = {0, 0, std::max(width, 1), 0};
-        ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &rect, face.format | DT_CALCRECT);
+        ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &rect, format | DT_CALCRECT);
         return rect;
     };
     if (face.by_line) {
+        // a shortened line measures as its whole text: what it leaves out is cut
         for (const CString &line : CLabel::Split_Lines(CString(text.c_str()))) {
-            RECT rect = measure(static_cast<const wchar_t *>(line));
+            const UINT format = CLabel::Line_Format(line) & ~(DT_PATH_ELLIPSIS | DT_END_ELLIPSIS);
+            RECT rect = measure(static_cast<const wchar_t *>(line), format);
             needed.cx = std::max(needed.cx, rect.right);
-            needed.cy += face.line_height;
+            needed.cy += CLabel::Line_Height(dc, line, width, face.line_height);
         }
     } else {
-        RECT rect = measure(text);
+        RECT rect = measure(text, face.format);
         needed.cx = rect.right;
         needed.cy = rect.bottom;
     }
@@ -772,6 +778,53 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
     }
     language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     dialog->SendMessage(WM_LANGUAGE_CHANGED, AsLanguage_Manager::LANGUAGE_ENGLISH);
+    std::ostringstream all;
+    for (const std::string &cut : cuts)
+        all << "\n  " << cut;
+    EXPECT_TRUE(cuts.empty()) << cuts.size() << " texts are cut:" << all.str();
+}
+
+// The scan page's results and its clean view after a scan of the scan pages with problems
+// found, then their repair: the title, the note under the bars and every other text whole
+// in every language, the note's prose wrapped rather than shortened.
+TEST_F(TextFit, TheScanResultsAndTheCleanViewShowWholeInEveryLanguage)
+{
+    const std::wstring help = L"SOFTWARE\\Microsoft\\Windows\\Help";
+    Planted_Registry planted;
+    for (const wchar_t *name : {L"hkfitone.hlp", L"hkfittwo.hlp"})
+        ASSERT_TRUE(planted.Text(HKEY_LOCAL_MACHINE, help, name, std::wstring(L"C:\\hk_fit_missing\\") + name));
+    Name_Pages();
+    CDialogScanInProcess &page = dialog->scan_progress;
+    ASSERT_TRUE(engine->Start_Scan(SCAN_HELP_FILES, CDialogScanStepSelectOptions::Job_Owner()));
+    dialog->PostMessage(WM_START_SCAN, 0);
+    ASSERT_TRUE(Wait_Idle());
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page.Get_State());
+    auto check_in_every_language = [&](const std::string &view) {
+        for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN;
+             ++number) {
+            language.Set_Language(number);
+            dialog->SendMessage(WM_LANGUAGE_CHANGED, static_cast<WPARAM>(number));
+            TestMessages::Pump();
+            Check(Narrow(Language_Name(number)), view, dialog->m_hWnd, page.m_hWnd);
+            std::wstring picture = L"text_fit_" + std::to_wstring(number) + L"_" +
+                                   std::wstring(view.begin(), view.end()) + L".png";
+            std::replace(picture.begin(), picture.end(), L' ', L'_');
+            ControlHost::Picture(dialog->m_hWnd).Save(picture.c_str());
+        }
+    };
+    for (int id : {1365, 1606})
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, id))) << id << " is not in view";
+    check_in_every_language("scan results");
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    dialog->SendMessage(WM_LANGUAGE_CHANGED, AsLanguage_Manager::LANGUAGE_ENGLISH);
+    Click(page, 363);
+    ASSERT_TRUE(Wait_Idle());
+    ASSERT_EQ(SCAN_PAGE_CLEAN, page.Get_State());
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page.m_hWnd, 1365)));
+    check_in_every_language("scan clean");
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    dialog->SendMessage(WM_LANGUAGE_CHANGED, AsLanguage_Manager::LANGUAGE_ENGLISH);
+    planted.Remove_All();
     std::ostringstream all;
     for (const std::string &cut : cuts)
         all << "\n  " << cut;
