@@ -75,8 +75,8 @@ protected:
         EXPECT_EQ(language.Get_String(168), page.Get_Result_Text());
         return folder;
     }
-    // the restore of the backup in folder, chosen and started through the page
-    void Start_Restore_Of(const std::wstring &folder)
+    // the restore of the backup in folder, chosen through the page up to its hives' view
+    void Choose_Restore_Of(const std::wstring &folder)
     {
         CDialogBackUpRestore &page = dialog->backup_page;
         Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
@@ -90,6 +90,12 @@ protected:
         page.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         Click(page, IDC_BR_START);
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page.Get_View());
+    }
+    // ... and started, for a test whose restore is held at its first file
+    void Start_Restore_Of(const std::wstring &folder)
+    {
+        Choose_Restore_Of(folder);
+        CDialogBackUpRestore &page = dialog->backup_page;
         Click(page, IDC_BR_START);
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
         ASSERT_EQ(ENGINE_OP_RESTORE, engine->job.load());
@@ -201,18 +207,7 @@ TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
     const std::wstring folder = Back_Up_User_Hive();
     CDialogBackUpRestore &page = dialog->backup_page;
     Plant_Bulk(L"changed since");
-
-    Press(::GetDlgItem(dialog->m_hWnd, IDC_TAB_BACKUP));
-    Click(page, IDC_BR_TAB_RESTORE);
-    int row = -1;
-    for (int i = 0; i < page.Backup_List().GetItemCount(); ++i)
-        if (page.Backup_Of_Row(i) && _wcsicmp(page.Backup_Of_Row(i)->Get_Path().c_str(), folder.c_str()) == 0)
-            row = i;
-    ASSERT_GE(row, 0);
-    page.Backup_List().SetItemState(-1, 0, LVIS_SELECTED);
-    page.Backup_List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    Click(page, IDC_BR_START);
-    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page.Get_View());
+    Choose_Restore_Of(folder);
     // the other copy's request comes while the worker waits in its first message
     dialog->hold.look = [&] {
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
