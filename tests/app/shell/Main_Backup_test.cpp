@@ -95,6 +95,9 @@ protected:
     void Start_Restore_Of(const std::wstring &folder)
     {
         Choose_Restore_Of(folder);
+        // a backup not listed would start nothing but a box that waits for its OK
+        if (testing::Test::HasFatalFailure())
+            return;
         CDialogBackUpRestore &page = dialog->backup_page;
         Click(page, IDC_BR_START);
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
@@ -207,7 +210,7 @@ TEST_F(Main_Backup, AnotherCopysStartDuringARestoreLetsItEndWhole)
     const std::wstring folder = Back_Up_User_Hive();
     CDialogBackUpRestore &page = dialog->backup_page;
     Plant_Bulk(L"changed since");
-    Choose_Restore_Of(folder);
+    ASSERT_NO_FATAL_FAILURE(Choose_Restore_Of(folder));
     // the other copy's request comes while the worker waits in its first message
     dialog->hold.look = [&] {
         ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page.Get_View());
@@ -242,12 +245,7 @@ TEST_F(Main_Backup, AnExitAskedDuringARestoreIsAnsweredAsStayingAndTheCopysOwnSt
 {
     // what a backup made in an earlier run holds: its window and the language of then
     const DWORD Earlier_Window = 0x10060, Earlier_Language = AsLanguage_Manager::LANGUAGE_GERMAN;
-    Set_Product_Dword(L"hwnd", Earlier_Window);
-    Set_Product_Dword(L"Language", Earlier_Language);
-    const std::wstring folder = Back_Up_User_Hive();
     const DWORD own_window = Running_Copy::Handle_To_Dword(dialog->m_hWnd);
-    Set_Product_Dword(L"hwnd", own_window);
-    Set_Product_Dword(L"Language", AsLanguage_Manager::LANGUAGE_ENGLISH);
     CDialogBackUpRestore &page = dialog->backup_page;
 
     struct Row {
@@ -256,8 +254,15 @@ TEST_F(Main_Backup, AnExitAskedDuringARestoreIsAnsweredAsStayingAndTheCopysOwnSt
     };
     for (const Row row : {Row{IDNO, EXIT_ANSWER_STAYS}, Row{IDYES, EXIT_ANSWER_AFTER_RESTORE}}) {
         SCOPED_TRACE(row.answer == IDYES ? "yes" : "no");
+        // a backup of its own for each row: the row before restored the user's hive, its list of
+        // backups with it
+        Set_Product_Dword(L"hwnd", Earlier_Window);
+        Set_Product_Dword(L"Language", Earlier_Language);
+        const std::wstring folder = Back_Up_User_Hive();
+        Set_Product_Dword(L"hwnd", own_window);
+        Set_Product_Dword(L"Language", AsLanguage_Manager::LANGUAGE_ENGLISH);
         Held_Restore held;
-        Start_Restore_Of(folder);
+        ASSERT_NO_FATAL_FAILURE(Start_Restore_Of(folder));
         dialog->exit_answer = row.answer;
         const int questions = dialog->exit_questions;
         EXPECT_EQ(EXIT_ANSWER_ASKED, ::SendMessageW(dialog->m_hWnd, WM_EXTERNAL_EXIT, 0, 0));
@@ -301,7 +306,7 @@ TEST_F(Main_Backup, AnExitAfterARestoreThatLeftKeysOutShowsItsResultFirst)
     // in the user's language, here French
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
     Held_Restore held;
-    Start_Restore_Of(folder);
+    ASSERT_NO_FATAL_FAILURE(Start_Restore_Of(folder));
     dialog->exit_answer = IDYES;
     dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     TestMessages::Pump();

@@ -1354,8 +1354,8 @@ TEST_F(Backup_Page, AMissingSystemRestoreIsSaidInWords)
     EXPECT_NE(std::wstring::npos, page->boxes[0].find(L"0x80070005"));
 }
 
-// A restore that cannot record that it is under way (the product key's access list refuses the
-// write) starts nothing and says why in the user's words; a file another program holds is
+// A restore that cannot record that it is under way (the machine's product key's access list
+// refuses the write) starts nothing and says why in the user's words; a file another program holds is
 // named with the system's words, not taken for changed; both within the result's place in
 // every language.
 TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
@@ -1379,7 +1379,8 @@ TEST_F(Backup_Page, ARestoreThatCannotBeRecordedOrWhoseFileIsHeldSaysWhy)
         }
     };
     {
-        RegistryFixture::Unwritable_Key denied(HKEY_CURRENT_USER, ProgramIdentity::Product_Key);
+        // the record is kept where only administrators write
+        RegistryFixture::Unwritable_Key denied(HKEY_LOCAL_MACHINE, ProgramIdentity::Product_Key);
         ASSERT_TRUE(denied.Denied());
         restore();
     }
