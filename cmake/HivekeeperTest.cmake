@@ -2,7 +2,7 @@
 # sandboxes' wineservers and private Xvfb displays alive for the whole run.
 #
 #   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [HEAP_CHECKED] [HOME_SANDBOX]
-#               [TIMEOUT seconds])
+#               [TIMEOUT seconds] [BEFORE script args...])
 # The entry passes only when its program ran to its end: ended with 0 (77 for an allowed
 # skip) and printed its closing line (scripts/ran-to-end, tests/support/TestMain.cpp).
 # It runs through "wine-sandbox test", in a sandbox no earlier failed test left dirty.
@@ -15,6 +15,9 @@
 # where an unchecked run would corrupt the heap and crash only now and then, or never.
 # HOME_SANDBOX: the test meets what a fixture script plants in the build's own prefix, so it
 # runs there, never beside another such test (lock "home_sandbox").
+# BEFORE: a host script run in the entry just before the test program (it gets the program's
+# command line after its own arguments and runs it last), for what each run, a repeated one
+# too, must meet anew.
 # HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
 #
 #   hk_add_host_test(NAME name COMMAND program args...)
@@ -28,11 +31,11 @@ function(hk_test_command out target)
 endfunction()
 
 function(hk_add_test)
-  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS;BEFORE" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
   hk_test_command(_command ${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${_command})
+  add_test(NAME ${T_NAME} COMMAND ${T_BEFORE} ${_command})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
