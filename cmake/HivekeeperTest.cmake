@@ -2,7 +2,7 @@
 # sandboxes' wineservers and private Xvfb displays alive for the whole run.
 #
 #   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [HEAP_CHECKED] [HOME_SANDBOX]
-#               [TIMEOUT seconds] [BEFORE script args...])
+#               [TIMEOUT seconds] [BEFORE script])
 # The entry passes only when its program ran to its end: ended with 0 (77 for an allowed
 # skip) and printed its closing line (scripts/ran-to-end, tests/support/TestMain.cpp).
 # It runs through "wine-sandbox test", in a sandbox no earlier failed test left dirty.
@@ -15,9 +15,8 @@
 # where an unchecked run would corrupt the heap and crash only now and then, or never.
 # HOME_SANDBOX: the test meets what a fixture script plants in the build's own prefix, so it
 # runs there, never beside another such test (lock "home_sandbox").
-# BEFORE: a host script run in the entry just before the test program (it gets the program's
-# command line after its own arguments and runs it last), for what each run, a repeated one
-# too, must meet anew.
+# BEFORE: a host script the runner calls with the build folder just before the test program,
+# for what each run of the entry, a repeated one too, must meet anew.
 # HK_FOLDER_LOCKS, set in a test folder, names resources every test of that folder locks.
 #
 #   hk_add_host_test(NAME name COMMAND program args...)
@@ -31,11 +30,11 @@ function(hk_test_command out target)
 endfunction()
 
 function(hk_add_test)
-  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT" "SOURCES;LIBS;BEFORE" ${ARGN})
+  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT;BEFORE" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
   hk_test_command(_command ${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${T_BEFORE} ${_command})
+  add_test(NAME ${T_NAME} COMMAND ${_command})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
@@ -46,6 +45,9 @@ function(hk_add_test)
   if(T_HEAP_CHECKED)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT WINE_SANDBOX_DEBUG=warn+heap
                                               FAIL_REGULAR_EXPRESSION "(warn|err):heap:")
+  endif()
+  if(T_BEFORE)
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT HK_TEST_BEFORE=${T_BEFORE})
   endif()
   file(RELATIVE_PATH _folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   set(_locks ${HK_FOLDER_LOCKS} "beside:${_folder}")
