@@ -307,12 +307,20 @@ protected:
         for (int id : boxes)
             page->CheckDlgButton(id, BST_CHECKED);
     }
-    // a small restore may end within the click's own messages: running or already done
-    void Expect_Restore_Started()
+    // Start clicked for a restore: the running view, looked at while the worker waits in its
+    // first message (with what else the test looks at then)
+    void Start_Restore_Seen_Running(std::function<void()> also = {})
     {
-        int view = page->Get_View();
-        EXPECT_TRUE(view == CDialogBackUpRestore::VIEW_RESTORE_RUNNING || view == CDialogBackUpRestore::VIEW_RESULT)
-            << view << " " << page->Last_Box();
+        hold.held = false;
+        hold.look = [this, also] {
+            TestMessages::Pump();
+            EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_RUNNING, page->Get_View()) << page->Last_Box();
+            if (also)
+                also();
+        };
+        Click(IDC_BR_START);
+        EXPECT_TRUE(hold.held) << "the restore sent no progress: " << page->Last_Box();
+        hold.look = nullptr;
     }
     bool Shown(int id) const { return ::IsWindowVisible(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
     bool Enabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(page->m_hWnd, id)) != FALSE; }
@@ -490,8 +498,7 @@ TEST_F(Backup_Page, ABackupOfTwoHivesIsListedAndRestored)
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View());
 
     Tick_Only({399});
-    Click(IDC_BR_START);
-    Expect_Restore_Started();
+    Start_Restore_Seen_Running();
     ASSERT_TRUE(host.Wait_For_Job_End());
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View());
     EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
@@ -828,9 +835,7 @@ TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
     EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
     EXPECT_EQ(0, engine->job.load());
     page->answer = true;
-    Click(IDC_BR_START);
-    Expect_Restore_Started();
-    EXPECT_FALSE(Shown(401)) << "no hive names for the single file";
+    Start_Restore_Seen_Running([this] { EXPECT_FALSE(Shown(401)) << "no hive names for the single file"; });
     ASSERT_TRUE(host.Wait_For_Job_End());
     EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
     wchar_t value[8] = {};
