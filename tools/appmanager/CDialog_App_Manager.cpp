@@ -1,22 +1,19 @@
 // The application manager page itself: its controls, their places, styles and texts in each
 // language, and which of them a view shows; each view lives in a file of its own.
 
-#include <algorithm>
 #include "CDialog_App_Manager.h"
+
+#include <algorithm>
 #include <commctrl.h>
 #include "App_Manager_Messages.h"
 #include "App_Manager_Texts.h"
 #include "AsFonts_Manager.h"
-#include "AKey_Descr_File.h"
+#include "CMessageBox.h"
 #include "Control_Place.h"
 #include "CWinApp.h"
 #include "CXTPReportColumn.h"
 #include "CXTPReportRecord.h"
-#include "CXTPReportRecordItemCustomButton.h"
-#include "CXTPReportRecordItemIconText.h"
-#include "CXTPReportRecordItemText.h"
 #include "resource.h"
-#include "CMessageBox.h"
 
 namespace {
 // every control a view may show or hide; the tabs stay
@@ -31,12 +28,15 @@ const int VIEW_CONTROLS[] = {IDC_AM_PLUGIN_LIST,      IDC_AM_PROGRESS,        ID
                              IDC_AM_PICTURE_PROMPT,   IDC_AM_PICTURE_DONE};
 
 // the texts the language sets, each on the control of its own id
-const int PAGE_TEXTS[] = {IDC_AM_TAB_UNINSTALL, IDC_AM_TAB_PLUGINS,  IDC_AM_STARTUP_CAPTION, IDC_AM_PLUGIN_UNINSTALL, IDC_AM_PLUGIN_CANCEL,
-                          IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_WARNING, IDC_AM_NOTE,             IDC_AM_NEXT,
-                          IDC_AM_SCANNING,      IDC_AM_TO_REMOVE,    IDC_AM_REMOVE,           IDC_AM_CLEANING,
-                          IDC_AM_LOADING,       IDC_AM_TEXT_PROGRAMS, IDC_AM_TEXT_PLUGINS,    IDC_AM_TITLE_PROGRAMS,
-                          IDC_AM_TITLE_PLUGINS, 1113, 1114, 1115, 1116, 1117, 1118, 1119, 1120, 1121, 1123,
-                          1124, IDC_AM_RESTORE, IDC_AM_OPTIMIZE};
+const int PAGE_TEXTS[] = {
+    IDC_AM_TAB_UNINSTALL,      IDC_AM_TAB_PLUGINS,       IDC_AM_STARTUP_CAPTION,        IDC_AM_PLUGIN_UNINSTALL,
+    IDC_AM_PLUGIN_CANCEL,      IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_WARNING,               IDC_AM_NOTE,
+    IDC_AM_NEXT,               IDC_AM_SCANNING,          IDC_AM_TO_REMOVE,              IDC_AM_REMOVE,
+    IDC_AM_CLEANING,           IDC_AM_LOADING,           IDC_AM_TEXT_PROGRAMS,          IDC_AM_TEXT_PLUGINS,
+    IDC_AM_TITLE_PROGRAMS,     IDC_AM_TITLE_PLUGINS,     IDC_AM_TWEAK_GENERAL,          IDC_AM_TWEAK_PROGRAM_CLOSING,
+    IDC_AM_TWEAK_PROGRAM_STARTUP, IDC_AM_TWEAK_MEMORY,   IDC_AM_TWEAK_KERNEL,           IDC_AM_TWEAK_SWAP_FILE,
+    IDC_AM_TWEAK_FILE_ACCESS,  IDC_AM_TWEAK_NTFS,        IDC_AM_TWEAK_DISK,             IDC_AM_TWEAK_SHUTDOWN,
+    IDC_AM_TWEAK_COMPUTER_STARTUP, IDC_AM_RESTORE,       IDC_AM_OPTIMIZE};
 
 const Control_Place PLACES[] = {
     {IDC_AM_TAB_UNINSTALL, 2, 3, 147, 68},     {IDC_AM_TAB_PLUGINS, 2, 70, 147, 68},
@@ -204,8 +204,10 @@ void CDialog_App_Manager::Style_Controls()
         label->SetFontBold(true).SetTransparent(true).SetTextColor(RGB(68, 68, 68)).SetFontSize(10);
     leftovers_labels[2].SetFontName(face.c_str()).SetFontSize(11).SetFontBold(true).SetTextColor(RGB(26, 124, 47));
     leftovers_labels[2].SetTransparent(true);
-    for (int id : {IDC_AM_OPTIMIZE, 1113, 1114, 1115, 1117, 1118, 1119, 1120, 1121, 1123, 1124, IDC_AM_TO_REMOVE})
+    for (int id : {IDC_AM_OPTIMIZE, IDC_AM_TO_REMOVE})
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Control_Font), FALSE);
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+        ::SendDlgItemMessageW(m_hWnd, box.control_id, WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Control_Font), FALSE);
     for (CXTButton *button : {&optimize_button, &restore_button}) {
         button->SetXButtonStyle(0x1000, false);
         button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), FALSE);

@@ -9,7 +9,7 @@
 namespace {
 const int TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175, TEXT_ALREADY_OPTIMIZED = 176,
           TEXT_NEVER_OPTIMIZED = 177, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
-          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071;
+          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071, TEXT_RESTART_BY_HAND = 1841;
 }
 
 void CDialog_App_Manager::Set_Tweak_Boxes_Shown(bool shown)
@@ -89,7 +89,7 @@ void CDialog_App_Manager::On_Optimize()
     if (Show_Box(Text(TEXT_RESTART), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
-        Show_Box(Text(1841), MB_OK);
+        Show_Box(Text(TEXT_RESTART_BY_HAND), MB_OK);
 }
 
 void CDialog_App_Manager::On_Restore()
