@@ -44,6 +44,25 @@ void CDialog_App_Manager::Show_Tweaks()
     Repaint();
 }
 
+void CDialog_App_Manager::Show_Tweak_Progress()
+{
+    progress.ShowWindow(SW_SHOWNA);
+    for (int i = 0; i <= 25; ++i)
+        Set_Progress_Bar(i * 4);
+    if (!tweaks)
+        tweaks = std::make_unique<SystemTweaks>();
+}
+
+void CDialog_App_Manager::Tell_Groups(int groups, int text_id)
+{
+    std::vector<std::wstring> names;
+    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+        if (groups & box.group)
+            names.push_back(Text(box.control_id));
+    if (!names.empty())
+        Show_Box(App_Manager_Texts::Names_Text(names, Text(text_id)), MB_OK | MB_ICONWARNING);
+}
+
 void CDialog_App_Manager::On_Optimize()
 {
     int groups = 0;
@@ -63,11 +82,7 @@ void CDialog_App_Manager::On_Optimize()
         Show_Box(App_Manager_Texts::Optimize_Question(marked, Text(TEXT_ALREADY_OPTIMIZED)),
                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    progress.ShowWindow(SW_SHOWNA);
-    for (int i = 0; i <= 25; ++i)
-        Set_Progress_Bar(i * 4);
-    if (!tweaks)
-        tweaks = std::make_unique<SystemTweaks>();
+    Show_Tweak_Progress();
     // an undo file that cannot be written leaves everything as it was: nothing is marked
     int not_applied = 0;
     if (!tweaks->ApplySystemTweaks(groups, &not_applied)) {
@@ -79,13 +94,7 @@ void CDialog_App_Manager::On_Optimize()
     // a group Windows let change only in part is marked as well: what did change can be undone
     optimized_groups |= groups;
     Draw_Tweak_Captions();
-    std::vector<std::wstring> refused;
-    for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-        if (groups & not_applied & box.group)
-            refused.push_back(Text(box.control_id));
-    if (!refused.empty())
-        Show_Box(App_Manager_Texts::Names_Text(refused, Text(TEXT_NOT_APPLIED)),
-                 MB_OK | MB_ICONWARNING);
+    Tell_Groups(groups & not_applied, TEXT_NOT_APPLIED);
     if (Show_Box(Text(TEXT_RESTART), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (Restart_Request::Restart_Computer(restarter) == Restart_Request::NO_PRIVILEGE)
@@ -111,11 +120,7 @@ void CDialog_App_Manager::On_Restore()
             Show_Box(App_Manager_Texts::Restore_Question(unmarked, Text(TEXT_NEVER_OPTIMIZED), language),
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        progress.ShowWindow(SW_SHOWNA);
-        for (int i = 0; i <= 25; ++i)
-            Set_Progress_Bar(i * 4);
-        if (!tweaks)
-            tweaks = std::make_unique<SystemTweaks>();
+        Show_Tweak_Progress();
         // without a whole record nothing went back: the groups stay marked, and the user learns it
         if (!tweaks->RestoreSystemTweaks(restore, still_optimized, &not_restored)) {
             progress.ShowWindow(SW_HIDE);
@@ -125,13 +130,7 @@ void CDialog_App_Manager::On_Restore()
         // a group whose values were not all put back stays optimized, and the user learns which
         optimized_groups = still_optimized | (restore & not_restored);
         Draw_Tweak_Captions();
-        std::vector<std::wstring> kept;
-        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
-            if (restore & not_restored & box.group)
-                kept.push_back(Text(box.control_id));
-        if (!kept.empty())
-            Show_Box(App_Manager_Texts::Names_Text(kept, Text(TEXT_NOT_RESTORED)),
-                     MB_OK | MB_ICONWARNING);
+        Tell_Groups(restore & not_restored, TEXT_NOT_RESTORED);
     } else {
         Show_Box(Text(TEXT_SELECT_OPTION), MB_OK);
     }
