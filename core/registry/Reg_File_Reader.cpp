@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -249,7 +251,27 @@ private:
     enum class Section { None, Good, Bad };
     enum class Data { Text, Bytes, Deletion, Refused };
     enum class List_Piece { Ended, Continued, Refused };
-    enum class Next_Piece { Line, File_Ended, Broken };
+
+    // a value's data as read: its kind, and the text or the typed bytes it holds
+    struct Value_Read {
+        Data kind = Data::Refused;
+        DWORD type = REG_NONE;
+        std::wstring text;       // of a text
+        std::vector<BYTE> bytes; // of a byte list or a number
+        // a list continued over lines keeps its first line, to tell it
+        bool continued = false;
+        std::wstring first_line;
+    };
+    // a quoted text without its escapes, and the characters it took, quotes included
+    struct Quoted {
+        std::wstring text;
+        size_t used;
+    };
+    // the number of "hex(N)", and the characters it took
+    struct Type_Read {
+        DWORD number;
+        size_t used;
+    };
 
     // The first line alone, blanks before it allowed: the editor takes either header in
     // either encoding.
@@ -312,38 +334,43 @@ private:
     void Value_Line(std::wstring_view line, std::wstring_view content)
     {
         const size_t first = lines.Number();
-        continued = false;
+        std::wstring name;
         size_t used = 1;
-        if (content[0] == L'@')
-            name.clear();
-        else if (!Unquote(content, name, used) || Has_Nul(name)) {
-            Tell(first, line);
-            return;
+        if (content[0] == L'"') {
+            std::optional<Quoted> quoted = Unquote(content);
+            if (!quoted || Has_Nul(quoted->text)) {
+                Tell(first, line);
+                return;
+            }
+            name = std::move(quoted->text);
+            used = quoted->used;
         }
         std::wstring_view rest = Trim_Left(content.substr(used));
-        const bool readable = !rest.empty() && rest[0] == L'=';
-        Data data_kind = readable ? Value_Data(line, Trim_Left(rest.substr(1))) : Data::Refused;
+        Value_Read value;
+        if (!rest.empty() && rest[0] == L'=')
+            value = Value_Data(line, Trim_Left(rest.substr(1)));
         // a cut file's last line reads as a value too, a number or a list short by what was cut
         if (!lines.Ended())
-            data_kind = Data::Refused;
-        const std::wstring_view told = continued ? std::wstring_view(first_line) : line;
+            value.kind = Data::Refused;
+        // a continued list's first line is gone from the reading by now: its copy is told
+        const std::wstring_view told = value.continued ? std::wstring_view(value.first_line) : line;
         if (section == Section::None) {
             Tell(first, told);
             return;
         }
         if (section == Section::Bad)
             return;
-        switch (data_kind) {
+        switch (value.kind) {
         case Data::Text:
-            sink.Value(name, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+            sink.Value(name, REG_SZ, reinterpret_cast<const BYTE *>(value.text.c_str()),
+                       static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t)));
             break;
         case Data::Bytes: {
             // Bytes other than NUL behind the data: the registry would take a NUL that
             // follows a text in memory for its terminator and store it too.
-            const DWORD size = static_cast<DWORD>(data.size());
-            data.insert(data.end(), 2, 0xFF);
-            sink.Value(name, type, data.data(), size);
+            const DWORD size = static_cast<DWORD>(value.bytes.size());
+            value.bytes.insert(value.bytes.end(), 2, 0xFF);
+            sink.Value(name, value.type, value.bytes.data(), size);
             break;
         }
         case Data::Deletion:
@@ -356,56 +383,79 @@ private:
     }
 
     // What follows "=": a quoted text, "-", dword: or a byte list, then blanks and a comment.
-    Data Value_Data(std::wstring_view line, std::wstring_view rest)
+    Value_Read Value_Data(std::wstring_view line, std::wstring_view rest)
     {
+        Value_Read value;
         if (rest.empty())
-            return Data::Refused;
+            return value;
         if (rest[0] == L'"') {
-            size_t used = 0;
-            text.reserve(rest.size());
-            if (!Unquote(rest, text, used) || !Ends_Line(rest.substr(used)) || text.size() >= Largest_Value / 2)
-                return Data::Refused;
-            return Data::Text;
+            std::optional<Quoted> quoted = Unquote(rest);
+            if (quoted && Ends_Line(rest.substr(quoted->used)) && quoted->text.size() < Largest_Value / 2) {
+                value.kind = Data::Text;
+                value.text = std::move(quoted->text);
+            }
+            return value;
         }
-        if (rest[0] == L'-')
-            return Ends_Line(rest.substr(1)) ? Data::Deletion : Data::Refused;
-        if (Starts_With(rest, L"dword:"))
-            return Dword_Data(rest.substr(6)) ? Data::Bytes : Data::Refused;
-        if (Starts_With(rest, L"hex"))
-            return Hex_Data(line, rest.substr(3)) ? Data::Bytes : Data::Refused;
-        return Data::Refused;
+        if (rest[0] == L'-') {
+            if (Ends_Line(rest.substr(1)))
+                value.kind = Data::Deletion;
+            return value;
+        }
+        if (Starts_With(rest, L"dword:")) {
+            if (const std::optional<DWORD> number = Dword_Data(rest.substr(6))) {
+                value.kind = Data::Bytes;
+                value.type = REG_DWORD;
+                const BYTE *start = reinterpret_cast<const BYTE *>(&*number);
+                value.bytes.assign(start, start + sizeof(DWORD));
+            }
+            return value;
+        }
+        if (!Starts_With(rest, L"hex"))
+            return value;
+        value = Hex_Data(line, rest.substr(3));
+        // a file in the code page keeps its texts in it, and so the byte lists of texts
+        if (value.kind == Data::Bytes && !lines.Unicode() &&
+            (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ)) {
+            std::optional<std::vector<BYTE>> wide = From_Code_Page(value.bytes);
+            if (wide)
+                value.bytes = std::move(*wide);
+            else
+                value.kind = Data::Refused;
+        }
+        return value;
     }
 
     // A quoted text from its opening quote at text[0]: the text without its escapes and the
     // length used, closing quote included. The editor refuses "\0" and drops the backslash
     // of any escape it does not know.
-    static bool Unquote(std::wstring_view text, std::wstring &out, size_t &used)
+    static std::optional<Quoted> Unquote(std::wstring_view text)
     {
-        out.clear();
-        for (size_t i = 1; i < text.size(); ++i) {
+        // the closing quote first, an escaped one passed over: the text is given its room once
+        size_t close = 1;
+        while (close < text.size() && text[close] != L'"')
+            close += text[close] == L'\\' ? 2 : 1;
+        if (close >= text.size())
+            return std::nullopt;
+        Quoted quoted{std::wstring(), close + 1};
+        quoted.text.reserve(close - 1);
+        for (size_t i = 1; i < close; ++i) {
             wchar_t c = text[i];
-            if (c == L'"') {
-                used = i + 1;
-                return true;
-            }
             if (c == L'\\') {
-                if (++i == text.size())
-                    return false;
-                c = text[i];
+                c = text[++i];
                 if (c == L'0')
-                    return false;
+                    return std::nullopt;
                 if (c == L'n')
                     c = L'\n';
                 else if (c == L'r')
                     c = L'\r';
             }
-            out.push_back(c);
+            quoted.text.push_back(c);
         }
-        return false;
+        return quoted;
     }
 
     // dword: then blanks, one to eight hex digits
-    bool Dword_Data(std::wstring_view text)
+    static std::optional<DWORD> Dword_Data(std::wstring_view text)
     {
         text = Trim_Left(text);
         DWORD number = 0;
@@ -413,16 +463,13 @@ private:
         for (; digits < text.size() && Hex_Digit(text[digits]) >= 0; ++digits)
             number = number * 16 + static_cast<DWORD>(Hex_Digit(text[digits]));
         if (digits == 0 || digits > 8 || !Ends_Line(text.substr(digits)))
-            return false;
-        type = REG_DWORD;
-        const BYTE *start = reinterpret_cast<const BYTE *>(&number);
-        data.assign(start, start + sizeof(number));
-        return true;
+            return std::nullopt;
+        return number;
     }
 
     // The number of "hex(N)", read as the editor reads it: blanks and a sign allowed before
     // it, none at all for 0, never more than 32 bits; used is 0 when nothing was a number.
-    static bool Type_Number(std::wstring_view text, DWORD &number, size_t &used)
+    static std::optional<Type_Read> Type_Number(std::wstring_view text)
     {
         size_t i = 0;
         while (i < text.size() && Is_Space(text[i]))
@@ -435,77 +482,70 @@ private:
         for (; i < text.size() && Hex_Digit(text[i]) >= 0; ++i) {
             value = value * 16 + static_cast<unsigned long long>(Hex_Digit(text[i]));
             if (value > 0xFFFFFFFFull)
-                return false;
+                return std::nullopt;
         }
-        if (i == digits) {
-            number = 0;
-            used = 0;
-            return true;
-        }
-        number = negative ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
-        used = i;
-        return true;
+        if (i == digits)
+            return Type_Read{0, 0};
+        return Type_Read{negative ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value), i};
     }
 
     // hex: or hex(N): then a byte list, continued over the lines its "\" joins.
-    bool Hex_Data(std::wstring_view line, std::wstring_view text)
+    Value_Read Hex_Data(std::wstring_view line, std::wstring_view text)
     {
-        DWORD kind = REG_BINARY;
+        Value_Read value;
+        DWORD type = REG_BINARY;
         if (!text.empty() && text[0] == L'(') {
-            size_t used = 0;
-            if (!Type_Number(text.substr(1), kind, used) || used + 1 >= text.size() || text[used + 1] != L')')
-                return false;
-            text = text.substr(used + 2);
+            const std::optional<Type_Read> number = Type_Number(text.substr(1));
+            if (!number || number->used + 1 >= text.size() || text[number->used + 1] != L')')
+                return value;
+            type = number->number;
+            text = text.substr(number->used + 2);
         }
         if (text.empty() || text[0] != L':')
-            return false;
+            return value;
         text = Trim_Left(text.substr(1));
-        data.clear();
-        data.reserve(text.size() / 3 + 3);
-        List_Piece piece = Byte_List(text);
+        value.bytes.reserve(text.size() / 3 + 3);
+        List_Piece piece = Byte_List(text, value.bytes);
         while (piece == List_Piece::Continued) {
-            if (!continued) {
-                first_line.assign(line.substr(0, Told_Characters));
-                continued = true;
+            if (!value.continued) {
+                value.first_line.assign(line.substr(0, Told_Characters));
+                value.continued = true;
             }
-            std::wstring_view more;
-            const Next_Piece next = Continuation(more);
             // a list that the file's end breaks off may have been cut there, whole lines and all
-            if (next == Next_Piece::File_Ended || next == Next_Piece::Broken)
-                return false;
-            piece = Byte_List(more);
+            const std::optional<std::wstring_view> more = Continuation();
+            if (!more)
+                return value;
+            piece = Byte_List(*more, value.bytes);
         }
-        if (piece == List_Piece::Refused || data.size() > Largest_Value)
-            return false;
-        if (!lines.Unicode() && (kind == REG_SZ || kind == REG_EXPAND_SZ || kind == REG_MULTI_SZ) &&
-            !From_Code_Page())
-            return false;
-        type = kind;
-        return true;
+        if (piece == List_Piece::Refused || value.bytes.size() > Largest_Value)
+            return value;
+        value.kind = Data::Bytes;
+        value.type = type;
+        return value;
     }
 
     // The next line of a continued list, after its blanks: blank and comment lines are
-    // passed over; a line that does not begin with a hex digit breaks the list, and is read
-    // again on its own.
-    Next_Piece Continuation(std::wstring_view &more)
+    // passed over; none when the file ends first or a line that does not begin with a hex
+    // digit breaks the list, which is then read again on its own.
+    std::optional<std::wstring_view> Continuation()
     {
         std::wstring_view line;
         while (lines.Next(line)) {
-            more = Trim_Left(line);
+            const std::wstring_view more = Trim_Left(line);
             if (more.empty() || more[0] == L';')
                 continue;
             if (Hex_Digit(more[0]) >= 0)
-                return Next_Piece::Line;
+                return more;
             lines.Again();
-            return Next_Piece::Broken;
+            return std::nullopt;
         }
-        return Next_Piece::File_Ended;
+        return std::nullopt;
     }
 
-    // One line's part of a byte list: bytes each followed by a comma, the last comma
-    // optional; blanks before a byte, or before the end of the line, a comment, or a "\"
-    // after a comma, which continues the list on the next line.
-    List_Piece Byte_List(std::wstring_view text)
+    // One line's part of a byte list, its bytes added to list: bytes each followed by a
+    // comma, the last comma optional; blanks before a byte, or before the end of the line, a
+    // comment, or a "\" after a comma, which continues the list on the next line.
+    static List_Piece Byte_List(std::wstring_view text, std::vector<BYTE> &list)
     {
         size_t i = 0;
         for (;;) {
@@ -516,8 +556,10 @@ private:
                 return List_Piece::Ended;
             if (text[i] == L'\\')
                 return Ends_Line(text.substr(i + 1)) ? List_Piece::Continued : List_Piece::Refused;
-            if (!One_Byte(text, i))
+            const std::optional<BYTE> byte = One_Byte(text, i);
+            if (!byte)
                 return List_Piece::Refused;
+            list.push_back(*byte);
             if (i < text.size() && text[i] == L',') {
                 ++i;
                 continue;
@@ -526,9 +568,9 @@ private:
         }
     }
 
-    // one byte of a list at text[i], as the editor reads it: a "+" and a "0x" allowed before
-    // its digits, leading zeros too
-    bool One_Byte(std::wstring_view text, size_t &i)
+    // One byte of a list at text[i], as the editor reads it: a "+" and a "0x" allowed before
+    // its digits, leading zeros too; i is left after it.
+    static std::optional<BYTE> One_Byte(std::wstring_view text, size_t &i)
     {
         if (text[i] == L'+')
             ++i;
@@ -540,33 +582,31 @@ private:
         for (; i < text.size() && Hex_Digit(text[i]) >= 0; ++i) {
             value = value * 16 + static_cast<unsigned>(Hex_Digit(text[i]));
             if (value > 0xFF)
-                return false;
+                return std::nullopt;
         }
         if (i == digits)
-            return false;
-        data.push_back(static_cast<BYTE>(value));
-        return true;
+            return std::nullopt;
+        return static_cast<BYTE>(value);
     }
 
-    // A file in the code page keeps its texts in it, and so the byte lists of texts: the
-    // registry takes UTF-16.
-    bool From_Code_Page()
+    // The bytes of a text in the code page, in UTF-16 as the registry takes it; none when
+    // they do not convert.
+    static std::optional<std::vector<BYTE>> From_Code_Page(const std::vector<BYTE> &bytes)
     {
-        if (data.empty())
-            return true;
-        if (data.size() > INT_MAX / 2)
-            return false;
-        const char *bytes = reinterpret_cast<const char *>(data.data());
-        const int count = static_cast<int>(data.size());
-        const int length = MultiByteToWideChar(CP_ACP, 0, bytes, count, nullptr, 0);
+        if (bytes.empty())
+            return std::vector<BYTE>();
+        if (bytes.size() > INT_MAX / 2)
+            return std::nullopt;
+        const char *narrow = reinterpret_cast<const char *>(bytes.data());
+        const int count = static_cast<int>(bytes.size());
+        const int length = MultiByteToWideChar(CP_ACP, 0, narrow, count, nullptr, 0);
         if (length <= 0)
-            return false;
+            return std::nullopt;
         std::vector<BYTE> wide;
         wide.reserve(static_cast<size_t>(length) * sizeof(wchar_t) + 2);
         wide.resize(static_cast<size_t>(length) * sizeof(wchar_t));
-        MultiByteToWideChar(CP_ACP, 0, bytes, count, reinterpret_cast<wchar_t *>(wide.data()), length);
-        data.swap(wide);
-        return true;
+        MultiByteToWideChar(CP_ACP, 0, narrow, count, reinterpret_cast<wchar_t *>(wide.data()), length);
+        return wide;
     }
 
     // "HKEY_CLASSES_ROOT\key = text" sets the key's default value. The key runs to the first
@@ -596,7 +636,7 @@ private:
             return;
         }
         sink.Section(std::wstring(key), false);
-        text.assign(rest);
+        const std::wstring text(rest);
         sink.Value(std::wstring(), REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
@@ -613,13 +653,6 @@ private:
     Reg_File_Reader::Sink &sink;
     Section section = Section::None;
     size_t last_told = 0;
-    // the value being read
-    std::wstring name;
-    std::wstring text;
-    std::vector<BYTE> data;
-    DWORD type = REG_NONE;
-    bool continued = false;
-    std::wstring first_line; // of a continued list, to tell it
 };
 }
 

@@ -2,11 +2,17 @@
 
 #include "AUninstall_Entry.h"
 #include "AsLanguage_Manager.h"
+#include "Tweak_Table.h"
+#include "resource.h"
 
 namespace App_Manager_Texts {
 
-const Tweak_Box TWEAK_BOXES[10] = {{1113, 0x001}, {1114, 0x002}, {1115, 0x004}, {1117, 0x010}, {1118, 0x020},
-                                   {1119, 0x040}, {1120, 0x080}, {1121, 0x100}, {1123, 0x200}, {1124, 0x400}};
+const Tweak_Box TWEAK_BOXES[10] = {
+    {IDC_AM_TWEAK_GENERAL, TWEAK_GENERAL},         {IDC_AM_TWEAK_PROGRAM_CLOSING, TWEAK_PROGRAM_CLOSING},
+    {IDC_AM_TWEAK_PROGRAM_STARTUP, TWEAK_PROGRAM_STARTUP}, {IDC_AM_TWEAK_KERNEL, TWEAK_KERNEL},
+    {IDC_AM_TWEAK_SWAP_FILE, TWEAK_SWAP_FILE},     {IDC_AM_TWEAK_FILE_ACCESS, TWEAK_FILE_ACCESS},
+    {IDC_AM_TWEAK_NTFS, TWEAK_NTFS},               {IDC_AM_TWEAK_DISK, TWEAK_DISK},
+    {IDC_AM_TWEAK_SHUTDOWN, TWEAK_SHUTDOWN},       {IDC_AM_TWEAK_COMPUTER_STARTUP, TWEAK_STARTUP}};
 
 std::wstring Program_Details(const AUninstall_Entry &entry, const AsLanguage_Manager *language)
 {

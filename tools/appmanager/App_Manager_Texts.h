@@ -15,7 +15,7 @@ namespace App_Manager_Texts {
 // are not empty, trailing white space stripped; empty when every field is.
 std::wstring Program_Details(const AUninstall_Entry &entry, const AsLanguage_Manager *language);
 
-// The tweak boxes in the order they are walked, with their group bits (box 1116 has none).
+// The tweak boxes in the order they are walked, with their group bits (the memory box has none).
 struct Tweak_Box {
     int control_id;
     int group;

@@ -150,6 +150,10 @@ private:
     bool Is_Marked(int group) const;
     // each tweak box's caption, with the mark where its group has it
     void Draw_Tweak_Captions();
+    // the progress of an optimizing or a restore, with the tweaks made on first use
+    void Show_Tweak_Progress();
+    // a warning naming the boxes of groups in the text of text_id (none: nothing shown)
+    void Tell_Groups(int groups, int text_id);
     void Style_Controls();
     void Load_Tab_Images(int language);
     void Select_Tab(CTabButtonEx &selected, CTabButtonEx &other);

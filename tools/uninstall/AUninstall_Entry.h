@@ -40,7 +40,8 @@ public:
     // On the user-interface thread: starts the uninstaller thread and returns at once.
     void Start_Uninstall();
     // The whole run on the calling thread (the uninstaller thread's work without the
-    // disabling of the owner window); posts WM_UNINSTALL_DONE unless already uninstalled.
+    // disabling of the owner window); enables the owner window again, then posts
+    // WM_UNINSTALL_DONE unless already uninstalled.
     void Run_Uninstaller();
     // True from Start_Uninstall until its thread has posted its result.
     bool Is_Uninstall_Running() const { return running; }

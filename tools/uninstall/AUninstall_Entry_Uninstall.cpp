@@ -72,10 +72,10 @@ std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring
 void UninstallerThread(AUninstall_Entry *entry)
 {
     HWND owner = entry->owner;
+    // the uninstaller enables its owner again itself, before it tells the result
     if (owner) {
         EnableWindow(owner, FALSE);
         entry->Run_Uninstaller();
-        EnableWindow(owner, TRUE);
     }
 }
 }
@@ -272,6 +272,8 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
 void AUninstall_Entry::Run_Uninstaller()
 {
     if (uninstalled) {
+        if (owner)
+            EnableWindow(owner, TRUE);
         running = false;
         return;
     }
@@ -291,6 +293,10 @@ void AUninstall_Entry::Run_Uninstaller()
     if (result != 0)
         Tell_Failed_Run(result);
     HWND window = owner;
+    // The owner takes input again before the result is told and the entry let go: enabled
+    // after, it could be enabled in the middle of the next uninstall the result starts.
+    if (window)
+        EnableWindow(window, TRUE);
     running = false;
     if (window)
         PostMessageW(window, WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(result));

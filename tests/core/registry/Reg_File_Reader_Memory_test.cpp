@@ -254,3 +254,29 @@ TEST(ReaderMemory, AFileAtAnOddAddressReadsTheSame)
     EXPECT_NE(std::wstring::npos, aligned.seen.find(L"bad 8 bad line\n"));
     EXPECT_NE(std::wstring::npos, aligned.seen.find(L"d=4:7,0,0,0,\n"));
 }
+
+// A byte list refused on a later line is told by its first line, which the reading of the
+// later one has left behind (in the code page and at an odd address the line lies in a
+// buffer read anew): the log names the line where the value begins.
+TEST(ReaderMemory, AListRefusedOnALaterLineIsToldByItsFirst)
+{
+    // the later line is the longer, so the buffer it is read into is made anew
+    const std::string list = "\"h\"=hex:01,02,\\\r\n  03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,zz\r\n\"after\"=dword:1\r\n";
+    const std::string unicode = Unicode_Bytes(Header + std::wstring(list.begin(), list.end()));
+    std::string shifted(unicode.size() + 1, '\0');
+    std::memcpy(&shifted[1], unicode.data(), unicode.size());
+    const std::string code_page = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\HkReaderTest]\r\n" + list;
+    const struct {
+        const char *name;
+        const char *bytes;
+        size_t size;
+    } files[] = {{"UTF-16", unicode.data(), unicode.size()},
+                 {"UTF-16 at an odd address", shifted.data() + 1, unicode.size()},
+                 {"the code page", code_page.data(), code_page.size()}};
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        Recording_Sink sink;
+        EXPECT_EQ(Reg_File_Reader::Result::Read, Reg_File_Reader::Read(file.bytes, file.size, sink));
+        EXPECT_EQ(L"[HKEY_CURRENT_USER\\Software\\HkReaderTest]\nbad 4 \"h\"=hex:01,02,\\\nafter=4:1,0,0,0,\n", sink.seen);
+    }
+}
