@@ -140,12 +140,8 @@ CVELDRegistryCleanerApp::~CVELDRegistryCleanerApp()
 std::wstring CVELDRegistryCleanerApp::Start_Error_Text(const AsLanguage_Manager &language, int id,
                                                        const std::wstring &name)
 {
-    std::wstring text = language.Get_String(id);
     // the name goes in as it is, never read as a format
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, name);
-    return text;
+    return AsLanguage_Manager::Filled(language.Get_String(id), {name});
 }
 
 bool CVELDRegistryCleanerApp::Is_User_Admin()

@@ -39,18 +39,8 @@ const int Window_Height = 600;
 const int Drag_Strip_Right = 712;
 const int Drag_Strip_Bottom = 30;
 
-// the navigation tabs by page number: control, left edge, and the id CTabButton maps to the
-// page it asks for
-const int Tab_Ids[] = {IDC_TAB_SCAN, IDC_TAB_BACKUP, IDC_TAB_APP_MANAGER, IDC_TAB_FILE_CLEANER, IDC_TAB_REPORT};
-const int Tab_X[] = {25, 475, 325, 175, 625};
-const int Tab_Image_Ids[] = {766, 348, 312, 315, 316};
-// normal, pressed, hover, selected, by language (English, French, German, Italian) and page
-const UINT Tab_Images[4][5][4] = {
-    {{121, 122, 120, 134}, {127, 128, 126, 136}, {124, 125, 123, 135}, {132, 133, 130, 131}, {118, 119, 117, 137}},
-    {{771, 772, 770, 783}, {777, 778, 776, 785}, {774, 775, 773, 784}, {781, 782, 779, 780}, {768, 769, 767, 786}},
-    {{897, 898, 896, 899}, {889, 890, 888, 891}, {885, 886, 884, 887}, {902, 903, 900, 901}, {893, 894, 892, 895}},
-    {{1046, 1047, 1045, 1048}, {1038, 1039, 1037, 1040}, {1034, 1035, 1033, 1036}, {1051, 1052, 1049, 1050},
-     {1042, 1043, 1041, 1044}}};
+// the pages with a navigation tab: the first ones by page number
+const int Tab_Count = 5;
 const COLORREF Title_Colour = 0xDDDDDD;
 // where every page sits in the client area
 const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
@@ -149,19 +139,59 @@ void CVELDRegistryCleanerDlg::Register_Window_Class()
     (void)registered;
 }
 
+const CVELDRegistryCleanerDlg::Page_Row *CVELDRegistryCleanerDlg::Row_Of(int page)
+{
+    static const Page_Row rows[] = {
+        {ID_PAGE_SCAN, -1, MODE_SCAN, L"Scan", false, &CVELDRegistryCleanerDlg::Show_Scan_Page, IDC_TAB_SCAN, 25, 766,
+         {{121, 122, 120, 134}, {771, 772, 770, 783}, {897, 898, 896, 899}, {1046, 1047, 1045, 1048}}},
+        {ID_PAGE_BACKUP_RESTORE, LATER_BACKUP, MODE_BACKUP_RESTORE, L"BackUp Restore", false,
+         &CVELDRegistryCleanerDlg::Show_Backup_Page, IDC_TAB_BACKUP, 475, 348,
+         {{127, 128, 126, 136}, {777, 778, 776, 785}, {889, 890, 888, 891}, {1038, 1039, 1037, 1040}}},
+        {ID_PAGE_APP_MANAGER, LATER_APP_MANAGER, MODE_APP_MANAGER, L"App Mamager", true,
+         &CVELDRegistryCleanerDlg::Show_App_Manager_Page, IDC_TAB_APP_MANAGER, 325, 312,
+         {{124, 125, 123, 135}, {774, 775, 773, 784}, {885, 886, 884, 887}, {1034, 1035, 1033, 1036}}},
+        {ID_PAGE_FILE_SCANNER, LATER_FILE_CLEANER, MODE_FILE_SCANNER, L"File Scanner", false,
+         &CVELDRegistryCleanerDlg::Show_File_Cleaner_Page, IDC_TAB_FILE_CLEANER, 175, 315,
+         {{132, 133, 130, 131}, {781, 782, 779, 780}, {902, 903, 900, 901}, {1051, 1052, 1049, 1050}}},
+        {ID_PAGE_REPORT, LATER_RESULTS, MODE_REPORT, L"Report", false, &CVELDRegistryCleanerDlg::Show_Report_Page,
+         IDC_TAB_REPORT, 625, 316,
+         {{118, 119, 117, 137}, {768, 769, 767, 786}, {893, 894, 892, 895}, {1042, 1043, 1041, 1044}}},
+        // the settings page has a button of its own, not a tab
+        {ID_PAGE_SETTINGS, LATER_SETTINGS, MODE_SETTINGS, L"Settings", false,
+         &CVELDRegistryCleanerDlg::Show_Settings_From_Link, 0, 0, 0, {}},
+    };
+    for (const Page_Row &row : rows)
+        if (row.page == page)
+            return &row;
+    return nullptr;
+}
+
+void CVELDRegistryCleanerDlg::Note_Shown(int page)
+{
+    const Page_Row *row = Row_Of(page);
+    if (!row)
+        return;
+    mode = row->mode;
+    if (row->log_text_first)
+        Log(row->log_text, L"Go to state");
+    else
+        Log(L"Go to state", row->log_text);
+}
+
 const UINT *CVELDRegistryCleanerDlg::Tab_Images_Of(int language_number, int page)
 {
-    if (page < 0 || page > 4)
+    const Page_Row *row = Row_Of(page);
+    if (!row || !row->tab)
         return nullptr;
     // 0 stands for the default language, English
     switch (language_number) {
     case 0:
     case 1:
-        return Tab_Images[0][page];
+        return row->faces[0];
     case 2:
     case 3:
     case 4:
-        return Tab_Images[language_number - 1][page];
+        return row->faces[language_number - 1];
     default:
         return nullptr;
     }
@@ -169,14 +199,14 @@ const UINT *CVELDRegistryCleanerDlg::Tab_Images_Of(int language_number, int page
 
 CTabButton *CVELDRegistryCleanerDlg::Tab_Of_Page(int page)
 {
-    return page >= 0 && page < 5 ? &tabs[page] : nullptr;
+    return page >= 0 && page < Tab_Count ? &tabs[page] : nullptr;
 }
 
 void CVELDRegistryCleanerDlg::DoDataExchange(CDataExchange *exchange)
 {
     CDialog::DoDataExchange(exchange);
-    for (int page = 0; page < 5; ++page)
-        DDX_Control(exchange, Tab_Ids[page], tabs[page]);
+    for (int page = 0; page < Tab_Count; ++page)
+        DDX_Control(exchange, Row_Of(page)->tab, tabs[page]);
     DDX_Control(exchange, IDC_MAIN_MENU, menu_button);
     DDX_Control(exchange, IDC_MAIN_UPDATE, update_button);
     DDX_Control(exchange, IDC_MAIN_SETTINGS, settings_button);
@@ -391,22 +421,10 @@ bool CVELDRegistryCleanerDlg::Can_Open(int page) const
 {
     if (Has_Page(page))
         return true;
-    switch (page) {
-    case ID_PAGE_SCAN:
-        return !scan_pages_tried;
-    case ID_PAGE_REPORT:
-        return !later_tried[LATER_RESULTS];
-    case ID_PAGE_FILE_SCANNER:
-        return !later_tried[LATER_FILE_CLEANER];
-    case ID_PAGE_BACKUP_RESTORE:
-        return !later_tried[LATER_BACKUP];
-    case ID_PAGE_SETTINGS:
-        return !later_tried[LATER_SETTINGS];
-    case ID_PAGE_APP_MANAGER:
-        return !later_tried[LATER_APP_MANAGER];
-    default:
+    const Page_Row *row = Row_Of(page);
+    if (!row)
         return false;
-    }
+    return row->made < 0 ? !scan_pages_tried : !later_tried[row->made];
 }
 
 void CVELDRegistryCleanerDlg::Show_Only(CWnd *page)
@@ -469,10 +487,10 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
     Read_Flags();
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    for (int page = 0; page < 5; ++page) {
+    for (int page = 0; page < Tab_Count; ++page) {
         if (!tabs[page].m_hWnd)
             continue;
-        tabs[page].SetWindowPos(nullptr, Tab_X[page], 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+        tabs[page].SetWindowPos(nullptr, Row_Of(page)->tab_x, 130, 150, 60, SWP_NOZORDER | SWP_NOACTIVATE);
         tabs[page].Invalidate(TRUE);
     }
     Set_Language(language ? language->Get_Current_Language() : 1);
@@ -579,12 +597,12 @@ void CVELDRegistryCleanerDlg::Place_Buttons()
 
 void CVELDRegistryCleanerDlg::Set_Tab_Images(int language_number)
 {
-    for (int page = 0; page < 5; ++page) {
+    for (int page = 0; page < Tab_Count; ++page) {
         const UINT *images = Tab_Images_Of(language_number, page);
         // a language without pictures of its own keeps the ones shown
         if (!images || !tabs[page].m_hWnd)
             continue;
-        tabs[page].SetImages(Tab_Image_Ids[page], CSize(150, 60), images[0], images[1], images[2], images[3]);
+        tabs[page].SetImages(Row_Of(page)->tab_image, CSize(150, 60), images[0], images[1], images[2], images[3]);
     }
 }
 
@@ -649,7 +667,7 @@ void CVELDRegistryCleanerDlg::Set_Language(int language_number)
 void CVELDRegistryCleanerDlg::Enable_Navigation(bool enable)
 {
     navigation_on = enable;
-    for (int page = 0; page < 5; ++page)
+    for (int page = 0; page < Tab_Count; ++page)
         if (tabs[page].m_hWnd)
             tabs[page].EnableWindow(enable && Can_Open(page));
     if (CWnd *settings = GetDlgItem(IDC_MAIN_SETTINGS))
@@ -683,8 +701,7 @@ void CVELDRegistryCleanerDlg::Show_Scan_Page()
         if (tabs[ID_PAGE_SCAN].m_hWnd)
             tabs[ID_PAGE_SCAN].Select();
     }
-    mode = MODE_SCAN;
-    Log(L"Go to state", L"Scan");
+    Note_Shown(ID_PAGE_SCAN);
 }
 
 void CVELDRegistryCleanerDlg::Show_Report_Page()
@@ -698,8 +715,7 @@ void CVELDRegistryCleanerDlg::Show_Report_Page()
     Deselect_Tabs();
     if (tabs[ID_PAGE_REPORT].m_hWnd)
         tabs[ID_PAGE_REPORT].Select();
-    mode = MODE_REPORT;
-    Log(L"Go to state", L"Report");
+    Note_Shown(ID_PAGE_REPORT);
 }
 
 void CVELDRegistryCleanerDlg::Show_Settings_Page()
@@ -710,53 +726,20 @@ void CVELDRegistryCleanerDlg::Show_Settings_Page()
     Hide_History();
     settings->Fill_Ignore_List();
     Show_Only(settings.get());
-    mode = MODE_SETTINGS;
-    Log(L"Go to state", L"Settings");
+    Note_Shown(ID_PAGE_SETTINGS);
 }
 
 void CVELDRegistryCleanerDlg::Go_To_Page(int page)
 {
-    static const struct {
-        int page;
-        Later_Page made;
-    } later[] = {{ID_PAGE_REPORT, LATER_RESULTS},     {ID_PAGE_FILE_SCANNER, LATER_FILE_CLEANER},
-                 {ID_PAGE_BACKUP_RESTORE, LATER_BACKUP}, {ID_PAGE_SETTINGS, LATER_SETTINGS},
-                 {ID_PAGE_APP_MANAGER, LATER_APP_MANAGER}};
-    for (const auto &entry : later)
-        if (entry.page == page)
-            Make_Page(entry.made);
-    if (page == ID_PAGE_SCAN)
+    const Page_Row *row = Row_Of(page);
+    if (!row)
+        return;
+    if (row->made < 0)
         Make_Scan_Pages();
-    int next = Page_Routing::Mode_Of_Page(page);
-    if (next < 0 || !Has_Page(page))
-        return;
-    if (page == ID_PAGE_SCAN) {
-        Show_Scan_Page();
-        return;
-    }
-    if (page == ID_PAGE_SETTINGS) {
-        Deselect_Tabs();
-        Show_Settings_From_Link();
-        return;
-    }
-    if (page == ID_PAGE_REPORT) {
-        Show_Report_Page();
-        return;
-    }
-    if (page == ID_PAGE_FILE_SCANNER) {
-        Show_File_Cleaner_Page();
-        return;
-    }
-    if (page == ID_PAGE_APP_MANAGER) {
-        Show_App_Manager_Page();
-        return;
-    }
-    if (page == ID_PAGE_BACKUP_RESTORE) {
-        Show_Backup_Page();
-        return;
-    }
-    mode = next;
-    Log(L"Go to state", Page_Routing::Log_Text_Of_Page(page));
+    else
+        Make_Page(static_cast<Later_Page>(row->made));
+    if (Has_Page(page))
+        (this->*row->show)();
 }
 
 // ---- painting and dragging ----

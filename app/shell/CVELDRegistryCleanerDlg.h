@@ -228,6 +228,23 @@ private:
     // still to be made.
     enum Later_Page { LATER_RESULTS, LATER_FILE_CLEANER, LATER_BACKUP, LATER_HISTORY, LATER_SETTINGS,
                       LATER_APP_MANAGER, LATER_COUNT };
+    // What each page of the window is, one row a page by its number (WM_GO_TO_PAGE's).
+    struct Page_Row {
+        int page;
+        int made;                // the Later_Page that makes it; -1 for the scan pages
+        int mode;                // the mode its showing sets
+        const wchar_t *log_text; // its line in the program log
+        bool log_text_first;     // the line names the page before "Go to state"
+        void (CVELDRegistryCleanerDlg::*show)();
+        int tab;                 // its navigation tab; 0 for a page without one
+        int tab_x;               // the tab's left edge
+        int tab_image;           // the id the tab maps to the page it asks for
+        UINT faces[4][4];        // normal, pressed, hover, selected, by language (English,
+                                 // French, German, Italian)
+    };
+    static const Page_Row *Row_Of(int page);
+    // the mode and the log line of the page shown
+    void Note_Shown(int page);
     void Create_First_Pages();
     bool Create_Scan_Page(CDialog &page);
     LRESULT On_Make_Scan_Pages(WPARAM, LPARAM);

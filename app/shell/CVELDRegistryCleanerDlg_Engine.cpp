@@ -23,8 +23,7 @@ void CVELDRegistryCleanerDlg::Show_Backup_Page()
     Hide_History();
     Show_Only(&backup_page);
     backup_page.Show_Backup_View();
-    mode = MODE_BACKUP_RESTORE;
-    Log(L"Go to state", L"BackUp Restore");
+    Note_Shown(ID_PAGE_BACKUP_RESTORE);
 }
 
 // only the page's own jobs end in the page; a backup of another owner is not its result
@@ -333,8 +332,7 @@ void CVELDRegistryCleanerDlg::Show_File_Cleaner_Page()
     if (Page_Routing::File_Cleaner_Back_To_Setup(file_cleaner.Get_View()))
         file_cleaner.Show_Scan_Setup();
     Show_Only(&file_cleaner);
-    mode = MODE_FILE_SCANNER;
-    Log(L"Go to state", Page_Routing::Log_Text_Of_Page(ID_PAGE_FILE_SCANNER));
+    Note_Shown(ID_PAGE_FILE_SCANNER);
 }
 
 void CVELDRegistryCleanerDlg::Route_File_Cleaner_Item(AKey_Descr *record)
@@ -388,8 +386,7 @@ void CVELDRegistryCleanerDlg::Show_App_Manager_Page()
     // back from a clean uninstall the list is read again; from any other view it stays
     app_manager.Show_Loading(app_manager.Get_View_Mode() == CDialog_App_Manager::VIEW_UNINSTALLED);
     app_manager.ShowWindow(SW_SHOW);
-    Log(L"App Mamager", L"Go to state");
-    mode = MODE_APP_MANAGER;
+    Note_Shown(ID_PAGE_APP_MANAGER);
 }
 
 LRESULT CVELDRegistryCleanerDlg::On_Uninstall_Done(WPARAM entry, LPARAM result)

@@ -8,8 +8,6 @@
 namespace {
 // where every page sits in the client area
 const RECT Settings_Area = {45, 206, 45 + 710, 206 + 345};
-const int Navigation_Tabs[] = {IDC_TAB_SCAN, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, IDC_TAB_BACKUP,
-                               IDC_TAB_REPORT};
 }
 
 void CVELDRegistryCleanerDlg::Create_Settings_Page()
@@ -48,9 +46,10 @@ void CVELDRegistryCleanerDlg::Show_Settings_From_Link()
 {
     if (!Has_Page(ID_PAGE_SETTINGS))
         return;
-    for (int id : Navigation_Tabs)
-        if (CWnd *tab = GetDlgItem(id))
-            tab->Invalidate(TRUE);
+    Deselect_Tabs();
+    for (CTabButton &tab : tabs)
+        if (tab.m_hWnd)
+            tab.Invalidate(TRUE);
     // opening the page from a link shows the schedule as it is and changes nothing
     settings->Show_Current_Schedule();
     Show_Settings_Page();

@@ -12,10 +12,6 @@ enum Routing_Target {
 namespace Page_Routing {
 Routing_Target Progress_Target(int mode);
 Routing_Target Animation_Target(int mode);
-// The mode a page switch sets; -1 for a page number that changes nothing.
-int Mode_Of_Page(int page);
-// The log text of a page switch ("Go to state", text).
-const wchar_t *Log_Text_Of_Page(int page);
 // Whether coming back to the file cleaner takes it to its setup view: only from its list
 // views and its final view; a scan, its results and a clean stay as they are.
 bool File_Cleaner_Back_To_Setup(int view);

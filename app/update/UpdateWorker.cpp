@@ -29,11 +29,7 @@ const wchar_t *UpdateWorker::Text(int id) const
 
 std::wstring UpdateWorker::With(int id, const std::wstring &part) const
 {
-    std::wstring text = Text(id);
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, part);
-    return text;
+    return AsLanguage_Manager::Filled(Text(id), {part});
 }
 
 UpdateWorker::~UpdateWorker()

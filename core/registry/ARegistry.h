@@ -38,12 +38,11 @@ enum ARegistry_Hive_State {
     HIVE_STATE_FAILED = 3 // its file was not written whole, or could not be read or imported
 };
 
-// Why a hive was not exported (ARegistry::Export_Failure).
+// Why a hive was not exported (ARegistry::Export_Failure). The backup job's log writes them
+// as a digit a hive, so the numbers stay as they are.
 enum ARegistry_Hive_Failure {
     HIVE_FAILURE_NONE = 0,
-    HIVE_FAILURE_EDITOR = 1,    // the registry editor did not start or ended with an error
     HIVE_FAILURE_NO_FILE = 2,   // the file could not be created, or an old one not cleared
-    HIVE_FAILURE_CUT = 3,       // the file ends before the hive's last key: it is incomplete
     HIVE_FAILURE_DISK_FULL = 4, // a write into the file failed for want of room
     HIVE_FAILURE_NOT_WRITTEN = 5, // a write into the file, or its flush to the disk, failed
     HIVE_FAILURE_UNREADABLE = 6 // a key or value of the hive could not be read

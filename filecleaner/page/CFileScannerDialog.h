@@ -178,6 +178,8 @@ private:
     void Save_List(int type, bool tell = true);
     // once: where the damaged list files of this start were kept, and which could not be read
     void Tell_Kept_Lists();
+    // a list file's warning naming its path; with no language loaded, the path alone
+    std::wstring Path_Text(int text_id, const std::wstring &path) const;
     // whether the list of the type (masks or exclusions) could not be read at the start: it
     // is then neither shown nor changed
     bool List_Unavailable(int type) const;

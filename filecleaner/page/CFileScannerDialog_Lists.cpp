@@ -99,24 +99,19 @@ void CFileScannerDialog::Save_List(int type, bool tell)
     // the page closing is told nothing: a box then would hold up the program's end
     if (saved || !tell)
         return;
-    std::wstring text = language ? language->Get_String(List_Not_Saved_Text) : L"%s";
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, path);
-    Show_Message(text, MB_ICONWARNING);
+    Show_Message(Path_Text(List_Not_Saved_Text, path), MB_ICONWARNING);
+}
+
+std::wstring CFileScannerDialog::Path_Text(int text_id, const std::wstring &path) const
+{
+    return AsLanguage_Manager::Filled(language ? language->Get_String(text_id) : L"%s", {path});
 }
 
 void CFileScannerDialog::Tell_Kept_Lists()
 {
     std::vector<std::wstring> kept;
     kept.swap(kept_lists);
-    auto tell = [this](int text_id, const std::wstring &path) {
-        std::wstring text = language ? language->Get_String(text_id) : L"%s";
-        const size_t at = text.find(L"%s");
-        if (at != std::wstring::npos)
-            text.replace(at, 2, path);
-        Show_Message(text, MB_ICONWARNING);
-    };
+    auto tell = [this](int text_id, const std::wstring &path) { Show_Message(Path_Text(text_id, path), MB_ICONWARNING); };
     for (const std::wstring &path : kept)
         tell(229, path);
     if (unavailable_told)

@@ -18,6 +18,7 @@
 #include "CWinApp.h"
 #include "ControlMessages.h"
 #include "Error_Text.h"
+#include "Job_End_Text.h"
 #include "Product_Settings.h"
 #include "Registry_Without_Links.h"
 #include "backup_ids.h"
@@ -43,13 +44,6 @@ const int Hive_Idle_State = 2;
 const int Hive_Failed_State = 4;
 // where a refusal's lines go: the result frame, less its picture
 const RECT Refusal_Rect = {185, 234, 675, 302};
-// a refused backup: the folder is not protected against other users
-const int Backup_Folder_Refused = 1880;
-const int Backup_Folder_Advice = 2022;
-// a backup done, with the keys the system let nobody read there by name alone
-const int Closed_Keys_Text = 1952;
-// the count of what a restore left out beside the classes it left out
-const int Restore_Also_Left_Out = 2040;
 // a restore that Cancel stopped: part way (the hives done, and the others), of the
 // automatic backup, before anything was written; the word for an empty list of hives
 const int Restore_Stopped_Part_Way = 2037, Restore_Stopped_Automatic = 2039, Restore_Stopped_Unwritten = 2041,
@@ -882,25 +876,7 @@ void CDialogBackUpRestore::Show_Job_Result(bool backup, LPARAM outcome)
         return;
     ended_job = backup ? ENGINE_OP_BACKUP : ENGINE_OP_RESTORE;
     ended_outcome = Job_Outcome(outcome);
-    if (ended_outcome == JOB_OUTCOME_WARNINGS) {
-        if (backup)
-            Show_Result(Text(1780), false);
-        else if (Job_Step(outcome) == JOB_STEP_RESTORE_CLASSES)
-            // the classes told first, and what else was left out after them
-            Show_Result(engine && engine->Get_Restore_Left_Out() != 0
-                            ? std::wstring(Text(1868)) + L" " + Left_Out_Text(Restore_Also_Left_Out)
-                            : std::wstring(Text(1868)),
-                        false);
-        else
-            Show_Result(Left_Out_Text(1960), false);
-        return;
-    }
-    std::wstring text = Text(backup ? 168 : 169);
-    // what the system keeps even from an administrator is in the backup by name alone
-    const int closed = backup && engine ? engine->Get_Backup_Closed_Keys() : 0;
-    if (closed > 0)
-        text += L"\n" + AsLanguage_Manager::Filled(Text(Closed_Keys_Text), {std::to_wstring(closed)});
-    Show_Result(text, true);
+    Show_Result(End_Text(ended_job, outcome, false), ended_outcome != JOB_OUTCOME_WARNINGS);
 }
 
 void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
@@ -909,51 +885,10 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
         return;
     ended_job = job;
     ended_outcome = Job_Outcome(outcome);
-    const bool stopped = ended_outcome == JOB_OUTCOME_STOPPED;
     // a stop of the page's own Cancel: its worker brings the next view
-    if (stopped && cancelling)
+    if (ended_outcome == JOB_OUTCOME_STOPPED && cancelling)
         return;
-    std::wstring text;
-    const int step = Job_Step(outcome);
-    if (job == ENGINE_OP_BACKUP) {
-        if (stopped)
-            text = Text(1773);
-        else if (step == JOB_STEP_FOLDER_REFUSED)
-            text = Text(Backup_Folder_Refused);
-        else if (step == JOB_STEP_BACKUP_FOLDER)
-            // where it was to be, and the way out: another folder
-            text = std::wstring(Text(1774)) + L" " +
-                   AsLanguage_Manager::Filled(Text(Backup_Folder_Advice), {path.c_str(), Text(IDC_BR_BROWSE)});
-        else if (step == JOB_STEP_BACKUPS_ENTRY)
-            text = Text(1775);
-        else if (step == JOB_STEP_FILE_IN_USE)
-            text = In_Use_Text(1979);
-        else if (step == JOB_STEP_HIVE_EXPORT)
-            text = Hive_Failure_Text();
-        else
-            text = Text(1776);
-    } else {
-        if (stopped)
-            text = Text(1777);
-        else if (step == JOB_STEP_RESTORE_SOURCE)
-            text = Text(1778);
-        else if (step == JOB_STEP_FOLDER_REFUSED)
-            text = Text(Restore_Folder_Refused);
-        else if (step == JOB_STEP_RESTORE_CHANGED)
-            text = Text(1770);
-        else if (step == JOB_STEP_RESTORE_UNVERIFIED)
-            text = Text(1771);
-        else if (step == JOB_STEP_RESTORE_UNKNOWN)
-            text = Text(1867);
-        else if (step == JOB_STEP_RESTORE_CLASSES)
-            text = Text(1869);
-        else if (step == JOB_STEP_FILE_IN_USE)
-            text = In_Use_Text(1978);
-        else if (step == JOB_STEP_RESTORE_UNRECORDED)
-            text = Unrecorded_Text();
-        else
-            text = Text(1779);
-    }
+    const std::wstring text = End_Text(job, outcome, true);
     // nothing of an ended backup is kept: no hive keeps the mark of one done
     if (job == ENGINE_OP_BACKUP)
         for (AAnimated_Image &image : hive_images)
@@ -963,51 +898,61 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     Post_Main(Enable_Navigation);
 }
 
-std::wstring CDialogBackUpRestore::Left_Out_Text(int text_id) const
+std::wstring CDialogBackUpRestore::End_Text(int job, LPARAM end, bool aborted) const
 {
-    std::wstring text = Text(text_id);
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, std::to_wstring(engine ? engine->Get_Restore_Left_Out() : 0));
+    const Job_End_Text::Words words = Job_End_Text::Of_Backup_Page(job, end, aborted);
+    const std::wstring text = Text(words.text);
+    const std::wstring left_out = std::to_wstring(engine ? engine->Get_Restore_Left_Out() : 0);
+    switch (words.addition) {
+    case Job_End_Text::Addition::Folder_Advice:
+        return text + L" " + AsLanguage_Manager::Filled(Text(words.added_text), {path.c_str(), Text(IDC_BR_BROWSE)});
+    case Job_End_Text::Addition::File_In_Use: {
+        // the file's name and the system's own words for what stopped it
+        std::wstring file = engine ? engine->Get_File_In_Use().c_str() : L"";
+        const size_t slash = file.find_last_of(L'\\');
+        if (slash != std::wstring::npos)
+            file = file.substr(slash + 1);
+        return AsLanguage_Manager::Filled(text, {file, Error_Text::Of(engine ? engine->Get_File_In_Use_Error() : 0)});
+    }
+    case Job_End_Text::Addition::Hive_Failures:
+        return text + Hive_Failure_Lines();
+    case Job_End_Text::Addition::Record_Error: {
+        const LONG error = engine ? engine->Get_Restore_Record_Error() : ERROR_SUCCESS;
+        return AsLanguage_Manager::Filled(text, {error == static_cast<LONG>(Registry_Without_Links::LINK_MET)
+                                                     ? std::wstring(Text(words.added_text))
+                                                     : Error_Text::Of(error)});
+    }
+    case Job_End_Text::Addition::Left_Out:
+        return AsLanguage_Manager::Filled(text, {left_out});
+    case Job_End_Text::Addition::Also_Left_Out:
+        if (!engine || engine->Get_Restore_Left_Out() == 0)
+            return text;
+        return text + L" " + AsLanguage_Manager::Filled(Text(words.added_text), {left_out});
+    case Job_End_Text::Addition::Closed_Keys: {
+        // what the system keeps even from an administrator is in the backup by name alone
+        const int closed = engine ? engine->Get_Backup_Closed_Keys() : 0;
+        if (closed <= 0)
+            return text;
+        return text + L"\n" + AsLanguage_Manager::Filled(Text(words.added_text), {std::to_wstring(closed)});
+    }
+    case Job_End_Text::Addition::None:
+        break;
+    }
     return text;
 }
 
-std::wstring CDialogBackUpRestore::In_Use_Text(int id) const
-{
-    // the file's name and the system's own words for what stopped it
-    std::wstring file = engine ? engine->Get_File_In_Use().c_str() : L"";
-    const size_t slash = file.find_last_of(L'\\');
-    if (slash != std::wstring::npos)
-        file = file.substr(slash + 1);
-    return AsLanguage_Manager::Filled(Text(id), {file, Error_Text::Of(engine ? engine->Get_File_In_Use_Error() : 0)});
-}
-
-std::wstring CDialogBackUpRestore::Unrecorded_Text() const
-{
-    const LONG error = engine ? engine->Get_Restore_Record_Error() : ERROR_SUCCESS;
-    const std::wstring why =
-        error == static_cast<LONG>(Registry_Without_Links::LINK_MET) ? Text(1977) : Error_Text::Of(error);
-    return AsLanguage_Manager::Filled(Text(1976), {why});
-}
-
-std::wstring CDialogBackUpRestore::Hive_Failure_Text() const
+std::wstring CDialogBackUpRestore::Hive_Failure_Lines() const
 {
     // one line for each reason, naming the hives that failed for it
-    static const int Reason_Texts[] = {0, 1903, 1950, 1902, 1901, 1905, 1951};
-    std::wstring text = Text(1900);
-    for (int reason = HIVE_FAILURE_EDITOR; reason <= HIVE_FAILURE_UNREADABLE; ++reason) {
+    std::wstring text;
+    for (const Job_End_Text::Failure_Line &reason : Job_End_Text::Hive_Failure_Lines()) {
         std::wstring hives;
         for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
-            if (engine && engine->Get_Hive_Failure(Backup_Page_Rules::Hive_Bits[i]) == reason)
+            if (engine && engine->Get_Hive_Failure(Backup_Page_Rules::Hive_Bits[i]) == reason.failure)
                 hives += (hives.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
         }
-        if (hives.empty())
-            continue;
-        std::wstring line = Text(Reason_Texts[reason]);
-        const size_t at = line.find(L"%s");
-        if (at != std::wstring::npos)
-            line.replace(at, 2, hives);
-        text += L"\n" + line;
+        if (!hives.empty())
+            text += L"\n" + AsLanguage_Manager::Filled(Text(reason.text), {hives});
     }
     return text;
 }

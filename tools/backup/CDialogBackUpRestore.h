@@ -154,14 +154,11 @@ private:
     void Move_Hives(int image_x, int name_x, int first_y, int last_y);
     int Checked_Mask() const;
     void Show_Result(const std::wstring &text, bool success);
-    // which hives the last backup could not export, and why
-    std::wstring Hive_Failure_Text() const;
-    // a file another program holds open, named with the system's words (text id: 1978 or 1979)
-    std::wstring In_Use_Text(int id) const;
-    // why a restore could not record that it was under way
-    std::wstring Unrecorded_Text() const;
-    // a restore's warning (text_id) with how many keys, values and lines it left out
-    std::wstring Left_Out_Text(int text_id) const;
+    // the words of the page's job's end (the lparam of its end message), filled from what
+    // the engine knows of the job
+    std::wstring End_Text(int job, LPARAM end, bool aborted) const;
+    // a line for each reason the last backup could not export hives, naming them
+    std::wstring Hive_Failure_Lines() const;
     void Start_Restore_Of(int hive_mask, bool automatic);
     // After a Cancel stopped the page's restore: how far it came, and the offer to run it again.
     void Tell_Stopped_Restore();

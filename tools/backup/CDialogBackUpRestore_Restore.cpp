@@ -103,12 +103,9 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
         offering = false;
         return true;
     }
-    std::wstring question = Text(1909);
     const std::wstring moment =
         std::wstring(record->Get_Date_Text().c_str()) + L" " + record->Get_Time_Text().c_str();
-    const size_t at = question.find(L"%s");
-    if (at != std::wstring::npos)
-        question.replace(at, 2, moment);
+    const std::wstring question = AsLanguage_Manager::Filled(Text(1909), {moment});
     if (!Ask_Question(question)) {
         engine->Forget_Interrupted_Restore();
         offering = false;

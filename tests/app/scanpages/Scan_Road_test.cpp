@@ -480,9 +480,51 @@ TEST_F(Scan_Road, AnIgnoreTheRegistryRefusesIsToldAndTheRowStaysTicked)
     RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, victim);
 }
 
+// What the engine tells of each category during the page's own scan shows on the page: its
+// count in the summary section of its kind (1 the system's, 2 the programs', 3 the user's
+// traces), its state as its picture and in the three bars.
+TEST_F(Scan_Road, EachCategoryShowsInItsSectionAndItsStateInItsPictureAndTheBars)
+{
+    Scan_Help_Files();
+    ASSERT_EQ(CDialogScanStepSelectOptions::Job_Owner(), engine->Get_Job_Owner());
+    const int sections[16] = {2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 3};
+    ScanPointsReport &summary = page->Summary();
+    for (int index = 0; index < 16; ++index) {
+        for (int other = 0; other < 16; ++other)
+            host.host.SendMessage(WM_ENGINE_CATEGORY_COUNT, other, other == index ? 5 : 0);
+        // the panel is drawn again as a language change draws it
+        page->Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+        const int shown[3] = {summary.m_header1.GetCount(), summary.m_header2.GetCount(),
+                              summary.m_header3.GetCount()};
+        for (int section = 1; section <= 3; ++section)
+            EXPECT_EQ(section == sections[index] ? 5 : 0, shown[section - 1]) << index << " in " << section;
+    }
+    using namespace Scan_Categories;
+    const struct {
+        unsigned state;
+        int status;
+        int red, green, amber; // the bars with this category alone in the state
+    } states[] = {
+        {ANIMATION_RESET, STATUS_WAITING, 0, 0, 0},        {ANIMATION_WORKING, STATUS_WORKING, 0, 0, 0},
+        {ANIMATION_DONE_CLEAN, STATUS_CLEAN, 0, 1, 0},     {ANIMATION_DONE_FOUND, STATUS_SERIOUS, 1, 0, 0},
+        {4, STATUS_WAITING, 0, 0, 0},                      {5, STATUS_SERIOUS, 1, 0, 0},
+        {ANIMATION_DONE_FOUND_WARNING, STATUS_MINOR, 0, 0, 1},
+    };
+    for (int other = 0; other < 16; ++other)
+        host.host.SendMessage(WM_ENGINE_ANIMATION_STATE, other, ANIMATION_RESET);
+    for (const auto &test : states) {
+        host.host.SendMessage(WM_ENGINE_ANIMATION_STATE, 3, test.state);
+        EXPECT_EQ(test.status, page->Get_Status(3)) << test.state;
+        EXPECT_EQ(test.red, page->Red_Bar()) << test.state;
+        EXPECT_EQ(test.green, page->Green_Bar()) << test.state;
+        EXPECT_EQ(test.amber, page->Amber_Bar()) << test.state;
+    }
+}
+
 TEST_F(Scan_Road, AnUnknownEngineStateRaisesAndEnterNeverHidesThePage)
 {
     EXPECT_THROW(page->Set_Animation_State(0, 7), AException);
+    EXPECT_THROW(page->Set_Animation_State(0, static_cast<unsigned>(-1)), AException);
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(page->IsWindowVisible());
 }

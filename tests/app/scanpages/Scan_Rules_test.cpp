@@ -79,18 +79,6 @@ TEST(Found_Items, CountsAndSummaryLinesReadAsThePageShowsThem)
     EXPECT_EQ(13, lines_of_quick_scan);
     EXPECT_TRUE(Summary_Lines()[0].mask & SCAN_INTERFACES); // the ActiveX line shows for interfaces alone
     EXPECT_EQ((std::vector<int>{0, 10, 11}), Summary_Lines()[0].indexes);
-    const int sections[16] = {2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 3};
-    for (int index = 0; index < 16; ++index)
-        EXPECT_EQ(sections[index], Section_Of_Index(index));
-}
-
-TEST(Found_Items, EngineStatesShowAsTheirStatusAndNoOtherIsKnown)
-{
-    const int expected[] = {2, 1, 3, 4, 2, 4, 5};
-    for (unsigned state = 0; state <= 6; ++state)
-        EXPECT_EQ(expected[state], Status_Of_Engine_State(state));
-    EXPECT_EQ(-1, Status_Of_Engine_State(7));
-    EXPECT_EQ(-1, Status_Of_Engine_State(static_cast<unsigned>(-1)));
 }
 
 TEST(Found_Items, AnUninstallEntryShowsItsBadValuesUnnamedFirst)

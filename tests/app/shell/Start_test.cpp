@@ -1,9 +1,11 @@
-// The start-up's pure parts: the command-line table, the link checks, the page routing
-// table, the tray menus and the running copy's handle.
+// The start-up's parts: the command-line table, the link checks, the page routing, each
+// page reached through the real main window, the tray menus and the running copy's handle.
 
 #include "CVELDRegistryCleanerApp.h"
 #include "CVELDRegistryCleanerDlg.h"
+#include "CProgramLog.h"
 #include "File_Cleaner_Messages.h"
+#include "Main_Window_Fixture.h"
 #include "Main_Dialog_Messages.h"
 #include "Page_Routing.h"
 #include "ProcessImage.h"
@@ -16,6 +18,8 @@
 #include "resource.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <typeinfo>
 
 namespace {
 struct Command_Case {
@@ -136,28 +140,93 @@ TEST(PageRouting, ProgressAndAnimationGoToThePageOfTheMode)
     }
 }
 
-TEST(PageRouting, PageSwitchSetsItsModeAndLogText)
+} // namespace
+
+namespace {
+class Page_Switch : public Main_Window_Fixture {
+protected:
+    Page_Switch() : Main_Window_Fixture(L"page-switch") {}
+    // the log's lines written since the count of lines given
+    static std::vector<std::wstring> Lines_Since(size_t count)
+    {
+        std::vector<std::wstring> lines = GetProgramLog()->Read_Lines();
+        return std::vector<std::wstring>(lines.begin() + std::min(count, lines.size()), lines.end());
+    }
+    static bool Has_Pair(const std::vector<std::wstring> &lines, const std::wstring &first, const std::wstring &second)
+    {
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == first && lines[i + 1] == second)
+                return true;
+        return false;
+    }
+    std::vector<CWnd *> Pages()
+    {
+        return {&dialog->scan_options, &dialog->scan_progress, &dialog->results, &dialog->file_cleaner,
+                &dialog->backup_page, &dialog->app_manager, dialog->settings.get()};
+    }
+};
+
+// Each page, asked for by its tab as the user clicks it or by a page's own message, is the one
+// shown, sets its mode and writes its line in the program log; an unknown page changes nothing.
+TEST_F(Page_Switch, EachPageAskedForIsShownAloneWithItsModeAndLogLine)
 {
+    ASSERT_TRUE(GetProgramLog()->Is_Enabled());
+    ASSERT_TRUE(dialog->settings && dialog->settings->m_hWnd);
     const struct {
         int page;
+        int tab; // 0: the page has no tab
+        CWnd *shown;
         int mode;
-        std::wstring log;
+        std::wstring first, second;
     } cases[] = {
-        {ID_PAGE_SCAN, MODE_SCAN, L"Scan"},
-        {ID_PAGE_BACKUP_RESTORE, MODE_BACKUP_RESTORE, L"BackUp Restore"},
-        {ID_PAGE_APP_MANAGER, MODE_APP_MANAGER, L"App Mamager"},
-        {ID_PAGE_FILE_SCANNER, MODE_FILE_SCANNER, L"File Scanner"},
-        {ID_PAGE_REPORT, MODE_REPORT, L"Report"},
-        {ID_PAGE_SETTINGS, MODE_SETTINGS, L"Settings"},
-        {6, -1, L""},
-        {-1, -1, L""},
+        {ID_PAGE_REPORT, IDC_TAB_REPORT, &dialog->results, MODE_REPORT, L"Go to state", L"Report"},
+        {ID_PAGE_BACKUP_RESTORE, IDC_TAB_BACKUP, &dialog->backup_page, MODE_BACKUP_RESTORE, L"Go to state",
+         L"BackUp Restore"},
+        // this page's line has always named the page first
+        {ID_PAGE_APP_MANAGER, IDC_TAB_APP_MANAGER, &dialog->app_manager, MODE_APP_MANAGER, L"App Mamager",
+         L"Go to state"},
+        {ID_PAGE_FILE_SCANNER, IDC_TAB_FILE_CLEANER, &dialog->file_cleaner, MODE_FILE_SCANNER, L"Go to state",
+         L"File Scanner"},
+        {ID_PAGE_SETTINGS, 0, dialog->settings.get(), MODE_SETTINGS, L"Go to state", L"Settings"},
+        {ID_PAGE_SCAN, IDC_TAB_SCAN, &dialog->scan_options, MODE_SCAN, L"Go to state", L"Scan"},
     };
-    for (const auto &test : cases) {
-        EXPECT_EQ(test.mode, Page_Routing::Mode_Of_Page(test.page)) << test.page;
-        EXPECT_EQ(test.log, Page_Routing::Log_Text_Of_Page(test.page)) << test.page;
+    for (bool by_tab : {true, false}) {
+        for (const auto &test : cases) {
+            if (by_tab && !test.tab)
+                continue;
+            // from another page, so that every switch shows something new
+            dialog->SendMessage(WM_GO_TO_PAGE, test.page == ID_PAGE_REPORT ? ID_PAGE_SCAN : ID_PAGE_REPORT);
+            TestMessages::Pump();
+            const size_t before = GetProgramLog()->Read_Lines().size();
+            if (by_tab)
+                Press(::GetDlgItem(dialog->m_hWnd, test.tab));
+            else {
+                dialog->SendMessage(WM_GO_TO_PAGE, test.page);
+                TestMessages::Pump();
+            }
+            const std::string what = std::to_string(test.page) + (by_tab ? " by its tab" : " by its message");
+            EXPECT_EQ(test.mode, dialog->Get_Mode()) << what;
+            for (CWnd *page : Pages())
+                EXPECT_EQ(page == test.shown, Page_Shown(*page)) << what << ", " << typeid(*page).name();
+            EXPECT_TRUE(Has_Pair(Lines_Since(before), test.first, test.second)) << what;
+            if (by_tab) {
+                EXPECT_EQ(CTabButton::SELECTED, dialog->Tab_Of_Page(test.page)->Get_State()) << what;
+            }
+        }
+    }
+    for (int unknown : {6, -1}) {
+        const size_t before = GetProgramLog()->Read_Lines().size();
+        dialog->SendMessage(WM_GO_TO_PAGE, static_cast<WPARAM>(unknown));
+        TestMessages::Pump();
+        EXPECT_EQ(MODE_SCAN, dialog->Get_Mode()) << unknown;
+        EXPECT_TRUE(Page_Shown(dialog->scan_options)) << unknown;
+        for (const std::wstring &line : Lines_Since(before))
+            EXPECT_EQ(std::wstring::npos, line.find(L"Go to state")) << unknown;
     }
 }
+} // namespace
 
+namespace {
 TEST(PageRouting, TheFileCleanerGoesBackToItsSetupOnlyFromItsListsAndItsEnd)
 {
     // its scan, the found files waiting for a clean and the clean itself are kept
