@@ -161,7 +161,9 @@ bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
     if (!started)
         return false;
     bool ended = false;
-    for (DWORD waited = 0; !ended && waited < bound_ms; ++waited) {
+    // bounded by the clock: a loaded machine makes each turn of the loop far longer than 1 ms
+    const ULONGLONG deadline = GetTickCount64() + bound_ms;
+    while (!ended && GetTickCount64() < deadline) {
         if (cut())
             ended = TerminateProcess(child.hProcess, 1) != FALSE;
         else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
