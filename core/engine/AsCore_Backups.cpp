@@ -19,6 +19,7 @@
 #include "CProgramLog.h"
 #include "Checked_Removal.h"
 #include "File_Digest.h"
+#include "Hive_Table.h"
 #include "Folder_Path.h"
 #include "Kernel_Handle.h"
 #include "Product_Settings.h"
@@ -30,9 +31,6 @@
 #include "Registry_Names.h"
 
 namespace {
-const wchar_t *const Hive_Files[5] = {L"HKEY_CLASSES_ROOT.reg", L"HKEY_CURRENT_CONFIG.reg", L"HKEY_CURRENT_USER.reg",
-                                      L"HKEY_LOCAL_MACHINE.reg", L"HKEY_USERS.reg"};
-
 std::wstring Backups_Key_Path()
 {
     return Product_Settings::Subkey_Path(Product_Settings::Backups);
@@ -119,8 +117,8 @@ AString Parent_Of(const AString &path)
 
 bool Any_Hive_File(const AString &folder)
 {
-    for (const wchar_t *file : Hive_Files) {
-        if (AString(folder + L"\\" + file).File_Exists())
+    for (const Hive_Table::Row &hive : Hive_Table::Hives()) {
+        if (AString(folder + L"\\" + hive.file).File_Exists())
             return true;
     }
     return false;
@@ -129,12 +127,7 @@ bool Any_Hive_File(const AString &folder)
 // Whether the folder holds the file of at least one hive of the mask.
 bool Holds_Hive_File(const AString &folder, int mask)
 {
-    static const struct {
-        int bit;
-        const wchar_t *file;
-    } files[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
-                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
-    for (const auto &hive : files) {
+    for (const Hive_Table::Row &hive : Hive_Table::Files()) {
         if ((mask & hive.bit) && AString(folder + L"\\" + hive.file).File_Exists())
             return true;
     }
@@ -144,13 +137,8 @@ bool Holds_Hive_File(const AString &folder, int mask)
 // The files a restore of the mask imports, in the order it imports them.
 std::vector<std::wstring> Files_Of_Mask(int mask)
 {
-    static const struct {
-        int bit;
-        const wchar_t *file;
-    } files[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
-                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
     std::vector<std::wstring> names;
-    for (const auto &hive : files) {
+    for (const Hive_Table::Row &hive : Hive_Table::Files()) {
         if (mask & hive.bit)
             names.push_back(hive.file);
     }
@@ -452,7 +440,7 @@ bool AsCore::Delete_Backup()
     backup_undoable = false;
     AString folder = cancellable_folder;
     cancellable_folder = L"";
-    Discard_Backup(folder, std::vector<std::wstring>(Hive_Files, Hive_Files + 5));
+    Discard_Backup(folder, Files_Of_Mask(HIVE_BITS_FULL));
 
     // the Backups key and its entries as themselves, as when they were written
     Registry_Key backups;
@@ -583,11 +571,10 @@ void AsCore::Note_Earlier_Backups() const
 
 int AsCore::Get_Hive_Failure(int hive_bit) const
 {
-    for (int i = 0; i < 5; ++i) {
-        if (hive_bit == (1 << i))
-            return static_cast<int>((hive_failures.load() >> (4 * i)) & 15);
-    }
-    return 0;
+    const int index = Hive_Table::Index_Of(hive_bit);
+    if (index < 0 || index >= Hive_Table::Hive_Count)
+        return 0;
+    return static_cast<int>((hive_failures.load() >> (4 * index)) & 15);
 }
 
 bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, bool unverified_confirmed)
@@ -638,7 +625,7 @@ bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
     // folder, and the folder's own record is there
     AString full;
     ABackup_Digests::Files files;
-    if (read_mask <= 0 || read_mask > 63 || !Find_Restorable_Folder(entry, full) ||
+    if (read_mask <= 0 || read_mask > HIVE_BITS_ANY || !Find_Restorable_Folder(entry, full) ||
         text.substr(record + wcslen(Restore_Record_Digests)) != ABackup_Digests::Name_Of(full.c_str()) ||
         (ABackup_Digests::Read(full.c_str(), files) != ABackup_Digests::Found::Recorded &&
          !ABackup_Digests::Is_Earlier(full.c_str())))
@@ -701,12 +688,9 @@ int AsCore::Unrecorded_Hives(const AString &name, int mask) const
         ABackup_Digests::Read(full.c_str(), files, &sealed) != ABackup_Digests::Found::Recorded || sealed)
         return 0;
     int unrecorded = 0;
-    for (int bit = 1; bit <= 32; bit <<= 1) {
-        if (!(mask & bit))
-            continue;
-        const std::wstring file = Files_Of_Mask(bit).front();
-        if (!files.count(Upper(file)) && AString(full + L"\\" + file.c_str()).File_Exists())
-            unrecorded |= bit;
+    for (const Hive_Table::Row &hive : Hive_Table::Files()) {
+        if ((mask & hive.bit) && !files.count(Upper(hive.file)) && AString(full + L"\\" + hive.file).File_Exists())
+            unrecorded |= hive.bit;
     }
     return unrecorded;
 }
@@ -715,15 +699,11 @@ namespace {
 enum class Recorded_State { Whole, Cut, Partial, No_Hive, Unreadable };
 
 // Whether every file the folder's digest record names is there with the bytes it had when
-// the backup was sealed; mask gets the hives (and 32 for the automatic backup's file).
+// the backup was sealed; mask gets the bits of the files.
 Recorded_State Check_Recorded_Files(const AString &folder, const ABackup_Digests::Files &files, bool sealed,
                                     int &mask)
 {
-    static const struct {
-        int bit;
-        const wchar_t *file;
-    } hives[6] = {{1, L"HKEY_CLASSES_ROOT.reg"}, {2, L"HKEY_CURRENT_USER.reg"}, {4, L"HKEY_LOCAL_MACHINE.reg"},
-                  {8, L"HKEY_USERS.reg"},        {16, L"HKEY_CURRENT_CONFIG.reg"}, {32, L"Automatic.reg"}};
+    const Hive_Table::Rows hives = Hive_Table::Files();
     mask = 0;
     for (const auto &recorded : files) {
         const std::wstring path = std::wstring(folder.c_str()) + L"\\" + recorded.first;
@@ -779,9 +759,9 @@ ADate_Time Folder_Date(const WIN32_FIND_DATAW &found)
 
 bool AsCore::List_Again(const AString &folder, const ADate_Time &date, int mask)
 {
-    const bool automatic = (mask & 32) != 0;
+    const bool automatic = (mask & HIVE_BIT_AUTOMATIC) != 0;
     const int kind = automatic ? BACKUP_KIND_AUTOMATIC : BACKUP_KIND_MANUAL;
-    const int scope = automatic || (mask & 31) != 31 ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
+    const int scope = automatic || (mask & HIVE_BITS_FULL) != HIVE_BITS_FULL ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
     return Add_Backup_Entry(folder, date, kind, scope);
 }
 
@@ -789,9 +769,9 @@ void AsCore::List_Earlier_Again(const AString &folder, const ADate_Time &date)
 {
     // no record tells its hives: the files there do, each checked again by the user's yes
     int mask = 0;
-    for (int bit = 1; bit <= 32; bit <<= 1)
-        if (Holds_Hive_File(folder, bit))
-            mask |= bit;
+    for (const Hive_Table::Row &hive : Hive_Table::Files())
+        if (Holds_Hive_File(folder, hive.bit))
+            mask |= hive.bit;
     if (mask != 0 && List_Again(folder, date, mask))
         Log(L"Backup", AString(L"An earlier version's backup that was not listed is listed again: ") + folder);
     else
@@ -877,8 +857,7 @@ int AsCore::Remove_Left_Over_Backups()
     } while (FindNextFileW(search, &found));
     Forget_Remembered_Backup();
     FindClose(search);
-    std::vector<std::wstring> names(Hive_Files, Hive_Files + 5);
-    names.push_back(L"Automatic.reg");
+    const std::vector<std::wstring> names = Files_Of_Mask(HIVE_BITS_ANY);
     for (const AString &folder : left_over) {
         Log(L"Backup", AString(L"A backup that was never listed is removed: ") + folder);
         Discard_Backup(folder, names);
@@ -891,7 +870,7 @@ void AsCore::Backup_Job()
     progress_total = 0;
     last_percent = 0;
     Send(WM_ENGINE_PROGRESS, 0, 0);
-    const int selected = hive_mask & 31;
+    const int selected = hive_mask & HIVE_BITS_FULL;
     int failed_hives = selected;
     bool folder_failed = false;
     // the page names its folder and makes none: made here, with the Backups folder when it
@@ -917,8 +896,8 @@ void AsCore::Backup_Job()
         failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
         backup_closed_keys = registry->Export_Closed_Keys();
         unsigned failures = 0;
-        for (int i = 0; i < 5; ++i)
-            failures |= static_cast<unsigned>(registry->Export_Failure(1 << i) & 15) << (4 * i);
+        for (int i = 0; i < Hive_Table::Hive_Count; ++i)
+            failures |= static_cast<unsigned>(registry->Export_Failure(Hive_Table::Hives()[i].bit) & 15) << (4 * i);
         hive_failures = failures;
     } catch (const std::exception &) {
         folder_failed = true;
@@ -1064,7 +1043,7 @@ void AsCore::Restore_Job()
     bool flushed = false;
     try {
         const ARegistry::Backup_Reader read = [&](int bit, std::vector<char> &bytes) {
-            const std::wstring file = Files_Of_Mask(bit).front();
+            const std::wstring file = Hive_Table::Of_Bit(bit)->file;
             if (held.Read(file, bytes))
                 return true;
             Log(L"Restore", AString(L"A file of the backup cannot be read, or is not the one checked: ") +

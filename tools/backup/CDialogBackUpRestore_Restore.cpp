@@ -71,7 +71,7 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
     Show({IDC_BR_BACKUP_LIST, IDC_BR_TEXT_CHOOSE, IDC_BR_EXPLANATION}, false);
     view = VIEW_RESTORE_HIVES;
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
-        AString file = folder + L"\\" + Backup_Page_Rules::Hive_Names[i] + L".reg";
+        AString file = folder + L"\\" + Hive_Table::Hives()[i].file;
         bool present = file.File_Exists();
         CheckDlgButton(IDC_BR_HIVE_BOX_FIRST + i, present ? BST_CHECKED : BST_UNCHECKED);
         Enable({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, present);
@@ -116,13 +116,13 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
     }
     offering = false;
     chosen = std::make_unique<ABackup_Descr>(*record);
-    Start_Restore_Of(mask, mask == Backup_Page_Rules::Automatic_Mask);
+    Start_Restore_Of(mask, mask == HIVE_BIT_AUTOMATIC);
     return true;
 }
 
 void CDialogBackUpRestore::Start_Restore(bool automatic)
 {
-    Start_Restore_Of(automatic ? Backup_Page_Rules::Automatic_Mask : Checked_Mask(), automatic);
+    Start_Restore_Of(automatic ? HIVE_BIT_AUTOMATIC : Checked_Mask(), automatic);
 }
 
 void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
