@@ -183,20 +183,6 @@ bool AsCore::Delete_Backup()
     return true;
 }
 
-bool AsCore::Find_Backup_Folder(const AString &entry_name, AString &folder) const
-{
-    // the entry name is the one key of a backup
-    Registry_Key backups;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) != ERROR_SUCCESS)
-        return false;
-    Stored_Entry entry;
-    bool found = Read_Entry(backups.Get(), entry_name.c_str(), entry) && entry.has_path;
-    backups.Close();
-    if (found)
-        folder = entry.path;
-    return found;
-}
-
 void AsCore::Note_Earlier_Backups() const
 {
     std::vector<std::wstring> earlier;

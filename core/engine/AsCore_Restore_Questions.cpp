@@ -1,5 +1,6 @@
-// The questions AsCore answers before a restore starts, the start itself, and the "Restore
-// Under Way" record that lets the next start offer a restore broken off.
+// A listed backup resolved once for a restore, the questions AsCore answers of it before the
+// restore starts, the start itself, and the "Restore Under Way" record that lets the next
+// start offer a restore broken off.
 
 #include "AsCore.h"
 
@@ -28,78 +29,83 @@ AString Restore_Entry_Name(const AString &name)
 }
 }
 
-bool AsCore::Find_Restorable_Folder(const AString &name, AString &full) const
+Restorable_Backup AsCore::Resolve_Backup(const AString &name) const
 {
-    AString folder;
-    return Find_Backup_Folder(Restore_Entry_Name(name), folder) && Is_Restorable_Folder(folder, full);
+    Restorable_Backup backup;
+    backup.entry_name = Restore_Entry_Name(name);
+    // the entry name is the one key of a backup
+    Registry_Key backups;
+    Stored_Entry entry;
+    if (backup.entry_name.length == 0 ||
+        RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) != ERROR_SUCCESS ||
+        !Read_Entry(backups.Get(), backup.entry_name.c_str(), entry) || !entry.has_path)
+        return backup;
+    backups.Close();
+    backup.listed = true;
+    backup.folder = entry.path;
+    if (!Is_Restorable_Folder(backup.folder, backup.full))
+        return backup;
+    backup.record = ABackup_Digests::Read(backup.full.c_str(), backup.files, &backup.sealed);
+    backup.earlier = ABackup_Digests::Is_Earlier(backup.full.c_str());
+    return backup;
 }
 
-int AsCore::Restore_Refusal(const AString &name, int mask) const
+int AsCore::Restore_Refusal(const Restorable_Backup &backup, int mask) const
 {
-    AString folder, full;
     const wchar_t *words = nullptr;
-    return Restore_Refusal(Restore_Entry_Name(name), mask, folder, full, words);
+    return Restore_Refusal(backup, mask, words);
 }
 
-int AsCore::Restore_Refusal(const AString &entry_name, int mask, AString &folder, AString &full,
-                            const wchar_t *&words) const
+int AsCore::Restore_Refusal(const Restorable_Backup &backup, int mask, const wchar_t *&words) const
 {
-    if (!Find_Backup_Folder(entry_name, folder)) {
+    if (!backup.listed) {
         words = L"No backup entry: ";
         return JOB_STEP_RESTORE_SOURCE;
     }
-    if (!Is_Restorable_Folder(folder, full)) {
+    // the folder as it stands now: the user's questions came between its reading and this
+    AString full;
+    if (backup.full.length == 0 || !Is_Restorable_Folder(backup.folder, full)) {
         words = L"Refused backup folder: ";
         // a folder is there, so the user is told it was refused, not that it is gone
-        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        const DWORD attributes = GetFileAttributesW(backup.folder.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
                    ? JOB_STEP_FOLDER_REFUSED
                    : JOB_STEP_RESTORE_SOURCE;
     }
-    if (!Holds_Hive_File(full, mask)) {
+    if (!Holds_Hive_File(backup.full, mask)) {
         words = L"No hive file to restore: ";
         return JOB_STEP_RESTORE_SOURCE;
     }
     return 0;
 }
 
-bool AsCore::Is_Backup_Verifiable(const AString &name) const
-{
-    AString full;
-    ABackup_Digests::Files files;
-    return Find_Restorable_Folder(name, full) &&
-           ABackup_Digests::Read(full.c_str(), files) != ABackup_Digests::Found::None;
-}
-
-bool AsCore::Is_Earlier_Backup(const AString &name) const
-{
-    AString full;
-    return Find_Restorable_Folder(name, full) && ABackup_Digests::Is_Earlier(full.c_str());
-}
-
 bool AsCore::Start_Restore(const AString &name, int mask, const void *owner, bool unverified_confirmed)
+{
+    return Start_Restore(Resolve_Backup(name), mask, owner, unverified_confirmed);
+}
+
+bool AsCore::Start_Restore(const Restorable_Backup &backup, int mask, const void *owner, bool unverified_confirmed)
 {
     if (job != 0)
         return false;
-    const AString entry_name = Restore_Entry_Name(name);
-    AString folder, full;
     const wchar_t *words = nullptr;
-    if (const int refusal = Restore_Refusal(entry_name, mask, folder, full, words)) {
-        Log(L"Restore", AString(words) + (folder.length ? folder : entry_name));
+    if (const int refusal = Restore_Refusal(backup, mask, words)) {
+        Log(L"Restore", AString(words) + (backup.folder.length ? backup.folder : backup.entry_name));
         Post(WM_ENGINE_JOB_ABORTED, 0, Job_End_Param(JOB_OUTCOME_FAILED, refusal));
         return false;
     }
     if (!Claim_Job(ENGINE_OP_RESTORE, owner))
         return false;
-    target_path = full;
+    // the folder checked, never the entry read again
+    target_path = backup.full;
     hive_mask = mask;
     restore_confirmed = unverified_confirmed;
-    restore_entry = entry_name;
+    restore_entry = backup.entry_name;
     restore_left_out = 0;
     return Start_Worker();
 }
 
-bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
+bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask, Restorable_Backup *backup) const
 {
     // any program of the user writes the user's product key: only the machine's one counts
     Registry_Key product;
@@ -121,15 +127,17 @@ bool AsCore::Read_Interrupted_Restore(AString &entry_name, int &mask) const
         return false;
     const AString entry = text.substr(start.size(), hives - start.size()).c_str();
     const int read_mask = std::stoi(digits);
+    if (read_mask <= 0 || read_mask > HIVE_BITS_ANY)
+        return false;
     // tied to the backup it was written for: the entry (the user's) still leads to that
     // folder, and the folder's own record is there
-    AString full;
-    ABackup_Digests::Files files;
-    if (read_mask <= 0 || read_mask > HIVE_BITS_ANY || !Find_Restorable_Folder(entry, full) ||
-        text.substr(record + wcslen(Restore_Record_Digests)) != ABackup_Digests::Name_Of(full.c_str()) ||
-        (ABackup_Digests::Read(full.c_str(), files) != ABackup_Digests::Found::Recorded &&
-         !ABackup_Digests::Is_Earlier(full.c_str())))
+    const Restorable_Backup resolved = Resolve_Backup(entry);
+    if (resolved.full.length == 0 ||
+        text.substr(record + wcslen(Restore_Record_Digests)) != ABackup_Digests::Name_Of(resolved.full.c_str()) ||
+        (resolved.record != ABackup_Digests::Found::Recorded && !resolved.earlier))
         return false;
+    if (backup)
+        *backup = resolved;
     entry_name = entry;
     mask = read_mask;
     return true;
@@ -174,17 +182,14 @@ bool AsCore::Record_Restore_Under_Way()
     return false;
 }
 
-int AsCore::Unrecorded_Hives(const AString &name, int mask) const
+int AsCore::Unrecorded_Hives(const Restorable_Backup &backup, int mask) const
 {
-    AString full;
-    ABackup_Digests::Files files;
-    bool sealed = false;
-    if (!Find_Restorable_Folder(name, full) ||
-        ABackup_Digests::Read(full.c_str(), files, &sealed) != ABackup_Digests::Found::Recorded || sealed)
+    if (backup.full.length == 0 || backup.record != ABackup_Digests::Found::Recorded || backup.sealed)
         return 0;
     int unrecorded = 0;
     for (const Hive_Table::Row &hive : Hive_Table::Files()) {
-        if ((mask & hive.bit) && !files.count(Upper(hive.file)) && AString(full + L"\\" + hive.file).File_Exists())
+        if ((mask & hive.bit) && !backup.files.count(Upper(hive.file)) &&
+            AString(backup.full + L"\\" + hive.file).File_Exists())
             unrecorded |= hive.bit;
     }
     return unrecorded;
