@@ -128,10 +128,8 @@ protected:
             EXPECT_TRUE(TestPaths::Write_File(folder + L"\\" + hive.file, File_Text(hive, value)));
         EXPECT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CLASSES_ROOT.reg", "REGEDIT4\r\n\r\n"));
         if (listed) {
-            const std::wstring key = Backups_Key() + L"\\" + entry;
-            EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date.Get_Value()));
-            EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", 0x00020001));
-            EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", folder));
+            EXPECT_TRUE(Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(entry), date.Get_Value(), 0x00020001,
+                                              folder));
         }
         return folder;
     }

@@ -101,10 +101,7 @@ protected:
     }
     void Plant_Entry(const std::wstring &entry, const std::wstring &path, DWORD date, DWORD params)
     {
-        std::wstring key = Backups_Key() + L"\\" + entry;
-        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date));
-        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", params));
-        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", path));
+        ASSERT_TRUE(Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(entry), date, params, path));
     }
     // The entry's place taken by a link to a key of the user's that reads as the same entry;
     // the link's key, which the test removes.
@@ -114,9 +111,7 @@ protected:
         DWORD stored_date = 0, params = 0;
         const std::wstring entry_key = Backups_Key() + L"\\" + entry;
         EXPECT_TRUE(Read_Entry(entry, path, stored_date, params));
-        EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
-        EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
-        EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
+        EXPECT_TRUE(Planted_Backup::Entry(planted, victim, stored_date, params, path));
         EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
         EXPECT_TRUE(Registry_Link::Plant(entry_key, victim));
         return entry_key;
@@ -1253,10 +1248,7 @@ std::wstring Recorded_Backup(AsCore &engine, const std::wstring &backups_key, co
     EXPECT_TRUE(File_Digest::Sha256(file, digest));
     CloseHandle(file);
     EXPECT_TRUE(ABackup_Digests::Record(folder, {{file_name, digest}}));
-    const std::wstring key = backups_key + L"\\" + entry;
-    EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date.Get_Value()));
-    EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", 0x00020002));
-    EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", folder));
+    EXPECT_TRUE(Planted_Backup::Entry(planted, backups_key + L"\\" + entry, date.Get_Value(), 0x00020002, folder));
     return folder;
 }
 }
