@@ -19,6 +19,7 @@
 #include "AThread.h"
 #include "CScheduledTask.h"
 #include "Protected_Folder.h"
+#include "Restorable_Backup.h"
 
 class ABackup_Descr;
 class AException;
@@ -217,38 +218,41 @@ public:
     // once the hive files exist.
     bool Start_Backup(const AString &folder, const ADate_Time &date, int kind, int scope, int hive_mask,
                       const void *owner = nullptr);
-    // name: a Backups entry name (ABackup_Descr::entry_name), colons or hyphens. False
-    // also when Restore_Refusal finds a reason; WM_ENGINE_JOB_ABORTED 0 is then posted
-    // with that step.
+    // The listed backup of a Backups entry name (ABackup_Descr::entry_name, colons or
+    // hyphens) as a restore takes it, its entry read once: the backup page asks its
+    // questions of it and starts the restore with it.
+    Restorable_Backup Resolve_Backup(const AString &name) const;
+    // False also when Restore_Refusal finds a reason; WM_ENGINE_JOB_ABORTED 0 is then posted
+    // with that step. The job imports from the backup's folder as resolved.
     // The files are imported only when they are those the backup wrote (their SHA-256 was
     // recorded in HKLM); a backup without that record only when unverified_confirmed says
-    // the user accepted it (Is_Backup_Verifiable tells which to ask).
+    // the user accepted it (Restorable_Backup::Verifiable tells which to ask).
+    bool Start_Restore(const Restorable_Backup &backup, int hive_mask, const void *owner = nullptr,
+                       bool unverified_confirmed = false);
+    // the same for the backup of an entry name, resolved here
     bool Start_Restore(const AString &name, int hive_mask, const void *owner = nullptr,
                        bool unverified_confirmed = false);
-    // Why a restore of the entry's hive_mask cannot start: 0 when it can;
+    // Why a restore of the backup's hive_mask cannot start: 0 when it can;
     // JOB_STEP_RESTORE_SOURCE when the entry, its folder or every chosen hive file is gone;
     // JOB_STEP_FOLDER_REFUSED when a folder stands at its path but is not taken as one (a
-    // link, or named in a form the importer must not read from).
-    int Restore_Refusal(const AString &name, int hive_mask) const;
-    // Whether the listed backup has a record of its files to check a restore against.
-    bool Is_Backup_Verifiable(const AString &name) const;
-    // The hives of the mask whose files the listed backup holds but its record does not name:
+    // link, or named in a form the importer must not read from). The folder is looked at
+    // again, the entry is not.
+    int Restore_Refusal(const Restorable_Backup &backup, int hive_mask) const;
+    // The hives of the mask whose files the backup holds but its record does not name:
     // the record an earlier version wrote was cut by a kill. Those files cannot be checked
     // and are imported only when the restore is started as confirmed; 0 for any other backup.
-    int Unrecorded_Hives(const AString &name, int hive_mask) const;
-    // Whether the listed backup was one of those there were before records were kept: only
-    // such a backup without a record may be restored, and only once the user confirmed it.
-    bool Is_Earlier_Backup(const AString &name) const;
+    int Unrecorded_Hives(const Restorable_Backup &backup, int hive_mask) const;
     // At the first start of this version: lists, once and for good, the backups without a
     // record of their files that are there now.
     void Note_Earlier_Backups() const;
     // A restore that did not reach its end (the program was ended during its imports, or
     // they were stopped, failed part way, left a chosen hive not imported or could not be put
     // on the disk):
-    // its entry name (colons) and hive mask; false when there is none. Only the record in the
-    // machine's product key counts, and only while the backup its entry leads to is the one
-    // it names and has a digest record (or is on the machine's earlier-backups list).
-    bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask) const;
+    // its entry name (colons) and hive mask, and its backup as resolved when backup is given;
+    // false when there is none. Only the record in the machine's product key counts, and only
+    // while the backup its entry leads to is the one it names and has a digest record (or is
+    // on the machine's earlier-backups list).
+    bool Read_Interrupted_Restore(AString &entry_name, int &hive_mask, Restorable_Backup *backup = nullptr) const;
     // The record goes, and one an earlier version kept in the user's product key with it.
     void Forget_Interrupted_Restore();
     // Removes the backup folders below the Backups folder that have neither a Backups entry
@@ -438,13 +442,8 @@ private:
     static void Free_Records(AList<AKey_Descr *> &list);
     void Free_Clean_List();
     void Forget_Remembered_Backup();
-    bool Find_Backup_Folder(const AString &entry_name, AString &folder) const;
-    // the restorable folder of an entry name as Start_Restore takes it; false when there is none
-    bool Find_Restorable_Folder(const AString &name, AString &full) const;
-    // Restore_Refusal with the entry name (colons), its folder as listed and as taken, and the
-    // log's words for a refusal
-    int Restore_Refusal(const AString &entry_name, int hive_mask, AString &folder, AString &full,
-                        const wchar_t *&words) const;
+    // Restore_Refusal with the log's words for a refusal
+    int Restore_Refusal(const Restorable_Backup &backup, int hive_mask, const wchar_t *&words) const;
     // false (logged) when the folder is not one only administrators can write
     // refused: the folder is there, but not one only administrators can write
     bool Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused = nullptr);

@@ -15,9 +15,13 @@
 #include "CantDeleteList.h"
 #include "Checked_Removal.h"
 #include "Classes_Root.h"
+#include "Hive_Table.h"
 
 namespace {
-const wchar_t Automatic_File[] = L"Automatic.reg";
+const wchar_t *Automatic_File()
+{
+    return Hive_Table::Of_Bit(HIVE_BIT_AUTOMATIC)->file;
+}
 
 AString Decimal(int number)
 {
@@ -125,12 +129,12 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
     ADate_Time date;
     AString folder, name;
     Create_Backup_Folder(date, folder, name);
-    AString file = folder + L"\\" + Automatic_File;
+    AString file = folder + L"\\" + Automatic_File();
     if (file.File_Exists()) {
         // a backup of this very second exists already: never write over it
         Sleep(1100);
         Create_Backup_Folder(date, folder, name);
-        file = folder + L"\\" + Automatic_File;
+        file = folder + L"\\" + Automatic_File();
         if (file.File_Exists())
             throw AException(AEXCEPTION_CANNOT_CREATE_FILE, file);
     }
@@ -192,12 +196,12 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
                                                 .c_str());
             Add_Progress(fraction);
         }
-        if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File}))
+        if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File()}))
             throw AException(AEXCEPTION_CANNOT_WRITE_FILE, file);
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
         registry->Close_Reg_File();
-        Discard_Backup(folder, {Automatic_File});
+        Discard_Backup(folder, {Automatic_File()});
         throw;
     }
     // listed only once the file is whole; a repair whose backup the program cannot list
@@ -206,7 +210,7 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
         GetProgramLog()->WriteEntry(L"Automatic backup",
                                     (AString(L"The Backups entry cannot be written, nothing was repaired: ") + folder)
                                         .c_str());
-        Discard_Backup(folder, {Automatic_File});
+        Discard_Backup(folder, {Automatic_File()});
         return false;
     }
     return true;

@@ -351,33 +351,18 @@ std::wstring ARegistry::Registry_Editor_Path()
 
 int ARegistry::Export_Failure(int hive_bit) const
 {
-    for (int i = 0; i < 5; ++i) {
-        if (hive_bit == (1 << i))
-            return export_failures[i];
-    }
-    return HIVE_FAILURE_NONE;
+    const int index = Hive_Table::Index_Of(hive_bit);
+    return index >= 0 && index < Hive_Table::Hive_Count ? export_failures[index] : HIVE_FAILURE_NONE;
 }
 
 int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
 {
-    // The classes file keeps its name but holds the machine's classes alone: the merged view
-    // would put the user's own classes back machine-wide, and they are in the user's file.
-    static const struct {
-        int bit;
-        const wchar_t *name;
-        HKEY root;
-        const wchar_t *below; // the key of root the file holds, "" for root itself
-    } hives[5] = {{HIVE_BIT_CLASSES_ROOT, L"HKEY_CLASSES_ROOT", HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes"},
-                  {HIVE_BIT_CURRENT_USER, L"HKEY_CURRENT_USER", HKEY_CURRENT_USER, L""},
-                  {HIVE_BIT_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, L""},
-                  {HIVE_BIT_USERS, L"HKEY_USERS", HKEY_USERS, L""},
-                  {HIVE_BIT_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, L""}};
     for (int &failure : export_failures)
         failure = HIVE_FAILURE_NONE;
     export_closed_keys.clear();
     const std::wstring user_sid = User_Sid();
 
-    for (const auto &hive : hives)
+    for (const Hive_Table::Row &hive : Hive_Table::Hives())
         PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
 
     std::wstring base = folder ? folder : L"";
@@ -400,17 +385,17 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
         return ok;
     };
 
-    for (int i = 0; i < 5; ++i) {
-        if ((hive_bits & hives[i].bit) && (!run || run->load())) {
-            const bool ok = one_file(hives[i].bit, std::wstring(hives[i].name) + L".reg", hives[i].root,
-                                     hives[i].below, &export_failures[i]);
+    for (int i = 0; i < Hive_Table::Hive_Count; ++i) {
+        const Hive_Table::Row &hive = Hive_Table::Hives()[i];
+        if ((hive_bits & hive.bit) && (!run || run->load())) {
+            const bool ok = one_file(hive.bit, hive.file, hive.root, hive.below, &export_failures[i]);
             if (!ok)
-                failed |= hives[i].bit;
-            done += 0.2f;
-        } else if (hive_bits & hives[i].bit) {
-            failed |= hives[i].bit; // stopped before it: not done
+                failed |= hive.bit;
+            done += hive.share;
+        } else if (hive_bits & hive.bit) {
+            failed |= hive.bit; // stopped before it: not done
         }
-        if (i < 4 && owner)
+        if (i < Hive_Table::Hive_Count - 1 && owner)
             owner->Set_Progress(done);
     }
     if (owner)
@@ -440,7 +425,7 @@ int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, s
     if (!std::filesystem::exists(where))
         std::filesystem::create_directory(where); // one level; throws filesystem_error
     Close_Reg_File();
-    return Run_Hives(window, hive_bits & 31, folder, run);
+    return Run_Hives(window, hive_bits & HIVE_BITS_FULL, folder, run);
 }
 
 void CloseKey(HKEY key)

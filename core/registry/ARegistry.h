@@ -12,21 +12,12 @@
 #include "AList.h"
 #include "AString.h"
 #include "ACall_Back.h"
+#include "Hive_Table.h"
 #include "Product_Settings.h"
 #include "Reg_File_Writer.h"
 
 class AKey_Descr_Common;
 class Reg_File_Importer;
-
-// Hive bits of Export_Hives and Import_Backup.
-enum ARegistry_Hive_Bits {
-    HIVE_BIT_CLASSES_ROOT = 1,
-    HIVE_BIT_CURRENT_USER = 2,
-    HIVE_BIT_LOCAL_MACHINE = 4,
-    HIVE_BIT_USERS = 8,
-    HIVE_BIT_CURRENT_CONFIG = 16,
-    HIVE_BIT_AUTOMATIC = 32 // import only: "Automatic.reg", the clean job's backup
-};
 
 // WM_ENGINE_ANIMATION_STATE (1032): wparam the hive bit (16 for the automatic backup),
 // lparam one of these.
@@ -131,7 +122,7 @@ private:
                            std::vector<std::wstring> &closed);
 
     bool error_flag;
-    int export_failures[5] = {};
+    int export_failures[Hive_Table::Hive_Count] = {};
     std::set<std::wstring> export_closed_keys; // by Same_Key_Name
     Reg_File_Writer writer; // the export file of Create_Reg_File and Write_Key
     ACall_Back *owner;

@@ -5,15 +5,11 @@
 
 namespace Backup_Page_Rules {
 
-const int Hive_Bits[Hive_Count] = {1, 2, 4, 8, 16};
-const wchar_t *const Hive_Names[Hive_Count] = {L"HKEY_CLASSES_ROOT", L"HKEY_CURRENT_USER", L"HKEY_LOCAL_MACHINE",
-                                               L"HKEY_USERS", L"HKEY_CURRENT_CONFIG"};
-
 int Scope_Of(int hive_mask)
 {
-    if ((hive_mask & All_Hives_Mask) == 0)
+    if ((hive_mask & HIVE_BITS_FULL) == 0)
         return 0;
-    return (hive_mask & All_Hives_Mask) == All_Hives_Mask ? 1 : 2;
+    return (hive_mask & HIVE_BITS_FULL) == HIVE_BITS_FULL ? 1 : 2;
 }
 
 Space_Verdict Check_Space(const Figure &free_bytes, const Figure &registry_bytes)
@@ -64,10 +60,8 @@ int Image_State_Of(int engine_state)
 
 int Hive_Index_Of(int hive_bit)
 {
-    for (int i = 0; i < Hive_Count; ++i)
-        if (Hive_Bits[i] == hive_bit)
-            return i;
-    return -1;
+    const int index = Hive_Table::Index_Of(hive_bit);
+    return index < Hive_Count ? index : -1;
 }
 
 namespace {

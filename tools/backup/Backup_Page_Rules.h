@@ -4,17 +4,21 @@
 // a restore point's time.
 
 #include <string>
+#include "Hive_Table.h"
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 namespace Backup_Page_Rules {
 
-// the engine's hive bits, in the order of the page's boxes
-const int Hive_Count = 5;
-extern const int Hive_Bits[Hive_Count];
-extern const wchar_t *const Hive_Names[Hive_Count];
-// the mask that restores the automatic backup's single file
-const int Automatic_Mask = 32;
-const int All_Hives_Mask = 31;
+// the hive table's hives, by the index of the page's boxes: Hive_Bits[i], Hive_Names[i]
+const int Hive_Count = Hive_Table::Hive_Count;
+struct Hive_Bit_Of_Box {
+    int operator[](int box) const { return Hive_Table::Hives()[box].bit; }
+};
+struct Hive_Name_Of_Box {
+    std::wstring operator[](int box) const { return Hive_Table::Name(Hive_Table::Hives()[box]); }
+};
+const Hive_Bit_Of_Box Hive_Bits{};
+const Hive_Name_Of_Box Hive_Names{};
 
 // 1 (full) for every hive, 2 (custom) for any other non-empty choice, 0 for none
 int Scope_Of(int hive_mask);

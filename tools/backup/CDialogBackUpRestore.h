@@ -30,6 +30,7 @@
 #include "IMultilanguage.h"
 #include "PngButton.h"
 #include "PngPictureControl.h"
+#include "Restorable_Backup.h"
 #include "SmartBitmap.h"
 #include "SystemRestore.h"
 
@@ -212,8 +213,10 @@ private:
 
     // the backups the list shows, row by row (item data: the index here)
     std::vector<std::unique_ptr<ABackup_Descr>> backups;
-    // the backup chosen in restore step 1
+    // the backup chosen in restore step 1, and the same as the restore takes it, read then
+    // and handed to the engine's questions and to the restore itself
     std::unique_ptr<ABackup_Descr> chosen;
+    Restorable_Backup restorable;
     // how the page's last job ended, as its end message told (job 0: not ended yet)
     int ended_job = 0;
     // the question of an interrupted restore is up

@@ -8,7 +8,6 @@
 #include "ARegistry.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
-#include "Product_Settings.h"
 #include "backup_ids.h"
 
 void CDialogBackUpRestore::Show_Restore_View()
@@ -50,12 +49,8 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
     }
     chosen = std::make_unique<ABackup_Descr>(*record);
     // the entry as it stands now: it may have gone since the list was filled
-    std::wstring key = Product_Settings::Subkey_Path(Product_Settings::Backups) + L"\\" + chosen->entry_name.c_str();
-    ARegistry registry;
-    AString folder;
-    DWORD type = 0;
-    if (chosen->entry_name.c_str()[0] == 0 ||
-        !registry.Get_Value(HKEY_CURRENT_USER, key.c_str(), L"Path", folder, type) || type != REG_SZ) {
+    restorable = engine ? engine->Resolve_Backup(chosen->entry_name) : Restorable_Backup();
+    if (!restorable.listed) {
         Show_Box(Text(1785), MB_OK | MB_ICONINFORMATION);
         Show_Restore_View();
         return;
@@ -71,7 +66,7 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
     Show({IDC_BR_BACKUP_LIST, IDC_BR_TEXT_CHOOSE, IDC_BR_EXPLANATION}, false);
     view = VIEW_RESTORE_HIVES;
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
-        AString file = folder + L"\\" + Backup_Page_Rules::Hive_Names[i] + L".reg";
+        AString file = restorable.folder + L"\\" + Hive_Table::Hives()[i].file;
         bool present = file.File_Exists();
         CheckDlgButton(IDC_BR_HIVE_BOX_FIRST + i, present ? BST_CHECKED : BST_UNCHECKED);
         Enable({IDC_BR_HIVE_BOX_FIRST + i, IDC_BR_HIVE_NAME_FIRST + i}, present);
@@ -84,7 +79,9 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
 {
     AString entry;
     int mask = 0;
-    if (offering || offer_declined || !engine || engine->job != 0 || !engine->Read_Interrupted_Restore(entry, mask))
+    Restorable_Backup interrupted;
+    if (offering || offer_declined || !engine || engine->job != 0 ||
+        !engine->Read_Interrupted_Restore(entry, mask, &interrupted))
         return false;
     // The record stays until the user has answered: a program ended while the question shows
     // asks again at the next start. A restore run again records itself anew and is forgotten
@@ -113,13 +110,14 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
     }
     offering = false;
     chosen = std::make_unique<ABackup_Descr>(*record);
-    Start_Restore_Of(mask, mask == Backup_Page_Rules::Automatic_Mask);
+    restorable = interrupted;
+    Start_Restore_Of(mask, mask == HIVE_BIT_AUTOMATIC);
     return true;
 }
 
 void CDialogBackUpRestore::Start_Restore(bool automatic)
 {
-    Start_Restore_Of(automatic ? Backup_Page_Rules::Automatic_Mask : Checked_Mask(), automatic);
+    Start_Restore_Of(automatic ? HIVE_BIT_AUTOMATIC : Checked_Mask(), automatic);
 }
 
 void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
@@ -131,15 +129,15 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     if (!chosen || !engine)
         return;
     // a folder that is gone or refused is said as such, before any question of its record
-    if (const int refusal = engine->Restore_Refusal(chosen->entry_name, mask)) {
+    if (const int refusal = engine->Restore_Refusal(restorable, mask)) {
         Show_Box(Text(refusal == JOB_STEP_FOLDER_REFUSED ? Restore_Folder_Refused : 1778), MB_OK | MB_ICONWARNING);
         return;
     }
     // A backup of an earlier version has no record of its files: whether they are still
     // what it wrote cannot be told, so the user decides. Any other without one was not
     // written by the program for all it can tell, and is refused.
-    const bool unverified = !engine->Is_Backup_Verifiable(chosen->entry_name);
-    if (unverified && !engine->Is_Earlier_Backup(chosen->entry_name)) {
+    const bool unverified = !restorable.Verifiable();
+    if (unverified && !restorable.Earlier()) {
         Show_Box(std::wstring(Text(1867)) + L"\n\n" + chosen->Get_Path().c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
@@ -148,7 +146,7 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
         return;
     // a record an earlier version was ended while writing: what it holds is checked, the
     // hives it never came to only with the user's yes
-    const int unrecorded = unverified ? 0 : engine->Unrecorded_Hives(chosen->entry_name, mask);
+    const int unrecorded = unverified ? 0 : engine->Unrecorded_Hives(restorable, mask);
     std::wstring hives;
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
         if (unrecorded & Backup_Page_Rules::Hive_Bits[i])
@@ -156,7 +154,7 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(1980), {hives}) + L"\n\n" +
                                     chosen->Get_Path().c_str()))
         return;
-    if (!engine->Start_Restore(chosen->entry_name, mask, this, unverified || unrecorded != 0)) {
+    if (!engine->Start_Restore(restorable, mask, this, unverified || unrecorded != 0)) {
         if (engine->job != 0) {
             Show_Box(Text(1784), MB_OK | MB_ICONINFORMATION);
             return;

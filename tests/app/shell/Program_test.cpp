@@ -7,6 +7,7 @@
 #include "WindowPicture.h"
 #include "ADate_Time.h"
 #include "File_Digest.h"
+#include "Planted_Backup.h"
 #include "Planted_Registry.h"
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
@@ -888,26 +889,16 @@ public:
         if (held != INVALID_HANDLE_VALUE)
             ::CloseHandle(held);
         made = made && ABackup_Digests::Record(folder, {{L"HKEY_CURRENT_USER.reg", digest}});
-        HKEY entry = nullptr;
-        const std::wstring entry_key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry;
-        made = made && ::RegCreateKeyExW(HKEY_CURRENT_USER, entry_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                         &entry, nullptr) == ERROR_SUCCESS;
-        if (entry) {
-            SYSTEMTIME now = {};
-            ::GetLocalTime(&now);
-            const DWORD date = static_cast<DWORD>(ADate_Time(now).Get_Value()), params = 2 * 65536 + 2;
-            made = made && Set(entry, L"Date", REG_DWORD, &date, sizeof(date)) &&
-                   Set(entry, L"Params", REG_DWORD, &params, sizeof(params)) &&
-                   Set(entry, L"Path", REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * 2));
-            ::RegCloseKey(entry);
-        }
+        SYSTEMTIME now = {};
+        ::GetLocalTime(&now);
+        made = made && Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(Entry),
+                                             static_cast<DWORD>(ADate_Time(now).Get_Value()), 2 * 65536 + 2, folder);
         made = made && Write_Record();
     }
     ~Interrupted_Restore()
     {
         for (HKEY product : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
             ::RegDeleteKeyValueW(product, ProgramIdentity::Product_Key, L"Restore Under Way");
-        ::RegDeleteKeyW(HKEY_CURRENT_USER, (std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + Entry).c_str());
         ABackup_Digests::Forget(folder);
         TestPaths::Remove_Tree(folder);
     }
@@ -939,6 +930,7 @@ public:
 
 private:
     static constexpr const wchar_t *Entry = L"12.16.2026,23:59";
+    Planted_Registry planted; // the backup's entry
     static bool Set(HKEY key, const wchar_t *name, DWORD type, const void *data, DWORD size)
     {
         return ::RegSetValueExW(key, name, 0, type, static_cast<const BYTE *>(data), size) == ERROR_SUCCESS;

@@ -128,10 +128,8 @@ protected:
             EXPECT_TRUE(TestPaths::Write_File(folder + L"\\" + hive.file, File_Text(hive, value)));
         EXPECT_TRUE(TestPaths::Write_File(folder + L"\\HKEY_CLASSES_ROOT.reg", "REGEDIT4\r\n\r\n"));
         if (listed) {
-            const std::wstring key = Backups_Key() + L"\\" + entry;
-            EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date.Get_Value()));
-            EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", 0x00020001));
-            EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", folder));
+            EXPECT_TRUE(Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(entry), date.Get_Value(), 0x00020001,
+                                              folder));
         }
         return folder;
     }
@@ -283,8 +281,8 @@ TEST_F(Backup_Records, ABackupWhoseRecordWasCutIsListedAgainAndRestoresWhatItHol
             if (c == L':')
                 c = L'-';
         const int unrecorded = Four_Hives & ~row.recorded;
-        EXPECT_EQ(unrecorded, engine->Unrecorded_Hives(AString(name.c_str()), Four_Hives));
-        EXPECT_EQ(0, engine->Unrecorded_Hives(AString(name.c_str()), row.recorded));
+        EXPECT_EQ(unrecorded, engine->Unrecorded_Hives(engine->Resolve_Backup(AString(name.c_str())), Four_Hives));
+        EXPECT_EQ(0, engine->Unrecorded_Hives(engine->Resolve_Backup(AString(name.c_str())), row.recorded));
 
         // what the record holds restores unasked
         Set_Every_Value(L"changed");
@@ -435,6 +433,26 @@ TEST_F(Backup_Records, BytesOtherThanThoseCheckedAreNeverImportedAndAHiveNotRead
     ASSERT_TRUE(engine->Read_Interrupted_Restore(entry, mask));
     EXPECT_EQ(L"05.05.2033,05:00", std::wstring(entry.c_str()));
     EXPECT_EQ(HIVE_BIT_CURRENT_CONFIG | HIVE_BIT_CURRENT_USER, mask);
+}
+
+// The restore imports the backup its questions were asked of: an entry (the user's) led to
+// another backup of the program's after it was read never has that one imported instead.
+TEST_F(Backup_Records, ARestoreImportsOnlyTheBackupItsQuestionsWereAskedOf)
+{
+    const std::wstring asked = Plant_Backup(L"06.06.2033,06:00", "ASKED", true, L"06.06.2033,06-00-00");
+    const std::wstring other = Plant_Backup(L"07.07.2033,07:00", "OTHER", false, L"07.07.2033,07-00-00");
+    ASSERT_TRUE(ABackup_Digests::Record(asked, Digests(asked, Four_Hives)));
+    ASSERT_TRUE(ABackup_Digests::Record(other, Digests(other, Four_Hives)));
+    Set_Every_Value(L"changed");
+    const Restorable_Backup backup = engine->Resolve_Backup(AString(L"06.06.2033,06:00"));
+    ASSERT_TRUE(backup.Verifiable());
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Backups_Key() + L"\\06.06.2033,06:00", L"Path", other));
+    log.Clear();
+    ASSERT_TRUE(engine->Start_Restore(backup, Four_Hives));
+    ASSERT_TRUE(log.Wait_For_End());
+    EXPECT_TRUE(engine->Wait_Idle(10000));
+    for (const Hive_File &hive : Hives)
+        EXPECT_NE(L"OTHER", Kept(hive)) << "a backup the questions were not asked of was imported";
 }
 
 // The record of the test below, written in a process of its own that the test ends part way,

@@ -101,10 +101,7 @@ protected:
     }
     void Plant_Entry(const std::wstring &entry, const std::wstring &path, DWORD date, DWORD params)
     {
-        std::wstring key = Backups_Key() + L"\\" + entry;
-        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date));
-        ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", params));
-        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", path));
+        ASSERT_TRUE(Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(entry), date, params, path));
     }
     // The entry's place taken by a link to a key of the user's that reads as the same entry;
     // the link's key, which the test removes.
@@ -114,9 +111,7 @@ protected:
         DWORD stored_date = 0, params = 0;
         const std::wstring entry_key = Backups_Key() + L"\\" + entry;
         EXPECT_TRUE(Read_Entry(entry, path, stored_date, params));
-        EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Date", stored_date));
-        EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, victim, L"Params", params));
-        EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, victim, L"Path", path));
+        EXPECT_TRUE(Planted_Backup::Entry(planted, victim, stored_date, params, path));
         EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, entry_key.c_str()));
         EXPECT_TRUE(Registry_Link::Plant(entry_key, victim));
         return entry_key;
@@ -412,7 +407,8 @@ TEST_F(Backups, ARestoreTakesEveryListedBackupFolderButRefusesUnsafeOrEmptyOnes)
         Plant_Entry(row.entry, row.path, 1, 0x00020002);
     for (const Row &row : rows) {
         log.Clear();
-        EXPECT_EQ(row.step, engine->Restore_Refusal(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG))
+        EXPECT_EQ(row.step, engine->Restore_Refusal(engine->Resolve_Backup(AString(Hyphens(row.entry).c_str())),
+                                                    HIVE_BIT_CURRENT_CONFIG))
             << row.entry;
         EXPECT_FALSE(engine->Start_Restore(AString(Hyphens(row.entry).c_str()), HIVE_BIT_CURRENT_CONFIG)) << row.entry;
         log.Pump_For(100);
@@ -959,7 +955,7 @@ TEST_F(Backups, ARestoreOfAChangedBackupImportsNothingAndSaysSo)
     const std::wstring where = folder.c_str();
     const std::wstring entry = Hyphens(Entry_Of(where));
     ASSERT_NE(L"", entry);
-    EXPECT_TRUE(engine->Is_Backup_Verifiable(AString(entry.c_str())));
+    EXPECT_TRUE(engine->Resolve_Backup(AString(entry.c_str())).Verifiable());
 
     // someone adds a key to the machine's file, and a hive file the backup never wrote
     ASSERT_TRUE(Append(where + L"\\HKEY_LOCAL_MACHINE.reg",
@@ -1022,10 +1018,10 @@ TEST_F(Backups, ABackupWithoutARecordOfItsFilesRestoresOnlyWhenItWasThereBeforeR
                                       "\"Kept\"=\"planted\"\r\n\r\n"));
     Plant_Entry(L"10.10.2032,10:00", planted_later, 1, 0x00020002);
     engine->Note_Earlier_Backups();
-    EXPECT_FALSE(engine->Is_Backup_Verifiable(AString(L"09.09.2032,09-00")));
-    EXPECT_TRUE(engine->Is_Earlier_Backup(AString(L"09.09.2032,09-00")));
-    EXPECT_FALSE(engine->Is_Backup_Verifiable(AString(L"10.10.2032,10-00")));
-    EXPECT_FALSE(engine->Is_Earlier_Backup(AString(L"10.10.2032,10-00")));
+    EXPECT_FALSE(engine->Resolve_Backup(AString(L"09.09.2032,09-00")).Verifiable());
+    EXPECT_TRUE(engine->Resolve_Backup(AString(L"09.09.2032,09-00")).Earlier());
+    EXPECT_FALSE(engine->Resolve_Backup(AString(L"10.10.2032,10-00")).Verifiable());
+    EXPECT_FALSE(engine->Resolve_Backup(AString(L"10.10.2032,10-00")).Earlier());
     ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
     struct Row {
         const wchar_t *entry;
@@ -1211,7 +1207,7 @@ TEST_F(Backups, EarlierBackupsAreListedForEachUser)
     const std::wstring own = Plant_Folder(L"own-earlier", {L"HKEY_CURRENT_CONFIG.reg"});
     Plant_Entry(L"11.11.2031,11:00", own, 1, 0x00020002);
     List_As_Earlier();
-    EXPECT_TRUE(engine->Is_Earlier_Backup(AString(L"11.11.2031,11-00")));
+    EXPECT_TRUE(engine->Resolve_Backup(AString(L"11.11.2031,11-00")).Earlier());
 
     // the same list as another user's: it counts for that user alone
     const std::wstring other = key.substr(0, key.size() - sid.size()) + L"S-1-5-21-1-2-3-1001";
@@ -1230,7 +1226,7 @@ TEST_F(Backups, EarlierBackupsAreListedForEachUser)
     RegCloseKey(mine);
     RegCloseKey(theirs);
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
-    const bool passes_for_another = engine->Is_Earlier_Backup(AString(L"11.11.2031,11-00"));
+    const bool passes_for_another = engine->Resolve_Backup(AString(L"11.11.2031,11-00")).Earlier();
     RegDeleteKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), KEY_WOW64_64KEY, 0);
     EXPECT_FALSE(passes_for_another) << "another user's list counted";
 }
@@ -1252,10 +1248,7 @@ std::wstring Recorded_Backup(AsCore &engine, const std::wstring &backups_key, co
     EXPECT_TRUE(File_Digest::Sha256(file, digest));
     CloseHandle(file);
     EXPECT_TRUE(ABackup_Digests::Record(folder, {{file_name, digest}}));
-    const std::wstring key = backups_key + L"\\" + entry;
-    EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Date", date.Get_Value()));
-    EXPECT_TRUE(planted.Dword(HKEY_CURRENT_USER, key, L"Params", 0x00020002));
-    EXPECT_TRUE(planted.Text(HKEY_CURRENT_USER, key, L"Path", folder));
+    EXPECT_TRUE(Planted_Backup::Entry(planted, backups_key + L"\\" + entry, date.Get_Value(), 0x00020002, folder));
     return folder;
 }
 }

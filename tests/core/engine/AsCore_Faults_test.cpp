@@ -402,7 +402,7 @@ TEST_F(Faults, ABackupWholeByItsRecordButNoLongerListedIsListedAgainAtTheNextSta
             EXPECT_EQ(static_cast<DWORD>(BACKUP_KIND_MANUAL * 65536 + BACKUP_SCOPE_CUSTOM), params);
             EXPECT_TRUE(TestPaths::Exists(config));
             EXPECT_TRUE(TestPaths::Exists(folder + L"\\HKEY_CURRENT_USER.reg"));
-            EXPECT_TRUE(engine->Is_Backup_Verifiable(AString(again.c_str())));
+            EXPECT_TRUE(engine->Resolve_Backup(AString(again.c_str())).Verifiable());
             AList<ABackup_Descr *> listed;
             ASSERT_TRUE(engine->Load_Backups(listed));
             bool found = false;

@@ -68,7 +68,7 @@ void Backup_Fixture::List_As_Earlier()
 
 std::wstring Backup_Fixture::Backups_Key()
 {
-    return std::wstring(PRODUCT_KEY_PATH) + L"\\Backups";
+    return Planted_Backup::Backups_Key();
 }
 
 std::set<std::wstring> Backup_Fixture::Entry_Names()

@@ -12,6 +12,7 @@
 #include <vector>
 #include "AsCore.h"
 #include "Engine_Message_Log.h"
+#include "Planted_Backup.h"
 #include "Planted_Registry.h"
 #include "Stand_In_Protected_Folder.h"
 #include "TestPaths.h"

@@ -24,6 +24,8 @@
 #include "Error_Text.h"
 #include "File_Digest.h"
 #include "Page_Host.h"
+#include "Planted_Backup.h"
+#include "Planted_Registry.h"
 #include "Progress_Hold.h"
 #include "ProgramIdentity.h"
 #include "RegistryFixture.h"
@@ -387,7 +389,7 @@ protected:
         page->questions.clear();
         Click(IDC_BR_START);
     }
-    // a Backups entry of the product key (the whole key is given back after the test)
+    // a backup folder holding the files, and its Backups entry
     std::wstring Plant_Backup(const std::wstring &entry, const std::wstring &folder_name, DWORD params,
                               std::initializer_list<std::pair<const wchar_t *, std::string>> files)
     {
@@ -395,18 +397,16 @@ protected:
         ::CreateDirectoryW(folder.c_str(), nullptr);
         for (const auto &file : files)
             EXPECT_TRUE(TestPaths::Write_File(folder + L"\\" + file.first, file.second));
-        std::wstring key = std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\" + entry;
         SYSTEMTIME now;
         ::GetLocalTime(&now);
-        DWORD date = ADate_Time(now).Get_Value();
-        RegistryFixture::Set(HKEY_CURRENT_USER, key, L"Date", REG_DWORD, &date, sizeof date);
-        RegistryFixture::Set(HKEY_CURRENT_USER, key, L"Params", REG_DWORD, &params, sizeof params);
-        RegistryFixture::Set(HKEY_CURRENT_USER, key, L"Path", REG_SZ, folder.c_str(),
-                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+        const DWORD date = ADate_Time(now).Get_Value();
+        EXPECT_TRUE(Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(entry), date, params, folder));
         return folder;
     }
 
     RegistryFixture::Saved_Tree product{HKEY_CURRENT_USER, ProgramIdentity::Product_Key};
+    // the backups' entries, gone before the product key is given back
+    Planted_Registry planted;
     Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};
     Page_Host host;
     std::wstring data;
@@ -815,8 +815,7 @@ TEST_F(Backup_Page, TheAutomaticBackupAsksFirstAndAGoneEntryIsSaid)
     // an entry that went after the list was filled: said, and the list is read again
     int row = Row_Of_Path(gone);
     ASSERT_GE(row, 0);
-    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER,
-                                 std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\01.02.2031,03:05");
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Planted_Backup::Entry_Key(L"01.02.2031,03:05"));
     Select_Row(page->Backup_List(), row);
     page->boxes.clear();
     Click(IDC_BR_START);
@@ -1225,9 +1224,8 @@ TEST_F(Backup_Page, ABackupWhoseFolderIsGoneOrRefusedIsToldSo)
     std::wstring named = Plant_Backup(L"06.07.2031,08:10", L"device-named", 0x00020002,
                                       {{L"HKEY_CURRENT_CONFIG.reg", hive}});
     const std::wstring device_form = L"\\\\?\\" + named;
-    RegistryFixture::Set(HKEY_CURRENT_USER, std::wstring(ProgramIdentity::Product_Key) + L"\\Backups\\06.07.2031,08:10",
-                         L"Path", REG_SZ, device_form.c_str(),
-                         static_cast<DWORD>((device_form.size() + 1) * sizeof(wchar_t)));
+    RegistryFixture::Set(HKEY_CURRENT_USER, Planted_Backup::Entry_Key(L"06.07.2031,08:10"), L"Path", REG_SZ,
+                         device_form.c_str(), static_cast<DWORD>((device_form.size() + 1) * sizeof(wchar_t)));
     Make_Page();
     struct Case {
         std::wstring listed;
