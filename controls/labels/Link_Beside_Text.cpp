@@ -4,6 +4,7 @@
 #include "CFont.h"
 #include "CLabel.h"
 #include "CWnd.h"
+#include "Skin_Canvas.h"
 
 namespace {
 bool Is_Blank(wchar_t c)
@@ -21,42 +22,21 @@ int Ink_Reach(HDC dc, const wchar_t *line, int length, int extent, int height)
         return extent;
     // room for a glyph that reaches past its advance
     const int width = extent + height;
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HBITMAP picture = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = picture ? ::CreateCompatibleDC(dc) : nullptr;
-    if (!memory) {
-        if (picture)
-            ::DeleteObject(picture);
+    Skin_Canvas canvas(width, height);
+    HDC memory = canvas.Dc();
+    if (!memory)
         return extent;
-    }
-    HGDIOBJ old_picture = ::SelectObject(memory, picture);
-    HGDIOBJ old_font = ::SelectObject(memory, ::GetCurrentObject(dc, OBJ_FONT));
     RECT all = {0, 0, width, height};
     ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SelectObject(memory, ::GetCurrentObject(dc, OBJ_FONT));
     ::SetTextColor(memory, RGB(0, 0, 0));
     ::SetBkMode(memory, TRANSPARENT);
     ::TextOutW(memory, 0, 0, line, length);
-    ::GdiFlush();
-    int reach = 0;
-    const auto *pixels = static_cast<const DWORD *>(bits);
-    for (int x = width - 1; x >= 0 && reach == 0; --x)
+    for (int x = width - 1; x >= 0; --x)
         for (int y = 0; y < height; ++y)
-            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
-                reach = x + 1;
-                break;
-            }
-    ::SelectObject(memory, old_font);
-    ::SelectObject(memory, old_picture);
-    ::DeleteDC(memory);
-    ::DeleteObject(picture);
-    return reach > 0 ? reach : extent;
+            if ((::GetPixel(memory, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return x + 1;
+    return extent;
 }
 }
 
