@@ -651,7 +651,21 @@ protected:
         }
         TestMessages::Pump();
         Check(language_name, "tweaks optimized", dialog->m_hWnd, page);
-        Check_No_Overlap(language_name, "tweaks optimized", page);
+        // and no box of two lines reaches into the next one or the view's button
+        std::vector<HWND> parts;
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+            parts.push_back(::GetDlgItem(page, box.control_id));
+        parts.push_back(::GetDlgItem(page, IDC_AM_OPTIMIZE));
+        for (size_t one = 0; one < parts.size(); ++one)
+            for (size_t other = one + 1; other < parts.size(); ++other) {
+                RECT first, second, both;
+                ::GetWindowRect(parts[one], &first);
+                ::GetWindowRect(parts[other], &second);
+                if (::IntersectRect(&both, &first, &second))
+                    cuts.push_back("tweaks view, " + language_name + ": control " +
+                                   std::to_string(::GetDlgCtrlID(parts[one])) + " lies over control " +
+                                   std::to_string(::GetDlgCtrlID(parts[other])));
+            }
         ControlHost::Picture(dialog->m_hWnd).Save((L"text_fit_" + std::to_wstring(number) + L"_tweaks_optimized.png").c_str());
         for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
             ::SetDlgItemTextW(page, box.control_id, language.Get_String(box.control_id));
