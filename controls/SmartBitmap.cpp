@@ -6,8 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <string>
-#include <tuple>
+#include <utility>
 
 using namespace Gdiplus;
 
@@ -72,6 +71,7 @@ void SmartBitmap::Release_Image()
     Release_Cache();
     delete m_image;
     m_image = nullptr;
+    m_pending = {};
     if (m_block) {
         ::GlobalUnlock(m_block);
         ::GlobalFree(m_block);
@@ -85,23 +85,8 @@ void SmartBitmap::Release()
 }
 
 namespace {
-// A picture of the resources, known by its module, id and type.
-struct Resource_Name {
-    HMODULE module;
-    UINT id;
-    std::wstring type;
-    bool operator<(const Resource_Name &other) const
-    {
-        return std::tie(module, id, type) < std::tie(other.module, other.id, other.type);
-    }
-};
-
-Resource_Name Name_Of(HMODULE module, UINT id, const wchar_t *type)
-{
-    std::wstring type_name = IS_INTRESOURCE(type) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(type))
-                                                  : std::wstring(type ? type : L"");
-    return {module, id, type_name};
-}
+// A picture of the resources, known by its module and its entry there.
+using Resource_Name = std::pair<HMODULE, HRSRC>;
 
 // Every picture of the resources is decoded once: the pages and their controls load the
 // same faces many times over, and a copy of the pixels costs a fraction of a decode. The
@@ -118,49 +103,103 @@ std::map<Resource_Name, SmartBitmap *> &Decoded()
     static auto *decoded = new std::map<Resource_Name, SmartBitmap *>;
     return *decoded;
 }
+
+const BYTE Png_Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The size a PNG's header chunk gives (the signature, the chunk's length 13 and "IHDR",
+// then the width and the height, big-endian); false for bytes that are no whole PNG header
+bool Png_Size(const BYTE *bytes, DWORD size, int &width, int &height)
+{
+    const BYTE header[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (size < 33 || memcmp(bytes, Png_Signature, sizeof Png_Signature) != 0 ||
+        memcmp(bytes + 8, header, sizeof header) != 0)
+        return false;
+    auto big_endian = [&](int at) {
+        return (static_cast<DWORD>(bytes[at]) << 24) | (static_cast<DWORD>(bytes[at + 1]) << 16) |
+               (static_cast<DWORD>(bytes[at + 2]) << 8) | bytes[at + 3];
+    };
+    const DWORD wide = big_endian(16), high = big_endian(20);
+    if (wide == 0 || high == 0 || wide > 16384 || high > 16384)
+        return false;
+    width = static_cast<int>(wide);
+    height = static_cast<int>(high);
+    return true;
+}
 }
 
 bool SmartBitmap::LoadFromResource(UINT id, const wchar_t *type, HMODULE module)
 {
-    const Resource_Name name = Name_Of(module, id, type);
+    Release_Image();
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (!found)
+        return false;
     {
         std::lock_guard<std::mutex> held(Decoded_Lock());
-        auto known = Decoded().find(name);
+        auto known = Decoded().find({module, found});
         if (known != Decoded().end()) {
             CopyFrom(*known->second);
             if (!IsEmpty())
                 return true;
         }
     }
-    if (!Decode_Resource(id, type, module))
+    // a PNG is only measured now; its pixels are decoded when the picture is first used
+    const DWORD size = ::SizeofResource(module, found);
+    HGLOBAL loaded = size ? ::LoadResource(module, found) : nullptr;
+    const auto *bytes = loaded ? static_cast<const BYTE *>(::LockResource(loaded)) : nullptr;
+    Pending pending = {module, found, 0, 0};
+    if (bytes && Png_Size(bytes, size, pending.width, pending.height)) {
+        m_pending = pending;
+        return true;
+    }
+    return Decode_Resource(module, found);
+}
+
+void SmartBitmap::Decode_Pending()
+{
+    const Pending pending = m_pending;
+    m_pending = {};
+    if (!pending.resource)
+        return;
+    {
+        // another holder of the same picture may have decoded it meanwhile
+        std::lock_guard<std::mutex> held(Decoded_Lock());
+        auto known = Decoded().find({pending.module, pending.resource});
+        if (known != Decoded().end()) {
+            CopyFrom(*known->second);
+            if (m_image)
+                return;
+        }
+    }
+    Decode_Resource(pending.module, pending.resource);
+}
+
+Gdiplus::Bitmap *SmartBitmap::Image() const
+{
+    if (!m_image && m_pending.resource)
+        const_cast<SmartBitmap *>(this)->Decode_Pending();
+    return m_image;
+}
+
+bool SmartBitmap::Decode_Resource(HMODULE module, HRSRC resource)
+{
+    DWORD size = ::SizeofResource(module, resource);
+    if (size == 0)
+        return false;
+    HGLOBAL loaded = ::LoadResource(module, resource);
+    const void *bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes || !LoadFromMemory(bytes, size))
         return false;
     auto *kept = new SmartBitmap;
     kept->CopyFrom(*this);
     std::lock_guard<std::mutex> held(Decoded_Lock());
-    if (kept->IsEmpty() || !Decoded().emplace(name, kept).second)
+    if (kept->IsEmpty() || !Decoded().emplace(Resource_Name{module, resource}, kept).second)
         delete kept;
     return true;
-}
-
-bool SmartBitmap::Decode_Resource(UINT id, const wchar_t *type, HMODULE module)
-{
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!found)
-        return false;
-    DWORD size = ::SizeofResource(module, found);
-    if (size == 0)
-        return false;
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const void *bytes = loaded ? ::LockResource(loaded) : nullptr;
-    if (!bytes)
-        return false;
-    return LoadFromMemory(bytes, size);
 }
 
 namespace {
 const CLSID Png_Decoder = {0x389ea17b, 0x5078, 0x4cde, {0xb6, 0xef, 0x25, 0xc1, 0x51, 0x75, 0xc7, 0x51}};
 const GUID Pixels_32_Bgra = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0f}};
-const BYTE Png_Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // The imaging library's PNG decoder, taken once from the system's own library: GDI+ looks
 // for a decoder among every one registered, in the registry, at each picture it decodes,
@@ -275,7 +314,16 @@ bool SmartBitmap::LoadFromMemory(const void *bytes, UINT size)
 
 void SmartBitmap::CopyFrom(const SmartBitmap &source)
 {
-    if (!source.m_image || &source == this)
+    if (&source == this)
+        return;
+    if (!source.m_image && source.m_pending.resource) {
+        // not decoded yet: the copy decodes the same picture at its own first use
+        const Pending pending = source.m_pending;
+        Release_Image();
+        m_pending = pending;
+        return;
+    }
+    if (!source.m_image)
         return;
     // a clone may go on decoding from the source's stream, which the source frees: the
     // copy takes the pixels into memory of its own
@@ -309,28 +357,29 @@ void SmartBitmap::CopyFrom(const SmartBitmap &source)
 
 int SmartBitmap::GetWidth() const
 {
-    return m_image ? static_cast<int>(m_image->GetWidth()) : 0;
+    return m_image ? static_cast<int>(m_image->GetWidth()) : m_pending.width;
 }
 
 int SmartBitmap::GetHeight() const
 {
-    return m_image ? static_cast<int>(m_image->GetHeight()) : 0;
+    return m_image ? static_cast<int>(m_image->GetHeight()) : m_pending.height;
 }
 
 HBITMAP SmartBitmap::GetHBitmap() const
 {
-    if (!m_image)
+    Bitmap *image = Image();
+    if (!image)
         return nullptr;
     HBITMAP bitmap = nullptr;
-    if (m_image->GetHBITMAP(Color(0), &bitmap) != Ok)
+    if (image->GetHBITMAP(Color(0), &bitmap) != Ok)
         return nullptr;
     return bitmap;
 }
 
 void SmartBitmap::Draw(Graphics &graphics, int x, int y)
 {
-    if (m_image)
-        graphics.DrawImage(m_image, x, y, GetWidth(), GetHeight());
+    if (Bitmap *image = Image())
+        graphics.DrawImage(image, x, y, GetWidth(), GetHeight());
 }
 
 void SmartBitmap::Draw(Graphics &graphics)
@@ -345,15 +394,17 @@ void SmartBitmap::DrawStretched(RECT rect, CDC *dc)
 
 void SmartBitmap::DrawStretched(int x, int y, int cx, int cy, CDC *dc)
 {
-    if (!m_image || !dc)
+    Bitmap *image = Image();
+    if (!image || !dc)
         return;
     Graphics graphics(dc->m_hDC);
-    graphics.DrawImage(m_image, x, y, cx, cy);
+    graphics.DrawImage(image, x, y, cx, cy);
 }
 
 void SmartBitmap::Draw(int x, int y, CDC *dc)
 {
-    if (!m_image || !dc)
+    Bitmap *image = Image();
+    if (!image || !dc)
         return;
     Graphics graphics(dc->m_hDC);
     Draw(graphics, x, y);
@@ -361,18 +412,20 @@ void SmartBitmap::Draw(int x, int y, CDC *dc)
 
 void SmartBitmap::DrawScrolled(int, int, int offset, HDC dc, ARGB colour)
 {
-    if (!m_image || !dc)
+    Bitmap *image = Image();
+    if (!image || !dc)
         return;
     Graphics graphics(dc);
     int width = GetWidth(), height = GetHeight();
     SolidBrush fill{Color(colour)};
     graphics.FillRectangle(&fill, 0, 0, width, height);
-    graphics.DrawImage(m_image, Rect(0, 0, width, height), offset, 0, width, height, UnitPixel);
+    graphics.DrawImage(image, Rect(0, 0, width, height), offset, 0, width, height, UnitPixel);
 }
 
 void SmartBitmap::DrawFaded(int x, int y, CDC *dc, int percent)
 {
-    if (!m_image || !dc)
+    Bitmap *image = Image();
+    if (!image || !dc)
         return;
     Graphics graphics(dc->m_hDC);
     ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
@@ -381,12 +434,13 @@ void SmartBitmap::DrawFaded(int x, int y, CDC *dc, int percent)
     attributes.SetColorMatrix(&matrix, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
     graphics.SetCompositingQuality(CompositingQualityHighSpeed);
     int width = GetWidth(), height = GetHeight();
-    graphics.DrawImage(m_image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
+    graphics.DrawImage(image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
 }
 
 void SmartBitmap::DrawGreyed(int x, int y, CDC *dc)
 {
-    if (!m_image || !dc)
+    Bitmap *image = Image();
+    if (!image || !dc)
         return;
     Graphics graphics(dc->m_hDC);
     // brightness by the eye's weights, then half-way to white; the alpha stays as it is, so
@@ -400,7 +454,7 @@ void SmartBitmap::DrawGreyed(int x, int y, CDC *dc)
     ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
     int width = GetWidth(), height = GetHeight();
-    graphics.DrawImage(m_image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
+    graphics.DrawImage(image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
 }
 
 void SmartBitmap::Build_Cache(int x, int y, const RECT &area, Graphics &target)
@@ -413,7 +467,8 @@ void SmartBitmap::Build_Cache(int x, int y, const RECT &area, Graphics &target)
 
 void SmartBitmap::DrawCached(int x, int y, CDC *dc, RECT area)
 {
-    if (!m_image || !dc)
+    Bitmap *image = Image();
+    if (!image || !dc)
         return;
     Graphics target(dc->m_hDC);
     if (!m_cacheBuffer)

@@ -1,7 +1,9 @@
 #pragma once
 // The program's one image type: a PNG decoded with GDI+ and kept for the holder's
 // lifetime, drawn at natural size, stretched, shifted inside a coloured field, faded,
-// greyed, or through a cached copy prepared for the screen.
+// greyed, or through a cached copy prepared for the screen. A PNG of the resources is
+// decoded when it is first drawn or its pixels are asked for, not when it is loaded: the
+// pages load every face they may show while the window is made, before it can show.
 
 #include "CDC.h"
 
@@ -31,7 +33,9 @@ public:
     // is empty afterwards
     virtual void Shutdown();
 
-    // the picture of a resource; each one is decoded once in the process and copied after
+    // the picture of a resource; each one is decoded once in the process and copied after.
+    // A PNG whose header is whole loads at once and is decoded at its first use (one whose
+    // pixels then fail to decode draws nothing); any other resource is decoded here.
     bool LoadFromResource(UINT id, const wchar_t *type, HMODULE module);
     bool LoadFromMemory(const void *bytes, UINT size);
     void Release();
@@ -39,20 +43,31 @@ public:
     // changes nothing
     void CopyFrom(const SmartBitmap &source);
 
-    bool IsEmpty() const { return m_image == nullptr; }
+    bool IsEmpty() const { return m_image == nullptr && !m_pending.resource; }
+    // a picture not decoded yet answers the size its header gives
     int GetWidth() const;
     int GetHeight() const;
-    Gdiplus::Bitmap *GetBitmap() const { return m_image; }
+    Gdiplus::Bitmap *GetBitmap() const { return Image(); }
     // a new GDI bitmap of the image that the caller keeps and frees; null on failure
     HBITMAP GetHBitmap() const;
 
 private:
+    // a picture of the resources loaded but not decoded yet
+    struct Pending {
+        HMODULE module = nullptr;
+        HRSRC resource = nullptr;
+        int width = 0, height = 0;
+    };
+    // the decoded picture, decoding a pending one first
+    Gdiplus::Bitmap *Image() const;
+    void Decode_Pending();
     void Build_Cache(int x, int y, const RECT &area, Gdiplus::Graphics &target);
     void Release_Cache();
     void Release_Image();
-    bool Decode_Resource(UINT id, const wchar_t *type, HMODULE module);
+    bool Decode_Resource(HMODULE module, HRSRC resource);
 
     ULONG_PTR m_token = 0;
+    Pending m_pending;
     Gdiplus::Bitmap *m_image = nullptr;
     HGLOBAL m_block = nullptr;
     Gdiplus::Bitmap *m_cacheBuffer = nullptr;

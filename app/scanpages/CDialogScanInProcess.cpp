@@ -44,14 +44,16 @@ const RECT Kept_Note_Rect = {120, 212, 635, 232};
 // room for a repair's warning and the kept note below it
 const RECT Warning_Note_Rect = {120, 212, 635, 276};
 const int Kept_Note_Text = 1763;
+// during a repair: that the program closes once it has ended, under the repair's text
+const RECT Exit_Note_Rect = {24, 283, 560, 300};
 // the ended note holds a reason and what to do: up to five lines, above the frame's edge
 const int Ended_Note_Height = 70;
 
 const Control_Place Places[] = {
-    {ID_PROGRESS, 23, 302, 537, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 34},
+    {ID_PROGRESS, 23, 302, 507, 26},     {ID_CURRENT_ITEM, 26, 286, 540, 16}, {ID_SCANNING, 24, 252, 558, 34},
     {ID_PLUS, 30, 288, 512, 41},          {ID_CLEANING, 24, 247, 557, 50},     {ID_CLEANING_CUSTOM, 24, 252, 435, 39},
     {ID_CLEAN_MESSAGE, 295, 115, 236, 23}, {ID_ADVICE, 120, 160, 515, 50},     {ID_FIX, 510, 255, 166, 50},
-    {ID_PAUSE, 572, 301, 111, 28},        {ID_QUICK_TITLE, 20, 8, 218, 23},    {ID_TITLE, 20, 8, 400, 23},
+    {ID_PAUSE, 538, 301, 145, 28},        {ID_QUICK_TITLE, 20, 8, 218, 23},    {ID_TITLE, 20, 8, 400, 23},
     {ID_RESULTS_NOTE, 65, 255, 430, 40},  {ID_PROMPT, 65, 295, 430, 30},       {ID_VIEW_DETAILS, 560, 215, 120, 20},
     {ID_SCAN_AGAIN, 560, 320, 120, 20},   {ID_SETTINGS, 400, 210, 100, 20},    {ID_SHOW_REPORT, 290, 260, 140, 30},
     {ID_OUTCOME, 65, 255, 430, 40},       {ID_RED_BAR, 629, 42, 34, 173},      {ID_GREEN_BAR, 527, 42, 34, 173},
@@ -523,6 +525,17 @@ void CDialogScanInProcess::On_Job_Done(int job, LPARAM outcome)
         warning_step = Job_Outcome(outcome) == JOB_OUTCOME_WARNINGS ? Job_Step(outcome) : JOB_STEP_NONE;
         Show_Kept_Note();
     }
+}
+
+void CDialogScanInProcess::Tell_Exit_After_Job(const std::wstring &text)
+{
+    if (!m_hWnd || state != SCAN_PAGE_REPAIRING)
+        return;
+    // the line between the repair's text and its progress, which the repair leaves free
+    if (CWnd *note = GetDlgItem(ID_OUTCOME))
+        note->MoveWindow(&Exit_Note_Rect);
+    SetDlgItemText(ID_OUTCOME, text.c_str());
+    Show({ID_OUTCOME}, !text.empty());
 }
 
 void CDialogScanInProcess::Show_Kept_Note()

@@ -64,6 +64,8 @@ public:
     void On_Job_Done(int job, LPARAM outcome);
     void On_Job_Aborted(int job, LPARAM outcome);
     void Show_Last_Scan();
+    // during the page's repair: what an exit chosen meanwhile waits for (empty: nothing)
+    void Tell_Exit_After_Job(const std::wstring &text);
 
     void On_Fix();
     void On_Pause();

@@ -195,6 +195,8 @@ private:
     void Exit_When_Done();
     // the page of the awaited job says that the program closes once it has ended
     void Tell_Exit_After_Job();
+    // the awaited job's page shows text in its running view; an empty text takes it back
+    void Tell_Job_Page(const std::wstring &text);
     // the awaited job's result when it left part undone, with where the log is
     void Tell_Awaited_Job_Result();
     // WM_EXTERNAL_EXIT's answer: whether the window ends, and if not, why it stays

@@ -33,7 +33,7 @@ struct Exit_Notice {
     int job;
     int text;
 };
-const Exit_Notice Exit_Notices[] = {{ENGINE_OP_RESTORE, 2152}, {ENGINE_OP_BACKUP, 2153}};
+const Exit_Notice Exit_Notices[] = {{ENGINE_OP_RESTORE, 2152}, {ENGINE_OP_BACKUP, 2153}, {ENGINE_OP_CLEAN, 2280}};
 // where the program log is, after a job result that says the log names what was left out
 const int Log_Is_At = 2154;
 
@@ -108,8 +108,7 @@ void CVELDRegistryCleanerDlg::Close_With_Question(bool standard_box)
     // No to a second question takes back an exit that waited for the job
     if (exit_after_job) {
         Log(L"Exit", L"The exit once the running job has ended was taken back");
-        if (Has_Page(ID_PAGE_BACKUP_RESTORE))
-            backup_page.Tell_Exit_After_Job(L"");
+        Tell_Job_Page(L"");
     }
     exit_after_job = false;
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -163,8 +162,25 @@ LRESULT CVELDRegistryCleanerDlg::On_Watch_Job_End(WPARAM, LPARAM)
 void CVELDRegistryCleanerDlg::Tell_Exit_After_Job()
 {
     for (const Exit_Notice &notice : Exit_Notices)
-        if (notice.job == awaited_job && Has_Page(ID_PAGE_BACKUP_RESTORE) && language)
-            backup_page.Tell_Exit_After_Job(language->Get_String(notice.text));
+        if (notice.job == awaited_job && language)
+            Tell_Job_Page(language->Get_String(notice.text));
+}
+
+void CVELDRegistryCleanerDlg::Tell_Job_Page(const std::wstring &text)
+{
+    const void *owner = engine ? engine->Get_Job_Owner() : nullptr;
+    if (awaited_job == ENGINE_OP_RESTORE || awaited_job == ENGINE_OP_BACKUP) {
+        if (Has_Page(ID_PAGE_BACKUP_RESTORE))
+            backup_page.Tell_Exit_After_Job(text);
+        return;
+    }
+    // a repair runs for the scan pages, or with its files for the file cleaner's page
+    if (awaited_job != ENGINE_OP_CLEAN)
+        return;
+    if (owner == CDialogScanStepSelectOptions::Job_Owner())
+        scan_progress.Tell_Exit_After_Job(text);
+    else if (owner == &file_cleaner && Has_Page(ID_PAGE_FILE_SCANNER))
+        file_cleaner.Tell_Exit_After_Job(text);
 }
 
 void CVELDRegistryCleanerDlg::Tell_Awaited_Job_Result()

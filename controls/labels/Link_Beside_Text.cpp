@@ -4,11 +4,39 @@
 #include "CFont.h"
 #include "CLabel.h"
 #include "CWnd.h"
+#include "Skin_Canvas.h"
 
 namespace {
 bool Is_Blank(wchar_t c)
 {
     return c == L' ' || c == L'\r' || c == L'\n';
+}
+
+// How far the line's ink reaches from where it is drawn, in the font selected into dc. A
+// face may draw its glyphs closer than its own measures say (under Wine Tahoma at 12 px
+// ends a line of 50 letters 15 px before its extent), so the line is drawn apart and its
+// last inked column found; extent is what the measures say, the answer when nothing inks.
+int Ink_Reach(HDC dc, const wchar_t *line, int length, int extent, int height)
+{
+    if (length <= 0 || extent <= 0 || height <= 0)
+        return extent;
+    // room for a glyph that reaches past its advance
+    const int width = extent + height;
+    Skin_Canvas canvas(width, height);
+    HDC memory = canvas.Dc();
+    if (!memory)
+        return extent;
+    RECT all = {0, 0, width, height};
+    ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SelectObject(memory, ::GetCurrentObject(dc, OBJ_FONT));
+    ::SetTextColor(memory, RGB(0, 0, 0));
+    ::SetBkMode(memory, TRANSPARENT);
+    ::TextOutW(memory, 0, 0, line, length);
+    for (int x = width - 1; x >= 0; --x)
+        for (int y = 0; y < height; ++y)
+            if ((::GetPixel(memory, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return x + 1;
+    return extent;
 }
 }
 
@@ -57,6 +85,8 @@ void Place_Link_Beside_Text(CWnd &label, const LOGFONTW &label_font, CWnd &link,
     SIZE last = {}, space = {};
     ::GetTextExtentPoint32W(dc, sentence.GetString() + last_line, length - last_line, &last);
     ::GetTextExtentPoint32W(dc, L" ", 1, &space);
+    const int reach = Ink_Reach(dc, sentence.GetString() + last_line, length - last_line, last.cx,
+                                static_cast<int>(text_metrics.tmHeight));
     ::SelectObject(dc, shown_link_font.m_hObject);
     TEXTMETRICW link_metrics = {};
     ::GetTextMetricsW(dc, &link_metrics);
@@ -67,7 +97,8 @@ void Place_Link_Beside_Text(CWnd &label, const LOGFONTW &label_font, CWnd &link,
 
     const int line_height = std::max(1, static_cast<int>(text_metrics.tmHeight));
     int line_top = box.top + std::max(0, lines_height - line_height);
-    int x = box.left + (length > 0 ? last.cx + space.cx : 0);
+    // one blank after the last letter as it is drawn
+    int x = box.left + (length > 0 ? reach + space.cx : 0);
     const int width = link_needed.right + 2;
     // no room left on that line: the link begins the next one
     if (x + width > box.right) {

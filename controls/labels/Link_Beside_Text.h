@@ -1,7 +1,7 @@
 #pragma once
 // A link that goes on with a label's sentence ("To set your preferences, please visit" then
-// "settings."): placed right after the sentence's last word, on its baseline, wrapped as the
-// label wraps; at the start of the next line when the line has no room left.
+// "settings."): placed a blank after the sentence's last word as it is drawn, on its baseline,
+// wrapped as the label wraps; at the start of the next line when the line has no room left.
 
 #include <windows.h>
 

@@ -63,6 +63,8 @@ public:
     // clean's end (the engine's end message's lparam); the final view waits for it.
     void Registry_Item_Removed() { ++registry_removed; }
     void On_Registry_Clean_End(LPARAM end, bool aborted);
+    // during a clean: what an exit chosen meanwhile waits for (empty: nothing)
+    void Tell_Exit_After_Job(const std::wstring &text);
     // the registry rows of the last clean that it did not remove
     unsigned Registry_Not_Removed() const { return registry_kept; }
     bool Get_Registry_Item_Found() const { return registry_item_found; }

@@ -317,6 +317,15 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     return 0;
 }
 
+void CFileScannerDialog::Tell_Exit_After_Job(const std::wstring &text)
+{
+    if (!m_hWnd || view != VIEW_CLEANING)
+        return;
+    // the line of the scan's folder, which the clean leaves free
+    current_folder.SetText(text.c_str());
+    current_folder.ShowWindow(text.empty() ? SW_HIDE : SW_SHOW);
+}
+
 void CFileScannerDialog::On_Clean()
 {
     if (clean_job.Running() || scan_job.Running())

@@ -621,6 +621,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2152, L"The program closes when the restore has ended.", 0, 0, 0, 0},
     {2153, L"The program closes when the backup has ended.", 0, 0, 0, 0},
     {2154, L"The program log: %s", 0, 0, 0, 0},
+    {2280, L"The program closes when the repair has ended.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

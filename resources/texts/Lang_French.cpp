@@ -620,6 +620,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2152, L"Le programme se ferme à la fin de la restauration.", 0, 0, 0, 0},
     {2153, L"Le programme se ferme à la fin de la sauvegarde.", 0, 0, 0, 0},
     {2154, L"Le journal du programme : %s", 0, 0, 0, 0},
+    {2280, L"Le programme se ferme à la fin de la réparation.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

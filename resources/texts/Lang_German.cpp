@@ -620,6 +620,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2152, L"Das Programm wird geschlossen, sobald die Wiederherstellung beendet ist.", 0, 0, 0, 0},
     {2153, L"Das Programm wird geschlossen, sobald die Sicherung beendet ist.", 0, 0, 0, 0},
     {2154, L"Das Programmprotokoll: %s", 0, 0, 0, 0},
+    {2280, L"Das Programm wird geschlossen, sobald die Reparatur beendet ist.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -619,6 +619,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2152, L"Il programma si chiude al termine del ripristino.", 0, 0, 0, 0},
     {2153, L"Il programma si chiude al termine del backup.", 0, 0, 0, 0},
     {2154, L"Il file di log del programma: %s", 0, 0, 0, 0},
+    {2280, L"Il programma si chiude al termine della riparazione.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -619,6 +619,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2152, L"El programa se cierra cuando termina la restauración.", 0, 0, 0, 0},
     {2153, L"El programa se cierra cuando termina la copia de seguridad.", 0, 0, 0, 0},
     {2154, L"El archivo de registro del programa: %s", 0, 0, 0, 0},
+    {2280, L"El programa se cierra cuando termina la reparación.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -52,6 +52,38 @@ TEST(SmartBitmap, LoadingFromTheResources)
     EXPECT_TRUE(image.IsEmpty());
 }
 
+// A PNG of the resources is decoded at its first use, not when it is loaded: the window's
+// pages load every face they may show before the window can show. Its size is known from its
+// header meanwhile, and a picture whose pixels are broken then draws nothing.
+TEST(SmartBitmap, APictureIsDecodedAtItsFirstUseNotWhenLoaded)
+{
+    SmartBitmap image;
+    ASSERT_TRUE(image.LoadFromResource(IDB_TEST_BROKEN_PIXELS, L"PNG", ::GetModuleHandleW(nullptr)));
+    EXPECT_FALSE(image.IsEmpty());
+    EXPECT_EQ(16, image.GetWidth());
+    EXPECT_EQ(8, image.GetHeight());
+    // a copy made before the first use decodes it itself
+    SmartBitmap copy;
+    copy.CopyFrom(image);
+    EXPECT_EQ(16, copy.GetWidth());
+    ImageTarget target(40, 20);
+    image.Draw(4, 2, target.Cdc());
+    EXPECT_EQ(white, target.Pixel(4, 2));
+    EXPECT_EQ(nullptr, image.GetBitmap());
+    EXPECT_EQ(nullptr, copy.GetHBitmap());
+
+    // a whole one draws as if decoded at once, and so does its copy
+    ASSERT_TRUE(Load_Pattern(image));
+    copy.CopyFrom(image);
+    for (SmartBitmap *held : {&image, &copy}) {
+        target.Clear(white);
+        held->Draw(4, 2, target.Cdc());
+        EXPECT_EQ(red, target.Pixel(4, 2));
+        EXPECT_EQ(green, target.Pixel(19, 9));
+        EXPECT_EQ(white, target.Pixel(20, 2));
+    }
+}
+
 TEST(SmartBitmap, DrawsAtNaturalSizeAndStretched)
 {
     SmartBitmap image;

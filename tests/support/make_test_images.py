@@ -20,6 +20,10 @@ def main():
     (out / "test_pattern.png").write_bytes(png(16, 8, test_pattern))
     (out / "empty.png").write_bytes(b"")
     (out / "corrupt.png").write_bytes(b"\x89PNG\r\n\x1a\nthis is not a picture")
+    # a whole header (16 x 8) before pixel data that is no picture: its size is known before
+    # any decoder runs, and only a decoder finds it broken
+    header = png(16, 8, test_pattern)[:33]
+    (out / "broken_pixels.png").write_bytes(header + b"\x00\x00\x00\x10IDAT" + b"not the pixels!!" + b"\0" * 4)
 
 
 if __name__ == "__main__":

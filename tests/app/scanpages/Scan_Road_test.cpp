@@ -1004,8 +1004,15 @@ TEST_F(Scan_Road, TheCleanResultTellsHowManyRowsWereNoLongerAProblem)
                     ink = x;
             }
         ASSERT_GE(ink, 0) << number << ": no sentence beside the link";
-        // (a blank and the glyphs' side bearings: up to 19 px in French, where it was 130)
-        EXPECT_LE(link_place.left - ink, 24) << number << ": a gap before the link";
+        // one blank apart, as a user reads the sentence on (with the last letter's lighter edge)
+        HDC advice_dc = ::GetDC(page->GetDlgItem(536)->m_hWnd);
+        HGDIOBJ advice_old = ::SelectObject(
+            advice_dc, reinterpret_cast<HGDIOBJ>(page->GetDlgItem(536)->SendMessage(WM_GETFONT, 0, 0)));
+        SIZE blank{};
+        ::GetTextExtentPoint32W(advice_dc, L" ", 1, &blank);
+        ::SelectObject(advice_dc, advice_old);
+        ::ReleaseDC(page->GetDlgItem(536)->m_hWnd, advice_dc);
+        EXPECT_LE(link_place.left - ink, blank.cx + 2) << number << ": a gap before the link";
         EXPECT_TRUE(Save_Png(page->m_hWnd, Png((L"scan_clean_link_" + std::to_wstring(number) + L".png").c_str())));
     }
     language.Set_Language(1);

@@ -10,6 +10,7 @@
 #include "Planted_Registry.h"
 #include "Scan_Report.h"
 #include "RegistryFixture.h"
+#include "WindowPicture.h"
 
 namespace {
 const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
@@ -106,6 +107,53 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     EXPECT_EQ(language.Get_String(169), backup.Get_Result_Text());
     for (const wchar_t *name : Planted_Names)
         EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name)) << name;
+}
+
+// Yes to the exit question during a repair: the repair goes on to its end, the page says
+// that the program closes once it has ended, in the language of the moment, and the window
+// ends after it.
+TEST_F(Main_Scan, AnExitChosenDuringARepairIsSaidOnThePageAndTheWindowEndsAfterIt)
+{
+    ASSERT_TRUE(engine->Start_Scan(SCAN_HELP_FILES, CDialogScanStepSelectOptions::Job_Owner()));
+    dialog->PostMessage(WM_START_SCAN, 0);
+    ASSERT_TRUE(Wait_Idle());
+    CDialogScanInProcess &page = dialog->scan_progress;
+    ASSERT_EQ(SCAN_PAGE_CUSTOM_DONE, page.Get_State());
+    CWnd *note = page.GetDlgItem(1700);
+    ASSERT_NE(nullptr, note);
+    dialog->exit_answer = IDYES;
+    dialog->hold.look = [&] {
+        ASSERT_EQ(ENGINE_OP_CLEAN, engine->job.load());
+        EXPECT_FALSE(note->IsWindowVisible());
+        for (int number = AsLanguage_Manager::LANGUAGE_ENGLISH; number <= AsLanguage_Manager::LANGUAGE_ITALIAN;
+             ++number) {
+            SCOPED_TRACE(number);
+            language.Set_Language(number);
+            // asked again while the exit waits, Yes says it anew in that language
+            dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+            EXPECT_TRUE(dialog->Is_Exit_Waiting());
+            EXPECT_FALSE(dialog->ended);
+            EXPECT_TRUE(note->IsWindowVisible());
+            wchar_t text[256] = {};
+            ::GetWindowTextW(note->m_hWnd, text, 256);
+            EXPECT_EQ(std::wstring(language.Get_String(2280, number)), text);
+            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            WindowPicture(dialog->m_hWnd, false)
+                .Save((L"exit_after_repair_" + std::to_wstring(number) + L".png").c_str());
+        }
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    };
+    Click(page, 363);
+    const DWORD start = ::GetTickCount();
+    while (!dialog->ended && ::GetTickCount() - start < 120000) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        TestMessages::Pump();
+    }
+    EXPECT_TRUE(dialog->hold.held);
+    EXPECT_TRUE(dialog->ended) << "the window stayed after the repair";
+    EXPECT_EQ(SCAN_PAGE_CLEAN, page.Get_State());
+    for (const wchar_t *name : Planted_Names)
+        EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name)) << name;
 }
 
 // The history file a repair's end writes: one that cannot be written is told over the

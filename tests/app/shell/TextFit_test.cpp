@@ -7,6 +7,7 @@
 
 #include "CBugReportDialog.h"
 #include "CDownloadUpdate.h"
+#include "App_Manager_Texts.h"
 #include "AsFonts_Manager.h"
 #include "CLabel.h"
 #include "CPromtUpdate.h"
@@ -638,6 +639,37 @@ protected:
             texts.emplace_back(control, place);
         }
     }
+    // the tweaks view once every group is optimized: each box's caption carries the mark,
+    // the longest it shows
+    void Check_Marked_Tweaks(const std::string &language_name, int number)
+    {
+        HWND page = dialog->app_manager.m_hWnd;
+        const std::wstring mark = language.Get_String(175);
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES) {
+            const std::wstring plain = language.Get_String(box.control_id);
+            ::SetDlgItemTextW(page, box.control_id, App_Manager_Texts::Optimized_Caption(plain, mark).c_str());
+        }
+        TestMessages::Pump();
+        Check(language_name, "tweaks optimized", dialog->m_hWnd, page);
+        // and no box of two lines reaches into the next one or the view's button
+        std::vector<HWND> parts;
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+            parts.push_back(::GetDlgItem(page, box.control_id));
+        parts.push_back(::GetDlgItem(page, IDC_AM_OPTIMIZE));
+        for (size_t one = 0; one < parts.size(); ++one)
+            for (size_t other = one + 1; other < parts.size(); ++other) {
+                RECT first, second, both;
+                ::GetWindowRect(parts[one], &first);
+                ::GetWindowRect(parts[other], &second);
+                if (::IntersectRect(&both, &first, &second))
+                    cuts.push_back("tweaks view, " + language_name + ": control " +
+                                   std::to_string(::GetDlgCtrlID(parts[one])) + " lies over control " +
+                                   std::to_string(::GetDlgCtrlID(parts[other])));
+            }
+        ControlHost::Picture(dialog->m_hWnd).Save((L"text_fit_" + std::to_wstring(number) + L"_tweaks_optimized.png").c_str());
+        for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
+            ::SetDlgItemTextW(page, box.control_id, language.Get_String(box.control_id));
+    }
     // a click on a tab of the file cleaner, as the mouse gives it
     void Press_Cleaner_Tab(int id)
     {
@@ -722,6 +754,8 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             {"restore", [&] { dialog->backup_page.On_Restore_Tab(); }, backup},
             {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }, backup},
             {"application manager", [&] { dialog->Go_To_Page(2); }, dialog->app_manager.m_hWnd},
+            {"tweaks", [&] { dialog->app_manager.Show_Tweaks(); }, dialog->app_manager.m_hWnd,
+             [&] { Check_Marked_Tweaks(in, number); }},
             {"file cleaner", [&] { dialog->Go_To_Page(3); }, dialog->file_cleaner.m_hWnd,
              [&] { Check_Heading_Shown(in, "file cleaner"); }},
             {"file cleaner masks", [&] { Press_Cleaner_Tab(IDC_FC_TAB_MASKS); }, dialog->file_cleaner.m_hWnd,

@@ -620,6 +620,12 @@ TEST_F(File_Cleaner_Page, AWholeScanListsTheJunkAndTheCleanRemovesOnlyTheTickedR
     EXPECT_EQ(page->Get_View(), VIEW_CLEANING);
     EXPECT_TRUE(Visible(IDC_FC_STOP_CLEAN));
     EXPECT_TRUE(Snapshot(page->m_hWnd, TestPaths::Executable_Folder() + L"\\file_cleaner_6_cleaning.png"));
+    // an exit chosen meanwhile is told on the line the scan's folder took, and taken back
+    page->Tell_Exit_After_Job(L"closes once the clean has ended");
+    EXPECT_TRUE(Visible(IDC_FC_CURRENT_FOLDER));
+    EXPECT_EQ(L"closes once the clean has ended", std::wstring(page->GetDlgItemText(IDC_FC_CURRENT_FOLDER).GetString()));
+    page->Tell_Exit_After_Job(L"");
+    EXPECT_FALSE(Visible(IDC_FC_CURRENT_FOLDER));
     const bool cleaned = Wait([&] { return page->Get_View() == VIEW_CLEANED; });
     CloseHandle(held);
     ASSERT_TRUE(cleaned);
