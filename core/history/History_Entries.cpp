@@ -19,10 +19,8 @@ bool Names(std::vector<std::wstring> &names)
         return false;
     names.clear();
     // an entry that cannot be read is passed over, the next one follows
-    while (entries.Next() || entries.Error() != ERROR_SUCCESS) {
-        if (entries.Error() == ERROR_SUCCESS)
-            names.push_back(entries.Name());
-    }
+    while (entries.Next_Readable())
+        names.push_back(entries.Name());
     return true;
 }
 

@@ -33,7 +33,7 @@ bool Save_Entry(const wchar_t *list_key, const AKey_Descr *record, bool with_val
     // entry's place or on the way would lead the elevated write into a key of the machine's
     Registry_Key key;
     bool ok =
-        Registry_Without_Links::Create(HKEY_CURRENT_USER, entry.c_str(), KEY_WRITE, *key.Receive()) == ERROR_SUCCESS;
+        Registry_Without_Links::Create(HKEY_CURRENT_USER, entry.c_str(), KEY_WRITE, key) == ERROR_SUCCESS;
     if (ok) {
         // in the order of the layout, up to the first value that cannot be set
         ok = WriteDwordValue(key.Get(), L"Descr_Type", static_cast<DWORD>(record->Descr_Type)) &&

@@ -1,6 +1,7 @@
 #include "CProgramLog.h"
 #include "ASystem_Info.h"
 #include "Product_Settings.h"
+#include "Registry_Key.h"
 #include "Registry_Names.h"
 
 #include <aclapi.h>
@@ -301,15 +302,14 @@ AString CProgramLog::GetOsDescription()
             return AString();
     }
     auto read_type = [](AString &type) {
-        HKEY key;
+        Registry_Key key;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0,
-                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+                          KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
             return false;
         wchar_t buffer[81] = {};
         DWORD size = 160;
-        LONG status = RegQueryValueExW(key, L"ProductType", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer),
+        LONG status = RegQueryValueExW(key.Get(), L"ProductType", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer),
                                        &size);
-        RegCloseKey(key);
         if (status != ERROR_SUCCESS || size > 160)
             return false;
         buffer[size / sizeof(wchar_t)] = 0;
@@ -317,12 +317,9 @@ AString CProgramLog::GetOsDescription()
         return true;
     };
     auto has_hotfix = []() {
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009", 0,
-                          KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
+        Registry_Key key;
+        return RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009", 0,
+                             KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS;
     };
     return System_Info::Format_Os_Description(version, extended, read_type, has_hotfix);
 }

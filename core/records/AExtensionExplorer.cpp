@@ -22,7 +22,7 @@ bool AExtensionExplorer::Check()
     Extension_Key_Read &read = shared ? *shared : own;
     if (!read.done) {
         // one open serves the access test, the names and every subkey below it
-        Registry_Key key(Open_Full_Access());
+        Registry_Key key = Open_Full_Access();
         if (!key)
             return true;
         read.Read(key.Get());

@@ -39,7 +39,7 @@ bool AKey_Descr_App_Path::Delete_Values(HKEY hive, const AString &key_path, cons
     if (values.empty())
         return true;
     Registry_Key key;
-    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, *key.Receive());
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true; // the key has gone, and its values with it
     if (opened != ERROR_SUCCESS)

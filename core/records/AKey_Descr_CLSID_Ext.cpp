@@ -2,15 +2,13 @@
 
 #include "AKey_Descr.h"
 #include "AKey_Descr_Common.h"
+#include "Registry_Key.h"
 
 namespace {
 LONG Open_For_Reading(const AString &path)
 {
-    HKEY key = nullptr;
-    LONG result = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);
-    if (result == ERROR_SUCCESS)
-        RegCloseKey(key);
-    return result;
+    Registry_Key key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Receive());
 }
 } // namespace
 

@@ -28,7 +28,7 @@ bool AKey_Descr_Extension::Check()
     if (file_exts && shared && shared->done && shared->whole)
         return Judge_File_Exts_Read(*shared);
     // the key that passed the access test is the one the check reads
-    Registry_Key key(Open_Full_Access());
+    const Registry_Key key = Open_Full_Access();
     if (!key)
         return true;
     bool valid = true;

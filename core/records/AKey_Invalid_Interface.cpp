@@ -1,6 +1,7 @@
 #include "AKey_Invalid_Interface.h"
 
 #include "AKey_Descr.h"
+#include "Registry_Key.h"
 
 namespace {
 const wchar_t *const ALWAYS_VALID[] = {
@@ -12,11 +13,8 @@ const wchar_t *const ALWAYS_VALID[] = {
 
 LONG Open_For_Reading(HKEY hive, const AString &path)
 {
-    HKEY key = nullptr;
-    LONG result = RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key);
-    if (result == ERROR_SUCCESS)
-        RegCloseKey(key);
-    return result;
+    Registry_Key key;
+    return RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, key.Receive());
 }
 } // namespace
 
@@ -36,16 +34,15 @@ AKey_Invalid_Interface::AKey_Invalid_Interface(HKEY hive, const AString &key_pat
 
 int AKey_Invalid_Interface::Read_Reference(const wchar_t *subkey, AString &text)
 {
-    HKEY key = nullptr;
-    LONG opened = RegOpenKeyExW(hive, (key_path + subkey).c_str(), 0, KEY_ALL_ACCESS, &key);
+    Registry_Key key;
+    LONG opened = RegOpenKeyExW(hive, (key_path + subkey).c_str(), 0, KEY_ALL_ACCESS, key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_ACCESS_DENIED)
         return 0;
     if (opened != ERROR_SUCCESS)
         return -1;
     wchar_t buffer[129] = {};
     DWORD size = 256, type = REG_NONE;
-    LONG read = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
-    RegCloseKey(key);
+    LONG read = RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
     // a reference is a text: a number or bytes there name nothing, as if there were no value
     if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return 0;

@@ -1,15 +1,15 @@
 #include "AKey_Invalid_Typelib.h"
+#include "Registry_Key.h"
 #include "Registry_Names.h"
 
 namespace {
 bool First_Subkey(HKEY hive, const AString &path, AString &name)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
-    Registry_Names names(key, Registry_Names::Subkeys, false, 0, 1);
+    Registry_Names names(key.Get(), Registry_Names::Subkeys, false, 0, 1);
     const bool found = names.Next() && names.Name().size() < 128; // the name as a buffer of 128 holds it
-    RegCloseKey(key);
     if (found)
         name = names.Name().c_str();
     return found;
@@ -17,13 +17,12 @@ bool First_Subkey(HKEY hive, const AString &path, AString &name)
 
 bool Default_Text(HKEY hive, const AString &path, AString &text)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
     wchar_t buffer[261] = {};
     DWORD size = 520, type = REG_NONE;
-    LONG result = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
-    RegCloseKey(key);
+    LONG result = RegQueryValueExW(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     buffer[size / sizeof(wchar_t) < 260 ? size / sizeof(wchar_t) : 260] = 0;

@@ -1,5 +1,6 @@
 #include "AKey_Mru_List.h"
 
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
 AKey_Mru_List::AKey_Mru_List(const AKey_Descr &enumerated)
@@ -37,7 +38,7 @@ AKey_Descr *AKey_Mru_List::Clone()
 bool AKey_Mru_List::Fix()
 {
     // true when what had to go is gone: a key that has gone holds none of the letters
-    HKEY key = nullptr;
+    Registry_Key key;
     LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), KEY_SET_VALUE, key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
@@ -46,11 +47,10 @@ bool AKey_Mru_List::Fix()
     bool removed = true;
     for (int i = 0; i < bad_letters.length; ++i) {
         wchar_t letter[2] = {bad_letters.text[i], 0};
-        LONG deleted = RegDeleteValueW(key, letter);
+        LONG deleted = RegDeleteValueW(key.Get(), letter);
         if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
             removed = false;
     }
-    RegCloseKey(key);
     return removed;
 }
 

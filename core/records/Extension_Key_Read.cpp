@@ -1,4 +1,5 @@
 #include "Extension_Key_Read.h"
+#include "Registry_Key.h"
 #include "Registry_Names.h"
 
 void Extension_Key_Read::Read(HKEY key)
@@ -13,13 +14,12 @@ void Extension_Key_Read::Read(HKEY key)
     }
     const bool complete = names.Error() == ERROR_SUCCESS;
     for (Subkey &subkey : subkeys) {
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, subkey.name.c_str(), 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS)
+        Registry_Key child;
+        if (RegOpenKeyExW(key, subkey.name.c_str(), 0, KEY_ALL_ACCESS, child.Receive()) != ERROR_SUCCESS)
             continue;
         subkey.opened = true;
-        subkey.queried = RegQueryInfoKeyW(child, nullptr, nullptr, nullptr, &subkey.subkeys, nullptr, nullptr,
+        subkey.queried = RegQueryInfoKeyW(child.Get(), nullptr, nullptr, nullptr, &subkey.subkeys, nullptr, nullptr,
                                           &subkey.values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-        RegCloseKey(child);
     }
     whole = complete;
 }

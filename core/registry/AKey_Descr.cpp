@@ -82,19 +82,18 @@ bool AKey_Descr::Can_Open() const
             Log_No_Access();
         return opens;
     }
-    Registry_Key key(Open_Full_Access());
+    const Registry_Key key = Open_Full_Access();
     if (memo)
         memo->Keep_Key_Access(hive, key_path.c_str(), key.Get() != nullptr);
     return key.Get() != nullptr;
 }
 
-HKEY AKey_Descr::Open_Full_Access() const
+Registry_Key AKey_Descr::Open_Full_Access() const
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
-        return key;
-    Log_No_Access();
-    return nullptr;
+    Registry_Key key;
+    if (RegOpenKeyExW(hive, key_path.c_str(), 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS)
+        Log_No_Access();
+    return key;
 }
 
 void AKey_Descr::Log_No_Access() const
@@ -195,7 +194,7 @@ bool Delete_Key_Tree(HKEY hive, const wchar_t *sub_key)
                                                 L"\\" + sub_key)
                                                    .c_str());
     Registry_Key again;
-    if (Registry_Without_Links::Open(hive, sub_key, KEY_QUERY_VALUE, *again.Receive()) == ERROR_SUCCESS)
+    if (Registry_Without_Links::Open(hive, sub_key, KEY_QUERY_VALUE, again) == ERROR_SUCCESS)
         return false;
     return deleted == ERROR_SUCCESS;
 }
@@ -212,7 +211,7 @@ bool Delete_Registry_Value(HKEY hive, const AString &key_path, const wchar_t *va
         return Delete_Registry_Value(copy.hive, AString(copy.path.c_str()), value_name);
     }
     Registry_Key key;
-    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, *key.Receive());
+    LONG opened = Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened != ERROR_SUCCESS)
@@ -230,7 +229,7 @@ bool Delete_Registry_Value_Strict(HKEY hive, const AString &key_path, const wcha
         return Delete_Registry_Value_Strict(copy.hive, AString(copy.path.c_str()), value_name);
     }
     Registry_Key key;
-    if (Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, *key.Receive()) != ERROR_SUCCESS)
+    if (Registry_Without_Links::Open(hive, key_path.c_str(), DELETE_VALUE_ACCESS, key) != ERROR_SUCCESS)
         return false;
     LONG deleted = RegDeleteValueW(key.Get(), value_name);
     LONG read = RegQueryValueExW(key.Get(), value_name, nullptr, nullptr, nullptr, nullptr);

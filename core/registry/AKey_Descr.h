@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include "AString.h"
+#include "Registry_Key.h"
 
 // Type codes (Descr_Type), one per kind of record.
 enum AKey_Descr_Type_Code {
@@ -98,9 +99,9 @@ public:
     // Whether the record's key opens with KEY_ALL_ACCESS; a failure writes the log entry
     // "Can't access key" / "0x<hive>\<key path>".
     bool Can_Open() const;
-    // The same test, keeping the key open for the check's own reads: the key, which the
-    // caller closes, or null after the same log entry.
-    HKEY Open_Full_Access() const;
+    // The same test, keeping the key open for the check's own reads: the key, or null after
+    // the same log entry.
+    Registry_Key Open_Full_Access() const;
 
     // True when a file or folder that the command line names exists, or when
     // the text is one the routine does not judge; false when every candidate is missing.

@@ -112,13 +112,12 @@ bool ARegistry::Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Desc
         prefix = prefix + L"\\";
     // an index that fails is skipped, the next one follows
     Registry_Names names(key.Get(), Registry_Names::Subkeys);
-    while (names.Next() || names.Error() != ERROR_SUCCESS) {
-        if (names.Error() != ERROR_SUCCESS)
-            continue;
+    while (names.Next_Readable()) {
         const wchar_t *name = names.Name().c_str();
         list.Append(new AKey_Descr_Common(root, prefix + name, name, AString(), 0, 0));
     }
-    return true;
+    // a key that cannot tell how many subkeys it has is not listed: an empty list would say it has none
+    return names.Error() == ERROR_SUCCESS;
 }
 
 namespace {
@@ -426,11 +425,6 @@ int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, s
         std::filesystem::create_directory(where); // one level; throws filesystem_error
     Close_Reg_File();
     return Run_Hives(window, hive_bits & HIVE_BITS_FULL, folder, run);
-}
-
-void CloseKey(HKEY key)
-{
-    RegCloseKey(key);
 }
 
 namespace {

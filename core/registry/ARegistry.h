@@ -52,7 +52,8 @@ public:
     bool Set_Dword(const wchar_t *subkey, const wchar_t *value_name, DWORD value, HKEY root);
     int Get_Subkey_Count(HKEY key);
 
-    // Enumerations into raw records (AKey_Descr_Common, type code 0) that the caller owns.
+    // Enumerations into raw records (AKey_Descr_Common, type code 0) that the caller owns;
+    // false when the key does not open, or for subkeys when it cannot tell how many it has.
     bool Enum_Subkeys(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list);
     bool Enum_Values(HKEY root, const wchar_t *key_path, AList<AKey_Descr_Common *> &list);
 
@@ -134,7 +135,6 @@ private:
 };
 
 // Free functions on an already open key.
-void CloseKey(HKEY key);
 // Only a REG_DWORD of 4 bytes reads; a value of another type or size is false, as a missing
 // one, and is logged once per value name.
 bool ReadDwordValue(HKEY key, const wchar_t *value_name, DWORD &value);

@@ -1,5 +1,7 @@
 #include "Classes_Root.h"
 
+#include "Registry_Key.h"
+
 Classes_Root::Copy Classes_Root::User(const std::wstring &path)
 {
     return {HKEY_CURRENT_USER, path.empty() ? L"Software\\Classes" : L"Software\\Classes\\" + path};
@@ -12,10 +14,8 @@ Classes_Root::Copy Classes_Root::Machine(const std::wstring &path)
 
 bool Classes_Root::Exists(const Copy &copy)
 {
-    HKEY key = nullptr;
-    LONG opened = RegOpenKeyExW(copy.hive, copy.path.c_str(), 0, KEY_QUERY_VALUE, &key);
-    if (opened == ERROR_SUCCESS)
-        RegCloseKey(key);
+    Registry_Key key;
+    LONG opened = RegOpenKeyExW(copy.hive, copy.path.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
     // a key that is there but may not be read is there all the same
     return opened != ERROR_FILE_NOT_FOUND && opened != ERROR_PATH_NOT_FOUND;
 }

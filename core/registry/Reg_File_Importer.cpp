@@ -165,8 +165,8 @@ bool Reg_File_Importer::Flush()
         flushed = Flush_Key(root) == ERROR_SUCCESS && flushed;
     for (const auto &link : written_links) {
         Registry_Key key;
-        flushed = Registry_Without_Links::Open_System_Link(link.first, link.second, KEY_QUERY_VALUE,
-                                                           *key.Receive()) == ERROR_SUCCESS &&
+        flushed = Registry_Without_Links::Open_System_Link(link.first, link.second, KEY_QUERY_VALUE, key) ==
+                      ERROR_SUCCESS &&
                   Flush_Key(key.Get()) == ERROR_SUCCESS && flushed;
     }
     return flushed;
@@ -228,13 +228,13 @@ LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
         Registry_Key key;
         LONG result;
         if (i == 0 && names[0].find(L'\\') != std::wstring::npos) {
-            result = Registry_Without_Links::Open_System_Link(root, names[0], Write_Access, *key.Receive());
+            result = Registry_Without_Links::Open_System_Link(root, names[0], Write_Access, key);
             if (result == ERROR_ACCESS_DENIED)
-                result = Registry_Without_Links::Open_System_Link(root, names[0], Walk_Access, *key.Receive());
+                result = Registry_Without_Links::Open_System_Link(root, names[0], Walk_Access, key);
         } else {
-            result = Registry_Without_Links::Create_Level(parent, names[i], Write_Access, *key.Receive());
+            result = Registry_Without_Links::Create_Level(parent, names[i], Write_Access, key);
             if (result == ERROR_ACCESS_DENIED && i + 1 < names.size())
-                result = Registry_Without_Links::Create_Level(parent, names[i], Walk_Access, *key.Receive());
+                result = Registry_Without_Links::Create_Level(parent, names[i], Walk_Access, key);
         }
         if (result != ERROR_SUCCESS) {
             Close_Levels(i);

@@ -425,7 +425,7 @@ bool Reg_File_Writer::Write_Section(HKEY root, HKEY key, DWORD &subkeys, bool &i
 }
 
 bool Reg_File_Writer::Open_Subkey(HKEY root, HKEY parent, const wchar_t *name, DWORD length, bool follow,
-                                  HKEY &key, bool &complete)
+                                  Registry_Key &key, bool &complete)
 {
     // by its count: a NUL in a name is part of it, and the key of the name cut there is another
     LONG result = Registry_Without_Links::Open_Counted_Level(parent, name, length, KEY_READ, follow, key);
@@ -465,7 +465,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
     } else if (!top.key) {
         // every level on the way as itself; the system's own links (the user's classes)
         // are taken as the system names them
-        HKEY opened = nullptr;
+        Registry_Key opened;
         LONG result = Registry_Without_Links::Open(root, path.c_str(), KEY_READ, opened);
         // the system's own link itself: its target's tree under its name
         if (result == Registry_Without_Links::LINK_MET && Registry_Without_Links::Is_System_Link_Path(root, path))
@@ -484,8 +484,8 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
             Put(Header(root));
             return false;
         }
-        top.owned.Reset(opened);
-        top.key = opened;
+        top.key = opened.Get();
+        top.owned = std::move(opened);
     }
     top.next = 0;
     top.path_length = path.size();
@@ -533,7 +533,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
                                  L"SOFTWARE\\Wow6432Node\\Wow6432Node\\Wow6432Node", -1, TRUE) == CSTR_EQUAL)
             continue;
         Registry_Key child;
-        if (!Open_Subkey(root, level.key, name.data(), length, false, *child.Receive(), complete))
+        if (!Open_Subkey(root, level.key, name.data(), length, false, child, complete))
             continue;
         Level below;
         below.next = 0;
@@ -543,7 +543,7 @@ bool Reg_File_Writer::Write_Tree(HKEY root, const std::wstring &key_path, HKEY o
             // the system's own link (the user's classes in their own hive): what it leads to,
             // under its name, and below it again every key as itself
             child.Reset();
-            if (!Open_Subkey(root, level.key, name.data(), length, true, *child.Receive(), complete))
+            if (!Open_Subkey(root, level.key, name.data(), length, true, child, complete))
                 continue;
             // only where the system points it; anywhere else it stays a link met
             if (Registry_Without_Links::Is_Where_The_System_Points(root, path, child.Get()))

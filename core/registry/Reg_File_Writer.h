@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Registry_Key.h"
 
 class Reg_File_Writer {
 public:
@@ -93,7 +94,7 @@ private:
     // the subkey being written, of its counted name below parent, as itself or (follow) as
     // the system's link leads; false when it is gone or did not open (told, and its header
     // written; complete cleared unless its access list keeps it)
-    bool Open_Subkey(HKEY root, HKEY parent, const wchar_t *name, DWORD length, bool follow, HKEY &key,
+    bool Open_Subkey(HKEY root, HKEY parent, const wchar_t *name, DWORD length, bool follow, Registry_Key &key,
                      bool &complete);
 
     HANDLE file;

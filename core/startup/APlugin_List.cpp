@@ -321,7 +321,7 @@ bool APlugin_List::Set_Addon_Disabled(const AString &key_text)
     // every level as itself: a link the user put in the key's place or on the way would lead
     // the elevated write into a key of the machine's
     Registry_Key key;
-    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_SET_VALUE, *key.Receive()) != ERROR_SUCCESS)
+    if (Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_SET_VALUE, key) != ERROR_SUCCESS)
         return false;
     DWORD flags = 1;
     const wchar_t version[] = L"*";

@@ -154,7 +154,7 @@ bool AStartup_Folder_Items::Switch_On(const AString &shortcut_path, bool all_use
         return false;
     Registry_Key key;
     if (Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, (std::wstring(STARTUP_FOLDER_KEY) + L"\\" + record).c_str(),
-                                     KEY_QUERY_VALUE, *key.Receive()) == ERROR_SUCCESS) {
+                                     KEY_QUERY_VALUE, key) == ERROR_SUCCESS) {
         std::wstring backup;
         // only a file of the pss folder is taken back into a Startup folder
         if (Read_Text(key.Get(), L"backup", backup) && Lower(backup).compare(0, pss.size(), Lower(pss)) == 0 &&

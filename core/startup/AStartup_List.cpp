@@ -52,7 +52,7 @@ bool Description_Taken(const std::wstring &description)
 {
     Registry_Key key;
     LONG opened =
-        Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, description.c_str(), KEY_QUERY_VALUE, *key.Receive());
+        Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, description.c_str(), KEY_QUERY_VALUE, key);
     return opened != ERROR_FILE_NOT_FOUND;
 }
 
@@ -181,7 +181,7 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
         // same name switched off before (it would be lost), stays on
         if (name.find(L'\\') != std::wstring::npos || Description_Taken(description))
             return false;
-        if (Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, description.c_str(), KEY_SET_VALUE, *key.Receive()) !=
+        if (Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, description.c_str(), KEY_SET_VALUE, key) !=
             ERROR_SUCCESS)
             return false;
         bool written = Write_Text(key.Get(), L"command", command) &&
@@ -205,7 +205,7 @@ bool AStartup_List::Set_Run_Item(const AKey_Descr &record, bool on)
     }
     // the Run key as itself: through a link the command would land in another key, one of
     // the machine's for one
-    LONG opened = Registry_Without_Links::Create(record.hive, path.c_str(), KEY_SET_VALUE, *key.Receive());
+    LONG opened = Registry_Without_Links::Create(record.hive, path.c_str(), KEY_SET_VALUE, key);
     if (opened != ERROR_SUCCESS)
         return false;
     // a plain text value with its terminating NUL, as every reader of the Run keys expects

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <map>
 #include "Platform_Host.h"
+#include "Registry_Key.h"
 #include "Registry_Names.h"
 
 namespace {
@@ -53,15 +54,16 @@ std::wstring Expanded(const std::wstring &text, const Values &known)
 void Read_Values(const wchar_t *path, const std::map<std::wstring, std::wstring> &names, Values &into,
                  bool all_of_them)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+    Registry_Key key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Receive()) !=
+        ERROR_SUCCESS)
         return;
     std::vector<std::pair<std::wstring, std::wstring>> read;
     // a variable's name ends at its first NUL in the environment block: such a name is skipped
-    Registry_Names values(key, Registry_Names::Values, true);
-    while (values.Next() || values.Error() != ERROR_SUCCESS) {
+    Registry_Names values(key.Get(), Registry_Names::Values, true);
+    while (values.Next_Readable()) {
         const DWORD type = values.Type(), size = values.Size();
-        if (values.Error() != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > 0x10000)
+        if ((type != REG_SZ && type != REG_EXPAND_SZ) || size > 0x10000)
             continue;
         std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
         std::memcpy(data.data(), values.Data(), size);
@@ -81,7 +83,6 @@ void Read_Values(const wchar_t *path, const std::map<std::wstring, std::wstring>
             continue;
         read.emplace_back(value_name, std::wstring(data.data()));
     }
-    RegCloseKey(key);
     // in two rounds, so a value may name one read after it
     for (int round = 0; round < 2; ++round)
         for (const auto &value : read)

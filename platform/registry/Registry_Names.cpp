@@ -83,6 +83,18 @@ bool Registry_Names::Next()
     return false;
 }
 
+bool Registry_Names::Next_Readable()
+{
+    // each failed name moves Next on by one, so this ends; a count failure never moves it
+    while (counted) {
+        if (Next())
+            return true;
+        if (error == ERROR_SUCCESS)
+            return false;
+    }
+    return false;
+}
+
 std::vector<std::wstring> Registry_Names::All()
 {
     std::vector<std::wstring> names;

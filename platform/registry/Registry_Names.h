@@ -19,8 +19,12 @@ public:
     Registry_Names(HKEY key, Kind kind, bool with_data = false, DWORD first = 0, DWORD end = MAXDWORD);
 
     // The next whole name; false at the end, or when the name at Index() could not be read
-    // (Error()), and Next() again goes on after it.
+    // (Error()), and Next() again goes on after it. A key that could not tell its count
+    // answers false, with that error, at every call.
     bool Next();
+    // The next whole name, passing over those that could not be read; false at the end, or
+    // when the key could not tell its count (Error() says so then).
+    bool Next_Readable();
     // Every whole name left, in order; stops at the first that could not be read (Error()).
     std::vector<std::wstring> All();
 

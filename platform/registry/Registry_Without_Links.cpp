@@ -112,9 +112,9 @@ template <typename Call> Call Ntdll(const char *name)
 
 // The system's open of a key by its counted name, below root (null: name is the whole
 // native name, \Registry\...); the system's status, with the key or null.
-LONG Open_Native(HANDLE root, const std::wstring &name, ULONG attributes, ACCESS_MASK access, HKEY &key)
+LONG Open_Native(HANDLE root, const std::wstring &name, ULONG attributes, ACCESS_MASK access, Registry_Key &key)
 {
-    key = nullptr;
+    key.Reset();
     static const auto open_key = Ntdll<Open_Key>("NtOpenKey");
     if (!open_key || name.size() * sizeof(wchar_t) > 0xFFF0)
         return static_cast<LONG>(0xC000000DL); // STATUS_INVALID_PARAMETER
@@ -126,7 +126,7 @@ LONG Open_Native(HANDLE root, const std::wstring &name, ULONG attributes, ACCESS
     HANDLE opened = nullptr;
     const LONG status = open_key(&opened, access, &object);
     if (status >= 0)
-        key = static_cast<HKEY>(opened);
+        key.Reset(static_cast<HKEY>(opened));
     return status;
 }
 
@@ -160,10 +160,9 @@ std::wstring Object_Name(HKEY key)
 }
 
 // One level below an open key, as itself.
-LONG Open_Level(HKEY parent, const wchar_t *name, REGSAM access, HKEY &key)
+LONG Open_Level(HKEY parent, const wchar_t *name, REGSAM access, Registry_Key &key)
 {
-    key = nullptr;
-    return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, access, &key);
+    return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, access, key.Receive());
 }
 
 // The whole names of an open key's subkeys; held when one was cut by a NUL, which stays.
@@ -210,7 +209,7 @@ LONG Delete_Open_Tree(HKEY key)
         }
         Registry_Key child;
         result = Open_Level(level.key, level.names[level.next++].c_str(),
-                            DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, *child.Receive());
+                            DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child);
         if (result == ERROR_FILE_NOT_FOUND) {
             result = ERROR_SUCCESS;
             continue;
@@ -241,23 +240,26 @@ bool Is_Link(HKEY key)
     // link. Its own name opened again without REG_OPTION_OPEN_LINK names another key then
     // (or none, when what it points to is not there), a plain key's names itself.
     const std::wstring name = Object_Name(key);
-    HKEY again = nullptr;
+    Registry_Key again;
     // not told: taken as the link it claims to be
     if (name.empty() || Open_Native(nullptr, name, OBJ_CASE_INSENSITIVE, KEY_QUERY_VALUE, again) < 0)
         return true;
-    const std::wstring reached = Object_Name(again);
-    RegCloseKey(again);
-    return reached != name;
+    return Object_Name(again.Get()) != name;
 }
 
 namespace {
 // A handle of the key a predefined root stands for, which the system's own calls take; null
 // for a root that has none here.
-HKEY Real_Root(HKEY root)
+Registry_Key Real_Root(HKEY given)
 {
-    HKEY real = nullptr;
-    if (root == HKEY_CURRENT_USER)
-        return RegOpenCurrentUser(KEY_READ, &real) == ERROR_SUCCESS ? real : nullptr;
+    // the system knows a root by its low 32 bits, widened either way
+    const LONG number = static_cast<LONG>(reinterpret_cast<ULONG_PTR>(given));
+    const HKEY root = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(number));
+    Registry_Key real;
+    if (root == HKEY_CURRENT_USER) {
+        RegOpenCurrentUser(KEY_READ, real.Receive());
+        return real;
+    }
     const wchar_t *native = root == HKEY_LOCAL_MACHINE ? L"\\Registry\\Machine"
                             : root == HKEY_USERS       ? L"\\Registry\\User"
                                                        : nullptr;
@@ -265,31 +267,23 @@ HKEY Real_Root(HKEY root)
         Open_Native(nullptr, native, OBJ_CASE_INSENSITIVE, KEY_READ, real);
     return real;
 }
-
-bool Is_Predefined(HKEY key)
-{
-    const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(key);
-    return value >= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) &&
-           value <= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) + 0x10;
-}
 }
 
-LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow, HKEY &key)
+LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow,
+                        Registry_Key &key)
 {
-    key = nullptr;
+    key.Reset();
     const std::wstring text(name, length);
     const DWORD options = follow ? 0 : REG_OPTION_OPEN_LINK;
     if (text.find(L'\0') == std::wstring::npos)
-        return RegOpenKeyExW(parent, text.c_str(), options, access, &key);
+        return RegOpenKeyExW(parent, text.c_str(), options, access, key.Receive());
     // the system's call takes the name by its count: the registry's own
-    HKEY real_root = Is_Predefined(parent) ? Real_Root(parent) : nullptr;
-    if (Is_Predefined(parent) && !real_root)
+    const bool predefined = Registry_Key::Is_Predefined(parent);
+    const Registry_Key real_root = predefined ? Real_Root(parent) : Registry_Key();
+    if (predefined && !real_root)
         return ERROR_INVALID_HANDLE;
-    const LONG status = Open_Native(real_root ? real_root : parent, text,
-                                    OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK), access, key);
-    if (real_root)
-        RegCloseKey(real_root);
-    return Error_Of(status);
+    return Error_Of(Open_Native(predefined ? real_root.Get() : parent, text,
+                                OBJ_CASE_INSENSITIVE | (follow ? 0 : OBJ_OPENLINK), access, key));
 }
 
 bool Is_System_Link_Path(HKEY root, const std::wstring &path)
@@ -306,11 +300,11 @@ bool Is_Where_The_System_Points(HKEY root, const std::wstring &link_path, HKEY r
         return false;
     // the registry's own names: the root's (the current user's hive, \REGISTRY\USER\<SID>),
     // known from the first level's as itself, and the key's that the open reached
-    HKEY first = nullptr;
-    if (RegOpenKeyExW(root, levels[0].c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &first) != ERROR_SUCCESS)
+    Registry_Key first;
+    if (RegOpenKeyExW(root, levels[0].c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, first.Receive()) !=
+        ERROR_SUCCESS)
         return false;
-    std::wstring hive = Object_Name(first);
-    RegCloseKey(first);
+    std::wstring hive = Object_Name(first.Get());
     const std::wstring name = Object_Name(reached);
     if (hive.size() <= levels[0].size() || name.empty() ||
         !Same_Name(hive.substr(hive.size() - levels[0].size() - 1), (L"\\" + levels[0]).c_str()))
@@ -337,29 +331,27 @@ bool Is_Where_The_System_Points(HKEY root, const std::wstring &link_path, HKEY r
     return true;
 }
 
-LONG Open_System_Link(HKEY root, Name link_path, REGSAM access, HKEY &key)
+LONG Open_System_Link(HKEY root, Name link_path, REGSAM access, Registry_Key &key)
 {
-    key = nullptr;
+    key.Reset();
     if (!link_path.Whole() || !Is_System_Link_Path(root, std::wstring(link_path.text)))
         return ERROR_BADKEY;
-    HKEY reached = nullptr;
-    const LONG result = RegOpenKeyExW(root, link_path.c_str(), 0, access | KEY_QUERY_VALUE, &reached);
+    Registry_Key reached;
+    const LONG result = RegOpenKeyExW(root, link_path.c_str(), 0, access | KEY_QUERY_VALUE, reached.Receive());
     if (result != ERROR_SUCCESS)
         return result;
     // the key this very handle reached is judged: a link changed meanwhile cannot slip in
-    if (!Is_Where_The_System_Points(root, std::wstring(link_path.text), reached)) {
-        RegCloseKey(reached);
+    if (!Is_Where_The_System_Points(root, std::wstring(link_path.text), reached.Get()))
         return LINK_MET;
-    }
-    key = reached;
+    key = std::move(reached);
     return ERROR_SUCCESS;
 }
 
 namespace {
-LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_be_link,
+LONG Open_Levels(HKEY root, Name path, REGSAM access, Registry_Key &key, bool last_may_be_link,
                  bool create = false)
 {
-    key = nullptr;
+    key.Reset();
     if (!path.Whole())
         return ERROR_BADKEY;
     // as the system reads a path: no leading or doubled backslash, one trailing one allowed
@@ -379,7 +371,8 @@ LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_b
     // every level in the view the caller asked for, not only the last
     const REGSAM walk = KEY_ENUMERATE_SUB_KEYS | (create ? KEY_CREATE_SUB_KEY : 0) |
                         (access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY));
-    HKEY current = root;
+    // the level reached so far; null while at the root
+    Registry_Key current;
     size_t first = System_Link_Depth(root, levels);
     if (first > 0) {
         // the link itself is never what a repair removes
@@ -394,27 +387,23 @@ LONG Open_Levels(HKEY root, Name path, REGSAM access, HKEY &key, bool last_may_b
     }
     for (size_t i = first; i < levels.size(); ++i) {
         const bool last = i + 1 == levels.size();
-        HKEY next = nullptr;
+        const HKEY parent = current ? current.Get() : root;
+        Registry_Key next;
         // the link test reads a value: every level may be queried; one to make a level in is
         // opened to make it
         const REGSAM wanted = (last ? access : walk) | KEY_QUERY_VALUE;
         // a level made here is no link; one that was there, made meanwhile or not, may be
         DWORD disposition = REG_OPENED_EXISTING_KEY;
-        LONG result = create ? RegCreateKeyExW(current, levels[i].c_str(), 0, nullptr, REG_OPTION_OPEN_LINK,
-                                               wanted, nullptr, &next, &disposition)
-                             : Open_Level(current, levels[i].c_str(), wanted, next);
-        if (current != root)
-            RegCloseKey(current);
-        current = root;
+        LONG result = create ? RegCreateKeyExW(parent, levels[i].c_str(), 0, nullptr, REG_OPTION_OPEN_LINK,
+                                               wanted, nullptr, next.Receive(), &disposition)
+                             : Open_Level(parent, levels[i].c_str(), wanted, next);
         if (result != ERROR_SUCCESS)
             return result;
-        if (disposition == REG_OPENED_EXISTING_KEY && Is_Link(next) && !(last && last_may_be_link)) {
-            RegCloseKey(next);
+        if (disposition == REG_OPENED_EXISTING_KEY && Is_Link(next.Get()) && !(last && last_may_be_link))
             return LINK_MET;
-        }
-        current = next;
+        current = std::move(next);
     }
-    key = current;
+    key = std::move(current);
     return ERROR_SUCCESS;
 }
 
@@ -433,33 +422,49 @@ std::wstring Shown(std::wstring_view name)
     return shown;
 }
 
-LONG Open(HKEY root, Name path, REGSAM access, HKEY &key)
+LONG Open(HKEY root, Name path, REGSAM access, Registry_Key &key)
 {
     return Open_Levels(root, path, access, key, false);
 }
 
-LONG Create(HKEY root, Name path, REGSAM access, HKEY &key)
+LONG Create(HKEY root, Name path, REGSAM access, Registry_Key &key)
 {
     return Open_Levels(root, path, access, key, false, true);
 }
 
-LONG Create_Level(HKEY parent, Name name, REGSAM access, HKEY &key)
+LONG Open(HKEY root, Name path, REGSAM access, HKEY &key)
 {
-    key = nullptr;
+    Registry_Key owned;
+    const LONG result = Open(root, path, access, owned);
+    key = owned.Release();
+    return result;
+}
+
+LONG Create(HKEY root, Name path, REGSAM access, HKEY &key)
+{
+    Registry_Key owned;
+    const LONG result = Create(root, path, access, owned);
+    key = owned.Release();
+    return result;
+}
+
+LONG Create_Level(HKEY parent, Name name, REGSAM access, Registry_Key &key)
+{
+    key.Reset();
     if (!name.Whole())
         return ERROR_BADKEY;
     // one call for a key that is not there yet, the common case of a restore; a key made just
     // now is no link, only one that was there may be
     DWORD disposition = REG_OPENED_EXISTING_KEY;
+    HKEY made = nullptr;
     LONG result =
-        RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_OPEN_LINK, access, nullptr, &key, &disposition);
-    if (result != ERROR_SUCCESS) {
-        key = nullptr;
+        RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_OPEN_LINK, access, nullptr, &made, &disposition);
+    // a failed call hands back no key of ours
+    if (result != ERROR_SUCCESS)
         return result;
-    }
-    if (disposition == REG_OPENED_EXISTING_KEY && Is_Link(key)) {
-        RegCloseKey(key);
-        key = nullptr;
+    key.Reset(made);
+    if (disposition == REG_OPENED_EXISTING_KEY && Is_Link(key.Get())) {
+        key.Reset();
         return LINK_MET;
     }
     return ERROR_SUCCESS;
@@ -469,48 +474,40 @@ LONG Set_Value(HKEY root, Name path, Name value_name, DWORD type, const void *da
 {
     if (!value_name.Whole())
         return ERROR_INVALID_PARAMETER;
-    HKEY key = nullptr;
+    Registry_Key key;
     LONG result = Open(root, path, KEY_SET_VALUE, key);
     if (result != ERROR_SUCCESS)
         return result;
-    result = RegSetValueExW(key, value_name.c_str(), 0, type, static_cast<const BYTE *>(data), size);
-    RegCloseKey(key);
-    return result;
+    return RegSetValueExW(key.Get(), value_name.c_str(), 0, type, static_cast<const BYTE *>(data), size);
 }
 
 LONG Delete_Key(HKEY root, Name path)
 {
-    HKEY key = nullptr;
+    Registry_Key key;
     LONG result = Open_Levels(root, path, DELETE | KEY_QUERY_VALUE, key, true);
     if (result != ERROR_SUCCESS)
         return result;
-    result = Delete_Open_Key(key);
-    RegCloseKey(key);
-    return result;
+    return Delete_Open_Key(key.Get());
 }
 
 LONG Delete_Tree(HKEY root, Name path)
 {
-    HKEY key = nullptr;
+    Registry_Key key;
     LONG result = Open(root, path, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key);
     if (result != ERROR_SUCCESS)
         return result;
-    result = Delete_Open_Tree(key);
-    RegCloseKey(key);
-    return result;
+    return Delete_Open_Tree(key.Get());
 }
 
 LONG Delete_Value(HKEY root, Name path, Name value_name)
 {
     if (!value_name.Whole())
         return ERROR_INVALID_PARAMETER;
-    HKEY key = nullptr;
+    Registry_Key key;
     LONG result = Open(root, path, KEY_SET_VALUE | KEY_QUERY_VALUE, key);
     if (result != ERROR_SUCCESS)
         return result;
-    result = RegDeleteValueW(key, value_name.c_str());
-    RegCloseKey(key);
-    return result;
+    return RegDeleteValueW(key.Get(), value_name.c_str());
 }
 
 std::wstring Key_Name(HKEY key)

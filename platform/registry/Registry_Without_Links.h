@@ -12,6 +12,7 @@
 
 #include <windows.h>
 #include <string>
+#include "Registry_Key.h"
 #include <string_view>
 #include <vector>
 
@@ -55,23 +56,28 @@ bool Is_Link(HKEY key);
 
 // One level below an open key (or a predefined root), the name taken by its count: a NUL in
 // it is part of the name. As itself (REG_OPTION_OPEN_LINK) unless follow. ERROR_SUCCESS with
-// the key, which the caller closes, or the system's error with null.
-LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow, HKEY &key);
+// the key, or the system's error with null.
+LONG Open_Counted_Level(HKEY parent, const wchar_t *name, size_t length, REGSAM access, bool follow,
+                        Registry_Key &key);
 
 // Opens root\path one level at a time; no level may be a link. The last level is opened with
-// access, the others only to be walked. ERROR_SUCCESS with the key, which the caller closes;
-// LINK_MET, or the system's error (ERROR_FILE_NOT_FOUND for a missing level), with null.
-// An empty path (the root itself), or one with a leading or doubled backslash, is refused
-// (ERROR_BADKEY).
-LONG Open(HKEY root, Name path, REGSAM access, HKEY &key);
+// access, the others only to be walked. ERROR_SUCCESS with the key; LINK_MET, or the
+// system's error (ERROR_FILE_NOT_FOUND for a missing level), with null. An empty path (the
+// root itself), or one with a leading or doubled backslash, is refused (ERROR_BADKEY).
+LONG Open(HKEY root, Name path, REGSAM access, Registry_Key &key);
 
 // As Open, a missing level made on the way; no level, made or found, may be a link.
+LONG Create(HKEY root, Name path, REGSAM access, Registry_Key &key);
+
+// Open and Create handing a raw key that the caller closes, for the backups' entries alone
+// until they hold an owning key too.
+LONG Open(HKEY root, Name path, REGSAM access, HKEY &key);
 LONG Create(HKEY root, Name path, REGSAM access, HKEY &key);
 
 // One level below an open key, opened as itself or made when missing, in one call; a link
 // there is LINK_MET, with null. access must include KEY_QUERY_VALUE (the link test reads a
 // value of a key that was there).
-LONG Create_Level(HKEY parent, Name name, REGSAM access, HKEY &key);
+LONG Create_Level(HKEY parent, Name name, REGSAM access, Registry_Key &key);
 
 // How many leading levels of a path below root (its names, in order) are a link the system
 // itself keeps (the current control set, the user's classes), which a walk level by level
@@ -94,7 +100,7 @@ bool Is_Where_The_System_Points(HKEY root, const std::wstring &link_path, HKEY r
 // Opens such a link following it, as the system names it, when it leads where the system
 // points it; else LINK_MET, with null, as any other link met. access gets KEY_QUERY_VALUE.
 // ERROR_BADKEY for a path that is no such link.
-LONG Open_System_Link(HKEY root, Name link_path, REGSAM access, HKEY &key);
+LONG Open_System_Link(HKEY root, Name link_path, REGSAM access, Registry_Key &key);
 
 // Writes one value into root\path, which must be there; a link on the way or in its place
 // writes nothing (LINK_MET). null or "" names the default value.

@@ -8,8 +8,8 @@ namespace {
 LONG Open_Product_Key(HKEY root, REGSAM access, Missing_Key missing, Registry_Key &key)
 {
     key.Reset();
-    return missing == Missing_Key::Make ? Registry_Without_Links::Create(root, Key, access, *key.Receive())
-                                        : Registry_Without_Links::Open(root, Key, access, *key.Receive());
+    return missing == Missing_Key::Make ? Registry_Without_Links::Create(root, Key, access, key)
+                                        : Registry_Without_Links::Open(root, Key, access, key);
 }
 
 // As the system reads a REG_SZ into a bounded buffer: a longer text, or one of another type,

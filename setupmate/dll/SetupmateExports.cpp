@@ -14,6 +14,7 @@
 #include "InstallerNames.h"
 #include "InstallerRegistry.h"
 #include "Product_Settings.h"
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 #include "RunningCopy.h"
 
@@ -63,7 +64,7 @@ struct Settings_Carry {
     }
     LSTATUS Open_Target(Registry_Key &key) const
     {
-        return to_maker ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_WRITE, *key.Receive())
+        return to_maker ? Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_WRITE, key)
                         : Product_Settings::Open(KEY_WRITE, Missing_Key::Make, key);
     }
 
@@ -189,20 +190,18 @@ UINT WINAPI LoadKeys(MSIHANDLE)
 UINT WINAPI CleanKeys(MSIHANDLE)
 {
     // both keys as themselves: through a link the values of another key would go
-    HKEY maker = nullptr;
+    Registry_Key maker;
     if (Registry_Without_Links::Open(HKEY_CURRENT_USER, Maker_Key, KEY_SET_VALUE, maker) == ERROR_SUCCESS) {
         for (const wchar_t *name : {L"JOIN_LINK_", L"Language_", L"SUPPORT_LINK_", L"update_auto_check_", L"JOIN_LINK",
                                     L"Language", L"SUPPORT_LINK", L"update_auto_check"})
-            RegDeleteValueW(maker, name);
-        RegCloseKey(maker);
+            RegDeleteValueW(maker.Get(), name);
     }
-    HKEY run_once = nullptr;
+    Registry_Key run_once;
     LSTATUS result = Registry_Without_Links::Open(HKEY_CURRENT_USER, InstallerNames::Run_Once_Key, KEY_SET_VALUE,
                                                   run_once);
     if (result != ERROR_SUCCESS)
         return static_cast<UINT>(result);
-    RegDeleteValueW(run_once, InstallerNames::Run_Once_Value);
-    RegCloseKey(run_once);
+    RegDeleteValueW(run_once.Get(), InstallerNames::Run_Once_Value);
     return 0;
 }
 

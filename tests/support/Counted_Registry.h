@@ -67,14 +67,14 @@ inline bool Set_Text(HKEY root, const std::wstring &path, const std::wstring &na
 inline void Delete_Key(HKEY root, const std::wstring &parent, const std::wstring &name)
 {
     using Delete_Key_Call = LONG(NTAPI *)(HANDLE);
-    HKEY open = nullptr, key = nullptr;
+    HKEY open = nullptr;
     if (RegOpenKeyExW(root, parent.c_str(), 0, KEY_READ, &open) != ERROR_SUCCESS)
         return;
+    Registry_Key key;
     if (Registry_Without_Links::Open_Counted_Level(open, name.data(), name.size(), DELETE, false, key) ==
-        ERROR_SUCCESS) {
-        Ntdll<Delete_Key_Call>("NtDeleteKey")(key);
-        RegCloseKey(key);
-    }
+        ERROR_SUCCESS)
+        Ntdll<Delete_Key_Call>("NtDeleteKey")(key.Get());
+    key.Close();
     RegCloseKey(open);
 }
 

@@ -4,6 +4,7 @@
 #include "AKey_Descr.h"
 #include "ARegistry.h"
 #include "Product_Settings.h"
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
 bool Settings_Store::Write_Option(Product_Settings::Setting setting, unsigned long value)
@@ -25,16 +26,15 @@ bool Settings_Store::Apply_Autorun(const std::wstring &program_path)
     bool autorun = Read_Option(Product_Settings::Autorun) != 0;
     // RunOnce as itself: through a link the entry would land in, or go from, another key,
     // the machine's RunOnce for one
-    HKEY key = nullptr;
+    Registry_Key key;
     if (Registry_Without_Links::Create(HKEY_CURRENT_USER, Run_Once_Key(), KEY_SET_VALUE, key) != ERROR_SUCCESS)
         return false;
     if (autorun) {
         std::wstring command = L"\"" + program_path + L"\"";
-        WriteStringValue(key, Autorun_Value(), command.c_str());
+        WriteStringValue(key.Get(), Autorun_Value(), command.c_str());
     } else {
-        RegDeleteValueW(key, Autorun_Value());
+        RegDeleteValueW(key.Get(), Autorun_Value());
     }
-    CloseKey(key);
     return autorun;
 }
 

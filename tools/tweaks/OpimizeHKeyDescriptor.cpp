@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include "Registry_Key.h"
 #include "Registry_Without_Links.h"
 
 OpimizeHKeyDescriptor::OpimizeHKeyDescriptor()
@@ -18,7 +19,7 @@ OpimizeHKeyDescriptor::OpimizeHKeyDescriptor(HKEY root, const wchar_t *key_path,
     record.group = static_cast<uint32_t>(group);
     record.root = static_cast<uint64_t>(static_cast<int64_t>(static_cast<LONG>(reinterpret_cast<LONG_PTR>(root))));
     record.existed = ABSENT;
-    HKEY key;
+    Registry_Key key;
     // a link leads elsewhere, into a key of the machine's for one: what is there is not ours
     LONG opened = Registry_Without_Links::Open(root, Place(below, key_path).c_str(), KEY_QUERY_VALUE, key);
     if (opened != ERROR_SUCCESS) {
@@ -29,8 +30,7 @@ OpimizeHKeyDescriptor::OpimizeHKeyDescriptor(HKEY root, const wchar_t *key_path,
         return;
     }
     DWORD type = 0, size = sizeof(record.data);
-    LONG result = RegQueryValueExW(key, value_name, nullptr, &type, record.data, &size);
-    RegCloseKey(key);
+    LONG result = RegQueryValueExW(key.Get(), value_name, nullptr, &type, record.data, &size);
     if (result == ERROR_FILE_NOT_FOUND)
         return;
     if (result != ERROR_SUCCESS || type != expected_type || (type == REG_DWORD && size != sizeof(DWORD))) {

@@ -3,9 +3,11 @@
 #include "AException.h"
 #include "AKey_Descr_Common.h"
 #include "CProgramLog.h"
+#include "Child_Test.h"
 #include "RegistryFixture.h"
 #include "Counted_Registry.h"
 #include "Reg_File_Importer.h"
+#include "Registry_Key.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
 #include "TestPaths.h"
@@ -593,32 +595,33 @@ TEST_F(Registry, ReadersAndWriters)
         ASSERT_TRUE(Registry_Link::Plant(link.link, link.target_key)) << std::string(link.link.begin(), link.link.end());
         EXPECT_FALSE(registry->Set_Dword((path + L"\\way\\linked").c_str(), L"LastScan", 7, HKEY_CURRENT_USER));
         EXPECT_FALSE(registry->Get_Dword(HKEY_CURRENT_USER, link.target_key.c_str(), L"LastScan", value));
-        HKEY opened = nullptr;
+        Registry_Key opened;
         EXPECT_NE(ERROR_SUCCESS, Registry_Without_Links::Create(HKEY_CURRENT_USER, (path + L"\\way\\linked").c_str(),
                                                                 KEY_ALL_ACCESS, opened));
-        EXPECT_EQ(opened, nullptr);
+        EXPECT_EQ(opened.Get(), nullptr);
         Registry_Link::Remove(link.link);
         RegDeleteTreeW(HKEY_CURRENT_USER, (path + L"\\way").c_str());
     }
 
     // the free functions
-    EXPECT_NE(ERROR_SUCCESS, Registry_Without_Links::Open(HKEY_CURRENT_USER, (path + L"\\made").c_str(), KEY_ALL_ACCESS, key));
+    Registry_Key made;
+    EXPECT_NE(ERROR_SUCCESS, Registry_Without_Links::Open(HKEY_CURRENT_USER, (path + L"\\made").c_str(), KEY_ALL_ACCESS, made));
     ASSERT_EQ(ERROR_SUCCESS,
-              Registry_Without_Links::Create(HKEY_CURRENT_USER, (path + L"\\made").c_str(), KEY_ALL_ACCESS, key));
-    EXPECT_TRUE(WriteDwordValue(key, L"d", 0x80000001u));
+              Registry_Without_Links::Create(HKEY_CURRENT_USER, (path + L"\\made").c_str(), KEY_ALL_ACCESS, made));
+    EXPECT_TRUE(WriteDwordValue(made.Get(), L"d", 0x80000001u));
     value = 0;
-    EXPECT_TRUE(ReadDwordValue(key, L"d", value));
+    EXPECT_TRUE(ReadDwordValue(made.Get(), L"d", value));
     EXPECT_EQ(value, 0x80000001u);
     value = 3;
-    EXPECT_FALSE(ReadDwordValue(key, L"missing", value));
+    EXPECT_FALSE(ReadDwordValue(made.Get(), L"missing", value));
     EXPECT_EQ(value, 3u);
-    EXPECT_TRUE(WriteTextValue(key, L"t", AString(L"Software\\X")));
+    EXPECT_TRUE(WriteTextValue(made.Get(), L"t", AString(L"Software\\X")));
     DWORD size = 0;
-    EXPECT_EQ(RegQueryValueExW(key, L"t", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(made.Get(), L"t", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(size, 20u); // no terminator
-    EXPECT_TRUE(ReadTextValue(key, L"t", text));
+    EXPECT_TRUE(ReadTextValue(made.Get(), L"t", text));
     EXPECT_TRUE(text == L"Software\\X");
-    CloseKey(key);
+    made.Close();
     EXPECT_EQ(registry->Get_Subkey_Count(HKEY_CURRENT_USER) > 0, true);
 }
 
@@ -658,9 +661,10 @@ TEST_F(Registry, DwordReadsTakeOnlyAStoredDword)
     };
     for (const Typed &c : cases)
         Set(L"typed", c.name, c.type, c.data);
-    HKEY key = nullptr;
+    Registry_Key typed;
     ASSERT_EQ(ERROR_SUCCESS,
-              Registry_Without_Links::Open(HKEY_CURRENT_USER, (path + L"\\typed").c_str(), KEY_ALL_ACCESS, key));
+              Registry_Without_Links::Open(HKEY_CURRENT_USER, (path + L"\\typed").c_str(), KEY_ALL_ACCESS, typed));
+    const HKEY key = typed.Get();
     auto registry = std::make_unique<ARegistry>(nullptr);
     for (const Typed &c : cases) {
         // the name in this run's log: earlier runs of the test leave their entries
@@ -682,7 +686,6 @@ TEST_F(Registry, DwordReadsTakeOnlyAStoredDword)
     EXPECT_FALSE(ReadDwordValue(key, L"not there", value));
     EXPECT_EQ(5u, value);
     EXPECT_EQ(before, logged(L"not there"));
-    CloseKey(key);
 }
 
 TEST_F(Registry, Enumerations)
@@ -720,6 +723,22 @@ TEST_F(Registry, Enumerations)
     list.Clear();
     EXPECT_FALSE(registry->Enum_Values(HKEY_CURRENT_USER, (path + L"\\missing").c_str(), list));
     EXPECT_FALSE(registry->Enum_Subkeys(HKEY_CURRENT_USER, (path + L"\\missing").c_str(), list));
+}
+
+// A key that opens but cannot tell how many subkeys it has (the performance root) is not
+// listed, rather than listed as empty or listed for ever. Run in a child, so a listing that
+// never ends fails by its time rather than holding the suite.
+TEST_F(Registry, AKeyThatCannotTellItsCountIsNotListed)
+{
+    if (Child_Test::Ran_In_Child(60000))
+        return;
+    ASSERT_NE(ERROR_SUCCESS, RegQueryInfoKeyW(HKEY_PERFORMANCE_DATA, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        << "the performance root tells its count";
+    auto registry = std::make_unique<ARegistry>(nullptr);
+    AList<AKey_Descr_Common *> list(16, true);
+    EXPECT_FALSE(registry->Enum_Subkeys(HKEY_PERFORMANCE_DATA, L"", list));
+    EXPECT_EQ(0, list.count);
 }
 
 // A key and a value named "Foo<NUL>x" beside a real Foo: by their text they are Foo, so the

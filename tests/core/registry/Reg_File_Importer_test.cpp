@@ -407,12 +407,12 @@ TEST_F(Importer, ADeletionOverANameCutByANulEndsAndTellsWhatStayed)
     EXPECT_TRUE(importer.Import(file.data(), file.size()));
     EXPECT_EQ(1u, importer.Not_Written());
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, victim + L"\\plain"));
-    HKEY left = nullptr;
+    Registry_Key left;
     EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Open(HKEY_CURRENT_USER, victim, KEY_READ, left));
     DWORD subkeys = 0;
-    RegQueryInfoKeyW(left, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
-    RegCloseKey(left);
+    RegQueryInfoKeyW(left.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr);
+    left.Close();
     EXPECT_EQ(1u, subkeys);
 
     std::wstring told;

@@ -8,6 +8,7 @@
 #include "Child_Test.h"
 #include "Counted_Registry.h"
 #include "RegistryFixture.h"
+#include "Registry_Key.h"
 #include "Registry_Names.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
@@ -54,6 +55,13 @@ protected:
         EXPECT_EQ(values, 1u) << "a value was written through the link";
     }
     static bool Link_Stays() { return RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Link, REG_OPTION_OPEN_LINK); }
+    // a key held before a call, which the call must close and leave only its own answer in
+    static Registry_Key Held_Before()
+    {
+        Registry_Key key;
+        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Root.c_str(), 0, KEY_READ, key.Receive()));
+        return key;
+    }
 };
 }
 
@@ -80,11 +88,9 @@ TEST_F(WithoutLinks, OpenTakesEveryLevelAsItself)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
-        HKEY key = reinterpret_cast<HKEY>(1);
+        Registry_Key key = Held_Before();
         EXPECT_EQ(Registry_Without_Links::Open(c.root, c.path.c_str(), KEY_READ, key), c.result);
-        EXPECT_EQ(key != nullptr, c.result == ERROR_SUCCESS);
-        if (key)
-            RegCloseKey(key);
+        EXPECT_EQ(key.Get() != nullptr, c.result == ERROR_SUCCESS);
     }
 }
 
@@ -109,23 +115,16 @@ TEST_F(WithoutLinks, ALinkKeyIsKnownAsOneAndAKeyThatOnlyClaimsItIsNot)
         ASSERT_EQ(ERROR_SUCCESS,
                   RegOpenKeyExW(HKEY_CURRENT_USER, c.path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key));
         EXPECT_EQ(Registry_Without_Links::Is_Link(key), c.link);
-        HKEY below = nullptr;
+        Registry_Key below;
         // a level below a key the walk took as no link
-        if (!c.link) {
+        if (!c.link)
             EXPECT_EQ(Registry_Without_Links::Create_Level(key, L"inner", KEY_READ, below), ERROR_SUCCESS);
-            if (below)
-                RegCloseKey(below);
-        }
         RegCloseKey(key);
         const LONG expected = c.link ? Registry_Without_Links::LINK_MET : ERROR_SUCCESS;
         EXPECT_EQ(Registry_Without_Links::Open(HKEY_CURRENT_USER, (c.path + L"\\inner").c_str(), KEY_READ, below),
                   expected);
-        if (below)
-            RegCloseKey(below);
         EXPECT_EQ(Registry_Without_Links::Create(HKEY_CURRENT_USER, (c.path + L"\\made").c_str(), KEY_READ, below),
                   expected);
-        if (below)
-            RegCloseKey(below);
     }
     Expect_Victim_Whole();
     Registry_Link::Remove(dangling);
@@ -165,12 +164,10 @@ void Delete_Counted(HKEY parent, const std::wstring &name)
 {
     static const auto delete_key = reinterpret_cast<Delete_Key>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-    HKEY key = nullptr;
+    Registry_Key key;
     if (Registry_Without_Links::Open_Counted_Level(parent, name.data(), name.size(), DELETE, false, key) ==
-        ERROR_SUCCESS) {
-        delete_key(key);
-        RegCloseKey(key);
-    }
+        ERROR_SUCCESS)
+        delete_key(key.Get());
 }
 
 std::wstring Own_Value(HKEY key)
@@ -184,7 +181,8 @@ std::wstring Own_Value(HKEY key)
 }
 
 // A name is the registry's by its count: "A<NUL>B" opens as itself, never as "A", below an
-// open key and below a predefined root alike; without such a NUL the name opens as before.
+// open key and below a predefined root alike (its 32 bits widened either way, as the system
+// takes it); without such a NUL the name opens as before.
 TEST_F(WithoutLinks, ALevelOpensByItsWholeCountedName)
 {
     const std::wstring nul_name(L"HkCounted\0B", 11), cut = L"HkCounted";
@@ -194,18 +192,19 @@ TEST_F(WithoutLinks, ALevelOpensByItsWholeCountedName)
     struct Case {
         HKEY made_in;
         HKEY opened_from;
-    } cases[] = {{plain, plain}, {user, HKEY_CURRENT_USER}};
+    } cases[] = {{plain, plain},
+                 {user, HKEY_CURRENT_USER},
+                 {user, reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u))}};
     for (const Case &c : cases) {
         ASSERT_TRUE(Make_Counted(c.made_in, nul_name, L"whole"));
         ASSERT_TRUE(Make_Counted(c.made_in, cut, L"cut"));
         for (const std::wstring &name : {nul_name, cut}) {
-            HKEY key = nullptr;
+            Registry_Key key;
             ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Open_Counted_Level(c.opened_from, name.data(),
                                                                                 name.size(), KEY_READ, false, key));
-            EXPECT_EQ(name == cut ? L"cut" : L"whole", Own_Value(key));
-            RegCloseKey(key);
+            EXPECT_EQ(name == cut ? L"cut" : L"whole", Own_Value(key.Get()));
         }
-        HKEY missing = nullptr;
+        Registry_Key missing;
         const std::wstring other(L"HkCounted\0C", 11);
         EXPECT_EQ(ERROR_FILE_NOT_FOUND, Registry_Without_Links::Open_Counted_Level(
                                             c.opened_from, other.data(), other.size(), KEY_READ, false, missing));
@@ -216,10 +215,9 @@ TEST_F(WithoutLinks, ALevelOpensByItsWholeCountedName)
     HKEY root_key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Root.c_str(), 0, KEY_READ, &root_key));
     for (bool follow : {false, true}) {
-        HKEY key = nullptr;
+        Registry_Key key;
         ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Open_Counted_Level(root_key, L"link", 4, KEY_READ, follow, key));
-        EXPECT_EQ(!follow, Registry_Without_Links::Is_Link(key));
-        RegCloseKey(key);
+        EXPECT_EQ(!follow, Registry_Without_Links::Is_Link(key.Get()));
     }
     RegCloseKey(root_key);
     RegCloseKey(user);
@@ -264,20 +262,20 @@ TEST_F(WithoutLinks, NothingIsMadeOrWrittenThroughALink)
     const DWORD one = 1;
     for (const std::wstring &path : {Link, Link + L"\\inner", Link + L"\\made", Link + L"\\inner\\made"}) {
         SCOPED_TRACE(std::string(path.begin(), path.end()));
-        HKEY key = reinterpret_cast<HKEY>(1);
+        Registry_Key key = Held_Before();
         EXPECT_EQ(Registry_Without_Links::Create(HKEY_CURRENT_USER, path.c_str(), KEY_ALL_ACCESS, key),
                   Registry_Without_Links::LINK_MET);
-        EXPECT_EQ(key, nullptr);
+        EXPECT_EQ(key.Get(), nullptr);
         EXPECT_EQ(Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, path.c_str(), L"written", REG_DWORD, &one,
                                                     sizeof(one)),
                   Registry_Without_Links::LINK_MET);
     }
     Expect_Victim_Whole();
 
-    HKEY key = nullptr;
+    Registry_Key key;
     ASSERT_EQ(ERROR_SUCCESS,
               Registry_Without_Links::Create(HKEY_CURRENT_USER, (Plain + L"\\new\\deeper").c_str(), KEY_READ, key));
-    RegCloseKey(key);
+    key.Close();
     EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Plain + L"\\new\\deeper"));
     EXPECT_EQ(ERROR_SUCCESS, Registry_Without_Links::Set_Value(HKEY_CURRENT_USER, (Plain + L"\\inner").c_str(),
                                                                L"written", REG_DWORD, &one, sizeof(one)));
@@ -342,7 +340,7 @@ TEST_F(WithoutLinks, ANameHoldingANulIsRefusedNeverCut)
     const std::wstring made_path = Plain + L"\\made" + nul + L"x"; // read as Plain\made
     const std::wstring cut_value = std::wstring(L"kept") + nul + L"x";
     const DWORD two = 2;
-    HKEY key = reinterpret_cast<HKEY>(1);
+    Registry_Key key = Held_Before();
     struct Row {
         const char *what;
         LONG result;
@@ -373,7 +371,7 @@ TEST_F(WithoutLinks, ANameHoldingANulIsRefusedNeverCut)
     RegCloseKey(plain);
     for (const Row &row : rows)
         EXPECT_EQ(row.expected, row.result) << row.what;
-    EXPECT_EQ(nullptr, key);
+    EXPECT_EQ(nullptr, key.Get());
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Plain + L"\\made"));
     DWORD kept = 0, size = sizeof(kept);
     EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, (Plain + L"\\inner").c_str(), L"kept", RRF_RT_REG_DWORD,
@@ -387,15 +385,16 @@ TEST_F(WithoutLinks, ANameHoldingANulIsRefusedNeverCut)
 // whether it is a link, and met as one.
 TEST_F(WithoutLinks, ALevelThatWasThereIsStillAskedWhetherItIsALink)
 {
-    HKEY root = nullptr, key = nullptr;
+    HKEY root = nullptr;
+    Registry_Key key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Root.c_str(), 0, KEY_ALL_ACCESS, &root));
     EXPECT_EQ(Registry_Without_Links::LINK_MET,
               Registry_Without_Links::Create_Level(root, L"link", KEY_QUERY_VALUE | KEY_SET_VALUE, key));
-    EXPECT_EQ(nullptr, key);
+    EXPECT_EQ(nullptr, key.Get());
     ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Create_Level(root, L"new", KEY_QUERY_VALUE | KEY_SET_VALUE, key));
-    RegCloseKey(key);
+    key.Close();
     ASSERT_EQ(ERROR_SUCCESS, Registry_Without_Links::Create_Level(root, L"new", KEY_QUERY_VALUE | KEY_SET_VALUE, key));
-    RegCloseKey(key);
+    key.Close();
     RegCloseKey(root);
     EXPECT_EQ(Registry_Without_Links::LINK_MET,
               Registry_Without_Links::Create(HKEY_CURRENT_USER, Link + L"\\made", KEY_QUERY_VALUE, key));
@@ -450,12 +449,13 @@ TEST_F(WithoutLinks, ADeletionOverANameCutByANulEndsAndDeletesOnlyWhatItNames)
         RegCloseKey(made);
 
         EXPECT_EQ(ERROR_BADKEY, Registry_Without_Links::Delete_Tree(HKEY_CURRENT_USER, Tree));
-        HKEY holder = nullptr, left = nullptr;
+        HKEY holder = nullptr;
+        Registry_Key left;
         ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, Holder.c_str(), 0, KEY_READ, &holder));
         EXPECT_EQ(ERROR_SUCCESS,
                   Registry_Without_Links::Open_Counted_Level(holder, c.name.data(), c.name.size(), KEY_READ, false, left));
-        EXPECT_EQ(L"cut", Own_Value(left));
-        RegCloseKey(left);
+        EXPECT_EQ(L"cut", Own_Value(left.Get()));
+        left.Close();
         DWORD subkeys = 0;
         RegQueryInfoKeyW(holder, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr);
@@ -521,11 +521,10 @@ TEST(System_Links, AreFollowedOnlyWhereTheSystemPointsThem)
             ASSERT_TRUE(RegistryFixture::Set_Text(row.target.root, row.target.path + L"\\HkLinksKeep", L"v", L"kept"));
             ASSERT_TRUE(RegistryFixture::Key_Exists(road.root, road.classes + L"\\HkLinksKeep")) << "the link does not lead";
             const LONG expected = row.followed ? ERROR_SUCCESS : Registry_Without_Links::LINK_MET;
-            HKEY key = nullptr;
+            Registry_Key key;
             EXPECT_EQ(expected, Registry_Without_Links::Create(road.root, (road.classes + L"\\HkLinksMade").c_str(),
                                                                KEY_SET_VALUE, key));
-            if (key)
-                RegCloseKey(key);
+            key.Close();
             const DWORD one = 1;
             EXPECT_EQ(expected, Registry_Without_Links::Set_Value(road.root, (road.classes + L"\\HkLinksKeep").c_str(),
                                                                   L"w", REG_DWORD, &one, sizeof(one)));
