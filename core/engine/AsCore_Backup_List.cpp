@@ -111,7 +111,7 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
     // lead the elevated write into a key of the machine's
     Registry_Key backups;
     if (Registry_Without_Links::Create(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS,
-                                       *backups.Receive()) != ERROR_SUCCESS)
+                                       backups) != ERROR_SUCCESS)
         return false;
 
     // Two backups never share an entry: a minute held by another backup gives the name
@@ -127,7 +127,7 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
 
     bool written = false;
     Registry_Key entry;
-    if (Registry_Without_Links::Create(backups.Get(), name.c_str(), KEY_ALL_ACCESS, *entry.Receive()) ==
+    if (Registry_Without_Links::Create(backups.Get(), name.c_str(), KEY_ALL_ACCESS, entry) ==
         ERROR_SUCCESS) {
         // on the disk before a repair relies on it, as the backup's file is
         written =
@@ -156,7 +156,7 @@ bool AsCore::Delete_Backup()
     // the Backups key and its entries as themselves, as when they were written
     Registry_Key backups;
     if (Registry_Without_Links::Open(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), KEY_ALL_ACCESS,
-                                     *backups.Receive()) == ERROR_SUCCESS) {
+                                     backups) == ERROR_SUCCESS) {
         bool files_left = Any_Hive_File(folder);
         for (const std::wstring &name : Entry_Names(backups.Get())) {
             Stored_Entry entry;
@@ -166,7 +166,7 @@ bool AsCore::Delete_Backup()
                 !Same_Folder(remembered_backup->Get_Path(), folder)) {
                 // the entry of the older backup that this one had overwritten
                 Registry_Key key;
-                if (Registry_Without_Links::Open(backups.Get(), name.c_str(), KEY_SET_VALUE, *key.Receive()) ==
+                if (Registry_Without_Links::Open(backups.Get(), name.c_str(), KEY_SET_VALUE, key) ==
                     ERROR_SUCCESS) {
                     WriteTextValue(key.Get(), L"Path", remembered_backup->Get_Path());
                     WriteDwordValue(key.Get(), L"Params", remembered_params);

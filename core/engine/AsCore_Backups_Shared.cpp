@@ -35,9 +35,8 @@ std::vector<std::wstring> Entry_Names(HKEY backups)
     std::vector<std::wstring> names;
     // an entry that cannot be read is passed over, the next one follows
     Registry_Names entries(backups, Registry_Names::Subkeys);
-    while (entries.Next() || entries.Error() != ERROR_SUCCESS)
-        if (entries.Error() == ERROR_SUCCESS)
-            names.push_back(entries.Name());
+    while (entries.Next_Readable())
+        names.push_back(entries.Name());
     return names;
 }
 

@@ -432,22 +432,6 @@ LONG Create(HKEY root, Name path, REGSAM access, Registry_Key &key)
     return Open_Levels(root, path, access, key, false, true);
 }
 
-LONG Open(HKEY root, Name path, REGSAM access, HKEY &key)
-{
-    Registry_Key owned;
-    const LONG result = Open(root, path, access, owned);
-    key = owned.Release();
-    return result;
-}
-
-LONG Create(HKEY root, Name path, REGSAM access, HKEY &key)
-{
-    Registry_Key owned;
-    const LONG result = Create(root, path, access, owned);
-    key = owned.Release();
-    return result;
-}
-
 LONG Create_Level(HKEY parent, Name name, REGSAM access, Registry_Key &key)
 {
     key.Reset();

@@ -69,11 +69,6 @@ LONG Open(HKEY root, Name path, REGSAM access, Registry_Key &key);
 // As Open, a missing level made on the way; no level, made or found, may be a link.
 LONG Create(HKEY root, Name path, REGSAM access, Registry_Key &key);
 
-// Open and Create handing a raw key that the caller closes, for the backups' entries alone
-// until they hold an owning key too.
-LONG Open(HKEY root, Name path, REGSAM access, HKEY &key);
-LONG Create(HKEY root, Name path, REGSAM access, HKEY &key);
-
 // One level below an open key, opened as itself or made when missing, in one call; a link
 // there is LINK_MET, with null. access must include KEY_QUERY_VALUE (the link test reads a
 // value of a key that was there).
