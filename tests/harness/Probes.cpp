@@ -72,6 +72,34 @@ TEST(Probe, ItsChildEndsThenItStops)
     exit(0);
 }
 
+// a child that outlives this program and holds its output: the runner must end the test when
+// this program ends, not when the child lets the output go
+TEST(Probe, LeavesAChildHoldingItsOutput)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) +
+                        L"\" --gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=Probe.DISABLED_Lingers";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child = {};
+    fflush(stdout);
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    // running for sure before this program ends
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(child.hProcess, 2000));
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+}
+
+TEST(Probe, DISABLED_Lingers)
+{
+    Sleep(3600 * 1000);
+}
+
 // An unchanged test that must pass in any clean sandbox: it finds no key of an earlier run,
 // plants one and removes it again, unless HK_PROBE_LEAVE_KEY asks it to fail and leave it.
 TEST(Probe, FindsNoKeyOfAnEarlierTest)

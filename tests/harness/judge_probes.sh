@@ -54,12 +54,17 @@ expect first probe_early_exit Failed "without its closing line"
 expect first probe_exit_after_line Failed "printed its closing line, then ended with 3"
 expect first probe_child_line Failed
 expect first probe_child_judged Passed
+expect first probe_leaves_child Passed
 # the ending of each failed one is named
 # (its output follows its line, up to the next entry's)
 for entry in probe_overflow probe_early_exit probe_child_line; do
   awk -v entry="$entry" '$0 ~ /Test +#[0-9]+: / { mine = ($0 ~ ("Test +#[0-9]+: " entry " ")) } mine' \
     "$work/first.log" | grep -q "without its closing line" || fail "first: $entry's end is not named"
 done
+
+# the child it left is named and ended (a passed entry's output shows only with -V)
+run linger -V -R '^probe_leaves_child$'
+expect linger probe_leaves_child Passed "left running after the program ended, ended now"
 
 # the key left by a failed test, then the same test unchanged in the next run
 run leave -R '^probe_leaves_key$'

@@ -147,30 +147,44 @@ bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line =
+    const std::wstring line =
         L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test + L" --gtest_also_run_disabled_tests";
-    for (const auto &variable : environment)
-        SetEnvironmentVariableW(variable.first, variable.second.c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION child = {};
-    const BOOL started =
-        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
-    for (const auto &variable : environment)
-        SetEnvironmentVariableW(variable.first, nullptr);
-    if (!started)
-        return false;
-    bool ended = false;
-    // bounded by the clock: a loaded machine makes each turn of the loop far longer than 1 ms
-    const ULONGLONG deadline = GetTickCount64() + bound_ms;
-    while (!ended && GetTickCount64() < deadline) {
-        if (cut())
-            ended = TerminateProcess(child.hProcess, 1) != FALSE;
-        else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
-            break;
+    // Under Wine a process start can fail before any code of the program runs ("failed to map
+    // the shared user data"): a child that ended by itself with a failure before reaching the
+    // cut is started again, a few times.
+    for (int start = 0; start < 3; ++start) {
+        for (const auto &variable : environment)
+            SetEnvironmentVariableW(variable.first, variable.second.c_str());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION child = {};
+        std::wstring command = line;
+        const BOOL started =
+            CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+        for (const auto &variable : environment)
+            SetEnvironmentVariableW(variable.first, nullptr);
+        if (!started)
+            return false;
+        bool ended = false;
+        // bounded by the clock: a loaded machine makes each turn of the loop far longer than 1 ms
+        const ULONGLONG deadline = GetTickCount64() + bound_ms;
+        while (!ended && GetTickCount64() < deadline) {
+            if (cut())
+                ended = TerminateProcess(child.hProcess, 1) != FALSE;
+            else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
+                break;
+        }
+        // never left running past its bound: it would go on writing into the next test
+        const bool by_itself = WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
+        if (!by_itself)
+            TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, 10000);
+        DWORD code = 0;
+        GetExitCodeProcess(child.hProcess, &code);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        if (ended || !by_itself || code == 0 || cut())
+            return ended;
     }
-    WaitForSingleObject(child.hProcess, 10000);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    return ended;
+    return false;
 }
