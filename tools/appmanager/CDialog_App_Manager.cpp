@@ -52,8 +52,9 @@ const Control_Place PLACES[] = {
     {IDC_AM_DONE_TEXT, 225, 177, 377, 80},      {IDC_AM_TITLE_PROGRAMS, 168, 20, 426, 21},
     {IDC_AM_TITLE_PLUGINS, 168, 20, 446, 21},   {IDC_AM_TEXT_PROGRAMS, 167, 75, 521, 50},
     {IDC_AM_TEXT_PLUGINS, 170, 49, 521, 40},    {IDC_AM_OPTIMIZE, 587, 275, 98, 29},
-    // the startup caption is kept short enough to leave the list's header in view
-    {IDC_AM_RESTORE, 587, 276, 98, 29},         {IDC_AM_STARTUP_CAPTION, 177, 49, 531, 36},
+    // Restore beside Optimize, as both show once a group is optimized, and wide enough for its
+    // longest caption; the startup caption short enough to leave the list's header in view
+    {IDC_AM_RESTORE, 455, 275, 122, 29},        {IDC_AM_STARTUP_CAPTION, 177, 49, 531, 36},
     {IDC_AM_PICTURE_PROMPT, 333, 89, 53, 39},   {IDC_AM_PICTURE_DONE, 338, 130, 44, 39}};
 
 // the label ids, in the order of the page's label members

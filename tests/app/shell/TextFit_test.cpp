@@ -640,7 +640,7 @@ protected:
         }
     }
     // the tweaks view once every group is optimized: each box's caption carries the mark,
-    // the longest it shows
+    // the longest it shows, and Restore shows beside Optimize
     void Check_Marked_Tweaks(const std::string &language_name, int number)
     {
         HWND page = dialog->app_manager.m_hWnd;
@@ -649,6 +649,9 @@ protected:
             const std::wstring plain = language.Get_String(box.control_id);
             ::SetDlgItemTextW(page, box.control_id, App_Manager_Texts::Optimized_Caption(plain, mark).c_str());
         }
+        HWND restore = ::GetDlgItem(page, IDC_AM_RESTORE);
+        const bool restore_shown = ::IsWindowVisible(restore) != FALSE;
+        ::ShowWindow(restore, SW_SHOWNA);
         TestMessages::Pump();
         Check(language_name, "tweaks optimized", dialog->m_hWnd, page);
         // and no box of two lines reaches into the next one or the view's button
@@ -656,6 +659,7 @@ protected:
         for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
             parts.push_back(::GetDlgItem(page, box.control_id));
         parts.push_back(::GetDlgItem(page, IDC_AM_OPTIMIZE));
+        parts.push_back(restore);
         for (size_t one = 0; one < parts.size(); ++one)
             for (size_t other = one + 1; other < parts.size(); ++other) {
                 RECT first, second, both;
@@ -669,6 +673,8 @@ protected:
         ControlHost::Picture(dialog->m_hWnd).Save((L"text_fit_" + std::to_wstring(number) + L"_tweaks_optimized.png").c_str());
         for (const App_Manager_Texts::Tweak_Box &box : App_Manager_Texts::TWEAK_BOXES)
             ::SetDlgItemTextW(page, box.control_id, language.Get_String(box.control_id));
+        if (!restore_shown)
+            ::ShowWindow(restore, SW_HIDE);
     }
     // a click on a tab of the file cleaner, as the mouse gives it
     void Press_Cleaner_Tab(int id)
