@@ -170,6 +170,10 @@ void AsCore::Stop_Watching()
 void CALLBACK AsCore::Worker_Ended(void *self, BOOLEAN)
 {
     AsCore *engine = static_cast<AsCore *>(self);
+    // A call for an earlier worker, which Wine's unregister can leave to run after the next
+    // job has begun: that job's worker is still running, and this call must not end it.
+    if (!engine->handle || WaitForSingleObject(engine->handle, 0) != WAIT_OBJECT_0)
+        return;
     bool told = false;
     if (!engine->end_told.compare_exchange_strong(told, true))
         return;
