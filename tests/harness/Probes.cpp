@@ -51,21 +51,30 @@ TEST(Probe, Passes)
     SUCCEED();
 }
 
-// a child of this program ends with its closing line; this program then ends halfway
-TEST(Probe, ItsChildEndsThenItStops)
+namespace {
+// this program again for the tests of filter, sharing this one's output
+bool Start_Self(const std::wstring &filter, PROCESS_INFORMATION &child)
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_color=no --gtest_filter=Probe.Passes";
+    std::wstring line = L"\"" + std::wstring(self) +
+                        L"\" --gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=" + filter;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child = {};
     fflush(stdout);
-    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    return CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child) != FALSE;
+}
+}
+
+// a child of this program ends with its closing line; this program then ends halfway
+TEST(Probe, ItsChildEndsThenItStops)
+{
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(Start_Self(L"Probe.Passes", child));
     WaitForSingleObject(child.hProcess, 60000);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
@@ -76,19 +85,8 @@ TEST(Probe, ItsChildEndsThenItStops)
 // this program ends, not when the child lets the output go
 TEST(Probe, LeavesAChildHoldingItsOutput)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) +
-                        L"\" --gtest_color=no --gtest_also_run_disabled_tests --gtest_filter=Probe.DISABLED_Lingers";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child = {};
-    fflush(stdout);
-    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    ASSERT_TRUE(Start_Self(L"Probe.DISABLED_Lingers", child));
     // running for sure before this program ends
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(child.hProcess, 2000));
     CloseHandle(child.hThread);
