@@ -141,29 +141,54 @@ std::wstring Backup_Fixture::Backup_Folder(const std::wstring &name) const
     return std::wstring(engine->Get_Backups_Folder().c_str()) + L"\\" + name;
 }
 
+namespace {
+// this test program again for its one (disabled) test named, with the environment given
+bool Start_Child(const std::wstring &test,
+                 std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
+                 PROCESS_INFORMATION &child)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test + L" --gtest_also_run_disabled_tests";
+    for (const auto &variable : environment)
+        SetEnvironmentVariableW(variable.first, variable.second.c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    child = {};
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    for (const auto &variable : environment)
+        SetEnvironmentVariableW(variable.first, nullptr);
+    return started != FALSE;
+}
+
+// the child's exit code once it is gone, ended first when still running
+DWORD End_Child(PROCESS_INFORMATION &child)
+{
+    // never left running past its bound: it would go on writing into the next test
+    if (WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, 10000);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return code;
+}
+
+// Under Wine a process start can fail before any code of the program runs ("failed to map
+// the shared user data"): a child that ended by itself with a failure is started again.
+const int Child_Starts = 3;
+}
+
 bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
                                      std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
                                      const std::function<bool()> &cut, DWORD bound_ms)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring line =
-        L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test + L" --gtest_also_run_disabled_tests";
-    // Under Wine a process start can fail before any code of the program runs ("failed to map
-    // the shared user data"): a child that ended by itself with a failure before reaching the
-    // cut is started again, a few times.
-    for (int start = 0; start < 3; ++start) {
-        for (const auto &variable : environment)
-            SetEnvironmentVariableW(variable.first, variable.second.c_str());
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION child = {};
-        std::wstring command = line;
-        const BOOL started =
-            CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
-        for (const auto &variable : environment)
-            SetEnvironmentVariableW(variable.first, nullptr);
-        if (!started)
+    for (int start = 0; start < Child_Starts; ++start) {
+        PROCESS_INFORMATION child;
+        if (!Start_Child(test, environment, child))
             return false;
         bool ended = false;
         // bounded by the clock: a loaded machine makes each turn of the loop far longer than 1 ms
@@ -174,17 +199,27 @@ bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
             else if (WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0)
                 break;
         }
-        // never left running past its bound: it would go on writing into the next test
-        const bool by_itself = WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
-        if (!by_itself)
-            TerminateProcess(child.hProcess, 1);
-        WaitForSingleObject(child.hProcess, 10000);
-        DWORD code = 0;
-        GetExitCodeProcess(child.hProcess, &code);
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
+        const bool by_itself = !ended && WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
+        const DWORD code = End_Child(child);
         if (ended || !by_itself || code == 0 || cut())
             return ended;
     }
     return false;
+}
+
+DWORD Backup_Fixture::Run_Child_To_End(const std::wstring &test,
+                                       std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
+                                       DWORD wanted, DWORD bound_ms)
+{
+    DWORD code = 0;
+    for (int start = 0; start < Child_Starts; ++start) {
+        PROCESS_INFORMATION child;
+        if (!Start_Child(test, environment, child))
+            return 0;
+        const bool by_itself = WaitForSingleObject(child.hProcess, bound_ms) == WAIT_OBJECT_0;
+        code = End_Child(child);
+        if (!by_itself || code == 0 || code == wanted)
+            return code;
+    }
+    return code;
 }
