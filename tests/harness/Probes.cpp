@@ -93,6 +93,16 @@ TEST(Probe, LeavesAChildHoldingItsOutput)
     CloseHandle(child.hProcess);
 }
 
+// the main thread ends while another thread waits for ever: the runner must end such a
+// program soon, not at its time-out
+TEST(Probe, ItsMainThreadEndsBesideAWaitingOne)
+{
+    HANDLE waiting = CreateThread(nullptr, 0, [](void *) -> DWORD { Sleep(INFINITE); return 0; }, nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, waiting);
+    fflush(stdout);
+    ExitThread(0);
+}
+
 TEST(Probe, DISABLED_Lingers)
 {
     Sleep(3600 * 1000);

@@ -56,6 +56,7 @@ expect first probe_child_line Failed
 expect first probe_child_judged Passed
 expect first probe_leaves_child Passed
 expect first probe_killed_at_end Passed
+expect first probe_half_ended Failed "its main thread ended while other threads of it went on waiting"
 # the ending of each failed one is named
 # (its output follows its line, up to the next entry's)
 for entry in probe_overflow probe_early_exit probe_child_line; do
