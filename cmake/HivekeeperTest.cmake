@@ -2,8 +2,7 @@
 # sandboxes' wineservers and private Xvfb displays alive for the whole run.
 #
 #   hk_add_test(NAME name SOURCES a.cpp ... [LIBS lib ...] [HEAP_CHECKED] [HOME_SANDBOX]
-#               [TIMEOUT seconds] [BEFORE script] [FILTER gtest-filter])
-#   hk_add_test(NAME name PROGRAM earlier-entry FILTER gtest-filter ...)
+#               [TIMEOUT seconds] [BEFORE script])
 # The entry passes only when its program ran to its end: ended with 0 (77 for an allowed
 # skip) and printed its closing line (scripts/ran-to-end, tests/support/TestMain.cpp).
 # It runs through "wine-sandbox test", in a sandbox no earlier failed test left dirty.
@@ -31,18 +30,10 @@ function(hk_test_command out target)
 endfunction()
 
 function(hk_add_test)
-  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT;BEFORE;PROGRAM;FILTER" "SOURCES;LIBS" ${ARGN})
-  # PROGRAM: an entry for some tests (FILTER) of a test program made by an entry before
-  if(T_PROGRAM)
-    hk_test_command(_command ${T_PROGRAM})
-  else()
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
-    hk_test_command(_command ${T_NAME})
-  endif()
-  if(T_FILTER)
-    list(APPEND _command --gtest_filter=${T_FILTER})
-  endif()
+  cmake_parse_arguments(T "HEAP_CHECKED;HOME_SANDBOX" "NAME;TIMEOUT;BEFORE" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hk_gtest_main)
+  hk_test_command(_command ${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${_command})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)

@@ -8,9 +8,7 @@
 #include <shlobj.h>
 #include <sddl.h>
 #include <cwctype>
-#include <cwchar>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 #include "ABackup_Descr.h"
@@ -457,6 +455,18 @@ TEST_F(Backup_Records, ARestoreImportsOnlyTheBackupItsQuestionsWereAskedOf)
         EXPECT_NE(L"OTHER", Kept(hive)) << "a backup the questions were not asked of was imported";
 }
 
+// The record of the test below, written in a process of its own that the test ends part way,
+// as a kill or a power cut would: many files, so that its writing takes a while.
+TEST(Record_Child, DISABLED_RecordsUntilEnded)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", folder, MAX_PATH));
+    ABackup_Digests::Files files;
+    for (int i = 0; i < 20000; ++i)
+        files[L"file" + std::to_wstring(i) + L".reg"] = File_Digest::Digest{};
+    ABackup_Digests::Record(folder, files);
+}
+
 namespace {
 // the values of the record's key, and of any key beside it that a write leaves
 DWORD Values_Below(const std::wstring &path)
@@ -470,39 +480,6 @@ DWORD Values_Below(const std::wstring &path)
     }
     return count;
 }
-
-DWORD Values_Of_Record(const std::wstring &folder)
-{
-    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
-    return Values_Below(path) + Values_Below(path + L" new");
-}
-
-// the code a record child ends itself with once its record holds as many values as asked
-const UINT Ended_Part_Way = 42;
-}
-
-// The record of the test below, written in a process of its own that ends part way, as a kill
-// or a power cut would: many files, so that its writing takes a while. It ends itself from a
-// thread of its own once the record holds HK_RECORD_CHILD_CUT values: under Wine a process
-// ended from outside just as it writes can leave the one that ended it to die later.
-TEST(Record_Child, DISABLED_RecordsUntilEnded)
-{
-    wchar_t folder[MAX_PATH] = {}, cut[16] = {};
-    ASSERT_NE(0u, GetEnvironmentVariableW(L"HK_RECORD_CHILD_FOLDER", folder, MAX_PATH));
-    ASSERT_NE(0u, GetEnvironmentVariableW(L"HK_RECORD_CHILD_CUT", cut, 16));
-    const DWORD cut_after = static_cast<DWORD>(std::wcstoul(cut, nullptr, 10));
-    const std::wstring record_folder = folder;
-    std::thread([record_folder, cut_after] {
-        for (;;) {
-            if (Values_Of_Record(record_folder) >= cut_after)
-                TerminateProcess(GetCurrentProcess(), Ended_Part_Way);
-            Sleep(0);
-        }
-    }).detach();
-    ABackup_Digests::Files files;
-    for (int i = 0; i < 20000; ++i)
-        files[L"file" + std::to_wstring(i) + L".reg"] = File_Digest::Digest{};
-    ABackup_Digests::Record(folder, files);
 }
 
 // A record ended at any point of its writing is no record at all, never one of some files:
@@ -514,10 +491,9 @@ TEST_F(Backup_Records, ARecordEndedWhileItIsWrittenIsNoRecord)
     for (DWORD cut_after : {1u, 2000u, 12000u}) {
         SCOPED_TRACE(cut_after);
         ABackup_Digests::Forget(folder);
-        const bool ended = Run_Child_To_End(L"Record_Child.DISABLED_RecordsUntilEnded",
-                                            {{L"HK_RECORD_CHILD_FOLDER", folder},
-                                             {L"HK_RECORD_CHILD_CUT", std::to_wstring(cut_after)}},
-                                            Ended_Part_Way, 120000) == Ended_Part_Way;
+        const bool ended = Run_Child_Until(
+            L"Record_Child.DISABLED_RecordsUntilEnded", {{L"HK_RECORD_CHILD_FOLDER", folder}},
+            [&]() { return Values_Below(path) + Values_Below(path + L" new") >= cut_after; }, 120000);
         ASSERT_TRUE(ended) << "the record was written before it could be ended";
         ABackup_Digests::Files files;
         EXPECT_EQ(ABackup_Digests::Found::None, ABackup_Digests::Read(folder, files)) << files.size() << " files";

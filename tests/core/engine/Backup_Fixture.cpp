@@ -207,19 +207,3 @@ bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
     return false;
 }
 
-DWORD Backup_Fixture::Run_Child_To_End(const std::wstring &test,
-                                       std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
-                                       DWORD wanted, DWORD bound_ms)
-{
-    DWORD code = 0;
-    for (int start = 0; start < Child_Starts; ++start) {
-        PROCESS_INFORMATION child;
-        if (!Start_Child(test, environment, child))
-            return 0;
-        const bool by_itself = WaitForSingleObject(child.hProcess, bound_ms) == WAIT_OBJECT_0;
-        code = End_Child(child);
-        if (!by_itself || code == 0 || code == wanted)
-            return code;
-    }
-    return code;
-}

@@ -35,11 +35,6 @@ protected:
     static bool Run_Child_Until(const std::wstring &test,
                                 std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
                                 const std::function<bool()> &cut, DWORD bound_ms);
-    // The same child left to end by itself within bound_ms (ended at the bound), started again
-    // when its start failed; its exit code, wanted when it ended as it was asked to.
-    static DWORD Run_Child_To_End(const std::wstring &test,
-                                  std::initializer_list<std::pair<const wchar_t *, std::wstring>> environment,
-                                  DWORD wanted, DWORD bound_ms);
     // a folder below the engine's Backups folder
     std::wstring Backup_Folder(const std::wstring &name) const;
     // The backups listed so far, as if there at the first start of this version: those
