@@ -5,7 +5,7 @@ AThread::AThread() : handle(nullptr), started(false) {}
 AThread::~AThread()
 {
     if (started && handle)
-        TerminateThread(handle, static_cast<DWORD>(-1));
+        Terminate();
     if (handle)
         CloseHandle(handle);
 }
@@ -34,6 +34,12 @@ bool AThread::Start()
         return false;
     }
     return true;
+}
+
+void AThread::Terminate()
+{
+    if (handle && GetThreadId(handle) != GetCurrentThreadId())
+        TerminateThread(handle, static_cast<DWORD>(-1));
 }
 
 bool AThread::Suspend()

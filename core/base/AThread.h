@@ -14,6 +14,9 @@ public:
     // Both answer true when the system call failed.
     virtual bool Suspend();
     virtual bool Resume();
+    // The last resort for a thread that does not end: never the calling thread itself, which a
+    // handle that no longer names this object's thread could name.
+    void Terminate();
 
     HANDLE handle;
     std::atomic<bool> started;

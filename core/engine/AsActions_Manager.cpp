@@ -19,7 +19,7 @@ AsActions_Manager::~AsActions_Manager()
     Stop();
     if (!Wait_Stopped(Stop_Wait_Ms) && handle) {
         // last resort, before the list and the lock it uses are freed
-        TerminateThread(handle, static_cast<DWORD>(-1));
+        Terminate();
         started = false;
     }
     if (wake_event)

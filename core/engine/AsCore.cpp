@@ -65,7 +65,7 @@ AsCore::~AsCore()
         ended = WaitForSingleObject(handle, ENGINE_WAIT_MS) == WAIT_OBJECT_0;
     if (!ended && started && handle) {
         // last resort: a worker that does not end would use freed members
-        TerminateThread(handle, static_cast<DWORD>(-1));
+        Terminate();
         started = false;
     }
     Stop_Watching();

@@ -204,6 +204,75 @@ private:
     bool copied = false;
 };
 
+namespace {
+// the renaming of a new record into its place fails, as it does on a registry that is full
+LONG WINAPI Placing_Fails(HKEY parent, LPCWSTR from, LPCWSTR to)
+{
+    const std::wstring name = from;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L" new") == 0)
+        return ERROR_NO_SYSTEM_RESOURCES;
+    return RegRenameKey(parent, from, to);
+}
+
+// file names as a record reads them back
+ABackup_Digests::Files Upper_Names(const ABackup_Digests::Files &files)
+{
+    ABackup_Digests::Files upper;
+    for (const auto &file : files) {
+        std::wstring name = file.first;
+        for (wchar_t &c : name)
+            c = static_cast<wchar_t>(towupper(c));
+        upper[name] = file.second;
+    }
+    return upper;
+}
+}
+
+// A record replaced by one that cannot be written whole, or cannot take its place, stays as
+// it was: it is renamed aside before the new one takes its place and put back when that
+// fails. One a kill left aside still counts, and the next record takes its place.
+TEST_F(Backup_Records, AReplacedRecordThatFailsKeepsTheOldOne)
+{
+    const std::wstring folder = Plant_Backup(L"", "old", false);
+    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
+    const ABackup_Digests::Files old_files = Digests(folder, Four_Hives),
+                                 new_files = Digests(folder, HIVE_BIT_CURRENT_CONFIG);
+    for (const bool unwritable : {true, false}) {
+        SCOPED_TRACE(unwritable ? "the new record cannot be written" : "the new record cannot take its place");
+        ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
+        ABackup_Digests::Files replacement = new_files;
+        if (unwritable)
+            replacement[std::wstring(20000, L'x')] = File_Digest::Digest{}; // longer than a value name may be
+        else
+            ABackup_Digests::Set_Renamer(&Placing_Fails);
+        EXPECT_FALSE(ABackup_Digests::Record(folder, replacement));
+        ABackup_Digests::Set_Renamer(nullptr);
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" new"));
+        ABackup_Digests::Files files;
+        bool sealed = false;
+        EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files, &sealed));
+        EXPECT_TRUE(sealed);
+        EXPECT_TRUE(files == Upper_Names(old_files)) << files.size() << " files";
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
+    }
+
+    // as a kill after the old record was set aside leaves it
+    ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
+    HKEY above = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Key_Path().c_str(), 0,
+                                           KEY_ALL_ACCESS | KEY_WOW64_64KEY, &above));
+    const std::wstring name = ABackup_Digests::Name_Of(folder);
+    EXPECT_EQ(ERROR_SUCCESS, RegRenameKey(above, name.c_str(), (name + L" old").c_str()));
+    RegCloseKey(above);
+    ABackup_Digests::Files files;
+    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
+    EXPECT_TRUE(files == Upper_Names(old_files));
+    ASSERT_TRUE(ABackup_Digests::Record(folder, new_files));
+    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
+    EXPECT_TRUE(files == Upper_Names(new_files));
+    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
+}
+
 // No restore starts unless the next start could find it broken off: a product key whose
 // access list refuses the record's write, or the reading that every open of it makes to tell
 // a link, or that is a link, refuses the restore, which imports nothing and says why.
@@ -511,74 +580,6 @@ TEST_F(Backup_Records, ARecordEndedWhileItIsWrittenIsNoRecord)
     EXPECT_EQ(0u, Values_Below(path + L" new"));
 }
 
-namespace {
-// the renaming of a new record into its place fails, as it does on a registry that is full
-LONG WINAPI Placing_Fails(HKEY parent, LPCWSTR from, LPCWSTR to)
-{
-    const std::wstring name = from;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, L" new") == 0)
-        return ERROR_NO_SYSTEM_RESOURCES;
-    return RegRenameKey(parent, from, to);
-}
-
-// file names as a record reads them back
-ABackup_Digests::Files Upper_Names(const ABackup_Digests::Files &files)
-{
-    ABackup_Digests::Files upper;
-    for (const auto &file : files) {
-        std::wstring name = file.first;
-        for (wchar_t &c : name)
-            c = static_cast<wchar_t>(towupper(c));
-        upper[name] = file.second;
-    }
-    return upper;
-}
-}
-
-// A record replaced by one that cannot be written whole, or cannot take its place, stays as
-// it was: it is renamed aside before the new one takes its place and put back when that
-// fails. One a kill left aside still counts, and the next record takes its place.
-TEST_F(Backup_Records, AReplacedRecordThatFailsKeepsTheOldOne)
-{
-    const std::wstring folder = Plant_Backup(L"", "old", false);
-    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
-    const ABackup_Digests::Files old_files = Digests(folder, Four_Hives),
-                                 new_files = Digests(folder, HIVE_BIT_CURRENT_CONFIG);
-    for (const bool unwritable : {true, false}) {
-        SCOPED_TRACE(unwritable ? "the new record cannot be written" : "the new record cannot take its place");
-        ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
-        ABackup_Digests::Files replacement = new_files;
-        if (unwritable)
-            replacement[std::wstring(20000, L'x')] = File_Digest::Digest{}; // longer than a value name may be
-        else
-            ABackup_Digests::Set_Renamer(&Placing_Fails);
-        EXPECT_FALSE(ABackup_Digests::Record(folder, replacement));
-        ABackup_Digests::Set_Renamer(nullptr);
-        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" new"));
-        ABackup_Digests::Files files;
-        bool sealed = false;
-        EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files, &sealed));
-        EXPECT_TRUE(sealed);
-        EXPECT_TRUE(files == Upper_Names(old_files)) << files.size() << " files";
-        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
-    }
-
-    // as a kill after the old record was set aside leaves it
-    ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
-    HKEY above = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Key_Path().c_str(), 0,
-                                           KEY_ALL_ACCESS | KEY_WOW64_64KEY, &above));
-    const std::wstring name = ABackup_Digests::Name_Of(folder);
-    EXPECT_EQ(ERROR_SUCCESS, RegRenameKey(above, name.c_str(), (name + L" old").c_str()));
-    RegCloseKey(above);
-    ABackup_Digests::Files files;
-    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
-    EXPECT_TRUE(files == Upper_Names(old_files));
-    ASSERT_TRUE(ABackup_Digests::Record(folder, new_files));
-    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
-    EXPECT_TRUE(files == Upper_Names(new_files));
-    EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
-}
 
 // Only the record of a restore under way in the machine's product key counts, and only while
 // it names the backup its entry leads to and that backup has its own record (or is on the
