@@ -231,6 +231,8 @@ ABackup_Digests::Files Upper_Names(const ABackup_Digests::Files &files)
 // A record replaced by one that cannot be written whole, or cannot take its place, stays as
 // it was: it is renamed aside before the new one takes its place and put back when that
 // fails. One a kill left aside still counts, and the next record takes its place.
+// First of the program: run after the tests that run engine jobs, its program lost its main
+// thread under load (Wine) and waited for ever.
 TEST_F(Backup_Records, AReplacedRecordThatFailsKeepsTheOldOne)
 {
     const std::wstring folder = Plant_Backup(L"", "old", false);
