@@ -29,7 +29,9 @@ std::wstring Normal(const std::wstring &folder)
     return text;
 }
 
-// the record in place, set aside while its replacement takes its place
+// the record in place, set aside while its replacement takes its place; sorting after the
+// new key, which lies between them then (Wine 8's server drops the next key when one is
+// renamed to the place just after its own)
 const wchar_t Aside_Suffix[] = L" old";
 
 Renamer renamer = &RegRenameKey;

@@ -226,26 +226,47 @@ ABackup_Digests::Files Upper_Names(const ABackup_Digests::Files &files)
     }
     return upper;
 }
+
+// The record's key set aside as a kill between the two renames leaves it. Copied, not
+// renamed: Wine 8's server, renaming a key to a name that sorts just after its own while a
+// key follows it, drops that next key from the parent and later falls; the record's own
+// renames never do that, its new key lying between.
+void Set_Aside_As_A_Kill_Leaves(const std::wstring &name)
+{
+    HKEY above = nullptr, aside = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Key_Path().c_str(), 0,
+                                           KEY_ALL_ACCESS | KEY_WOW64_64KEY, &above));
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(above, (name + L" old").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &aside, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegCopyTreeW(above, name.c_str(), aside));
+    RegCloseKey(aside);
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyExW(above, name.c_str(), KEY_WOW64_64KEY, 0));
+    RegCloseKey(above);
+}
 }
 
-// A record replaced by one that cannot take its place stays as it was: it is renamed aside
-// before the new one takes its place and put back when that fails. One a kill left aside still counts, and the next record takes its place.
-// Not run: under load its program is left half-ended in Wine (its main thread gone, the
-// sandbox's server with it), which holds the whole test run; kept to be run by hand
-// (--gtest_also_run_disabled_tests) until that is found.
-TEST_F(Backup_Records, DISABLED_AReplacedRecordThatFailsKeepsTheOldOne)
+// A record replaced by one that cannot be written whole, or cannot take its place, stays as
+// it was: it is renamed aside before the new one takes its place and put back when that
+// fails. One a kill left aside still counts, and the next record takes its place. Another
+// backup's record, whose key follows this one's, is kept through all of it.
+TEST_F(Backup_Records, AReplacedRecordThatFailsKeepsTheOldOne)
 {
     const std::wstring folder = Plant_Backup(L"", "old", false);
-    const std::wstring path = ABackup_Digests::Key_Path() + L"\\" + ABackup_Digests::Name_Of(folder);
+    const std::wstring name = ABackup_Digests::Name_Of(folder), path = ABackup_Digests::Key_Path() + L"\\" + name;
     const ABackup_Digests::Files old_files = Digests(folder, Four_Hives),
                                  new_files = Digests(folder, HIVE_BIT_CURRENT_CONFIG);
-    // (A record made unwritable by a value name longer than the registry takes is left out:
-    // with it, under load, Wine left the program half-ended, its main thread gone.)
-    {
-        SCOPED_TRACE("the new record cannot take its place");
+    std::wstring other;
+    for (int i = 0; other.empty() || _wcsicmp(ABackup_Digests::Name_Of(other).c_str(), name.c_str()) < 0; ++i)
+        other = Backup_Folder(L"02.02.2032,02-00-0" + std::to_wstring(i));
+    ASSERT_TRUE(ABackup_Digests::Record(other, new_files));
+    for (const bool unwritable : {true, false}) {
+        SCOPED_TRACE(unwritable ? "the new record cannot be written" : "the new record cannot take its place");
         ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
         ABackup_Digests::Files replacement = new_files;
-        ABackup_Digests::Set_Renamer(&Placing_Fails);
+        if (unwritable)
+            replacement[std::wstring(20000, L'x')] = File_Digest::Digest{}; // longer than a value name may be
+        else
+            ABackup_Digests::Set_Renamer(&Placing_Fails);
         EXPECT_FALSE(ABackup_Digests::Record(folder, replacement));
         ABackup_Digests::Set_Renamer(nullptr);
         EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" new"));
@@ -257,14 +278,8 @@ TEST_F(Backup_Records, DISABLED_AReplacedRecordThatFailsKeepsTheOldOne)
         EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
     }
 
-    // as a kill after the old record was set aside leaves it
     ASSERT_TRUE(ABackup_Digests::Record(folder, old_files));
-    HKEY above = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, ABackup_Digests::Key_Path().c_str(), 0,
-                                           KEY_ALL_ACCESS | KEY_WOW64_64KEY, &above));
-    const std::wstring name = ABackup_Digests::Name_Of(folder);
-    EXPECT_EQ(ERROR_SUCCESS, RegRenameKey(above, name.c_str(), (name + L" old").c_str()));
-    RegCloseKey(above);
+    Set_Aside_As_A_Kill_Leaves(name);
     ABackup_Digests::Files files;
     EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
     EXPECT_TRUE(files == Upper_Names(old_files));
@@ -272,6 +287,8 @@ TEST_F(Backup_Records, DISABLED_AReplacedRecordThatFailsKeepsTheOldOne)
     EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(folder, files));
     EXPECT_TRUE(files == Upper_Names(new_files));
     EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, path + L" old"));
+    EXPECT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(other, files));
+    EXPECT_TRUE(files == Upper_Names(new_files));
 }
 
 // No restore starts unless the next start could find it broken off: a product key whose
