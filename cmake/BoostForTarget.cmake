@@ -18,7 +18,14 @@ endif()
 # host's headers there would hand them a host folder
 set(BOOST_TARGET_INCLUDE ${_hk_cache}/boost-include)
 file(MAKE_DIRECTORY ${BOOST_TARGET_INCLUDE})
-file(CREATE_LINK ${BOOST_HOST_HEADERS} ${BOOST_TARGET_INCLUDE}/boost SYMBOLIC)
+# two builds configured at once both make it: the one made by the other is as good
+file(CREATE_LINK ${BOOST_HOST_HEADERS} ${BOOST_TARGET_INCLUDE}/boost RESULT _hk_link SYMBOLIC)
+if(NOT _hk_link EQUAL 0)
+  file(READ_SYMLINK ${BOOST_TARGET_INCLUDE}/boost _hk_link_to)
+  if(NOT _hk_link_to STREQUAL BOOST_HOST_HEADERS)
+    message(FATAL_ERROR "${BOOST_TARGET_INCLUDE}/boost could not be made a link to ${BOOST_HOST_HEADERS}: ${_hk_link}")
+  endif()
+endif()
 
 add_library(boost_headers INTERFACE)
 target_include_directories(boost_headers SYSTEM INTERFACE ${BOOST_TARGET_INCLUDE})
