@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Child_Test.h"
+#include "Process_Start.h"
 
 namespace {
 const wchar_t Left_Key[] = L"Software\\HkHarnessLeftover";
@@ -66,7 +67,9 @@ bool Start_Self(const std::wstring &filter, PROCESS_INFORMATION &child)
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     fflush(stdout);
-    return CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child) != FALSE;
+    return Process_Start::Tried([&] {
+               return CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+           }) != FALSE;
 }
 }
 

@@ -1,4 +1,5 @@
 #include "Child_Test.h"
+#include "Process_Start.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,10 @@ End Run(const std::wstring &command_line, DWORD timeout_ms)
     PROCESS_INFORMATION process = {};
     std::wstring line = command_line;
     SetEnvironmentVariableA("HK_TEST_END", token.c_str());
-    end.started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) !=
-                  FALSE;
+    end.started =
+        Process_Start::Tried([&] {
+            return CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        }) != FALSE;
     SetEnvironmentVariableA("HK_TEST_END", nullptr);
     if (end.started) {
         end.ended = WaitForSingleObject(process.hProcess, timeout_ms) == WAIT_OBJECT_0;

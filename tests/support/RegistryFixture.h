@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Process_Start.h"
 
 namespace RegistryFixture {
 
@@ -293,7 +294,10 @@ inline bool Run_Registry_Editor(const std::wstring &arguments)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!Process_Start::Tried([&] {
+            return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process);
+        }))
         return false;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string>
 #include "TestPaths.h"
+#include "Process_Start.h"
 
 namespace {
 const DWORD Wait_Ms = 60000;
@@ -26,8 +27,10 @@ DWORD Run_Probe(const std::wstring &program, const std::wstring &argument, std::
     startup.hStdOutput = output;
     PROCESS_INFORMATION process = {};
     DWORD code = 99;
-    if (::CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                         &process)) {
+    if (Process_Start::Tried([&] {
+            return ::CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                    &process);
+        })) {
         code = 98;
         if (::WaitForSingleObject(process.hProcess, Wait_Ms) == WAIT_OBJECT_0)
             ::GetExitCodeProcess(process.hProcess, &code);

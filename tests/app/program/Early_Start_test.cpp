@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string>
 #include "TestPaths.h"
+#include "Process_Start.h"
 
 namespace {
 DWORD Run_In(const std::wstring &program, const std::wstring &folder)
@@ -12,8 +13,10 @@ DWORD Run_In(const std::wstring &program, const std::wstring &folder)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                          &process))
+    if (!Process_Start::Tried([&] {
+            return ::CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                    &startup, &process);
+        }))
         return 99;
     DWORD code = 98;
     if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)

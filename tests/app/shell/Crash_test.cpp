@@ -3,6 +3,7 @@
 
 #include "Crash_Handler.h"
 #include "TestPaths.h"
+#include "Process_Start.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,9 @@ Child_Result Run_Child(const wchar_t *kind)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    BOOL started =
-        ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    BOOL started = Process_Start::Tried([&] {
+        return ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    });
     ::SetEnvironmentVariableW(L"HK_CRASH_CHILD", nullptr);
     Child_Result result = {0, false};
     if (!started)

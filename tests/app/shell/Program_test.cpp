@@ -12,6 +12,7 @@
 #include "ProgramIdentity.h"
 #include "Running_Copy.h"
 #include "TestPaths.h"
+#include "Process_Start.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,9 @@ void Start(Started &started, const std::wstring &arguments, const std::wstring &
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        << ::GetLastError();
+    ASSERT_TRUE(Process_Start::Tried([&] {
+        return ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    })) << ::GetLastError();
     ::CloseHandle(process.hThread);
     started.process = process.hProcess;
 }
@@ -388,8 +390,10 @@ TEST_F(Program, ExportWritesOnlyANewFile)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                                 &process));
+    ASSERT_TRUE(Process_Start::Tried([&] {
+        return ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                                &process);
+    }));
     ::CloseHandle(process.hThread);
     Started relative;
     relative.process = process.hProcess;
@@ -416,8 +420,9 @@ std::string Told_By_Failed_Export(const std::wstring &file)
     startup.hStdError = write;
     startup.hStdOutput = write;
     PROCESS_INFORMATION process = {};
-    const BOOL started =
-        ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    const BOOL started = Process_Start::Tried([&] {
+        return ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    });
     ::CloseHandle(write);
     std::string told = started ? "" : "(not started)";
     if (started) {
@@ -494,8 +499,10 @@ TEST_F(Program, AProgramOfOurNameAndClassElsewhereIsNoRunningCopy)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(impostor.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process));
+    ASSERT_TRUE(Process_Start::Tried([&] {
+        return ::CreateProcessW(impostor.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                &process);
+    }));
     ::CloseHandle(process.hThread);
     ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready, 20000));
 
@@ -1421,14 +1428,18 @@ TEST(RunningCopyCheck, AnUnelevatedCopyOfTheImageIsNotTheRunningCopy)
                 ::GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size) &&
                 ::DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary,
                                    &limited))
-                started = ::CreateProcessAsUserW(limited, image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                                 nullptr, &startup, &process);
+                started = Process_Start::Tried([&] {
+                    return ::CreateProcessAsUserW(limited, image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                                  nullptr, &startup, &process);
+                });
             for (HANDLE handle : {own, linked.LinkedToken, limited})
                 if (handle)
                     ::CloseHandle(handle);
         } else {
-            started = ::CreateProcessW(image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                       &process);
+            started = Process_Start::Tried([&] {
+                return ::CreateProcessW(image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                        &process);
+            });
         }
         ASSERT_TRUE(started) << ::GetLastError();
         ::CloseHandle(process.hThread);

@@ -3,6 +3,7 @@
 #include "ABackup_Digests.h"
 #include "ARegistry.h"
 #include "TestPaths.h"
+#include "Process_Start.h"
 
 void Backup_Fixture::SetUp()
 {
@@ -156,8 +157,9 @@ bool Start_Child(const std::wstring &test,
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     child = {};
-    const BOOL started =
-        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    const BOOL started = Process_Start::Tried([&] {
+        return CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    });
     for (const auto &variable : environment)
         SetEnvironmentVariableW(variable.first, nullptr);
     return started != FALSE;

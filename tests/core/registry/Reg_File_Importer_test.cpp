@@ -16,6 +16,7 @@
 #include "RegistryFixture.h"
 #include "Registry_Link.h"
 #include "Registry_Without_Links.h"
+#include "Process_Start.h"
 
 namespace {
 const std::wstring Scratch = L"Software\\HkImporterTest";
@@ -356,8 +357,9 @@ TEST_F(Importer, ADeletionOfAChainDeeperThanAnyRecursionRemovesItWhole)
     startup.hStdOutput = out;
     startup.hStdError = out;
     PROCESS_INFORMATION child = {};
-    const BOOL started =
-        CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    const BOOL started = Process_Start::Tried([&] {
+        return CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    });
     CloseHandle(out);
     ASSERT_TRUE(started);
     const bool ended = WaitForSingleObject(child.hProcess, 120000) == WAIT_OBJECT_0;

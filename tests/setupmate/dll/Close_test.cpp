@@ -11,6 +11,7 @@
 #include "SetupmateDll.h"
 #include "TestPackage.h"
 #include "TestPaths.h"
+#include "Process_Start.h"
 
 using namespace SetupmateDll;
 
@@ -39,19 +40,25 @@ public:
                 GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size) &&
                 DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary,
                                  &limited))
-                started = CreateProcessAsUserW(limited, image.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                               nullptr, &startup, &process);
+                started = Process_Start::Tried([&] {
+                    return CreateProcessAsUserW(limited, image.c_str(), &command[0], nullptr, nullptr, FALSE, 0,
+                                                nullptr, nullptr, &startup, &process);
+                });
             for (HANDLE handle : {own, linked.LinkedToken, limited})
                 if (handle)
                     CloseHandle(handle);
         } else {
-            started = CreateProcessW(image.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                     &process);
+            started = Process_Start::Tried([&] {
+                return CreateProcessW(image.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                      &startup, &process);
+            });
         }
-        if (started)
+        if (started) {
             CloseHandle(process.hThread);
-        else
+        } else {
+            ADD_FAILURE() << "the stand-in program did not start: " << GetLastError();
             process.hProcess = nullptr;
+        }
     }
     ~StandIn()
     {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include "Process_Start.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
@@ -60,8 +61,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             STARTUPINFOW startup = {};
             startup.cb = sizeof(startup);
             PROCESS_INFORMATION process = {};
-            if (CreateProcessW(arguments[i + 1], &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process)) {
+            if (Process_Start::Tried([&] {
+                    return CreateProcessW(arguments[i + 1], &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &startup, &process);
+                })) {
                 CloseHandle(process.hThread);
                 CloseHandle(process.hProcess);
             }

@@ -19,6 +19,7 @@
 #include "TestPaths.h"
 #include "Uninstall_Command.h"
 #include "Uninstall_Fixture.h"
+#include "Process_Start.h"
 
 using Uninstall_Fixture::Fake_Uninstaller;
 using Uninstall_Fixture::Recorded_Lines;
@@ -288,8 +289,10 @@ TEST_F(Uninstaller_Test, FollowsOnlyAHandoverStartedAfterIt)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION running = {};
-    ASSERT_TRUE(CreateProcessW(stranger.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &running));
+    ASSERT_TRUE(Process_Start::Tried([&] {
+        return CreateProcessW(stranger.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &running);
+    }));
     Sleep(300);
 
     std::unique_ptr<AUninstall_Entry> plain(Make_Entry(L"HkRunnerPlain", Command(Fake_Uninstaller(), 0), window.Get()));
