@@ -604,15 +604,22 @@ HWND Wait_For_Visible_Main_Window(DWORD process_id, DWORD bound_ms = Wait_Ms)
     }
 }
 
-bool Stored_Handle_Is(HWND window)
+// whether the product key's value is, or within 10 s becomes, the one given: the program
+// writes it on its own thread, after what the test saw last
+bool Stored_Dword_Is(const wchar_t *name, DWORD value)
 {
     DWORD stored = 0;
     for (int i = 0; i < 100; ++i) {
-        if (Read_Dword(L"hwnd", stored) && Running_Copy::Dword_To_Handle(stored) == window)
+        if (Read_Dword(name, stored) && stored == value)
             return true;
         ::Sleep(100);
     }
     return false;
+}
+
+bool Stored_Handle_Is(HWND window)
+{
+    return Stored_Dword_Is(L"hwnd", Running_Copy::Handle_To_Dword(window));
 }
 
 // true once the window's thread takes messages again (a copy that just showed may still be
@@ -1213,9 +1220,8 @@ TEST_F(Program, SetupmatesCloseDuringARestoreIsToldThatTheProgramStillRuns)
     // the restore wrote back the window and language of the backup's run; the running copy's
     // own are there again once it has ended
     EXPECT_TRUE(Stored_Handle_Is(window));
-    DWORD language = 0;
-    EXPECT_TRUE(Read_Dword(L"Language", language));
-    EXPECT_EQ(static_cast<DWORD>(AsLanguage_Manager::LANGUAGE_ENGLISH), language);
+    EXPECT_TRUE(Stored_Dword_Is(L"Language", AsLanguage_Manager::LANGUAGE_ENGLISH))
+        << "the language of the backup's run stayed";
     ::FreeLibrary(setupmate);
     // the copy goes with the test (Started ends it)
 }
