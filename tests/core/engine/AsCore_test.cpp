@@ -224,7 +224,8 @@ TEST_F(Engine, EmptyMaskSendsZeroOneHundredAndWritesZeroProblems)
     EXPECT_EQ(0u, Read_Problems_Found(present));
     EXPECT_TRUE(present);
     EXPECT_EQ(0, engine->job);
-    EXPECT_TRUE(engine->Is_Idle());
+    // set by the worker just after it posts the end, its last touch of the engine
+    EXPECT_TRUE(engine->Wait_Idle(10000));
 }
 
 TEST_F(Engine, StopRightAfterTheEntryPointStillStopsTheJob)
