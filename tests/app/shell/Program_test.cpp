@@ -1425,28 +1425,7 @@ TEST(RunningCopyCheck, AnUnelevatedCopyOfTheImageIsNotTheRunningCopy)
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
-        BOOL started = FALSE;
-        if (unelevated) {
-            HANDLE own = nullptr, limited = nullptr;
-            TOKEN_LINKED_TOKEN linked = {};
-            DWORD size = 0;
-            if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &own) &&
-                ::GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size) &&
-                ::DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary,
-                                   &limited))
-                started = Process_Start::Tried([&] {
-                    return ::CreateProcessAsUserW(limited, image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                                  nullptr, &startup, &process);
-                });
-            for (HANDLE handle : {own, linked.LinkedToken, limited})
-                if (handle)
-                    ::CloseHandle(handle);
-        } else {
-            started = Process_Start::Tried([&] {
-                return ::CreateProcessW(image.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                        &process);
-            });
-        }
+        const BOOL started = Process_Start::Image(image, line, unelevated, startup, process);
         ASSERT_TRUE(started) << ::GetLastError();
         ::CloseHandle(process.hThread);
         ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready, 20000));

@@ -179,8 +179,8 @@ DWORD End_Child(PROCESS_INFORMATION &child)
     return code;
 }
 
-// Under Wine a process start can fail before any code of the program runs ("failed to map
-// the shared user data"): a child that ended by itself with a failure is started again.
+// a child that ended by itself with a failure before the cut came is started again, a few
+// times (a start that failed at once is tried again by Process_Start)
 const int Child_Starts = 3;
 }
 
@@ -208,4 +208,3 @@ bool Backup_Fixture::Run_Child_Until(const std::wstring &test,
     }
     return false;
 }
-

@@ -31,28 +31,7 @@ public:
         std::wstring command = L"\"" + image + L"\" " + mode + L" hk-setupmate-standin-ready hk-setupmate-standin-stop";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        BOOL started = FALSE;
-        if (unelevated) {
-            HANDLE own = nullptr, limited = nullptr;
-            TOKEN_LINKED_TOKEN linked = {};
-            DWORD size = 0;
-            if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own) &&
-                GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size) &&
-                DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary,
-                                 &limited))
-                started = Process_Start::Tried([&] {
-                    return CreateProcessAsUserW(limited, image.c_str(), &command[0], nullptr, nullptr, FALSE, 0,
-                                                nullptr, nullptr, &startup, &process);
-                });
-            for (HANDLE handle : {own, linked.LinkedToken, limited})
-                if (handle)
-                    CloseHandle(handle);
-        } else {
-            started = Process_Start::Tried([&] {
-                return CreateProcessW(image.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                      &startup, &process);
-            });
-        }
+        const BOOL started = Process_Start::Image(image, command, unelevated, startup, process);
         if (started) {
             CloseHandle(process.hThread);
         } else {
