@@ -175,6 +175,20 @@ std::wstring Start_Folder(const std::wstring &program)
     return Folder(&GetSystemDirectoryW);
 }
 
+namespace {
+// Under Wine a start can fail before any code of the new program runs (its loader ends when
+// the address of the shared user data is taken by chance): tried again a few times. A start
+// that failed made no process, so none runs twice (the tests' own starts: Process_Start).
+template <typename Create>
+bool Tried(Create create)
+{
+    BOOL started = FALSE;
+    for (int i = 0; i < 3 && !started; ++i)
+        started = create();
+    return started != FALSE;
+}
+}
+
 bool Start(const std::wstring &program, const std::wstring &command_line, DWORD flags,
            const std::wstring &temp_folder, STARTUPINFOW &startup, PROCESS_INFORMATION &process)
 {
@@ -182,9 +196,10 @@ bool Start(const std::wstring &program, const std::wstring &command_line, DWORD 
     line.push_back(L'\0');
     std::vector<wchar_t> environment = Machine_Environment(temp_folder);
     const std::wstring folder = Start_Folder(program);
-    return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags | CREATE_UNICODE_ENVIRONMENT,
-                          environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup,
-                          &process) != FALSE;
+    return Tried([&] {
+        return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags | CREATE_UNICODE_ENVIRONMENT,
+                              environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    });
 }
 
 bool Start_As(HANDLE token, const std::wstring &program, const std::wstring &command_line, DWORD flags,
@@ -193,8 +208,9 @@ bool Start_As(HANDLE token, const std::wstring &program, const std::wstring &com
     std::vector<wchar_t> line(command_line.begin(), command_line.end());
     line.push_back(L'\0');
     const std::wstring folder = Start_Folder(program);
-    return CreateProcessWithTokenW(token, 0, program.c_str(), line.data(), flags | CREATE_UNICODE_ENVIRONMENT,
-                                   nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
-                                   &process) != FALSE;
+    return Tried([&] {
+        return CreateProcessWithTokenW(token, 0, program.c_str(), line.data(), flags | CREATE_UNICODE_ENVIRONMENT,
+                                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    });
 }
 }

@@ -2,7 +2,8 @@
 // Under Wine a process start can fail before any code of the new program runs: its loader
 // ends at once when the address of the shared user data is taken by chance ("failed to map
 // the shared user data"), and the start is told failed. A start a test counts on is tried
-// again a few times; one that fails every time is still told.
+// again a few times; one that fails every time is still told (the program's own starts:
+// platform/elevation/Child_Start).
 
 #include <windows.h>
 
