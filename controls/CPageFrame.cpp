@@ -14,9 +14,6 @@ void CPageFrame::Draw(Gdiplus::Graphics &graphics)
 {
     picture.Draw(graphics, 147, 3);
     left_edge.Draw(graphics, 156, 12);
-    if (Gdiplus::Bitmap *tile = texture.GetBitmap()) {
-        Gdiplus::TextureBrush brush(tile);
-        graphics.FillRectangle(&brush, 159, 0, 536, 277);
-    }
+    texture.Fill_Across(graphics, 159, 0, 536);
     right_edge.Draw(graphics, 695, 12);
 }

@@ -39,6 +39,7 @@ void SmartBitmap::Startup()
     m_cacheBuffer = nullptr;
     m_cached = nullptr;
     m_cacheSurface = nullptr;
+    m_across = nullptr;
 }
 
 void SmartBitmap::Shutdown()
@@ -57,9 +58,11 @@ void SmartBitmap::Release_Cache()
     delete m_cacheSurface;
     delete m_cacheBuffer;
     delete m_cached;
+    delete m_across;
     m_cacheSurface = nullptr;
     m_cacheBuffer = nullptr;
     m_cached = nullptr;
+    m_across = nullptr;
 }
 
 void SmartBitmap::Release_Image()
@@ -455,6 +458,53 @@ void SmartBitmap::DrawGreyed(int x, int y, CDC *dc)
     attributes.SetColorMatrix(&matrix, ColorMatrixFlagsDefault, ColorAdjustTypeBitmap);
     int width = GetWidth(), height = GetHeight();
     graphics.DrawImage(image, Rect(x, y, width, height), 0, 0, width, height, UnitPixel, &attributes);
+}
+
+void SmartBitmap::Fill_Across(Graphics &graphics, int x, int y, int width)
+{
+    Bitmap *image = Image();
+    if (!image || width <= 0)
+        return;
+    const int tile_width = GetWidth(), height = GetHeight();
+    if (tile_width <= 0 || height <= 0)
+        return;
+    if (m_across && (static_cast<int>(m_across->GetWidth()) != width || m_acrossX != x || m_acrossY != y)) {
+        delete m_across;
+        m_across = nullptr;
+    }
+    if (!m_across) {
+        auto *band = new Bitmap(width, height, PixelFormat32bppARGB);
+        Rect all(0, 0, width, height), whole(0, 0, tile_width, height);
+        BitmapData from = {}, to = {};
+        bool made = band->GetLastStatus() == Ok &&
+                    image->LockBits(&whole, ImageLockModeRead, PixelFormat32bppARGB, &from) == Ok;
+        if (made) {
+            made = band->LockBits(&all, ImageLockModeWrite, PixelFormat32bppARGB, &to) == Ok;
+            if (made) {
+                // the brush's pixel at (x + i, y + k) is the picture's at those, each modulo its size
+                auto wrap = [](int value, int size) { return ((value % size) + size) % size; };
+                for (int k = 0; k < height; ++k) {
+                    const auto *source = reinterpret_cast<const UINT32 *>(static_cast<const BYTE *>(from.Scan0) +
+                                                                          wrap(y + k, height) * from.Stride);
+                    auto *row = reinterpret_cast<UINT32 *>(static_cast<BYTE *>(to.Scan0) + k * to.Stride);
+                    for (int i = 0, column = wrap(x, tile_width); i < width; ++i, column = (column + 1) % tile_width)
+                        row[i] = source[column];
+                }
+                band->UnlockBits(&to);
+            }
+            image->UnlockBits(&from);
+        }
+        if (!made) {
+            delete band;
+            TextureBrush brush(image);
+            graphics.FillRectangle(&brush, x, y, width, height);
+            return;
+        }
+        m_across = band;
+        m_acrossX = x;
+        m_acrossY = y;
+    }
+    graphics.DrawImage(m_across, x, y, width, height);
 }
 
 void SmartBitmap::Build_Cache(int x, int y, const RECT &area, Graphics &target)

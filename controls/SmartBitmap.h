@@ -29,6 +29,10 @@ public:
     virtual void Startup();
     // the picture in light greys: the face of a control that is switched off
     void DrawGreyed(int x, int y, CDC *dc);
+    // the band from (x, y), width wide and as high as the picture, filled as a texture brush
+    // of the picture fills it (repeated from the graphics' origin), through a copy made
+    // once: a panel's one-pixel column drawn across a page is many times slower by brush
+    void Fill_Across(Gdiplus::Graphics &graphics, int x, int y, int width);
     // ends this holder's GDI+ start-up; the image and its cache go first, so the holder
     // is empty afterwards
     virtual void Shutdown();
@@ -73,4 +77,7 @@ private:
     Gdiplus::Bitmap *m_cacheBuffer = nullptr;
     Gdiplus::CachedBitmap *m_cached = nullptr;
     Gdiplus::Graphics *m_cacheSurface = nullptr;
+    // the band Fill_Across drew last, with where it was drawn
+    Gdiplus::Bitmap *m_across = nullptr;
+    int m_acrossX = 0, m_acrossY = 0;
 };

@@ -193,10 +193,7 @@ BOOL CDialogScanStepSelectOptions::OnEraseBkgnd(CDC *dc)
     // the panel, 709 x 265: its edges and the tile between them
     Gdiplus::Graphics graphics(dc->m_hDC);
     pictures[0].Draw(graphics, 0, 0);
-    if (Gdiplus::Bitmap *tile = pictures[1].GetBitmap()) {
-        Gdiplus::TextureBrush texture(tile);
-        graphics.FillRectangle(&texture, 4, 0, 703, 265);
-    }
+    pictures[1].Fill_Across(graphics, 4, 0, 703);
     pictures[2].Draw(graphics, 705, 0);
     return TRUE;
 }

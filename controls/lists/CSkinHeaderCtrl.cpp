@@ -14,10 +14,6 @@ CSkinHeaderCtrl::CSkinHeaderCtrl()
     m_body.LoadFromResource(609, L"PNG", module);
     m_right.LoadFromResource(607, L"PNG", module);
     m_back.LoadFromResource(613, L"PNG", module);
-    m_leftBitmap = m_left.GetHBitmap();
-    m_bodyBitmap = m_body.GetHBitmap();
-    m_rightBitmap = m_right.GetHBitmap();
-    m_backBitmap = m_back.GetHBitmap();
 }
 
 CSkinHeaderCtrl::~CSkinHeaderCtrl()
@@ -78,6 +74,14 @@ void CSkinHeaderCtrl::OnPaint()
     CRect whole;
     GetClientRect(&whole);
     CMeemDC dc(&paint, whole);
+    // decoded at the first paint: most pages' lists are never shown in a run
+    if (!m_strips_made) {
+        m_strips_made = true;
+        m_leftBitmap = m_left.GetHBitmap();
+        m_bodyBitmap = m_body.GetHBitmap();
+        m_rightBitmap = m_right.GetHBitmap();
+        m_backBitmap = m_back.GetHBitmap();
+    }
     HDC images = ::CreateCompatibleDC(dc.m_hDC);
     HGDIOBJ oldImage = ::SelectObject(images, m_backBitmap);
 

@@ -23,5 +23,6 @@ protected:
 
 private:
     SmartBitmap m_left, m_body, m_right, m_back;
-    HBITMAP m_leftBitmap, m_bodyBitmap, m_rightBitmap, m_backBitmap;
+    HBITMAP m_leftBitmap = nullptr, m_bodyBitmap = nullptr, m_rightBitmap = nullptr, m_backBitmap = nullptr;
+    bool m_strips_made = false;
 };

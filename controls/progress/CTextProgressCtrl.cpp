@@ -17,8 +17,6 @@ CTextProgressCtrl::CTextProgressCtrl()
     m_end.LoadFromResource(579, L"PNG", module);
     m_bar.LoadFromResource(573, L"PNG", module);
     m_block.LoadFromResource(725, L"PNG", module);
-    m_trackBitmap = m_track.GetHBitmap();
-    m_barBitmap = m_bar.GetHBitmap();
 }
 
 CTextProgressCtrl::~CTextProgressCtrl()
@@ -267,6 +265,12 @@ void CTextProgressCtrl::OnPaint()
     if (regions.has_after)
         dc.FillSolidRect(&regions.after, 0xFFFFFF);
     m_frame.Draw(0, 0, &dc);
+    // the patterns are decoded at the first paint: a bar of a page not shown costs nothing
+    if (!m_patterns_made) {
+        m_patterns_made = true;
+        m_trackBitmap = m_track.GetHBitmap();
+        m_barBitmap = m_bar.GetHBitmap();
+    }
     if (m_trackBitmap) {
         HBRUSH track = ::CreatePatternBrush(m_trackBitmap);
         RECT inside = {client.left + 4, client.top, client.right - 4, client.bottom - 1};

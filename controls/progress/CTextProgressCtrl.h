@@ -38,7 +38,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC *dc) override { return TRUE; }
+    BOOL OnEraseBkgnd(CDC *) override { return TRUE; }
     void OnTimer(UINT_PTR id) override;
 
 private:
@@ -59,5 +59,6 @@ private:
     int m_upper = 100;
     int m_overshoot = 10;
     SmartBitmap m_track, m_frame, m_end, m_bar, m_block;
-    HBITMAP m_trackBitmap, m_barBitmap;
+    HBITMAP m_trackBitmap = nullptr, m_barBitmap = nullptr;
+    bool m_patterns_made = false;
 };

@@ -69,14 +69,8 @@ inline bool Near(COLORREF a, COLORREF b, int tolerance = 3)
 }
 
 // needs GDI+ started by the caller
-inline std::string Png_Bytes(int width, int height, Gdiplus::Color colour)
+inline std::string Png_Bytes_Of(Gdiplus::Bitmap &image)
 {
-    Gdiplus::Bitmap image(width, height, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics graphics(&image);
-        Gdiplus::SolidBrush brush(colour);
-        graphics.FillRectangle(&brush, 0, 0, width, height);
-    }
     IStream *stream = nullptr;
     ::CreateStreamOnHGlobal(nullptr, TRUE, &stream);
     CLSID encoder;
@@ -90,4 +84,16 @@ inline std::string Png_Bytes(int width, int height, Gdiplus::Color colour)
     ::GlobalUnlock(block);
     stream->Release();
     return bytes;
+}
+
+// needs GDI+ started by the caller
+inline std::string Png_Bytes(int width, int height, Gdiplus::Color colour)
+{
+    Gdiplus::Bitmap image(width, height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&image);
+        Gdiplus::SolidBrush brush(colour);
+        graphics.FillRectangle(&brush, 0, 0, width, height);
+    }
+    return Png_Bytes_Of(image);
 }

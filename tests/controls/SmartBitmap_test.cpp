@@ -119,6 +119,51 @@ TEST(SmartBitmap, DrawsAtNaturalSizeAndStretched)
     EXPECT_EQ(target.Pixel(28, 10), blue);
 }
 
+// A band filled across from a picture (a page's panel column) is what a texture brush of
+// the picture fills: the picture repeated from the graphics' origin, its alpha over what is
+// below, whatever its width and wherever the band starts; a band at another place after it
+// is drawn from the picture again, not from the first band.
+TEST(SmartBitmap, FillAcrossIsWhatATextureBrushFills)
+{
+    SmartBitmap column, pattern;
+    Gdiplus::Bitmap strip(1, 6, PixelFormat32bppARGB);
+    const Gdiplus::ARGB shades[6] = {0xFF2040E0, 0xFFE0E0E0, 0x80FF0000, 0xFF00C000, 0x4000FF00, 0xFF101010};
+    for (int y = 0; y < 6; ++y)
+        strip.SetPixel(0, y, Gdiplus::Color(shades[y]));
+    const std::string strip_bytes = Png_Bytes_Of(strip);
+    ASSERT_TRUE(column.LoadFromMemory(strip_bytes.data(), static_cast<UINT>(strip_bytes.size())));
+    ASSERT_TRUE(Load_Pattern(pattern));
+
+    struct Case {
+        SmartBitmap *picture;
+        int x, y, width;
+    } cases[] = {
+        {&column, 4, 0, 30},  // as the pages draw their panel
+        {&column, 9, 2, 17},  // lower: its rows wrap as the brush's do
+        {&pattern, 5, 3, 37}, // a wider tile, from inside a repeat
+        {&pattern, 0, 0, 16}, // exactly one repeat
+    };
+    for (const Case &band : cases) {
+        ImageTarget filled(50, 16), brushed(50, 16);
+        {
+            Gdiplus::Graphics graphics(filled.Dc());
+            band.picture->Fill_Across(graphics, band.x, band.y, band.width);
+        }
+        {
+            Gdiplus::Graphics graphics(brushed.Dc());
+            Gdiplus::TextureBrush brush(band.picture->GetBitmap());
+            graphics.FillRectangle(&brush, band.x, band.y, band.width, band.picture->GetHeight());
+        }
+        const std::vector<DWORD> got = filled.All(), want = brushed.All();
+        int differing = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (!Near(got[i] & 0xFFFFFF, want[i] & 0xFFFFFF, 2))
+                ++differing;
+        EXPECT_EQ(0, differing) << "band at " << band.x << "," << band.y << " width " << band.width
+                                << " of a picture " << band.picture->GetWidth() << " wide";
+    }
+}
+
 TEST(SmartBitmap, ScrolledShowsTheRestOverTheFillColour)
 {
     SmartBitmap image;
