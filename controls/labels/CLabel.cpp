@@ -18,13 +18,18 @@ namespace {
 const UINT Set_Text_Message = ::RegisterWindowMessageW(L"Quillmark.Hivekeeper.Label.SetText");
 const UINT_PTR Flash_Timer = 1;
 
+// the system's dots per inch stay for the process's life: asked once, not by every label
+// of every page as it is constructed
 double Screen_Scale()
 {
-    HDC screen = ::GetDC(nullptr);
-    int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ::ReleaseDC(nullptr, screen);
-    return (dpi > 0 ? dpi : 96) / 96.0;
+    static const double scale = [] {
+        HDC screen = ::GetDC(nullptr);
+        int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen)
+            ::ReleaseDC(nullptr, screen);
+        return (dpi > 0 ? dpi : 96) / 96.0;
+    }();
+    return scale;
 }
 
 bool Starts_With_No_Case(const CString &text, const wchar_t *prefix)
@@ -185,7 +190,8 @@ void CLabel::Reconstruct_Font()
 
 void CLabel::Repaint()
 {
-    if (!IsWindow())
+    // a label not on the screen (its page not shown yet) is drawn whole when it shows
+    if (!IsWindow() || !IsWindowVisible())
         return;
     CRect rect;
     GetWindowRect(&rect);
@@ -447,7 +453,7 @@ LRESULT CLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT result = CStatic::WindowProc(message, wParam, lParam);
     // a label that paints no background of its own leaves its old text on the screen until
     // the parent has painted under it again, whoever set the new text
-    if (message == WM_SETTEXT && (m_transparent || m_paintMode != 0) && IsWindow()) {
+    if (message == WM_SETTEXT && (m_transparent || m_paintMode != 0) && IsWindow() && IsWindowVisible()) {
         if (HWND parent = ::GetParent(m_hWnd)) {
             CRect rect;
             GetWindowRect(&rect);

@@ -32,18 +32,21 @@ void CLabelEx::Refit()
     DWORD type = style & SS_TYPEMASK;
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
     format |= (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || (style & SS_CENTERIMAGE)) ? DT_SINGLELINE : DT_WORDBREAK;
-    HDC dc = ::GetDC(m_hWnd);
+    // a memory device of the screen measures as the window's own, and is had without it
+    HDC dc = ::CreateCompatibleDC(nullptr);
     CString text = GetWindowText();
     // the font goes in first so that the old smaller one is no longer in use when it goes
     ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), FALSE);
     m_drawn = m_fitted.Fit(dc, static_cast<HFONT>(m_font.m_hObject), text, {client.Width(), client.Height()}, format);
-    ::ReleaseDC(m_hWnd, dc);
+    if (dc)
+        ::DeleteDC(dc);
     ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_drawn), FALSE);
 }
 
 void CLabelEx::Redraw()
 {
-    if (!IsWindow())
+    // a label not on the screen is drawn whole when it shows
+    if (!IsWindow() || !IsWindowVisible())
         return;
     // Over the parent's own background the old text is gone only once the parent has
     // painted under it again (which repaints the label too).

@@ -54,7 +54,8 @@ void Place_Link_Beside_Text(CWnd &label, const LOGFONTW &label_font, CWnd &link,
     CFont text_font, shown_link_font;
     text_font.CreateFontIndirect(&label_font);
     shown_link_font.CreateFontIndirect(&link_font);
-    HDC dc = ::GetDC(parent->m_hWnd);
+    // a memory device of the screen measures as the page's own, and is had without it
+    HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, text_font.m_hObject);
     TEXTMETRICW text_metrics = {};
     ::GetTextMetricsW(dc, &text_metrics);
@@ -93,7 +94,7 @@ void Place_Link_Beside_Text(CWnd &label, const LOGFONTW &label_font, CWnd &link,
     RECT link_needed = {0, 0, 0, 0};
     ::DrawTextW(dc, link_text, link_text.GetLength(), &link_needed, DT_SINGLELINE | DT_CALCRECT);
     ::SelectObject(dc, old);
-    ::ReleaseDC(parent->m_hWnd, dc);
+    ::DeleteDC(dc);
 
     const int line_height = std::max(1, static_cast<int>(text_metrics.tmHeight));
     int line_top = box.top + std::max(0, lines_height - line_height);

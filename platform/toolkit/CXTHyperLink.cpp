@@ -11,7 +11,16 @@ bool Is_Openable(const CString &url)
 }
 }
 
-CXTHyperLink::CXTHyperLink() : m_linkCursor(::LoadCursorW(nullptr, IDC_HAND)) {}
+namespace {
+// the system's shared hand: one handle for the process, each load of it asks the server again
+HCURSOR Hand_Cursor()
+{
+    static const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
+    return hand;
+}
+}
+
+CXTHyperLink::CXTHyperLink() : m_linkCursor(Hand_Cursor()) {}
 
 CXTHyperLink::~CXTHyperLink() = default;
 
@@ -31,7 +40,8 @@ void CXTHyperLink::Make_Font()
     ::GetObjectW(current ? static_cast<HGDIOBJ>(current) : ::GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
     logFont.lfUnderline = m_underline;
     m_linkFont.CreateFontIndirect(&logFont);
-    SetFont(&m_linkFont, true);
+    // a link not on the screen is drawn whole when it shows
+    SetFont(&m_linkFont, IsWindowVisible());
 }
 
 void CXTHyperLink::SetUnderline(bool underline)

@@ -525,3 +525,44 @@ TEST(LabelOnAPage, ANewTextSetByTheWindowTextReplacesTheOldOneInEveryPaintWithou
     }
     panel.DestroyWindow();
 }
+
+// The window's pages are made and styled before they show: what a label is given while its
+// page is hidden is drawn when the page shows, and a text set after the show still replaces
+// the old one.
+TEST(LabelOnAPage, WhatALabelIsGivenWhileItsPageIsHiddenIsDrawnWhenThePageShows)
+{
+    ControlHost &host = ControlHost::Shared(360, 160, RGB(40, 160, 60));
+    Grey_Panel panel;
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, L"", WS_CHILD, CRect(0, 0, 340, 140), &host, 730));
+    CLabelEx plain;
+    CLabel transparent;
+    auto child = [&](int y, UINT id) {
+        return ::CreateWindowExW(0, L"STATIC", L"x", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, y, 320, 24, panel.m_hWnd,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr),
+                                 nullptr);
+    };
+    ASSERT_TRUE(plain.SubclassWindow(child(10, 731)));
+    ASSERT_TRUE(transparent.SubclassWindow(child(60, 732)));
+    host.Refresh();
+    plain.SetFontSize(16);
+    plain.SetTextColor(RGB(0, 0, 160));
+    plain.SetWindowText(L"HKEY_CURRENT_USER\\Software\\Classes");
+    transparent.SetTransparent(TRUE).SetFontSize(14);
+    transparent.SetTextColor(RGB(160, 0, 0));
+    transparent.SetText(L"HKEY_LOCAL_MACHINE\\Software\\Classes");
+    panel.ShowWindow(SW_SHOW);
+    TestMessages::Pump();
+    ControlHost::Picture shown = host.Take();
+    EXPECT_GT(shown.Count(CRect(100, 10, 330, 34), RGB(0, 0, 160)), 20) << "the last text, in the last colour";
+    EXPECT_GT(shown.Count(CRect(100, 60, 330, 84), RGB(160, 0, 0)), 20) << "the last text, in the last colour";
+    EXPECT_TRUE(shown.Save(L"labels_given_while_hidden.png"));
+    plain.SetWindowText(L"HK");
+    transparent.SetText(L"HK");
+    TestMessages::Pump();
+    ControlHost::Picture after = host.Take();
+    EXPECT_EQ(after.Count(CRect(100, 10, 330, 34), RGB(0, 0, 160)), 0) << "the longer old text is gone";
+    EXPECT_EQ(after.Count(CRect(100, 60, 330, 84), RGB(160, 0, 0)), 0) << "the longer old text is gone";
+    plain.DestroyWindow();
+    transparent.DestroyWindow();
+    panel.DestroyWindow();
+}
