@@ -18,4 +18,5 @@ private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     HHOOK m_hook;
     CWnd *m_previous;
+    HHOOK m_previous_hook;
 };

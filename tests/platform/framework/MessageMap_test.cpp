@@ -145,6 +145,40 @@ TEST(MessageMap, SystemClassIsBoundAtCreationAndFreedAtDestruction)
     EXPECT_EQ(CWnd::FromHandlePermanent(handle), nullptr);
 }
 
+// A creation binds its own window and no other: one made while another's window is being
+// created (a child made in its WM_CREATE), the windows the system makes after it in the same
+// call, and a later window after a creation that made none.
+TEST(HandleMap, ACreationBindsItsOwnWindowAndNoOther)
+{
+    class Parent_Making_A_Child : public TestWindow {
+    public:
+        CountingButton child;
+        HWND foreign = nullptr;
+        int OnCreate(LPCREATESTRUCTW create) override
+        {
+            child.Create(L"inner", WS_CHILD | BS_OWNERDRAW, CRect(0, 0, 40, 20), this, 78);
+            // made by the system in the same creation, after the object's own window came
+            foreign = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 30, 40, 20, m_hWnd, nullptr, nullptr, nullptr);
+            return TestWindow::OnCreate(create);
+        }
+    } parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    EXPECT_EQ(CWnd::FromHandlePermanent(parent.m_hWnd), &parent);
+    ASSERT_NE(parent.child.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(parent.child.m_hWnd), &parent.child);
+    EXPECT_EQ(parent.child.created, 1);
+    ASSERT_NE(parent.foreign, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(parent.foreign), nullptr);
+
+    CountingButton never;
+    EXPECT_FALSE(never.CreateEx(0, L"No Such Class Here", L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 79));
+    HWND later = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 60, 40, 20, parent.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(later), nullptr) << "the failed creation waits for no window";
+    EXPECT_EQ(never.m_hWnd, nullptr);
+    parent.DestroyWindow();
+}
+
 TEST(HandleMap, ForeignWindowsGetOneTemporaryEach)
 {
     HWND foreign = ::CreateWindowExW(0, L"STATIC", L"foreign", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
