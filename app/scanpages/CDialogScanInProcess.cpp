@@ -214,8 +214,8 @@ BOOL CDialogScanInProcess::OnInitDialog()
     pie.SetHighlightColor(0xFFC8C8C8);
     pie.SetExplode(3);
     pie.ShowWindow(SW_HIDE);
-    // a pop-up owned by the main window: shown, it disables the whole window
-    details.Create(IDD_SCAN_DETAILS, this);
+    // the rows are there from the start; the view's window comes when first shown
+    details.Fill_Categories();
     Move_Controls(m_hWnd, Places, false);
     Set_Language(language ? language->Get_Current_Language() : 1);
     // the link lies over the advice text: it must get the clicks
@@ -692,11 +692,17 @@ void CDialogScanInProcess::On_Scan_Again()
 void CDialogScanInProcess::On_View_Details()
 {
     // while a job runs the rows may still change or go
-    if (!details.m_hWnd || !holds_records || state == SCAN_PAGE_REPAIRING)
+    if (!holds_records || state == SCAN_PAGE_REPAIRING || !Make_Details())
         return;
     Check_Job_Owner();
     if (holds_records)
         details.ShowWindow(SW_SHOW);
+}
+
+bool CDialogScanInProcess::Make_Details()
+{
+    // a pop-up owned by the main window: shown, it disables the whole window
+    return details.m_hWnd || (m_hWnd && details.Create(IDD_SCAN_DETAILS, this));
 }
 
 void CDialogScanInProcess::On_Settings_Link()
@@ -711,15 +717,12 @@ void CDialogScanInProcess::On_Show_Report()
     Post_Parent(Scan_Page_Messages::Show_Current_Results, 4, 0);
 }
 
-void CDialogScanInProcess::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
+void CDialogScanInProcess::DrawBackGround(Gdiplus::Graphics &graphics, unsigned, unsigned)
 {
-    Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
-    graphics.FillRectangle(&white, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    // the picture is the whole surface: cleared, not filled by a brush
+    graphics.Clear(Gdiplus::Color(0xFFFFFFFF));
     left_edge.Draw(graphics, 0, 0);
-    if (Gdiplus::Bitmap *picture = tile.GetBitmap()) {
-        Gdiplus::TextureBrush texture(picture);
-        graphics.FillRectangle(&texture, 4, 0, 700, 265);
-    }
+    tile.Fill_Across(graphics, 4, 0, 700);
     right_edge.Draw(graphics, 700, 0);
 }
 

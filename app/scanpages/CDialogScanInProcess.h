@@ -95,7 +95,12 @@ public:
     int Kept_Count() const { return kept; }
     int Warning_Step() const { return warning_step; }
     std::wstring Summary_Text() const;
-    DialogViewScanDetails &Details() { return details; }
+    // the found records' view, its window made at its first use
+    DialogViewScanDetails &Details()
+    {
+        Make_Details();
+        return details;
+    }
 
 protected:
     BOOL OnInitDialog() override;
@@ -107,6 +112,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // a pop-up the user may never open: made when first asked for, not with the page
+    bool Make_Details();
     void Show(std::initializer_list<int> ids, bool show);
     void Show_Scan_Results();
     // the clean result's note of the records the repair kept, when there were any

@@ -83,13 +83,17 @@ BOOL DialogViewScanDetails::OnInitDialog()
     report.AddColumn(new CXTPReportColumn(0, Text(language, 552), 300));
     report.AddColumn(new CXTPReportColumn(1, Text(language, 171), 150));
     report.AddColumn(new CXTPReportColumn(2, Text(language, 11), 100));
+    // the found rows hang under their categories
+    report.GetColumn(0)->SetTreeColumn(true);
     LOGFONTW face = {};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(face), &face);
     face.lfWeight = FW_BOLD;
     face.lfHeight = 14;
     wcscpy_s(face.lfFaceName, L"Tahoma");
     report.GetPaintManager()->SetTextFont(face);
-    Fill_Categories();
+    // the page fills the rows before the window is made, and keeps what a scan found in them
+    if (category_rows.empty())
+        Fill_Categories();
     initialised = true;
     HMODULE module = AfxGetResourceHandle();
     close_button.SetImages(IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, IDB_CLOSE_PRESSED);
@@ -137,8 +141,6 @@ void DialogViewScanDetails::Fill_Categories()
         category_rows[id] = row;
         counters[id] = counter;
     }
-    if (report.GetColumnCount() > 0)
-        report.GetColumn(0)->SetTreeColumn(true);
     if (report.m_hWnd)
         report.Populate();
 }
@@ -275,7 +277,8 @@ void DialogViewScanDetails::Sync_Checks()
 
 void DialogViewScanDetails::Set_Language(int number)
 {
-    if (!language || !m_hWnd)
+    // the rows speak the language before the view's window is made as well
+    if (!language)
         return;
     if (heading.m_hWnd)
         heading.SetText(language->Get_String(Heading_Id, number));
