@@ -368,13 +368,13 @@ int SmartBitmap::GetHeight() const
     return m_image ? static_cast<int>(m_image->GetHeight()) : m_pending.height;
 }
 
-HBITMAP SmartBitmap::GetHBitmap() const
+HBITMAP SmartBitmap::GetHBitmap(ARGB background) const
 {
     Bitmap *image = Image();
     if (!image)
         return nullptr;
     HBITMAP bitmap = nullptr;
-    if (image->GetHBITMAP(Color(0), &bitmap) != Ok)
+    if (image->GetHBITMAP(Color(background), &bitmap) != Ok)
         return nullptr;
     return bitmap;
 }

@@ -52,8 +52,9 @@ public:
     int GetWidth() const;
     int GetHeight() const;
     Gdiplus::Bitmap *GetBitmap() const { return Image(); }
-    // a new GDI bitmap of the image that the caller keeps and frees; null on failure
-    HBITMAP GetHBitmap() const;
+    // a new GDI bitmap of the image over background (ARGB; transparent black unless given)
+    // that the caller keeps and frees; null on failure
+    HBITMAP GetHBitmap(Gdiplus::ARGB background = 0) const;
 
 private:
     // a picture of the resources loaded but not decoded yet

@@ -772,13 +772,11 @@ void CVELDRegistryCleanerDlg::Prepare_Background()
     GetClientRect(&client);
     // a picture that covers the window becomes the bitmap itself, over a new device's
     // background colour (white): a fraction of drawing it through GDI+ into another bitmap
-    Gdiplus::Bitmap *picture = background.GetBitmap();
-    HBITMAP made = nullptr;
-    if (picture && static_cast<int>(picture->GetWidth()) >= client.Width() &&
-        static_cast<int>(picture->GetHeight()) >= client.Height() &&
-        picture->GetHBITMAP(Gdiplus::Color(0xFF, 0xFF, 0xFF, 0xFF), &made) == Gdiplus::Ok && made) {
-        background_screen.Attach(made);
-        return;
+    if (background.GetWidth() >= client.Width() && background.GetHeight() >= client.Height()) {
+        if (HBITMAP made = background.GetHBitmap(0xFFFFFFFF)) {
+            background_screen.Attach(made);
+            return;
+        }
     }
     CClientDC window_dc(this);
     CDC memory;

@@ -175,20 +175,6 @@ std::wstring Start_Folder(const std::wstring &program)
     return Folder(&GetSystemDirectoryW);
 }
 
-namespace {
-// Under Wine a start can fail before any code of the new program runs (its loader ends when
-// the address of the shared user data is taken by chance): tried again a few times. A start
-// that failed made no process, so none runs twice (the tests' own starts: Process_Start).
-template <typename Create>
-bool Tried(Create create)
-{
-    BOOL started = FALSE;
-    for (int i = 0; i < 3 && !started; ++i)
-        started = create();
-    return started != FALSE;
-}
-}
-
 bool Start(const std::wstring &program, const std::wstring &command_line, DWORD flags,
            const std::wstring &temp_folder, STARTUPINFOW &startup, PROCESS_INFORMATION &process)
 {

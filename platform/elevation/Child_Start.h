@@ -29,4 +29,18 @@ bool Start(const std::wstring &program, const std::wstring &command_line, DWORD 
 // environment the system makes from that token's profile, as the user's own programs get.
 bool Start_As(HANDLE token, const std::wstring &program, const std::wstring &command_line, DWORD flags,
               STARTUPINFOW &startup, PROCESS_INFORMATION &process);
+
+// Under Wine a start can fail before any code of the new program runs (its loader ends when
+// the address of the shared user data is taken by chance, "failed to map the shared user
+// data"): create (a process creation, answering as CreateProcessW does) is tried again a few
+// times. A start that failed made no process, so none runs twice; one that fails every time
+// is still told. The tests' starts go through here too.
+template <typename Create>
+bool Tried(Create create)
+{
+    BOOL started = FALSE;
+    for (int i = 0; i < 3 && !started; ++i)
+        started = create();
+    return started != FALSE;
+}
 }

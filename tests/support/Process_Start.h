@@ -1,26 +1,15 @@
 #pragma once
-// Under Wine a process start can fail before any code of the new program runs: its loader
-// ends at once when the address of the shared user data is taken by chance ("failed to map
-// the shared user data"), and the start is told failed. A start a test counts on is tried
-// again a few times; one that fails every time is still told (the program's own starts:
-// platform/elevation/Child_Start).
+// A start a test counts on is tried again as the program's own starts are (Child_Start::Tried):
+// under Wine the new program's loader can end before any of its code runs.
+
+#include "Child_Start.h"
 
 #include <windows.h>
 
 #include <string>
 
 namespace Process_Start {
-const int Tries = 3;
-
-// start: makes the process, as CreateProcessW answers
-template <typename Start>
-BOOL Tried(Start start)
-{
-    BOOL started = FALSE;
-    for (int i = 0; i < Tries && !started; ++i)
-        started = start();
-    return started;
-}
+using Child_Start::Tried;
 
 // image with its command line, tried as above; unelevated: with the limited token linked to
 // this process's own, as a copy of the image a user started without elevation runs
