@@ -29,6 +29,32 @@ const int Every_Id[] = {ID_FIX, ID_PROGRESS, ID_PAUSE, ID_CURRENT_ITEM, ID_SCANN
                         ID_SCAN_AGAIN, ID_RESULTS_NOTE, ID_VIEW_DETAILS, ID_SETTINGS, ID_SUMMARY, ID_OUTCOME,
                         ID_PROMPT_2, ID_PROMPT_3, ID_PLUS, ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR};
 const int Bar_Ids[] = {ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR};
+// The controls of a scan's result, of a repair and of a job's end: none shows before a scan
+// ends, so they are made once the page has been drawn (or when first needed), which keeps
+// them out of the start-up. All are made hidden, in this order.
+struct Later_Control {
+    int id;
+    const wchar_t *kind;
+    DWORD style;
+};
+const Later_Control Later_Controls[] = {
+    {ID_FIX, L"Button", BS_PUSHBUTTON | WS_TABSTOP},  {ID_PROMPT, L"Static", SS_LEFT | WS_GROUP},
+    {ID_PROMPT_2, L"Static", SS_LEFT | WS_GROUP},     {ID_PROMPT_3, L"Static", SS_LEFT | WS_GROUP},
+    {ID_PLUS, L"Static", SS_LEFT | WS_GROUP},         {ID_CLEANING, L"Static", SS_LEFT | WS_GROUP},
+    {ID_CLEANING_CUSTOM, L"Static", SS_LEFT | WS_GROUP}, {ID_CLEAN_MESSAGE, L"Static", SS_LEFT | WS_GROUP},
+    {ID_ADVICE, L"Static", SS_LEFT | WS_GROUP},       {ID_SHOW_REPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP},
+    {ID_SCAN_AGAIN, L"Static", SS_LEFT | SS_NOTIFY | WS_GROUP}, {ID_RESULTS_NOTE, L"Static", SS_LEFT | WS_GROUP},
+    {ID_SETTINGS, L"Static", SS_LEFT | SS_NOTIFY | WS_GROUP}, {ID_OUTCOME, L"Static", SS_LEFT | WS_GROUP},
+};
+const UINT_PTR Later_Controls_Timer = 1;
+
+bool Is_Later_Control(int id)
+{
+    for (const Later_Control &later : Later_Controls)
+        if (later.id == id)
+            return true;
+    return false;
+}
 // the status image of each category index
 const int Image_Ids[16] = {365, 366, 367, 368, 369, 370, 371, 372, 374, 867, 375, 376, 378, 381, 383, 385};
 // the Fix button's faces (normal, hover, pressed) by language
@@ -113,19 +139,124 @@ BOOL CDialogScanInProcess::OnInitDialog()
         label->SetTextColor(fonts->Title_Style.colour);
     }
     summary.Create(L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(10, 40, 10 + 466, 40 + 173), this, ID_SUMMARY);
-    for (CLabelEx *label : {&scanning_text, &cleaning_custom_text}) {
-        label->SubclassDlgItem(label == &scanning_text ? ID_SCANNING : ID_CLEANING_CUSTOM, this);
-        label->SetFontName(fonts->Text_Style.face.c_str());
-        label->SetFontSize(12);
-        label->ClearLinkCursor();
-        label->DisableHoverNotify();
+    scanning_text.SubclassDlgItem(ID_SCANNING, this);
+    Style_Scanning_Text(scanning_text);
+    view_details.SubclassDlgItem(ID_VIEW_DETAILS, this);
+    Style_Link(view_details);
+
+    // the categories' results: image 0 holds the strip and its states, the others copy it
+    images[0].SubclassDlgItem(Image_Ids[0], this);
+    images[0].Set_Owner(this, Image_Ids[0]);
+    images[0].Load_Image(590, 12);
+    images[0].Add_State(Scan_Categories::STATUS_WORKING, 0, 7, 80);
+    for (int status = Scan_Categories::STATUS_WAITING; status <= Scan_Categories::STATUS_MINOR; ++status)
+        images[0].Add_State(status, 6 + status, 6 + status, 100);
+    images[0].Set_State(Scan_Categories::STATUS_WAITING);
+    for (int index = 0; index < 16; ++index) {
+        if (index > 0) {
+            images[index].SubclassDlgItem(Image_Ids[index], this);
+            images[index].Copy_States(Image_Ids[index], images[0]);
+        }
+        const BYTE grey = static_cast<BYTE>(0xE9 + index);
+        images[index].Set_Background(Gdiplus::Color::MakeARGB(0xFF, grey, grey, grey));
     }
-    for (CLabelEx *link : {&view_details, &scan_again}) {
-        link->SubclassDlgItem(link == &view_details ? ID_VIEW_DETAILS : ID_SCAN_AGAIN, this);
-        link->DisableHoverNotify();
-        link->SetUnderline(true);
-        link->SetTextColor(0xB58600);
+    progress.SubclassDlgItem(ID_PROGRESS, this);
+    progress.SendMessage(PBM_SETSTEP, 1);
+    progress.SendMessage(PBM_SETRANGE32, 0, 100);
+    pause.SubclassDlgItem(ID_PAUSE, this);
+    Style_Grey_Button(pause);
+    current_item.SubclassDlgItem(ID_CURRENT_ITEM, this);
+    current_item.SetFontName(L"Trebuchet MS");
+    current_item.SetFontSize(9);
+    current_item.SetSimplePaint(true);
+    current_item.SetTextColor(0);
+    // kept hidden: the scan only gives it its grey segment
+    pie.Create(L"Results Pie", CRect(490, -50, 690, 185), this, 1);
+    pie.SetTiltAngle(55);
+    pie.SetDepth(25);
+    pie.ShowLegend = false;
+    pie.ShowFrame = false;
+    pie.SetHighlightColor(0xFFC8C8C8);
+    pie.SetExplode(3);
+    pie.ShowWindow(SW_HIDE);
+    // the rows are there from the start; the view's window comes when first shown
+    details.Fill_Categories();
+    Move_Controls(m_hWnd, Places, false);
+    Set_Language(language ? language->Get_Current_Language() : 1);
+    for (CWnd *bar : {static_cast<CWnd *>(&red_bar), static_cast<CWnd *>(&green_bar), static_cast<CWnd *>(&amber_bar)})
+        bar->SubclassDlgItem(bar == &red_bar ? ID_RED_BAR : bar == &green_bar ? ID_GREEN_BAR : ID_AMBER_BAR, this);
+    red_bar.SetMode(0);
+    red_bar.SetRange(7);
+    green_bar.SetMode(2);
+    green_bar.SetRange(16);
+    amber_bar.SetMode(1);
+    amber_bar.SetRange(9);
+    Update_Status_Bars();
+    for (int id : Every_Id)
+        if (CWnd *control = GetDlgItem(id))
+            control->ShowWindow(SW_HIDE);
+    // a timer comes after every paint the thread has to do
+    SetTimer(Later_Controls_Timer, 0, nullptr);
+    return TRUE;
+}
+
+void CDialogScanInProcess::OnTimer(UINT_PTR id)
+{
+    if (id != Later_Controls_Timer) {
+        CDialog::OnTimer(id);
+        return;
     }
+    Make_Later_Controls();
+}
+
+void CDialogScanInProcess::Style_Scanning_Text(CLabelEx &label)
+{
+    label.SetFontName(AsFonts_Manager::Get_Instance()->Text_Style.face.c_str());
+    label.SetFontSize(12);
+    label.ClearLinkCursor();
+    label.DisableHoverNotify();
+}
+
+void CDialogScanInProcess::Style_Link(CLabelEx &link)
+{
+    link.DisableHoverNotify();
+    link.SetUnderline(true);
+    link.SetTextColor(0xB58600);
+}
+
+void CDialogScanInProcess::Style_Grey_Button(CXTButton &button)
+{
+    // a grey system face: the button colour of the font set would leave white on grey
+    button.SetXButtonStyle(0x1000);
+    button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(AsFonts_Manager::Get_Instance()->Button_Font), TRUE);
+}
+
+bool CDialogScanInProcess::Make_Later_Controls()
+{
+    if (later_made || !m_hWnd)
+        return later_made;
+    later_made = true;
+    KillTimer(Later_Controls_Timer);
+    // as the dialog makes its own controls: in its font, at their places
+    const WPARAM font = static_cast<WPARAM>(SendMessage(WM_GETFONT, 0, 0));
+    for (const Later_Control &later : Later_Controls) {
+        RECT place = {0, 0, 0, 0};
+        for (const Control_Place &known : Places)
+            if (known.id == later.id)
+                place = {known.x, known.y, known.x + known.width, known.y + known.height};
+        HWND control = ::CreateWindowExW(WS_EX_NOPARENTNOTIFY, later.kind, L"", WS_CHILD | later.style, place.left,
+                                         place.top, place.right - place.left, place.bottom - place.top, m_hWnd,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(later.id)),
+                                         AfxGetInstanceHandle(), nullptr);
+        if (!control)
+            throw AException(AEXCEPTION_NO_CONTROL, L"CDialogScanInProcess::Make_Later_Controls");
+        ::SendMessageW(control, WM_SETFONT, font, FALSE);
+    }
+    AsFonts_Manager *fonts = AsFonts_Manager::Get_Instance();
+    cleaning_custom_text.SubclassDlgItem(ID_CLEANING_CUSTOM, this);
+    Style_Scanning_Text(cleaning_custom_text);
+    scan_again.SubclassDlgItem(ID_SCAN_AGAIN, this);
+    Style_Link(scan_again);
     struct Prompt {
         CLabelEx *label;
         int id;
@@ -172,85 +303,44 @@ BOOL CDialogScanInProcess::OnInitDialog()
     settings_link.SetTextColor(0xAF8903);
     settings_link.DisableHoverNotify();
     settings_link.SetUnderline(true);
-
-    // the categories' results: image 0 holds the strip and its states, the others copy it
-    images[0].SubclassDlgItem(Image_Ids[0], this);
-    images[0].Set_Owner(this, Image_Ids[0]);
-    images[0].Load_Image(590, 12);
-    images[0].Add_State(Scan_Categories::STATUS_WORKING, 0, 7, 80);
-    for (int status = Scan_Categories::STATUS_WAITING; status <= Scan_Categories::STATUS_MINOR; ++status)
-        images[0].Add_State(status, 6 + status, 6 + status, 100);
-    images[0].Set_State(Scan_Categories::STATUS_WAITING);
-    for (int index = 0; index < 16; ++index) {
-        if (index > 0) {
-            images[index].SubclassDlgItem(Image_Ids[index], this);
-            images[index].Copy_States(Image_Ids[index], images[0]);
-        }
-        const BYTE grey = static_cast<BYTE>(0xE9 + index);
-        images[index].Set_Background(Gdiplus::Color::MakeARGB(0xFF, grey, grey, grey));
-    }
-    progress.SubclassDlgItem(ID_PROGRESS, this);
-    progress.SendMessage(PBM_SETSTEP, 1);
-    progress.SendMessage(PBM_SETRANGE32, 0, 100);
     fix.SubclassDlgItem(ID_FIX, this);
-    fix.SetWindowText(L"");
-    // a grey system face: the button colour of the font set would leave white on grey
-    for (CXTButton *button : {&pause, &show_report}) {
-        button->SubclassDlgItem(button == &pause ? ID_PAUSE : ID_SHOW_REPORT, this);
-        button->SetXButtonStyle(0x1000);
-        button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fonts->Button_Font), TRUE);
-    }
-    current_item.SubclassDlgItem(ID_CURRENT_ITEM, this);
-    current_item.SetFontName(L"Trebuchet MS");
-    current_item.SetFontSize(9);
-    current_item.SetSimplePaint(true);
-    current_item.SetTextColor(0);
-    // kept hidden: the scan only gives it its grey segment
-    pie.Create(L"Results Pie", CRect(490, -50, 690, 185), this, 1);
-    pie.SetTiltAngle(55);
-    pie.SetDepth(25);
-    pie.ShowLegend = false;
-    pie.ShowFrame = false;
-    pie.SetHighlightColor(0xFFC8C8C8);
-    pie.SetExplode(3);
-    pie.ShowWindow(SW_HIDE);
-    // the rows are there from the start; the view's window comes when first shown
-    details.Fill_Categories();
-    Move_Controls(m_hWnd, Places, false);
-    Set_Language(language ? language->Get_Current_Language() : 1);
+    show_report.SubclassDlgItem(ID_SHOW_REPORT, this);
+    Style_Grey_Button(show_report);
+    if (language)
+        Set_Later_Language(language->Get_Current_Language());
     // the link lies over the advice text: it must get the clicks
-    ::SetWindowPos(settings_link.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    for (CWnd *bar : {static_cast<CWnd *>(&red_bar), static_cast<CWnd *>(&green_bar), static_cast<CWnd *>(&amber_bar)})
-        bar->SubclassDlgItem(bar == &red_bar ? ID_RED_BAR : bar == &green_bar ? ID_GREEN_BAR : ID_AMBER_BAR, this);
-    red_bar.SetMode(0);
-    red_bar.SetRange(7);
-    green_bar.SetMode(2);
-    green_bar.SetRange(16);
-    amber_bar.SetMode(1);
-    amber_bar.SetRange(9);
-    Update_Status_Bars();
-    for (int id : Every_Id)
-        if (CWnd *control = GetDlgItem(id))
-            control->ShowWindow(SW_HIDE);
-    return TRUE;
+    ::SetWindowPos(settings_link.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return true;
 }
 
 void CDialogScanInProcess::Set_Language(int number)
 {
     if (!language || !m_hWnd)
         return;
-    language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
+    // the controls made later take theirs when they come
+    for (int id : Text_Ids)
+        if (!Is_Later_Control(id))
+            language->Set_Text(m_hWnd, number, id, true);
     SetDlgItemText(ID_QUICK_TITLE, language->Get_String(44, number));
     SetDlgItemText(ID_TITLE, language->Get_String(20, number));
     SetDlgItemText(ID_PAUSE, language->Get_String(paused ? 18 : (state == SCAN_PAGE_REPAIRING ? 132 : 17), number));
     Show_Last_Scan();
+    if (summary.m_hWnd)
+        summary.Clear();
+    Refresh_Summary();
+    if (later_made)
+        Set_Later_Language(number);
+}
+
+void CDialogScanInProcess::Set_Later_Language(int number)
+{
+    for (int id : Text_Ids)
+        if (Is_Later_Control(id))
+            language->Set_Text(m_hWnd, number, id, true);
     // the faces carry the caption in the language
     for (const Faces &faces : Fix_Faces)
         if (faces.language == number)
             fix.SetImages(faces.normal, faces.hover, faces.pressed);
-    if (summary.m_hWnd)
-        summary.Clear();
-    Refresh_Summary();
     Show_Kept_Note();
     // the link goes on with the advice's last line, however long the language makes it,
     // measured in the faces the two labels draw with
@@ -264,6 +354,9 @@ void CDialogScanInProcess::Set_Language(int number)
 
 void CDialogScanInProcess::Show(std::initializer_list<int> ids, bool show)
 {
+    for (int id : ids)
+        if (show && Is_Later_Control(id))
+            Make_Later_Controls();
     for (int id : ids)
         if (CWnd *control = GetDlgItem(id))
             control->ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -529,7 +622,7 @@ void CDialogScanInProcess::On_Job_Done(int job, LPARAM outcome)
 
 void CDialogScanInProcess::Tell_Exit_After_Job(const std::wstring &text)
 {
-    if (!m_hWnd || state != SCAN_PAGE_REPAIRING)
+    if (!m_hWnd || state != SCAN_PAGE_REPAIRING || !Make_Later_Controls())
         return;
     // the line between the repair's text and its progress, which the repair leaves free
     if (CWnd *note = GetDlgItem(ID_OUTCOME))
@@ -551,7 +644,7 @@ void CDialogScanInProcess::Show_Kept_Note()
     const bool warned = !text.empty();
     if (kept > 0)
         text += (warned ? L"\n" : L"") + std::wstring(Text(Kept_Note_Text)) + std::to_wstring(kept);
-    if (text.empty())
+    if (text.empty() || !Make_Later_Controls())
         return;
     if (CWnd *note = GetDlgItem(ID_OUTCOME))
         note->MoveWindow(warned ? &Warning_Note_Rect : &Kept_Note_Rect);
@@ -577,6 +670,7 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
 
 void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summary)
 {
+    Make_Later_Controls();
     details.Fill_Categories();
     holds_records = false;
     state = SCAN_PAGE_ENDED;
@@ -627,6 +721,7 @@ void CDialogScanInProcess::Show_Scan_Results()
 
 void CDialogScanInProcess::On_Scan_Complete()
 {
+    Make_Later_Controls();
     state = SCAN_PAGE_CLEAN;
     Show({ID_PROGRESS, ID_CLEANING_CUSTOM, ID_CLEANING, ID_RESULTS_NOTE, ID_SUMMARY, ID_PAUSE, ID_VIEW_DETAILS,
           ID_SCAN_AGAIN, ID_PROMPT, ID_PROMPT_2, ID_PROMPT_3, ID_RED_BAR, ID_GREEN_BAR, ID_AMBER_BAR},

@@ -107,6 +107,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     BOOL OnEraseBkgnd(CDC *dc) override;
+    void OnTimer(UINT_PTR id) override;
     void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
     DECLARE_MESSAGE_MAP()
@@ -114,6 +115,13 @@ protected:
 private:
     // a pop-up the user may never open: made when first asked for, not with the page
     bool Make_Details();
+    // the controls no job shows before its end, made after the page's first paint or when
+    // first needed; false when they could not be
+    bool Make_Later_Controls();
+    void Set_Later_Language(int number);
+    static void Style_Scanning_Text(CLabelEx &label);
+    static void Style_Link(CLabelEx &link);
+    static void Style_Grey_Button(CXTButton &button);
     void Show(std::initializer_list<int> ids, bool show);
     void Show_Scan_Results();
     // the clean result's note of the records the repair kept, when there were any
@@ -161,6 +169,7 @@ private:
     int warning_step = 0;
     bool paused = false;
     bool holds_records = false;
+    bool later_made = false;
     DWORD last_refresh = 0;
     std::wstring heading;
     std::wstring outcome_text;

@@ -356,6 +356,66 @@ TEST_F(Scan_Road, AStoppedScanShowsThatItStopped)
     EXPECT_TRUE(Save_Png(page->m_hWnd, Png(L"scan_progress_stopped.png")));
 }
 
+// The controls of a job's end come after the page's first paint; a job that ends before it
+// (here before the page ever ran its messages) shows them all the same, in the language chosen
+// meanwhile, in the dialog's font and at the language's places.
+TEST_F(Scan_Road, AJobEndingBeforeThePageWasDrawnShowsItsEndWhole)
+{
+    ASSERT_EQ(nullptr, ::GetDlgItem(page->m_hWnd, 1539)) << "the page made its end's controls before its paint";
+    const int french = AsLanguage_Manager::LANGUAGE_FRENCH;
+    language.Set_Language(french);
+    ASSERT_TRUE(engine->Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner()));
+    engine->Pause(true);
+    page->Begin_Scan(false);
+    page->On_Job_Aborted(ENGINE_OP_SCAN, Job_End_Param(JOB_OUTCOME_STOPPED, JOB_STEP_NONE));
+    auto text_of = [](HWND control) {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(control, text, 256);
+        return std::wstring(text);
+    };
+    auto place_of = [](HWND control) {
+        RECT place = {};
+        ::GetWindowRect(control, &place);
+        ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT *>(&place), 2);
+        return place;
+    };
+    HWND note = ::GetDlgItem(page->m_hWnd, 1700), again = ::GetDlgItem(page->m_hWnd, 1539);
+    ASSERT_TRUE(note && again);
+    EXPECT_TRUE(::IsWindowVisible(note) && ::IsWindowVisible(again));
+    EXPECT_EQ(std::wstring(language.Get_String(1825, french)), text_of(note));
+    EXPECT_EQ(std::wstring(language.Get_String(1539, french)), text_of(again));
+    const RECT french_place = {565, 313, 565 + 150, 313 + 28};
+    const RECT again_place = place_of(again);
+    EXPECT_TRUE(::EqualRect(&french_place, &again_place));
+    auto face_of = [](HWND control) {
+        LOGFONTW face = {};
+        ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof face, &face);
+        return face;
+    };
+    // the note is a plain text in the page's own face; the link draws underlined
+    EXPECT_EQ(std::wstring(L"Tahoma"), face_of(note).lfFaceName);
+    EXPECT_TRUE(face_of(again).lfUnderline);
+    engine->Stop();
+    ASSERT_TRUE(host.Wait_For_Job_End(120000));
+
+    // a page that is drawn makes them then, with no job asking
+    CDialogScanInProcess drawn(&language, engine.get());
+    ASSERT_TRUE(drawn.Create(115, &host.host));
+    drawn.ShowWindow(SW_SHOW);
+    for (DWORD start = GetTickCount(); !::GetDlgItem(drawn.m_hWnd, 1539) && GetTickCount() - start < 10000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        TestMessages::Pump();
+    }
+    HWND later = ::GetDlgItem(drawn.m_hWnd, 1539);
+    ASSERT_NE(nullptr, later);
+    EXPECT_FALSE(::IsWindowVisible(later));
+    EXPECT_EQ(std::wstring(language.Get_String(1539, french)), text_of(later));
+    const RECT later_place = place_of(later);
+    EXPECT_TRUE(::EqualRect(&french_place, &later_place));
+    drawn.DestroyWindow();
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+}
+
 // How a scan or repair ended is told in the user's language, and fits its place.
 TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
 {
