@@ -257,25 +257,22 @@ bool CDialogScanInProcess::Make_Later_Controls()
     Style_Scanning_Text(cleaning_custom_text);
     scan_again.SubclassDlgItem(ID_SCAN_AGAIN, this);
     Style_Link(scan_again);
-    struct Prompt {
+    // the grey texts of the result and its hints
+    struct Grey_Text {
         CLabelEx *label;
         int id;
         bool bold;
-    } prompts[] = {{&repair_prompt, ID_PROMPT, false}, {&repair_prompt_2, ID_PROMPT_2, true},
-                   {&repair_prompt_3, ID_PROMPT_3, true}};
-    for (const Prompt &prompt : prompts) {
-        prompt.label->SubclassDlgItem(prompt.id, this);
-        prompt.label->SetFontSize(12);
-        prompt.label->ClearLinkCursor();
-        prompt.label->DisableHoverNotify();
-        prompt.label->SetTextColor(0x444444);
-        prompt.label->SetBold(prompt.bold);
+    } grey_texts[] = {{&repair_prompt, ID_PROMPT, false}, {&repair_prompt_2, ID_PROMPT_2, true},
+                      {&repair_prompt_3, ID_PROMPT_3, true}, {&plus_hint, ID_PLUS, false},
+                      {&advice, ID_ADVICE, false}};
+    for (const Grey_Text &text : grey_texts) {
+        text.label->SubclassDlgItem(text.id, this);
+        text.label->SetFontSize(12);
+        text.label->ClearLinkCursor();
+        text.label->DisableHoverNotify();
+        text.label->SetTextColor(0x444444);
+        text.label->SetBold(text.bold);
     }
-    plus_hint.SubclassDlgItem(ID_PLUS, this);
-    plus_hint.SetFontSize(12);
-    plus_hint.SetTextColor(0x444444);
-    plus_hint.ClearLinkCursor();
-    plus_hint.DisableHoverNotify();
     results_note.SubclassDlgItem(ID_RESULTS_NOTE, this);
     results_note.SetTransparent(true);
     results_note.SetFontBold(true);
@@ -293,11 +290,6 @@ bool CDialogScanInProcess::Make_Later_Controls()
     clean_message.SetTextColor(0x2F7C1A);
     clean_message.ClearLinkCursor();
     clean_message.DisableHoverNotify();
-    advice.SubclassDlgItem(ID_ADVICE, this);
-    advice.SetFontSize(12);
-    advice.SetTextColor(0x444444);
-    advice.ClearLinkCursor();
-    advice.DisableHoverNotify();
     settings_link.SubclassDlgItem(ID_SETTINGS, this);
     settings_link.SetFontSize(12);
     settings_link.SetTextColor(0xAF8903);
