@@ -17,3 +17,13 @@ void Move_Controls(HWND dialog, const Control_Place (&places)[N], bool repaint)
 {
     Move_Controls(dialog, places, N, repaint);
 }
+
+// the table's place of the control id, null when it has none
+template <std::size_t N>
+const Control_Place *Place_Of(const Control_Place (&places)[N], int id)
+{
+    for (const Control_Place &place : places)
+        if (place.id == id)
+            return &place;
+    return nullptr;
+}

@@ -240,12 +240,13 @@ bool CDialogScanInProcess::Make_Later_Controls()
     // as the dialog makes its own controls: in its font, at their places
     const WPARAM font = static_cast<WPARAM>(SendMessage(WM_GETFONT, 0, 0));
     for (const Later_Control &later : Later_Controls) {
-        RECT place = {0, 0, 0, 0};
-        for (const Control_Place &known : Places)
-            if (known.id == later.id)
-                place = {known.x, known.y, known.x + known.width, known.y + known.height};
-        HWND control = ::CreateWindowExW(WS_EX_NOPARENTNOTIFY, later.kind, L"", WS_CHILD | later.style, place.left,
-                                         place.top, place.right - place.left, place.bottom - place.top, m_hWnd,
+        // the language's places come after, for the controls the table does not place
+        const Control_Place unplaced = {later.id, 0, 0, 0, 0};
+        const Control_Place *place = Place_Of(Places, later.id);
+        if (!place)
+            place = &unplaced;
+        HWND control = ::CreateWindowExW(WS_EX_NOPARENTNOTIFY, later.kind, L"", WS_CHILD | later.style, place->x,
+                                         place->y, place->width, place->height, m_hWnd,
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(later.id)),
                                          AfxGetInstanceHandle(), nullptr);
         if (!control)
@@ -672,10 +673,9 @@ void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summar
     warning_step = 0;
     for (int id : Every_Id)
         Show({id}, false);
-    for (const Control_Place &place : Places)
-        if (place.id == ID_OUTCOME)
-            if (CWnd *note = GetDlgItem(ID_OUTCOME))
-                note->MoveWindow(place.x, place.y, place.width, Ended_Note_Height);
+    if (const Control_Place *place = Place_Of(Places, ID_OUTCOME))
+        if (CWnd *note = GetDlgItem(ID_OUTCOME))
+            note->MoveWindow(place->x, place->y, place->width, Ended_Note_Height);
     SetDlgItemText(ID_OUTCOME, text.c_str());
     Show({ID_TITLE, ID_OUTCOME, ID_SCAN_AGAIN}, true);
     if (keep_summary)

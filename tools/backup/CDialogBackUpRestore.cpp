@@ -805,10 +805,7 @@ void CDialogBackUpRestore::Place_Result(bool success)
     CWnd *label = GetDlgItem(IDC_BR_RESULT);
     if (!label)
         return;
-    const Control_Place *success_place = nullptr;
-    for (const Control_Place &place : Places)
-        if (place.id == IDC_BR_RESULT)
-            success_place = &place;
+    const Control_Place *success_place = Place_Of(Places, IDC_BR_RESULT);
     if (success && !success_place)
         return;
     // a refusal says why and what to do: the lines it needs, in the result frame without the
