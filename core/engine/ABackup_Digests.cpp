@@ -18,6 +18,12 @@ const wchar_t Beside_Suffix[] = L" new";
 // how many files the record holds, its last value: a record without it was written by an
 // earlier version, one value at a time
 const wchar_t Seal_Value[] = L"*whole";
+// the Backups entry the record was sealed for, its name and its "Date" (never a file's
+// name: no file name holds an asterisk); an earlier version's record has neither
+const wchar_t Entry_Value[] = L"*entry";
+const wchar_t Date_Value[] = L"*date";
+// an entry name is at most 255 characters
+const DWORD Entry_Bytes_Most = 255 * sizeof(wchar_t);
 
 std::wstring Normal(const std::wstring &folder)
 {
@@ -110,29 +116,45 @@ std::wstring Name_Of(const std::wstring &folder)
     return File_Digest::Hex(digest);
 }
 
-bool Record(const std::wstring &folder, const Files &files)
+bool Is_For(const Sealed_For &sealed, const std::wstring &entry, bool has_date, DWORD date)
+{
+    return !sealed.known || (sealed.entry == entry && has_date && sealed.date == date);
+}
+
+bool Record(const std::wstring &folder, const Files &files, const Sealed_For &entry)
 {
     std::wstring name = Name_Of(folder);
-    if (name.empty())
+    if (name.empty() || (entry.known && (entry.entry.empty() || entry.entry.size() * sizeof(wchar_t) >
+                                                                                   Entry_Bytes_Most)))
         return false;
     return Write_Whole(Key_Path(), name, true, [&](HKEY key) {
         bool written = true;
         for (const auto &file : files)
             written = written && RegSetValueExW(key, file.first.c_str(), 0, REG_BINARY, file.second.data(),
                                                 static_cast<DWORD>(file.second.size())) == ERROR_SUCCESS;
+        if (entry.known)
+            written = written &&
+                      RegSetValueExW(key, Entry_Value, 0, REG_SZ, reinterpret_cast<const BYTE *>(entry.entry.c_str()),
+                                     static_cast<DWORD>(entry.entry.size() * sizeof(wchar_t))) == ERROR_SUCCESS &&
+                      RegSetValueExW(key, Date_Value, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&entry.date),
+                                     sizeof(entry.date)) == ERROR_SUCCESS;
         const DWORD count = static_cast<DWORD>(files.size());
         return written && RegSetValueExW(key, Seal_Value, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
                                          sizeof(count)) == ERROR_SUCCESS;
     });
 }
 
-Found Read(const std::wstring &folder, Files &files, bool *sealed)
+Found Read(const std::wstring &folder, Files &files, bool *sealed, Sealed_For *entry)
 {
     files.clear();
     if (sealed)
         *sealed = false;
+    if (entry)
+        *entry = Sealed_For();
     DWORD seal = 0;
     bool has_seal = false;
+    Sealed_For sealed_for;
+    bool has_entry = false, has_date = false;
     std::wstring name = Name_Of(folder);
     if (name.empty())
         return Found::Unreadable;
@@ -157,6 +179,24 @@ Found Read(const std::wstring &folder, Files &files, bool *sealed)
             std::memcpy(&seal, values.Data(), sizeof(seal));
             continue;
         }
+        if (!has_entry && type == REG_SZ && value_name == Entry_Value && size <= Entry_Bytes_Most + sizeof(wchar_t)) {
+            // stored without a terminator; one given anyway is not the name's
+            std::wstring text(reinterpret_cast<const wchar_t *>(values.Data()), size / sizeof(wchar_t));
+            while (!text.empty() && text.back() == L'\0')
+                text.pop_back();
+            has_entry = !text.empty() && text.find(L'\0') == std::wstring::npos;
+            if (!has_entry) {
+                found = Found::Unreadable;
+                break;
+            }
+            sealed_for.entry = text;
+            continue;
+        }
+        if (!has_date && type == REG_DWORD && size == sizeof(DWORD) && value_name == Date_Value) {
+            has_date = true;
+            std::memcpy(&sealed_for.date, values.Data(), sizeof(DWORD));
+            continue;
+        }
         File_Digest::Digest digest{};
         // anything but one digest per file name is no record of ours
         if (value_name.empty() || type != REG_BINARY || size != digest.size()) {
@@ -169,11 +209,20 @@ Found Read(const std::wstring &folder, Files &files, bool *sealed)
     // a value that could not be read, or a name cut by a NUL, which names no file
     if (values.Error() != ERROR_SUCCESS || values.Cut() > 0)
         found = Found::Unreadable;
+    // an entry named without its date, or a date without its entry, names no entry at all
+    if (has_entry != has_date)
+        found = Found::Unreadable;
     key.Close();
-    if (found != Found::Recorded)
+    if (found != Found::Recorded) {
         files.clear();
-    else if (sealed)
+        return found;
+    }
+    if (sealed)
         *sealed = has_seal && seal == files.size();
+    if (entry && has_entry) {
+        sealed_for.known = true;
+        *entry = sealed_for;
+    }
     return found;
 }
 

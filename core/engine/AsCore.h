@@ -108,7 +108,11 @@ enum AsCore_Job_Step {
     JOB_STEP_RESTORE_UNRECORDED = 20,
     // backup and restore: a file of the backup is held open by another program; a backup is
     // then not kept, a restore imports nothing (failed). AsCore::Get_File_In_Use names it
-    JOB_STEP_FILE_IN_USE = 21
+    JOB_STEP_FILE_IN_USE = 21,
+    // restore: the entry chosen leads to the folder of a backup whose digest record was
+    // sealed for another entry (its name or moment), so it would import another backup told
+    // as this one; nothing was imported (failed; posted by Start_Restore with wparam 0)
+    JOB_STEP_RESTORE_OTHER_ENTRY = 22
 };
 
 inline LPARAM Job_End_Param(int outcome, int step)
@@ -235,8 +239,9 @@ public:
     // Why a restore of the backup's hive_mask cannot start: 0 when it can;
     // JOB_STEP_RESTORE_SOURCE when the entry, its folder or every chosen hive file is gone;
     // JOB_STEP_FOLDER_REFUSED when a folder stands at its path but is not taken as one (a
-    // link, or named in a form the importer must not read from). The folder is looked at
-    // again, the entry is not.
+    // link, or named in a form the importer must not read from); JOB_STEP_RESTORE_OTHER_ENTRY
+    // when the folder's record was sealed for another entry than this one
+    // (Restorable_Backup::Of_Another_Entry). The folder is looked at again, the entry is not.
     int Restore_Refusal(const Restorable_Backup &backup, int hive_mask) const;
     // The hives of the mask whose files the backup holds but its record does not name:
     // the record an earlier version wrote was cut by a kill. Those files cannot be checked
@@ -348,8 +353,13 @@ public:
     // Refills list (the caller owns its records) with the entries whose folder exists,
     // oldest first; false when the Backups key cannot be opened.
     bool Load_Backups(AList<ABackup_Descr *> &list);
-    // True when "Date", "Params" and "Path" were all written.
-    bool Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope);
+    // True when "Date", "Params" and "Path" were all written. The entry's name is the one
+    // given (the name its backup's record was sealed for), else Entry_Name_For's.
+    bool Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope,
+                          const AString *name = nullptr);
+    // The name Add_Backup_Entry gives the entry of a new backup of that folder and moment:
+    // MM.DD.YYYY,HH:MM, or with the seconds when another backup's entry holds the minute.
+    AString Entry_Name_For(const AString &path, const ADate_Time &date) const;
     void Remember_Backup_Entry(const AString &entry_name, HKEY backups);
     // Undoes the full backup of the last job, when that job was a backup (the page's cancel
     // may arrive just after it ended): its hive files, its folder and its entry. The backup
@@ -449,11 +459,15 @@ private:
     bool Check_Backup_Folder(const AString &folder, const wchar_t *title, bool *refused = nullptr);
     // The data folder and the Backups folder in it, each made where missing.
     void Make_Backups_Folder();
-    // Records the SHA-256 of the named files of the folder; false when one cannot be read.
-    bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files);
+    // Records the SHA-256 of the named files of the folder, with the Backups entry (its name
+    // and date) the backup is sealed for; false when one cannot be read.
+    bool Seal_Backup(const AString &folder, const std::vector<std::wstring> &files, const AString &entry_name,
+                     const ADate_Time &date);
     // A backup found without its entry, listed again by the files of the mask (32: the
-    // automatic backup's); false when its entry cannot be written.
-    bool List_Again(const AString &folder, const ADate_Time &date, int mask);
+    // automatic backup's), under the entry its record was sealed for when it names one;
+    // false when its entry cannot be written, or that entry is another backup's.
+    bool List_Again(const AString &folder, const ADate_Time &date, int mask,
+                    const ABackup_Digests::Sealed_For &sealed_for = ABackup_Digests::Sealed_For());
     // An earlier version's backup found without its entry: listed again, or at least kept.
     void List_Earlier_Again(const AString &folder, const ADate_Time &date);
     // Removes the named files and then the folder, none through a link; forgets its record.
@@ -534,8 +548,11 @@ private:
     LONG restore_record_error = ERROR_SUCCESS;
     AString file_in_use;
     DWORD file_in_use_error = 0;
-    // the entry of the running restore (colons), for its record of being under way
+    // the entry of the running restore (colons), for its record of being under way, and its
+    // "Date", which the backup's record must have been sealed for
     AString restore_entry;
+    DWORD restore_entry_date = 0;
+    bool restore_has_entry_date = false;
     // the last backup job's ARegistry_Hive_Failure of each hive, four bits a hive from bit 1
     std::atomic<unsigned> hive_failures{0};
     std::atomic<int> backup_closed_keys{0};

@@ -91,7 +91,8 @@ bool AsCore::Check_Backup_Folder(const AString &folder, const wchar_t *title, bo
     return false;
 }
 
-bool AsCore::Seal_Backup(const AString &folder, const std::vector<std::wstring> &files)
+bool AsCore::Seal_Backup(const AString &folder, const std::vector<std::wstring> &files, const AString &entry_name,
+                         const ADate_Time &date)
 {
     ABackup_Digests::Files digests;
     file_in_use = L"";
@@ -109,7 +110,11 @@ bool AsCore::Seal_Backup(const AString &folder, const std::vector<std::wstring> 
             return false;
         digests[file] = digest;
     }
-    return ABackup_Digests::Record(folder.c_str(), digests);
+    ABackup_Digests::Sealed_For entry;
+    entry.entry = entry_name.c_str();
+    entry.date = date.Get_Value();
+    entry.known = true;
+    return ABackup_Digests::Record(folder.c_str(), digests, entry);
 }
 
 void AsCore::Discard_Backup(const AString &folder, const std::vector<std::wstring> &files)

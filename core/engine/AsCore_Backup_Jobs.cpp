@@ -157,13 +157,15 @@ void AsCore::Backup_Job()
         held_folder.Close();
         Discard_Backup(target_path, Files_Of_Mask(selected));
     } else if (run && selected != 0) {
-        // listed only once its files exist and their digests are recorded
+        // listed only once its files exist and their digests are recorded, under the entry
+        // the record is sealed for
         bool listed = false;
-        if (!Seal_Backup(target_path, Files_Of_Mask(selected))) {
+        const AString entry_name = Entry_Name_For(target_path, backup_date);
+        if (!Seal_Backup(target_path, Files_Of_Mask(selected), entry_name, backup_date)) {
             Log(L"Backup", AString(L"The digests of the backup files cannot be recorded: ") + target_path);
             if (file_in_use.length)
                 Log(L"Backup", AString(L"A file of the backup is held by another program: ") + file_in_use);
-        } else if (!Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope)) {
+        } else if (!Add_Backup_Entry(target_path, backup_date, backup_kind, backup_scope, &entry_name)) {
             Log(L"Backup", AString(L"The Backups entry cannot be written: ") + target_path);
         } else {
             listed = true;
@@ -185,7 +187,18 @@ bool AsCore::Verify_Restore(void *held_files)
     file_in_use = L"";
     ABackup_Digests::Files digests;
     bool sealed = false;
-    ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests, &sealed);
+    ABackup_Digests::Sealed_For sealed_for;
+    ABackup_Digests::Found found = ABackup_Digests::Read(target_path.c_str(), digests, &sealed, &sealed_for);
+    // the record the files are checked against was sealed for the entry chosen: an entry the
+    // user led to another backup's folder never has that backup imported told as its own
+    if (found == ABackup_Digests::Found::Recorded &&
+        !ABackup_Digests::Is_For(sealed_for, restore_entry.c_str(), restore_has_entry_date, restore_entry_date)) {
+        Set_Outcome(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_OTHER_ENTRY);
+        Log(L"Restore", AString(L"Nothing imported, the backup's record names another entry (") +
+                            sealed_for.entry.c_str() + L") than the one chosen (" + restore_entry + L"): " +
+                            target_path);
+        return false;
+    }
     // without a record only a backup that was there before records were kept, which the
     // program then wrote for all it can tell
     if (found == ABackup_Digests::Found::None && !ABackup_Digests::Is_Earlier(target_path.c_str())) {

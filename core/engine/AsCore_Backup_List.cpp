@@ -105,7 +105,31 @@ void AsCore::Remember_Backup_Entry(const AString &entry_name, HKEY backups)
     remembered_params = entry.params;
 }
 
-bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope)
+namespace {
+// Two backups never share an entry: a minute held by another backup gives the name with the
+// seconds. Only when that is held too is the older entry overwritten (and remembered, so that
+// a cancel can write it back).
+AString Choose_Entry_Name(HKEY backups, const AString &path, const ADate_Time &date)
+{
+    AString name = Minute_Name(date);
+    if (backups && Held_By_Other_Backup(backups, name, path)) {
+        AString with_seconds = Seconds_Name(date);
+        if (!Held_By_Other_Backup(backups, with_seconds, path))
+            name = with_seconds;
+    }
+    return name;
+}
+}
+
+AString AsCore::Entry_Name_For(const AString &path, const ADate_Time &date) const
+{
+    Registry_Key backups;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) != ERROR_SUCCESS)
+        return Choose_Entry_Name(nullptr, path, date);
+    return Choose_Entry_Name(backups.Get(), path, date);
+}
+
+bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int kind, int scope, const AString *given)
 {
     // every level as itself: a link the user put on the way, or in the entry's place, would
     // lead the elevated write into a key of the machine's
@@ -114,15 +138,9 @@ bool AsCore::Add_Backup_Entry(const AString &path, const ADate_Time &date, int k
                                        backups) != ERROR_SUCCESS)
         return false;
 
-    // Two backups never share an entry: a minute held by another backup gives the name
-    // with the seconds. Only when that is held too is the older entry overwritten, and
-    // remembered so that a cancel can write it back.
-    AString name = Minute_Name(date);
-    if (Held_By_Other_Backup(backups.Get(), name, path)) {
-        AString with_seconds = Seconds_Name(date);
-        if (!Held_By_Other_Backup(backups.Get(), with_seconds, path))
-            name = with_seconds;
-    }
+    // the name the backup's record was sealed for, when it was: under any other the restore
+    // of its entry is refused
+    const AString name = given && given->length ? *given : Choose_Entry_Name(backups.Get(), path, date);
     Remember_Backup_Entry(name, backups.Get());
 
     bool written = false;

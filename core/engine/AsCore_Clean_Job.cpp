@@ -162,6 +162,8 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
     Join_Trees(trees);
     // per tree: 0 not written yet, 1 whole in the file, 2 not whole
     std::vector<int> saved(trees.size(), 0);
+    // the entry the backup's record is sealed for, and the one it is listed under
+    const AString entry_name = Entry_Name_For(folder, date);
     try {
         registry->Create_Reg_File(file.c_str());
         for (int i = 0; i < n; ++i) {
@@ -196,7 +198,7 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
                                                 .c_str());
             Add_Progress(fraction);
         }
-        if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File()}))
+        if (!registry->Close_Reg_File() || !Seal_Backup(folder, {Automatic_File()}, entry_name, date))
             throw AException(AEXCEPTION_CANNOT_WRITE_FILE, file);
     } catch (...) {
         // nothing is repaired after this: a part of a backup only misleads
@@ -206,7 +208,7 @@ bool AsCore::Auto_Backup(std::atomic<bool> *run_flag, std::vector<bool> &complet
     }
     // listed only once the file is whole; a repair whose backup the program cannot list
     // could never be undone through it, so none is made
-    if (!Add_Backup_Entry(folder, date, BACKUP_KIND_AUTOMATIC, BACKUP_SCOPE_CUSTOM)) {
+    if (!Add_Backup_Entry(folder, date, BACKUP_KIND_AUTOMATIC, BACKUP_SCOPE_CUSTOM, &entry_name)) {
         GetProgramLog()->WriteEntry(L"Automatic backup",
                                     (AString(L"The Backups entry cannot be written, nothing was repaired: ") + folder)
                                         .c_str());

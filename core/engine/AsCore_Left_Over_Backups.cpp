@@ -79,12 +79,28 @@ ADate_Time Folder_Date(const WIN32_FIND_DATAW &found)
 }
 }
 
-bool AsCore::List_Again(const AString &folder, const ADate_Time &date, int mask)
+bool AsCore::List_Again(const AString &folder, const ADate_Time &date, int mask,
+                        const ABackup_Digests::Sealed_For &sealed_for)
 {
     const bool automatic = (mask & HIVE_BIT_AUTOMATIC) != 0;
     const int kind = automatic ? BACKUP_KIND_AUTOMATIC : BACKUP_KIND_MANUAL;
     const int scope = automatic || (mask & HIVE_BITS_FULL) != HIVE_BITS_FULL ? BACKUP_SCOPE_CUSTOM : BACKUP_SCOPE_FULL;
-    return Add_Backup_Entry(folder, date, kind, scope);
+    if (!sealed_for.known)
+        return Add_Backup_Entry(folder, date, kind, scope);
+    // under the entry its record was sealed for, and no other (its restore would be refused),
+    // never over the entry of another backup that is still there
+    const AString name = sealed_for.entry.c_str();
+    Registry_Key backups;
+    Stored_Entry entry;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Backups_Key_Path().c_str(), 0, KEY_READ, backups.Receive()) == ERROR_SUCCESS &&
+        Read_Entry(backups.Get(), name.c_str(), entry) && entry.has_path && !Same_Folder(entry.path, folder) &&
+        GetFileAttributesW(entry.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        Log(L"Backup", AString(L"The entry a backup was made with leads to another folder, it is kept unlisted (") +
+                           name + L"): " + folder);
+        return false;
+    }
+    backups.Close();
+    return Add_Backup_Entry(folder, ADate_Time(sealed_for.date), kind, scope, &name);
 }
 
 void AsCore::List_Earlier_Again(const AString &folder, const ADate_Time &date)
@@ -136,7 +152,8 @@ int AsCore::Remove_Left_Over_Backups()
             continue;
         ABackup_Digests::Files files;
         bool sealed = false;
-        const ABackup_Digests::Found record = ABackup_Digests::Read(folder.c_str(), files, &sealed);
+        ABackup_Digests::Sealed_For sealed_for;
+        const ABackup_Digests::Found record = ABackup_Digests::Read(folder.c_str(), files, &sealed, &sealed_for);
         if (record == ABackup_Digests::Found::None) {
             // an earlier version's backup has no record by nature: the machine's list keeps it
             if (ABackup_Digests::Is_Earlier(folder.c_str()))
@@ -155,7 +172,7 @@ int AsCore::Remove_Left_Over_Backups()
         switch (state) {
         case Recorded_State::Cut:
         case Recorded_State::Whole: {
-            if (List_Again(folder, Folder_Date(found), mask)) {
+            if (List_Again(folder, Folder_Date(found), mask, sealed_for)) {
                 // one whose record was cut restores what the record holds, and asks for the rest
                 Log(L"Backup", AString(state == Recorded_State::Cut
                                            ? L"A backup whose record was cut is listed again, to check: "

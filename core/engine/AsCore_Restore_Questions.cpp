@@ -43,9 +43,11 @@ Restorable_Backup AsCore::Resolve_Backup(const AString &name) const
     backups.Close();
     backup.listed = true;
     backup.folder = entry.path;
+    backup.entry_date = entry.date;
+    backup.has_entry_date = entry.has_date;
     if (!Is_Restorable_Folder(backup.folder, backup.full))
         return backup;
-    backup.record = ABackup_Digests::Read(backup.full.c_str(), backup.files, &backup.sealed);
+    backup.record = ABackup_Digests::Read(backup.full.c_str(), backup.files, &backup.sealed, &backup.sealed_for);
     backup.earlier = ABackup_Digests::Is_Earlier(backup.full.c_str());
     return backup;
 }
@@ -71,6 +73,11 @@ int AsCore::Restore_Refusal(const Restorable_Backup &backup, int mask, const wch
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
                    ? JOB_STEP_FOLDER_REFUSED
                    : JOB_STEP_RESTORE_SOURCE;
+    }
+    // the entry leads to a backup sealed for another entry: never that one told as this one
+    if (backup.Of_Another_Entry()) {
+        words = L"The backup's record names another entry than the one chosen, nothing imported: ";
+        return JOB_STEP_RESTORE_OTHER_ENTRY;
     }
     if (!Holds_Hive_File(backup.full, mask)) {
         words = L"No hive file to restore: ";
@@ -101,6 +108,8 @@ bool AsCore::Start_Restore(const Restorable_Backup &backup, int mask, const void
     hive_mask = mask;
     restore_confirmed = unverified_confirmed;
     restore_entry = backup.entry_name;
+    restore_entry_date = backup.entry_date;
+    restore_has_entry_date = backup.has_entry_date;
     restore_left_out = 0;
     return Start_Worker();
 }

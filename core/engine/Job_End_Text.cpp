@@ -47,6 +47,8 @@ const struct {
     {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CLASSES, {1869, Job_End_Text::Addition::None, 0}},
     {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE, {1978, Job_End_Text::Addition::File_In_Use, 0}},
     {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNRECORDED, {1976, Job_End_Text::Addition::Record_Error, 1977}},
+    // the entry leads to another backup's folder
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_OTHER_ENTRY, {1981, Job_End_Text::Addition::None, 0}},
     {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, Any_Step, {1779, Job_End_Text::Addition::None, 0}},
 };
 } // namespace

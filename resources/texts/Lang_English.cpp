@@ -595,6 +595,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {1978, L"Nothing was restored: another program has %s of the backup open. %s Close that program, then restore again.", 0, 0, 0, 0},
     {1979, L"The backup was not kept: another program opened %s before the backup could record it. %s Close that program, then back up again.", 0, 0, 0, 0},
     {1980, L"The record of this backup's files was cut short when the program was ended while writing it. These hives are not in it and cannot be checked: %s. Anyone who can write its folder could have changed them. Restore them anyway?", 0, 0, 0, 0},
+    {1981, L"Nothing was restored: this entry of the backups list leads to the folder of another backup, whose files are not those of the moment it shows. Another program may have changed the list. Each backup still restores through its own entry.", 0, 0, 0, 0},
     {1990, L"The update ended, but the program is not in %s: the earlier version's uninstaller may have removed it. Run the setup of the new version again.", 0, 0, 0, 0},
     {2010, L"Choose the folder where the backups are kept.", 0, 0, 0, 0},
     {2011, L"Choose a folder that the scan leaves out.", 0, 0, 0, 0},

@@ -594,6 +594,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {1978, L"Rien n’a été restauré : un autre programme tient %s de la sauvegarde ouvert. %s Fermez ce programme, puis restaurez à nouveau.", 0, 0, 0, 0},
     {1979, L"La sauvegarde n’a pas été conservée : un autre programme a ouvert %s avant qu’elle ne puisse le noter. %s Fermez ce programme, puis sauvegardez à nouveau.", 0, 0, 0, 0},
     {1980, L"La liste des fichiers de cette sauvegarde a été coupée quand le programme a été arrêté pendant son écriture. Ces ruches n’y figurent pas et ne peuvent pas être vérifiées : %s. Quiconque peut écrire dans son dossier a pu les modifier. Les restaurer quand même ?", 0, 0, 0, 0},
+    {1981, L"Rien n’a été restauré : cette entrée de la liste des sauvegardes mène au dossier d’une autre sauvegarde, dont les fichiers ne sont pas ceux du moment affiché. Un autre programme a peut-être modifié la liste. Chaque sauvegarde se restaure toujours par sa propre entrée.", 0, 0, 0, 0},
     {1990, L"La mise à jour est terminée, mais le programme n’est pas dans %s : le programme de désinstallation de l’ancienne version l’a peut-être supprimé. Relancez l’installation de la nouvelle version.", 0, 0, 0, 0},
     {2010, L"Choisissez le dossier où conserver les sauvegardes.", 0, 0, 0, 0},
     {2011, L"Choisissez un dossier que l’analyse doit ignorer.", 0, 0, 0, 0},

@@ -594,6 +594,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {1978, L"Es wurde nichts wiederhergestellt: Ein anderes Programm hält %s der Sicherung geöffnet. %s Schließen Sie dieses Programm und stellen Sie erneut wieder her.", 0, 0, 0, 0},
     {1979, L"Die Sicherung wurde nicht behalten: Ein anderes Programm hat %s geöffnet, bevor die Sicherung sie vermerken konnte. %s Schließen Sie dieses Programm und sichern Sie erneut.", 0, 0, 0, 0},
     {1980, L"Die Liste der Dateien dieser Sicherung wurde abgeschnitten, als das Programm beim Schreiben beendet wurde. Diese Strukturen fehlen darin und können nicht geprüft werden: %s. Wer in ihren Ordner schreiben kann, könnte sie geändert haben. Trotzdem wiederherstellen?", 0, 0, 0, 0},
+    {1981, L"Nichts wurde wiederhergestellt: Dieser Eintrag der Sicherungsliste führt zum Ordner einer anderen Sicherung, deren Dateien nicht die des angezeigten Zeitpunkts sind. Womöglich hat ein anderes Programm die Liste geändert. Jede Sicherung lässt sich weiter über ihren eigenen Eintrag wiederherstellen.", 0, 0, 0, 0},
     {1990, L"Die Aktualisierung ist beendet, aber das Programm ist nicht in %s: Das Deinstallationsprogramm der früheren Version hat es vielleicht entfernt. Führen Sie die Installation der neuen Version erneut aus.", 0, 0, 0, 0},
     {2010, L"Wählen Sie den Ordner, in dem die Sicherungen aufbewahrt werden.", 0, 0, 0, 0},
     {2011, L"Wählen Sie einen Ordner, den die Überprüfung auslässt.", 0, 0, 0, 0},

@@ -593,6 +593,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {1978, L"Non è stato ripristinato nulla: un altro programma tiene aperto %s del backup. %s Chiudere quel programma, quindi ripristinare di nuovo.", 0, 0, 0, 0},
     {1979, L"Il backup non è stato conservato: un altro programma ha aperto %s prima che il backup potesse annotarlo. %s Chiudere quel programma, quindi eseguire di nuovo il backup.", 0, 0, 0, 0},
     {1980, L"L’elenco dei file di questo backup è stato troncato quando il programma è stato chiuso durante la scrittura. Questi hive non vi compaiono e non possono essere verificati: %s. Chiunque possa scrivere nella sua cartella potrebbe averli modificati. Ripristinarli comunque?", 0, 0, 0, 0},
+    {1981, L"Non è stato ripristinato nulla: questa voce dell’elenco dei backup porta alla cartella di un altro backup, i cui file non sono quelli del momento mostrato. Un altro programma potrebbe aver modificato l’elenco. Ogni backup si ripristina comunque dalla propria voce.", 0, 0, 0, 0},
     {1990, L"L’aggiornamento è terminato, ma il programma non si trova in %s: il programma di disinstallazione della versione precedente potrebbe averlo rimosso. Eseguire di nuovo l’installazione della nuova versione.", 0, 0, 0, 0},
     {2010, L"Scegli la cartella in cui conservare i backup.", 0, 0, 0, 0},
     {2011, L"Scegli una cartella che la scansione deve escludere.", 0, 0, 0, 0},

@@ -593,6 +593,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {1978, L"No se restauró nada: otro programa tiene abierto %s de la copia de seguridad. %s Cierre ese programa y vuelva a restaurar.", 0, 0, 0, 0},
     {1979, L"La copia de seguridad no se conservó: otro programa abrió %s antes de que la copia pudiera anotarlo. %s Cierre ese programa y vuelva a hacer la copia.", 0, 0, 0, 0},
     {1980, L"La lista de archivos de esta copia de seguridad quedó cortada cuando el programa se cerró mientras la escribía. Estas secciones no figuran en ella y no se pueden comprobar: %s. Cualquiera que pueda escribir en su carpeta podría haberlas cambiado. ¿Restaurarlas de todos modos?", 0, 0, 0, 0},
+    {1981, L"No se restauró nada: esta entrada de la lista de copias de seguridad lleva a la carpeta de otra copia, cuyos archivos no son los del momento que muestra. Puede que otro programa haya cambiado la lista. Cada copia de seguridad se sigue restaurando desde su propia entrada.", 0, 0, 0, 0},
     {1990, L"La actualización ha terminado, pero el programa no está en %s: puede que el desinstalador de la versión anterior lo haya eliminado. Ejecute de nuevo la instalación de la nueva versión.", 0, 0, 0, 0},
     {2010, L"Elija la carpeta donde se guardan las copias de seguridad.", 0, 0, 0, 0},
     {2011, L"Elija una carpeta que el análisis deje fuera.", 0, 0, 0, 0},

@@ -55,6 +55,13 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
         Show_Restore_View();
         return;
     }
+    // the entry (the user's) leads to another backup than the one it was made for: never
+    // that one restored told as this one, nor any question asked of it
+    if (restorable.Of_Another_Entry()) {
+        Show_Box(Text(Restore_Of_Another_Entry), MB_OK | MB_ICONWARNING);
+        Show_Restore_View();
+        return;
+    }
     if (chosen->Get_Kind() == BACKUP_KIND_AUTOMATIC) {
         if (Ask_Question(Text(1786)))
             Start_Restore(true);
@@ -100,8 +107,21 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
         offering = false;
         return true;
     }
+    if (interrupted.Of_Another_Entry()) {
+        // it cannot run again through this entry; the record stays for an entry put right
+        Show_Box(Text(Restore_Of_Another_Entry), MB_OK | MB_ICONWARNING);
+        offer_declined = true;
+        offering = false;
+        return true;
+    }
+    // the moment of the backup as its record (the machine's) was sealed for, not as the
+    // entry (the user's) says; an earlier version's record names none
+    const ABackup_Descr named(record->Get_Path(),
+                              interrupted.sealed_for.known ? interrupted.sealed_for.date
+                                                           : record->Get_Date().Get_Value(),
+                              record->Get_Params(), language);
     const std::wstring moment =
-        std::wstring(record->Get_Date_Text().c_str()) + L" " + record->Get_Time_Text().c_str();
+        std::wstring(named.Get_Date_Text().c_str()) + L" " + named.Get_Time_Text().c_str();
     const std::wstring question = AsLanguage_Manager::Filled(Text(1909), {moment});
     if (!Ask_Question(question)) {
         engine->Forget_Interrupted_Restore();
@@ -130,19 +150,23 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
         return;
     // a folder that is gone or refused is said as such, before any question of its record
     if (const int refusal = engine->Restore_Refusal(restorable, mask)) {
-        Show_Box(Text(refusal == JOB_STEP_FOLDER_REFUSED ? Restore_Folder_Refused : 1778), MB_OK | MB_ICONWARNING);
+        Show_Box(End_Text(ENGINE_OP_RESTORE, Job_End_Param(JOB_OUTCOME_FAILED, refusal), true),
+                 MB_OK | MB_ICONWARNING);
         return;
     }
+    // the folder the restore reads, whose record was read: named in every question, never
+    // the entry's "Path" as the list read it
+    const std::wstring folder = restorable.full.c_str();
     // A backup of an earlier version has no record of its files: whether they are still
     // what it wrote cannot be told, so the user decides. Any other without one was not
     // written by the program for all it can tell, and is refused.
     const bool unverified = !restorable.Verifiable();
     if (unverified && !restorable.Earlier()) {
-        Show_Box(std::wstring(Text(1867)) + L"\n\n" + chosen->Get_Path().c_str(), MB_OK | MB_ICONWARNING);
+        Show_Box(std::wstring(Text(1867)) + L"\n\n" + folder, MB_OK | MB_ICONWARNING);
         return;
     }
     if (unverified &&
-        !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + chosen->Get_Path().c_str()))
+        !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + folder))
         return;
     // a record an earlier version was ended while writing: what it holds is checked, the
     // hives it never came to only with the user's yes
@@ -151,8 +175,7 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
         if (unrecorded & Backup_Page_Rules::Hive_Bits[i])
             hives += (hives.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
-    if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(1980), {hives}) + L"\n\n" +
-                                    chosen->Get_Path().c_str()))
+    if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(1980), {hives}) + L"\n\n" + folder))
         return;
     if (!engine->Start_Restore(restorable, mask, this, unverified || unrecorded != 0)) {
         if (engine->job != 0) {

@@ -13,6 +13,6 @@ const UINT Enable_Navigation = WM_ENABLE_NAVIGATION;
 const int Hive_Image_Ids[] = {IDC_BR_HIVE_IMAGE_CLASSES_ROOT, IDC_BR_HIVE_IMAGE_CURRENT_USER,
                               IDC_BR_HIVE_IMAGE_LOCAL_MACHINE, IDC_BR_HIVE_IMAGE_USERS,
                               IDC_BR_HIVE_IMAGE_CURRENT_CONFIG};
-// a refused restore: the folder is not protected against other users
-const int Restore_Folder_Refused = 1882;
+// a refused restore: the entry chosen leads to another backup's folder
+const int Restore_Of_Another_Entry = 1981;
 }

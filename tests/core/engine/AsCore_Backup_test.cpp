@@ -367,6 +367,148 @@ TEST_F(Backups, HiveBackupWritesItsFilesThenItsEntryAndRestoreImportsThem)
     EXPECT_EQ(3u, log.Count(WM_ENGINE_ANIMATION_STATE, HIVE_BIT_USERS));
 }
 
+namespace {
+// the value of the test's key in HKEY_CURRENT_CONFIG, "<none>" when there is none
+std::wstring Kept_Config()
+{
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_CONFIG, Config_Key.c_str(), L"Kept", RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+        return L"<none>";
+    return text;
+}
+}
+
+// The record of a backup names the entry it was sealed for, its name and its date, which the
+// user's Backups entry cannot change: an entry (the user's) whose "Path" was rewritten to
+// another backup's folder, or whose "Date" was, restores nothing and says why, also when the
+// job alone would see it; each backup restores as itself, listed again by the start under the
+// entry it was made with, never over the entry of another backup still there; a record of an
+// earlier version, which names no entry, restores as before.
+TEST_F(Backups, AnEntryLedToAnotherBackupsFolderIsRefusedAndEachBackupRestoresAsItself)
+{
+    struct Made {
+        std::wstring value, folder, entry;
+        ADate_Time date;
+    };
+    std::vector<Made> made;
+    for (const wchar_t *value : {L"A", L"B"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", value));
+        // a folder whose name holds no moment: the entry is the record's, not the folder's
+        Made backup{value, Backup_Folder(std::wstring(L"made ") + value), L"",
+                    Date_Of(2031, 6, value[0] == L'A' ? 1 : 2, 10, 20, 30)};
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Backup(AString(backup.folder.c_str()), backup.date, 2, 2, HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        backup.entry = Entry_Of(backup.folder);
+        ABackup_Digests::Files files;
+        bool sealed = false;
+        ABackup_Digests::Sealed_For sealed_for;
+        ASSERT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(backup.folder, files, &sealed, &sealed_for));
+        EXPECT_TRUE(sealed);
+        EXPECT_TRUE(sealed_for.known) << "the record names no entry";
+        EXPECT_EQ(backup.entry, sealed_for.entry);
+        EXPECT_EQ(backup.date.Get_Value(), sealed_for.date);
+        made.push_back(backup);
+    }
+    ASSERT_EQ(L"06.01.2031,10:20", made[0].entry);
+    ASSERT_EQ(L"06.02.2031,10:20", made[1].entry);
+    const std::wstring entry_a = Backups_Key() + L"\\" + made[0].entry;
+    auto refused = [&](const char *what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+        const Restorable_Backup led = engine->Resolve_Backup(AString(Hyphens(made[0].entry).c_str()));
+        EXPECT_TRUE(led.Verifiable());
+        EXPECT_TRUE(led.Of_Another_Entry());
+        EXPECT_EQ(JOB_STEP_RESTORE_OTHER_ENTRY, engine->Restore_Refusal(led, HIVE_BIT_CURRENT_CONFIG));
+        log.Clear();
+        const bool started = engine->Start_Restore(AString(Hyphens(made[0].entry).c_str()), HIVE_BIT_CURRENT_CONFIG);
+        EXPECT_FALSE(started) << "a restore started";
+        if (started) {
+            EXPECT_TRUE(log.Wait_For_End());
+            EXPECT_TRUE(engine->Wait_Idle(10000));
+        } else {
+            log.Pump_For(200);
+        }
+        EXPECT_EQ(L"changed", Kept_Config()) << "the other backup was imported";
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, 0));
+        EXPECT_EQ(JOB_OUTCOME_FAILED, Job_Outcome(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        EXPECT_EQ(JOB_STEP_RESTORE_OTHER_ENTRY, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        EXPECT_EQ(0, engine->job.load());
+        // the job checks the record it imports by as well: one read before it named the entry
+        Restorable_Backup unnamed = led;
+        unnamed.sealed_for = ABackup_Digests::Sealed_For();
+        ASSERT_EQ(0, engine->Restore_Refusal(unnamed, HIVE_BIT_CURRENT_CONFIG));
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(unnamed, HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        EXPECT_EQ(L"changed", Kept_Config()) << "the job imported the other backup";
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_ABORTED, ENGINE_OP_RESTORE));
+        EXPECT_EQ(JOB_STEP_RESTORE_OTHER_ENTRY, Job_Step(log.Of(WM_ENGINE_JOB_ABORTED).back().lparam));
+        AString entry;
+        int mask = 0;
+        EXPECT_FALSE(engine->Read_Interrupted_Restore(entry, mask)) << "recorded as under way";
+    };
+    auto restores_as_itself = [&](const Made &backup) {
+        SCOPED_TRACE(backup.entry);
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Config_Key, L"Kept", L"changed"));
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(backup.entry).c_str()), HIVE_BIT_CURRENT_CONFIG));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+        EXPECT_EQ(backup.value, Kept_Config());
+    };
+
+    // the user's entry A led to B's folder
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, entry_a, L"Path", made[1].folder));
+    refused("the entry's folder rewritten");
+    // its own folder again, but another moment
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, entry_a, L"Path", made[0].folder));
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, entry_a, L"Date", made[1].date.Get_Value()));
+    refused("the entry's date rewritten");
+    ASSERT_TRUE(planted.Dword(HKEY_CURRENT_USER, entry_a, L"Date", made[0].date.Get_Value()));
+    for (const Made &backup : made)
+        restores_as_itself(backup);
+
+    // B's entry lost: the start lists B again under the entry it was made with, its moment
+    // the record's (the folder's name holds none)
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(HKEY_CURRENT_USER, (Backups_Key() + L"\\" + made[1].entry).c_str()));
+    EXPECT_EQ(0, engine->Remove_Left_Over_Backups());
+    EXPECT_EQ(made[1].entry, Entry_Of(made[1].folder));
+    std::wstring path;
+    DWORD date = 0, params = 0;
+    ASSERT_TRUE(Read_Entry(made[1].entry, path, date, params));
+    EXPECT_EQ(made[1].date.Get_Value(), date);
+    restores_as_itself(made[1]);
+    // A's folder unlisted while its entry leads to B's: kept, never listed over B's entry
+    // nor under another name
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, entry_a, L"Path", made[1].folder));
+    EXPECT_EQ(0, engine->Remove_Left_Over_Backups());
+    EXPECT_TRUE(TestPaths::Exists(made[0].folder + L"\\HKEY_CURRENT_CONFIG.reg"));
+    ASSERT_TRUE(Read_Entry(made[0].entry, path, date, params));
+    EXPECT_EQ(made[1].folder, path);
+    EXPECT_EQ(L"", Entry_Of(made[0].folder)) << "listed under another entry";
+    refused("the entry's folder rewritten, A unlisted");
+    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, entry_a, L"Path", made[0].folder));
+    restores_as_itself(made[0]);
+
+    // a record of an earlier version names no entry: its backup restores as it did
+    ABackup_Digests::Files files;
+    ASSERT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(made[1].folder, files));
+    ASSERT_TRUE(ABackup_Digests::Record(made[1].folder, files));
+    ABackup_Digests::Sealed_For sealed_for;
+    ASSERT_EQ(ABackup_Digests::Found::Recorded, ABackup_Digests::Read(made[1].folder, files, nullptr, &sealed_for));
+    EXPECT_FALSE(sealed_for.known);
+    EXPECT_FALSE(engine->Resolve_Backup(AString(Hyphens(made[1].entry).c_str())).Of_Another_Entry());
+    restores_as_itself(made[1]);
+}
+
 TEST_F(Backups, ABackupWhoseFolderCannotBeMadeEndsAsFailedWithoutAnEntry)
 {
     // the export makes one level only

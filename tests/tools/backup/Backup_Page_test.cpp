@@ -1478,3 +1478,170 @@ TEST_F(Backup_Page, ABackupWhoseRecordWasCutAsksBeforeTheHivesItDoesNotHold)
     EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch_Key, L"User"));
     RegistryFixture::Delete_Tree(HKEY_CURRENT_CONFIG, Scratch_Key);
 }
+
+// Two backups of the page, and the user's entry of the first rewritten to lead to the
+// second's folder, or given the second's moment: its Next refuses at once, before any hive is
+// chosen or question asked, in the user's language, and nothing is imported; the start's offer
+// of a restore broken off through that entry says the same instead of asking. Each backup
+// restores as itself once its entry is its own again, and the offer then names the moment its
+// record was sealed for.
+TEST_F(Backup_Page, AnEntryLedToAnotherBackupsFolderIsRefusedAndEachBackupRestoresAsItself)
+{
+    planted_keys = {{HKEY_CURRENT_CONFIG, Scratch_Key}};
+    Make_Page();
+    struct Made {
+        std::wstring value, folder, entry;
+        DWORD date;
+    };
+    std::vector<Made> made;
+    for (const wchar_t *value : {L"first", L"second"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_CONFIG, Scratch_Key, L"Kept", value));
+        if (!made.empty()) {
+            // the next backup's folder and entry of another second
+            ::Sleep(1100);
+            Click(IDC_BR_TAB_BACKUP);
+        }
+        const std::wstring folder = page->Get_Path().c_str();
+        Tick_Only({399});
+        Click(IDC_BR_START);
+        ASSERT_TRUE(host.Wait_For_Job_End());
+        ASSERT_EQ(language.Get_String(168), page->Get_Result_Text());
+        ASSERT_TRUE(engine->Wait_Idle(60000));
+        page->Show_Restore_View();
+        const int row = Row_Of_Path(folder);
+        ASSERT_GE(row, 0);
+        const ABackup_Descr *record = page->Backup_Of_Row(row);
+        made.push_back({value, folder, record->entry_name.c_str(), record->Get_Date().Get_Value()});
+    }
+    const std::wstring entry_key = Planted_Backup::Entry_Key(made[0].entry);
+    auto config_value = [] {
+        std::wstring text;
+        return RegistryFixture::Read_Text(HKEY_CURRENT_CONFIG, Scratch_Key, L"Kept", text) ? text : L"<none>";
+    };
+    auto row_of_entry = [&](const std::wstring &entry) {
+        for (int row = 0; row < page->Backup_List().GetItemCount(); ++row) {
+            const ABackup_Descr *record = page->Backup_Of_Row(row);
+            if (record && std::wstring(record->entry_name.c_str()) == entry)
+                return row;
+        }
+        return -1;
+    };
+    auto set_date = [&](DWORD date) {
+        ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, entry_key.c_str(), L"Date", REG_DWORD, &date,
+                                                   sizeof(date)));
+    };
+    auto refused_at_next = [&](const char *what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_CONFIG, Scratch_Key, L"Kept", L"changed"));
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
+        Click(IDC_BR_TAB_RESTORE);
+        const int row = row_of_entry(made[0].entry);
+        ASSERT_GE(row, 0);
+        Select_Row(page->Backup_List(), row);
+        page->boxes.clear();
+        page->questions.clear();
+        Click(IDC_BR_START);
+        EXPECT_EQ(CDialogBackUpRestore::VIEW_RESTORE_LIST, page->Get_View());
+        EXPECT_TRUE(page->questions.empty());
+        EXPECT_NE(std::wstring(language.Get_String(1981, AsLanguage_Manager::LANGUAGE_ENGLISH)),
+                  language.Get_String(1981))
+            << "not translated";
+        EXPECT_EQ(language.Get_String(1981), page->Last_Box());
+        language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+        TestMessages::Pump();
+        EXPECT_EQ(0, engine->job.load());
+        EXPECT_EQ(L"changed", config_value()) << "the other backup was imported";
+    };
+
+    // the first's entry led to the second's folder, then its own again with the second's moment
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, entry_key, L"Path", made[1].folder));
+    refused_at_next("the entry's folder rewritten");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, entry_key, L"Path", made[0].folder));
+    set_date(made[1].date);
+    refused_at_next("the entry's moment rewritten");
+
+    // a restore broken off through that entry, as a kill leaves its record in the machine's
+    // product key: told, never asked, nothing imported, and kept for an entry put right
+    struct Under_Way {
+        ~Under_Way() { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, ProgramIdentity::Product_Key, L"Restore Under Way"); }
+    } under_way;
+    auto leave_under_way = [&] {
+        const std::wstring record =
+            L"restore of " + made[0].entry + L", hives 16, record " + ABackup_Digests::Name_Of(made[0].folder);
+        HKEY product = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProgramIdentity::Product_Key, 0, nullptr, 0,
+                                                   KEY_SET_VALUE, nullptr, &product, nullptr));
+        ::RegSetValueExW(product, L"Restore Under Way", 0, REG_SZ, reinterpret_cast<const BYTE *>(record.c_str()),
+                         static_cast<DWORD>(record.size() * sizeof(wchar_t)));
+        ::RegCloseKey(product);
+    };
+    leave_under_way();
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_CONFIG, Scratch_Key, L"Kept", L"changed"));
+    AString entry;
+    int mask = 0;
+    ASSERT_TRUE(engine->Read_Interrupted_Restore(entry, mask));
+    page->boxes.clear();
+    page->questions.clear();
+    EXPECT_TRUE(page->Offer_Interrupted_Restore());
+    EXPECT_TRUE(page->questions.empty());
+    EXPECT_EQ(language.Get_String(1981), page->Last_Box());
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_EQ(L"changed", config_value());
+    EXPECT_TRUE(engine->Read_Interrupted_Restore(entry, mask)) << "the record went";
+
+    // each restores as itself through its own entry
+    set_date(made[0].date);
+    for (const Made &backup : made) {
+        SCOPED_TRACE(backup.value);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_CONFIG, Scratch_Key, L"Kept", L"changed"));
+        Choose_And_Restore(backup.folder, {399});
+        EXPECT_TRUE(page->questions.empty());
+        ASSERT_TRUE(host.Wait_For_Job_End());
+        EXPECT_EQ(language.Get_String(169), page->Get_Result_Text());
+        ASSERT_TRUE(engine->Wait_Idle(60000));
+        EXPECT_EQ(backup.value, config_value());
+    }
+
+    // the refusal the job itself ends with, should the entry change after the page's check:
+    // told in the result frame of the restore, whole, in every language
+    CWnd *result = page->GetDlgItem(IDC_BR_RESULT);
+    for (int number : {AsLanguage_Manager::LANGUAGE_FRENCH, AsLanguage_Manager::LANGUAGE_GERMAN,
+                       AsLanguage_Manager::LANGUAGE_ITALIAN, AsLanguage_Manager::LANGUAGE_ENGLISH}) {
+        language.Set_Language(number);
+        TestMessages::Pump();
+        page->On_Job_Aborted(ENGINE_OP_RESTORE, Job_End_Param(JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_OTHER_ENTRY));
+        TestMessages::Pump();
+        EXPECT_EQ(language.Get_String(1981, number), page->Get_Result_Text()) << number;
+        EXPECT_TRUE(Fits(*result, page->Get_Result_Text())) << number << ": the refusal is cut";
+        LOGFONTW drawn = {};
+        ::GetObjectW(reinterpret_cast<HGDIOBJ>(result->SendMessage(WM_GETFONT, 0, 0)), sizeof drawn, &drawn);
+        auto *own = dynamic_cast<CLabelEx *>(result);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->Get_Log_Font().lfHeight, drawn.lfHeight) << number << ": drawn in a shrunk font";
+        Shot((L"other_entry_" + std::to_wstring(number)).c_str());
+    }
+    language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
+
+    // and the offer, its entry its own again, names the moment the record was sealed for
+    leave_under_way();
+    ASSERT_TRUE(engine->Read_Interrupted_Restore(entry, mask));
+    ABackup_Digests::Files files;
+    ABackup_Digests::Sealed_For sealed_for;
+    ASSERT_EQ(ABackup_Digests::Found::Recorded,
+              ABackup_Digests::Read(made[0].folder, files, nullptr, &sealed_for));
+    ASSERT_TRUE(sealed_for.known);
+    EXPECT_EQ(made[0].entry, sealed_for.entry);
+    EXPECT_EQ(made[0].date, sealed_for.date);
+    const ABackup_Descr sealed(AString(made[0].folder.c_str()), sealed_for.date, 0x00020002, &language);
+    page->boxes.clear();
+    page->questions.clear();
+    page->answer = false;
+    EXPECT_TRUE(page->Offer_Interrupted_Restore());
+    ASSERT_EQ(1u, page->questions.size()) << page->Last_Box();
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1909),
+                                         {std::wstring(sealed.Get_Date_Text().c_str()) + L" " +
+                                          sealed.Get_Time_Text().c_str()}),
+              page->questions[0]);
+    EXPECT_FALSE(engine->Read_Interrupted_Restore(entry, mask)) << "a No kept the record";
+}
