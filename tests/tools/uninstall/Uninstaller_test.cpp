@@ -1220,6 +1220,92 @@ TEST_F(Uninstaller_Test, AnElevatedUninstallerGetsItsOwnFolderAndTheMachinesPath
     EXPECT_EQ(lines[1].find(L"CWD=" + own_folder + L" PATH="), 0u) << std::string(lines[1].begin(), lines[1].end());
 }
 
+namespace {
+// The machine's PATH (HKLM Session Manager\Environment) with folders added at its end, as
+// it was again when the object goes.
+class Machine_Path_Given {
+public:
+    explicit Machine_Path_Given(const std::wstring &added)
+    {
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key) !=
+            ERROR_SUCCESS)
+            return;
+        std::vector<wchar_t> data(32768, L'\0');
+        DWORD size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+        if (RegQueryValueExW(key, L"PATH", nullptr, &type, reinterpret_cast<BYTE *>(data.data()), &size) !=
+                ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ))
+            return;
+        kept.assign(data.data());
+        const std::wstring given = kept + L";" + added;
+        given_now = RegSetValueExW(key, L"PATH", 0, type, reinterpret_cast<const BYTE *>(given.c_str()),
+                                   static_cast<DWORD>((given.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    ~Machine_Path_Given()
+    {
+        if (given_now)
+            RegSetValueExW(key, L"PATH", 0, type, reinterpret_cast<const BYTE *>(kept.c_str()),
+                           static_cast<DWORD>((kept.size() + 1) * sizeof(wchar_t)));
+        if (key)
+            RegCloseKey(key);
+    }
+    Machine_Path_Given(const Machine_Path_Given &) = delete;
+    Machine_Path_Given &operator=(const Machine_Path_Given &) = delete;
+    bool Given() const { return given_now; }
+
+private:
+    static constexpr const wchar_t *Key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    HKEY key = nullptr;
+    DWORD type = REG_EXPAND_SZ;
+    std::wstring kept;
+    bool given_now = false;
+};
+}
+
+// The machine's PATH may name a folder below the user's profile, which the user writes, and
+// one that is not there, which any user may make. An elevated uninstaller that loads a library
+// by its name alone, run the user's way, finds it in neither, and neither is on its PATH; one
+// that administrators alone write (Wine shows no access lists: a folder outside the profiles,
+// as the check answers there) is still searched, and the uninstaller runs.
+TEST_F(Uninstaller_Test, AnElevatedUninstallerSearchesNoPathFolderUsersWriteOrMayMake)
+{
+    wchar_t profile[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
+    const std::wstring mine = std::wstring(profile) + L"\\HkPathMine", missing = L"C:\\HkPathMissing",
+                       admins = TestPaths::Executable_Folder() + L"\\hk-path-admins";
+    const std::wstring probe = TestPaths::Executable_Folder() + L"\\path_probe_library.dll";
+    TestPaths::Remove_Tree(missing);
+    ASSERT_FALSE(TestPaths::Exists(missing));
+    for (const std::wstring &place : {mine, admins}) {
+        TestPaths::Remove_Tree(place);
+        ASSERT_TRUE(CreateDirectoryW(place.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(probe.c_str(), (place + L"\\hkpathprobe.dll").c_str(), FALSE));
+    }
+    const std::wstring seen = folder + L"\\places.txt";
+    LPARAM result = -1;
+    {
+        Machine_Path_Given path(mine + L";" + missing + L";" + admins);
+        ASSERT_TRUE(path.Given());
+        std::unique_ptr<AUninstall_Entry> machine(Machine_Entry(
+            L"HkRunnerPathLoad", Command(Fake_Uninstaller(), 0, L"places " + seen + L" load hkpathprobe.dll " + seen)));
+        result = Run(*machine);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(token_requests, 0) << "it did not run elevated";
+    const std::vector<std::wstring> lines = Recorded_Lines(seen);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string places(lines[0].begin(), lines[0].end()), loaded(lines[1].begin(), lines[1].end());
+    EXPECT_EQ(lines[0].find(L"HkPathMine"), std::wstring::npos) << places;
+    EXPECT_EQ(lines[0].find(missing), std::wstring::npos) << places;
+    EXPECT_NE(lines[0].find(L";" + admins + L" TEMP="), std::wstring::npos) << places;
+    EXPECT_EQ(lines[1], L"LOADED=" + admins + L"\\hkpathprobe.dll") << loaded;
+    EXPECT_FALSE(TestPaths::Exists(mine + L"\\hkpathprobe.dll.loaded")) << "the user's library ran elevated";
+    EXPECT_FALSE(TestPaths::Exists(missing));
+    End_Copies_In(folder);
+    TestPaths::Remove_Tree(mine);
+    TestPaths::Remove_Tree(admins);
+}
+
 // Older installers register their uninstaller by its short (8.3) name: it is taken in its
 // long form, passes the rule and runs elevated, started by that long name.
 TEST_F(Uninstaller_Test, AnUninstallerRegisteredByItsShortNameRunsElevated)
