@@ -882,15 +882,29 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
         {cmd, L"/c " + msiexec + L" /x " + code, true, {msiexec}},
         {cmd, L"/c " + msiexec + L" /a " + msi, false, {}},
         {cmd, L"/c " + cmd + L" /c " + plain, false, {}},
-        {msiexec, L"/I " + msi + L" REMOVE=ALL", true, {msi}},
         {in(L"MsiExec.exe"), L"/package \"" + msi + L"\" /quiet", true, {msi}},
         {msiexec, L"/x \"" + msi + L"\"", true, {msi}},
         {msiexec, L"/X" + code, true, {}},
         {msiexec, L"/I" + code, true, {}},
+        {msiexec, L"/i " + code, true, {}},
         {msiexec, L"/x " + code + L" /qb", true, {}},
-        {msiexec, L"/qn /x " + code + L" SHOWSURV=NO /quiet /norestart", true, {}},
-        {msiexec, L"/i " + msi + L" TRANSFORMS=\"" + mst + L"\" /qb-!", true, {msi, mst}},
-        {msiexec, L"/x " + code + L" PATCH=" + msp, true, {msp}},
+        {msiexec, L"/qn /x " + code + L" /quiet /norestart", true, {}},
+        // only the properties of restarting, each a plain word
+        {msiexec, L"/x " + code + L" REBOOT=ReallySuppress /qn", true, {}},
+        {msiexec, L"/i " + msi + L" REBOOTPROMPT=S MSIRESTARTMANAGERCONTROL=Disable MSIRMSHUTDOWN=2", true, {msi}},
+        {msiexec, L"/x " + code + L" MSIDISABLERMRESTART=1", true, {}},
+        {msiexec, L"/x " + code + L" REBOOT=" + folder + L"\\x", false, {}},
+        {msiexec, L"/x " + code + L" REBOOT=", false, {}},
+        {msiexec, L"/x " + code + L" reboot=ReallySuppress", false, {}},
+        // a reinstall reads the package again from where it was first installed; any other
+        // property may change what runs
+        {msiexec, L"/i " + code + L" REINSTALL=ALL REINSTALLMODE=vomus", false, {}},
+        {msiexec, L"/i " + code + L" REINSTALLMODE=vomus", false, {}},
+        {msiexec, L"/i " + code + L" REINSTALL=ALL", false, {}},
+        {msiexec, L"/I " + msi + L" REMOVE=ALL", false, {}},
+        {msiexec, L"/qn /x " + code + L" SHOWSURV=NO /quiet /norestart", false, {}},
+        {msiexec, L"/i " + msi + L" TRANSFORMS=\"" + mst + L"\" /qb-!", false, {}},
+        {msiexec, L"/x " + code + L" PATCH=" + msp, false, {}},
         {msiexec, L"/i " + msi + L" TRANSFORMS=user.mst", false, {}},
         {msiexec, L"/x " + code + L" TRANSFORMS=" + folder + L"\\missing.mst", false, {}},
         // the other actions of Windows Installer, and its other switches
@@ -1035,6 +1049,7 @@ TEST(Uninstall_Command_Rule, OnlyWhatAdministratorsWroteRunsElevated)
         {quoted(in(L"regsvr32.exe")) + L" /u /s /i:" + forward + L" " + in(L"scrobj.dll"), false},
         {quoted(in(L"msiexec.exe")) + L" /x " + code + L" /log:" + tool, false},
         {quoted(in(L"msiexec.exe")) + L" /x " + code + L" INSTALLDIR=" + relative, false},
+        {quoted(in(L"msiexec.exe")) + L" /i " + code + L" REINSTALL=ALL REINSTALLMODE=vomus", false},
         {rundll32 + L" " + in(L"shell32.dll") + L",ShellExec_RunDLL hkruletool", false},
         {rundll32 + L" " + in(L"url.dll") + L",FileProtocolHandler hkruletool", false},
         {rundll32 + L" " + in(L"url.dll") + L",OpenURL hkruletool", false},
@@ -1047,6 +1062,8 @@ TEST(Uninstall_Command_Rule, OnlyWhatAdministratorsWroteRunsElevated)
         // what the administrators wrote
         {quoted(in(L"msiexec.exe")) + L" /x " + code, true},
         {quoted(in(L"msiexec.exe")) + L" /norestart /x " + code + L" /qb", true},
+        {quoted(in(L"msiexec.exe")) + L" /i " + code, true},
+        {quoted(in(L"msiexec.exe")) + L" /x " + code + L" REBOOT=ReallySuppress", true},
         {quoted(uninstaller) + L" /S", true},
         {uninstaller + L" /S _?=" + vendor, true},
         {rundll32 + L" " + quoted(library) + L",Uninstall", true},
@@ -1165,6 +1182,9 @@ TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
         {"a second command if the first succeeds", cmd + L" /c " + first + L" && " + second, false, 2, true},
         {"a product removed by its code", msiexec + L" /x {1A2B3C4D-0000-4000-8000-0000000000AB} /qn", true, 0, false},
         {"an administrative install", msiexec + L" /a " + package + L" /qn", false, 0, false},
+        {"a product repaired by its code", msiexec + L" /i {1A2B3C4D-0000-4000-8000-0000000000AB} /qn", true, 0, false},
+        {"a reinstall that reads the package from where it was first installed",
+         msiexec + L" /i {1A2B3C4D-0000-4000-8000-0000000000AB} REINSTALL=ALL REINSTALLMODE=vomus /qn", false, 0, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -1180,6 +1200,14 @@ TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
         for (const std::wstring &place : lines)
             EXPECT_EQ(row.elevated, place.find(L"TEMP=" + private_temps) != std::wstring::npos) << narrow(place);
     }
+    // without the user's token the reinstall is refused, and the user is told why
+    token_refusal = ERROR_NOT_FOUND;
+    refusals.clear();
+    std::unique_ptr<AUninstall_Entry> reinstall(Machine_Entry(
+        L"HkRunnerShape", msiexec + L" /i {1A2B3C4D-0000-4000-8000-0000000000AB} REINSTALL=ALL REINSTALLMODE=vomus"));
+    EXPECT_EQ(Run(*reinstall), static_cast<LPARAM>(ERROR_NOT_FOUND));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find(L"a property that may change what it runs"), std::wstring::npos) << narrow(refusals[0]);
 }
 
 // An elevated uninstaller searches its current folder and every PATH folder for a library it
