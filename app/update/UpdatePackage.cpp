@@ -88,13 +88,16 @@ std::vector<Installed_Copy> Find_Installed_Copies()
     return copies;
 }
 
-bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command)
+bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command,
+                              std::wstring *registered)
 {
     // the program by full path, a bare name only from the Windows folders
     std::wstring arguments;
     if (uninstall_string.empty() || !Uninstall_Command::Resolve(uninstall_string, program, arguments))
         return false;
     command = Uninstall_Command::Command_Line(program, arguments) + L" SHOWSURV=NO /quiet /norestart";
+    if (registered)
+        *registered = arguments;
     return true;
 }
 

@@ -36,8 +36,10 @@ using Installed_Copy = Installed_Entry::Entry;
 // Every such entry, the 64-bit list's first.
 std::vector<Installed_Copy> Find_Installed_Copies();
 // The silent command line of an uninstall string and its program as a full path; false when
-// the program is not found.
-bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command);
+// the program is not found. registered: the arguments as the entry gives them, without the
+// switches this program adds.
+bool Silent_Uninstall_Command(const std::wstring &uninstall_string, std::wstring &program, std::wstring &command,
+                              std::wstring *registered = nullptr);
 // "InstallLocation" of that entry (64-bit list first); false when there is none.
 bool Find_Installed_Location(std::wstring &location);
 // The version a package installs: the ProductVersion of its version block, or of its

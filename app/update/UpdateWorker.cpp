@@ -172,9 +172,9 @@ void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &
         return;
     for (const Installed_Copy &old : before) {
         const Installed_Copy *still = listed(after, old);
-        std::wstring program, command;
+        std::wstring program, command, registered;
         if (!still || still->uninstall_string != old.uninstall_string ||
-            !Silent_Uninstall_Command(old.uninstall_string, program, command))
+            !Silent_Uninstall_Command(old.uninstall_string, program, command, &registered))
             continue;
         // one in the folder the new copy went into lists the new copy's files as its own
         if (Folder_Path::Is_Inside(program, install_folder)) {
@@ -183,13 +183,14 @@ void UpdateWorker::Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &
             continue;
         }
         // elevated only an uninstaller nobody but the administrators can replace, held
-        // until it has ended; it may copy itself to TEMP: never the user's
+        // until it has ended; it may copy itself to TEMP: never the user's. What the entry
+        // registered is judged; the switches added are this program's own (its package's
+        // SHOWSURV among them, which Windows Installer's rule would refuse from an entry)
         std::wstring why;
         Protected_Folder &lists = rules.access_lists ? *rules.access_lists : Protected_Folder::System();
         Kernel_Handle held;
         std::vector<Kernel_Handle> held_files;
-        if (!Uninstall_Command::Hold_Admin_Written(lists, program, command.substr(command.find(L'"', 1) + 1), held,
-                                                   held_files, why)) {
+        if (!Uninstall_Command::Hold_Admin_Written(lists, program, registered, held, held_files, why)) {
             ui.Show_Warning(With(1924, why), L"Quillmark Hivekeeper");
             continue;
         }

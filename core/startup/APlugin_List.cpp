@@ -1,4 +1,5 @@
 #include "APlugin_List.h"
+#include "Admin_Written_Key.h"
 #include "Registry_Without_Links.h"
 #include "Registry_Names.h"
 
@@ -291,7 +292,7 @@ bool APlugin_List::Remove_Plugin(const APluginDescr &plugin)
     }
     Set_Addon_Disabled(plugin.key);
     // A system control stays registered: it is only switched off.
-    if (!Run_Unregister(server, view))
+    if (!Run_Unregister(server, clsid + L"\\InprocServer32", view))
         return false;
     bool class_gone = Delete_Key_Tree(HKEY_LOCAL_MACHINE, clsid.c_str());
     bool stats_gone = Delete_Tree(HKEY_CURRENT_USER, STATS_KEY, id);
@@ -392,12 +393,22 @@ void APlugin_List::Set_Access_Lists(Protected_Folder *lists)
     server_access_lists = lists;
 }
 
-bool APlugin_List::Run_Unregister(const AString &target, bool view_32_bit)
+bool APlugin_List::Run_Unregister(const AString &target, const std::wstring &named_by, bool view_32_bit)
 {
     std::wstring program, parameters, server;
     if (!Unregister_Command(target, System_Folder(GetSystemWindowsDirectoryW), System_Folder(GetSystemDirectoryW),
                             program, parameters, view_32_bit, &server))
         return false;
+    // whoever may write the key that names the server chooses what regsvr32 loads with our
+    // rights, from among the files the administrators wrote
+    std::wstring why_key;
+    if (!Admin_Written_Key::Check(HKEY_LOCAL_MACHINE, named_by, KEY_WOW64_64KEY, why_key)) {
+        GetProgramLog()->WriteEntry(L"Remove add-on",
+                                    (L"Not unregistered by its server, as the key that names it can be changed by "
+                                     L"others than the administrators; its keys go, the file stays: " + why_key)
+                                        .c_str());
+        return true;
+    }
     // regsvr32 runs with our rights and loads the server and what lies beside it: only a
     // file no user can replace, held so until it has ended
     Protected_Folder *lists = server_access_lists.load();

@@ -32,8 +32,9 @@ public:
     // switched off, never unregistered). A helper whose class the user registered loses its
     // keys only: its server is never loaded. One of the machine's is unregistered by the
     // server that HKLM\Software\Classes names, and only when that is still the one listed,
-    // and only when the server and every folder above it are written by administrators
-    // alone (held meanwhile); else its keys go and the file stays.
+    // when the key naming it and every key above it are written by administrators alone
+    // (Admin_Written_Key), and when the server and every folder above it are too (held
+    // meanwhile); else its keys go and the file stays, and the log says why.
     bool Remove_Plugin(const APluginDescr &plugin);
 
     // Ext\Settings\<id> has "Flags" 1.
@@ -61,7 +62,8 @@ public:
 
 private:
     void Free_Records(AList<APluginDescr *> &records);
-    static bool Run_Unregister(const AString &target, bool view_32_bit);
+    // named_by: the key below HKLM (64-bit view) whose default value is target
+    static bool Run_Unregister(const AString &target, const std::wstring &named_by, bool view_32_bit);
 
     std::mutex lock;
     AList<APluginDescr *> plugins;

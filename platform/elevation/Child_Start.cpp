@@ -4,7 +4,10 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include "Folder_Path.h"
+#include "Known_Folder.h"
 #include "Platform_Host.h"
+#include "Protected_Folder.h"
 #include "Registry_Key.h"
 #include "Registry_Names.h"
 
@@ -18,7 +21,7 @@ struct No_Case {
 };
 using Values = std::map<std::wstring, std::wstring, No_Case>;
 
-std::wstring Folder(UINT(WINAPI *query)(LPWSTR, UINT))
+std::wstring Folder_Of(UINT(WINAPI *query)(LPWSTR, UINT))
 {
     wchar_t path[MAX_PATH] = {};
     const UINT length = query(path, MAX_PATH);
@@ -119,10 +122,55 @@ void Copy_Wine_Own(Values &into)
 }
 
 namespace Child_Start {
+std::wstring Admin_Path(const std::wstring &path, Protected_Folder &lists)
+{
+    using Known_Folder::Source;
+    std::vector<std::wstring> system;
+    const std::wstring windows = Known_Folder::Path_Of(Source::Windows);
+    if (!windows.empty())
+        for (const wchar_t *below :
+             {L"", L"\\System32", L"\\System32\\Wbem", L"\\System32\\WindowsPowerShell\\v1.0"})
+            system.push_back(windows + below);
+    // Where the system keeps no access lists the check cannot see whose a folder is: a
+    // profile's is its user's on either
+    std::vector<std::wstring> profiles;
+    for (Source source : {Source::Profiles_Root, Source::Own_Profile}) {
+        const std::wstring folder = Known_Folder::Path_Of(source);
+        if (!folder.empty())
+            profiles.push_back(folder);
+    }
+    std::wstring kept;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find(L';', at);
+        if (end == std::wstring::npos)
+            end = path.size();
+        const std::wstring folder = Folder_Path::Normalize(path.substr(at, end - at));
+        at = end + 1;
+        if (folder.empty())
+            continue;
+        bool admin_written = false;
+        for (const std::wstring &own : system)
+            admin_written = admin_written || Folder_Path::Same(folder, own);
+        if (!admin_written) {
+            bool in_profile = false;
+            for (const std::wstring &profile : profiles)
+                in_profile = in_profile || Folder_Path::Is_Inside(folder, profile);
+            std::wstring why;
+            admin_written = !in_profile && lists.Is_Admin_Written_Folder(folder, why);
+        }
+        if (!admin_written)
+            continue;
+        if (!kept.empty())
+            kept += L';';
+        kept += folder;
+    }
+    return kept;
+}
+
 std::vector<wchar_t> Machine_Environment(const std::wstring &temp_folder)
 {
     Values values;
-    const std::wstring windows = Folder(&GetSystemWindowsDirectoryW);
+    const std::wstring windows = Folder_Of(&GetSystemWindowsDirectoryW);
     if (!windows.empty()) {
         values[L"SystemRoot"] = windows;
         values[L"SystemDrive"] = windows.substr(0, 2);
@@ -147,6 +195,9 @@ std::vector<wchar_t> Machine_Environment(const std::wstring &temp_folder)
                                 L"HOMEDRIVE", L"HOMEPATH"})
         Copy_Own(name, values);
     Read_Values(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", {}, values, true);
+    const auto path = values.find(L"PATH");
+    if (path != values.end())
+        path->second = Admin_Path(path->second, Protected_Folder::System());
     if (!windows.empty())
         values[L"SystemRoot"] = windows;
     Copy_Wine_Own(values);
@@ -172,7 +223,7 @@ std::wstring Start_Folder(const std::wstring &program)
     if (program.size() > 3 && std::iswalpha(program[0]) && program[1] == L':' && program[2] == L'\\' &&
         slash != std::wstring::npos)
         return slash == 2 ? program.substr(0, 3) : program.substr(0, slash);
-    return Folder(&GetSystemDirectoryW);
+    return Folder_Of(&GetSystemDirectoryW);
 }
 
 bool Start(const std::wstring &program, const std::wstring &command_line, DWORD flags,

@@ -3,18 +3,30 @@
 // an explicit current folder, and, with this program's token, with an environment made from
 // the machine's alone. A child searches its current folder and every PATH folder for a library
 // the system lacks, and the elevated program's own folder and PATH are the starter's and the
-// user's to choose.
+// user's to choose, and the machine's PATH may name a folder users write or may make: its
+// PATH holds only the folders administrators alone write.
 
 #include <windows.h>
 #include <string>
 #include <vector>
 
+class Protected_Folder;
+
 namespace Child_Start {
+// The folders of path (a PATH's, ";" between them) that a program run elevated may search for
+// a library it loads by name, each in its full form, in their order: the Windows folder, the
+// system folder and the system's Wbem and PowerShell folders; and any other that is there and
+// written by administrators alone, as a program's own folder must be
+// (lists.Is_Admin_Written_Folder), and lies in no profile (where the system keeps no access
+// lists a profile's folder would pass). A folder that is missing, relative, on a share or
+// that users may write is left out: any user may make or fill it.
+std::wstring Admin_Path(const std::wstring &path, Protected_Folder &lists);
 // The machine's environment: the values of HKLM Session Manager\Environment, expanded against
-// the system's own folders and names (and one another), the profile's names of this process
-// (USERPROFILE, APPDATA and the like, which name places and are searched by nothing), and
-// TEMP and TMP set to temp_folder, or to the machine's TEMP when none is given. Nothing of
-// this process's PATH, current folders or other values goes in.
+// the system's own folders and names (and one another), PATH cut to its Admin_Path by the
+// system's access lists, the profile's names of this process (USERPROFILE, APPDATA and the
+// like, which name places and are searched by nothing), and TEMP and TMP set to temp_folder,
+// or to the machine's TEMP when none is given. Nothing of this process's PATH, current
+// folders or other values goes in.
 std::vector<wchar_t> Machine_Environment(const std::wstring &temp_folder);
 // The folder a program starts in: its own for a full path on a drive, the system folder for
 // any other.

@@ -155,6 +155,9 @@ const wchar_t NOT_UNDERSTOOD[] = L"its arguments take a form not known to run on
 const wchar_t CHAINED[] = L"its command line joins another command, redirects or expands a variable";
 const wchar_t NOT_A_HOST[] = L"is one of Windows' own that runs what its arguments say, which are not read here";
 const wchar_t ENTRY_NOT_KNOWN[] = L"runs an entry of a Windows library not known to run only the files it names";
+const wchar_t PROPERTY_NOT_KNOWN[] = L"gives Windows Installer a property that may change what it runs, not only how it "
+                                     L"shows its work and restarts (REINSTALLMODE, for one, can have it read the "
+                                     L"package again from where it was first installed)";
 
 bool Is_One_Of(const std::wstring &word, std::initializer_list<const wchar_t *> names)
 {
@@ -294,9 +297,30 @@ bool Is_Property_Name(const std::wstring &name)
     return true;
 }
 
+// The public properties that change only how Windows Installer shows its work and restarts,
+// each with a value of letters and digits (a name, a number). Every other one may change what
+// it runs: REINSTALL with REINSTALLMODE "v" reads the package again from where it was first
+// installed, which may be a user's folder; TRANSFORMS and PATCH apply more files; a
+// product's own properties are read by its own actions.
+bool Is_Display_Or_Restart_Property(const std::wstring &name, const std::wstring &value)
+{
+    // Windows Installer's names are its own spelling: "reboot" is another, private property
+    static const wchar_t *const known[] = {L"REBOOT", L"REBOOTPROMPT", L"MSIRESTARTMANAGERCONTROL",
+                                           L"MSIDISABLERMRESTART", L"MSIRMSHUTDOWN"};
+    bool listed = false;
+    for (const wchar_t *property : known)
+        listed = listed || name == property;
+    if (!listed || value.empty())
+        return false;
+    for (wchar_t c : value)
+        if (c > 0x7F || !iswalnum(c))
+            return false;
+    return true;
+}
+
 // One install, uninstall or removal by package or product code, with the display and
-// restart switches and public properties; a transform or patch a property names is run as
-// well. Any other action (/a, /p, /update, /f..., /j...) and any other switch: not read here.
+// restart switches and properties. Any other action (/a, /p, /update, /f..., /j...), any other
+// switch and any other property: not read here.
 bool Msiexec_Files(const std::vector<std::wstring> &words, std::vector<std::wstring> &files, std::wstring &why)
 {
     int actions = 0;
@@ -344,11 +368,8 @@ bool Msiexec_Files(const std::vector<std::wstring> &words, std::vector<std::wstr
         const size_t equals = word.find(L'=');
         if (equals == std::wstring::npos || !Is_Property_Name(word.substr(0, equals)))
             return Fail(why, NOT_UNDERSTOOD);
-        // TRANSFORMS=a.mst;b.mst, PATCH=...: files it applies, so every path there is judged;
-        // a transform or patch by a bare name is looked for beside the package or elsewhere
-        const bool applied = Is_One_Of(word.substr(0, equals), {L"TRANSFORMS", L"PATCH"});
-        if (!Add_Named_Pieces(word.substr(equals + 1), L";", applied ? L"\\/:." : L"\\/:", files))
-            return Fail(why, NOT_NAMED);
+        if (!Is_Display_Or_Restart_Property(word.substr(0, equals), word.substr(equals + 1)))
+            return Fail(why, PROPERTY_NOT_KNOWN);
     }
     return actions == 1 ? true : Fail(why, NOT_UNDERSTOOD);
 }

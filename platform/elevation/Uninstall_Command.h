@@ -18,7 +18,8 @@ bool Resolve(const std::wstring &command, std::wstring &program, std::wstring &a
 // of the system's runs what its arguments name (rundll32 and the files its "path,entry" is
 // given, a Windows library only with an entry that runs an INF section; regsvr32 /u without
 // /i; msiexec installing or removing one package or product with display and restart switches
-// and properties; cmd /c with one command; wscript, cscript, powershell -File, mshta, regedit
+// and only the properties of restarting (REBOOT, REBOOTPROMPT and the restart manager's, each
+// a plain word); cmd /c with one command; wscript, cscript, powershell -File, mshta, regedit
 // [/s], control with one item): true, with those files' long full paths in files (none for
 // msiexec with a product code). Any other shape of a host's arguments, a cmd line that joins,
 // pipes, redirects or expands, a file not named by a full path that is there and spelled

@@ -224,10 +224,53 @@ bool Protected_Folder::Is_Admin_Written(PSECURITY_DESCRIPTOR descriptor, Place p
                         L"lets others than SYSTEM, the Administrators and TrustedInstaller change it", why);
 }
 
+bool Protected_Folder::Is_Admin_Written_Up_To_Root(HANDLE entry, const std::wstring &path, bool file,
+                                                  std::wstring &why)
+{
+    bool admin_written = true;
+    std::wstring level_path = path;
+    Place place = Place::File_Or_Its_Folder;
+    for (int level = 0; admin_written && !level_path.empty(); ++level, level_path = Parent_Folder(level_path)) {
+        Kernel_Handle above(level == 0 ? nullptr
+                                       : Checked_Removal::Open_Entry(level_path, READ_CONTROL | FILE_READ_ATTRIBUTES));
+        HANDLE opened = level == 0 ? entry : above.Get();
+        if (opened == INVALID_HANDLE_VALUE) {
+            why = level_path + L" cannot be opened";
+            admin_written = false;
+            break;
+        }
+        std::wstring reason;
+        if (level > 0 && (!Is_Plain(opened, true) || !Checked_Removal::Is_Named_By(opened, level_path))) {
+            reason = L"is a link or reached through one";
+            admin_written = false;
+        } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(opened, level_path)) {
+            admin_written = Is_Admin_Written(descriptor, place, reason);
+            LocalFree(descriptor);
+        } else {
+            reason = L"has an access list that cannot be read";
+            admin_written = false;
+        }
+        if (!admin_written)
+            why = level_path + L" " + reason;
+        above.Close();
+        // a file's own folder counts as the file: what is put beside it is loaded too
+        if (level == (file ? 1 : 0))
+            place = Place::Folder_Above;
+    }
+    return admin_written;
+}
+
+namespace {
+bool Is_Drive_Path(const std::wstring &path)
+{
+    return path.size() >= 4 && iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+}
+}
+
 HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::wstring &why)
 {
     // only a drive path names one file for sure
-    if (path.size() < 4 || !iswalpha(path[0]) || path[1] != L':' || path[2] != L'\\') {
+    if (!Is_Drive_Path(path)) {
         why = L"is not a full path on a drive";
         return INVALID_HANDLE_VALUE;
     }
@@ -236,41 +279,27 @@ HANDLE Protected_Folder::Open_Admin_Written_File(const std::wstring &path, std::
         why = L"cannot be opened as a plain file reached without a link";
         return INVALID_HANDLE_VALUE;
     }
-    if (!Keeps_Access_Lists())
-        return file.Release();
-    bool admin_written = true;
-    std::wstring entry = path;
-    Place place = Place::File_Or_Its_Folder;
-    for (int level = 0; admin_written && !entry.empty(); ++level, entry = Parent_Folder(entry)) {
-        Kernel_Handle above(level == 0 ? nullptr
-                                       : Checked_Removal::Open_Entry(entry, READ_CONTROL | FILE_READ_ATTRIBUTES));
-        HANDLE opened = level == 0 ? file.Get() : above.Get();
-        if (opened == INVALID_HANDLE_VALUE) {
-            why = entry + L" cannot be opened";
-            admin_written = false;
-            break;
-        }
-        std::wstring reason;
-        if (level > 0 && (!Is_Plain(opened, true) || !Checked_Removal::Is_Named_By(opened, entry))) {
-            reason = L"is a link or reached through one";
-            admin_written = false;
-        } else if (PSECURITY_DESCRIPTOR descriptor = Read_Descriptor(opened, entry)) {
-            admin_written = Is_Admin_Written(descriptor, place, reason);
-            LocalFree(descriptor);
-        } else {
-            reason = L"has an access list that cannot be read";
-            admin_written = false;
-        }
-        if (!admin_written)
-            why = entry + L" " + reason;
-        above.Close();
-        // the file's own folder counts as the file: what is put beside it is loaded too
-        if (level == 1)
-            place = Place::Folder_Above;
-    }
-    if (admin_written)
+    if (!Keeps_Access_Lists() || Is_Admin_Written_Up_To_Root(file.Get(), path, true, why))
         return file.Release();
     return INVALID_HANDLE_VALUE;
+}
+
+bool Protected_Folder::Is_Admin_Written_Folder(const std::wstring &path, std::wstring &why)
+{
+    if (!Is_Drive_Path(path)) {
+        why = L"is not a full path on a drive";
+        return false;
+    }
+    Kernel_Handle folder(Checked_Removal::Open_Entry(path, READ_CONTROL | FILE_READ_ATTRIBUTES));
+    if (!folder) {
+        why = L"is not there";
+        return false;
+    }
+    if (!Is_Plain(folder.Get(), true) || !Checked_Removal::Is_Named_By(folder.Get(), path)) {
+        why = L"is a link, no folder, or reached through a link";
+        return false;
+    }
+    return !Keeps_Access_Lists() || Is_Admin_Written_Up_To_Root(folder.Get(), path, false, why);
 }
 
 HANDLE Protected_Folder::Create_New_File(const std::wstring &path)

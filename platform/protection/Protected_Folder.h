@@ -44,6 +44,11 @@ public:
     // entries reached without a link and Is_Admin_Written; where the system keeps no access
     // lists (Wine), the first alone. INVALID_HANDLE_VALUE with the reason in why otherwise.
     HANDLE Open_Admin_Written_File(const std::wstring &path, std::wstring &why);
+    // A folder a program run elevated may load a library from: one that is there, a plain
+    // folder reached without a link, written as the folder of such a file is (nobody else may
+    // add a file in it) and every folder above it Is_Admin_Written; where the system keeps no
+    // access lists (Wine), the first alone. False with the reason in why otherwise.
+    bool Is_Admin_Written_Folder(const std::wstring &path, std::wstring &why);
 
     // A new file (never one that is there, nor a link) for writing, checked to be the one
     // path names; INVALID_HANDLE_VALUE when that fails.
@@ -54,6 +59,10 @@ public:
     // The folder itself, opened without following a link, checked to be the one path names
     // and held against renames while open (so no folder on its way can be swapped either).
     static HANDLE Open_Held_Folder(const std::wstring &path);
+
+private:
+    // entry (the file or folder path names, open) and each folder above it up to the root
+    bool Is_Admin_Written_Up_To_Root(HANDLE entry, const std::wstring &path, bool file, std::wstring &why);
 
 protected:
     // Windows keeps an access list on every file; Wine makes one up from the Unix mode.

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <winternl.h>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,57 @@ public:
 private:
     std::wstring path;
     std::wstring aside;
+    bool moved = false;
+};
+
+// A key of the machine's renamed aside for the life of the object, as it stands (the links,
+// access lists and volatile keys below it kept), so that a link may be planted in its place:
+// the system's own link on Windows (renamed as itself, never its target), a plain key where
+// Wine keeps one (the current control set). Whatever was planted goes, and the key comes back
+// by its name, whatever the test did.
+class Renamed_Aside {
+public:
+    Renamed_Aside(HKEY root, const std::wstring &path) : root(root), path(path)
+    {
+        const size_t slash = path.rfind(L'\\');
+        name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        aside = path + L"HkAside";
+        moved = Rename(path, name + L"HkAside");
+    }
+    ~Renamed_Aside()
+    {
+        if (!moved)
+            return;
+        Remove(path, root);
+        Rename(aside, name);
+    }
+    Renamed_Aside(const Renamed_Aside &) = delete;
+    Renamed_Aside &operator=(const Renamed_Aside &) = delete;
+    // Whether the key was there and is aside now.
+    bool Moved() const { return moved; }
+
+private:
+    bool Rename(const std::wstring &from, const std::wstring &to) const
+    {
+        using Rename_Key = LONG(NTAPI *)(HANDLE, UNICODE_STRING *);
+        auto rename_key = reinterpret_cast<Rename_Key>(
+            reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtRenameKey")));
+        HKEY key = nullptr;
+        if (!rename_key ||
+            RegOpenKeyExW(root, from.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+            return false;
+        std::wstring text = to;
+        UNICODE_STRING new_name;
+        new_name.Buffer = &text[0];
+        new_name.Length = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+        new_name.MaximumLength = new_name.Length;
+        const LONG status = rename_key(key, &new_name);
+        RegCloseKey(key);
+        return status == 0;
+    }
+
+    HKEY root;
+    std::wstring path, name, aside;
     bool moved = false;
 };
 

@@ -217,8 +217,9 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
             held_files.clear();
             return Refuse(GetLastError(), 1823);
         }
-        // nor the starter's current folder and the user's PATH, searched for a missing library;
-        // nor a start-up command of the user's own
+        // nor the starter's current folder, the user's PATH or a folder of the machine's PATH
+        // that users write or may make, searched for a missing library; nor a start-up command
+        // of the user's own
         created = Child_Start::Start(program,
                                      Uninstall_Command::Command_Line(
                                          program, Uninstall_Command::Elevated_Arguments(program, arguments)),

@@ -525,6 +525,35 @@ TEST_F(UpdateWorkerTest, TheInstalledCopyGoesOnlyAfterTheNewOneInstalled)
     }
 }
 
+// An earlier copy that Windows Installer installed is removed by its product code, elevated
+// (the stand-in shows the system's msiexec as Windows would): the switches this program adds
+// to the entry's command, its package's SHOWSURV among them, are its own, so they are not
+// judged as a property the entry gave, and nobody is warned.
+TEST_F(UpdateWorkerTest, AnEarlierCopyOfWindowsInstallerIsRemovedByItsProductCode)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring msiexec = std::wstring(system) + L"\\msiexec.exe";
+    uninstaller_command = L"\"" + msiexec + L"\" /x{1A2B3C4D-0000-4000-8000-0000000000C7}";
+    Plant_Entry(KEY_WOW64_64KEY, L"Quillmark Hivekeeper");
+    Recorder_Setting(L"HK_UPDATE_EXIT", L"0");
+    Recorder_Setting(L"HK_UPDATE_REGISTER", New_Entry_Name);
+    Stand_In_Protected_Folder lists;
+    lists.Set_Path_Descriptors(msiexec, admin, admin, admin, admin);
+    Update_Rules rules = Test_Update_Rules::Rules();
+    rules.access_lists = &lists;
+    auto server = Serve(200);
+    FakeVerifier verifier;
+    RecordingUi ui;
+    UpdateWorker worker(server->Url(L"/setup.exe"), install_folder, L"127.0.0.1", verifier, ui, rules);
+    EXPECT_EQ(UPDATE_DONE, worker.Run());
+    EXPECT_TRUE(ui.warnings.empty()) << (ui.warnings.empty() ? std::string()
+                                                              : std::string(ui.warnings[0].begin(), ui.warnings[0].end()));
+    EXPECT_FALSE(ui.started.empty());
+    DeleteFileW(worker.Package_Path().c_str());
+}
+
 TEST_F(UpdateWorkerTest, CancelEndsARunningInstaller)
 {
     Recorder_Setting(L"HK_UPDATE_SLEEP", L"30000");

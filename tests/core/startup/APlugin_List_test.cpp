@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 
 #include <objbase.h>
+#include <sddl.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -588,6 +589,23 @@ bool Was_Loaded(const std::wstring &server)
     return GetFileAttributesW((server + L".loaded").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The owner and access list of the SDDL text given to a key of the machine's
+bool Set_Key_Security(const std::wstring &path, const std::wstring &sddl)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC | WRITE_OWNER | KEY_WOW64_64KEY, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    LONG result = ERROR_INVALID_PARAMETER;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        result = RegSetKeySecurity(key, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor);
+        LocalFree(descriptor);
+    }
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
 const std::wstring User_Classes = L"Software\\Classes\\CLSID\\";
 const std::wstring Machine_Classes = L"Software\\Classes\\CLSID\\";
 }
@@ -705,6 +723,53 @@ TEST_F(Plugins, AMachineHelperWhoseServerUsersCanChangeLosesItsKeysUnloaded)
         EXPECT_TRUE(removed);
         EXPECT_EQ(c.loaded, Was_Loaded(server));
         EXPECT_TRUE(GetFileAttributesW(server.c_str()) != INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Machine_Classes + id));
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
+        EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));
+    }
+}
+
+// The key naming a machine helper's server is what regsvr32 is told to load with
+// administrator rights: Wine keeps a key's access list as Windows does, so the keys get
+// Windows' layout, or one that lets users set the server's value or put another key in the
+// class's place. Only where the administrators alone write every key on the way is the server
+// loaded (the stand-in shows it written by them); otherwise the helper loses its keys unloaded.
+TEST_F(Plugins, AMachineHelperWhoseNamingKeyUsersMayWriteLosesItsKeysUnloaded)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring windows_layout = L"D:P(A;CI;KA;;;SY)(A;CI;KA;;;BA)(A;CI;KR;;;BU)";
+    struct Case {
+        const char *what;
+        std::wstring class_dacl, server_key_dacl;
+        bool loaded;
+    } cases[] = {
+        {"Windows' own access lists", windows_layout, windows_layout, true},
+        {"users may set the server's value", windows_layout, windows_layout + L"(A;;0x2;;;BU)", false},
+        {"users may add a key in the class", windows_layout + L"(A;;0x4;;;BU)", windows_layout, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Stand_In_Protected_Folder lists;
+        const std::wstring id = New_Id();
+        const std::wstring server = Marker_Server(folder, (L"keyed " + id + L".dll").c_str());
+        lists.Set_Path_Descriptors(server, admin, admin, admin, admin);
+        Plant(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Make_Key(HKEY_CURRENT_USER, Stats + L"\\" + id);
+        Plant(HKEY_CURRENT_USER, Settings + L"\\" + id);
+        Plant(HKEY_LOCAL_MACHINE, Machine_Classes + id);
+        Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id, nullptr, L"HK Keyed Helper");
+        Put_Text(HKEY_LOCAL_MACHINE, Machine_Classes + id + L"\\InprocServer32", nullptr, server);
+        ASSERT_TRUE(Set_Key_Security(Machine_Classes + id + L"\\InprocServer32", L"O:BA" + c.server_key_dacl));
+        ASSERT_TRUE(Set_Key_Security(Machine_Classes + id, L"O:BA" + c.class_dacl));
+
+        APlugin_List plugins;
+        const int index = Find(plugins.Get_Plugins(), L"HK Keyed Helper", server);
+        ASSERT_GE(index, 0);
+        APlugin_List::Set_Access_Lists(&lists);
+        const bool removed = Remove_At(plugins, index);
+        APlugin_List::Set_Access_Lists(nullptr);
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(c.loaded, Was_Loaded(server));
         EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, Machine_Classes + id));
         EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, Stats + L"\\" + id));
         EXPECT_TRUE(APlugin_List::Is_Addon_Disabled(id.c_str()));

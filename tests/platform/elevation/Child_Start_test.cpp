@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 #include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
 #include "Child_Start.h"
+#include "Stand_In_Protected_Folder.h"
 
 namespace {
 std::map<std::wstring, std::wstring> Entries(const std::vector<wchar_t> &block, int &temps, int &tmps)
@@ -78,6 +80,61 @@ TEST(ChildStart, TheEnvironmentIsTheMachinesWithTheTempGiven)
     EXPECT_EQ(temps, 1);
     EXPECT_EQ(entries[L"TMP"], entries[L"TEMP"]);
     EXPECT_NE(entries[L"TMP"], L"C:\\elsewhere");
+}
+
+// A program run elevated searches its PATH for a library it loads by name: only the system's
+// folders and those administrators alone write stay on it, with Windows' access lists shown
+// by the stand-in. A folder users may write or whose parent lets them take it away, one that
+// is not there (any user may make it), one below a profile (Wine would show it as the
+// administrators'), a relative one and a share are left out, wherever they stand.
+TEST(ChildStart, AnElevatedChildsPathHoldsOnlyFoldersAdministratorsWrite)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    const std::wstring users_remove = L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;BU)";
+    wchar_t windows_folder[MAX_PATH] = {}, profile[MAX_PATH] = {};
+    GetSystemWindowsDirectoryW(windows_folder, MAX_PATH);
+    ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
+    const std::wstring windows = windows_folder;
+    const std::wstring vendor = L"C:\\HkPathVendor\\bin", open = L"C:\\HkPathOpen", held = L"C:\\HkPathHeld\\bin",
+                       missing = L"C:\\HkPathMissing", mine = std::wstring(profile) + L"\\HkPathMine",
+                       vendor_top = L"C:\\HkPathVendor", held_top = L"C:\\HkPathHeld";
+    for (const std::wstring &folder : {vendor, open, held, mine})
+        ASSERT_EQ(SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr), ERROR_SUCCESS);
+    RemoveDirectoryW(missing.c_str());
+    Stand_In_Protected_Folder lists;
+    lists.Set_Descriptor(L"C:\\", root);
+    for (const std::wstring &folder : {vendor, held, mine})
+        lists.Set_Descriptor(folder, admin);
+    // above the folder, users may add folders of their own, as at a drive's root
+    lists.Set_Descriptor(vendor_top, root);
+    lists.Set_Descriptor(open, users_write);
+    lists.Set_Descriptor(held_top, users_remove);
+    const std::wstring system = windows + L"\\system32;" + windows + L";" + windows + L"\\System32\\Wbem;" + windows +
+                                L"\\System32\\WindowsPowerShell\\v1.0";
+    const struct Row {
+        std::wstring path, kept;
+    } rows[] = {
+        {system, system},
+        {system + L";" + vendor, system + L";" + vendor},
+        {windows + L"\\System32\\WindowsPowerShell\\v1.0\\;" + vendor + L"\\;;",
+         windows + L"\\System32\\WindowsPowerShell\\v1.0;" + vendor},
+        {open + L";" + system, system},
+        {system + L";" + held + L";" + missing + L";" + mine, system},
+        {L"bin;.;" + system + L";\\\\server\\share\\bin;C:", system},
+        {L"", L""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.path.begin(), row.path.end()));
+        const std::wstring kept = Child_Start::Admin_Path(row.path, lists);
+        EXPECT_EQ(CompareStringOrdinal(kept.c_str(), -1, row.kept.c_str(), -1, TRUE), CSTR_EQUAL)
+            << std::string(kept.begin(), kept.end());
+    }
+    // the system's own check, as Wine answers it: a missing folder and a profile's are still out
+    EXPECT_EQ(Child_Start::Admin_Path(missing + L";" + mine + L";" + vendor, Protected_Folder::System()), vendor);
+    for (const std::wstring &folder : {vendor, vendor_top, open, held, held_top, mine})
+        RemoveDirectoryW(folder.c_str());
 }
 
 // A program starts in its own folder; one not named by a drive path in the system folder.

@@ -539,3 +539,51 @@ TEST(System_Links, AreFollowedOnlyWhereTheSystemPointsThem)
             RegistryFixture::Delete_Tree(row.target.root, row.target.path);
     }
 }
+// The current control set is followed only into a numbered control set beside it: a link in
+// its place that leads elsewhere in the machine's hive, or into a key whose name only begins
+// as a numbered set's, is met as any link; nothing is made, written or deleted where it leads.
+// (Wine keeps the set as a plain key, not as a link to ControlSet001: it is renamed aside as the
+// link of Windows' would be, and comes back whatever the test did.)
+TEST(System_Links, TheCurrentControlSetIsFollowedOnlyIntoANumberedSetBesideIt)
+{
+    const std::wstring set = L"SYSTEM\\CurrentControlSet";
+    const std::wstring environment = set + L"\\Control\\Session Manager\\Environment";
+    ASSERT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, environment, L"PATH"));
+    const struct Row {
+        const char *what;
+        std::wstring target;
+    } rows[] = {
+        {"elsewhere in the machine's hive", L"SYSTEM\\HkLinksVictim"},
+        {"a key whose name only begins as a numbered set's", L"SYSTEM\\ControlSet001X"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, row.target));
+        {
+            Registry_Link::Renamed_Aside aside(HKEY_LOCAL_MACHINE, set);
+            ASSERT_TRUE(aside.Moved());
+            ASSERT_TRUE(Registry_Link::Plant_In_Machine(set, row.target));
+            ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_LOCAL_MACHINE, row.target + L"\\HkLinksKeep", L"v", L"kept"));
+            ASSERT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, set + L"\\HkLinksKeep"))
+                << "the link does not lead";
+            Registry_Key key;
+            EXPECT_EQ(Registry_Without_Links::LINK_MET,
+                      Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, (set + L"\\HkLinksMade").c_str(), KEY_SET_VALUE,
+                                                     key));
+            key.Close();
+            const DWORD one = 1;
+            EXPECT_EQ(Registry_Without_Links::LINK_MET,
+                      Registry_Without_Links::Set_Value(HKEY_LOCAL_MACHINE, (set + L"\\HkLinksKeep").c_str(), L"w",
+                                                        REG_DWORD, &one, sizeof(one)));
+            EXPECT_EQ(Registry_Without_Links::LINK_MET,
+                      Registry_Without_Links::Delete_Tree(HKEY_LOCAL_MACHINE, (set + L"\\HkLinksKeep").c_str()));
+            EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, row.target + L"\\HkLinksMade"));
+            EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, row.target + L"\\HkLinksKeep"));
+            EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, row.target + L"\\HkLinksKeep", L"w"));
+        }
+        RegistryFixture::Delete_Tree(HKEY_LOCAL_MACHINE, row.target);
+        // the set is back, no link, with what it held
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_LOCAL_MACHINE, set + L"\\HkLinksKeep"));
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, environment, L"PATH"));
+    }
+}

@@ -4,7 +4,10 @@
 // handover: copies itself to COPY, starts the copy with "RECORD CODE sleep MS" and exits
 // at once, as some uninstallers hand over to a copy of themselves. temp: appends
 // "TEMP=... TMP=..." to FILE and leaves a file of its own in that TEMP, as an uninstaller
-// that unpacks does. places: appends "CWD=... PATH=... TEMP=..." to FILE.
+// that unpacks does. places: appends "CWD=... PATH=... TEMP=..." to FILE. load: loads the
+// library NAME as a program does that names it alone, and appends "LOADED=" and the file it
+// was loaded from (or "none") to FILE.
+//   ... [places FILE] [load NAME FILE]
 #include <windows.h>
 #include <shellapi.h>
 #include <cstdio>
@@ -50,6 +53,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
                 fwrite(line.data(), sizeof(wchar_t), line.size(), seen);
                 fclose(seen);
             }
+        } else if (wcscmp(arguments[i], L"load") == 0 && i + 2 < count) {
+            wchar_t from[MAX_PATH] = L"none";
+            if (HMODULE library = LoadLibraryW(arguments[i + 1]))
+                GetModuleFileNameW(library, from, MAX_PATH);
+            FILE *seen = _wfopen(arguments[i + 2], L"ab");
+            if (seen) {
+                std::wstring line = std::wstring(L"LOADED=") + from + L"\n";
+                fwrite(line.data(), sizeof(wchar_t), line.size(), seen);
+                fclose(seen);
+            }
+            i += 2;
         } else if (wcscmp(arguments[i], L"sleep") == 0 && i + 1 < count) {
             Sleep(static_cast<DWORD>(_wtoi(arguments[++i])));
         } else if (wcscmp(arguments[i], L"handover") == 0 && i + 3 < count) {

@@ -882,15 +882,29 @@ TEST(Uninstall_Command_Hosted, TheFileAHostRunsIsTheOneItsArgumentsName)
         {cmd, L"/c " + msiexec + L" /x " + code, true, {msiexec}},
         {cmd, L"/c " + msiexec + L" /a " + msi, false, {}},
         {cmd, L"/c " + cmd + L" /c " + plain, false, {}},
-        {msiexec, L"/I " + msi + L" REMOVE=ALL", true, {msi}},
         {in(L"MsiExec.exe"), L"/package \"" + msi + L"\" /quiet", true, {msi}},
         {msiexec, L"/x \"" + msi + L"\"", true, {msi}},
         {msiexec, L"/X" + code, true, {}},
         {msiexec, L"/I" + code, true, {}},
+        {msiexec, L"/i " + code, true, {}},
         {msiexec, L"/x " + code + L" /qb", true, {}},
-        {msiexec, L"/qn /x " + code + L" SHOWSURV=NO /quiet /norestart", true, {}},
-        {msiexec, L"/i " + msi + L" TRANSFORMS=\"" + mst + L"\" /qb-!", true, {msi, mst}},
-        {msiexec, L"/x " + code + L" PATCH=" + msp, true, {msp}},
+        {msiexec, L"/qn /x " + code + L" /quiet /norestart", true, {}},
+        // only the properties of restarting, each a plain word
+        {msiexec, L"/x " + code + L" REBOOT=ReallySuppress /qn", true, {}},
+        {msiexec, L"/i " + msi + L" REBOOTPROMPT=S MSIRESTARTMANAGERCONTROL=Disable MSIRMSHUTDOWN=2", true, {msi}},
+        {msiexec, L"/x " + code + L" MSIDISABLERMRESTART=1", true, {}},
+        {msiexec, L"/x " + code + L" REBOOT=" + folder + L"\\x", false, {}},
+        {msiexec, L"/x " + code + L" REBOOT=", false, {}},
+        {msiexec, L"/x " + code + L" reboot=ReallySuppress", false, {}},
+        // a reinstall reads the package again from where it was first installed; any other
+        // property may change what runs
+        {msiexec, L"/i " + code + L" REINSTALL=ALL REINSTALLMODE=vomus", false, {}},
+        {msiexec, L"/i " + code + L" REINSTALLMODE=vomus", false, {}},
+        {msiexec, L"/i " + code + L" REINSTALL=ALL", false, {}},
+        {msiexec, L"/I " + msi + L" REMOVE=ALL", false, {}},
+        {msiexec, L"/qn /x " + code + L" SHOWSURV=NO /quiet /norestart", false, {}},
+        {msiexec, L"/i " + msi + L" TRANSFORMS=\"" + mst + L"\" /qb-!", false, {}},
+        {msiexec, L"/x " + code + L" PATCH=" + msp, false, {}},
         {msiexec, L"/i " + msi + L" TRANSFORMS=user.mst", false, {}},
         {msiexec, L"/x " + code + L" TRANSFORMS=" + folder + L"\\missing.mst", false, {}},
         // the other actions of Windows Installer, and its other switches
@@ -1035,6 +1049,7 @@ TEST(Uninstall_Command_Rule, OnlyWhatAdministratorsWroteRunsElevated)
         {quoted(in(L"regsvr32.exe")) + L" /u /s /i:" + forward + L" " + in(L"scrobj.dll"), false},
         {quoted(in(L"msiexec.exe")) + L" /x " + code + L" /log:" + tool, false},
         {quoted(in(L"msiexec.exe")) + L" /x " + code + L" INSTALLDIR=" + relative, false},
+        {quoted(in(L"msiexec.exe")) + L" /i " + code + L" REINSTALL=ALL REINSTALLMODE=vomus", false},
         {rundll32 + L" " + in(L"shell32.dll") + L",ShellExec_RunDLL hkruletool", false},
         {rundll32 + L" " + in(L"url.dll") + L",FileProtocolHandler hkruletool", false},
         {rundll32 + L" " + in(L"url.dll") + L",OpenURL hkruletool", false},
@@ -1047,6 +1062,8 @@ TEST(Uninstall_Command_Rule, OnlyWhatAdministratorsWroteRunsElevated)
         // what the administrators wrote
         {quoted(in(L"msiexec.exe")) + L" /x " + code, true},
         {quoted(in(L"msiexec.exe")) + L" /norestart /x " + code + L" /qb", true},
+        {quoted(in(L"msiexec.exe")) + L" /i " + code, true},
+        {quoted(in(L"msiexec.exe")) + L" /x " + code + L" REBOOT=ReallySuppress", true},
         {quoted(uninstaller) + L" /S", true},
         {uninstaller + L" /S _?=" + vendor, true},
         {rundll32 + L" " + quoted(library) + L",Uninstall", true},
@@ -1165,6 +1182,9 @@ TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
         {"a second command if the first succeeds", cmd + L" /c " + first + L" && " + second, false, 2, true},
         {"a product removed by its code", msiexec + L" /x {1A2B3C4D-0000-4000-8000-0000000000AB} /qn", true, 0, false},
         {"an administrative install", msiexec + L" /a " + package + L" /qn", false, 0, false},
+        {"a product repaired by its code", msiexec + L" /i {1A2B3C4D-0000-4000-8000-0000000000AB} /qn", true, 0, false},
+        {"a reinstall that reads the package from where it was first installed",
+         msiexec + L" /i {1A2B3C4D-0000-4000-8000-0000000000AB} REINSTALL=ALL REINSTALLMODE=vomus /qn", false, 0, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -1180,6 +1200,14 @@ TEST_F(Uninstaller_Test, AHostCommandOfAShapeNotKnownRunsWithTheUsersToken)
         for (const std::wstring &place : lines)
             EXPECT_EQ(row.elevated, place.find(L"TEMP=" + private_temps) != std::wstring::npos) << narrow(place);
     }
+    // without the user's token the reinstall is refused, and the user is told why
+    token_refusal = ERROR_NOT_FOUND;
+    refusals.clear();
+    std::unique_ptr<AUninstall_Entry> reinstall(Machine_Entry(
+        L"HkRunnerShape", msiexec + L" /i {1A2B3C4D-0000-4000-8000-0000000000AB} REINSTALL=ALL REINSTALLMODE=vomus"));
+    EXPECT_EQ(Run(*reinstall), static_cast<LPARAM>(ERROR_NOT_FOUND));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find(L"a property that may change what it runs"), std::wstring::npos) << narrow(refusals[0]);
 }
 
 // An elevated uninstaller searches its current folder and every PATH folder for a library it
@@ -1218,6 +1246,92 @@ TEST_F(Uninstaller_Test, AnElevatedUninstallerGetsItsOwnFolderAndTheMachinesPath
     EXPECT_NE(lines[0].find(L" TEMP=" + std::wstring(windows) + L"\\Temp\\HKUP"), std::wstring::npos) << machine_line;
     // the user's own uninstaller runs with the user's environment, in its own folder as well
     EXPECT_EQ(lines[1].find(L"CWD=" + own_folder + L" PATH="), 0u) << std::string(lines[1].begin(), lines[1].end());
+}
+
+namespace {
+// The machine's PATH (HKLM Session Manager\Environment) with folders added at its end, as
+// it was again when the object goes.
+class Machine_Path_Given {
+public:
+    explicit Machine_Path_Given(const std::wstring &added)
+    {
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &key) !=
+            ERROR_SUCCESS)
+            return;
+        std::vector<wchar_t> data(32768, L'\0');
+        DWORD size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+        if (RegQueryValueExW(key, L"PATH", nullptr, &type, reinterpret_cast<BYTE *>(data.data()), &size) !=
+                ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ))
+            return;
+        kept.assign(data.data());
+        const std::wstring given = kept + L";" + added;
+        given_now = RegSetValueExW(key, L"PATH", 0, type, reinterpret_cast<const BYTE *>(given.c_str()),
+                                   static_cast<DWORD>((given.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    ~Machine_Path_Given()
+    {
+        if (given_now)
+            RegSetValueExW(key, L"PATH", 0, type, reinterpret_cast<const BYTE *>(kept.c_str()),
+                           static_cast<DWORD>((kept.size() + 1) * sizeof(wchar_t)));
+        if (key)
+            RegCloseKey(key);
+    }
+    Machine_Path_Given(const Machine_Path_Given &) = delete;
+    Machine_Path_Given &operator=(const Machine_Path_Given &) = delete;
+    bool Given() const { return given_now; }
+
+private:
+    static constexpr const wchar_t *Key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    HKEY key = nullptr;
+    DWORD type = REG_EXPAND_SZ;
+    std::wstring kept;
+    bool given_now = false;
+};
+}
+
+// The machine's PATH may name a folder below the user's profile, which the user writes, and
+// one that is not there, which any user may make. An elevated uninstaller that loads a library
+// by its name alone, run the user's way, finds it in neither, and neither is on its PATH; one
+// that administrators alone write (Wine shows no access lists: a folder outside the profiles,
+// as the check answers there) is still searched, and the uninstaller runs.
+TEST_F(Uninstaller_Test, AnElevatedUninstallerSearchesNoPathFolderUsersWriteOrMayMake)
+{
+    wchar_t profile[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
+    const std::wstring mine = std::wstring(profile) + L"\\HkPathMine", missing = L"C:\\HkPathMissing",
+                       admins = TestPaths::Executable_Folder() + L"\\hk-path-admins";
+    const std::wstring probe = TestPaths::Executable_Folder() + L"\\path_probe_library.dll";
+    TestPaths::Remove_Tree(missing);
+    ASSERT_FALSE(TestPaths::Exists(missing));
+    for (const std::wstring &place : {mine, admins}) {
+        TestPaths::Remove_Tree(place);
+        ASSERT_TRUE(CreateDirectoryW(place.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(probe.c_str(), (place + L"\\hkpathprobe.dll").c_str(), FALSE));
+    }
+    const std::wstring seen = folder + L"\\places.txt";
+    LPARAM result = -1;
+    {
+        Machine_Path_Given path(mine + L";" + missing + L";" + admins);
+        ASSERT_TRUE(path.Given());
+        std::unique_ptr<AUninstall_Entry> machine(Machine_Entry(
+            L"HkRunnerPathLoad", Command(Fake_Uninstaller(), 0, L"places " + seen + L" load hkpathprobe.dll " + seen)));
+        result = Run(*machine);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(token_requests, 0) << "it did not run elevated";
+    const std::vector<std::wstring> lines = Recorded_Lines(seen);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string places(lines[0].begin(), lines[0].end()), loaded(lines[1].begin(), lines[1].end());
+    EXPECT_EQ(lines[0].find(L"HkPathMine"), std::wstring::npos) << places;
+    EXPECT_EQ(lines[0].find(missing), std::wstring::npos) << places;
+    EXPECT_NE(lines[0].find(L";" + admins + L" TEMP="), std::wstring::npos) << places;
+    EXPECT_EQ(lines[1], L"LOADED=" + admins + L"\\hkpathprobe.dll") << loaded;
+    EXPECT_FALSE(TestPaths::Exists(mine + L"\\hkpathprobe.dll.loaded")) << "the user's library ran elevated";
+    EXPECT_FALSE(TestPaths::Exists(missing));
+    End_Copies_In(folder);
+    TestPaths::Remove_Tree(mine);
+    TestPaths::Remove_Tree(admins);
 }
 
 // Older installers register their uninstaller by its short (8.3) name: it is taken in its
