@@ -21,6 +21,8 @@ constexpr const wchar_t *History = L"history";
 constexpr const wchar_t *Earlier_Backups = L"Earlier Backups";
 // under the machine's product key
 constexpr const wchar_t *Backup_Digests = L"Backup Digests";
+// under the machine's product key: the digest of each file cleaner list the program saved
+constexpr const wchar_t *List_Digests = L"List Digests";
 
 // The product key followed by "\" and the subkey.
 std::wstring Subkey_Path(const wchar_t *subkey);
