@@ -442,3 +442,22 @@ TEST_F(StoredList, AListWhoseDigestCannotBeRecordedIsSavedButNotReadAgain)
     DeleteFileW(CListFile::Unrecorded_Path(masks_file).c_str());
     DeleteFileW(masks_file.c_str());
 }
+
+// A list file is hashed and read through one handle that nobody may write through meanwhile:
+// while another program holds it open to write (sharing everything), it is not read, as a
+// file held open is not, however its digest stands; once let go it is read again.
+TEST_F(StoredList, AListFileAnotherProgramHoldsOpenToWriteIsNotReadWhateverItsDigest)
+{
+    const std::wstring file = path + L".writer";
+    ASSERT_TRUE(recorded.Save(file, {L"*.mine"}, {L"Mine"}));
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    std::list<std::wstring> column0, column1;
+    EXPECT_EQ(CListDigests::Load(file, column0, column1), CListFile::Loaded::Refused);
+    EXPECT_TRUE(column0.empty());
+    CloseHandle(writer);
+    EXPECT_EQ(CListDigests::Load(file, column0, column1), CListFile::Loaded::Whole);
+    EXPECT_EQ(column0, (std::list<std::wstring>{L"*.mine"}));
+    DeleteFileW(file.c_str());
+}

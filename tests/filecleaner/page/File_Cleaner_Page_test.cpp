@@ -1456,9 +1456,10 @@ TEST_F(File_Cleaner_Page, MasksAnotherProgramWroteAreNotScannedByAndThePageSaysS
         TestMessages::Pump();
     };
     start();
-    std::vector<Test_Page::Shown> messages = page->Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
+    // what the page says does not hold up what it scans by
+    const std::vector<Test_Page::Shown> messages = page->Messages();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.empty() ? L"" : messages[0].text,
               AsLanguage_Manager::Filled(language.Get_String(CFileScannerDialog::List_Unrecorded_Text), {kept}));
     EXPECT_EQ(TestPaths::Read_File(kept), written) << "the file is kept as it was";
     EXPECT_EQ(page->Masks().Rows(), CCleanerLists::Default_Masks(language));
@@ -1522,11 +1523,11 @@ TEST_F(File_Cleaner_Page, AnExclusionAnotherProgramTookOutComesBack)
         TestMessages::Pump();
     };
     start(AsLanguage_Manager::LANGUAGE_GERMAN);
-    std::vector<Test_Page::Shown> messages = page->Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-              AsLanguage_Manager::Filled(language.Get_String(CFileScannerDialog::List_Unrecorded_Text), {kept}));
-    EXPECT_NE(messages[0].text.find(L"Liste"), std::wstring::npos);
+    const std::vector<Test_Page::Shown> messages = page->Messages();
+    EXPECT_EQ(messages.size(), 1u);
+    const std::wstring told = messages.empty() ? L"" : messages[0].text;
+    EXPECT_EQ(told, AsLanguage_Manager::Filled(language.Get_String(CFileScannerDialog::List_Unrecorded_Text), {kept}));
+    EXPECT_NE(told.find(L"Liste"), std::wstring::npos);
     EXPECT_EQ(page->Exclusions().Rows(), defaults);
     ASSERT_TRUE(Scan_Planted_Drive());
     EXPECT_EQ(Row_Of(page->Results_List(), Slashed(recycled)), -1) << "the exclusion taken out";
