@@ -3,15 +3,10 @@
 #include "CProgramLog.h"
 #include "Folder_Path.h"
 #include "Product_Settings.h"
-#include "Registry_Key.h"
-#include "Registry_Without_Links.h"
 
 #include <windows.h>
-#include <cstring>
 
 namespace {
-
-const REGSAM View = KEY_WOW64_64KEY;
 
 void Log(const std::wstring &text)
 {
@@ -41,36 +36,25 @@ std::wstring CListDigests::Name_Of(const std::wstring &path)
 bool CListDigests::Record(const std::wstring &path, const File_Digest::Digest &digest)
 {
     const std::wstring name = Name_Of(path);
-    Registry_Key key;
-    if (name.empty() ||
-        Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, Key_Path(), KEY_SET_VALUE | KEY_QUERY_VALUE | View, key) !=
-            ERROR_SUCCESS)
-        return false;
-    return RegSetValueExW(key.Get(), name.c_str(), 0, REG_BINARY, digest.data(), static_cast<DWORD>(digest.size())) ==
-               ERROR_SUCCESS &&
-           RegFlushKey(key.Get()) == ERROR_SUCCESS;
+    return !name.empty() && Product_Settings::Write_Machine_Binary(Product_Settings::List_Digests, name, digest.data(),
+                                                                   static_cast<DWORD>(digest.size())) == ERROR_SUCCESS;
 }
 
 bool CListDigests::Is_Recorded(const std::wstring &path, const File_Digest::Digest &digest)
 {
     const std::wstring name = Name_Of(path);
-    Registry_Key key;
-    if (name.empty() ||
-        Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, Key_Path(), KEY_QUERY_VALUE | View, key) != ERROR_SUCCESS)
-        return false;
     File_Digest::Digest stored{};
-    DWORD type = REG_NONE, size = static_cast<DWORD>(stored.size());
-    return RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, stored.data(), &size) == ERROR_SUCCESS &&
-           type == REG_BINARY && size == stored.size() && std::memcmp(stored.data(), digest.data(), size) == 0;
+    return !name.empty() &&
+           Product_Settings::Read_Machine_Binary(Product_Settings::List_Digests, name, stored.data(),
+                                                 static_cast<DWORD>(stored.size())) &&
+           stored == digest;
 }
 
 void CListDigests::Forget(const std::wstring &path)
 {
     const std::wstring name = Name_Of(path);
-    Registry_Key key;
-    if (!name.empty() &&
-        Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, Key_Path(), KEY_SET_VALUE | View, key) == ERROR_SUCCESS)
-        RegDeleteValueW(key.Get(), name.c_str());
+    if (!name.empty())
+        Product_Settings::Delete_Machine_Value(Product_Settings::List_Digests, name);
 }
 
 bool CListDigests::Save(const std::wstring &path, const std::list<std::wstring> &column0,

@@ -118,6 +118,14 @@ LONG Open(REGSAM access, Missing_Key missing, Registry_Key &key);
 // that steer the elevated program live, since only administrators write it.
 LONG Open_Machine(REGSAM access, Missing_Key missing, Registry_Key &key);
 
+// A REG_BINARY value of a subkey of the machine's product key, each level opened as itself:
+// what the elevated program recorded where only administrators write (the digest of a file
+// it saved). The write makes the subkey when missing and flushes it; the system's error, or
+// Registry_Without_Links::LINK_MET. The read is true for exactly size bytes of REG_BINARY.
+LONG Write_Machine_Binary(const wchar_t *subkey, const std::wstring &name, const void *bytes, DWORD size);
+bool Read_Machine_Binary(const wchar_t *subkey, const std::wstring &name, void *bytes, DWORD size);
+void Delete_Machine_Value(const wchar_t *subkey, const std::wstring &name);
+
 // What stood in a value that did not read: present is false when there was none.
 struct Found {
     bool present = false;
