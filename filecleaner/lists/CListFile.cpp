@@ -74,9 +74,10 @@ BOOST_CLASS_TRACKING(Column_Texts, boost::serialization::track_never)
 namespace {
 
 // The entry itself, when it is a plain file that the path names with no link on the way.
-HANDLE Open_Plain_File(const std::wstring &path, DWORD access)
+HANDLE Open_Plain_File(const std::wstring &path, DWORD access,
+                       DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
 {
-    Kernel_Handle file(Checked_Removal::Open_Entry(path, access | FILE_READ_ATTRIBUTES));
+    Kernel_Handle file(Checked_Removal::Open_Entry(path, access | FILE_READ_ATTRIBUTES, share));
     if (!file)
         return INVALID_HANDLE_VALUE;
     BY_HANDLE_FILE_INFORMATION information = {};
@@ -247,7 +248,7 @@ bool CListFile::Is_Held(const std::wstring &path)
 }
 
 bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &column0,
-                     const std::list<std::wstring> &column1)
+                     const std::list<std::wstring> &column1, File_Digest::Digest *written)
 {
     if (Is_Held(path)) {
         Log(L"CListCtrl::Save", (L"not saved over the file that could not be read: " + path).c_str());
@@ -262,7 +263,9 @@ bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &co
     Kernel_Handle file(Written_File::Create_Temporary(path + L".new"));
     if (!file)
         return false;
-    if (!Write_Archive(file.Get(), column0, column1)) {
+    // hashed while nobody else may open it: these are the bytes that take the list's place
+    File_Digest::Digest digest{};
+    if (!Write_Archive(file.Get(), column0, column1) || (written && !File_Digest::Sha256(file.Get(), digest))) {
         Written_File::Discard(file.Release());
         return false;
     }
@@ -271,11 +274,13 @@ bool CListFile::Save(const std::wstring &path, const std::list<std::wstring> &co
         Written_File::Discard(file.Release());
         return false;
     }
+    if (written)
+        *written = digest;
     return true;
 }
 
 CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstring> &column0,
-                                  std::list<std::wstring> &column1, std::wstring *new_copy)
+                                  std::list<std::wstring> &column1, std::wstring *new_copy, const Recorded &recorded)
 {
     column0.clear();
     column1.clear();
@@ -284,12 +289,39 @@ CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstri
         Hold(path, false);
         return Loaded::Missing;
     }
-    // a file another program holds, or one not readable, still holds the user's rows
-    Kernel_Handle file(Open_Plain_File(path, GENERIC_READ));
+    // a file another program holds, or one not readable, still holds the user's rows; one
+    // that is checked is neither written nor replaced while it is read
+    const DWORD share = recorded ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    Kernel_Handle file(Open_Plain_File(path, GENERIC_READ, share));
     if (!file) {
         Log(L"CListCtrl::Load", (L"not a plain file or not readable, not read and not saved over: " + path).c_str());
         Hold(path);
         return Loaded::Refused;
+    }
+    if (recorded) {
+        File_Digest::Digest digest{};
+        const bool hashed = File_Digest::Sha256(file.Get(), digest);
+        LARGE_INTEGER start = {};
+        if (!hashed || !recorded(digest)) {
+            file.Close();
+            Log(L"CListCtrl::Load", (L"not the list the program saved, not read: " + path).c_str());
+            bool made = false;
+            if (!Keep_Unrecorded(path, made)) {
+                Hold(path);
+                Log(L"CListCtrl::Load", (L"the file could not be kept, it is not saved over: " + path).c_str());
+            } else {
+                Hold(path, false);
+                if (made)
+                    Log(L"CListCtrl::Load", (L"the file is kept as " + Unrecorded_Path(path)).c_str());
+                if (new_copy)
+                    *new_copy = Unrecorded_Path(path);
+            }
+            return Loaded::Unrecorded;
+        }
+        if (!SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN)) {
+            Hold(path);
+            return Loaded::Refused;
+        }
     }
     int descriptor = Stream_Descriptor(file.Get(), _O_RDONLY | _O_TEXT);
     file.Close();
@@ -322,22 +354,46 @@ CListFile::Loaded CListFile::Load(const std::wstring &path, std::list<std::wstri
     return Loaded::Whole;
 }
 
-std::wstring CListFile::Kept_Path(const std::wstring &path)
+namespace {
+
+// "Mask.xml" with its tag as "Mask.tag.xml"
+std::wstring Tagged_Path(const std::wstring &path, const std::wstring &tag)
 {
     const size_t slash = path.find_last_of(L"\\/");
     const size_t dot = path.rfind(L'.');
     if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
-        return path + L".damaged";
-    return path.substr(0, dot) + L".damaged" + path.substr(dot);
+        return path + L"." + tag;
+    return path.substr(0, dot) + L"." + tag + path.substr(dot);
+}
+
+} // namespace
+
+std::wstring CListFile::Kept_Path(const std::wstring &path)
+{
+    return Tagged_Path(path, L"damaged");
+}
+
+std::wstring CListFile::Unrecorded_Path(const std::wstring &path)
+{
+    return Tagged_Path(path, L"unrecorded");
 }
 
 bool CListFile::Keep_Damaged(const std::wstring &path, bool &made)
+{
+    return Keep_Copy(path, Kept_Path(path), made);
+}
+
+bool CListFile::Keep_Unrecorded(const std::wstring &path, bool &made)
+{
+    return Keep_Copy(path, Unrecorded_Path(path), made);
+}
+
+bool CListFile::Keep_Copy(const std::wstring &path, const std::wstring &kept, bool &made)
 {
     made = false;
     Kernel_Handle source(Open_Plain_File(path, GENERIC_READ));
     if (!source)
         return false;
-    const std::wstring kept = Kept_Path(path);
     Kernel_Handle earlier(Open_Plain_File(kept, GENERIC_READ));
     if (earlier) {
         bool same = Same_Bytes(source.Get(), earlier.Get());

@@ -1,6 +1,7 @@
 #include "CStoredList.h"
 #include "AsLanguage_Manager.h"
 #include "CCleanerPaths.h"
+#include "CListDigests.h"
 #include "CListFile.h"
 #include "CProgramLog.h"
 
@@ -42,13 +43,13 @@ bool CStoredList::Save(const std::wstring &path) const
         first.push_back(row.first);
         second.push_back(row.second);
     }
-    return CListFile::Save(path, first, second);
+    return CListDigests::Save(path, first, second);
 }
 
 CListFile::Loaded CStoredList::Load(const std::wstring &path, std::wstring *kept_copy)
 {
     std::list<std::wstring> first, second;
-    const CListFile::Loaded loaded = CListFile::Load(path, first, second, kept_copy);
+    const CListFile::Loaded loaded = CListDigests::Load(path, first, second, kept_copy);
     std::size_t row = 0;
     for (std::wstring &text : first)
         Insert(row++, Row(std::move(text), std::wstring()));
@@ -82,7 +83,8 @@ std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredLis
                                                   const AsLanguage_Manager &language,
                                                   const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                                                   const std::wstring &exclusion_file,
-                                                  std::vector<std::wstring> *unavailable, Unsaved *unsaved)
+                                                  std::vector<std::wstring> *unavailable, Unsaved *unsaved,
+                                                  std::vector<std::wstring> *unrecorded)
 {
     Unsaved left;
     std::vector<std::wstring> kept;
@@ -92,6 +94,11 @@ std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredLis
     auto read = [&](CStoredList &list, const std::wstring &file) {
         std::wstring copy;
         const CListFile::Loaded loaded = list.Load(file, &copy);
+        if (loaded == CListFile::Loaded::Unrecorded && !CListFile::Is_Held(file)) {
+            if (unrecorded)
+                unrecorded->push_back(copy);
+            return loaded;
+        }
         if (!copy.empty())
             kept.push_back(copy);
         if (loaded == CListFile::Loaded::Missing ||
@@ -105,15 +112,19 @@ std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredLis
         return CListFile::Loaded::Refused;
     };
     try {
+        // a file the program did not write gives way to the defaults, saved over it at the
+        // close with their digest, so it is told once
         const CListFile::Loaded loaded_masks = read(masks, mask_file);
-        if (loaded_masks == CListFile::Loaded::Missing)
+        if (loaded_masks == CListFile::Loaded::Missing || loaded_masks == CListFile::Loaded::Unrecorded)
             masks.Set_Rows(CCleanerLists::Default_Masks(language));
         else if (loaded_masks != CListFile::Loaded::Refused)
             left.masks = masks.Drop_Too_Broad_Masks(language) || loaded_masks == CListFile::Loaded::Damaged;
+        left.masks = left.masks || loaded_masks == CListFile::Loaded::Unrecorded;
         const CListFile::Loaded loaded_exclusions = read(exclusions, exclusion_file);
-        if (loaded_exclusions == CListFile::Loaded::Missing)
+        if (loaded_exclusions == CListFile::Loaded::Missing || loaded_exclusions == CListFile::Loaded::Unrecorded)
             exclusions.Set_Rows(CCleanerLists::Default_Exclusions(drives));
-        left.exclusions = loaded_exclusions == CListFile::Loaded::Damaged;
+        left.exclusions =
+            loaded_exclusions == CListFile::Loaded::Damaged || loaded_exclusions == CListFile::Loaded::Unrecorded;
         exclusions_unavailable = loaded_exclusions == CListFile::Loaded::Refused;
     } catch (const std::exception &error) {
         if (CProgramLog *log = GetProgramLog()) {

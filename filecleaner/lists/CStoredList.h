@@ -28,11 +28,14 @@ public:
     void Set_Rows(const std::vector<Row> &given) { rows = given; }
     void Clear() { Set_Rows({}); }
 
-    // The rows' two columns as the list file stores them; no rows deletes the file. False
-    // when nothing was written (the old file then stays as it was).
+    // The rows' two columns as the list file stores them, its digest recorded (CListDigests);
+    // no rows deletes the file. False when nothing was written (the old file then stays as
+    // it was).
     bool Save(const std::wstring &path) const;
-    // Inserts the file's rows at the top; a second column shorter than the first leaves the
-    // remaining rows' second column empty. kept_copy: where a damaged file was kept just now.
+    // Inserts the rows of a file the program saved (else Unrecorded, nothing read) at the
+    // top; a second column shorter than the first leaves the remaining rows' second column
+    // empty. kept_copy: where a damaged file was kept just now, or where one the program did
+    // not save is kept.
     CListFile::Loaded Load(const std::wstring &path, std::wstring *kept_copy = nullptr);
 
     // Takes out every mask that matches nearly every file (logged); the defaults when none
@@ -51,13 +54,17 @@ public:
     // (held open by another program, refused, damaged and not kept) leaves its list empty and
     // goes into unavailable: nothing may save over it nor scan without it. The copies of
     // damaged list files that were kept aside now, for the user to be told where they are.
+    // A file the program did not save (another program wrote it, or an earlier version that
+    // recorded no digest) is not read: its list gets the defaults, to be saved at the close,
+    // and unrecorded the place where the file is kept, for the user to be told.
     // The program's own texts in the rows follow the language (CCleanerLists' Retext).
     static std::vector<std::wstring> Init_Lists(CStoredList &masks, CStoredList &exclusions,
                                                 const AsLanguage_Manager &language,
                                                 const std::list<DriveInfo> &drives, const std::wstring &mask_file,
                                                 const std::wstring &exclusion_file,
                                                 std::vector<std::wstring> *unavailable = nullptr,
-                                                Unsaved *unsaved = nullptr);
+                                                Unsaved *unsaved = nullptr,
+                                                std::vector<std::wstring> *unrecorded = nullptr);
 
 private:
     std::vector<Row> rows;

@@ -343,7 +343,7 @@ void CFileScannerDialog::Init_Lists()
             log->WriteEntry(L"CFileScannerDialog::Init_Lists", L"The data folder could not be found");
     }
     kept_lists = CStoredList::Init_Lists(mask_rows, exclusion_rows, *language, drives, mask_file, exclusion_file,
-                                         &unavailable_lists, &unsaved);
+                                         &unavailable_lists, &unsaved, &unrecorded_lists);
     Show_Rows(masks, mask_rows);
     Show_Rows(exclusions, exclusion_rows);
 }

@@ -43,6 +43,9 @@ public:
     static const int List_Unavailable_Text = 1970;
     // said in place of the rows of a list whose file could not be read, "%s" its path
     static const int List_Not_Shown_Text = 2050;
+    // the text that tells a list file was not the one the program saved and is not used, "%s"
+    // where the file is kept
+    static const int List_Unrecorded_Text = 2291;
 
     CFileScannerDialog(AsLanguage_Manager *language, AsCore *engine, CWnd *parent = nullptr);
     ~CFileScannerDialog() override;
@@ -215,6 +218,8 @@ private:
 
     std::list<DriveInfo> drives;
     std::vector<std::wstring> kept_lists;
+    // list files of this start that the program did not save, where each is kept: to be told
+    std::vector<std::wstring> unrecorded_lists;
     // list files of this start that could not be read: never saved over, no drive scanned
     std::vector<std::wstring> unavailable_lists;
     std::wstring mask_file, exclusion_file;

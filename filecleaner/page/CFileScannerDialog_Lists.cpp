@@ -109,9 +109,12 @@ std::wstring CFileScannerDialog::Path_Text(int text_id, const std::wstring &path
 
 void CFileScannerDialog::Tell_Kept_Lists()
 {
-    std::vector<std::wstring> kept;
+    std::vector<std::wstring> kept, unrecorded;
     kept.swap(kept_lists);
+    unrecorded.swap(unrecorded_lists);
     auto tell = [this](int text_id, const std::wstring &path) { Show_Message(Path_Text(text_id, path), MB_ICONWARNING); };
+    for (const std::wstring &path : unrecorded)
+        tell(List_Unrecorded_Text, path);
     for (const std::wstring &path : kept)
         tell(229, path);
     if (unavailable_told)

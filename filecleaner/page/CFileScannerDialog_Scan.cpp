@@ -210,7 +210,8 @@ LRESULT CFileScannerDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lpara
         On_Scan_Done();
         return 0;
     }
-    const bool untold = !kept_lists.empty() || (!unavailable_lists.empty() && !unavailable_told);
+    const bool untold =
+        !kept_lists.empty() || !unrecorded_lists.empty() || (!unavailable_lists.empty() && !unavailable_told);
     if (message == WM_SHOWWINDOW && wparam && untold)
         PostMessage(WM_FILE_LISTS_KEPT, 0, 0);
     if (message == WM_FILE_LISTS_KEPT) {

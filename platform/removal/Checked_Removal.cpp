@@ -29,15 +29,15 @@ std::wstring Name_On_Drive(HANDLE entry, const std::wstring &path)
 }
 }
 
-HANDLE Open_Entry(const std::wstring &path, DWORD access)
+HANDLE Open_Entry(const std::wstring &path, DWORD access, DWORD share)
 {
     std::wstring literal = Literal_Path(path);
     if (literal.empty()) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileW(literal.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(literal.c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 std::wstring Final_Path(HANDLE entry, const std::wstring &path)

@@ -30,7 +30,9 @@ struct File_Identity {
 using Folder_Path::Literal_Path;
 using Folder_Path::Plain_Path;
 // The entry itself, never what a link leads to; INVALID_HANDLE_VALUE when it cannot be opened.
-HANDLE Open_Entry(const std::wstring &path, DWORD access);
+// share: what others may do with it while it is open (everything unless told).
+HANDLE Open_Entry(const std::wstring &path, DWORD access,
+                  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
 // The full path of the open entry as the volume names it (long names), without prefix; empty
 // when it cannot be read.
 std::wstring Final_Path(HANDLE entry, const std::wstring &path);

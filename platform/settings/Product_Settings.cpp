@@ -92,6 +92,36 @@ LONG Open_Machine(REGSAM access, Missing_Key missing, Registry_Key &key)
     return Open_Product_Key(HKEY_LOCAL_MACHINE, access | KEY_WOW64_64KEY, missing, key);
 }
 
+LONG Write_Machine_Binary(const wchar_t *subkey, const std::wstring &name, const void *bytes, DWORD size)
+{
+    Registry_Key key;
+    LONG result = Registry_Without_Links::Create(HKEY_LOCAL_MACHINE, Subkey_Path(subkey),
+                                                 KEY_SET_VALUE | KEY_QUERY_VALUE | KEY_WOW64_64KEY, key);
+    if (result == ERROR_SUCCESS)
+        result = ::RegSetValueExW(key.Get(), name.c_str(), 0, REG_BINARY, static_cast<const BYTE *>(bytes), size);
+    return result == ERROR_SUCCESS ? ::RegFlushKey(key.Get()) : result;
+}
+
+bool Read_Machine_Binary(const wchar_t *subkey, const std::wstring &name, void *bytes, DWORD size)
+{
+    Registry_Key key;
+    if (Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, Subkey_Path(subkey), KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                                     key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = REG_NONE, read = size;
+    return ::RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, static_cast<BYTE *>(bytes), &read) ==
+               ERROR_SUCCESS &&
+           type == REG_BINARY && read == size;
+}
+
+void Delete_Machine_Value(const wchar_t *subkey, const std::wstring &name)
+{
+    Registry_Key key;
+    if (Registry_Without_Links::Open(HKEY_LOCAL_MACHINE, Subkey_Path(subkey), KEY_SET_VALUE | KEY_WOW64_64KEY, key) ==
+        ERROR_SUCCESS)
+        ::RegDeleteValueW(key.Get(), name.c_str());
+}
+
 bool Read_Dword(HKEY key, Setting setting, DWORD &value, Found *found)
 {
     if (!Is_Dword(setting))

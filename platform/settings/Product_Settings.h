@@ -21,6 +21,8 @@ constexpr const wchar_t *History = L"history";
 constexpr const wchar_t *Earlier_Backups = L"Earlier Backups";
 // under the machine's product key
 constexpr const wchar_t *Backup_Digests = L"Backup Digests";
+// under the machine's product key: the digest of each file cleaner list the program saved
+constexpr const wchar_t *List_Digests = L"List Digests";
 
 // The product key followed by "\" and the subkey.
 std::wstring Subkey_Path(const wchar_t *subkey);
@@ -115,6 +117,14 @@ LONG Open(REGSAM access, Missing_Key missing, Registry_Key &key);
 // The machine's product key (HKEY_LOCAL_MACHINE, 64-bit view), as itself: where the records
 // that steer the elevated program live, since only administrators write it.
 LONG Open_Machine(REGSAM access, Missing_Key missing, Registry_Key &key);
+
+// A REG_BINARY value of a subkey of the machine's product key, each level opened as itself:
+// what the elevated program recorded where only administrators write (the digest of a file
+// it saved). The write makes the subkey when missing and flushes it; the system's error, or
+// Registry_Without_Links::LINK_MET. The read is true for exactly size bytes of REG_BINARY.
+LONG Write_Machine_Binary(const wchar_t *subkey, const std::wstring &name, const void *bytes, DWORD size);
+bool Read_Machine_Binary(const wchar_t *subkey, const std::wstring &name, void *bytes, DWORD size);
+void Delete_Machine_Value(const wchar_t *subkey, const std::wstring &name);
 
 // What stood in a value that did not read: present is false when there was none.
 struct Found {

@@ -623,6 +623,7 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2153, L"The program closes when the backup has ended.", 0, 0, 0, 0},
     {2154, L"The program log: %s", 0, 0, 0, 0},
     {2280, L"The program closes when the repair has ended.", 0, 0, 0, 0},
+    {2291, L"This list's file was not saved by Quillmark Hivekeeper, or another program changed it since, so it is not used: the default list stands in its place, and the scan and the clean go by it. Change the list here to have it your way again. The file as it was is kept as:\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -622,6 +622,7 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2153, L"Le programme se ferme à la fin de la sauvegarde.", 0, 0, 0, 0},
     {2154, L"Le journal du programme : %s", 0, 0, 0, 0},
     {2280, L"Le programme se ferme à la fin de la réparation.", 0, 0, 0, 0},
+    {2291, L"Le fichier de cette liste n'a pas été enregistré par Quillmark Hivekeeper, ou un autre programme l'a modifié depuis ; il n'est donc pas utilisé : la liste par défaut le remplace, et l'analyse et le nettoyage la suivent. Modifiez la liste ici pour la retrouver à votre goût. Le fichier tel qu'il était est conservé sous :\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -622,6 +622,7 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2153, L"Das Programm wird geschlossen, sobald die Sicherung beendet ist.", 0, 0, 0, 0},
     {2154, L"Das Programmprotokoll: %s", 0, 0, 0, 0},
     {2280, L"Das Programm wird geschlossen, sobald die Reparatur beendet ist.", 0, 0, 0, 0},
+    {2291, L"Die Datei dieser Liste wurde nicht von Quillmark Hivekeeper gespeichert, oder ein anderes Programm hat sie seitdem geändert; sie wird daher nicht verwendet: An ihrer Stelle gilt die Standardliste, nach der sich Suche und Bereinigung richten. Ändern Sie die Liste hier, um sie wieder nach Ihren Wünschen einzurichten. Die Datei, wie sie war, wurde aufbewahrt als:\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -621,6 +621,7 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2153, L"Il programma si chiude al termine del backup.", 0, 0, 0, 0},
     {2154, L"Il file di log del programma: %s", 0, 0, 0, 0},
     {2280, L"Il programma si chiude al termine della riparazione.", 0, 0, 0, 0},
+    {2291, L"Il file di questo elenco non è stato salvato da Quillmark Hivekeeper, oppure un altro programma lo ha modificato da allora, quindi non viene usato: al suo posto vale l'elenco predefinito, che la scansione e la pulizia seguono. Modifica l'elenco qui per averlo di nuovo come vuoi. Il file così com'era è conservato come:\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

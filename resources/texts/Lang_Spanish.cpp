@@ -621,6 +621,7 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2153, L"El programa se cierra cuando termina la copia de seguridad.", 0, 0, 0, 0},
     {2154, L"El archivo de registro del programa: %s", 0, 0, 0, 0},
     {2280, L"El programa se cierra cuando termina la reparación.", 0, 0, 0, 0},
+    {2291, L"El archivo de esta lista no lo guardó Quillmark Hivekeeper, o bien otro programa lo ha cambiado desde entonces, así que no se usa: en su lugar rige la lista predeterminada, que siguen el análisis y la limpieza. Cambie la lista aquí para dejarla de nuevo a su gusto. El archivo tal como estaba se guarda como:\n%s", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

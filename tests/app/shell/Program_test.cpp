@@ -3,6 +3,8 @@
 
 #include "ABackup_Digests.h"
 #include "AsCore.h"
+#include "CListDigests.h"
+#include "CListFile.h"
 #include "Test_Language.h"
 #include "WindowPicture.h"
 #include "ADate_Time.h"
@@ -835,9 +837,9 @@ BOOL CALLBACK Find_Box(HWND window, LPARAM data)
     return FALSE;
 }
 
-// A message that waits for the user keeps nobody: the Cleaner page tells of a damaged list
-// once it shows, and a second start then closes the copy all the same and shows its own
-// window.
+// A message that waits for the user keeps nobody: the Cleaner page tells of a list file that
+// it did not save once it shows, and a second start then closes the copy all the same and
+// shows its own window.
 TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
 {
     wchar_t application_data[MAX_PATH] = {};
@@ -845,9 +847,21 @@ TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
     const std::wstring folder = std::wstring(application_data) + L"\\Quillmark\\Quillmark Hivekeeper";
     ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     const std::wstring masks = folder + L"\\Mask.xml", kept = folder + L"\\Mask.damaged.xml";
+    const std::wstring unrecorded = CListFile::Unrecorded_Path(masks);
     const std::string before = TestPaths::Read_File(masks);
     const bool had_masks = ::GetFileAttributesW(masks.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // whether the masks there were the program's, to be put back so
+    File_Digest::Digest digest_before{};
+    bool recorded_before = false;
+    if (had_masks) {
+        HANDLE file = ::CreateFileW(masks.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        recorded_before = file != INVALID_HANDLE_VALUE && File_Digest::Sha256(file, digest_before) &&
+                          CListDigests::Is_Recorded(masks, digest_before);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+    }
     ::DeleteFileW(kept.c_str());
+    ::DeleteFileW(unrecorded.c_str());
     ASSERT_TRUE(TestPaths::Write_File(masks, "<?xml version=\"1.0\"?><list count=\"3\"><row"));
 
     Started first;
@@ -878,10 +892,16 @@ TEST_F(Program, ASecondStartClosesACopyWhoseMessageWaitsForTheUser)
     EXPECT_EQ(0u, second.Wait(Wait_Ms));
 
     ::DeleteFileW(kept.c_str());
-    if (had_masks)
+    ::DeleteFileW(unrecorded.c_str());
+    // the close saved the defaults with their digest
+    CListDigests::Forget(masks);
+    if (had_masks) {
         TestPaths::Write_File(masks, before);
-    else
+        if (recorded_before)
+            CListDigests::Record(masks, digest_before);
+    } else {
         ::DeleteFileW(masks.c_str());
+    }
 }
 
 // A listed backup with its digest record and the record of a restore from it that the

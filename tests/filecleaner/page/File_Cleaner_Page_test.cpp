@@ -24,6 +24,7 @@
 #include "CFileScannerDialog.h"
 #include "CLabel.h"
 #include "ControlHost.h"
+#include "CListDigests.h"
 #include "CListFile.h"
 #include "FileCleanerLocations.h"
 #include "Full_Volume.h"
@@ -31,6 +32,7 @@
 #include "Job_Folder.h"
 #include "Stand_In_Protected_Folder.h"
 #include "Page_Host.h"
+#include "Recorded_Lists.h"
 #include "TestPaths.h"
 #include "filecleaner_ids.h"
 
@@ -130,11 +132,16 @@ protected:
         tree.reset();
         TestPaths::Remove_Tree(scratch);
     }
+    // the list files with the digests the page's saves recorded, and the copies kept aside
     static void Forget_List_Files()
     {
         for (int type : {CCleanerLists::LIST_FILE_MASKS, CCleanerLists::LIST_FILE_EXCLUSIONS,
-                         CCleanerLists::LIST_FILE_RESULTS})
-            DeleteFileW(CCleanerLists::Get_List_File_Path(type).c_str());
+                         CCleanerLists::LIST_FILE_RESULTS}) {
+            const std::wstring file = CCleanerLists::Get_List_File_Path(type);
+            DeleteFileW(file.c_str());
+            DeleteFileW(CListFile::Unrecorded_Path(file).c_str());
+            CListDigests::Forget(file);
+        }
     }
     void Press(int id)
     {
@@ -288,6 +295,8 @@ protected:
     Stand_In_Protected_Folder folders;
     std::unique_ptr<AsCore> engine;
     std::unique_ptr<Test_Page> page;
+    // list files planted as the program's own saves
+    Recorded_Lists recorded;
 };
 
 } // namespace
@@ -1038,7 +1047,9 @@ TEST_F(File_Cleaner_Page, ADamagedListFileIsKeptAsideAndTheUserIsToldOnce)
         "<boost_serialization signature=\"serialization::archive\" version=\"18\">\r\n"
         "<col0 class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<count>2147483648</count>\r\n"
         "\t<item_version>0</item_version>\r\n\t<item>D:\\Mine</item>\r\n\t<item>D:\\Also mine</item>\r\n";
+    // the program's own file, as its digest says, damaged
     ASSERT_TRUE(TestPaths::Write_File(exclusion_file, damaged));
+    ASSERT_TRUE(recorded.Record(exclusion_file));
     language.Set_Language(AsLanguage_Manager::LANGUAGE_GERMAN);
 
     page = std::make_unique<Test_Page>(&language, engine.get(), nullptr);
@@ -1082,8 +1093,8 @@ TEST_F(File_Cleaner_Page, AListFileHeldOpenAtTheStartIsToldAndNeitherScannedWith
     DriveInfo drive = page->drives_to_give.front();
     page->DestroyWindow();
     page.reset();
-    ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\One", L"D:\\Two", L"D:\\Three", L"D:\\Four", L"D:\\Five"},
-                                {L"Folder", L"Folder", L"Folder", L"Folder", L"Folder"}));
+    ASSERT_TRUE(recorded.Save(exclusion_file, {L"D:\\One", L"D:\\Two", L"D:\\Three", L"D:\\Four", L"D:\\Five"},
+                              {L"Folder", L"Folder", L"Folder", L"Folder", L"Folder"}));
     const std::string before = TestPaths::Read_File(exclusion_file);
     Start_Page_Holding(exclusion_file, AsLanguage_Manager::LANGUAGE_GERMAN, drive);
     EXPECT_TRUE(Shown_Column(page->Exclusions_List(), 0).empty()) << "rows stand in for the user's";
@@ -1312,7 +1323,7 @@ TEST_F(File_Cleaner_Page, TheListsDefaultTextsFollowTheLanguageAndTheUsersOwnSta
 // text for its mask in one of the languages: it shows in the language in use; anything else
 // (the user's words, another mask's description, no description) stays as it was; and a
 // start that changes nothing leaves the files byte for byte.
-TEST_F(File_Cleaner_Page, AnEarlierVersionsListsShowTheirDefaultTextsInTheLanguageInUse)
+TEST_F(File_Cleaner_Page, ListsSavedInAnotherLanguageShowTheirDefaultTextsInTheLanguageInUse)
 {
     const std::wstring mask_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
     const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
@@ -1320,11 +1331,11 @@ TEST_F(File_Cleaner_Page, AnEarlierVersionsListsShowTheirDefaultTextsInTheLangua
     page->DestroyWindow();
     page.reset();
     const int english = AsLanguage_Manager::LANGUAGE_ENGLISH, french = AsLanguage_Manager::LANGUAGE_FRENCH;
-    ASSERT_TRUE(CListFile::Save(mask_file, {L"*.log", L"*.tmp", L"*.old", L"*.chk", L"*.---", L"*.mine"},
-                                {language.Get_String(77, english), language.Get_String(79, french), L"My old ones",
-                                 language.Get_String(83, french), language.Get_String(88, french), L"Mine"}));
-    ASSERT_TRUE(CListFile::Save(exclusion_file, {L"D:\\Kept", L"D:\\Kept\\a.txt", L"D:\\Typed"},
-                                {language.Get_String(58, english), language.Get_String(57, french), L"Folder!"}));
+    ASSERT_TRUE(recorded.Save(mask_file, {L"*.log", L"*.tmp", L"*.old", L"*.chk", L"*.---", L"*.mine"},
+                              {language.Get_String(77, english), language.Get_String(79, french), L"My old ones",
+                               language.Get_String(83, french), language.Get_String(88, french), L"Mine"}));
+    ASSERT_TRUE(recorded.Save(exclusion_file, {L"D:\\Kept", L"D:\\Kept\\a.txt", L"D:\\Typed"},
+                              {language.Get_String(58, english), language.Get_String(57, french), L"Folder!"}));
     const std::string masks_before = TestPaths::Read_File(mask_file);
     const std::string exclusions_before = TestPaths::Read_File(exclusion_file);
     for (int number : Languages) {
@@ -1337,7 +1348,7 @@ TEST_F(File_Cleaner_Page, AnEarlierVersionsListsShowTheirDefaultTextsInTheLangua
         EXPECT_EQ(Shown_Column(page->Exclusions_List(), 1),
                   (std::vector<std::wstring>{language.Get_String(58, number), language.Get_String(57, number),
                                              L"Folder!"}));
-        Expect_Shown_As_Held("from an earlier version's files");
+        Expect_Shown_As_Held("from files saved in other languages");
         page->DestroyWindow();
         page.reset();
         EXPECT_EQ(TestPaths::Read_File(mask_file), masks_before);
@@ -1370,7 +1381,7 @@ TEST_F(File_Cleaner_Page, AListThatCouldNotBeReadIsSaidInPlaceOfItsRowsAndCannot
         // each case a path of its own: a file once held is held for the rest of the run
         Forget_List_Files();
         const std::wstring file = CCleanerLists::Get_List_File_Path(c.type);
-        ASSERT_TRUE(CListFile::Save(file, {L"D:\\Mine", L"*.mine"}, {L"Folder", L"Mine"}));
+        ASSERT_TRUE(recorded.Save(file, {L"D:\\Mine", L"*.mine"}, {L"Folder", L"Mine"}));
         const std::string before = TestPaths::Read_File(file);
         Start_Page_Holding(file, AsLanguage_Manager::LANGUAGE_GERMAN, drive);
         page->MoveWindow(0, 0, 710, 345);
@@ -1419,4 +1430,128 @@ TEST_F(File_Cleaner_Page, AListThatCouldNotBeReadIsSaidInPlaceOfItsRowsAndCannot
         EXPECT_EQ(TestPaths::Read_File(file), before);
         language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     }
+}
+
+// Masks that another program of the user wrote into the list's file ("*e" and "*.dll": every
+// program and library the elevated drive scan would meet) are not what the scan goes by: the
+// page says the list is not the program's, shows the default masks and scans by them, once
+// told. The program's own edit of the list is saved with its digest and is the list that the
+// next start shows and scans by, without a word.
+TEST_F(File_Cleaner_Page, MasksAnotherProgramWroteAreNotScannedByAndThePageSaysSo)
+{
+    const std::wstring mask_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_MASKS);
+    const std::wstring kept = CListFile::Unrecorded_Path(mask_file);
+    const DriveInfo drive = page->drives_to_give.front();
+    page->DestroyWindow();
+    page.reset();
+    const std::wstring program = Plant(L"drive\\x.exe"), library = Plant(L"drive\\y.dll");
+    const std::wstring junk = Plant(L"drive\\a.log"), own = Plant(L"drive\\z.mine");
+    // as any program of the user may write it: the list's own format, no digest recorded
+    ASSERT_TRUE(CListFile::Save(mask_file, {L"*e", L"*.dll"}, {L"", L""}));
+    const std::string written = TestPaths::Read_File(mask_file);
+    auto start = [&] {
+        Start_Page(AsLanguage_Manager::LANGUAGE_ENGLISH, drive);
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+    };
+    start();
+    // what the page says does not hold up what it scans by
+    const std::vector<Test_Page::Shown> messages = page->Messages();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.empty() ? L"" : messages[0].text,
+              AsLanguage_Manager::Filled(language.Get_String(CFileScannerDialog::List_Unrecorded_Text), {kept}));
+    EXPECT_EQ(TestPaths::Read_File(kept), written) << "the file is kept as it was";
+    EXPECT_EQ(page->Masks().Rows(), CCleanerLists::Default_Masks(language));
+    Expect_Shown_As_Held("the defaults in place of another program's masks");
+    ASSERT_TRUE(Scan_Planted_Drive());
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(program)), -1);
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(library)), -1);
+    EXPECT_GE(Row_Of(page->Results_List(), Slashed(junk)), 0) << "scanned by the default masks";
+    EXPECT_EQ(page->Messages().size(), 1u) << "told more than once";
+
+    // the program's own edit of the list
+    Press(IDC_FC_TAB_MASKS);
+    page->extension = L"*.mine";
+    page->description = L"Mine";
+    Press(IDC_FC_ADD_MASK);
+    ASSERT_EQ(page->Masks().Size(), 14u);
+    page->DestroyWindow();
+    page.reset();
+    start();
+    EXPECT_TRUE(page->Messages().empty());
+    ASSERT_EQ(page->Masks().Size(), 14u);
+    EXPECT_EQ(page->Masks().At(0).first, L"*.mine");
+    ASSERT_TRUE(Scan_Planted_Drive());
+    EXPECT_GE(Row_Of(page->Results_List(), Slashed(own)), 0);
+    EXPECT_GE(Row_Of(page->Results_List(), Slashed(junk)), 0);
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(program)), -1);
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(library)), -1);
+}
+
+// An exclusion that another program took out of the list's file comes back: the file is not
+// the program's, so the default exclusions stand in (the drive's "RECYCLER" among them) and
+// the page says so in the user's language. The close saves them with their digest, so the
+// next start says nothing more; the program's own edit is used from then on.
+TEST_F(File_Cleaner_Page, AnExclusionAnotherProgramTookOutComesBack)
+{
+    const std::wstring exclusion_file = CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_EXCLUSIONS);
+    const std::wstring kept = CListFile::Unrecorded_Path(exclusion_file);
+    const DriveInfo drive = page->drives_to_give.front();
+    page->DestroyWindow();
+    page.reset();
+    const std::wstring recycled = Plant(L"drive\\RECYCLER\\r.log"), kept_out = Plant(L"drive\\keep\\b.log");
+    const std::wstring junk = Plant(L"drive\\a.log");
+    // the program's own list, then the same file without the drive's RECYCLER, by another program
+    const std::vector<CCleanerLists::Row> defaults = CCleanerLists::Default_Exclusions({drive});
+    std::list<std::wstring> column0, column1, taken0, taken1;
+    for (const CCleanerLists::Row &row : defaults) {
+        column0.push_back(row.first);
+        column1.push_back(row.second);
+        if (row.first == drive.Root + L"RECYCLER")
+            continue;
+        taken0.push_back(row.first);
+        taken1.push_back(row.second);
+    }
+    ASSERT_EQ(taken0.size() + 1, column0.size());
+    ASSERT_TRUE(recorded.Save(exclusion_file, column0, column1));
+    ASSERT_TRUE(CListFile::Save(exclusion_file, taken0, taken1));
+    auto start = [&](int number) {
+        Start_Page(number, drive);
+        page->MoveWindow(0, 0, 710, 345);
+        page->ShowWindow(SW_SHOW);
+        TestMessages::Pump();
+    };
+    start(AsLanguage_Manager::LANGUAGE_GERMAN);
+    const std::vector<Test_Page::Shown> messages = page->Messages();
+    EXPECT_EQ(messages.size(), 1u);
+    const std::wstring told = messages.empty() ? L"" : messages[0].text;
+    EXPECT_EQ(told, AsLanguage_Manager::Filled(language.Get_String(CFileScannerDialog::List_Unrecorded_Text), {kept}));
+    EXPECT_NE(told.find(L"Liste"), std::wstring::npos);
+    EXPECT_EQ(page->Exclusions().Rows(), defaults);
+    ASSERT_TRUE(Scan_Planted_Drive());
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(recycled)), -1) << "the exclusion taken out";
+    EXPECT_GE(Row_Of(page->Results_List(), Slashed(junk)), 0);
+    page->DestroyWindow();
+    page.reset();
+
+    // the close saved the defaults as the program's: nothing more to tell
+    start(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    EXPECT_TRUE(page->Messages().empty());
+    EXPECT_EQ(page->Exclusions().Rows(), defaults);
+    // the program's own edit
+    page->folder = (root / L"drive\\keep").wstring();
+    Press(IDC_FC_TAB_EXCLUSIONS);
+    Press(IDC_FC_ADD_FOLDER);
+    Press(IDC_FC_TAB_DRIVES);
+    page->DestroyWindow();
+    page.reset();
+    start(AsLanguage_Manager::LANGUAGE_ENGLISH);
+    EXPECT_TRUE(page->Messages().empty());
+    ASSERT_EQ(page->Exclusions().Size(), defaults.size() + 1);
+    EXPECT_EQ(page->Exclusions().Rows().back().first, (root / L"drive\\keep").wstring());
+    ASSERT_TRUE(Scan_Planted_Drive());
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(kept_out)), -1);
+    EXPECT_EQ(Row_Of(page->Results_List(), Slashed(recycled)), -1);
+    EXPECT_GE(Row_Of(page->Results_List(), Slashed(junk)), 0);
 }
