@@ -66,8 +66,11 @@ expect first probe_child_judged Passed
 expect first probe_leaves_child Passed
 expect first probe_killed_at_end Passed
 expect first probe_half_ended Failed "its main thread ended while other threads of it went on waiting"
-# ended silently once: not Wine's loader failing, so never started again
-expect first probe_silent_once Failed "before writing anything, and not as Wine's loader fails: not started again"
+# ended the wrong way once, but not as Wine's loader fails: never started again
+expect first probe_once_silent Failed "before writing anything, and not as Wine's loader fails: not started again"
+expect first probe_once_loader_then_fails Failed "fails after a child's start failed"
+expect first probe_once_loader_exit_2 Failed "ended with 2 without its closing line"
+if grep -q "probe_once_.*started once more" "$work/first.log"; then fail "first: a probe_once_ entry was started again"; fi
 # the ending of each failed one is named
 # (its output follows its line, up to the next entry's)
 for entry in probe_overflow probe_early_exit probe_child_line; do
