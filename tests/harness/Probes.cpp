@@ -106,6 +106,17 @@ TEST(Probe, ItsMainThreadEndsBesideAWaitingOne)
     ExitThread(0);
 }
 
+// every test passes and the closing line is printed; then, on its way out, the main thread
+// ends while another waits for ever, as Wine leaves a program at its end now and then
+TEST(Probe, ItsMainThreadEndsBesideAWaitingOneAfterItsLine)
+{
+    atexit([]() {
+        CreateThread(nullptr, 0, [](void *) -> DWORD { Sleep(INFINITE); return 0; }, nullptr, 0, nullptr);
+        fflush(stdout);
+        ExitThread(0);
+    });
+}
+
 TEST(Probe, DISABLED_Lingers)
 {
     Sleep(3600 * 1000);

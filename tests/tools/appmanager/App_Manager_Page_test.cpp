@@ -784,6 +784,25 @@ TEST_F(App_Manager_Page, TickedAddOnsWhoseNamesTheDrawingChangesAreRemovedExactl
     ASSERT_EQ(page->boxes.size(), 1u);
     EXPECT_EQ(page->boxes[0], language.Get_String(2030));
     EXPECT_FALSE(page->Plugin_List().GetCheck(Row_Named(L"HkPage Sidebar")));
+
+    // an entry replaced behind the page by another, the count unchanged: only the record tells
+    // the ticked row from what now stands at its place. A removal that started anyway ends in
+    // the add-on view too, so the look below comes after it whatever it did.
+    const int replaced = Row_Named(L"HkPage Sidebar");
+    ASSERT_GE(replaced, 0);
+    page->Toggle_Plugin_Row(replaced);
+    page->boxes.clear();
+    planted_keys.push_back(menu + L"HkPage Sidebar Other");
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, menu + L"HkPage Sidebar");
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, menu + L"HkPage Sidebar Other", nullptr,
+                                          L"res://hkpage.dll/1"));
+    page->Remove_Ticked_Plugins();
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_PLUGINS; }));
+    EXPECT_TRUE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, menu + L"HkPage Sidebar Other"));
+    EXPECT_GE(Row_Named(L"HkPage Sidebar Other"), 0);
+    EXPECT_LT(Row_Named(L"HkPage Sidebar"), 0);
+    ASSERT_EQ(page->boxes.size(), 1u);
+    EXPECT_EQ(page->boxes[0], language.Get_String(2030));
     CoUninitialize();
 }
 
