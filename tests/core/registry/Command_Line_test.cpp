@@ -310,6 +310,9 @@ TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
         {L"%SystemRoot%\\System32\\hkwow32.dll", true, false, "system folder"},
         {L"rundll32.exe hkwow32.dll,Entry", true, false, "rundll32 of a DLL in the 32-bit system folder"},
         {L"rundll32.exe %SystemRoot%\\system32\\hkwow32.dll,Entry", true, false, "rundll32, full system path"},
+        // the text is the same in both views; what the system folder holds is not
+        {L"hkwow32.dll", true, false, "a bare name in the 32-bit system folder"},
+        {L"hkwow32.dll /register", true, false, "a bare name in the 32-bit system folder, with an argument"},
         {L"%ProgramFiles%\\HkCmdTest\\gone.exe", false, false, "missing in both"},
         {L"%SystemRoot%\\notepad.exe", true, true, "in both"},
     };
