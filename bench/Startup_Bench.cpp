@@ -62,11 +62,11 @@ void Remove(const Planted_Key &where, int count)
     RegCloseKey(key);
 }
 
-// seconds of the best of three windowless quick scans, with that turn's start-up problems
-// and file tests; negative when one did not end well, or when no turn did the whole work. A
+// seconds of the best of three windowless quick scans, with that turn's start-up problems,
+// file tests and the seconds its checks spent judging commands; negative when one did not end well, or when no turn did the whole work. A
 // turn that made no file test or took no time that counts (0.00 s) judged nothing: it is
 // printed, said to be left out, and counted in left_out.
-double Best_Scan(AsCore &engine, int &problems, long &file_calls, int &left_out)
+double Best_Scan(AsCore &engine, int &problems, long &file_calls, double &judging, int &left_out)
 {
     double best = -1;
     for (int run = 0; run < 3; ++run) {
@@ -91,6 +91,7 @@ double Best_Scan(AsCore &engine, int &problems, long &file_calls, int &left_out)
             best = seconds;
             problems = found;
             file_calls = tests;
+            judging = engine.Get_Scan_Times().file_tests;
         }
     }
     return best;
@@ -109,7 +110,8 @@ bool Crowded(AsCore &engine, const Planted_Key &where, int count, bool same, dou
     }
     int found = 0, left_out = 0;
     long calls = 0;
-    double seconds = Best_Scan(engine, found, calls, left_out);
+    double judging = 0;
+    double seconds = Best_Scan(engine, found, calls, judging, left_out);
     Remove(where, count);
     if (seconds < 0) {
         std::printf("the scan with %d values %s did not end well, or no turn of it did the whole work (%d left "
@@ -118,8 +120,9 @@ bool Crowded(AsCore &engine, const Planted_Key &where, int count, bool same, dou
         return false;
     }
     ratio = seconds / untouched;
-    std::printf("%d Run values, %s: %.2f s, %d start-up problems, %ld file tests; ratio %.2f (at most 2)", count,
-                kind, seconds, found, calls, ratio);
+    std::printf("%d Run values, %s: %.2f s (%.2f s judging commands), %d start-up problems, %ld file tests; ratio "
+                "%.2f (at most 2)",
+                count, kind, seconds, judging, found, calls, ratio);
     if (left_out > 0)
         std::printf("; %d turns left out", left_out);
     std::printf("\n");
@@ -134,13 +137,15 @@ int main(int argc, char **argv)
     engine.Set_Window(nullptr);
     int found = 0, left_out = 0;
     long calls = 0;
-    double untouched = Best_Scan(engine, found, calls, left_out);
+    double judging = 0;
+    double untouched = Best_Scan(engine, found, calls, judging, left_out);
     if (untouched < 0) {
         std::printf("the untouched scan did not end well, or no turn of it did the whole work (%d left out)\n",
                     left_out);
         return 1;
     }
-    std::printf("untouched scan: %.2f s, %d start-up problems, %ld file tests", untouched, found, calls);
+    std::printf("untouched scan: %.2f s (%.2f s judging commands), %d start-up problems, %ld file tests", untouched,
+                judging, found, calls);
     if (left_out > 0)
         std::printf("; %d turns left out", left_out);
     std::printf("\n");

@@ -463,15 +463,21 @@ std::wstring Replace_Folder(const std::wstring &text, const std::wstring &from, 
     return result;
 }
 
-// Whether the folder occurs in the text, letter case ignored
-bool Holds_Folder(const wchar_t *text, size_t length, const std::wstring &folder)
+// Whether the name occurs in the text, letter case ignored; whole: only as a whole part of
+// a path. A scan asks for every entry, so the text is compared as it is, letter by letter,
+// and only where the name's first letter stands.
+bool Holds_Name(const wchar_t *text, size_t length, const wchar_t *name, size_t size, bool whole)
 {
-    if (folder.empty() || folder.size() > length)
+    if (size == 0 || size > length)
         return false;
-    const wint_t first = towlower(folder[0]);
-    for (size_t position = 0; position + folder.size() <= length; ++position)
-        if (towlower(text[position]) == first && _wcsnicmp(text + position, folder.c_str(), folder.size()) == 0)
+    const wchar_t lower = static_cast<wchar_t>(towlower(name[0])), upper = static_cast<wchar_t>(towupper(name[0]));
+    for (size_t position = 0; position + size <= length; ++position) {
+        if ((text[position] != lower && text[position] != upper) || _wcsnicmp(text + position, name, size) != 0)
+            continue;
+        if (!whole || ((position == 0 || text[position - 1] == L'\\') &&
+                       (position + size == length || text[position + size] == L'\\')))
             return true;
+    }
     return false;
 }
 
@@ -508,7 +514,7 @@ AString Command_Line_For_32_Bit_View(const AString &text)
     if (length == static_cast<size_t>(text.length) && !wcschr(raw, L'%')) {
         bool holds = false;
         for (size_t pair = 0; pair + 1 < count && !holds; pair += 2)
-            holds = Holds_Folder(raw, length, folders[pair]);
+            holds = Holds_Name(raw, length, folders[pair].c_str(), folders[pair].size(), false);
         if (!holds)
             return text;
     }
@@ -520,11 +526,8 @@ AString Command_Line_For_32_Bit_View(const AString &text)
 
 bool AKey_Descr::Is_32_Bit_View() const
 {
-    std::wstring path = key_path.c_str();
-    for (wchar_t &c : path)
-        c = static_cast<wchar_t>(towlower(c));
-    return path.compare(0, 12, L"wow6432node\\") == 0 || path.find(L"\\wow6432node\\") != std::wstring::npos ||
-           path == L"wow6432node" || (path.size() >= 12 && path.compare(path.size() - 12, 12, L"\\wow6432node") == 0);
+    const wchar_t *path = key_path.c_str();
+    return Holds_Name(path, wcslen(path), L"wow6432node", 11, true);
 }
 
 bool AKey_Descr::Command_File_Exists(AString text)
