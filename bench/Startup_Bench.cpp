@@ -5,7 +5,9 @@
 // machine's Run key of the 32-bit view, whose commands are judged in both views. Run it
 // inside the sandbox prefix:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_startup.exe [count]
-// Each scan runs three times; the best counts. The values are removed again after each.
+// Each scan runs three times; the best of the turns that did the whole scan counts. The
+// values are removed again after each. It ends with 0 only when every crowded scan is
+// within twice the untouched one.
 
 #include <windows.h>
 #include <cstdio>
@@ -60,8 +62,11 @@ void Remove(const Planted_Key &where, int count)
     RegCloseKey(key);
 }
 
-// seconds of the best of three windowless quick scans; negative when one did not end well
-double Best_Scan(AsCore &engine, int &problems, long &file_calls)
+// seconds of the best of three windowless quick scans, with that turn's start-up problems,
+// file tests and the seconds its checks spent judging commands; negative when one did not end well, or when no turn did the whole work. A
+// turn that made no file test or took no time that counts (0.00 s) judged nothing: it is
+// printed, said to be left out, and counted in left_out.
+double Best_Scan(AsCore &engine, int &problems, long &file_calls, double &judging, int &left_out)
 {
     double best = -1;
     for (int run = 0; run < 3; ++run) {
@@ -73,10 +78,21 @@ double Best_Scan(AsCore &engine, int &problems, long &file_calls)
         double seconds = (GetTickCount64() - start) / 1000.0;
         if (engine.Get_Last_Outcome() != JOB_OUTCOME_DONE && engine.Get_Last_Outcome() != JOB_OUTCOME_WARNINGS)
             return -1;
-        problems = engine.Get_Results(SCAN_INDEX_STARTUP).count;
-        file_calls = File_Presence::Calls() - calls;
-        if (best < 0 || seconds < best)
+        const int found = engine.Get_Results(SCAN_INDEX_STARTUP).count;
+        const long tests = File_Presence::Calls() - calls;
+        if (tests == 0 || seconds < 0.005) {
+            std::printf("  a turn of %.2f s with %ld file tests and %d start-up problems did less than the whole "
+                        "scan: left out\n",
+                        seconds, tests, found);
+            ++left_out;
+            continue;
+        }
+        if (best < 0 || seconds < best) {
             best = seconds;
+            problems = found;
+            file_calls = tests;
+            judging = engine.Get_Scan_Times().file_tests;
+        }
     }
     return best;
 }
@@ -92,17 +108,24 @@ bool Crowded(AsCore &engine, const Planted_Key &where, int count, bool same, dou
         Remove(where, count);
         return false;
     }
-    int found = 0;
+    int found = 0, left_out = 0;
     long calls = 0;
-    double seconds = Best_Scan(engine, found, calls);
+    double judging = 0;
+    double seconds = Best_Scan(engine, found, calls, judging, left_out);
     Remove(where, count);
     if (seconds < 0) {
-        std::printf("the scan with %d values %s did not end well\n", count, kind);
+        std::printf("the scan with %d values %s did not end well, or no turn of it did the whole work (%d left "
+                    "out)\n",
+                    count, kind, left_out);
         return false;
     }
     ratio = seconds / untouched;
-    std::printf("%d Run values, %s: %.2f s, %d start-up problems, %ld file tests; ratio %.2f (at most 2)\n", count,
-                kind, seconds, found, calls, ratio);
+    std::printf("%d Run values, %s: %.2f s (%.2f s judging commands), %d start-up problems, %ld file tests; ratio "
+                "%.2f (at most 2)",
+                count, kind, seconds, judging, found, calls, ratio);
+    if (left_out > 0)
+        std::printf("; %d turns left out", left_out);
+    std::printf("\n");
     return true;
 }
 } // namespace
@@ -112,14 +135,20 @@ int main(int argc, char **argv)
     int count = argc > 1 ? std::atoi(argv[1]) : 20000;
     AsCore engine(nullptr);
     engine.Set_Window(nullptr);
-    int found = 0;
+    int found = 0, left_out = 0;
     long calls = 0;
-    double untouched = Best_Scan(engine, found, calls);
+    double judging = 0;
+    double untouched = Best_Scan(engine, found, calls, judging, left_out);
     if (untouched < 0) {
-        std::printf("the untouched scan did not end well\n");
+        std::printf("the untouched scan did not end well, or no turn of it did the whole work (%d left out)\n",
+                    left_out);
         return 1;
     }
-    std::printf("untouched scan: %.2f s, %d start-up problems, %ld file tests\n", untouched, found, calls);
+    std::printf("untouched scan: %.2f s (%.2f s judging commands), %d start-up problems, %ld file tests", untouched,
+                judging, found, calls);
+    if (left_out > 0)
+        std::printf("; %d turns left out", left_out);
+    std::printf("\n");
     std::fflush(stdout);
     double distinct = 0, repeated = 0, distinct_32 = 0;
     if (!Crowded(engine, User_Run, count, false, untouched, distinct) ||

@@ -754,6 +754,8 @@ void CDialogScanInProcess::On_Fix()
         pause->EnableWindow(true);
     Show({ID_FIX, ID_SCAN_AGAIN}, false);
     state = SCAN_PAGE_REPAIRING;
+    // as for a scan: another page would hide the repair's progress, and its jobs wait anyway
+    Post_Parent(Scan_Page_Messages::Disable_Navigation, 0, 0);
     Invalidate();
 }
 

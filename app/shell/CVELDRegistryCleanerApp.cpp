@@ -10,6 +10,7 @@
 #include "Platform_Host.h"
 #include "CVELDRegistryCleanerDlg.h"
 #include "CWaitDialog.h"
+#include "Dialog_Place.h"
 #include "Crash_Handler.h"
 #include "ExportUiTexts.h"
 #include "Left_Over_Update.h"
@@ -171,7 +172,7 @@ bool CVELDRegistryCleanerApp::Is_User_Admin()
     return admin;
 }
 
-void CVELDRegistryCleanerApp::Tell_Error(const wchar_t *text)
+void CVELDRegistryCleanerApp::Tell_Error(const wchar_t *text, HWND over)
 {
     GetProgramLog()->WriteEntry(L"Error", text);
     // a start from a console or a script reads the error there; a user gets a box
@@ -182,7 +183,7 @@ void CVELDRegistryCleanerApp::Tell_Error(const wchar_t *text)
         ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         return;
     }
-    CMessageBox::Show(nullptr, &language, text, MB_OK | MB_ICONERROR);
+    CMessageBox::Show_Over(over, &language, text, MB_OK | MB_ICONERROR);
 }
 
 void CVELDRegistryCleanerApp::Report_Fatal_Exception(const std::wstring &text)
@@ -209,11 +210,15 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
     // a copy that finishes a restore first is waited for, and the user sees why nothing
     // shows yet
     CWaitDialog waiting;
+    const std::wstring caption = language.Get_String(Text_Caption);
     const std::wstring waiting_text = language.Get_String(Text_Waiting_For_Restore);
     const Running_Copy::Close_Result result = Running_Copy::Close(running, [&]() {
         if (!waiting.Create(nullptr))
             return;
-        waiting.SetText(L"Quillmark Hivekeeper", waiting_text.c_str());
+        // no window of this start owns the note: it stands over the copy it waits for
+        waiting.SetWindowText(caption.c_str());
+        waiting.SetText(caption.c_str(), waiting_text.c_str());
+        Dialog_Place::Centre_On(waiting.m_hWnd, running);
         waiting.ShowWindow(SW_SHOW);
         waiting.UpdateWindow();
     });
@@ -223,7 +228,8 @@ bool CVELDRegistryCleanerApp::Meet_Running_Copy(const Start_Command &command)
         return false;
     Tell_Error(Start_Error_Text(language, result == Running_Copy::COPY_FINISHES_RESTORE ? Text_Copy_Finishes_Restore
                                                                                         : Text_Running_Copy_Stays)
-                   .c_str());
+                   .c_str(),
+               running);
     return true;
 }
 

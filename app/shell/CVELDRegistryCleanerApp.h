@@ -34,8 +34,10 @@ public:
     AsLanguage_Manager &Get_Language() { return language; }
     AsCore &Get_Engine() { return engine; }
 
-    // The start-up's error texts in the user's language (%s: the name given)
+    // The start-up's error texts in the user's language (%s: the name given), and the
+    // caption of its own windows
     enum {
+        Text_Caption = 100,
         Text_Running_Copy_Stays = 1764,
         Text_Scan_Not_Started = 1765,
         Text_Export_Failed = 1766,
@@ -55,7 +57,8 @@ protected:
     int Run_Export(const std::wstring &file);
     int Run_Detect();
     int Run_Update(const Start_Command &command);
-    void Tell_Error(const wchar_t *text);
+    // a box stands over the window over when it is one, else over the main window or the screen
+    void Tell_Error(const wchar_t *text, HWND over = nullptr);
 
 private:
     // destroyed last: the engine and the language manager may still log on their way out

@@ -45,6 +45,14 @@ int CMessageBox::Show(HWND owner, const AsLanguage_Manager *language, const wcha
     return answer < 0 ? 0 : static_cast<int>(answer);
 }
 
+int CMessageBox::Show_Over(HWND over, const AsLanguage_Manager *language, const wchar_t *text, UINT type)
+{
+    CMessageBox box(language, text ? text : L"", type, nullptr);
+    box.m_over = over && ::IsWindow(over) ? over : nullptr;
+    INT_PTR answer = box.DoModal();
+    return answer < 0 ? 0 : static_cast<int>(answer);
+}
+
 void CMessageBox::DoDataExchange(CDataExchange *exchange)
 {
     DDX_Control(exchange, IDC_BOX_CLOSE, m_close);
@@ -72,6 +80,10 @@ BOOL CMessageBox::OnInitDialog()
     // every box, a question as much as a message, is as tall as its text needs
     Lay_Out_Message();
     Place_On_Owner();
+    // the title it draws is the one the system lists it by as well
+    CString title;
+    m_title.GetWindowText(title);
+    SetWindowText(title);
     m_title.MoveWindow(38, 9, 200, 15);
     m_title.SetTransparent(TRUE);
     m_title.SetTextColor(0xC8C8C8);
@@ -162,7 +174,10 @@ CString CMessageBox::Break_At_Separators(const CString &text, const std::functio
 
 void CMessageBox::Place_On_Owner()
 {
-    Dialog_Place::Centre_On_Owner(m_hWnd, GetSafeOwner(m_pParentWnd));
+    if (m_over && ::IsWindow(m_over))
+        Dialog_Place::Centre_On(m_hWnd, m_over);
+    else
+        Dialog_Place::Centre_On_Owner(m_hWnd, GetSafeOwner(m_pParentWnd));
 }
 
 int CMessageBox::Answer(bool first_button) const

@@ -27,6 +27,9 @@ public:
     // question, warning, error or information mark); owner may be any window of the page or
     // dialog it belongs to, or none for the main window
     static int Show(HWND owner, const AsLanguage_Manager *language, const wchar_t *text, UINT type);
+    // the same box owned by no window of the program, centred on over (a window of another
+    // process may be one) or, when over is none, as Show places it
+    static int Show_Over(HWND over, const AsLanguage_Manager *language, const wchar_t *text, UINT type);
 
     // The text with each word wider than a line (a path, mostly) broken into lines after its
     // "\" or "/", as many parts on a line as fit: the drawing would break it anywhere.
@@ -68,5 +71,6 @@ private:
     bool m_as_message = false;
     UINT m_type = 0;
     int m_band_height = 25;
+    HWND m_over = nullptr;
     DECLARE_MESSAGE_MAP()
 };

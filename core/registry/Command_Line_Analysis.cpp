@@ -285,9 +285,26 @@ const int Most_Parts = 64;
 
 enum Steps_Result { STEPS_MISSING, STEPS_EXISTS, STEPS_SPLIT };
 
+// The view a text is judged in, and whether the judgement looked at it (the system folder
+// a program of the view sees): one that did not comes out the same for the same text in
+// the other view.
+struct Judged_View {
+    explicit Judged_View(bool wow) : wow(wow) {}
+    bool Wow()
+    {
+        asked = true;
+        return wow;
+    }
+    bool Asked() const { return asked; }
+
+private:
+    bool wow;
+    bool asked = false;
+};
+
 // One text without its list: STEPS_SPLIT when it holds a ";", with the two sides in
 // before and after, for the caller to judge in that order.
-Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, AString &after)
+Steps_Result Command_File_Exists_Steps(AString text, Judged_View &view, AString &before, AString &after)
 {
     // 1, 2
     if (text.length == 0)
@@ -305,7 +322,7 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
         return STEPS_EXISTS;
     std::wstring rundll32_arguments;
     if (Split_Rundll32(text, rundll32_arguments))
-        return Rundll32_Target_Exists(rundll32_arguments, wow) ? STEPS_EXISTS : STEPS_MISSING;
+        return Rundll32_Target_Exists(rundll32_arguments, view.Wow()) ? STEPS_EXISTS : STEPS_MISSING;
     // 4: direct hit (throws, and so counts as existing, when fewer than three characters follow the dot)
     int backslash, dot;
     if (text.Find_Last(backslash, L'\\') && text.Find_From(backslash + 1, dot, L'.')) {
@@ -325,7 +342,7 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
             int start = closing + 2, comma;
             a = text.Find_From(start, comma, L',') ? text.Sub_String(start, comma) : text.Sub_String(start, text.length);
             if (!Second_Is_Colon(a)) {
-                b = System32(wow) + a;
+                b = System32(view.Wow()) + a;
                 a = System_Root() + a;
                 to_final_test = true;
             }
@@ -364,9 +381,9 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
                 a = Expand(a);
             } else if (!Second_Is_Colon(a)) {
                 // a program named alone, with its arguments after it
-                if (!Is_Rundll32(text.Sub_String(0, space)) && Bare_Name_Exists(a.c_str(), wow))
+                if (!Is_Rundll32(text.Sub_String(0, space)) && Bare_Name_Exists(a.c_str(), view.Wow()))
                     return STEPS_EXISTS;
-                b = System32(wow) + a;
+                b = System32(view.Wow()) + a;
                 a = System_Root() + a;
             }
         } else if (Second_Is_Colon(text)) {
@@ -375,10 +392,10 @@ Steps_Result Command_File_Exists_Steps(AString text, bool wow, AString &before, 
             int comma;
             b = text.Find_First(comma, L',') ? text.Sub_String(0, comma) : AString();
         } else {
-            if (Bare_Name_Exists(text.c_str(), wow))
+            if (Bare_Name_Exists(text.c_str(), view.Wow()))
                 return STEPS_EXISTS;
             a = System_Root() + text;
-            b = System32(wow) + text;
+            b = System32(view.Wow()) + text;
         }
         // 9
         if (Exists(a) || Exists(b))
@@ -446,6 +463,24 @@ std::wstring Replace_Folder(const std::wstring &text, const std::wstring &from, 
     return result;
 }
 
+// Whether the name occurs in the text, letter case ignored; whole: only as a whole part of
+// a path. A scan asks for every entry, so the text is compared as it is, letter by letter,
+// and only where the name's first letter stands.
+bool Holds_Name(const wchar_t *text, size_t length, const wchar_t *name, size_t size, bool whole)
+{
+    if (size == 0 || size > length)
+        return false;
+    const wchar_t lower = static_cast<wchar_t>(towlower(name[0])), upper = static_cast<wchar_t>(towupper(name[0]));
+    for (size_t position = 0; position + size <= length; ++position) {
+        if ((text[position] != lower && text[position] != upper) || _wcsnicmp(text + position, name, size) != 0)
+            continue;
+        if (!whole || ((position == 0 || text[position - 1] == L'\\') &&
+                       (position + size == length || text[position + size] == L'\\')))
+            return true;
+    }
+    return false;
+}
+
 std::wstring Expanded(const wchar_t *text)
 {
     std::wstring folder = Expand(AString(text)).c_str();
@@ -473,6 +508,16 @@ AString Command_Line_For_32_Bit_View(const AString &text)
             made.push_back(Expanded(folder));
         folders.swap(made);
     }
+    // most commands hold no variable and none of the folders: they stay as they are
+    const wchar_t *raw = text.c_str();
+    const size_t length = wcslen(raw);
+    if (length == static_cast<size_t>(text.length) && !wcschr(raw, L'%')) {
+        bool holds = false;
+        for (size_t pair = 0; pair + 1 < count && !holds; pair += 2)
+            holds = Holds_Name(raw, length, folders[pair].c_str(), folders[pair].size(), false);
+        if (!holds)
+            return text;
+    }
     std::wstring line = Expand(text).c_str();
     for (size_t pair = 0; pair + 1 < count; pair += 2)
         line = Replace_Folder(line, folders[pair], folders[pair + 1]);
@@ -481,11 +526,8 @@ AString Command_Line_For_32_Bit_View(const AString &text)
 
 bool AKey_Descr::Is_32_Bit_View() const
 {
-    std::wstring path = key_path.c_str();
-    for (wchar_t &c : path)
-        c = static_cast<wchar_t>(towlower(c));
-    return path.compare(0, 12, L"wow6432node\\") == 0 || path.find(L"\\wow6432node\\") != std::wstring::npos ||
-           path == L"wow6432node" || (path.size() >= 12 && path.compare(path.size() - 12, 12, L"\\wow6432node") == 0);
+    const wchar_t *path = key_path.c_str();
+    return Holds_Name(path, wcslen(path), L"wow6432node", 11, true);
 }
 
 bool AKey_Descr::Command_File_Exists(AString text)
@@ -504,11 +546,22 @@ bool AKey_Descr::Command_File_Exists(AString text)
             if (judged >= Most_Parts || splits >= Most_Parts)
                 return true;
             // as the entry's view sees it, then what a 32-bit program of this entry sees
+            bool view_asked = false;
             for (int view = 0; view < views; ++view) {
                 AString before, after;
-                Steps_Result result = view == 0 ? Command_File_Exists_Steps(part, false, before, after)
-                                                : Command_File_Exists_Steps(Command_Line_For_32_Bit_View(part), true,
-                                                                            before, after);
+                Steps_Result result;
+                if (view == 0) {
+                    Judged_View own(false);
+                    result = Command_File_Exists_Steps(part, own, before, after);
+                    view_asked = own.Asked();
+                } else {
+                    const AString seen = Command_Line_For_32_Bit_View(part);
+                    // the same text judged without a look at the view: missing there as well
+                    if (!view_asked && seen == part)
+                        break;
+                    Judged_View wow(true);
+                    result = Command_File_Exists_Steps(seen, wow, before, after);
+                }
                 if (result == STEPS_EXISTS)
                     return true;
                 if (result == STEPS_SPLIT) {

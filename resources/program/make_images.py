@@ -566,14 +566,16 @@ def accented_rows(letter, glyphs):
     return [(row - len(marks), line) for row, line in enumerate(marks)] + list(enumerate(rows))
 
 
-def fc_text_mask(lines, width, height, scale, gap=4, glyphs=None):
-    """The set of pixels of capital text lines, each line centred, the block centred."""
+def fc_text_mask(lines, width, height, scale, gap=4, glyphs=None, pitch=None):
+    """The set of pixels of capital text lines, each line centred, the block centred; pitch
+    is the step from one letter to the next (six glyph columns unless given)."""
     glyphs = glyphs or FC_GLYPHS
+    pitch = pitch or 6 * scale
     on = set()
     line_height = 7 * scale + gap
     top = (height - line_height * len(lines) + gap) // 2
     for index, line in enumerate(lines):
-        text_width = len(line) * 6 * scale - scale
+        text_width = len(line) * pitch - (pitch - 5 * scale)
         left = (width - text_width) // 2
         for position, letter in enumerate(line):
             for gy, row in accented_rows(letter, glyphs):
@@ -581,7 +583,7 @@ def fc_text_mask(lines, width, height, scale, gap=4, glyphs=None):
                     if bit in "1#":
                         for sy in range(scale):
                             for sx in range(scale):
-                                on.add((left + position * 6 * scale + gx * scale + sx,
+                                on.add((left + position * pitch + gx * scale + sx,
                                         top + index * line_height + gy * scale + sy))
     return on
 
@@ -788,9 +790,18 @@ BR_TABS = {
 BR_TAB_NAMES = ("backup", "restore", "points")
 
 
+# the least room a caption leaves on either side of the tab
+BR_CAPTION_MARGIN = 6
+
+
 def br_caption_mask(lines, width, height, scale):
-    """The set of pixels the caption lines cover, centred in the face."""
-    return fc_text_mask(lines, width, height, scale, 5, BR_GLYPHS)
+    """The set of pixels the caption lines cover, centred in the face; a line that would
+    come nearer the tab's sides than the margin has its letters set closer."""
+    widest = max(len(line) for line in lines)
+    pitch = 6 * scale
+    while pitch > 5 * scale + 1 and widest * pitch - (pitch - 5 * scale) > width - 2 * BR_CAPTION_MARGIN:
+        pitch -= 1
+    return fc_text_mask(lines, width, height, scale, 5, BR_GLYPHS, pitch)
 
 
 # The backup page's tabs are 158 wide where the other pages' are 147: their last columns lie

@@ -80,6 +80,7 @@ public:
     CTabButtonEx &Uninstall_Tab() { return tab_uninstall; }
     CTabButtonEx &Plugins_Tab() { return tab_plugins; }
     Leftovers_Worker *Get_Leftovers_Worker() { return leftovers.get(); }
+    CTextProgressCtrl &Progress_Bar() { return progress; }
 
     // the command handlers, also driven by tests
     void On_Show_Updates();

@@ -768,7 +768,8 @@ void CDialogBackUpRestore::Start_Backup()
     Show_Hive_Images(true);
     Show_Hive_Boxes(false, false);
     Show({IDC_BR_START, IDC_BR_BROWSE, IDC_BR_PATH}, false);
-    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE}, false);
+    // a restore point's view would hide the backup's progress, which nothing then brings back
+    Enable({IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS}, false);
     Set_Start_Text(162);
     Show({IDC_BR_EXPLANATION}, true);
     Show({IDC_BR_PATH_CAPTION}, false);

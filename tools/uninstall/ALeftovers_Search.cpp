@@ -76,6 +76,25 @@ bool Is_Shared_Key_Name(const std::wstring &name)
     return false;
 }
 
+// The share of a walk done, read from the levels it stands in: the names of a level share
+// their parent's part equally, so the figure only rises and is whole at the walk's end,
+// however large the tree. Read between steps: every level but the top is in its last name
+// begun, the top has finished its names begun.
+template <class Level, class Count>
+double Share_Done(const std::vector<Level> &levels, Count count)
+{
+    double done = 0.0, part = 1.0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const size_t names = count(levels[i]);
+        if (names == 0)
+            break;
+        const size_t finished = i + 1 < levels.size() ? levels[i].next - 1 : levels[i].next;
+        done += part * static_cast<double>(finished) / static_cast<double>(names);
+        part /= static_cast<double>(names);
+    }
+    return done;
+}
+
 // The calling thread runs as the token's user while it lives; Active says whether it does.
 class As_User {
 public:
@@ -197,6 +216,14 @@ bool ALeftovers_Search::Key_Path_Matches(const std::wstring &key_path, const std
     return false;
 }
 
+void ALeftovers_Search::Advance(const Progress_Span &span, double share)
+{
+    const int at = span.from + static_cast<int>((span.to - span.from) * std::min(1.0, std::max(0.0, share)));
+    int now = progress.load();
+    while (at > now && !progress.compare_exchange_weak(now, at)) {
+    }
+}
+
 void ALeftovers_Search::FindLeftovers()
 {
     // a per-user entry's names and folder are the user's choice: searched as the user, and
@@ -215,8 +242,10 @@ void ALeftovers_Search::FindLeftovers()
     static const int steps[] = {30, 65};
     for (size_t i = 0; i < places.size(); ++i) {
         std::vector<std::wstring> found;
+        const int from = i == 0 ? 10 : i == 1 ? steps[0] : steps[1];
+        const Progress_Span span = {from, i < 2 ? steps[i] : from};
         if (key_name.size() >= MINIMUM_KEY_NAME_LENGTH)
-            FindRegistryLeftovers(places[i].first, places[i].second, found);
+            FindRegistryLeftovers(places[i].first, places[i].second, found, span);
         std::reverse(found.begin(), found.end());
         const wchar_t *prefix = places[i].first == HKEY_LOCAL_MACHINE ? HKLM_PREFIX : HKCU_PREFIX;
         for (std::wstring &path : found)
@@ -233,7 +262,8 @@ void ALeftovers_Search::FindLeftovers()
     }
     if (!install_folder.empty() && !stop) {
         HRESULT com = CoInitialize(nullptr);
-        ListInstallFolder(install_folder);
+        ListInstallFolder(install_folder, {65, 68});
+        // each folder with the progress its walk ends at (0: none of its own)
         std::vector<std::pair<std::wstring, int>> folders;
         if (custom_shortcut_folders) {
             for (const std::wstring &folder : shortcut_folders)
@@ -243,12 +273,13 @@ void ALeftovers_Search::FindLeftovers()
                        {Shell_Folder(CSIDL_PROGRAMS), 85},
                        {Shell_Folder(CSIDL_COMMON_DESKTOPDIRECTORY), 90},
                        {Shell_Folder(CSIDL_DESKTOPDIRECTORY), 95},
-                       {Shell_Folder(CSIDL_APPDATA), 0}};
+                       {Shell_Folder(CSIDL_APPDATA), 99}};
         }
         for (const auto &folder : folders) {
             if (stop)
                 break;
-            FindShortcutsToFolder(folder.first);
+            const int from = progress.load();
+            FindShortcutsToFolder(folder.first, {from, folder.second ? folder.second : from});
             if (folder.second)
                 progress = folder.second;
         }
@@ -263,7 +294,8 @@ void ALeftovers_Search::FindLeftovers()
     progress = 100;
 }
 
-void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found)
+void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found,
+                                              const Progress_Span &span)
 {
     // The user makes HKCU as deep as the registry allows: the walk keeps its own stack, and
     // stops at a bound, rather than recurse until the thread's stack ends the program.
@@ -299,7 +331,10 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
     while (!levels.empty()) {
         if (stop)
             return;
+        Advance(span, Share_Done(levels, [](const Level &level) { return level.names.size(); }));
         Level &top = levels.back();
+        if (top.next == 0 && key_hook)
+            key_hook(top.path);
         if (top.next < top.names.size()) {
             std::wstring child = top.path + L"\\" + top.names[top.next++];
             enter(child, levels);
@@ -312,7 +347,7 @@ void ALeftovers_Search::FindRegistryLeftovers(HKEY root, const std::wstring &pat
     }
 }
 
-void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Visit &visit)
+void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Visit &visit, const Progress_Span &span)
 {
     if (folder.empty() || stop)
         return;
@@ -347,6 +382,7 @@ void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Vis
     std::vector<Level> levels;
     levels.push_back(read(folder));
     while (!levels.empty() && !stop) {
+        Advance(span, Share_Done(levels, [](const Level &level) { return level.entries.size(); }));
         Level &top = levels.back();
         if (top.next == top.entries.size()) {
             levels.pop_back();
@@ -359,7 +395,7 @@ void ALeftovers_Search::Walk_Folder(const std::wstring &folder, const Folder_Vis
     }
 }
 
-void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
+void ALeftovers_Search::ListInstallFolder(const std::wstring &folder, const Progress_Span &span)
 {
     Walk_Folder(folder, [this](const std::wstring &parent, const std::wstring &path, bool is_folder) {
         std::lock_guard<std::mutex> guard(lock);
@@ -368,10 +404,10 @@ void ALeftovers_Search::ListInstallFolder(const std::wstring &folder)
         else if (parent.find(OWN_FOLDER_NAME) == std::wstring::npos)
             file_list.push_back(path);
         return true;
-    });
+    }, span);
 }
 
-void ALeftovers_Search::FindShortcutsToFolder(const std::wstring &folder)
+void ALeftovers_Search::FindShortcutsToFolder(const std::wstring &folder, const Progress_Span &span)
 {
     Walk_Folder(folder, [this](const std::wstring &, const std::wstring &path, bool is_folder) {
         if (is_folder)
@@ -389,7 +425,7 @@ void ALeftovers_Search::FindShortcutsToFolder(const std::wstring &folder)
             shortcut_list.push_back(lower);
         }
         return false;
-    });
+    }, span);
 }
 
 std::vector<std::wstring> ALeftovers_Search::Get_Keys()

@@ -54,6 +54,10 @@ public:
     // The registry places searched: root and key path; tests point them at fixture keys.
     void Set_Registry_Places(const std::vector<std::pair<HKEY, std::wstring>> &places);
 
+    // Called on the search's thread with each registry key the search enters, once the
+    // progress tells it; tests hold the search there.
+    void Set_Key_Hook(std::function<void(const std::wstring &key_path)> hook) { key_hook = std::move(hook); }
+
     // For an entry the user registered alone: only what the user's own token (a primary
     // token, taken over and closed by the search) may delete is listed and removed, the
     // search and the removal running as that user. A null token lists nothing.
@@ -70,16 +74,23 @@ public:
     static bool Key_Path_Matches(const std::wstring &key_path, const std::wstring &name);
 
 private:
+    // the progress a walk moves through, from its start to its end
+    struct Progress_Span {
+        int from, to;
+    };
+    // the progress at share (0 to 1) of the span's walk; it never goes back
+    void Advance(const Progress_Span &span, double share);
     void FindLeftovers();
-    void FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found);
+    void FindRegistryLeftovers(HKEY root, const std::wstring &path, std::vector<std::wstring> &found,
+                               const Progress_Span &span);
     // Gives every entry below the folder that is no junction or link to visit (the folder
     // it stands in, its path, whether it is a folder), a folder before what it holds: visit
     // answers whether to go into it. Ends early when the search stops; goes no deeper than
     // Checked_Removal::Walk_Depth_Limit levels, as the key walk.
     using Folder_Visit = std::function<bool(const std::wstring &, const std::wstring &, bool)>;
-    void Walk_Folder(const std::wstring &folder, const Folder_Visit &visit);
-    void ListInstallFolder(const std::wstring &folder);
-    void FindShortcutsToFolder(const std::wstring &folder);
+    void Walk_Folder(const std::wstring &folder, const Folder_Visit &visit, const Progress_Span &span);
+    void ListInstallFolder(const std::wstring &folder, const Progress_Span &span);
+    void FindShortcutsToFolder(const std::wstring &folder, const Progress_Span &span);
     bool Is_Removable(const std::wstring &path, const std::vector<std::wstring> &shortcuts) const;
     // only what the user may delete, when the search is limited to the user
     void Keep_Deletable(std::vector<std::wstring> &entries) const;
@@ -101,4 +112,5 @@ private:
     bool user_only = false;
     Kernel_Handle user_token;
     Delete_Right delete_right = &ALeftovers_Search::May_Delete;
+    std::function<void(const std::wstring &)> key_hook;
 };

@@ -152,12 +152,18 @@ TEST_F(Main_Backup, TheBackupTabShowsThePageAndItsBackupEndsInItsResult)
 
     for (int id = 395; id <= 398; ++id)
         page.CheckDlgButton(id, BST_UNCHECKED);
+    // every tab, of the window and of the page, is off meanwhile, and drawn so
+    std::vector<HWND> tabs = Main_Tabs();
+    for (int id : {IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS})
+        tabs.push_back(::GetDlgItem(page.m_hWnd, id));
+    const std::vector<std::unique_ptr<WindowPicture>> tabs_on = Pictures_Of(tabs);
     // looked at while the worker waits in its first message
     dialog->hold.look = [&] {
         // what the page posted as it started
         TestMessages::Pump();
         ASSERT_EQ(CDialogBackUpRestore::VIEW_BACKUP_RUNNING, page.Get_View());
-        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog->m_hWnd, IDC_TAB_SCAN))) << "navigation is off meanwhile";
+        Expect_Switched_Off_And_Drawn_So(tabs, tabs_on);
+        WindowPicture(dialog->m_hWnd, false).Save(L"main_backup_tabs_off.png");
     };
     Click(page, IDC_BR_START);
     // the start names the folder for its own moment

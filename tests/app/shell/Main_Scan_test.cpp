@@ -63,9 +63,19 @@ TEST_F(Main_Scan, AScanOfTheScanPagesIsRoutedToThemAndItsRepairEmptiesThePlanted
     CWnd *fix = page.GetDlgItem(363);
     ASSERT_NE(nullptr, fix);
     const int ticked = page.Get_Total();
+    // no other page can be used while the repair runs: every tab is off, and drawn so
+    const std::vector<HWND> tabs = Main_Tabs();
+    const std::vector<std::unique_ptr<WindowPicture>> tabs_on = Pictures_Of(tabs);
+    dialog->hold.look = [&] {
+        TestMessages::Pump();
+        ASSERT_EQ(SCAN_PAGE_REPAIRING, page.Get_State());
+        Expect_Switched_Off_And_Drawn_So(tabs, tabs_on);
+        WindowPicture(dialog->m_hWnd, false).Save(L"main_repair_tabs_off.png");
+    };
     page.SendMessage(WM_COMMAND, MAKEWPARAM(363, BN_CLICKED), reinterpret_cast<LPARAM>(fix->m_hWnd));
     EXPECT_EQ(SCAN_PAGE_REPAIRING, page.Get_State());
     ASSERT_TRUE(Wait_Idle());
+    EXPECT_TRUE(dialog->hold.held);
     EXPECT_EQ(SCAN_PAGE_CLEAN, page.Get_State());
     // every removed record reached the page's rows on its way
     EXPECT_EQ(ticked, page.Repaired_Count());

@@ -18,6 +18,7 @@
 #include "RegistryFixture.h"
 #include "TestMessages.h"
 #include "TestPaths.h"
+#include "WindowPicture.h"
 #include "resource.h"
 
 class Quiet_Main_Dialog : public CVELDRegistryCleanerDlg {
@@ -116,6 +117,42 @@ protected:
         TestMessages::Pump();
     }
     bool Page_Shown(CWnd &page) const { return page.IsWindowVisible() != FALSE; }
+    // the five navigation tabs
+    std::vector<HWND> Main_Tabs() const
+    {
+        std::vector<HWND> tabs;
+        for (int id : {IDC_TAB_SCAN, IDC_TAB_FILE_CLEANER, IDC_TAB_APP_MANAGER, IDC_TAB_BACKUP, IDC_TAB_REPORT})
+            tabs.push_back(::GetDlgItem(dialog->m_hWnd, id));
+        return tabs;
+    }
+    // the windows as the screen shows them once the window has painted whole
+    std::vector<std::unique_ptr<WindowPicture>> Pictures_Of(const std::vector<HWND> &windows)
+    {
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::vector<std::unique_ptr<WindowPicture>> pictures;
+        for (HWND window : windows)
+            pictures.push_back(std::make_unique<WindowPicture>(window, false));
+        return pictures;
+    }
+    // each window is switched off and drawn so: its pixels (its text at least; a selected
+    // tab is white) no longer show what its picture switched on, taken with the same
+    // selection, showed
+    void Expect_Switched_Off_And_Drawn_So(const std::vector<HWND> &windows,
+                                          const std::vector<std::unique_ptr<WindowPicture>> &switched_on)
+    {
+        const std::vector<std::unique_ptr<WindowPicture>> now = Pictures_Of(windows);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const int id = ::GetDlgCtrlID(windows[i]);
+            EXPECT_FALSE(::IsWindowEnabled(windows[i])) << id << " can be used";
+            const WindowPicture &before = *switched_on[i], &after = *now[i];
+            int changed = 0;
+            for (int y = 0; y < after.Height(); ++y)
+                for (int x = 0; x < after.Width(); ++x)
+                    changed += after.At(x, y) != before.At(x, y);
+            EXPECT_GT(changed, after.Width() * after.Height() / 50)
+                << id << " is drawn as when it can be used: " << changed << " pixels changed";
+        }
+    }
 
     const wchar_t *scratch_name;
     Test_Language language{AsLanguage_Manager::LANGUAGE_ENGLISH};

@@ -55,11 +55,16 @@ struct Started {
     }
 };
 
-void Start(Started &started, const std::wstring &arguments, const std::wstring &program = Program_Path())
+// from_desktop: with no standard handles, as the desktop starts it, so that it tells the
+// user in a box rather than on the test's output
+void Start(Started &started, const std::wstring &arguments, const std::wstring &program = Program_Path(),
+           bool from_desktop = false)
 {
     std::wstring line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
+    if (from_desktop)
+        startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(Process_Start::Tried([&] {
         return ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
@@ -1153,12 +1158,33 @@ private:
     std::wstring folder, entry;
 };
 
+std::wstring Caption_Of(HWND window)
+{
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, ARRAYSIZE(text));
+    return text;
+}
+
+// a box of another process stands on the window, its centre on the window's (the screen
+// holds both whole)
+void Expect_Centred_On(HWND box, HWND window)
+{
+    RECT placed = {}, under = {};
+    ASSERT_TRUE(::GetWindowRect(box, &placed));
+    ASSERT_TRUE(::GetWindowRect(window, &under));
+    EXPECT_NEAR((placed.left + placed.right) / 2, (under.left + under.right) / 2, 1)
+        << "box " << placed.left << "," << placed.top << " on window " << under.left << "," << under.top;
+    EXPECT_NEAR((placed.top + placed.bottom) / 2, (under.top + under.bottom) / 2, 1)
+        << "box " << placed.left << "," << placed.top << " on window " << under.left << "," << under.top;
+}
+
 void Second_Start_During_Held_Restore(int language)
 {
     Held_Restore_Of_Earlier_Backup restore(language);
     ASSERT_TRUE(restore.made);
     Started first;
-    ASSERT_NE(nullptr, restore.Start_Restoring(first)) << "the restore did not start";
+    HWND running = restore.Start_Restoring(first);
+    ASSERT_NE(nullptr, running) << "the restore did not start";
 
     Started second;
     Start(second, L"", Held_Program_Path());
@@ -1176,9 +1202,11 @@ void Second_Start_During_Held_Restore(int language)
     }
     ASSERT_NE(nullptr, waiting) << "the new start shows nothing while it waits";
     EXPECT_EQ(nullptr, Wait_For_Visible_Main_Window(::GetProcessId(second.process), 0));
+    Expect_Centred_On(waiting, running);
+    EXPECT_EQ(restore.Text(100), Caption_Of(waiting)) << "the note has not the program's caption";
     // a picture of what the user reads meanwhile, beside the test
     ::Sleep(500);
-    WindowPicture(waiting, false)
+    WindowPicture(::GetDesktopWindow(), false)
         .Save(language == AsLanguage_Manager::LANGUAGE_ENGLISH ? L"second_start_waiting_en.png"
                                                                 : L"second_start_waiting_fr.png");
     ::Sleep(Running_Copy::Close_Wait_Ms + 1000);
@@ -1205,6 +1233,43 @@ TEST_F(Program, ASecondStartDuringARestoreTheUserLetsEndWaitsAndStarts)
         SCOPED_TRACE(language);
         Second_Start_During_Held_Restore(language);
     }
+}
+
+// A second start during a restore whose user keeps the running copy: the new start tells
+// why it ends in a box that stands on the running window, with the program's caption, and
+// ends once it is read.
+TEST_F(Program, ASecondStartTheUserKeepsTheRunningCopyForIsToldOverItsWindow)
+{
+    Held_Restore_Of_Earlier_Backup restore;
+    ASSERT_TRUE(restore.made);
+    Started first;
+    HWND running = restore.Start_Restoring(first);
+    ASSERT_NE(nullptr, running) << "the restore did not start";
+
+    Started second;
+    Start(second, L"", Held_Program_Path(), true);
+    HWND no_button = nullptr, yes_button = nullptr;
+    HWND question = Wait_For_Question(first, no_button, &yes_button, restore.Text(15), restore.Text(16));
+    ASSERT_NE(nullptr, question) << "the running copy did not ask";
+    ASSERT_NE(nullptr, no_button);
+    Press_Button(question, no_button);
+    HWND ok_button = nullptr;
+    HWND told = Wait_For_Question(second, ok_button, nullptr, L"OK", L"OK");
+    ASSERT_NE(nullptr, told) << "the new start told nothing";
+    ASSERT_NE(nullptr, ok_button);
+    Expect_Centred_On(told, running);
+    EXPECT_NE(std::wstring::npos, Caption_Of(told).find(restore.Text(100))) << "the box has not the program's caption";
+    // the screen as the user sees it, once the box has painted: the box on the running window
+    ::Sleep(500);
+    WindowPicture(::GetDesktopWindow(), false).Save(L"second_start_told_en.png");
+    Press_Button(told, ok_button);
+    EXPECT_EQ(1u, second.Wait(Wait_Ms)) << "a start that gave way ends as failed";
+
+    restore.Release();
+    for (int i = 0; i < 1200 && Held_Restore_Of_Earlier_Backup::Value() != L"as backed up"; ++i)
+        ::Sleep(100);
+    EXPECT_EQ(L"as backed up", Held_Restore_Of_Earlier_Backup::Value()) << "the restore did not end whole";
+    EXPECT_EQ(STILL_ACTIVE, first.Wait(0)) << "the program ended though its user chose to stay";
 }
 
 // Setupmate's close during a restore: the answer says that the program still runs (a

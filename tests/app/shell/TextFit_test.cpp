@@ -676,6 +676,54 @@ protected:
         if (!restore_shown)
             ::ShowWindow(restore, SW_HIDE);
     }
+    // The backup page's tabs carry their caption in their pictures: on the chosen tab and
+    // the others the caption's ink keeps clear of the tab's sides, which the picture's own
+    // 147 columns make (the rest lies over the page's frame).
+    void Check_Backup_Tab_Captions(const std::string &language_name)
+    {
+        HWND page = dialog->backup_page.m_hWnd;
+        const int tab_width = 147, margin = 4;
+        for (int id : {IDC_BR_TAB_BACKUP, IDC_BR_TAB_RESTORE, IDC_BR_TAB_POINTS}) {
+            HWND tab = ::GetDlgItem(page, id);
+            ::RedrawWindow(tab, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            ControlHost::Picture picture(tab);
+            // the caption: dark grey, or honey on the chosen tab
+            auto is_ink = [](COLORREF c) {
+                const int high = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+                return high < 120 || (GetRValue(c) > 140 && GetBValue(c) < 60);
+            };
+            int left = INT_MAX, right = INT_MIN;
+            for (int y = 1; y + 1 < picture.Height(); ++y)
+                for (int x = 0; x < std::min(tab_width, picture.Width()); ++x)
+                    if (is_ink(picture.At(x, y))) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (left > right) {
+                cuts.push_back("backup page, " + language_name + ": tab " + std::to_string(id) + " shows no caption");
+                continue;
+            }
+            if (left < margin || right >= tab_width - margin)
+                cuts.push_back("backup page, " + language_name + ": the caption of tab " + std::to_string(id) +
+                               " spans " + std::to_string(left) + ".." + std::to_string(right) +
+                               ", nearer than " + std::to_string(margin) + " pixels to the sides of 0.." +
+                               std::to_string(tab_width - 1));
+        }
+    }
+    // the settings' choices of what the close and minimize buttons do: whole in the page's
+    // own choice font, never in a smaller copy of it
+    void Check_Choices_In_Their_Font(const std::string &language_name)
+    {
+        HWND page = dialog->settings->m_hWnd;
+        const HFONT own = AsFonts_Manager::Get_Instance()->Choice_Font;
+        for (int id : {IDC_SET_CLOSE_EXIT, IDC_SET_CLOSE_TRAY, IDC_SET_MINIMIZE_TRAY, IDC_SET_MINIMIZE_TASKBAR}) {
+            HWND choice = ::GetDlgItem(page, id);
+            if (reinterpret_cast<HFONT>(::SendMessageW(choice, WM_GETFONT, 0, 0)) == own)
+                continue;
+            cuts.push_back("settings page, " + language_name + ": choice " + std::to_string(id) + " \"" +
+                           Narrow(Text_Of(choice)) + "\" is drawn in a smaller font than the page's choices");
+        }
+    }
     // a click on a tab of the file cleaner, as the mouse gives it
     void Press_Cleaner_Tab(int id)
     {
@@ -750,7 +798,8 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             {"registry report", [&] { dialog->Show_Report_Page(); dialog->results.Show_Current(); }, results},
             {"report history", [&] { dialog->results.Show_History(); }, results},
             {"drives report", [&] { dialog->results.Show_File_Report(); }, results},
-            {"settings general", [&] { dialog->Show_Settings_Page(); settings.Show_General(); }, settings.m_hWnd},
+            {"settings general", [&] { dialog->Show_Settings_Page(); settings.Show_General(); }, settings.m_hWnd,
+             [&] { Check_Choices_In_Their_Font(in); }},
             {"ignore list", [&] { settings.Show_Ignore_List(); }, settings.m_hWnd},
             {"schedule selector", [&] { settings.Show_Schedule_Selector(); }, settings.m_hWnd},
             {"daily schedule", [&] { settings.Show_Daily(false); }, settings.m_hWnd},
@@ -758,7 +807,8 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
             {"monthly schedule", [&] { settings.Show_Schedule(false); }, settings.m_hWnd},
             {"backup", [&] { dialog->Go_To_Page(1); dialog->backup_page.Show_Backup_View(); }, backup},
             {"restore", [&] { dialog->backup_page.On_Restore_Tab(); }, backup},
-            {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }, backup},
+            {"system restore", [&] { dialog->backup_page.On_Restore_Point_Tab(); }, backup,
+             [&] { Check_Backup_Tab_Captions(in); }},
             {"application manager", [&] { dialog->Go_To_Page(2); }, dialog->app_manager.m_hWnd},
             {"tweaks", [&] { dialog->app_manager.Show_Tweaks(); }, dialog->app_manager.m_hWnd,
              [&] { Check_Marked_Tweaks(in, number); }},

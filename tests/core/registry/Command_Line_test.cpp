@@ -310,6 +310,9 @@ TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
         {L"%SystemRoot%\\System32\\hkwow32.dll", true, false, "system folder"},
         {L"rundll32.exe hkwow32.dll,Entry", true, false, "rundll32 of a DLL in the 32-bit system folder"},
         {L"rundll32.exe %SystemRoot%\\system32\\hkwow32.dll,Entry", true, false, "rundll32, full system path"},
+        // the text is the same in both views; what the system folder holds is not
+        {L"hkwow32.dll", true, false, "a bare name in the 32-bit system folder"},
+        {L"hkwow32.dll /register", true, false, "a bare name in the 32-bit system folder, with an argument"},
         {L"%ProgramFiles%\\HkCmdTest\\gone.exe", false, false, "missing in both"},
         {L"%SystemRoot%\\notepad.exe", true, true, "in both"},
     };
@@ -331,6 +334,19 @@ TEST_F(CommandLine, EntriesOfThe32BitViewAreTestedAsA32BitProgramSeesThem)
     EXPECT_TRUE(clsid.Is_32_Bit_View());
     AKey_Descr_Common plain(HKEY_CLASSES_ROOT, AString(L"CLSID\\{x}"), L"", AString(), 0, 0);
     EXPECT_FALSE(plain.Is_32_Bit_View());
+    // the view's key is a whole part of the path, in any letter case
+    const std::pair<const wchar_t *, bool> paths[] = {
+        {L"SOFTWARE\\WOW6432NODE\\Microsoft\\Windows\\CurrentVersion\\Run", true},
+        {L"SOFTWARE\\Wow6432Node", true},
+        {L"wow6432node", true},
+        {L"SOFTWARE\\Wow6432NodeX\\Run", false},
+        {L"SOFTWARE\\MyWow6432Node\\Run", false},
+        {L"SOFTWARE\\Wow6432", false},
+    };
+    for (const auto &path : paths) {
+        AKey_Descr_Common entry(HKEY_LOCAL_MACHINE, AString(path.first), L"", AString(), 0, 0);
+        EXPECT_EQ(path.second, entry.Is_32_Bit_View()) << testing::PrintToString(std::wstring(path.first));
+    }
 }
 
 TEST(FileReference, Table)

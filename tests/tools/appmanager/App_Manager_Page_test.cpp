@@ -363,6 +363,63 @@ TEST_F(App_Manager_Page, LeftoversStartUntickedAndOnlyTheTickedGo)
     TestPaths::Remove_Tree(scratch);
 }
 
+// The search's bar moves with the keys it has walked: held halfway through a program's
+// keys it stands past its start and short of its end, and it is full once the search ended.
+TEST_F(App_Manager_Page, TheLeftoversBarMovesWithTheSearch)
+{
+    const std::wstring wide = std::wstring(FIXTURE_KEY) + L"\\HkPageWide";
+    for (int group = 0; group < 8; ++group)
+        for (int key = 0; key < 8; ++key)
+            ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER,
+                                                  wide + L"\\g" + std::to_wstring(group) + L"\\k" +
+                                                      std::to_wstring(key),
+                                                  L"v", L"1"));
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageWide", L"DisplayName", L"HkPage Wide");
+    programs.Text(L"HkPageWide", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
+    Read_Programs();
+    CXTPReportRecord *record = Record_Of(L"HkPage Wide");
+    ASSERT_NE(record, nullptr);
+    AUninstall_Entry *entry = dynamic_cast<CXTPReportRecordItemCustomButton *>(record->GetItem(2))->Get_Target();
+    // the search waits at the middle group until the test has looked; never left waiting
+    struct Hold {
+        HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~Hold()
+        {
+            SetEvent(release);
+            CloseHandle(reached);
+            CloseHandle(release);
+        }
+    } hold;
+    const std::wstring held_at = wide + L"\\g4";
+    page->Get_Leftovers_Worker()->Set_Search_Setup([&](ALeftovers_Search &search) {
+        search.Set_Registry_Places({{HKEY_CURRENT_USER, FIXTURE_KEY}});
+        search.Set_Shortcut_Folders({});
+        search.Set_Key_Hook([&](const std::wstring &key_path) {
+            if (lstrcmpiW(key_path.c_str(), held_at.c_str()) != 0)
+                return;
+            SetEvent(hold.reached);
+            WaitForSingleObject(hold.release, 60000);
+        });
+    });
+    page->On_Uninstall_Done(reinterpret_cast<WPARAM>(entry), 0);
+    page->On_Next();
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_LEFTOVERS_SEARCH);
+    ASSERT_TRUE(Pump_Until([&] { return WaitForSingleObject(hold.reached, 0) == WAIT_OBJECT_0; }))
+        << "the search never reached the held key";
+    // the search's own start is 10 %; what the worker tells while it waits comes within a pump
+    EXPECT_TRUE(Pump_Until([&] { return page->Progress_Bar().GetPos() > 10; }, 5000))
+        << "the bar stands at " << page->Progress_Bar().GetPos();
+    EXPECT_LT(page->Progress_Bar().GetPos(), 100);
+    EXPECT_EQ(page->Get_View_Mode(), CDialog_App_Manager::VIEW_LEFTOVERS_SEARCH);
+    Save(L"app_manager_leftovers_search_held.png");
+    SetEvent(hold.release);
+    ASSERT_TRUE(Pump_Until([&] { return page->Get_View_Mode() == CDialog_App_Manager::VIEW_LEFTOVERS_FOUND; }));
+    EXPECT_EQ(page->Progress_Bar().GetPos(), 100);
+    EXPECT_GT(page->Leftovers_List().GetItemCount(), 0);
+}
+
 TEST_F(App_Manager_Page, AddOnViewAsksForATickBeforeRemoving)
 {
     page->Show_Plugins();
