@@ -127,6 +127,8 @@ void CVELDRegistryCleanerDlg::Exit_When_Done()
     }
     if (exit_after_job)
         Tell_Awaited_Job_Result();
+    // a history file of the job's end that could not be written is told before the window goes
+    End_History_Writer();
     // the user may have answered a message of the job's end with another exit meanwhile
     if (ending)
         return;

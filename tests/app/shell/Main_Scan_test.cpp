@@ -156,17 +156,40 @@ TEST_F(Main_Scan, AnExitChosenDuringARepairIsSaidOnThePageAndTheWindowEndsAfterI
         EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name)) << name;
 }
 
-// The history file a repair's end writes: one that cannot be written is told over the
-// window, one that is written is not.
+// The history file a repair's end writes, on a thread of its own: one that cannot be
+// written is told over the window, one that is written is not.
 TEST_F(Main_Scan, AScanHistoryThatCannotBeWrittenIsTold)
 {
+    const std::wstring folder = dialog->results.History_Folder();
+    auto files = [&folder] {
+        size_t count = 0;
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((folder + L"\\*.rhr").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return count;
+        do
+            ++count;
+        while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return count;
+    };
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full drive" : "room");
         std::unique_ptr<Full_Volume> volume(full ? new Full_Volume(0) : nullptr);
+        const size_t before = files();
         ModalWatch box;
         box.act = [](HWND) -> UINT { return IDC_BOX_YES; };
-        box.Run([&] { dialog->SendMessage(WM_SAVE_HISTORY, 0, 0); });
+        box.Run([&] {
+            dialog->SendMessage(WM_SAVE_HISTORY, 0, 0);
+            // until the writer has told the window, or its file is there
+            const DWORD start = ::GetTickCount();
+            while (!box.seen && files() == before && ::GetTickCount() - start < 30000) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                TestMessages::Pump();
+            }
+        });
         EXPECT_EQ(full, box.seen);
+        EXPECT_EQ(full ? before : before + 1, files());
     }
 }
 
