@@ -15,8 +15,15 @@
 // "--cleaner [runs]" starts the program that many times (three unless told), runs the file
 // cleaner's first scan of each run over a few planted temporary files and prints the answers
 // of the main window during it, from the click to 2 s after the scan's end.
+// "--restore [runs] [keys]" plants that many keys below the user's hive (40,000 unless told),
+// and in each run (three unless told) backs every hive up through the backup page, restores
+// that backup through the page and prints the answers from the restore's Start to 2 s after
+// its end. "--repair [runs] [entries]" plants that many values naming missing libraries
+// (6,000 unless told) before each run, starts the program with "-scan" and clicks Fix on its
+// results, and prints the answers during the repair.
 
 #include <windows.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -24,6 +31,8 @@
 #include <mutex>
 #include <thread>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "Bench_Machine_Registry.h"
@@ -490,6 +499,295 @@ int Measure_Cleaner(int runs)
     std::printf("first cleaner scans: worst answer %.1f ms at best, %.1f ms at worst\n", best, worst);
     return 0;
 }
+
+// ---- a full restore and a repair, started through the program's own pages ----
+
+const int Backup_Page = 1;
+const int Br_Start_Id = 337, Br_List_Id = 347, Br_Tab_Restore_Id = 350, Br_Cancel_Id = 380, Br_First_Box_Id = 395;
+const int Fix_Id = 363;
+const wchar_t *const Restore_Tree = L"Software\\HkBenchAnswerRestore";
+const wchar_t *const Shared_Dlls = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const wchar_t *const Missing_Folder = L"C:\\hk-bench-missing\\";
+
+// the page of the main window that holds every one of the ids
+HWND Page_With(HWND main, std::initializer_list<int> ids)
+{
+    for (HWND page = GetWindow(main, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
+        bool all = true;
+        for (int id : ids)
+            all = all && GetDlgItem(page, id);
+        if (all)
+            return page;
+    }
+    return nullptr;
+}
+
+void Click_In(HWND page, int id)
+{
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+bool Shows(HWND page, int id)
+{
+    HWND control = GetDlgItem(page, id);
+    return control && IsWindowVisible(control);
+}
+
+// waits until done() holds, asking the window nothing meanwhile; false after bound_ms
+bool Wait_Until(const std::function<bool()> &done, DWORD bound_ms)
+{
+    const double start = Now_Ms();
+    while (!done()) {
+        if (Now_Ms() - start > bound_ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// Asks the main window every 10 ms from the click while running() holds, and until 2 s after
+// it stopped holding; prints the stalls and returns the worst answer of the program's own,
+// negative when the job's end was not seen.
+double Answers_During(HWND main, Control_Window &control, const std::function<bool()> &running, const char *job)
+{
+    const double clicked = Now_Ms();
+    std::vector<Sample> samples, stalls;
+    bool begun = false;
+    double ended = 0, worst = 0;
+    DWORD_PTR result = 0;
+    while (Now_Ms() - clicked < Bound_Ms) {
+        const double before = Now_Ms();
+        if (!SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result))
+            break;
+        const double after = Now_Ms();
+        samples.push_back({before, after - before});
+        if (after - before > Stall_Ms)
+            stalls.push_back({before, after - before});
+        if (running())
+            begun = true;
+        else if (begun && ended == 0)
+            ended = after;
+        // a job that never began (a box waits for an answer) is not waited for
+        if ((ended != 0 && after - ended >= 2000) || (!begun && after - clicked > 30000))
+            break;
+        const double spent = Now_Ms() - before;
+        if (spent < 10)
+            Sleep(static_cast<DWORD>(10 - spent));
+    }
+    // judged once the bench's own window has told every slow answer of the run
+    for (const Sample &sample : samples)
+        if (sample.answer <= Stall_Ms || !control.Slow_During(sample.at, sample.at + sample.answer))
+            worst = std::max(worst, sample.answer);
+    if (ended == 0) {
+        std::printf("the %s's end was not seen\n", job);
+        worst = -1;
+    } else {
+        std::printf("run: %s of %.0f ms; worst answer of the program's own %.1f ms\n", job, ended - clicked, worst);
+    }
+    for (const Sample &stall : stalls)
+        std::printf("  stall: %.1f ms at %.0f ms after the click%s\n", stall.answer, stall.at - clicked,
+                    control.Slow_During(stall.at, stall.at + stall.answer)
+                        ? " (the bench's own window waited too: the system's)"
+                        : "");
+    std::fflush(stdout);
+    return worst;
+}
+
+// selects the last row of another process's list view (the newest backup), through a copy
+// of the item in that process
+bool Select_Last_Row(HWND list, HANDLE process)
+{
+    const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    if (count <= 0)
+        return false;
+    void *remote = VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote)
+        return false;
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SIZE_T written = 0;
+    const bool copied = WriteProcessMemory(process, remote, &item, sizeof item, &written) && written == sizeof item;
+    if (copied)
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(remote));
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return copied;
+}
+
+// keys of one value each below the user's key, in groups of 200, as a big user hive has them
+bool Plant_Restore_Tree(int keys)
+{
+    HKEY existing = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Restore_Tree, 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+        RegCloseKey(existing);
+        return true;
+    }
+    for (int i = 0; i < keys; ++i) {
+        const std::wstring path = std::wstring(Restore_Tree) + L"\\g" + std::to_wstring(i / 200) + L"\\k" +
+                                  std::to_wstring(i % 200);
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return false;
+        const DWORD value = static_cast<DWORD>(i);
+        RegSetValueExW(key, L"v", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+    return true;
+}
+
+// One run: the window shown and idle, a backup of every hive through the backup page, then
+// its restore, every hive, asked every 10 ms from the restore's Start.
+double Measure_Restore_Run(Control_Window &control)
+{
+    PROCESS_INFORMATION started = {};
+    const double start = Now_Ms();
+    if (!Start_Program(started, L""))
+        return -1;
+    HWND main = nullptr;
+    const Start_Steps steps = Watch_Start(started, start, main);
+    double worst = -1;
+    if (steps.on_screen != 0) {
+        Sleep(1500);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(main, Go_To_Page_Message, Backup_Page, 0, SMTO_NORMAL, 30000, &result);
+        HWND page = Page_With(main, {Br_Start_Id, Br_List_Id, Br_Tab_Restore_Id, Br_Cancel_Id});
+        auto running = [page] { return Shows(page, Br_Cancel_Id); };
+        if (!page) {
+            std::printf("the backup page was not found\n");
+        } else {
+            Sleep(500);
+            for (int box = Br_First_Box_Id; box < Br_First_Box_Id + 5; ++box)
+                SendMessageW(GetDlgItem(page, box), BM_SETCHECK, BST_CHECKED, 0);
+            Click_In(page, Br_Start_Id);
+            const double backup_start = Now_Ms();
+            if (!Wait_Until(running, 10000) || !Wait_Until([&] { return !running(); }, Bound_Ms)) {
+                std::printf("the backup did not run\n");
+            } else {
+                std::printf("backup of every hive: %.0f ms\n", Now_Ms() - backup_start);
+                Click_In(page, Br_Tab_Restore_Id);
+                Sleep(500);
+                if (!Select_Last_Row(GetDlgItem(page, Br_List_Id), started.hProcess)) {
+                    std::printf("no backup to choose\n");
+                } else {
+                    Click_In(page, Br_Start_Id);
+                    Sleep(500);
+                    Click_In(page, Br_Start_Id);
+                    worst = Answers_During(main, control, running, "restore");
+                }
+            }
+        }
+        PostMessageW(main, Exit_Message, 0, 0);
+    }
+    End_Program(started);
+    return worst;
+}
+
+// values naming a missing library, which the quick scan finds and a repair removes
+bool Plant_Missing_Libraries(int entries)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Shared_Dlls, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    bool planted = true;
+    for (int i = 0; i < entries && planted; ++i) {
+        const std::wstring name = std::wstring(Missing_Folder) + L"lib" + std::to_wstring(i) + L".dll";
+        const DWORD count = 1;
+        planted = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count),
+                                 sizeof count) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return planted;
+}
+
+void Remove_Missing_Libraries(int entries)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Shared_Dlls, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    for (int i = 0; i < entries; ++i)
+        RegDeleteValueW(key, (std::wstring(Missing_Folder) + L"lib" + std::to_wstring(i) + L".dll").c_str());
+    RegCloseKey(key);
+}
+
+// One run: the entries planted, the program's quick scan of a "-scan" start, then Fix,
+// asked every 10 ms from the click to 2 s after the repair's end.
+double Measure_Repair_Run(Control_Window &control, int entries)
+{
+    if (!Plant_Missing_Libraries(entries)) {
+        std::printf("could not plant the missing libraries\n");
+        return -1;
+    }
+    PROCESS_INFORMATION started = {};
+    const double start = Now_Ms();
+    if (!Start_Program(started))
+        return -1;
+    HWND main = nullptr;
+    const Start_Steps steps = Watch_Start(started, start, main);
+    double worst = -1;
+    if (steps.on_screen != 0) {
+        HWND page = nullptr;
+        Wait_Until([&] { return (page = Page_With(main, {Fix_Id, Progress_Bar_Id})) != nullptr; }, 30000);
+        auto bar_shows = [page] { return Shows(page, Progress_Bar_Id); };
+        if (!page || !Wait_Until([&] { return Shows(page, Fix_Id) && !bar_shows(); }, Bound_Ms)) {
+            std::printf("the scan's results were not seen\n");
+        } else {
+            Sleep(1000);
+            Click_In(page, Fix_Id);
+            worst = Answers_During(main, control, bar_shows, "repair");
+        }
+        PostMessageW(main, Exit_Message, 0, 0);
+    }
+    End_Program(started);
+    Remove_Missing_Libraries(entries);
+    return worst;
+}
+
+int Tell_Worst(const char *job, const std::vector<double> &worst)
+{
+    if (worst.empty())
+        return 1;
+    std::printf("%s: worst answer of the program's own %.1f ms at best, %.1f ms at worst\n", job,
+                *std::min_element(worst.begin(), worst.end()), *std::max_element(worst.begin(), worst.end()));
+    return 0;
+}
+
+int Measure_Restore(int runs, int keys)
+{
+    const double before = Now_Ms();
+    if (!Plant_Restore_Tree(keys)) {
+        std::printf("could not plant the keys\n");
+        return 1;
+    }
+    std::printf("%d keys below HKCU\\%ls, planted in %.0f s\n", keys, Restore_Tree, (Now_Ms() - before) / 1000);
+    Control_Window control;
+    std::vector<double> worst;
+    int code = 0;
+    for (int run = 0; run < runs && code == 0; ++run) {
+        const double seen = Measure_Restore_Run(control);
+        if (seen < 0)
+            code = 1;
+        else
+            worst.push_back(seen);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, Restore_Tree);
+    RegDeleteKeyW(HKEY_CURRENT_USER, Restore_Tree);
+    return Tell_Worst("full restores", worst) | code;
+}
+
+int Measure_Repair(int runs, int entries)
+{
+    Control_Window control;
+    std::vector<double> worst;
+    for (int run = 0; run < runs; ++run) {
+        const double seen = Measure_Repair_Run(control, entries);
+        if (seen < 0)
+            return 1;
+        worst.push_back(seen);
+    }
+    return Tell_Worst("repairs", worst);
+}
 }
 
 int main(int argc, char **argv)
@@ -498,6 +796,10 @@ int main(int argc, char **argv)
         return Measure_Start_Only(argc > 2 ? std::max(1, atoi(argv[2])) : 5);
     if (argc > 1 && !strcmp(argv[1], "--cleaner"))
         return Measure_Cleaner(argc > 2 ? std::max(1, atoi(argv[2])) : 3);
+    if (argc > 1 && !strcmp(argv[1], "--restore"))
+        return Measure_Restore(argc > 2 ? std::max(1, atoi(argv[2])) : 3, argc > 3 ? std::max(1, atoi(argv[3])) : 40000);
+    if (argc > 1 && !strcmp(argv[1], "--repair"))
+        return Measure_Repair(argc > 2 ? std::max(1, atoi(argv[2])) : 3, argc > 3 ? std::max(1, atoi(argv[3])) : 6000);
     const bool keep = argc > 1 && !strcmp(argv[1], "--keep");
     if (!Bench_Machine_Registry::Planted()) {
         const double before = Now_Ms();

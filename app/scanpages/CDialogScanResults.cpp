@@ -291,6 +291,13 @@ void CDialogScanResults::Open_History_Entry(AHistory_Counts *record)
     Show_Counts();
 }
 
+bool CDialogScanResults::Count_History(unsigned count)
+{
+    const bool counted = report.Count_History(count, engine ? engine->Get_Ignore_List() : nullptr);
+    Show_Counts();
+    return counted;
+}
+
 bool CDialogScanResults::Save_History(unsigned count, bool no_file)
 {
     const bool saved =

@@ -41,6 +41,8 @@ public:
     void Open_History_Entry(AHistory_Counts *record);
     // false when the scan's history file could not be written
     bool Save_History(unsigned count, bool no_file);
+    // Save_History but the file: the counts it is to hold are Report().counts then
+    bool Count_History(unsigned count);
 
     // the three views: 1 registry report, 2 report history, 3 drives report
     void Show_Current();

@@ -108,18 +108,22 @@ unsigned Scan_Report::Total(const AScan_Counts &from, int column)
 
 bool Scan_Report::Save_History(unsigned count, bool no_file, IgnoreList *list, const std::wstring &history_folder)
 {
-    bool written = true;
+    if (!Count_History(count, list))
+        return false;
+    return no_file || AReport_History::Save_Registry_Report(history_folder, counts);
+}
+
+bool Scan_Report::Count_History(unsigned count, IgnoreList *list)
+{
     try {
         Recount_Ignored(list);
-        if (!no_file)
-            written = AReport_History::Save_Registry_Report(history_folder, counts);
         Product_Settings::Write_Dword(Product_Settings::Last_Scan, count ? count : Total(counts, 0),
                                       Product_Settings::Missing_Key::Leave);
     } catch (...) {
         GetProgramLog()->WriteEntry(L"Save History", L"exception");
         return false;
     }
-    return written;
+    return true;
 }
 
 std::wstring Scan_Report::Format_Report_Date(const std::wstring &base_name, const AsLanguage_Manager &language)

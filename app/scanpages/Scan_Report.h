@@ -39,6 +39,9 @@ public:
     // and "LastScan": count, or the found total when count is 0. False when the file
     // should have been written and was not.
     bool Save_History(unsigned count, bool no_file, IgnoreList *list, const std::wstring &history_folder);
+    // Save_History without the file, which AReport_History::Save_Registry_Report writes of
+    // the counts then; false when the counting failed
+    bool Count_History(unsigned count, IgnoreList *list);
 
     // "December 14, 2026 2:05" and the other languages' forms, of a history file's base
     // name ("%d.%m.%Y %H-%M-%S"), or of now when the name is empty

@@ -108,6 +108,7 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_SHOW_CURRENT_RESULTS, On_Show_Current_Results)
     ON_MESSAGE(WM_FILE_SCAN_REPORT, On_File_Scan_Report)
     ON_MESSAGE(WM_SAVE_HISTORY, On_Save_History)
+    ON_MESSAGE(WM_HISTORY_NOT_SAVED, On_History_Not_Saved)
     ON_MESSAGE(WM_UNINSTALL_DONE, On_Uninstall_Done)
     ON_MESSAGE(WM_MAKE_SCAN_PAGES, On_Make_Scan_Pages)
     ON_MESSAGE(WM_LINK_NOT_SHOWN, On_Link_Not_Shown)
@@ -239,6 +240,8 @@ CVELDRegistryCleanerDlg::CVELDRegistryCleanerDlg(AsLanguage_Manager *language, A
 
 CVELDRegistryCleanerDlg::~CVELDRegistryCleanerDlg()
 {
+    if (history_writer.joinable())
+        history_writer.join();
     if (language)
         language->Remove_Listener(this);
     if (tooltip)

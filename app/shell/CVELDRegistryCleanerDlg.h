@@ -24,7 +24,9 @@
 #include "SmartBitmap.h"
 #include "CTabButton.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class CVELDRegistryCleanerDlg : public CDialog, public IMultilanguage {
 public:
@@ -146,6 +148,9 @@ protected:
     LRESULT On_Open_History_Entry(WPARAM record, LPARAM);
     LRESULT On_Show_Current_Results(WPARAM, LPARAM);
     LRESULT On_Save_History(WPARAM count, LPARAM no_file);
+    LRESULT On_History_Not_Saved(WPARAM, LPARAM);
+    // waits for the history file's writer, then tells a file it could not write
+    void End_History_Writer();
     LRESULT On_Auto_Update_Changed(WPARAM flag, LPARAM);
     // the file cleaner page's part: its page, its own registry scan and its report
     void Show_File_Cleaner_Page();
@@ -305,6 +310,10 @@ private:
     bool exit_question_posted = false;
     // the end of the session was refused while a job runs; its reason is up
     bool session_held = false;
+    // a scan's history file is flushed to the disk, which a busy disk may take seconds for:
+    // written on a thread of its own, which sets history_failed when it could not
+    std::thread history_writer;
+    std::atomic<bool> history_failed{false};
     // the later pages tried already, and whether navigation is on (a page made later
     // gets its tab in that state)
     bool later_tried[LATER_COUNT] = {};

@@ -127,6 +127,8 @@ void CVELDRegistryCleanerDlg::Exit_When_Done()
     }
     if (exit_after_job)
         Tell_Awaited_Job_Result();
+    // a history file of the job's end that could not be written is told before the window goes
+    End_History_Writer();
     // the user may have answered a message of the job's end with another exit meanwhile
     if (ending)
         return;
@@ -149,11 +151,15 @@ LRESULT CVELDRegistryCleanerDlg::On_Watch_Job_End(WPARAM, LPARAM)
 {
     if (Unfinished_Job() || (engine && !engine->Is_Idle()))
         return 0;
-    ::KillTimer(m_hWnd, Job_End_Timer);
     if (session_held) {
         session_held = false;
         ::ShutdownBlockReasonDestroy(m_hWnd);
     }
+    // a box over the window (or the page's wait box) waits for the user, whose answer may
+    // run the job again, as a stopped restore is offered: the window goes only after it
+    if (exit_after_job && !ending && !IsWindowEnabled())
+        return 0;
+    ::KillTimer(m_hWnd, Job_End_Timer);
     if (exit_after_job && !ending)
         Exit_When_Done();
     return 0;

@@ -11,6 +11,8 @@
 #include "Product_Settings.h"
 #include "resource.h"
 
+#include <system_error>
+
 namespace {
 // the scan's report could not be written to the history
 const int History_Not_Saved = 1941;
@@ -230,10 +232,46 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Current_Results(WPARAM, LPARAM)
 LRESULT CVELDRegistryCleanerDlg::On_Save_History(WPARAM count, LPARAM no_file)
 {
     // written from the page's counts: its window is not needed for that
-    if (!results.Save_History(static_cast<unsigned>(count), no_file != 0))
+    if (!results.Count_History(static_cast<unsigned>(count))) {
+        history_failed = true;
+        return On_History_Not_Saved(0, 0);
+    }
+    if (no_file)
+        return 0;
+    // one file at a time, each of the counts of its moment
+    if (history_writer.joinable())
+        history_writer.join();
+    const AScan_Counts counts = results.Report().counts;
+    const std::wstring folder = results.History_Folder();
+    const HWND window = m_hWnd;
+    auto write = [this, counts, folder, window] {
+        if (AReport_History::Save_Registry_Report(folder, counts))
+            return;
+        history_failed = true;
+        ::PostMessageW(window, WM_HISTORY_NOT_SAVED, 0, 0);
+    };
+    try {
+        history_writer = std::thread(write);
+    } catch (const std::system_error &) {
+        write();
+    }
+    return 0;
+}
+
+LRESULT CVELDRegistryCleanerDlg::On_History_Not_Saved(WPARAM, LPARAM)
+{
+    // told once, whichever of this message and the window's end comes first
+    if (history_failed.exchange(false))
         CMessageBox::Show(m_hWnd, language, AsLanguage_Manager::Text_Of(language, History_Not_Saved),
                           MB_OK | MB_ICONWARNING);
     return 0;
+}
+
+void CVELDRegistryCleanerDlg::End_History_Writer()
+{
+    if (history_writer.joinable())
+        history_writer.join();
+    On_History_Not_Saved(0, 0);
 }
 
 LRESULT CVELDRegistryCleanerDlg::On_Engine_Ignored(WPARAM, LPARAM)

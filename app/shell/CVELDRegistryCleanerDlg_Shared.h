@@ -10,6 +10,8 @@ namespace {
 const UINT WM_WATCH_JOB_END = WM_APP + 0x142;
 // posted by an exit asked from outside while a job runs: the question, off the sender's call
 const UINT WM_ASK_EXIT_DURING_JOB = WM_APP + 0x143;
+// posted by the writer of a scan's history file that could not write it
+const UINT WM_HISTORY_NOT_SAVED = WM_APP + 0x144;
 
 void Log(const wchar_t *title, const wchar_t *text)
 {

@@ -1,8 +1,10 @@
 #include "Reg_File_Importer.h"
 
+#include "ARegistry.h"
 #include "CProgramLog.h"
 #include "Legacy_Classes_Sections.h"
 #include "Registry_Without_Links.h"
+#include "User_Sid.h"
 
 namespace {
 const struct {
@@ -200,8 +202,20 @@ void Reg_File_Importer::Refused_Section_Has_Content()
     if (!section_refused)
         return;
     section_refused = false;
-    ++not_written;
-    Tell(L"A key that could not be written, error " + std::to_wstring(ERROR_ACCESS_DENIED) + L": ", current_name);
+    if (Count_Left_Out(not_written, current_name))
+        Tell(L"A key that could not be written, error " + std::to_wstring(ERROR_ACCESS_DENIED) + L": ", current_name);
+}
+
+bool Reg_File_Importer::Count_Left_Out(size_t &count, const std::wstring &key, const std::wstring *value)
+{
+    if (!sid_read) {
+        user_sid = User_Sid();
+        sid_read = true;
+    }
+    if (!left_out_names.insert({ARegistry::Same_Key_Name(key, user_sid), value ? L"\"" + *value + L"\"" : L""}).second)
+        return false;
+    ++count;
+    return true;
 }
 
 LONG Reg_File_Importer::Open_Section(HKEY root, const std::wstring &path)
@@ -255,16 +269,16 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
     current_name = key;
     if (Holds_Nul(key)) {
         // the registry would take the name up to its NUL: another key than the file names
-        ++not_written;
-        Tell(L"A key whose name holds a NUL left out: ", Shown(key));
+        if (Count_Left_Out(not_written, key))
+            Tell(L"A key whose name holds a NUL left out: ", Shown(key));
         return;
     }
     HKEY root = nullptr;
     std::wstring &path = section_path, merged;
     if (Legacy_Classes_Sections::Merged_Path(key, merged)) {
         if (restricted && !allowed_view) {
-            ++other_hive;
-            Tell(L"A key of another hive than the file's left out: ", key);
+            if (Count_Left_Out(other_hive, key))
+                Tell(L"A key of another hive than the file's left out: ", key);
             return;
         }
         Classes_Root::Copy target;
@@ -275,12 +289,12 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
         root = target.hive;
         path = target.path;
     } else if (!Split_Root(key, root, path)) {
-        ++not_written;
-        Tell(L"A key of no known root left out: ", key);
+        if (Count_Left_Out(not_written, key))
+            Tell(L"A key of no known root left out: ", key);
         return;
     } else if (!Allowed(root, path)) {
-        ++other_hive;
-        Tell(L"A key of another hive than the file's left out: ", key);
+        if (Count_Left_Out(other_hive, key))
+            Tell(L"A key of another hive than the file's left out: ", key);
         return;
     }
     written_roots.insert(root);
@@ -304,8 +318,8 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
         result = Open_Section(root, path);
     }
     if (result == Registry_Without_Links::LINK_MET) {
-        ++links_met;
-        Tell(L"A key left out, a link stands on its way or in its place: ", key);
+        if (Count_Left_Out(links_met, key))
+            Tell(L"A key left out, a link stands on its way or in its place: ", key);
         return;
     }
     if (result == ERROR_ACCESS_DENIED && !deletion) {
@@ -314,8 +328,8 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
         return;
     }
     if (result != ERROR_SUCCESS) {
-        ++not_written;
-        Tell(L"A key that could not be written, error " + std::to_wstring(result) + L": ", key);
+        if (Count_Left_Out(not_written, key))
+            Tell(L"A key that could not be written, error " + std::to_wstring(result) + L": ", key);
         return;
     }
     ++sections_written;
@@ -327,8 +341,8 @@ void Reg_File_Importer::Value(const std::wstring &name, DWORD type, const BYTE *
     if (!current)
         return;
     if (Holds_Nul(name)) {
-        ++not_written;
-        Tell(L"A value whose name holds a NUL left out: ", current_name + L" \"" + Shown(name) + L"\"");
+        if (Count_Left_Out(not_written, current_name, &name))
+            Tell(L"A value whose name holds a NUL left out: ", current_name + L" \"" + Shown(name) + L"\"");
         return;
     }
     LONG result = RegSetValueExW(current, name.c_str(), 0, type, data, size);
@@ -336,9 +350,9 @@ void Reg_File_Importer::Value(const std::wstring &name, DWORD type, const BYTE *
         ++values_written;
         return;
     }
-    ++not_written;
-    Tell(L"A value that could not be written, error " + std::to_wstring(result) + L": ",
-         current_name + L" \"" + name + L"\"");
+    if (Count_Left_Out(not_written, current_name, &name))
+        Tell(L"A value that could not be written, error " + std::to_wstring(result) + L": ",
+             current_name + L" \"" + name + L"\"");
 }
 
 void Reg_File_Importer::Delete_Value(const std::wstring &name)
@@ -347,16 +361,16 @@ void Reg_File_Importer::Delete_Value(const std::wstring &name)
     if (!current)
         return;
     if (Holds_Nul(name)) {
-        ++not_written;
-        Tell(L"A value whose name holds a NUL is not deleted: ", current_name + L" \"" + Shown(name) + L"\"");
+        if (Count_Left_Out(not_written, current_name, &name))
+            Tell(L"A value whose name holds a NUL is not deleted: ", current_name + L" \"" + Shown(name) + L"\"");
         return;
     }
     LONG result = RegDeleteValueW(current, name.c_str());
     if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND)
         return;
-    ++not_written;
-    Tell(L"A value that could not be deleted, error " + std::to_wstring(result) + L": ",
-         current_name + L" \"" + name + L"\"");
+    if (Count_Left_Out(not_written, current_name, &name))
+        Tell(L"A value that could not be deleted, error " + std::to_wstring(result) + L": ",
+             current_name + L" \"" + name + L"\"");
 }
 
 void Reg_File_Importer::Malformed(size_t line_number, const std::wstring &line)

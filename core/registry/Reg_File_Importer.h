@@ -4,7 +4,8 @@
 // out, as is a line that cannot be read and a value the registry refuses; each is counted and
 // logged, so that a restore is never told whole when it was not. Sections of the merged
 // classes view go where Legacy_Classes_Sections puts them. A name holding a NUL, which the
-// registry would cut into another name, is left out whole.
+// registry would cut into another name, is left out whole. A key or value left out counts
+// once however many files name it: the user's own key is met again below HKEY_USERS.
 
 #include <windows.h>
 #include <atomic>
@@ -28,7 +29,7 @@ public:
 
     // Imports the bytes of one file; false when they are no registry file (nothing written),
     // or when run was cleared inside the file (the rest of it not written). The counts add
-    // up over the files imported.
+    // up over the files imported, a key or value left out by several of them counted once.
     bool Import(const char *bytes, size_t size, const std::atomic<bool> *run = nullptr);
     // Puts every hive written to on the disk, the user's classes (a hive of their own behind
     // the system's link) included; false when one could not be.
@@ -74,6 +75,9 @@ private:
     // sections below the same levels
     size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &names);
     void Refused_Section_Has_Content();
+    // counts what was left out (a key, or a value of it when value is given) unless an earlier
+    // section or file left the same out; false, and nothing told, when it was
+    bool Count_Left_Out(size_t &count, const std::wstring &key, const std::wstring *value = nullptr);
 
     HKEY levels_root = nullptr;
     std::vector<Level> levels;
@@ -106,4 +110,9 @@ private:
     size_t sections_written = 0;
     size_t values_written = 0;
     std::vector<std::wstring> classes_left_out;
+    // what was left out, by ARegistry::Same_Key_Name, with "" for a key itself or the value's
+    // name in quotes
+    std::set<std::pair<std::wstring, std::wstring>> left_out_names;
+    std::wstring user_sid;
+    bool sid_read = false;
 };

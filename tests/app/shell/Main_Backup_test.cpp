@@ -5,6 +5,7 @@
 #include "Main_Dialog_Messages.h"
 #include "Main_Window_Fixture.h"
 #include "CProgramLog.h"
+#include "ModalWatch.h"
 #include "Running_Copy.h"
 #include "WindowPicture.h"
 
@@ -296,6 +297,58 @@ TEST_F(Main_Backup, AnExitAskedDuringARestoreIsAnsweredAsStayingAndTheCopysOwnSt
         EXPECT_EQ(own_window, Product_Dword(L"hwnd"));
         EXPECT_EQ(static_cast<DWORD>(AsLanguage_Manager::LANGUAGE_ENGLISH), Product_Dword(L"Language"));
     }
+}
+
+// Yes to the exit question during a restore, then Cancel: the page asks whether to run the
+// stopped restore again, and the window waits for that answer; Yes runs it, and the window
+// goes only once it has ended whole.
+TEST_F(Main_Backup, AnExitChosenBeforeACancelWaitsForTheQuestionAndTheRestoreRunAgain)
+{
+    Plant_Bulk(L"as backed up");
+    const std::wstring folder = Back_Up_User_Hive();
+    CDialogBackUpRestore &page = dialog->backup_page;
+    Plant_Bulk(L"changed since");
+    Held_Restore held;
+    ASSERT_NO_FATAL_FAILURE(Start_Restore_Of(folder));
+    dialog->exit_answer = IDYES;
+    dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    TestMessages::Pump();
+    ASSERT_TRUE(dialog->Is_Exit_Waiting());
+    Click(page, IDC_BR_CANCEL);
+    // the stop is there before the held worker goes on
+    const DWORD stopping = ::GetTickCount();
+    while (engine->Is_Running() && ::GetTickCount() - stopping < 60000)
+        ::SwitchToThread();
+    ASSERT_FALSE(engine->Is_Running());
+    held.Release();
+    bool asked = false, ended_while_asked = true, ended_during_rerun = true;
+    ModalWatch question;
+    question.act = [&](HWND) -> UINT {
+        asked = true;
+        ended_while_asked = dialog->ended;
+        // the restore run again, looked at as it begins
+        dialog->hold.look = [&] {
+            ended_during_rerun = dialog->ended;
+            EXPECT_EQ(ENGINE_OP_RESTORE, engine->job.load());
+        };
+        return IDC_BOX_YES;
+    };
+    question.Run([&] {
+        const DWORD start = ::GetTickCount();
+        while (!asked && !dialog->ended && ::GetTickCount() - start < 120000) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            TestMessages::Pump();
+        }
+    });
+    ASSERT_TRUE(asked) << "no question whether to run the stopped restore again";
+    EXPECT_FALSE(ended_while_asked) << "the window ended while the page asked";
+    ASSERT_TRUE(Wait_Ended());
+    EXPECT_TRUE(dialog->hold.held) << "the restore was not run again";
+    EXPECT_FALSE(ended_during_rerun) << "the window ended as the restore ran again";
+    EXPECT_EQ(0, engine->job.load());
+    EXPECT_EQ(language.Get_String(169), page.Get_Result_Text());
+    for (int i : {0, Bulk_Count / 2, Bulk_Count - 1})
+        EXPECT_EQ(L"as backed up", Bulk_Value(i)) << i;
 }
 
 // Yes to the exit question during a restore that then leaves keys out: the user sees what

@@ -12,6 +12,8 @@
 #include "RegistryFixture.h"
 #include "WindowPicture.h"
 
+#include <atomic>
+
 namespace {
 const std::wstring Help = L"SOFTWARE\\Microsoft\\Windows\\Help";
 const std::wstring Missing = L"C:\\hk_main_scan_missing\\";
@@ -166,17 +168,76 @@ TEST_F(Main_Scan, AnExitChosenDuringARepairIsSaidOnThePageAndTheWindowEndsAfterI
         EXPECT_FALSE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Help, name)) << name;
 }
 
-// The history file a repair's end writes: one that cannot be written is told over the
-// window, one that is written is not.
+namespace {
+// the history files in folder
+size_t History_Files(const std::wstring &folder)
+{
+    size_t count = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\*.rhr").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return count;
+    do
+        ++count;
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return count;
+}
+
+// the thread of the last write a checked file went through
+std::atomic<DWORD> writing_thread{0};
+BOOL WINAPI Noted_Write(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    writing_thread = ::GetCurrentThreadId();
+    return ::WriteFile(file, bytes, size, written, overlapped);
+}
+}
+
+// A repair's history file is written and flushed to the disk off the window's thread, which a
+// busy disk would hold meanwhile.
+TEST_F(Main_Scan, AScanHistoryIsWrittenOffTheWindowsThread)
+{
+    const std::wstring folder = dialog->results.History_Folder();
+    const size_t before = History_Files(folder);
+    writing_thread = 0;
+    Written_File::Set_Writer(&Noted_Write);
+    struct Put_Back {
+        ~Put_Back() { Written_File::Set_Writer(nullptr); }
+    } put_back;
+    dialog->SendMessage(WM_SAVE_HISTORY, 0, 0);
+    const DWORD start = ::GetTickCount();
+    while (History_Files(folder) == before && ::GetTickCount() - start < 30000) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        TestMessages::Pump();
+    }
+    ASSERT_EQ(before + 1, History_Files(folder));
+    EXPECT_NE(0u, writing_thread.load());
+    EXPECT_NE(::GetCurrentThreadId(), writing_thread.load()) << "written on the window's thread";
+}
+
+// The history file a repair's end writes, on a thread of its own: one that cannot be
+// written is told over the window, one that is written is not.
 TEST_F(Main_Scan, AScanHistoryThatCannotBeWrittenIsTold)
 {
+    const std::wstring folder = dialog->results.History_Folder();
+    auto files = [&folder] { return History_Files(folder); };
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full drive" : "room");
         std::unique_ptr<Full_Volume> volume(full ? new Full_Volume(0) : nullptr);
+        const size_t before = files();
         ModalWatch box;
         box.act = [](HWND) -> UINT { return IDC_BOX_YES; };
-        box.Run([&] { dialog->SendMessage(WM_SAVE_HISTORY, 0, 0); });
+        box.Run([&] {
+            dialog->SendMessage(WM_SAVE_HISTORY, 0, 0);
+            // until the writer has told the window, or its file is there
+            const DWORD start = ::GetTickCount();
+            while (!box.seen && files() == before && ::GetTickCount() - start < 30000) {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                TestMessages::Pump();
+            }
+        });
         EXPECT_EQ(full, box.seen);
+        EXPECT_EQ(full ? before : before + 1, files());
     }
 }
 

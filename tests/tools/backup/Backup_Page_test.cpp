@@ -743,6 +743,46 @@ TEST_F(Backup_Page, ABackupTellsHowManyKeysTheSystemKeptFromIt)
     }
 }
 
+// A restore of the user's and the users' hives whose user key refuses the write tells that
+// key once: both files hold it, the second below HKEY_USERS\<SID>.
+TEST_F(Backup_Page, ARestoreTellsAKeyItCouldNotWriteOnceWhateverFileHeldIt)
+{
+    const std::wstring refused = Scratch_Key + L"\\Refused";
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, refused, L"value", L"as backed up"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch_Key + L"\\Written", L"value", L"as backed up"));
+    Make_Page();
+    const std::wstring folder = page->Get_Path().c_str();
+    Tick_Only({396, 398});
+    Click(IDC_BR_START);
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    TestMessages::Pump();
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View()) << page->Last_Box();
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, refused, L"value", L"changed since"));
+    ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, Scratch_Key + L"\\Written", L"value", L"changed since"));
+    RegistryFixture::Unwritable_Key denied(HKEY_CURRENT_USER, refused);
+    ASSERT_TRUE(denied.Denied());
+
+    Click(IDC_BR_TAB_RESTORE);
+    const int row = Row_Of_Path(folder);
+    ASSERT_GE(row, 0);
+    Select_Row(page->Backup_List(), row);
+    Click(IDC_BR_START);
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESTORE_HIVES, page->Get_View()) << page->Last_Box();
+    Tick_Only({396, 398});
+    Start_Restore_Seen_Running();
+    ASSERT_TRUE(host.Wait_For_Job_End());
+    TestMessages::Pump();
+    ASSERT_EQ(CDialogBackUpRestore::VIEW_RESULT, page->Get_View()) << page->Last_Box();
+    EXPECT_EQ(1, engine->Get_Restore_Left_Out());
+    EXPECT_EQ(AsLanguage_Manager::Filled(language.Get_String(1960), {L"1"}), page->Get_Result_Text());
+    std::wstring text;
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, refused, L"value", text));
+    EXPECT_EQ(L"changed since", text);
+    EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, Scratch_Key + L"\\Written", L"value", text));
+    EXPECT_EQ(L"as backed up", text);
+    Shot(L"restore_refused_key_once");
+}
+
 // The list of backups needs no sideways scroll in any language: each column holds its
 // heading and every text under it whole.
 TEST_F(Backup_Page, TheRestoreListShowsEveryColumnWholeInEveryLanguage)
