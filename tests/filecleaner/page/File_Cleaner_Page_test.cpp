@@ -1420,3 +1420,32 @@ TEST_F(File_Cleaner_Page, AListThatCouldNotBeReadIsSaidInPlaceOfItsRowsAndCannot
         language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
     }
 }
+
+// The temporary folder the system sets (TEMP; under Wine the profile's Temp, not its
+// AppData\Local\Temp), as the page itself finds it: a file lying in it directly is listed,
+// as one in a folder below it is.
+TEST_F(File_Cleaner_Page, AFileRightInTheTemporaryFolderIsListedAsOneBelowIt)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::filesystem::path folder(temp);
+    const std::wstring direct = Job_Folder::Plant_In(folder, L"hk_fc_direct.dat", 30),
+                       below = Job_Folder::Plant_In(folder, L"hk_fc_below\\below.dat", 30);
+    CListCtrlStyled &points = page->Points_List();
+    Click(points, 1, 8); // no Internet cache
+    Click(points, 4, 8); // no drive
+    Press(IDC_FC_SCAN_NOW);
+    const bool listed = Wait([&] { return page->Get_View() == VIEW_RESULTS || page->Get_View() == VIEW_CLEANED; });
+    std::vector<std::wstring> rows = Shown_Column(page->Results_List(), 0);
+    std::error_code error;
+    std::filesystem::remove(direct, error);
+    std::filesystem::remove_all(folder / L"hk_fc_below", error);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(page->Messages().empty());
+    for (const std::wstring &file : {below, direct}) {
+        bool found = false;
+        for (const std::wstring &row : rows)
+            found = found || _wcsicmp(row.c_str(), Slashed(file).c_str()) == 0;
+        EXPECT_TRUE(found) << std::string(file.begin(), file.end()) << " among " << rows.size() << " rows";
+    }
+}
