@@ -269,7 +269,7 @@ BOOL CFileScannerDialog::OnInitDialog()
     }
 
     found_label.SetFontSize(12).SetFontBold(fonts->Highlight_Style.bold).SetTransparent(true);
-    clean_picture.LoadImage(583);
+    clean_picture.LoadImage(IDB_FC_DONE_PICTURE);
     results_picture.LoadImage(IDB_FC_RESULTS_PICTURE);
     for (int id : {1355, 1356, 462, 464, 421, 352, 1363, 1379, 1380, 1399})
         if (CWnd *button = GetDlgItem(id))

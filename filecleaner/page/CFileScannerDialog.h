@@ -86,6 +86,13 @@ public:
     CXTTipWindow &Tip() { return tip; }
     int Get_Found_Count() const { return found_count; }
 
+    // The files a clean left, each with why on the line after it, below the heading the
+    // leftovers' refusal has (in the language given; none: English); the first few only,
+    // then how many more the program log names.
+    static std::wstring Kept_Files_Text(const AsLanguage_Manager *language,
+                                        const std::vector<std::pair<std::wstring, CFileScanResults::Kept_Reason>> &kept);
+    static std::wstring Kept_Reason_Text(const AsLanguage_Manager *language, const CFileScanResults::Kept_Reason &reason);
+
     // the points list's rows and where the page's files lie
     enum { FIXED_POINTS = 4 };
     static std::wstring Get_List_File_Path(int type);
@@ -156,6 +163,10 @@ private:
     void Show_Cleaned();
     // "Your PC is now clean!", or how many found items stayed when some did
     std::wstring Cleaned_Title(int language_number = -1) const;
+    // the found items the last clean left: files, cookies and registry rows
+    std::uint64_t Kept_Count() const;
+    // the files the last clean left, logged with their reasons and told in a box
+    void Tell_Kept_Files();
     void Set_Default_List(int type);
     void Retext_Lists();
     void Set_Headers(int language);

@@ -714,6 +714,17 @@ def panel_right_edge(x, y):
     return CLEAR
 
 
+def fc_kept_face(x, y):
+    # the final view's face when something stayed: an amber triangle with a dark mark, as
+    # large as the green disc it stands for
+    cx = x - 19.5
+    if y < 1 or y > 31 or abs(cx) > (y - 1) * 0.66:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 1.5 and (9 <= y <= 22 or 25 <= y <= 28):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
 # id: (width, height, pixel) of every PNG of the page
 FC_IMAGES = {
     603: (561, 332, page_frame),
@@ -721,6 +732,7 @@ FC_IMAGES = {
     605: (1, 277, page_strip),
     561: (4, 265, panel_right_edge),
     581: (41, 41, fc_magnifier),
+    1765: (40, 33, fc_kept_face),
 }
 FC_TABS = {
     # language: (captions of the three tabs, ids per tab: normal, pressed/selected, hover)

@@ -622,6 +622,13 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2153, L"The program closes when the backup has ended.", 0, 0, 0, 0},
     {2154, L"The program log: %s", 0, 0, 0, 0},
     {2280, L"The program closes when the repair has ended.", 0, 0, 0, 0},
+    {2330, L"Kept: %s", 0, 0, 0, 0},
+    {2331, L"it is no longer the file the scan found: another file has its name now.", 0, 0, 0, 0},
+    {2332, L"it is a link, or not a plain file, or lies in a folder reached through a link.", 0, 0, 0, 0},
+    {2333, L"another program holds it open; it goes once that program closes it.", 0, 0, 0, 0},
+    {2334, L"it could not be removed (error %s).", 0, 0, 0, 0},
+    {2335, L"it could not be removed.", 0, 0, 0, 0},
+    {2336, L"\u2026 and %s more. The program log names them all.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

@@ -25,6 +25,7 @@
 #include "CLabel.h"
 #include "ControlHost.h"
 #include "CListFile.h"
+#include "Error_Text.h"
 #include "FileCleanerLocations.h"
 #include "Full_Volume.h"
 #include "IECacheEnumerator.h"
@@ -218,6 +219,25 @@ protected:
             if (std::wstring(list.GetItemText(row, 0).GetString()) == text)
                 return row;
         return -1;
+    }
+    // the final view's face as the screen shows it: how many of its pixels are the done
+    // face's green and how many a warning's amber
+    std::pair<int, int> Cleaned_Face()
+    {
+        RECT place;
+        ::GetWindowRect(::GetDlgItem(page->m_hWnd, IDC_FC_CLEAN_PICTURE), &place);
+        ::MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+        ::RedrawWindow(page->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture picture(page->m_hWnd);
+        int green = 0, amber = 0;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) {
+                const COLORREF pixel = picture.At(x, y);
+                const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+                green += g > 110 && r < 60 && b < 110;
+                amber += r > 200 && g > 130 && g < 200 && b < 80;
+            }
+        return {green, amber};
     }
     std::size_t History_Files()
     {
@@ -716,6 +736,17 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     EXPECT_EQ(page->Get_Report().c2, 1u);
     const std::wstring stayed = L"Items not removed: 1";
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
+    // a warning's face, and the held file named with why it stayed, in the system's words
+    const std::pair<int, int> face = Cleaned_Face();
+    EXPECT_GT(face.second, 100) << "no warning's face";
+    EXPECT_EQ(face.first, 0) << "the done face";
+    Picture(L"file_cleaner_7_cleaned_kept.png");
+    const std::wstring reason = Error_Text::Of(ERROR_SHARING_VIOLATION);
+    ASSERT_FALSE(reason.empty());
+    const std::vector<Test_Page::Shown> told = page->Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, std::wstring(language.Get_String(1853)) + L"\r\n" + held_file + L"\r\n" + L"Kept: " +
+                                reason + L"\r\n");
     // a language change keeps saying so, in the language, within the title's place
     CLabel *title = dynamic_cast<CLabel *>(CWnd::FromHandlePermanent(page->GetDlgItem(IDC_FC_CLEANED_TITLE)->m_hWnd));
     ASSERT_NE(nullptr, title);
@@ -911,6 +942,9 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     const std::size_t histories = History_Files();
     page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
     EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
+    const std::pair<int, int> face = Cleaned_Face();
+    EXPECT_GT(face.first, 100) << "no done face";
+    EXPECT_EQ(face.second, 0) << "a warning's face";
     EXPECT_EQ(host.Count(1546), 0u);
     EXPECT_FALSE(TestPaths::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
     EXPECT_EQ(History_Files(), histories + 1);
