@@ -383,7 +383,8 @@ def report_frame():
         if 14 <= x < 546 and (x in (14, 545) and 40 <= y < 318):
             return (200, 204, 210, 255)
         if 68 <= y < 258 and 14 < x < 545:
-            if x in (277, 366, 452):
+            # the count columns wide enough for the longest header of any language
+            if x in (240, 322, 434):
                 return (220, 222, 226, 255)
             return (244, 246, 249, 255) if ((y - 68) // 14) % 2 else (255, 255, 255, 255)
         if y == 292 and 14 <= x < 546:
