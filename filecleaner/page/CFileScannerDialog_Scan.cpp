@@ -23,6 +23,8 @@ namespace {
 
 const UINT_PTR Folder_Timer = 1;
 const UINT Folder_Timer_Ms = 150;
+// how long one share of the found files is listed before the window answers again
+const DWORD Rows_Share_Ms = 30;
 // the registry part of a scan could not start: the engine runs another job
 const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
 
@@ -128,11 +130,13 @@ void CFileScannerDialog::Add_Ticked_Row(const std::wstring &location, const std:
     results.SetItemData(row, data);
     results.SetTicked(row, true);
     result_rows.Insert(static_cast<std::size_t>(row), {location, size});
+    widest_size = std::max(widest_size, static_cast<int>(results.SendMessage(
+                                            LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(size.c_str()))));
 }
 
 void CFileScannerDialog::On_Scan_Now()
 {
-    if (scan_job.Running() || clean_job.Running() || !language)
+    if (Scan_Running() || clean_job.Running() || !language)
         return;
     registry_item_found = false;
     holds_records = false;
@@ -143,6 +147,7 @@ void CFileScannerDialog::On_Scan_Now()
     results.DeleteAllItems();
     result_rows.Clear();
     results.m_selectedRows.clear();
+    widest_size = 0;
     found.Clear();
     report.Clear();
     found_count = 0;
@@ -261,9 +266,10 @@ LRESULT CFileScannerDialog::On_Scan_Failed(WPARAM, LPARAM)
 
 LRESULT CFileScannerDialog::On_Scan_Started(WPARAM, LPARAM)
 {
-    // a late notice of a scan whose results are already shown
-    if (!scan_job.Running() && view >= VIEW_RESULTS)
+    // a late notice of a scan whose results are already shown, or being listed
+    if (!scan_job.Running() && (view >= VIEW_RESULTS || listing))
         return 0;
+    Redraw_Hold hold(*this);
     view = VIEW_SCANNING;
     Place_Locations(120, 118);
     if (language) {
@@ -289,8 +295,8 @@ void CFileScannerDialog::Add_Registry_Item(AKey_Descr *record)
 
 LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
 {
-    Post_Parent(PARENT_ENABLE_NAVIGATION, 0, 0);
-    Enable_Scan_Controls(true);
+    if (listing)
+        return 0;
     if (timer) {
         KillTimer(Folder_Timer);
         timer = 0;
@@ -298,10 +304,39 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     found_files = scan_job.Found_Files();
     found_cookies = scan_job.Found_Cookies();
     progress.SendMessage(PBM_SETRANGE32, 0, static_cast<LPARAM>(found_files.size()));
-    const unsigned chosen = scan_job.Scan_Points();
-    if (chosen & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE))
-        for (const Found_File &file : found_files)
+    listing = true;
+    rows_listed = 0;
+    return On_Result_Rows();
+}
+
+LRESULT CFileScannerDialog::On_Result_Rows(WPARAM, LPARAM)
+{
+    if (!listing)
+        return 0;
+    // a share at a time, so that the window answers between them however many were found;
+    // the scan's view and its disabled controls stand until the last
+    if (scan_job.Scan_Points() & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE)) {
+        const DWORD began = ::GetTickCount();
+        while (rows_listed < found_files.size() && ::GetTickCount() - began < Rows_Share_Ms) {
+            const Found_File &file = found_files[rows_listed++];
             Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
+        }
+        if (rows_listed < found_files.size()) {
+            PostMessage(WM_FILE_RESULT_ROWS, 0, 0);
+            return 0;
+        }
+    }
+    listing = false;
+    Show_Results();
+    return 0;
+}
+
+void CFileScannerDialog::Show_Results()
+{
+    Redraw_Hold hold(*this);
+    Post_Parent(PARENT_ENABLE_NAVIGATION, 0, 0);
+    Enable_Scan_Controls(true);
+    const unsigned chosen = scan_job.Scan_Points();
     if (chosen & LOCATION_COOKIES)
         for (const IECache &entry : found_cookies)
             Add_Ticked_Row(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"", 0);
@@ -316,7 +351,7 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     progress.ModifyStyle(PBS_MARQUEE, 0);
     if (found_count == 0) {
         On_Clean_Done();
-        return 0;
+        return;
     }
     Post_Parent(PARENT_SAVE_HISTORY, 1, 1);
     if (language) {
@@ -332,7 +367,6 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     Fill_Report();
     Post_Parent(PARENT_FILE_SCAN_REPORT, 1, 0);
     Invalidate(TRUE);
-    return 0;
 }
 
 void CFileScannerDialog::Tell_Exit_After_Job(const std::wstring &text)
@@ -346,7 +380,7 @@ void CFileScannerDialog::Tell_Exit_After_Job(const std::wstring &text)
 
 void CFileScannerDialog::On_Clean()
 {
-    if (clean_job.Running() || scan_job.Running())
+    if (clean_job.Running() || Scan_Running())
         return;
     view = VIEW_CLEANING;
     auto *records = new AList<AKey_Descr *>(4096);
