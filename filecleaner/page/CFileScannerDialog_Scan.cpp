@@ -23,8 +23,9 @@ namespace {
 
 const UINT_PTR Folder_Timer = 1;
 const UINT Folder_Timer_Ms = 150;
-// how long one share of the found files is listed before the window answers again
-const DWORD Rows_Share_Ms = 30;
+// how many found files one share lists before the window answers again: a row costs
+// about a millisecond under Wine
+const std::size_t Rows_Per_Share = 25;
 // the registry part of a scan could not start: the engine runs another job
 const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
 
@@ -316,9 +317,9 @@ LRESULT CFileScannerDialog::On_Result_Rows(WPARAM, LPARAM)
     // a share at a time, so that the window answers between them however many were found;
     // the scan's view and its disabled controls stand until the last
     if (scan_job.Scan_Points() & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE)) {
-        const DWORD began = ::GetTickCount();
-        while (rows_listed < found_files.size() && ::GetTickCount() - began < Rows_Share_Ms) {
-            const Found_File &file = found_files[rows_listed++];
+        const std::size_t end = std::min(found_files.size(), rows_listed + Rows_Per_Share);
+        for (; rows_listed < end; ++rows_listed) {
+            const Found_File &file = found_files[rows_listed];
             Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
         }
         if (rows_listed < found_files.size()) {

@@ -1483,3 +1483,52 @@ TEST_F(File_Cleaner_Page, AFileRightInTheTemporaryFolderIsListedAsOneBelowIt)
         EXPECT_TRUE(found) << std::string(file.begin(), file.end()) << " among " << rows.size() << " rows";
     }
 }
+
+// A scan's found files are listed a share at a time, the window answering between shares:
+// until the last share the scan's view stands with its controls disabled, and neither the
+// main window showing the page again nor a second Scan Now discards the rows listed so far.
+TEST_F(File_Cleaner_Page, TheFoundFilesAreListedAShareAtATimeAndNothingDiscardsThemMidway)
+{
+    const int planted = 60;
+    for (int i = 0; i < planted; ++i)
+        Plant(L"drive\\shares\\found_" + std::to_wstring(i) + L".log");
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    Click(page->Points_List(), 0, 8); // no temporary files
+    Click(page->Points_List(), 1, 8); // no Internet cache
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_SCAN_NOW, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_FC_SCAN_NOW)->m_hWnd));
+    // the page's messages one at a time, up to the scan's end and no further
+    bool ended = false;
+    const DWORD start = GetTickCount();
+    while (!ended && GetTickCount() - start < 120000) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(10);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        ended = message.hwnd == page->m_hWnd && message.message == WM_FILE_SCAN_RESULTS;
+    }
+    ASSERT_TRUE(ended);
+    CListCtrlStyled &results = page->Results_List();
+    const int first_share = results.GetItemCount();
+    EXPECT_GT(first_share, 0);
+    EXPECT_LT(first_share, planted) << "every row in one go";
+    EXPECT_EQ(page->Get_View(), VIEW_SCANNING);
+    EXPECT_TRUE(page->Scan_Running());
+    for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_POINTS})
+        EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    page->Show_Scan_Setup();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_SCAN_NOW, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_FC_SCAN_NOW)->m_hWnd));
+    EXPECT_EQ(results.GetItemCount(), first_share) << "the rows listed so far were discarded";
+
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    EXPECT_EQ(results.GetItemCount(), planted);
+    EXPECT_EQ(page->Get_Found_Count(), planted);
+    EXPECT_FALSE(page->Scan_Running());
+    for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_POINTS})
+        EXPECT_TRUE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    Expect_Shown_As_Held("listed in shares");
+}
