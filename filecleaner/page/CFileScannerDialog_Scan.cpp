@@ -317,12 +317,13 @@ LRESULT CFileScannerDialog::On_Result_Rows(WPARAM, LPARAM)
     // a share at a time, so that the window answers between them however many were found;
     // the scan's view and its disabled controls stand until the last
     if (scan_job.Scan_Points() & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE)) {
-        const std::size_t end = std::min(found_files.size(), rows_listed + Rows_Per_Share);
-        for (; rows_listed < end; ++rows_listed) {
-            const Found_File &file = found_files[rows_listed];
-            Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
-        }
         if (rows_listed < found_files.size()) {
+            const std::size_t end = std::min(found_files.size(), rows_listed + Rows_Per_Share);
+            for (; rows_listed < end; ++rows_listed) {
+                const Found_File &file = found_files[rows_listed];
+                Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
+            }
+            // the view itself is a step of its own
             PostMessage(WM_FILE_RESULT_ROWS, 0, 0);
             return 0;
         }
