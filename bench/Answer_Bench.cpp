@@ -14,7 +14,8 @@
 // start-up alone over the registry as it is, five runs unless told, and plants nothing.
 // "--cleaner [runs]" starts the program that many times (three unless told), runs the file
 // cleaner's first scan of each run over a few planted temporary files and prints the answers
-// of the main window during it, from the click to 2 s after the scan's end.
+// of the main window during it, from the click to 2 s after the scan's end; "--cleaner runs
+// LANGUAGE" first chooses that language (as the settings' list names it, "Deutsch").
 // "--restore [runs] [keys]" plants that many keys below the user's hive (40,000 unless told),
 // and in each run (three unless told) backs every hive up through the backup page, restores
 // that backup through the page and prints the answers from the restore's Start to 2 s after
@@ -45,6 +46,8 @@ const UINT Go_To_Page_Message = 1274;      // the main window's "show this page"
 const int File_Cleaner_Page = 3;
 const int Cleaner_Scan_Now_Id = 421;       // on the file cleaner page
 const int Cleaner_Stop_Scan_Id = 352;
+const int Settings_Page = 5;
+const int Settings_Language_Id = 761;      // the settings page's list of languages
 const DWORD Bound_Ms = 600000;
 const DWORD Registry_Write_Wait_Ms = 35000;
 
@@ -418,7 +421,24 @@ struct Planted_Temp_Files {
 // One run: the window shown and idle, the cleaner's page, its Scan Now clicked, then the
 // main window asked every 10 ms until 2 s after the scan's end. Returns the worst answer,
 // or a negative number when the run could not be made.
-double Measure_Cleaner_Scan(Control_Window &control)
+// The language chosen in the settings' list, as a user chooses it; false when the list
+// does not offer it.
+bool Choose_Language(HWND main, const std::wstring &name)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(main, Go_To_Page_Message, Settings_Page, 0, SMTO_NORMAL, 30000, &result);
+    HWND list = Page_Control(main, Settings_Language_Id);
+    if (!list || SendMessageTimeoutW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 30000, &result) == 0 ||
+        static_cast<LRESULT>(result) == CB_ERR)
+        return false;
+    SendMessageTimeoutW(GetParent(list), WM_COMMAND, MAKEWPARAM(Settings_Language_Id, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(list), SMTO_NORMAL, 30000, &result);
+    Sleep(1000);
+    return true;
+}
+
+double Measure_Cleaner_Scan(Control_Window &control, const std::wstring &language)
 {
     Planted_Temp_Files junk;
     PROCESS_INFORMATION started = {};
@@ -431,6 +451,8 @@ double Measure_Cleaner_Scan(Control_Window &control)
     if (steps.on_screen != 0) {
         Sleep(1500);
         DWORD_PTR result = 0;
+        if (!language.empty() && !Choose_Language(main, language))
+            std::printf("the settings offer no language of that name\n");
         SendMessageTimeoutW(main, Go_To_Page_Message, File_Cleaner_Page, 0, SMTO_NORMAL, 30000, &result);
         HWND scan_now = Page_Control(main, Cleaner_Scan_Now_Id);
         HWND stop = Page_Control(main, Cleaner_Stop_Scan_Id);
@@ -485,12 +507,12 @@ double Measure_Cleaner_Scan(Control_Window &control)
     return worst;
 }
 
-int Measure_Cleaner(int runs)
+int Measure_Cleaner(int runs, const std::wstring &language)
 {
     Control_Window control;
     double best = 0, worst = 0;
     for (int run = 0; run < runs; ++run) {
-        const double seen = Measure_Cleaner_Scan(control);
+        const double seen = Measure_Cleaner_Scan(control, language);
         if (seen < 0)
             return 1;
         best = run == 0 ? seen : std::min(best, seen);
@@ -795,7 +817,8 @@ int main(int argc, char **argv)
     if (argc > 1 && !strcmp(argv[1], "--start"))
         return Measure_Start_Only(argc > 2 ? std::max(1, atoi(argv[2])) : 5);
     if (argc > 1 && !strcmp(argv[1], "--cleaner"))
-        return Measure_Cleaner(argc > 2 ? std::max(1, atoi(argv[2])) : 3);
+        return Measure_Cleaner(argc > 2 ? std::max(1, atoi(argv[2])) : 3,
+                               argc > 3 ? std::wstring(argv[3], argv[3] + strlen(argv[3])) : std::wstring());
     if (argc > 1 && !strcmp(argv[1], "--restore"))
         return Measure_Restore(argc > 2 ? std::max(1, atoi(argv[2])) : 3, argc > 3 ? std::max(1, atoi(argv[3])) : 40000);
     if (argc > 1 && !strcmp(argv[1], "--repair"))

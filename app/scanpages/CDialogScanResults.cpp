@@ -38,6 +38,13 @@ const Tab_Faces Tab_Pictures[] = {
     {4, {{1494, 1495, 1496, 1495}, {1491, 1492, 1493, 1492}, {1497, 1498, 1499, 1498}}},
 };
 const int Header_Labels[] = {552, 554, 556, 558, 715, 701, 708, 712};
+// Both reports' three count columns, between the lines of their frame (PNG 654, drawn at x
+// 147): each header and its cells begin a little after a column's line, and the widest
+// header of any language ends before the next line.
+const int Count_Column_X[3] = {393, 475, 587};
+const int Count_Header_Width[3] = {72, 102, 101};
+// the rows' names end before the first count column's line
+const int Row_Name_Width = 212;
 const int Total_Labels[] = {621, 623, 625, 627, 651, 655, 658, 661};
 const int Title_Labels[] = {1372, 1373, 1376};
 bool In(const int *ids, size_t count, int id)
@@ -107,19 +114,23 @@ BOOL CDialogScanResults::OnInitDialog()
     const Scan_Report::Row *rows = Scan_Report::Rows(count);
     for (int i = 0; i < count; ++i) {
         if (CWnd *label = GetDlgItem(rows[i].label))
-            label->MoveWindow(171, Row_Y[i], 250, 18, false);
-        const int x[] = {431, 521, 606};
+            label->MoveWindow(171, Row_Y[i], Row_Name_Width, 18, false);
         for (int column = 0; column < 3; ++column)
             if (CWnd *cell = GetDlgItem(rows[i].cells[column]))
-                cell->MoveWindow(x[column], Row_Y[i], 66, 18, false);
+                cell->MoveWindow(Count_Column_X[column], Row_Y[i], 66, 18, false);
     }
+    const int *x = Count_Column_X, *header = Count_Header_Width;
     const struct {
         int id, x, y, width, height;
-    } places[] = {{621, 171, 301, 110, 18}, {623, 431, 301, 66, 18}, {625, 521, 301, 66, 18}, {627, 606, 301, 66, 18},
-                  {552, 171, 49, 161, 18},  {554, 428, 49, 72, 18},  {556, 516, 49, 74, 18},  {558, 608, 49, 66, 18},
-                  {1009, 171, 130, 237, 18}, {1004, 435, 130, 39, 18}, {1008, 525, 130, 39, 18}, {1003, 623, 130, 39, 18},
-                  {715, 171, 49, 119, 18},  {701, 437, 49, 68, 18},  {708, 506, 49, 98, 18},  {712, 605, 49, 100, 18},
-                  {633, 171, 75, 222, 18},  {638, 171, 88, 222, 18}, {643, 171, 102, 222, 18}, {646, 171, 117, 222, 18},
+    } places[] = {{621, 171, 301, 110, 18}, {623, x[0], 301, 66, 18}, {625, x[1], 301, 66, 18}, {627, x[2], 301, 66, 18},
+                  {552, 171, 49, 161, 18},  {554, x[0], 49, header[0], 18},  {556, x[1], 49, header[1], 18},
+                  {558, x[2], 49, header[2], 18},
+                  {1009, 171, 130, Row_Name_Width, 18}, {1004, x[0], 130, 39, 18}, {1008, x[1], 130, 39, 18},
+                  {1003, x[2], 130, 39, 18},
+                  {715, 171, 49, 119, 18},  {701, x[0], 49, header[0], 18},  {708, x[1], 49, header[1], 18},
+                  {712, x[2], 49, header[2], 18},
+                  {633, 171, 75, Row_Name_Width, 18},  {638, 171, 88, Row_Name_Width, 18},
+                  {643, 171, 102, Row_Name_Width, 18}, {646, 171, 117, Row_Name_Width, 18},
                   {651, 171, 301, 170, 18}, {753, 399, 18, 272, 29}, {1376, 167, 19, 330, 18}, {1372, 167, 19, 330, 18},
                   {1373, 167, 20, 387, 18}, {1331, 170, 50, 500, 16}, {List_Id, 172, 77, 511, 238},
                   {1329, 2, 3, 147, 68},    {1333, 2, 70, 147, 68},  {1330, 2, 137, 147, 68}};
@@ -128,11 +139,10 @@ BOOL CDialogScanResults::OnInitDialog()
             control->MoveWindow(place.x, place.y, place.width, place.height, false);
     const int drive_cells[5][3] = {{664, 667, 670}, {673, 676, 679}, {682, 685, 688}, {691, 695, 698}, {655, 658, 661}};
     const int drive_y[5] = {75, 88, 102, 117, 301};
-    const int drive_x[3] = {435, 525, 623};
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 3; ++column)
             if (CWnd *cell = GetDlgItem(drive_cells[row][column]))
-                cell->MoveWindow(drive_x[column], drive_y[row], 39, 18, false);
+                cell->MoveWindow(Count_Column_X[column], drive_y[row], 39, 18, false);
     SetDlgItemText(676, L"-");
     SetDlgItemText(1008, L"-");
     SetDlgItemText(1009, AsLanguage_Manager::Text_Of(language, Url_Row_Header));

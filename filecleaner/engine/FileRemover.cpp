@@ -30,7 +30,7 @@ boost::signals2::connection FileRemover::ConnectStateChanged(const StateSignal::
     return impl->state_signal.connect(slot);
 }
 
-boost::signals2::connection FileRemover::ConnectFileNotRemoved(const FileSignal::slot_type &slot)
+boost::signals2::connection FileRemover::ConnectFileNotRemoved(const KeptSignal::slot_type &slot)
 {
     return impl->not_removed_signal.connect(slot);
 }

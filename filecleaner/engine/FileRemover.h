@@ -23,6 +23,15 @@ public:
     typedef boost::signals2::signal<void(State::Enumeration)> StateSignal;
     // (current from 1, total, path in the path form)
     typedef boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::wstring)> FileSignal;
+    // Why a file stayed: the system refused (its error code, 0 when none was given), another
+    // file holds its name now, it is no plain file of its folder (a link, or reached through
+    // one), or its name stays while another program holds it open.
+    struct Kept_Reason {
+        enum Kind { Refused_By_System, Replaced, Not_Plain_File, Held_Open };
+        Kind kind;
+        std::uint32_t error;
+    };
+    typedef boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::wstring, Kept_Reason)> KeptSignal;
 
     FileRemover();
     // Stops a run that is still going and waits for it.
@@ -38,7 +47,7 @@ public:
     // Returns once the run has ended, at most one file's work after the request.
     void Stop();
     boost::signals2::connection ConnectStateChanged(const StateSignal::slot_type &slot);
-    boost::signals2::connection ConnectFileNotRemoved(const FileSignal::slot_type &slot);
+    boost::signals2::connection ConnectFileNotRemoved(const KeptSignal::slot_type &slot);
     boost::signals2::connection ConnectFileRemoved(const FileSignal::slot_type &slot);
 
 private:

@@ -68,6 +68,7 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
             std::wstring path = To_Path_Form(file.path);
             ++current;
             Checked_Removal::Outcome outcome = Checked_Removal::Outcome::Failed;
+            FileRemover::Kept_Reason reason = {FileRemover::Kept_Reason::Refused_By_System, 0};
             try {
                 std::wstring native = Win32_Path(path);
                 if (current > held_until) {
@@ -81,14 +82,20 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
                 expected.serial = file.identity.volume;
                 expected.index = file.identity.index;
                 outcome = remover.Remove_File(native, file.identified ? &expected : nullptr, true);
+                reason.error = remover.Last_Error();
                 // a name that goes only with the last handle on the file is looked for again
                 if (outcome == Checked_Removal::Outcome::Removed && !remover.Name_Gone_At_Once() &&
-                    Check_Path_Exists(path) != Path_Existence::Missing)
+                    Check_Path_Exists(path) != Path_Existence::Missing) {
                     outcome = Checked_Removal::Outcome::Failed;
+                    reason.kind = FileRemover::Kept_Reason::Held_Open;
+                }
             } catch (const std::exception &failure) {
                 Log_Engine_Failure(engine, failure.what());
             }
+            if (outcome == Checked_Removal::Outcome::Refused)
+                reason.kind = FileRemover::Kept_Reason::Not_Plain_File;
             if (outcome == Checked_Removal::Outcome::Replaced) {
+                reason.kind = FileRemover::Kept_Reason::Replaced;
                 if (CProgramLog *log = GetProgramLog())
                     log->WriteEntry(engine,
                                     (L"Not removed, it is no longer the file that was found: " + path).c_str());
@@ -98,7 +105,7 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
             if (outcome == Checked_Removal::Outcome::Removed || outcome == Checked_Removal::Outcome::Missing)
                 Safe_Emit(engine, removed_signal, current, total, path);
             else
-                Safe_Emit(engine, not_removed_signal, current, total, path);
+                Safe_Emit(engine, not_removed_signal, current, total, path, reason);
             if (stop_requested) {
                 stopped = true;
                 break;

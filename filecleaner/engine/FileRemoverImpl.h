@@ -19,7 +19,7 @@ public:
     void Shut_Down();
 
     FileRemover::StateSignal state_signal;
-    FileRemover::FileSignal not_removed_signal;
+    FileRemover::KeptSignal not_removed_signal;
     FileRemover::FileSignal removed_signal;
 
 private:

@@ -10,7 +10,9 @@ CFileCleanJob::CFileCleanJob(CFileScanResults &results_, Events events_)
             On_Remover_Done();
     });
     file_remover.ConnectFileNotRemoved(
-        [this](std::uint64_t, std::uint64_t, std::wstring path) { results.Add_Kept_File(path); });
+        [this](std::uint64_t, std::uint64_t, std::wstring path, FileSystem::FileRemover::Kept_Reason reason) {
+            results.Add_Kept_File(path, reason);
+        });
     file_remover.ConnectFileRemoved([this](std::uint64_t number, std::uint64_t, std::wstring) {
         if (progress_ready.exchange(0) && events.progress)
             events.progress(number);

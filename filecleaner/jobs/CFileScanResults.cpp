@@ -58,11 +58,20 @@ void CFileScanResults::Keep_Chosen(const std::set<std::wstring> &chosen)
             entry = chosen.count(entry->first) ? std::next(entry) : group->found.erase(entry);
 }
 
-void CFileScanResults::Add_Kept_File(const std::wstring &path)
+void CFileScanResults::Add_Kept_File(const std::wstring &path, Kept_Reason reason)
 {
     std::lock_guard<std::mutex> guard(lock);
     auto found = location_of.find(path);
-    Group_Of(found == location_of.end() ? LOCATION_DRIVE : found->second)->kept.emplace(path, 0);
+    Group_Of(found == location_of.end() ? LOCATION_DRIVE : found->second)->kept.emplace(path, reason);
+}
+
+std::vector<std::pair<std::wstring, CFileScanResults::Kept_Reason>> CFileScanResults::Kept_Files() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::map<std::wstring, Kept_Reason> all;
+    for (const Group *group : {&drive, &temp, &internet})
+        all.insert(group->kept.begin(), group->kept.end());
+    return {all.begin(), all.end()};
 }
 
 void CFileScanResults::Add_Kept_Cookie(const std::wstring &source_url)

@@ -5,12 +5,15 @@
 
 #include "CFileReportData.h"
 #include "FileCleanerLocations.h"
+#include "FileRemover.h"
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CFileScanResults {
 public:
@@ -22,8 +25,11 @@ public:
     // The clean's choice: only the files handed to the remover count as found from now on, so
     // a file the user left unticked is neither found nor not removed in the clean's report.
     void Keep_Chosen(const std::set<std::wstring> &chosen);
-    // A file that stayed after its removal, in the group whose task found it. Any thread.
-    void Add_Kept_File(const std::wstring &path);
+    using Kept_Reason = FileSystem::FileRemover::Kept_Reason;
+    // A file that stayed after its removal, and why, in the group whose task found it. Any thread.
+    void Add_Kept_File(const std::wstring &path, Kept_Reason reason = {Kept_Reason::Refused_By_System, 0});
+    // every file that stayed, by path, with its reason
+    std::vector<std::pair<std::wstring, Kept_Reason>> Kept_Files() const;
     void Add_Kept_Cookie(const std::wstring &source_url);
 
     // The twelve counters of the locations in points; the 32-bit counters stop at their
@@ -38,7 +44,7 @@ public:
 private:
     struct Group {
         std::map<std::wstring, std::uint64_t> found;
-        std::map<std::wstring, int> kept;
+        std::map<std::wstring, Kept_Reason> kept;
     };
     Group *Group_Of(unsigned location);
 

@@ -120,6 +120,7 @@ ON_BN_CLICKED(IDC_FC_STOP_CLEAN, On_Stop_Clean)
 ON_BN_CLICKED(IDC_FC_SHOW_REPORT, On_Show_Report)
 ON_COMMAND(IDC_FC_SETTINGS_LINK, On_Settings_Link)
 ON_MESSAGE(WM_FILE_SCAN_RESULTS, On_Scan_Results)
+ON_MESSAGE(WM_FILE_RESULT_ROWS, On_Result_Rows)
 ON_MESSAGE(WM_FILE_CLEAN_DONE, On_Clean_Done)
 ON_MESSAGE(WM_FILE_CLEAN_PROGRESS, On_Clean_Progress)
 ON_MESSAGE(WM_FILE_SCAN_STARTED, On_Scan_Started)
@@ -269,7 +270,7 @@ BOOL CFileScannerDialog::OnInitDialog()
     }
 
     found_label.SetFontSize(12).SetFontBold(fonts->Highlight_Style.bold).SetTransparent(true);
-    clean_picture.LoadImage(583);
+    clean_picture.LoadImage(IDB_FC_DONE_PICTURE);
     results_picture.LoadImage(IDB_FC_RESULTS_PICTURE);
     for (int id : {1355, 1356, 462, 464, 421, 352, 1363, 1379, 1380, 1399})
         if (CWnd *button = GetDlgItem(id))
@@ -387,8 +388,27 @@ void CFileScannerDialog::Show_Only_Controls(const std::vector<int> &show)
     Show_Controls(hide, show);
 }
 
+CFileScannerDialog::Redraw_Hold::Redraw_Hold(CFileScannerDialog &page_) : page(page_), held(false)
+{
+    // a hidden page stays hidden: the end of a hold shows the window it is sent to
+    if (page.redraw_holds++ > 0 || !page.m_hWnd || !(::GetWindowLongPtrW(page.m_hWnd, GWL_STYLE) & WS_VISIBLE))
+        return;
+    held = true;
+    page.SendMessage(WM_SETREDRAW, FALSE, 0);
+}
+
+CFileScannerDialog::Redraw_Hold::~Redraw_Hold()
+{
+    --page.redraw_holds;
+    if (!held || !page.m_hWnd)
+        return;
+    page.SendMessage(WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(page.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
 void CFileScannerDialog::Show_Controls(const std::vector<int> &hide, const std::vector<int> &show)
 {
+    Redraw_Hold hold(*this);
     for (int id : hide)
         if (CWnd *control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
@@ -404,7 +424,7 @@ void CFileScannerDialog::Show_Scan_Setup()
         subtitle.SetText(language->Get_String(46));
     }
     // a scan or a clean that runs keeps its view: nothing it uses is discarded under it
-    if (scan_job.Running() || clean_job.Running())
+    if (Scan_Running() || clean_job.Running())
         return;
     // the main window shows this view too, whichever tab was pressed last
     Select_Tab(tab_drives);
@@ -421,6 +441,7 @@ void CFileScannerDialog::Show_Scan_Setup()
     results.DeleteAllItems();
     result_rows.Clear();
     results.m_selectedRows.clear();
+    widest_size = 0;
     holds_records = false;
     Invalidate(TRUE);
 }
@@ -454,14 +475,7 @@ void CFileScannerDialog::Fit_Result_Columns()
         return;
     // the list's own margins around a cell's text
     const int cell_margin = 12;
-    int size_width = Caption_Width(results, 1);
-    for (int row = 0; row < results.GetItemCount(); ++row) {
-        const CString size = results.GetItemText(row, 1);
-        const int width = static_cast<int>(
-            results.SendMessage(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(size.GetString())));
-        size_width = std::max(size_width, width + cell_margin);
-    }
-    results.SetColumnWidth(1, size_width);
+    results.SetColumnWidth(1, std::max(Caption_Width(results, 1), widest_size + cell_margin));
     Fill_Width(results, 0);
 }
 

@@ -74,7 +74,8 @@ public:
     void Set_Image_State(int image, int state);
     const CFileReportData &Get_Report() const { return report; }
     int Get_View() const { return view; }
-    bool Scan_Running() const { return scan_job.Running(); }
+    // the scan, or the listing of what it found
+    bool Scan_Running() const { return scan_job.Running() || listing; }
 
     CFileScanJob &Scan_Job() { return scan_job; }
     CListCtrlStyled &Points_List() { return points; }
@@ -88,6 +89,13 @@ public:
     AAnimated_Image &Image(int id);
     CXTTipWindow &Tip() { return tip; }
     int Get_Found_Count() const { return found_count; }
+
+    // The files a clean left, each with why on the line after it, below the heading the
+    // leftovers' refusal has (in the language given; none: English); the first few only,
+    // then how many more the program log names.
+    static std::wstring Kept_Files_Text(const AsLanguage_Manager *language,
+                                        const std::vector<std::pair<std::wstring, CFileScanResults::Kept_Reason>> &kept);
+    static std::wstring Kept_Reason_Text(const AsLanguage_Manager *language, const CFileScanResults::Kept_Reason &reason);
 
     // the points list's rows and where the page's files lie
     enum { FIXED_POINTS = 4 };
@@ -135,6 +143,7 @@ protected:
     void On_Show_Report();
     void On_Settings_Link();
     LRESULT On_Scan_Results(WPARAM, LPARAM);
+    LRESULT On_Result_Rows(WPARAM = 0, LPARAM = 0);
     LRESULT On_Clean_Done(WPARAM = 0, LPARAM = 0);
     LRESULT On_Clean_Progress(WPARAM number, LPARAM);
     LRESULT On_Scan_Started(WPARAM, LPARAM);
@@ -153,16 +162,36 @@ private:
     // the results' size column as wide as its caption or widest size, the location the rest
     // beside the vertical scroll bar
     void Fit_Result_Columns();
+    // the results view, once every found file is a row
+    void Show_Results();
     void Show_Tip(HWND window, CPoint point);
     void Fill_Report();
     // the final view, once the files and the registry part are both done
     void Show_Cleaned();
     // "Your PC is now clean!", or how many found items stayed when some did
     std::wstring Cleaned_Title(int language_number = -1) const;
+    // the found items the last clean left: files, cookies and registry rows
+    std::uint64_t Kept_Count() const;
+    // the files the last clean left, logged with their reasons and told in a box
+    void Tell_Kept_Files();
     void Set_Default_List(int type);
     void Retext_Lists();
     void Set_Headers(int language);
     void Set_Column(CListCtrlStyled &list, int column, const wchar_t *text, int width);
+    // While a view changes on a page in view, each control hidden or moved would have the
+    // page's background painted behind it at once, one after another: held, the page is
+    // painted once, whole, when the outermost hold ends.
+    class Redraw_Hold {
+    public:
+        explicit Redraw_Hold(CFileScannerDialog &page);
+        ~Redraw_Hold();
+        Redraw_Hold(const Redraw_Hold &) = delete;
+        Redraw_Hold &operator=(const Redraw_Hold &) = delete;
+
+    private:
+        CFileScannerDialog &page;
+        bool held;
+    };
     void Show_Controls(const std::vector<int> &hide, const std::vector<int> &show);
     void Show_Only_Controls(const std::vector<int> &show);
     void Start_Images();
@@ -232,6 +261,12 @@ private:
     // runs a job of someone else
     bool holds_records = false;
     int found_count = 0;
+    // the found files are being listed, a share at a time: the next one's index, and the
+    // widest size text of the rows so far
+    bool listing = false;
+    int redraw_holds = 0;
+    std::size_t rows_listed = 0;
+    int widest_size = 0;
     // the clean's registry part: rows handed to the engine, removed, left; its end awaited
     unsigned registry_sent = 0, registry_removed = 0, registry_kept = 0;
     bool registry_pending = false, files_cleaned = false;

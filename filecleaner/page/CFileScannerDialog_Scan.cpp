@@ -9,6 +9,7 @@
 #include "CCleanerLists.h"
 #include "CProgramLog.h"
 #include "CStoredList.h"
+#include "Error_Text.h"
 #include "FileCleanerLocations.h"
 #include "Job_End_Text.h"
 #include "filecleaner_ids.h"
@@ -22,6 +23,9 @@ namespace {
 
 const UINT_PTR Folder_Timer = 1;
 const UINT Folder_Timer_Ms = 150;
+// how many found files one share lists before the window answers again: a row costs
+// about a millisecond under Wine
+const std::size_t Rows_Per_Share = 25;
 // the registry part of a scan could not start: the engine runs another job
 const UINT WM_FILE_REGISTRY_REFUSED = WM_APP + 43;
 
@@ -33,6 +37,23 @@ const int Clean_Not_Started = 1833;
 const int Registry_Part_Not_Cleaned = 1890;
 // the scan's report could not be written to the history
 const int History_Not_Saved = 1941;
+// the files a clean left: the leftovers' heading, "Kept: %s" under each, the reasons of the
+// remover's own checks and of a refusal without words, and "… and %s more"
+const int Kept_Heading = 1853;
+const int Kept_Line = 2330;
+const int Kept_Replaced = 2331, Kept_Not_Plain_File = 2332, Kept_Held_Open = 2333;
+const int Kept_Error_Code = 2334, Kept_No_Reason = 2335, Kept_More = 2336;
+// a box of more lines would not fit the screen
+const std::size_t Kept_Shown_At_Most = 15;
+// the final view's title when all went, and when something stayed
+const COLORREF Cleaned_Colour = 0x2F7C1A, Kept_Colour = 0x0058A8;
+
+// a path as Windows writes it
+std::wstring Shown_Path(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
 
 } // namespace
 
@@ -110,11 +131,13 @@ void CFileScannerDialog::Add_Ticked_Row(const std::wstring &location, const std:
     results.SetItemData(row, data);
     results.SetTicked(row, true);
     result_rows.Insert(static_cast<std::size_t>(row), {location, size});
+    widest_size = std::max(widest_size, static_cast<int>(results.SendMessage(
+                                            LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(size.c_str()))));
 }
 
 void CFileScannerDialog::On_Scan_Now()
 {
-    if (scan_job.Running() || clean_job.Running() || !language)
+    if (Scan_Running() || clean_job.Running() || !language)
         return;
     registry_item_found = false;
     holds_records = false;
@@ -125,6 +148,7 @@ void CFileScannerDialog::On_Scan_Now()
     results.DeleteAllItems();
     result_rows.Clear();
     results.m_selectedRows.clear();
+    widest_size = 0;
     found.Clear();
     report.Clear();
     found_count = 0;
@@ -244,9 +268,10 @@ LRESULT CFileScannerDialog::On_Scan_Failed(WPARAM, LPARAM)
 
 LRESULT CFileScannerDialog::On_Scan_Started(WPARAM, LPARAM)
 {
-    // a late notice of a scan whose results are already shown
-    if (!scan_job.Running() && view >= VIEW_RESULTS)
+    // a late notice of a scan whose results are already shown, or being listed
+    if (!scan_job.Running() && (view >= VIEW_RESULTS || listing))
         return 0;
+    Redraw_Hold hold(*this);
     view = VIEW_SCANNING;
     Place_Locations(120, 118);
     if (language) {
@@ -272,8 +297,8 @@ void CFileScannerDialog::Add_Registry_Item(AKey_Descr *record)
 
 LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
 {
-    Post_Parent(PARENT_ENABLE_NAVIGATION, 0, 0);
-    Enable_Scan_Controls(true);
+    if (listing)
+        return 0;
     if (timer) {
         KillTimer(Folder_Timer);
         timer = 0;
@@ -281,10 +306,40 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     found_files = scan_job.Found_Files();
     found_cookies = scan_job.Found_Cookies();
     progress.SendMessage(PBM_SETRANGE32, 0, static_cast<LPARAM>(found_files.size()));
+    listing = true;
+    rows_listed = 0;
+    return On_Result_Rows();
+}
+
+LRESULT CFileScannerDialog::On_Result_Rows(WPARAM, LPARAM)
+{
+    if (!listing)
+        return 0;
+    // a share at a time, so that the window answers between them however many were found;
+    // the scan's view and its disabled controls stand until the last
+    if (scan_job.Scan_Points() & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE)) {
+        if (rows_listed < found_files.size()) {
+            const std::size_t end = std::min(found_files.size(), rows_listed + Rows_Per_Share);
+            for (; rows_listed < end; ++rows_listed) {
+                const Found_File &file = found_files[rows_listed];
+                Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
+            }
+            // the view itself is a step of its own
+            PostMessage(WM_FILE_RESULT_ROWS, 0, 0);
+            return 0;
+        }
+    }
+    listing = false;
+    Show_Results();
+    return 0;
+}
+
+void CFileScannerDialog::Show_Results()
+{
+    Redraw_Hold hold(*this);
+    Post_Parent(PARENT_ENABLE_NAVIGATION, 0, 0);
+    Enable_Scan_Controls(true);
     const unsigned chosen = scan_job.Scan_Points();
-    if (chosen & (LOCATION_DRIVE | LOCATION_TEMP | LOCATION_INTERNET_CACHE))
-        for (const Found_File &file : found_files)
-            Add_Ticked_Row(file.path, found.Add_Found_File(file.path, file.location), 0);
     if (chosen & LOCATION_COOKIES)
         for (const IECache &entry : found_cookies)
             Add_Ticked_Row(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"", 0);
@@ -299,7 +354,7 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     progress.ModifyStyle(PBS_MARQUEE, 0);
     if (found_count == 0) {
         On_Clean_Done();
-        return 0;
+        return;
     }
     Post_Parent(PARENT_SAVE_HISTORY, 1, 1);
     if (language) {
@@ -315,7 +370,6 @@ LRESULT CFileScannerDialog::On_Scan_Results(WPARAM, LPARAM)
     Fill_Report();
     Post_Parent(PARENT_FILE_SCAN_REPORT, 1, 0);
     Invalidate(TRUE);
-    return 0;
 }
 
 void CFileScannerDialog::Tell_Exit_After_Job(const std::wstring &text)
@@ -329,7 +383,7 @@ void CFileScannerDialog::Tell_Exit_After_Job(const std::wstring &text)
 
 void CFileScannerDialog::On_Clean()
 {
-    if (clean_job.Running() || scan_job.Running())
+    if (clean_job.Running() || Scan_Running())
         return;
     view = VIEW_CLEANING;
     auto *records = new AList<AKey_Descr *>(4096);
@@ -402,10 +456,64 @@ void CFileScannerDialog::Fill_Report()
     found.Fill_Report(scan_job.Scan_Points(), found_cookies.size(), report);
 }
 
+std::uint64_t CFileScannerDialog::Kept_Count() const
+{
+    return static_cast<std::uint64_t>(report.c2) + report.c5 + report.c8 + report.c11 + registry_kept;
+}
+
+std::wstring CFileScannerDialog::Kept_Reason_Text(const AsLanguage_Manager *language,
+                                                  const CFileScanResults::Kept_Reason &reason)
+{
+    using Reason = CFileScanResults::Kept_Reason;
+    switch (reason.kind) {
+    case Reason::Replaced:
+        return AsLanguage_Manager::Text_Of(language, Kept_Replaced);
+    case Reason::Not_Plain_File:
+        return AsLanguage_Manager::Text_Of(language, Kept_Not_Plain_File);
+    case Reason::Held_Open:
+        return AsLanguage_Manager::Text_Of(language, Kept_Held_Open);
+    case Reason::Refused_By_System:
+        break;
+    }
+    if (reason.error == 0)
+        return AsLanguage_Manager::Text_Of(language, Kept_No_Reason);
+    const std::wstring words = Error_Text::Of(reason.error);
+    return !words.empty() ? words
+                          : AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Kept_Error_Code),
+                                                       {std::to_wstring(reason.error)});
+}
+
+std::wstring CFileScannerDialog::Kept_Files_Text(
+    const AsLanguage_Manager *language, const std::vector<std::pair<std::wstring, CFileScanResults::Kept_Reason>> &kept)
+{
+    std::wstring text = std::wstring(AsLanguage_Manager::Text_Of(language, Kept_Heading)) + L"\r\n";
+    for (std::size_t i = 0; i < kept.size() && i < Kept_Shown_At_Most; ++i)
+        text += Shown_Path(kept[i].first) + L"\r\n" +
+                AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Kept_Line),
+                                           {Kept_Reason_Text(language, kept[i].second)}) +
+                L"\r\n";
+    if (kept.size() > Kept_Shown_At_Most)
+        text += AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Kept_More),
+                                           {std::to_wstring(kept.size() - Kept_Shown_At_Most)});
+    return text;
+}
+
+void CFileScannerDialog::Tell_Kept_Files()
+{
+    const auto kept = found.Kept_Files();
+    if (kept.empty())
+        return;
+    if (CProgramLog *log = GetProgramLog())
+        for (const auto &file : kept)
+            log->WriteEntry(L"Remove File", (L"Not removed: " + Shown_Path(file.first) + L": " +
+                                             Kept_Reason_Text(nullptr, file.second))
+                                                .c_str());
+    Show_Message(Kept_Files_Text(language, kept), MB_ICONWARNING);
+}
+
 std::wstring CFileScannerDialog::Cleaned_Title(int language_number) const
 {
-    const std::uint64_t kept =
-        static_cast<std::uint64_t>(report.c2) + report.c5 + report.c8 + report.c11 + registry_kept;
+    const std::uint64_t kept = Kept_Count();
     if (view != VIEW_CLEANED || kept == 0)
         return !language ? std::wstring()
                : language_number < 0 ? language->Get_String(534)
@@ -460,6 +568,11 @@ void CFileScannerDialog::Show_Cleaned()
     Show_Controls({1352, 1348, 1355, 421, 1353, 462, 464, 1356, 352, 1358, 1361, 1363, 1360, 1367, 1390, 1393, 1354,
                    1379, 1380},
                   {1391, 1386, 1387, 1388, 1389, 1397, 1399, 1401, 1649, 1761});
+    // what stayed is told by a warning's face, not the done one
+    const bool all_went = Kept_Count() == 0;
+    clean_picture.LoadImage(all_went ? IDB_FC_DONE_PICTURE : IDB_FC_KEPT_PICTURE);
+    clean_picture.Invalidate();
+    cleaned_title.SetTextColor(all_went ? Cleaned_Colour : Kept_Colour);
     if (language) {
         cleaned_title.SetText(Cleaned_Title().c_str());
         SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026));
@@ -481,4 +594,5 @@ void CFileScannerDialog::Show_Cleaned()
     Invalidate(TRUE);
     if (!saved)
         Show_Message(AsLanguage_Manager::Text_Of(language, History_Not_Saved), MB_ICONWARNING);
+    Tell_Kept_Files();
 }

@@ -15,7 +15,9 @@ enum File_Cleaner_Message {
     WM_FILE_IMAGE_STATE = WM_APP + 41,
     WM_FILE_SCAN_FAILED = WM_APP + 42,
     // once the page shows: tell where damaged list files were kept
-    WM_FILE_LISTS_KEPT = WM_APP + 44
+    WM_FILE_LISTS_KEPT = WM_APP + 44,
+    // the next share of a scan's found files to list
+    WM_FILE_RESULT_ROWS = WM_APP + 45
 };
 
 // the page's views

@@ -41,7 +41,7 @@ bool May_Be_Same_Name(const wchar_t *a, int a_length, const wchar_t *b, int b_le
 }
 
 Folder_Remover::Folder_Remover()
-    : folder_checked(false), serial(0), extended(0), exclusive(false), drive_letter(0), drive_serial(0),
+    : folder_checked(false), serial(0), extended(0), exclusive(false), last_error(0), drive_letter(0), drive_serial(0),
       name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1),
       no_listing(false), folder_listed(false)
 {
@@ -296,16 +296,24 @@ Outcome Folder_Remover::Remove_Held(Held &file, const std::wstring &plain, const
         (Has_Object_Name(file.entry.Get(), plain) || Has_Name(file.entry.Get(), plain))) {
         if (expected && (serial != expected->serial || file.index != expected->index))
             outcome = Outcome::Replaced;
+        else if (Delete_Through(file.entry.Get(), file.attributes, retry_attributes, extended))
+            outcome = Outcome::Removed;
         else
-            outcome = Delete_Through(file.entry.Get(), file.attributes, retry_attributes, extended) ? Outcome::Removed
-                                                                                                    : Outcome::Failed;
+            Failed_With(GetLastError(), outcome);
     }
     file.entry.Close();
     return outcome;
 }
 
+void Folder_Remover::Failed_With(DWORD error, Outcome &outcome)
+{
+    last_error = error;
+    outcome = Outcome::Failed;
+}
+
 Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identity *expected, bool retry_attributes)
 {
+    last_error = 0;
     std::wstring literal = Literal_Path(path);
     std::wstring folder_part, name;
     if (literal.empty() || !Split(Plain_Path(literal), folder_part, name))
@@ -314,8 +322,10 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
         if (!Enter(folder_part) && !folder) {
             DWORD error = GetLastError();
             // the folder is gone, and the file with it
-            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Outcome::Missing
-                                                                                  : Outcome::Failed;
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return Outcome::Missing;
+            last_error = error;
+            return Outcome::Failed;
         }
     }
     if (!folder_checked)
@@ -344,6 +354,7 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
         DWORD error = RtlNtStatusToDosError(status);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return Outcome::Missing;
+        last_error = error;
         return Outcome::Failed;
     }
     Outcome outcome = Outcome::Refused;
@@ -361,9 +372,10 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
         }
         if (!same)
             outcome = Outcome::Replaced;
+        else if (Delete_Through(entry.Get(), basic.FileAttributes, retry_attributes, extended))
+            outcome = Outcome::Removed;
         else
-            outcome = Delete_Through(entry.Get(), basic.FileAttributes, retry_attributes, extended) ? Outcome::Removed
-                                                                                                    : Outcome::Failed;
+            Failed_With(GetLastError(), outcome);
     }
     return outcome;
 }

@@ -34,6 +34,9 @@ public:
     // Whether the last file removed lost its name at once; when not, a handle someone else
     // holds may keep the name until it is closed.
     bool Name_Gone_At_Once() const { return extended == 1 || exclusive; }
+    // Why the last Remove_File that failed left its file: the system's error code, or 0
+    // when none tells (a removal that went, or one refused by a check).
+    DWORD Last_Error() const { return last_error; }
 
 private:
     // a file opened by Hold, and what the folder's listing said its name holds
@@ -54,6 +57,7 @@ private:
     bool Has_Name(HANDLE entry, const std::wstring &plain);
     bool Has_Object_Name(HANDLE entry, const std::wstring &plain);
     HANDLE Open_In_Folder(const std::wstring &name, DWORD share, LONG &status);
+    void Failed_With(DWORD error, Outcome &outcome);
     Outcome Remove_Held(Held &held, const std::wstring &plain, const File_Identity *expected, bool retry_attributes);
 
     std::wstring folder_path;
@@ -64,6 +68,7 @@ private:
     int extended;
     // the last file was opened with no sharing at all
     bool exclusive;
+    DWORD last_error;
     // the drive whose volume serial was read last, and the device found to hold it
     wchar_t drive_letter;
     DWORD drive_serial;

@@ -6,6 +6,10 @@
 // its pictures and the ticked and empty boxes of its lists; its frame is IDB_PAGE_FRAME
 // and the rest (controls_ids.h)
 #define IDB_FC_RESULTS_PICTURE 581
+// the final view's faces: done (the update's ready picture, controls_ids.h), and something
+// stayed
+#define IDB_FC_DONE_PICTURE 583
+#define IDB_FC_KEPT_PICTURE 1765
 #define IDB_FC_TICK_BOXES 547
 // the Clean button's faces (normal, hover, pressed) per language
 #define IDB_FC_CLEAN_1_NORMAL 596

@@ -383,7 +383,8 @@ def report_frame():
         if 14 <= x < 546 and (x in (14, 545) and 40 <= y < 318):
             return (200, 204, 210, 255)
         if 68 <= y < 258 and 14 < x < 545:
-            if x in (277, 366, 452):
+            # the count columns wide enough for the longest header of any language
+            if x in (240, 322, 434):
                 return (220, 222, 226, 255)
             return (244, 246, 249, 255) if ((y - 68) // 14) % 2 else (255, 255, 255, 255)
         if y == 292 and 14 <= x < 546:
@@ -716,6 +717,17 @@ def panel_right_edge(x, y):
     return CLEAR
 
 
+def fc_kept_face(x, y):
+    # the final view's face when something stayed: an amber triangle with a dark mark, as
+    # large as the green disc it stands for
+    cx = x - 19.5
+    if y < 1 or y > 31 or abs(cx) > (y - 1) * 0.66:
+        return (0, 0, 0, 0)
+    if abs(cx) <= 1.5 and (9 <= y <= 22 or 25 <= y <= 28):
+        return (60, 40, 10, 255)
+    return (240, 170, 30, 255)
+
+
 # id: (width, height, pixel) of every PNG of the page
 FC_IMAGES = {
     603: (561, 332, page_frame),
@@ -723,6 +735,7 @@ FC_IMAGES = {
     605: (1, 277, page_strip),
     561: (4, 265, panel_right_edge),
     581: (41, 41, fc_magnifier),
+    1765: (40, 33, fc_kept_face),
 }
 FC_TABS = {
     # language: (captions of the three tabs, ids per tab: normal, pressed/selected, hover)

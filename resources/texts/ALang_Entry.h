@@ -15,7 +15,7 @@ struct ALang_Textless_Id {
 
 // Every table: entry 0 is {0, L""}, then the texts in the same order in every
 // language, then two closing entries {0, nullptr}.
-constexpr int Lang_Table_Size = 622;
+constexpr int Lang_Table_Size = 629;
 
 extern const ALang_Entry Lang_English[Lang_Table_Size];
 extern const ALang_Entry Lang_French[Lang_Table_Size];

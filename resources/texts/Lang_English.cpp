@@ -624,6 +624,13 @@ const ALang_Entry Lang_English[Lang_Table_Size] = {
     {2154, L"The program log: %s", 0, 0, 0, 0},
     {2280, L"The program closes when the repair has ended.", 0, 0, 0, 0},
     {2291, L"This list's file was not saved by Quillmark Hivekeeper, or another program changed it since, so it is not used: the default list stands in its place, and the scan and the clean go by it. Change the list here to have it your way again. The file as it was is kept as:\n%s", 0, 0, 0, 0},
+    {2330, L"Kept: %s", 0, 0, 0, 0},
+    {2331, L"it is no longer the file the scan found: another file has its name now.", 0, 0, 0, 0},
+    {2332, L"it is a link, or not a plain file, or lies in a folder reached through a link.", 0, 0, 0, 0},
+    {2333, L"another program holds it open; it goes once that program closes it.", 0, 0, 0, 0},
+    {2334, L"it could not be removed (error %s).", 0, 0, 0, 0},
+    {2335, L"it could not be removed.", 0, 0, 0, 0},
+    {2336, L"\u2026 and %s more. The program log names them all.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
 };

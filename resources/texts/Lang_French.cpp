@@ -623,6 +623,13 @@ const ALang_Entry Lang_French[Lang_Table_Size] = {
     {2154, L"Le journal du programme : %s", 0, 0, 0, 0},
     {2280, L"Le programme se ferme à la fin de la réparation.", 0, 0, 0, 0},
     {2291, L"Le fichier de cette liste n'a pas été enregistré par Quillmark Hivekeeper, ou un autre programme l'a modifié depuis ; il n'est donc pas utilisé : la liste par défaut le remplace, et l'analyse et le nettoyage la suivent. Modifiez la liste ici pour la retrouver à votre goût. Le fichier tel qu'il était est conservé sous :\n%s", 0, 0, 0, 0},
+    {2330, L"Conservé : %s", 0, 0, 0, 0},
+    {2331, L"ce n’est plus le fichier trouvé par l’analyse : un autre fichier porte maintenant son nom.", 0, 0, 0, 0},
+    {2332, L"c’est un lien, ou pas un simple fichier, ou il se trouve dans un dossier atteint par un lien.", 0, 0, 0, 0},
+    {2333, L"un autre programme le tient ouvert ; il disparaîtra quand ce programme le fermera.", 0, 0, 0, 0},
+    {2334, L"il n’a pas pu être supprimé (erreur %s).", 0, 0, 0, 0},
+    {2335, L"il n’a pas pu être supprimé.", 0, 0, 0, 0},
+    {2336, L"\u2026 et %s autres. Le journal du programme les nomme tous.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

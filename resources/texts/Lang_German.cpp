@@ -623,6 +623,13 @@ const ALang_Entry Lang_German[Lang_Table_Size] = {
     {2154, L"Das Programmprotokoll: %s", 0, 0, 0, 0},
     {2280, L"Das Programm wird geschlossen, sobald die Reparatur beendet ist.", 0, 0, 0, 0},
     {2291, L"Die Datei dieser Liste wurde nicht von Quillmark Hivekeeper gespeichert, oder ein anderes Programm hat sie seitdem geändert; sie wird daher nicht verwendet: An ihrer Stelle gilt die Standardliste, nach der sich Suche und Bereinigung richten. Ändern Sie die Liste hier, um sie wieder nach Ihren Wünschen einzurichten. Die Datei, wie sie war, wurde aufbewahrt als:\n%s", 0, 0, 0, 0},
+    {2330, L"Behalten: %s", 0, 0, 0, 0},
+    {2331, L"sie ist nicht mehr die Datei, die die Suche gefunden hat: Eine andere Datei trägt jetzt ihren Namen.", 0, 0, 0, 0},
+    {2332, L"sie ist eine Verknüpfung, keine gewöhnliche Datei oder liegt in einem Ordner, der über eine Verknüpfung erreicht wird.", 0, 0, 0, 0},
+    {2333, L"ein anderes Programm hält sie geöffnet; sie verschwindet, sobald dieses Programm sie schließt.", 0, 0, 0, 0},
+    {2334, L"sie konnte nicht entfernt werden (Fehler %s).", 0, 0, 0, 0},
+    {2335, L"sie konnte nicht entfernt werden.", 0, 0, 0, 0},
+    {2336, L"\u2026 und %s weitere. Das Programmprotokoll nennt sie alle.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -622,6 +622,13 @@ const ALang_Entry Lang_Italian[Lang_Table_Size] = {
     {2154, L"Il file di log del programma: %s", 0, 0, 0, 0},
     {2280, L"Il programma si chiude al termine della riparazione.", 0, 0, 0, 0},
     {2291, L"Il file di questo elenco non è stato salvato da Quillmark Hivekeeper, oppure un altro programma lo ha modificato da allora, quindi non viene usato: al suo posto vale l'elenco predefinito, che la scansione e la pulizia seguono. Modifica l'elenco qui per averlo di nuovo come vuoi. Il file così com'era è conservato come:\n%s", 0, 0, 0, 0},
+    {2330, L"Conservato: %s", 0, 0, 0, 0},
+    {2331, L"non è più il file trovato dalla scansione: ora un altro file ha il suo nome.", 0, 0, 0, 0},
+    {2332, L"è un collegamento, non è un file semplice oppure si trova in una cartella raggiunta tramite un collegamento.", 0, 0, 0, 0},
+    {2333, L"un altro programma lo tiene aperto; sparirà quando quel programma lo chiuderà.", 0, 0, 0, 0},
+    {2334, L"non è stato possibile rimuoverlo (errore %s).", 0, 0, 0, 0},
+    {2335, L"non è stato possibile rimuoverlo.", 0, 0, 0, 0},
+    {2336, L"\u2026 e altri %s. Il registro del programma li elenca tutti.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

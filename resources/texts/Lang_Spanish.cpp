@@ -622,6 +622,13 @@ const ALang_Entry Lang_Spanish[Lang_Table_Size] = {
     {2154, L"El archivo de registro del programa: %s", 0, 0, 0, 0},
     {2280, L"El programa se cierra cuando termina la reparación.", 0, 0, 0, 0},
     {2291, L"El archivo de esta lista no lo guardó Quillmark Hivekeeper, o bien otro programa lo ha cambiado desde entonces, así que no se usa: en su lugar rige la lista predeterminada, que siguen el análisis y la limpieza. Cambie la lista aquí para dejarla de nuevo a su gusto. El archivo tal como estaba se guarda como:\n%s", 0, 0, 0, 0},
+    {2330, L"Se conservó: %s", 0, 0, 0, 0},
+    {2331, L"ya no es el archivo que encontró el análisis: ahora otro archivo tiene su nombre.", 0, 0, 0, 0},
+    {2332, L"es un vínculo, no es un archivo normal o está en una carpeta a la que se llega por un vínculo.", 0, 0, 0, 0},
+    {2333, L"otro programa lo tiene abierto; desaparecerá cuando ese programa lo cierre.", 0, 0, 0, 0},
+    {2334, L"no se pudo eliminar (error %s).", 0, 0, 0, 0},
+    {2335, L"no se pudo eliminar.", 0, 0, 0, 0},
+    {2336, L"\u2026 y %s más. El registro del programa los nombra a todos.", 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0},
     {0, nullptr, 0, 0, 0, 0}
 };

@@ -564,6 +564,76 @@ protected:
                                << Narrow(Text_Of(heading)) << "\" is not on the screen";
     }
 
+    // A report's column headers, as the screen shows them: each header's ink lies within one
+    // column of the report's frame (between the lines that part its rows, or a line and the
+    // header bar's end), a few pixels clear of both, so no two headers touch and none ends
+    // on the frame's edge.
+    void Check_Header_Columns(const std::string &language_name, const std::string &view, HWND page,
+                              const std::vector<int> &headers)
+    {
+        ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture picture(page);
+        RECT client;
+        ::GetClientRect(page, &client);
+        auto place_of = [&](int id) {
+            RECT place;
+            ::GetWindowRect(::GetDlgItem(page, id), &place);
+            ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&place), 2);
+            return place;
+        };
+        const RECT first = place_of(headers.front());
+        const int bar_y = (first.top + first.bottom) / 2;
+        // the header bar's colour, beside the first header's text
+        const COLORREF bar = picture.At(first.left - 4, bar_y);
+        int bar_left = first.left - 4, bar_right = first.left - 4;
+        while (bar_left > 0 && picture.At(bar_left - 1, bar_y) == bar)
+            --bar_left;
+        for (int x = bar_left; x < client.right; ++x)
+            if (picture.At(x, bar_y) == bar)
+                bar_right = x + 1;
+        // the lines that part the rows: one colour down the rows below the bar
+        std::vector<int> edges = {bar_left};
+        const int rows_y = first.bottom + 30;
+        for (int x = bar_left + 1; x < bar_right - 1; ++x) {
+            const COLORREF line = picture.At(x, rows_y);
+            const bool light = std::min({GetRValue(line), GetGValue(line), GetBValue(line)}) > 200 && line != RGB(255, 255, 255);
+            bool down = light && line != picture.At(x - 1, rows_y) && line != picture.At(x + 1, rows_y);
+            for (int step = 1; step <= 3 && down; ++step)
+                down = picture.At(x, rows_y + 30 * step) == line;
+            if (down)
+                edges.push_back(x);
+        }
+        edges.push_back(bar_right);
+        EXPECT_EQ(edges.size(), headers.size() + 1) << view << " (" << language_name << "): the frame's columns";
+        for (int id : headers) {
+            const RECT place = place_of(id);
+            int left = INT_MAX, right = INT_MIN;
+            for (int y = place.top; y < place.bottom; ++y)
+                for (int x = place.left; x < place.right; ++x) {
+                    const COLORREF pixel = picture.At(x, y);
+                    if (std::max({GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)}) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+                }
+            if (left > right)
+                continue;
+            bool within = false;
+            for (size_t column = 0; column + 1 < edges.size(); ++column)
+                within = within || (left >= edges[column] + 3 && right <= edges[column + 1] - 3);
+            if (!within) {
+                std::ostringstream line;
+                line << Owner_Name(::GetDlgItem(page, id)) << " (" << view << "), " << language_name << ", header "
+                     << id << " \"" << Narrow(Text_Of(::GetDlgItem(page, id))) << "\": its ink spans " << left
+                     << ".." << right << ", across a column's line or on the frame's edge (columns at";
+                for (int edge : edges)
+                    line << " " << edge;
+                line << ")";
+                cuts.push_back(line.str());
+            }
+        }
+    }
+
     // every text control in view below window, its pages' own controls included; a cut
     // seen in several views of one page is named once, at the first. shown is the page
     // or dialog the view is about: it must be in view and show a text that was measured.
@@ -795,9 +865,11 @@ TEST_F(TextFit, NoTextIsCutOnAnyPageViewOrDialogInAnyLanguage)
         const HWND results = dialog->results.m_hWnd, backup = dialog->backup_page.m_hWnd;
         const std::vector<View> views = {
             {"scan options", [&] { dialog->Show_Scan_Page(); }, dialog->scan_options.m_hWnd},
-            {"registry report", [&] { dialog->Show_Report_Page(); dialog->results.Show_Current(); }, results},
+            {"registry report", [&] { dialog->Show_Report_Page(); dialog->results.Show_Current(); }, results,
+             [&] { Check_Header_Columns(in, "registry report", results, {552, 554, 556, 558}); }},
             {"report history", [&] { dialog->results.Show_History(); }, results},
-            {"drives report", [&] { dialog->results.Show_File_Report(); }, results},
+            {"drives report", [&] { dialog->results.Show_File_Report(); }, results,
+             [&] { Check_Header_Columns(in, "drives report", results, {715, 701, 708, 712}); }},
             {"settings general", [&] { dialog->Show_Settings_Page(); settings.Show_General(); }, settings.m_hWnd,
              [&] { Check_Choices_In_Their_Font(in); }},
             {"ignore list", [&] { settings.Show_Ignore_List(); }, settings.m_hWnd},

@@ -39,7 +39,8 @@ struct Remover_Log {
             std::lock_guard<std::mutex> guard(lock);
             reports.push_back({true, current, total, path, std::this_thread::get_id()});
         });
-        remover.ConnectFileNotRemoved([this](std::uint64_t current, std::uint64_t total, std::wstring path) {
+        remover.ConnectFileNotRemoved([this](std::uint64_t current, std::uint64_t total, std::wstring path,
+                                             FileRemover::Kept_Reason) {
             std::lock_guard<std::mutex> guard(lock);
             reports.push_back({false, current, total, path, std::this_thread::get_id()});
         });

@@ -26,6 +26,7 @@
 #include "ControlHost.h"
 #include "CListDigests.h"
 #include "CListFile.h"
+#include "Error_Text.h"
 #include "FileCleanerLocations.h"
 #include "Full_Volume.h"
 #include "IECacheEnumerator.h"
@@ -225,6 +226,25 @@ protected:
             if (std::wstring(list.GetItemText(row, 0).GetString()) == text)
                 return row;
         return -1;
+    }
+    // the final view's face as the screen shows it: how many of its pixels are the done
+    // face's green and how many a warning's amber
+    std::pair<int, int> Cleaned_Face()
+    {
+        RECT place;
+        ::GetWindowRect(::GetDlgItem(page->m_hWnd, IDC_FC_CLEAN_PICTURE), &place);
+        ::MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT *>(&place), 2);
+        ::RedrawWindow(page->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ControlHost::Picture picture(page->m_hWnd);
+        int green = 0, amber = 0;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) {
+                const COLORREF pixel = picture.At(x, y);
+                const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+                green += g > 110 && r < 60 && b < 110;
+                amber += r > 200 && g > 130 && g < 200 && b < 80;
+            }
+        return {green, amber};
     }
     std::size_t History_Files()
     {
@@ -725,6 +745,17 @@ TEST_F(File_Cleaner_Page, TheCleanRemovesOnlyTheRowsDrawnTickedAndSaysWhatStayed
     EXPECT_EQ(page->Get_Report().c2, 1u);
     const std::wstring stayed = L"Items not removed: 1";
     EXPECT_EQ(std::wstring(page->GetDlgItemText(IDC_FC_CLEANED_TITLE).GetString()), stayed);
+    // a warning's face, and the held file named with why it stayed, in the system's words
+    const std::pair<int, int> face = Cleaned_Face();
+    EXPECT_GT(face.second, 100) << "no warning's face";
+    EXPECT_EQ(face.first, 0) << "the done face";
+    Picture(L"file_cleaner_7_cleaned_kept.png");
+    const std::wstring reason = Error_Text::Of(ERROR_SHARING_VIOLATION);
+    ASSERT_FALSE(reason.empty());
+    const std::vector<Test_Page::Shown> told = page->Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, std::wstring(language.Get_String(1853)) + L"\r\n" + held_file + L"\r\n" + L"Kept: " +
+                                reason + L"\r\n");
     // a language change keeps saying so, in the language, within the title's place
     CLabel *title = dynamic_cast<CLabel *>(CWnd::FromHandlePermanent(page->GetDlgItem(IDC_FC_CLEANED_TITLE)->m_hWnd));
     ASSERT_NE(nullptr, title);
@@ -920,6 +951,9 @@ TEST_F(File_Cleaner_Page, AScanThatFindsNothingGoesToTheFinalViewAtOnce)
     const std::size_t histories = History_Files();
     page->SendMessage(WM_FILE_SCAN_RESULTS, 0, 0);
     EXPECT_EQ(page->Get_View(), VIEW_CLEANED);
+    const std::pair<int, int> face = Cleaned_Face();
+    EXPECT_GT(face.first, 100) << "no done face";
+    EXPECT_EQ(face.second, 0) << "a warning's face";
     EXPECT_EQ(host.Count(1546), 0u);
     EXPECT_FALSE(TestPaths::Exists(CCleanerLists::Get_List_File_Path(CCleanerLists::LIST_FILE_RESULTS)));
     EXPECT_EQ(History_Files(), histories + 1);
@@ -1554,4 +1588,82 @@ TEST_F(File_Cleaner_Page, AnExclusionAnotherProgramTookOutComesBack)
     EXPECT_EQ(Row_Of(page->Results_List(), Slashed(kept_out)), -1);
     EXPECT_EQ(Row_Of(page->Results_List(), Slashed(recycled)), -1);
     EXPECT_GE(Row_Of(page->Results_List(), Slashed(junk)), 0);
+}
+
+// The temporary folder the system sets (TEMP; under Wine the profile's Temp, not its
+// AppData\Local\Temp), as the page itself finds it: a file lying in it directly is listed,
+// as one in a folder below it is.
+TEST_F(File_Cleaner_Page, AFileRightInTheTemporaryFolderIsListedAsOneBelowIt)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::filesystem::path folder(temp);
+    const std::wstring direct = Job_Folder::Plant_In(folder, L"hk_fc_direct.dat", 30),
+                       below = Job_Folder::Plant_In(folder, L"hk_fc_below\\below.dat", 30);
+    CListCtrlStyled &points = page->Points_List();
+    Click(points, 1, 8); // no Internet cache
+    Click(points, 4, 8); // no drive
+    Press(IDC_FC_SCAN_NOW);
+    const bool listed = Wait([&] { return page->Get_View() == VIEW_RESULTS || page->Get_View() == VIEW_CLEANED; });
+    std::vector<std::wstring> rows = Shown_Column(page->Results_List(), 0);
+    std::error_code error;
+    std::filesystem::remove(direct, error);
+    std::filesystem::remove_all(folder / L"hk_fc_below", error);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(page->Messages().empty());
+    for (const std::wstring &file : {below, direct}) {
+        bool found = false;
+        for (const std::wstring &row : rows)
+            found = found || _wcsicmp(row.c_str(), Slashed(file).c_str()) == 0;
+        EXPECT_TRUE(found) << std::string(file.begin(), file.end()) << " among " << rows.size() << " rows";
+    }
+}
+
+// A scan's found files are listed a share at a time, the window answering between shares:
+// until the last share the scan's view stands with its controls disabled, and neither the
+// main window showing the page again nor a second Scan Now discards the rows listed so far.
+TEST_F(File_Cleaner_Page, TheFoundFilesAreListedAShareAtATimeAndNothingDiscardsThemMidway)
+{
+    const int planted = 60;
+    for (int i = 0; i < planted; ++i)
+        Plant(L"drive\\shares\\found_" + std::to_wstring(i) + L".log");
+    page->Scan_Job().Set_Fixed_Tasks({}, {});
+    Click(page->Points_List(), 0, 8); // no temporary files
+    Click(page->Points_List(), 1, 8); // no Internet cache
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_SCAN_NOW, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_FC_SCAN_NOW)->m_hWnd));
+    // the page's messages one at a time, up to the scan's end and no further
+    bool ended = false;
+    const DWORD start = GetTickCount();
+    while (!ended && GetTickCount() - start < 120000) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(10);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        ended = message.hwnd == page->m_hWnd && message.message == WM_FILE_SCAN_RESULTS;
+    }
+    ASSERT_TRUE(ended);
+    CListCtrlStyled &results = page->Results_List();
+    const int first_share = results.GetItemCount();
+    EXPECT_GT(first_share, 0);
+    EXPECT_LT(first_share, planted) << "every row in one go";
+    EXPECT_EQ(page->Get_View(), VIEW_SCANNING);
+    EXPECT_TRUE(page->Scan_Running());
+    for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_TAB_MASKS, IDC_FC_POINTS})
+        EXPECT_FALSE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    page->Show_Scan_Setup();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FC_SCAN_NOW, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_FC_SCAN_NOW)->m_hWnd));
+    EXPECT_EQ(results.GetItemCount(), first_share) << "the rows listed so far were discarded";
+
+    ASSERT_TRUE(Wait([&] { return page->Get_View() == VIEW_RESULTS; }));
+    EXPECT_EQ(results.GetItemCount(), planted);
+    EXPECT_EQ(page->Get_Found_Count(), planted);
+    EXPECT_FALSE(page->Scan_Running());
+    for (int id : {IDC_FC_SCAN_NOW, IDC_FC_TAB_DRIVES, IDC_FC_POINTS})
+        EXPECT_TRUE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+    Expect_Shown_As_Held("listed in shares");
 }
