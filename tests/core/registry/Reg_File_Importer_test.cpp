@@ -1,6 +1,6 @@
 // The importer on its own: a name holding a NUL left out whole, never cut into another name;
-// a hive's file writing only into its hive; a stop inside a file; the flush of every hive
-// written, the user's classes included; a deletion deeper than any recursion could go.
+// a hive's file writing only into its hive; a key kept as it is; a stop inside a file; the flush of
+// every hive written, the user's classes included; a deletion deeper than any recursion could go.
 
 #include <gtest/gtest.h>
 #include <windows.h>
