@@ -16,6 +16,7 @@
 #include "Kernel_Handle.h"
 #include "Protected_Folder.h"
 #include "Reg_File_Importer.h"
+#include "User_Sid.h"
 #include "AsCore_Backups_Shared.h"
 
 using namespace Backups_Shared;
@@ -294,6 +295,15 @@ void AsCore::Restore_Job()
         return;
     }
     Reg_File_Importer importer;
+    // The entry this restore runs through stays as it is: the user's hive holds the list of
+    // the backup's own moment, where that name may still lead to an older backup whose folder
+    // had gone when this one took the name over. Written back, the entry would lead away from
+    // the backup restored, and a restore broken off would not be found by the next start.
+    const std::wstring own_entry = Backups_Key_Path() + L"\\" + restore_entry.c_str();
+    importer.Keep(HKEY_CURRENT_USER, own_entry);
+    const std::wstring user_sid = User_Sid();
+    if (!user_sid.empty())
+        importer.Keep(HKEY_USERS, user_sid + L"\\" + own_entry);
     bool flushed = false;
     try {
         const ARegistry::Backup_Reader read = [&](int bit, std::vector<char> &bytes) {
@@ -318,6 +328,9 @@ void AsCore::Restore_Job()
                             std::to_wstring(importer.Classes_Left_Out().size()).c_str() + L", the first " +
                             importer.Classes_Left_Out().front().c_str());
     }
+    if (importer.Kept() != 0)
+        Log(L"Restore", AString(L"The backup's own entry kept as it is, a file held an older one of its name: ") +
+                            restore_entry);
     restore_left_out = static_cast<int>(importer.Left_Out());
     // a restore stopped or failed part way (a hive not imported too) leaves its record for
     // the next start

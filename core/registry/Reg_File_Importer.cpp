@@ -129,6 +129,21 @@ bool Reg_File_Importer::Allowed(HKEY root, const std::wstring &path) const
     return !restricted || (root == allowed_root && Is_Below(path, allowed_below));
 }
 
+void Reg_File_Importer::Keep(HKEY root, const std::wstring &key)
+{
+    if (!key.empty())
+        kept_keys.push_back({root, key});
+}
+
+bool Reg_File_Importer::Is_Kept(HKEY root, const std::wstring &path) const
+{
+    for (const auto &key : kept_keys) {
+        if (root == key.first && Is_Below(path, key.second))
+            return true;
+    }
+    return false;
+}
+
 bool Reg_File_Importer::Stop_Requested()
 {
     return run && !run->load();
@@ -295,6 +310,10 @@ void Reg_File_Importer::Section(const std::wstring &key, bool deletion)
     } else if (!Allowed(root, path)) {
         if (Count_Left_Out(other_hive, key))
             Tell(L"A key of another hive than the file's left out: ", key);
+        return;
+    }
+    if (Is_Kept(root, path)) {
+        ++kept;
         return;
     }
     written_roots.insert(root);

@@ -40,6 +40,9 @@ public:
     // left out and counted (Other_Hive). Allow_All lifts it.
     void Restrict_To(HKEY root, const std::wstring &below, bool view);
     void Allow_All();
+    // A key the files imported next leave as it is now: a section of it or below it writes
+    // nothing, and is counted (Kept), not told left out.
+    void Keep(HKEY root, const std::wstring &key);
 
     // sections left out because a link stood on their way or in their place
     size_t Links_Met() const { return links_met; }
@@ -48,6 +51,8 @@ public:
     size_t Not_Written() const { return not_written; }
     // sections of a root the file may not write
     size_t Other_Hive() const { return other_hive; }
+    // sections of a key kept as it is
+    size_t Kept() const { return kept; }
     // everything left out but the classes sections (those have a text of their own)
     size_t Left_Out() const { return links_met + malformed + not_written + other_hive; }
     // sections of the merged classes view left out, by their names in the file
@@ -71,6 +76,7 @@ private:
     void Close_Levels(size_t keep);
     void Tell(const std::wstring &what, const std::wstring &detail);
     bool Allowed(HKEY root, const std::wstring &path) const;
+    bool Is_Kept(HKEY root, const std::wstring &path) const;
     // how many leading levels of names are a link the system keeps, asked once for the many
     // sections below the same levels
     size_t System_Link_Depth(HKEY root, const std::vector<std::wstring> &names);
@@ -103,6 +109,8 @@ private:
     std::wstring allowed_below;
     bool allowed_view = false;
     size_t other_hive = 0;
+    std::vector<std::pair<HKEY, std::wstring>> kept_keys;
+    size_t kept = 0;
     size_t links_met = 0;
     size_t malformed = 0;
     size_t not_written = 0;

@@ -891,7 +891,9 @@ TEST_F(Clean, AFullBackupAndRestoreKeepTextsWithoutATerminatorWhole)
     ASSERT_EQ(automatic_folder.size() * sizeof(wchar_t), path_bytes.size()) << "the program stores no terminator";
     ASSERT_FALSE(ignored_before.empty());
 
-    // the full backup of the user's hive, then the texts change, then its restore
+    // the full backup of the user's hive, then the texts change, then its restore; a folder
+    // and an entry name of its own second, not the automatic backup's
+    Sleep(1100);
     ADate_Time date;
     AString folder, name;
     engine->Create_Backup_Folder(date, folder, name);

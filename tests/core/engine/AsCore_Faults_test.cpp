@@ -16,6 +16,7 @@
 #include "AsCore.h"
 #include "Backup_Fixture.h"
 #include "Full_Volume.h"
+#include "Planted_Backup.h"
 #include "Registry_Link.h"
 #include "TestPaths.h"
 
@@ -237,64 +238,106 @@ TEST_F(Faults, AHiveBackupWhoseVolumeFillsAndFreesAgainIsNeverListed)
     EXPECT_TRUE(Files_Below(folder.c_str()).empty());
 }
 
+// The user's hive holds the Backups list of the backup's moment. The backup may have taken
+// over the name of an older entry whose folder had gone: the file then holds that name
+// leading to the older folder, and the restore keeps its own entry as it is.
 TEST_F(Faults, ARestoreEndedUnderWayIsRecordedAndItsSecondRunCompletesIt)
 {
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Restored, L"v", L"before"));
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Restored, L"v", L"before"));
-    ADate_Time date;
-    AString folder, name;
-    engine->Create_Backup_Folder(date, folder, name);
-    const int mask = HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG;
-    ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, mask));
-    ASSERT_TRUE(log.Wait_For_End());
-    ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
-    const std::wstring entry = Entry_Of(folder.c_str());
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Restored, L"v", L"after"));
-    ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Restored, L"v", L"after"));
-    auto value = [](HKEY root) {
-        wchar_t text[64] = {};
-        DWORD size = sizeof(text);
-        RegGetValueW(root, Restored.c_str(), L"v", RRF_RT_REG_SZ, nullptr, text, &size);
-        return std::wstring(text);
-    };
-
-    // the program ends while the user's hive is imported and the configuration's is not yet
-    bool ended = false;
-    log.Clear();
-    log.on_message = [&](const Engine_Message &message) {
-        if (!ended && message.message == WM_ENGINE_PROGRESS && message.sent && message.wparam == 20) {
-            ended = TerminateThread(engine->handle, 1) != FALSE;
-            WaitForSingleObject(engine->handle, 10000);
+    struct Case {
+        const char *name;
+        bool name_held;
+    } cases[] = {{"its entry new", false}, {"its entry's name held by a backup gone", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.Clear();
+        // a data folder of its own: what the job ended in the case before holds open cannot go
+        std::wstring data = app_data;
+        if (c.name_held) {
+            volume_data = TestPaths::Make_Scratch_Folder(L"faults-name-held");
+            data = volume_data;
+            engine->Set_App_Data_Folder(AString(data.c_str()));
         }
-    };
-    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), mask));
-    ASSERT_TRUE(log.Wait_For_End(120000));
-    log.on_message = nullptr;
-    ASSERT_TRUE(ended);
-    ASSERT_TRUE(engine->Wait_Idle(10000));
-    EXPECT_EQ(L"before", value(HKEY_CURRENT_USER));
-    EXPECT_EQ(L"after", value(HKEY_CURRENT_CONFIG));
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Restored, L"v", L"before"));
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Restored, L"v", L"before"));
+        ADate_Time date;
+        AString folder, name;
+        engine->Create_Backup_Folder(date, folder, name);
+        std::wstring held;
+        if (c.name_held) {
+            // the entry name of the backup's minute, as the program gives it
+            wchar_t text[32] = {};
+            date.Date_Time_To_Text(text, 32);
+            held = text;
+            held.resize(held.size() - 3);
+            ASSERT_TRUE(Planted_Backup::Entry(planted, Planted_Backup::Entry_Key(held), 1, 0x20002,
+                                              L"C:\\hk_faults_gone_backup"));
+        }
+        const int mask = HIVE_BIT_CURRENT_USER | HIVE_BIT_CURRENT_CONFIG;
+        ASSERT_TRUE(engine->Start_Backup(folder, date, 2, 2, mask));
+        ASSERT_TRUE(log.Wait_For_End());
+        ASSERT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_BACKUP));
+        const std::wstring entry = Entry_Of(folder.c_str());
+        ASSERT_FALSE(entry.empty());
+        if (c.name_held) {
+            ASSERT_EQ(held, entry) << "the backup did not take over the name of the entry whose folder is gone";
+        }
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_USER, Restored, L"v", L"after"));
+        ASSERT_TRUE(planted.Text(HKEY_CURRENT_CONFIG, Restored, L"v", L"after"));
+        auto value = [](HKEY root) {
+            wchar_t text[64] = {};
+            DWORD size = sizeof(text);
+            RegGetValueW(root, Restored.c_str(), L"v", RRF_RT_REG_SZ, nullptr, text, &size);
+            return std::wstring(text);
+        };
+        auto entry_path = [&] {
+            std::wstring path;
+            DWORD stored_date = 0, params = 0;
+            Read_Entry(entry, path, stored_date, params);
+            return path;
+        };
 
-    // the next start finds it, with its hives
-    delete engine;
-    engine = new AsCore(nullptr);
-    engine->Set_Window(log.Window());
-    engine->Set_App_Data_Folder(AString(app_data.c_str()));
-    AString recorded;
-    int recorded_mask = 0;
-    ASSERT_TRUE(engine->Read_Interrupted_Restore(recorded, recorded_mask));
-    EXPECT_EQ(entry, std::wstring(recorded.c_str()));
-    EXPECT_EQ(mask, recorded_mask);
+        // the program ends while the user's hive is imported and the configuration's is not yet
+        bool ended = false;
+        log.Clear();
+        log.on_message = [&](const Engine_Message &message) {
+            if (!ended && message.message == WM_ENGINE_PROGRESS && message.sent && message.wparam == 20) {
+                ended = TerminateThread(engine->handle, 1) != FALSE;
+                WaitForSingleObject(engine->handle, 10000);
+            }
+        };
+        ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(entry).c_str()), mask));
+        ASSERT_TRUE(log.Wait_For_End(120000));
+        log.on_message = nullptr;
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(engine->Wait_Idle(10000));
+        EXPECT_EQ(L"before", value(HKEY_CURRENT_USER));
+        EXPECT_EQ(L"after", value(HKEY_CURRENT_CONFIG));
+        EXPECT_EQ(0, _wcsicmp(folder.c_str(), entry_path().c_str())) << "the entry leads elsewhere";
 
-    // run again, it completes, and nothing is left to tell
-    log.Clear();
-    ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(recorded.c_str()).c_str()), recorded_mask));
-    ASSERT_TRUE(log.Wait_For_End());
-    EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
-    EXPECT_EQ(L"before", value(HKEY_CURRENT_USER));
-    EXPECT_EQ(L"before", value(HKEY_CURRENT_CONFIG));
-    EXPECT_FALSE(engine->Read_Interrupted_Restore(recorded, recorded_mask));
+        // the next start finds it, with its hives
+        delete engine;
+        engine = new AsCore(nullptr);
+        engine->Set_Window(log.Window());
+        engine->Set_App_Data_Folder(AString(data.c_str()));
+        AString recorded;
+        int recorded_mask = 0;
+        ASSERT_TRUE(engine->Read_Interrupted_Restore(recorded, recorded_mask));
+        EXPECT_EQ(entry, std::wstring(recorded.c_str()));
+        EXPECT_EQ(mask, recorded_mask);
+
+        // run again, it completes, and nothing is left to tell
+        log.Clear();
+        ASSERT_TRUE(engine->Start_Restore(AString(Hyphens(recorded.c_str()).c_str()), recorded_mask));
+        ASSERT_TRUE(log.Wait_For_End());
+        EXPECT_EQ(1u, log.Count(WM_ENGINE_JOB_DONE, ENGINE_OP_RESTORE));
+        EXPECT_EQ(L"before", value(HKEY_CURRENT_USER));
+        EXPECT_EQ(L"before", value(HKEY_CURRENT_CONFIG));
+        EXPECT_FALSE(engine->Read_Interrupted_Restore(recorded, recorded_mask));
+        // the backup restored is still the one its entry lists
+        EXPECT_EQ(0, _wcsicmp(folder.c_str(), entry_path().c_str())) << "the entry leads elsewhere";
+    }
 }
 
 TEST_F(Faults, BackupFoldersNeitherListedNorRecordedGoAtTheNextStart)

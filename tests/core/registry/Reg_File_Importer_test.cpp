@@ -1,6 +1,6 @@
 // The importer on its own: a name holding a NUL left out whole, never cut into another name;
-// a hive's file writing only into its hive; a stop inside a file; the flush of every hive
-// written, the user's classes included; a deletion deeper than any recursion could go.
+// a hive's file writing only into its hive; a key kept as it is; a stop inside a file; the flush of
+// every hive written, the user's classes included; a deletion deeper than any recursion could go.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -257,6 +257,44 @@ TEST_F(Importer, AHivesFileWritesOnlyIntoItsHive)
     EXPECT_TRUE(importer.Import(file.data(), file.size()));
     EXPECT_EQ(0u, importer.Left_Out());
     EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_LOCAL_MACHINE, Machine_Scratch, L"v"));
+}
+
+// A key kept stays as it is, whichever name of the user's hive the file gives it; the keys
+// beside it, and one whose name only begins like it, are written.
+TEST_F(Importer, AKeyKeptStaysAsItIsAndTheRestIsWritten)
+{
+    const std::wstring kept = Scratch + L"\\Kept";
+    const std::wstring users = L"HKEY_USERS\\" + Registry_Link::User_Sid() + L"\\";
+    struct Row {
+        const char *what;
+        std::wstring section;
+    } rows[] = {
+        {"the key", Scratch_Name + L"\\Kept"},
+        {"its name in other letters", L"HKEY_CURRENT_USER\\" + Scratch + L"\\KEPT"},
+        {"a key below it", Scratch_Name + L"\\Kept\\Below"},
+        {"the key below the user's SID", users + kept},
+    };
+    for (const Row &row : rows) {
+        RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
+        ASSERT_TRUE(RegistryFixture::Set_Text(HKEY_CURRENT_USER, kept, L"v", L"now"));
+        Reg_File_Importer importer;
+        importer.Keep(HKEY_CURRENT_USER, kept);
+        importer.Keep(HKEY_USERS, Registry_Link::User_Sid() + L"\\" + kept);
+        const std::string file =
+            Unicode_File(L"[" + row.section + L"]\r\n\"v\"=\"then\"\r\n\r\n[-" + row.section + L"]\r\n\r\n[" +
+                         Scratch_Name + L"\\Beside]\r\n\"v\"=\"then\"\r\n\r\n[" + Scratch_Name +
+                         L"\\KeptNot]\r\n\"v\"=\"then\"\r\n\r\n");
+        EXPECT_TRUE(importer.Import(file.data(), file.size())) << row.what;
+        std::wstring text;
+        EXPECT_TRUE(RegistryFixture::Read_Text(HKEY_CURRENT_USER, kept, L"v", text)) << row.what;
+        EXPECT_EQ(L"now", text) << row.what;
+        EXPECT_FALSE(RegistryFixture::Key_Exists(HKEY_CURRENT_USER, kept + L"\\Below")) << row.what;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\Beside", L"v")) << row.what;
+        EXPECT_TRUE(RegistryFixture::Value_Exists(HKEY_CURRENT_USER, Scratch + L"\\KeptNot", L"v")) << row.what;
+        EXPECT_EQ(2u, importer.Kept()) << row.what;
+        EXPECT_EQ(0u, importer.Left_Out()) << row.what;
+    }
+    RegistryFixture::Delete_Tree(HKEY_CURRENT_USER, Scratch);
 }
 
 // A stop asked for is seen inside the file: what follows is not written, and the file is
