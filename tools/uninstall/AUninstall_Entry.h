@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <atomic>
 #include <string>
+#include "Uninstall_Plan.h"
 
 class AsLanguage_Manager;
 class Protected_Folder;
@@ -45,6 +46,8 @@ public:
     void Run_Uninstaller();
     // True from Start_Uninstall until its thread has posted its result.
     bool Is_Uninstall_Running() const { return running; }
+    // Whether command, this entry's, would run elevated and why not; nothing is started.
+    Uninstall_Plan Plan(const std::wstring &command) const;
 
     // How long a process that an uninstaller handed over to is waited for.
     static void Set_Handover_Wait(DWORD milliseconds) { handover_wait = milliseconds; }
@@ -60,11 +63,9 @@ public:
     static void Set_Refusal_Sink(Refusal_Sink sink) { refusal_sink = sink; }
     // The language of the refusal's text (none: English).
     static void Set_Language(const AsLanguage_Manager *language) { text_language = language; }
-    // A machine entry's uninstaller runs elevated only when its Uninstall key and every key
-    // above it are written by administrators alone (Admin_Written_Key), and its program and
-    // every folder above it too (Protected_Folder::Open_Admin_Written_File); any other runs as
-    // a per-user one does, or is refused. What judges the files: the system's access lists
-    // unless a test gives a stand-in (null: the system's again).
+    // A machine entry's uninstaller runs elevated only as its Uninstall_Plan says; any other
+    // runs as a per-user one does, or is refused. What judges the files: the system's access
+    // lists unless a test gives a stand-in (null: the system's again).
     static void Set_Access_Lists(Protected_Folder *lists) { access_lists = lists; }
 
     DWORD last_error = 0;
@@ -83,7 +84,7 @@ public:
 private:
     void Choose_Icon(const std::wstring &display_icon);
     bool Extract(const std::wstring &file, int index);
-    DWORD Run_Command(const std::wstring &command);
+    DWORD Run(Uninstall_Plan plan);
     // why: a UI text id, its %s filled with detail
     DWORD Refuse(DWORD error, int why, const std::wstring &detail = std::wstring());
     // The user is told text (in the log in English, log_text): through the sink, or a box.

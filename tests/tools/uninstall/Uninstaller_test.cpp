@@ -534,6 +534,69 @@ TEST_F(Uninstaller_Test, AMachineUninstallerUsersCanChangeRunsOnlyWithTheUsersTo
     }
 }
 
+// The decision read as a value, nothing started: a per-user entry runs with the user's rights;
+// a machine entry runs elevated only when its key and its files are the administrators' alone,
+// with those files held; the check that held it back says why.
+TEST_F(Uninstaller_Test, ThePlanOfAnEntrySaysWhetherItRunsElevatedAndWhyWithoutStartingIt)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    const std::wstring script = folder + L"\\uninstall.cmd", cmd = System_Folder() + L"\\cmd.exe";
+    ASSERT_TRUE(TestPaths::Write_File(script, "@exit 0\r\n"));
+    struct Row {
+        const char *what;
+        bool machine_wide, planted;
+        std::wstring command, program_sddl;
+        bool found, elevated;
+        Uninstall_Plan::Held_Back held_back;
+        size_t held_files;
+    } rows[] = {
+        {"a per-user entry", false, false, Command(Fake_Uninstaller(), 0), admin, true, false,
+         Uninstall_Plan::PER_USER_ENTRY, 0},
+        {"the administrators' own", true, true, Command(Fake_Uninstaller(), 0), admin, true, true,
+         Uninstall_Plan::NOT_HELD_BACK, 0},
+        {"a script the administrators wrote", true, true, L"\"" + cmd + L"\" /c \"" + script + L"\"", admin, true,
+         true, Uninstall_Plan::NOT_HELD_BACK, 1},
+        {"a program users may change", true, true, Command(Fake_Uninstaller(), 0), users_write, true, false,
+         Uninstall_Plan::PROGRAM_OTHERS_WRITE, 0},
+        {"its key is gone since it was listed", true, false, Command(Fake_Uninstaller(), 0), admin, true, false,
+         Uninstall_Plan::KEY_OTHERS_WRITE, 0},
+        {"a program that is not there", true, true, folder + L"\\nothing-here.exe /S", admin, false, false,
+         Uninstall_Plan::PER_USER_ENTRY, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Stand_In_Protected_Folder lists;
+        lists.Set_Path_Descriptors(Fake_Uninstaller(), row.program_sddl, admin, admin, root);
+        lists.Set_Path_Descriptors(cmd, row.program_sddl, admin, admin, root);
+        lists.Set_Path_Descriptors(script, row.program_sddl, admin, admin, root);
+        AUninstall_Entry::Set_Access_Lists(&lists);
+        const std::wstring key = std::wstring(L"HkRunnerPlan") + (row.planted ? L"" : L"Gone");
+        std::unique_ptr<AUninstall_Entry> entry(row.planted ? Machine_Entry(key, row.command)
+                                                            : Make_Entry(key, row.command, window.Get(),
+                                                                         row.machine_wide));
+        const Uninstall_Plan plan = entry->Plan(entry->uninstall_command);
+        AUninstall_Entry::Set_Access_Lists(nullptr);
+        EXPECT_EQ(plan.found, row.found);
+        EXPECT_EQ(plan.elevated, row.elevated);
+        EXPECT_EQ(plan.held_back, row.held_back);
+        EXPECT_EQ(static_cast<bool>(plan.held_program), row.elevated);
+        EXPECT_EQ(plan.held_files.size(), row.held_files);
+        EXPECT_EQ(plan.why.empty(), row.held_back == Uninstall_Plan::NOT_HELD_BACK ||
+                                        row.held_back == Uninstall_Plan::PER_USER_ENTRY)
+            << std::string(plan.why.begin(), plan.why.end());
+        if (row.found)
+            EXPECT_EQ(CompareStringOrdinal(plan.program.c_str(), -1, row.command.find(cmd) == std::wstring::npos
+                                                                          ? Fake_Uninstaller().c_str()
+                                                                          : cmd.c_str(),
+                                           -1, TRUE),
+                      CSTR_EQUAL);
+    }
+    EXPECT_EQ(token_requests, 0) << "a plan asked for the user's token";
+    EXPECT_TRUE(Recorded_Lines(record).empty()) << "a plan started its uninstaller";
+}
+
 namespace {
 // A key's owner and access list put back when the object goes.
 class Kept_Key_Security {
