@@ -1,10 +1,11 @@
 #pragma once
 // One installed program as the Windows "Uninstall" keys describe it, with its small icon,
-// and the running of its uninstaller on a thread of its own.
+// and the running of its uninstaller on the calling thread.
 
 #include <windows.h>
 #include <atomic>
 #include <string>
+#include <vector>
 #include "Uninstall_Plan.h"
 
 class AsLanguage_Manager;
@@ -13,6 +14,16 @@ class Protected_Folder;
 // Posted to the owner window when an uninstall ended: wparam the AUninstall_Entry, lparam
 // the result code (0 = uninstalled).
 const UINT WM_UNINSTALL_DONE = WM_USER + 514;
+
+// How a run of an uninstaller ended.
+struct Uninstall_Result {
+    // false: the entry was uninstalled already and nothing ran
+    bool ran = true;
+    // 0 = uninstalled
+    DWORD code = 0;
+    // what the user is to be told, in order, in the language set (the log has it in English)
+    std::vector<std::wstring> told;
+};
 
 // The texts an entry is built from, as read from its Uninstall key.
 struct AUninstall_Texts {
@@ -38,16 +49,17 @@ public:
     AUninstall_Entry(const AUninstall_Entry &) = delete;
     AUninstall_Entry &operator=(const AUninstall_Entry &) = delete;
 
-    // On the user-interface thread: starts the uninstaller thread and returns at once.
-    void Start_Uninstall();
-    // The whole run on the calling thread (the uninstaller thread's work without the
-    // disabling of the owner window); enables the owner window again, then posts
-    // WM_UNINSTALL_DONE unless already uninstalled.
-    void Run_Uninstaller();
-    // True from Start_Uninstall until its thread has posted its result.
-    bool Is_Uninstall_Running() const { return running; }
+    // The whole run on the calling thread: the product code's Windows Installer run or the
+    // registered command, each through its Plan. Shows nothing: what the user is to be told
+    // comes back with the result.
+    Uninstall_Result Run_Uninstaller();
     // Whether command, this entry's, would run elevated and why not; nothing is started.
     Uninstall_Plan Plan(const std::wstring &command) const;
+    // An uninstall of the entry under way: claimed by whoever starts one (false when one is
+    // already), let go when its result has been handed on.
+    bool Claim_Uninstall() { return !running.exchange(true); }
+    void End_Uninstall() { running = false; }
+    bool Is_Uninstall_Running() const { return running; }
 
     // How long a process that an uninstaller handed over to is waited for.
     static void Set_Handover_Wait(DWORD milliseconds) { handover_wait = milliseconds; }
@@ -57,11 +69,7 @@ public:
     // source gives a primary token the caller closes, or null and why.
     using User_Token_Source = HANDLE (*)(DWORD &error);
     static void Set_User_Token_Source(User_Token_Source source) { user_token_source = source; }
-    // Who is told why an uninstaller was not started: a message box on the owner window
-    // unless set.
-    using Refusal_Sink = void (*)(HWND owner, const std::wstring &text);
-    static void Set_Refusal_Sink(Refusal_Sink sink) { refusal_sink = sink; }
-    // The language of the refusal's text (none: English).
+    // The language of what the user is told (none: English).
     static void Set_Language(const AsLanguage_Manager *language) { text_language = language; }
     // A machine entry's uninstaller runs elevated only as its Uninstall_Plan says; any other
     // runs as a per-user one does, or is refused. What judges the files: the system's access
@@ -87,7 +95,7 @@ private:
     DWORD Run(Uninstall_Plan plan);
     // why: a UI text id, its %s filled with detail
     DWORD Refuse(DWORD error, int why, const std::wstring &detail = std::wstring());
-    // The user is told text (in the log in English, log_text): through the sink, or a box.
+    // The user is to be told text (in the log in English, log_text) when the run has ended.
     void Tell(const std::wstring &text, const std::wstring &log_text);
     // Tells how a run that did not uninstall ended, unless a refusal told it already.
     void Tell_Failed_Run(DWORD result);
@@ -95,11 +103,12 @@ private:
     // how the last Run_Command ended
     enum Run_End { RUN_ENDED, RUN_MISSING, RUN_NOT_STARTED, RUN_REFUSED };
     Run_End last_run = RUN_ENDED;
+    // what the run under way has to tell
+    std::vector<std::wstring> told;
 
     std::atomic<bool> running{false};
     static std::atomic<DWORD> handover_wait;
     static std::atomic<User_Token_Source> user_token_source;
-    static std::atomic<Refusal_Sink> refusal_sink;
     static std::atomic<const AsLanguage_Manager *> text_language;
     static std::atomic<Protected_Folder *> access_lists;
 };

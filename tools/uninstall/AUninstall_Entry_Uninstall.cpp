@@ -3,7 +3,6 @@
 
 #include <tlhelp32.h>
 #include <cwchar>
-#include <thread>
 #include <vector>
 #include "AsLanguage_Manager.h"
 #include "AUninstall_List.h"
@@ -14,11 +13,9 @@
 #include "Protected_Folder.h"
 #include "Shell_Token.h"
 #include "Uninstall_Command.h"
-#include "CMessageBox.h"
 
 std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
 std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
-std::atomic<AUninstall_Entry::Refusal_Sink> AUninstall_Entry::refusal_sink{nullptr};
 std::atomic<const AsLanguage_Manager *> AUninstall_Entry::text_language{nullptr};
 std::atomic<Protected_Folder *> AUninstall_Entry::access_lists{nullptr};
 
@@ -67,16 +64,6 @@ std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring
     return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1822),
                                       {name, AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, why), {detail})});
 }
-
-void UninstallerThread(AUninstall_Entry *entry)
-{
-    HWND owner = entry->owner;
-    // the uninstaller enables its owner again itself, before it tells the result
-    if (owner) {
-        EnableWindow(owner, FALSE);
-        entry->Run_Uninstaller();
-    }
-}
 }
 
 void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait)
@@ -114,17 +101,6 @@ void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait)
     }
 }
 
-void AUninstall_Entry::Start_Uninstall()
-{
-    if (running.exchange(true))
-        return;
-    try {
-        std::thread(UninstallerThread, this).detach();
-    } catch (...) {
-        running = false;
-    }
-}
-
 DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
 {
     last_error = error ? error : ERROR_ACCESS_DENIED;
@@ -136,10 +112,7 @@ DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
 void AUninstall_Entry::Tell(const std::wstring &text, const std::wstring &log_text)
 {
     Log(L"Uninstall", log_text);
-    if (Refusal_Sink sink = refusal_sink.load())
-        sink(owner, text);
-    else
-        CMessageBox::Show(owner, text_language.load(), text.c_str(), MB_OK | MB_ICONWARNING);
+    told.push_back(text);
 }
 
 void AUninstall_Entry::Tell_Failed_Run(DWORD result)
@@ -260,14 +233,14 @@ DWORD AUninstall_Entry::Run(Uninstall_Plan plan)
     return result;
 }
 
-void AUninstall_Entry::Run_Uninstaller()
+Uninstall_Result AUninstall_Entry::Run_Uninstaller()
 {
+    Uninstall_Result end;
     if (uninstalled) {
-        if (owner)
-            EnableWindow(owner, TRUE);
-        running = false;
-        return;
+        end.ran = false;
+        return end;
     }
+    told.clear();
     std::wstring kept = uninstall_command;
     // the product code goes onto a command line: only a well-formed one
     bool installer_run = product_code_entry && Uninstall_Command::Is_Product_Code(key_name);
@@ -283,12 +256,7 @@ void AUninstall_Entry::Run_Uninstaller()
     Log(L"Uninstall", display_name + L": " + std::to_wstring(result));
     if (result != 0)
         Tell_Failed_Run(result);
-    HWND window = owner;
-    // The owner takes input again before the result is told and the entry let go: enabled
-    // after, it could be enabled in the middle of the next uninstall the result starts.
-    if (window)
-        EnableWindow(window, TRUE);
-    running = false;
-    if (window)
-        PostMessageW(window, WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(result));
+    end.code = result;
+    end.told.swap(told);
+    return end;
 }

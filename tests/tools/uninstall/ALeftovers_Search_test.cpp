@@ -350,9 +350,9 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
             entry = candidate;
     ASSERT_NE(entry, nullptr);
     // a per-user entry runs with the token the platform gives for the user's own programs
-    entry->Start_Uninstall();
-    ASSERT_TRUE(window.Wait(60000));
-    EXPECT_EQ(window.results.back().second, 0);
+    const Uninstall_Result end = entry->Run_Uninstaller();
+    ASSERT_TRUE(end.ran);
+    EXPECT_EQ(end.code, 0u);
     EXPECT_TRUE(entry->uninstalled);
 
     std::wstring chosen = Leftovers_Folder::Choose(entry->install_location, entry->uninstall_command,

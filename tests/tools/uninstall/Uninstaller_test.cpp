@@ -78,11 +78,8 @@ HANDLE Stand_In_User_Token(DWORD &error)
         return nullptr;
     return Shell_Token::Own(error);
 }
+// what the runs have told, in order
 std::vector<std::wstring> refusals;
-void Keep_Refusal(HWND, const std::wstring &text)
-{
-    refusals.push_back(text);
-}
 
 class Uninstaller_Test : public testing::Test {
 protected:
@@ -94,12 +91,10 @@ protected:
         token_refusal = ERROR_SUCCESS;
         refusals.clear();
         AUninstall_Entry::Set_User_Token_Source(&Stand_In_User_Token);
-        AUninstall_Entry::Set_Refusal_Sink(&Keep_Refusal);
     }
     void TearDown() override
     {
         AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
-        AUninstall_Entry::Set_Refusal_Sink(nullptr);
         TestPaths::Remove_Tree(folder);
     }
     // the stand-in's command line: record file and exit code, then extra words
@@ -114,15 +109,13 @@ protected:
         machine_keys.Text(key_name, L"UninstallString", command);
         return Make_Entry(key_name, command, window.Get(), true);
     }
+    // the run on this thread, as the page's worker runs it; what it tells is kept
     LPARAM Run(AUninstall_Entry &entry)
     {
-        entry.Start_Uninstall();
-        EXPECT_TRUE(window.Wait(60000));
-        EXPECT_FALSE(window.results.empty());
-        if (window.results.empty())
-            return -1;
-        EXPECT_EQ(window.results.back().first, reinterpret_cast<WPARAM>(&entry));
-        return window.results.back().second;
+        Uninstall_Result end = entry.Run_Uninstaller();
+        EXPECT_TRUE(end.ran);
+        refusals.insert(refusals.end(), end.told.begin(), end.told.end());
+        return static_cast<LPARAM>(end.code);
     }
     std::wstring folder;
     std::wstring record;
@@ -199,7 +192,7 @@ TEST_F(Uninstaller_Test, ExitCode18IsSuccessAndTheCommandIsQuoted)
     EXPECT_EQ(lines[0], L"\"" + program + L"\" " + record + L" 18");
 
     // an entry already uninstalled starts nothing and posts nothing
-    entry->Run_Uninstaller();
+    EXPECT_FALSE(entry->Run_Uninstaller().ran);
     EXPECT_FALSE(window.Wait(300));
     EXPECT_EQ(Recorded_Lines(record).size(), 1u);
 }
