@@ -140,8 +140,8 @@ BOOL CDialog_App_Manager::OnInitDialog()
     labels[6].SetTransparent(true);
     leftovers_list.InsertColumn(0, Text(TEXT_KEY_PATH).c_str(), LVCFMT_LEFT, 500);
     leftovers_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    // the list's owner is the main window: its uninstallers report there
-    programs = std::make_unique<AUninstall_List>(GetParent() ? GetParent()->m_hWnd : m_hWnd);
+    programs = std::make_unique<AUninstall_List>();
+    // the uninstallers' owner is the main window: they report there
     uninstaller = std::make_unique<Uninstall_Worker>(GetParent() ? GetParent()->m_hWnd : m_hWnd, language);
     reader = std::make_unique<Program_List_Reader>(*programs, m_hWnd);
     leftovers = std::make_unique<Leftovers_Worker>(m_hWnd);

@@ -11,8 +11,8 @@
 class AsLanguage_Manager;
 class Protected_Folder;
 
-// Posted to the owner window when an uninstall ended: wparam the AUninstall_Entry, lparam
-// the result code (0 = uninstalled).
+// Posted to the window an uninstall was started for (the application manager's owner) when it
+// ended: wparam the AUninstall_Entry, lparam the result code (0 = uninstalled).
 const UINT WM_UNINSTALL_DONE = WM_USER + 514;
 
 // How a run of an uninstaller ended.
@@ -43,8 +43,7 @@ struct AUninstall_Texts {
 // The entry keeps the texts it was built from under their own names.
 class AUninstall_Entry : public AUninstall_Texts {
 public:
-    AUninstall_Entry(bool view_64, bool machine_wide, const AUninstall_Texts &texts, int update_or_system,
-                     HWND owner);
+    AUninstall_Entry(bool view_64, bool machine_wide, const AUninstall_Texts &texts, int update_or_system);
     ~AUninstall_Entry();
     AUninstall_Entry(const AUninstall_Entry &) = delete;
     AUninstall_Entry &operator=(const AUninstall_Entry &) = delete;
@@ -85,7 +84,6 @@ public:
     std::wstring icon_source;
     bool view_64 = false;
     bool product_code_entry = false;
-    HWND owner = nullptr;
     // the "UninstallString" as read, kept when a product-code run replaces the command
     std::wstring registered_command;
 

@@ -94,7 +94,7 @@ TEST(Program_List_Reader, HandsTheRowsToThePage)
     programs.Text(L"HkReaderNoName", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
     programs.Text(L"HkReaderNoCommand", L"DisplayName", L"HkReader no command");
     Page_Window page;
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     Program_List_Reader reader(list, page.Get());
     ASSERT_TRUE(reader.Start());
     EXPECT_FALSE(reader.Start()); // one at a time
@@ -132,7 +132,7 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
     texts.key_name = L"HkWorkerApp";
     texts.display_name = L"HkWorker App";
     texts.install_location = folder;
-    AUninstall_Entry entry(true, false, texts, 0, nullptr);
+    AUninstall_Entry entry(true, false, texts, 0);
     Page_Window page;
     Leftovers_Worker worker(page.Get());
     worker.Set_Search_Setup([&](ALeftovers_Search &search) {
@@ -158,7 +158,7 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
 
     // a system folder as install location: nothing of it is listed
     texts.install_location = L"C:\\windows";
-    AUninstall_Entry system(true, false, texts, 0, nullptr);
+    AUninstall_Entry system(true, false, texts, 0);
     page.messages.clear();
     ASSERT_TRUE(worker.Start_Search(system));
     ASSERT_NE(page.Wait_For(WM_APP_LEFTOVERS_FOUND, 60000), nullptr);
@@ -207,7 +207,7 @@ TEST(Leftovers_Worker, APerUserEntryIsSearchedOnlyWithTheUsersToken)
     for (bool machine_wide : {false, true}) {
         SCOPED_TRACE(machine_wide ? "machine" : "user");
         leftover_token_requests = 0;
-        AUninstall_Entry entry(true, machine_wide, texts, 0, nullptr);
+        AUninstall_Entry entry(true, machine_wide, texts, 0);
         page.messages.clear();
         ASSERT_TRUE(worker.Start_Search(entry));
         ASSERT_NE(page.Wait_For(WM_APP_LEFTOVERS_FOUND, 60000), nullptr);
@@ -327,7 +327,7 @@ TEST(Uninstall_Worker, RunsOffThePagesThreadAndTellsTheOwner)
         texts.key_name = key;
         texts.display_name = std::wstring(L"HkWorker ") + key;
         texts.uninstall_command = command;
-        return std::make_unique<AUninstall_Entry>(true, false, texts, 0, owner.Get());
+        return std::make_unique<AUninstall_Entry>(true, false, texts, 0);
     };
     // the stand-in is built beside the uninstall tests
     const std::wstring fake = folder + L"\\fake_uninstaller.exe";

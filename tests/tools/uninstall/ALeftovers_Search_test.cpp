@@ -341,8 +341,7 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     programs.Text(KEY_NAME, L"InstallLocation", folder);
     programs.Text(KEY_NAME, L"UninstallString", uninstaller + L" " + scratch + L"\\record.txt 0");
 
-    Uninstall_Fixture::Result_Window window;
-    AUninstall_List list(window.Get());
+    AUninstall_List list;
     list.Refresh();
     AUninstall_Entry *entry = nullptr;
     for (AUninstall_Entry *candidate : list.Get_Entries())
