@@ -98,7 +98,7 @@ private:
     // Tells how a run that did not uninstall ended, unless a refusal told it already.
     void Tell_Failed_Run(DWORD result);
 
-    // how the last Run_Command ended
+    // how the last Run ended
     enum Run_End { RUN_ENDED, RUN_MISSING, RUN_NOT_STARTED, RUN_REFUSED };
     Run_End last_run = RUN_ENDED;
     // what the run under way has to tell
