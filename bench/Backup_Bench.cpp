@@ -71,7 +71,7 @@ int wmain(int argc, wchar_t **argv)
         ARegistry registry;
         std::atomic<bool> run(true);
         const int failed =
-            registry.Export_Hives(nullptr, HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE, ours.c_str(), &run);
+            registry.Export_Hives(HIVE_BIT_CURRENT_USER | HIVE_BIT_LOCAL_MACHINE, ours.c_str(), &run);
         const double our_time = Seconds_Since(start);
 
         start = std::chrono::steady_clock::now();

@@ -381,6 +381,12 @@ void AsCore::Notify(int first, int second)
     Post(WM_ENGINE_NOTIFY, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
 }
 
+void AsCore::Hive_State(int hive_bit, int state)
+{
+    // straight to the window, never held back for room: a picture that comes late is drawn over
+    PostMessageW(window, WM_ENGINE_ANIMATION_STATE, static_cast<WPARAM>(hive_bit), static_cast<LPARAM>(state));
+}
+
 unsigned long AsCore::Run()
 {
     int code = job;

@@ -136,7 +136,7 @@ enum AsCore_Message {
     WM_ENGINE_CATEGORY_COUNT = WM_USER + 5,
     WM_ENGINE_CATEGORY_FOUND = WM_USER + 6,
     WM_ENGINE_NOTIFY = WM_USER + 7,
-    WM_ENGINE_ANIMATION_STATE = WM_ENGINE_ANIMATION_STATE_MESSAGE, // WM_USER + 8, posted by ARegistry too
+    WM_ENGINE_ANIMATION_STATE = WM_ENGINE_ANIMATION_STATE_MESSAGE, // WM_USER + 8, posted for ARegistry's hive pictures too
     WM_ENGINE_ITEM_FOUND = WM_USER + 9,
     WM_ENGINE_ITEM_REMOVED = WM_USER + 10,
     WM_ENGINE_CURRENT_ITEM = WM_USER + 12,
@@ -306,6 +306,7 @@ public:
     void Add_Progress(float fraction) override;
     void Set_Progress(float fraction) override;
     void Notify(int first, int second) override;
+    void Hive_State(int hive_bit, int state) override;
 
     unsigned long Run() override;
 

@@ -135,7 +135,7 @@ void AsCore::Backup_Job()
     hive_failures = 0;
     backup_closed_keys = 0;
     try {
-        failed_hives = registry->Export_Hives(window, hive_mask, target_path.c_str(), &run);
+        failed_hives = registry->Export_Hives(hive_mask, target_path.c_str(), &run);
         backup_closed_keys = registry->Export_Closed_Keys();
         unsigned failures = 0;
         for (int i = 0; i < Hive_Table::Hive_Count; ++i)
@@ -314,7 +314,7 @@ void AsCore::Restore_Job()
                                 (std::wstring(target_path.c_str()) + L"\\" + file).c_str());
             return false;
         };
-        failed_hives = registry->Import_Backup(window, hive_mask, read, &run, importer);
+        failed_hives = registry->Import_Backup(hive_mask, read, &run, importer);
         // the record goes only once every hive written to is on the disk
         flushed = importer.Flush();
         if (!flushed)

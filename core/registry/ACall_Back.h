@@ -1,6 +1,7 @@
 #pragma once
 // The progress interface that the registry store calls on its owner; the engine
-// (AsCore) implements it. No base and no virtual destructor: nobody deletes through it.
+// (AsCore) implements it and tells its window. No base and no virtual destructor: nobody
+// deletes through it.
 
 class ACall_Back {
 public:
@@ -12,6 +13,13 @@ public:
     {
         (void)keys_begun;
         (void)values_written;
+    }
+    // A hive's picture of a backup or a restore: hive_bit (HIVE_BIT_*) is now in state
+    // (HIVE_STATE_*).
+    virtual void Hive_State(int hive_bit, int state)
+    {
+        (void)hive_bit;
+        (void)state;
     }
 
 protected:

@@ -354,7 +354,7 @@ int ARegistry::Export_Failure(int hive_bit) const
     return index >= 0 && index < Hive_Table::Hive_Count ? export_failures[index] : HIVE_FAILURE_NONE;
 }
 
-int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
+int ARegistry::Run_Hives(int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
 {
     for (int &failure : export_failures)
         failure = HIVE_FAILURE_NONE;
@@ -362,7 +362,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
     const std::wstring user_sid = User_Sid();
 
     for (const Hive_Table::Row &hive : Hive_Table::Hives())
-        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
+        if (owner)
+            owner->Hive_State(hive.bit, HIVE_STATE_RESET);
 
     std::wstring base = folder ? folder : L"";
     if (!base.empty() && base.back() == L'\\')
@@ -372,7 +373,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
 
     auto one_file = [&](int image_bit, const std::wstring &file_name, HKEY root, const wchar_t *below,
                         int *failure) -> bool {
-        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
+        if (owner)
+            owner->Hive_State(image_bit, HIVE_STATE_WORKING);
         std::vector<std::wstring> closed;
         *failure = Export_Hive(base + L"\\" + file_name, root, below, run, closed);
         // a file that is not kept holds none
@@ -380,7 +382,8 @@ int ARegistry::Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std:
             for (const std::wstring &name : closed)
                 export_closed_keys.insert(Same_Key_Name(name, user_sid));
         const bool ok = *failure == HIVE_FAILURE_NONE;
-        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
+        if (owner)
+            owner->Hive_State(image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
         return ok;
     };
 
@@ -418,13 +421,13 @@ std::wstring ARegistry::Same_Key_Name(const std::wstring &name, const std::wstri
     return same;
 }
 
-int ARegistry::Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
+int ARegistry::Export_Hives(int hive_bits, const wchar_t *folder, std::atomic<bool> *run)
 {
     std::filesystem::path where(folder ? folder : L"");
     if (!std::filesystem::exists(where))
         std::filesystem::create_directory(where); // one level; throws filesystem_error
     Close_Reg_File();
-    return Run_Hives(window, hive_bits & HIVE_BITS_FULL, folder, run);
+    return Run_Hives(hive_bits & HIVE_BITS_FULL, folder, run);
 }
 
 namespace {

@@ -77,11 +77,12 @@ public:
     bool Write_Key(HKEY root, const wchar_t *key_path, const wchar_t *subkey_name, HKEY open_key,
                    std::atomic<bool> *run);
 
-    // Hive files: written by Reg_File_Writer, imported by Reg_File_Importer. Each returns
+    // Hive files: written by Reg_File_Writer, imported by Reg_File_Importer, each hive's
+    // picture told to the owner (Hive_State) as it goes. Each returns
     // the bits of the selected hives that failed (0 when everything selected was done). An exported hive counts only when every key and value
     // of it went into its file and the file is on the disk; a key whose access list refuses
     // it is there as its name alone (Export_Closed_Keys).
-    int Export_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
+    int Export_Hives(int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
     // Why the hive of the bit failed in the last Export_Hives (HIVE_FAILURE_NONE if it did not).
     int Export_Failure(int hive_bit) const;
     // The keys of the last Export_Hives' files written as their names alone, their access
@@ -99,8 +100,8 @@ public:
     // inside a file too, which then counts as failed. The importer counts what it left out,
     // and is flushed by the caller. partial, when given, gets the bits of the files of which something was
     // left out; those count as done, not as failed.
-    int Import_Backup(HWND window, int hive_bits, const Backup_Reader &read, std::atomic<bool> *run,
-                      Reg_File_Importer &importer, int *partial = nullptr);
+    int Import_Backup(int hive_bits, const Backup_Reader &read, std::atomic<bool> *run, Reg_File_Importer &importer,
+                      int *partial = nullptr);
 
     // Set once a write into an export file failed; never cleared.
     bool Had_Write_Error() const { return error_flag; }
@@ -114,7 +115,7 @@ private:
     // one value of an open key into the data buffer or the large-data buffer
     LONG Read_Indexed_Value(HKEY key, DWORD index, DWORD &name_length, DWORD &type, BYTE *&data, DWORD &size);
     void Free_Large_Data();
-    int Run_Hives(HWND window, int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
+    int Run_Hives(int hive_bits, const wchar_t *folder, std::atomic<bool> *run);
 
     // one hive's file (root\below, below "" for the whole root) written whole and put on
     // the disk: HIVE_FAILURE_NONE, or why not; a file that is not whole is removed. closed

@@ -5,7 +5,7 @@
 
 #include "Reg_File_Importer.h"
 
-int ARegistry::Import_Backup(HWND window, int hive_bits, const Backup_Reader &read, std::atomic<bool> *run,
+int ARegistry::Import_Backup(int hive_bits, const Backup_Reader &read, std::atomic<bool> *run,
                              Reg_File_Importer &importer, int *partial)
 {
     if (partial)
@@ -14,7 +14,8 @@ int ARegistry::Import_Backup(HWND window, int hive_bits, const Backup_Reader &re
     // file writes only what its row of the hive table lets it.
     const Hive_Table::Rows files = Hive_Table::Files();
     for (const Hive_Table::Row &hive : Hive_Table::Hives())
-        PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive.bit, HIVE_STATE_RESET);
+        if (owner)
+            owner->Hive_State(hive.bit, HIVE_STATE_RESET);
     float done = 0;
     int failed = 0;
     std::vector<char> bytes;
@@ -29,7 +30,8 @@ int ARegistry::Import_Backup(HWND window, int hive_bits, const Backup_Reader &re
         if (run && !run->load()) {
             failed |= bit; // stopped before it: not done
         } else {
-            PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit, HIVE_STATE_WORKING);
+            if (owner)
+                owner->Hive_State(image_bit, HIVE_STATE_WORKING);
             const size_t left_out = importer.Left_Out() + importer.Classes_Left_Out().size();
             bytes.clear();
             if (files[i].root)
@@ -42,8 +44,8 @@ int ARegistry::Import_Backup(HWND window, int hive_bits, const Backup_Reader &re
                 failed |= bit;
             else if (partial && importer.Left_Out() + importer.Classes_Left_Out().size() != left_out)
                 *partial |= bit;
-            PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, image_bit,
-                         ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
+            if (owner)
+                owner->Hive_State(image_bit, ok ? HIVE_STATE_DONE : HIVE_STATE_FAILED);
             done += files[i].share;
         }
         if (i < Hive_Table::Hive_Count - 1 && owner)

@@ -16,3 +16,5 @@ const UINT WM_APP_LEFTOVERS_PROGRESS = WM_APP + 41;
 const UINT WM_APP_LEFTOVERS_FOUND = WM_APP + 42;
 // the removal ended: wparam the count of entries not deleted
 const UINT WM_APP_LEFTOVERS_REMOVED = WM_APP + 43;
+// a program's "Uninstall" link was clicked: lparam the AUninstall_Entry of its row
+const UINT WM_APP_UNINSTALL_CHOSEN = WM_APP + 44;

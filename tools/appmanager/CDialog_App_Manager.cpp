@@ -83,6 +83,7 @@ BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)
     ON_MESSAGE(WM_APP_LEFTOVERS_REMOVED, On_Leftovers_Removed)
     ON_MESSAGE(WM_APP_LIST_REFRESH, On_List_Refresh)
     ON_MESSAGE(WM_APP_LIST_LOADED, On_List_Loaded)
+    ON_MESSAGE(WM_APP_UNINSTALL_CHOSEN, On_Uninstall_Chosen)
     ON_MESSAGE(WM_PLUGIN_REMOVAL_PROGRESS, On_Plugin_Progress)
 END_MESSAGE_MAP()
 
@@ -139,8 +140,9 @@ BOOL CDialog_App_Manager::OnInitDialog()
     labels[6].SetTransparent(true);
     leftovers_list.InsertColumn(0, Text(TEXT_KEY_PATH).c_str(), LVCFMT_LEFT, 500);
     leftovers_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    // the list's owner is the main window: its uninstallers report there
-    programs = std::make_unique<AUninstall_List>(GetParent() ? GetParent()->m_hWnd : m_hWnd);
+    programs = std::make_unique<AUninstall_List>();
+    // the uninstallers' owner is the main window: they report there
+    uninstaller = std::make_unique<Uninstall_Worker>(GetParent() ? GetParent()->m_hWnd : m_hWnd, language);
     reader = std::make_unique<Program_List_Reader>(*programs, m_hWnd);
     leftovers = std::make_unique<Leftovers_Worker>(m_hWnd);
     if (engine)

@@ -32,6 +32,7 @@
 #include "Program_List_Reader.h"
 #include "Restart_Request.h"
 #include "SystemTweaks.h"
+#include "Uninstall_Worker.h"
 
 class CDialog_App_Manager : public CDialog, public IMultilanguage, public CBackGroundDraw {
 public:
@@ -131,6 +132,8 @@ protected:
     LRESULT On_Leftovers_Removed(WPARAM, LPARAM);
     LRESULT On_List_Refresh(WPARAM, LPARAM);
     LRESULT On_List_Loaded(WPARAM, LPARAM);
+    // WM_APP_UNINSTALL_CHOSEN: the uninstaller of the entry starts, when a row still shows it
+    LRESULT On_Uninstall_Chosen(WPARAM, LPARAM entry);
     LRESULT On_Plugin_Progress(WPARAM percent, LPARAM);
 
     DECLARE_MESSAGE_MAP()
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<AUninstall_List> programs;
     std::unique_ptr<Program_List_Reader> reader;
     std::unique_ptr<Leftovers_Worker> leftovers;
+    std::unique_ptr<Uninstall_Worker> uninstaller;
     std::unique_ptr<Plugin_Remover<AsCore>> plugin_remover;
     std::vector<int> ticked_rows;
     // the records the add-on rows were drawn from (a row's item data: its place here)

@@ -131,6 +131,20 @@ void CDialog_App_Manager::On_Uninstall_Done(WPARAM entry, LPARAM result)
     }
 }
 
+LRESULT CDialog_App_Manager::On_Uninstall_Chosen(WPARAM, LPARAM entry)
+{
+    // a reading since the click may have let the entry go: only one a row still shows
+    CXTPReportRecords *records = report.GetRecords();
+    for (int i = 0; i < records->GetCount(); ++i) {
+        auto *button = dynamic_cast<CXTPReportRecordItemCustomButton *>(records->GetAt(i)->GetItem(2));
+        if (button && entry && button->Get_Target() == reinterpret_cast<AUninstall_Entry *>(entry)) {
+            uninstaller->Start(*button->Get_Target());
+            break;
+        }
+    }
+    return 0;
+}
+
 void CDialog_App_Manager::Show_Leftovers_Prompt()
 {
     view_mode = VIEW_LEFTOVERS_PROMPT;

@@ -1,6 +1,8 @@
 #include "CXTPReportRecordItemCustomButton.h"
+#include "App_Manager_Messages.h"
 #include "AUninstall_Entry.h"
 #include "CDC.h"
+#include "CXTPReportControl.h"
 
 CXTPReportRecordItemCustomButton::CXTPReportRecordItemCustomButton(const wchar_t *caption, AUninstall_Entry *target)
     : caption(caption ? caption : L""), target(target)
@@ -42,12 +44,13 @@ bool CXTPReportRecordItemCustomButton::OnLButtonDown(XTP_REPORTRECORDITEM_CLICKA
     return true;
 }
 
-bool CXTPReportRecordItemCustomButton::OnLButtonUp(XTP_REPORTRECORDITEM_CLICKARGS *)
+bool CXTPReportRecordItemCustomButton::OnLButtonUp(XTP_REPORTRECORDITEM_CLICKARGS *args)
 {
     text_colour = RGB(57, 102, 144);
-    // one uninstaller per program at a time
-    if (pressed && target && !target->Is_Uninstall_Running())
-        target->Start_Uninstall();
+    // the page decides; one uninstaller per program at a time
+    if (pressed && target && !target->Is_Uninstall_Running() && args && args->pControl && args->pControl->m_hWnd)
+        ::PostMessageW(::GetParent(args->pControl->m_hWnd), WM_APP_UNINSTALL_CHOSEN, 0,
+                       reinterpret_cast<LPARAM>(target));
     pressed = false;
     return true;
 }

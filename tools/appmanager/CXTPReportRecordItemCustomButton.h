@@ -1,6 +1,6 @@
 #pragma once
-// The programs report's "Uninstall" link: an underlined caption that starts the uninstaller
-// of its program when pressed and released on it.
+// The programs report's "Uninstall" link: an underlined caption that, pressed and released on
+// it, asks the report's page to start the uninstaller of its program (WM_APP_UNINSTALL_CHOSEN).
 
 #include <windows.h>
 #include <string>

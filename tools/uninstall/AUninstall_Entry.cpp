@@ -8,9 +8,9 @@
 #include "StartMenuShortcuts.h"
 
 AUninstall_Entry::AUninstall_Entry(bool view_64, bool machine_wide, const AUninstall_Texts &texts,
-                                   int update_or_system, HWND owner)
+                                   int update_or_system)
     : AUninstall_Texts(texts), machine_wide(machine_wide), update_or_system(update_or_system), view_64(view_64),
-      owner(owner), registered_command(texts.uninstall_command)
+      registered_command(texts.uninstall_command)
 {
     product_code_entry = key_name.size() == 38 && key_name.front() == L'{' && key_name.back() == L'}';
     uninstallable = product_code_entry || !uninstall_command.empty();

@@ -3,9 +3,7 @@
 
 #include <tlhelp32.h>
 #include <cwchar>
-#include <thread>
 #include <vector>
-#include "Admin_Written_Key.h"
 #include "AsLanguage_Manager.h"
 #include "AUninstall_List.h"
 #include "Child_Start.h"
@@ -15,11 +13,9 @@
 #include "Protected_Folder.h"
 #include "Shell_Token.h"
 #include "Uninstall_Command.h"
-#include "CMessageBox.h"
 
 std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
 std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
-std::atomic<AUninstall_Entry::Refusal_Sink> AUninstall_Entry::refusal_sink{nullptr};
 std::atomic<const AsLanguage_Manager *> AUninstall_Entry::text_language{nullptr};
 std::atomic<Protected_Folder *> AUninstall_Entry::access_lists{nullptr};
 
@@ -68,16 +64,6 @@ std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring
     return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1822),
                                       {name, AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, why), {detail})});
 }
-
-void UninstallerThread(AUninstall_Entry *entry)
-{
-    HWND owner = entry->owner;
-    // the uninstaller enables its owner again itself, before it tells the result
-    if (owner) {
-        EnableWindow(owner, FALSE);
-        entry->Run_Uninstaller();
-    }
-}
 }
 
 void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait)
@@ -115,17 +101,6 @@ void WaitForNamedProcess(DWORD &result, const FILETIME &started, DWORD wait)
     }
 }
 
-void AUninstall_Entry::Start_Uninstall()
-{
-    if (running.exchange(true))
-        return;
-    try {
-        std::thread(UninstallerThread, this).detach();
-    } catch (...) {
-        running = false;
-    }
-}
-
 DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
 {
     last_error = error ? error : ERROR_ACCESS_DENIED;
@@ -137,10 +112,7 @@ DWORD AUninstall_Entry::Refuse(DWORD error, int why, const std::wstring &detail)
 void AUninstall_Entry::Tell(const std::wstring &text, const std::wstring &log_text)
 {
     Log(L"Uninstall", log_text);
-    if (Refusal_Sink sink = refusal_sink.load())
-        sink(owner, text);
-    else
-        CMessageBox::Show(owner, text_language.load(), text.c_str(), MB_OK | MB_ICONWARNING);
+    told.push_back(text);
 }
 
 void AUninstall_Entry::Tell_Failed_Run(DWORD result)
@@ -169,15 +141,24 @@ void AUninstall_Entry::Tell_Failed_Run(DWORD result)
     Tell(text(text_language.load()), text(nullptr));
 }
 
-DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
+Uninstall_Plan AUninstall_Entry::Plan(const std::wstring &command) const
 {
-    std::wstring program, arguments;
+    Protected_Folder *lists = access_lists.load();
+    return Uninstall_Plan::Of(command, machine_wide, HKEY_LOCAL_MACHINE,
+                              std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name,
+                              view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY, lists ? *lists : Protected_Folder::System());
+}
+
+DWORD AUninstall_Entry::Run(Uninstall_Plan plan)
+{
     last_run = RUN_ENDED;
-    if (!Uninstall_Command::Resolve(command, program, arguments)) {
+    if (!plan.found) {
         last_error = ERROR_FILE_NOT_FOUND;
         last_run = RUN_MISSING;
         return last_error;
     }
+    const std::wstring &program = plan.program, &arguments = plan.arguments;
+    const std::wstring &why_not_elevated = plan.why;
     std::wstring line = Uninstall_Command::Command_Line(program, arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -186,36 +167,19 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     GetSystemTimeAsFileTime(&started);
     std::wstring temp_folder;
     BOOL created = FALSE;
-    // Elevated only a command line the administrators alone could have registered, naming a
-    // program nobody but them can replace, or put a DLL beside, held so until it has started;
-    // any other runs with the user's own rights. A host of the system's (rundll32, cmd /c,
-    // msiexec /i...) counts with the files it runs, and only in the shapes of its arguments
-    // that are known to run nothing else.
-    Kernel_Handle held;
-    std::vector<Kernel_Handle> held_files;
-    std::wstring why_not_elevated;
     int refusal = Program_Not_Admin_Written;
-    if (machine_wide) {
-        const std::wstring key = std::wstring(AUninstall_List::UNINSTALL_KEY) + L"\\" + key_name;
-        if (!Admin_Written_Key::Check(HKEY_LOCAL_MACHINE, key, view_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY,
-                                      why_not_elevated)) {
-            refusal = Key_Not_Admin_Written;
-            Log(L"Uninstall", display_name + L": run with the user's own rights, as its key " + why_not_elevated);
-        } else {
-            Protected_Folder *lists = access_lists.load();
-            Uninstall_Command::Hold_Admin_Written(lists ? *lists : Protected_Folder::System(), program, arguments,
-                                                 held, held_files, why_not_elevated);
-            if (!held)
-                Log(L"Uninstall",
-                    display_name + L": run with the user's own rights, as its program " + why_not_elevated);
-        }
+    if (plan.held_back == Uninstall_Plan::KEY_OTHERS_WRITE) {
+        refusal = Key_Not_Admin_Written;
+        Log(L"Uninstall", display_name + L": run with the user's own rights, as its key " + why_not_elevated);
+    } else if (plan.held_back == Uninstall_Plan::PROGRAM_OTHERS_WRITE) {
+        Log(L"Uninstall", display_name + L": run with the user's own rights, as its program " + why_not_elevated);
     }
-    if (held) {
+    if (plan.elevated) {
         // elevated, so never with the user's TEMP, where an uninstaller unpacks what it runs next
         if (!Make_Protected_Folder(temp_folder)) {
-            held.Close();
-            held_files.clear();
-            return Refuse(GetLastError(), 1823);
+            DWORD error = GetLastError();
+            plan.Release();
+            return Refuse(error, 1823);
         }
         // nor the starter's current folder, the user's PATH or a folder of the machine's PATH
         // that users write or may make, searched for a missing library; nor a start-up command
@@ -225,8 +189,7 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
                                          program, Uninstall_Command::Elevated_Arguments(program, arguments)),
                                      0, temp_folder, startup, process);
         DWORD error_of_start = GetLastError();
-        held.Close();
-        held_files.clear();
+        plan.Release();
         SetLastError(error_of_start);
     } else {
         // registered for this user alone, by whatever the user ran, or lying where users
@@ -270,22 +233,22 @@ DWORD AUninstall_Entry::Run_Command(const std::wstring &command)
     return result;
 }
 
-void AUninstall_Entry::Run_Uninstaller()
+Uninstall_Result AUninstall_Entry::Run_Uninstaller()
 {
+    Uninstall_Result end;
     if (uninstalled) {
-        if (owner)
-            EnableWindow(owner, TRUE);
-        running = false;
-        return;
+        end.ran = false;
+        return end;
     }
+    told.clear();
     std::wstring kept = uninstall_command;
     // the product code goes onto a command line: only a well-formed one
     bool installer_run = product_code_entry && Uninstall_Command::Is_Product_Code(key_name);
     if (installer_run)
         uninstall_command = L"\"" + Uninstall_Command::Installer_Program() + L"\" /norestart /x " + key_name;
-    DWORD result = Run_Command(installer_run || !product_code_entry ? uninstall_command : kept);
+    DWORD result = Run(Plan(installer_run || !product_code_entry ? uninstall_command : kept));
     if (installer_run && result == ERROR_UNKNOWN_PRODUCT)
-        result = Run_Command(kept);
+        result = Run(Plan(kept));
     if (result == 18)
         result = 0;
     if (result == 0)
@@ -293,12 +256,7 @@ void AUninstall_Entry::Run_Uninstaller()
     Log(L"Uninstall", display_name + L": " + std::to_wstring(result));
     if (result != 0)
         Tell_Failed_Run(result);
-    HWND window = owner;
-    // The owner takes input again before the result is told and the entry let go: enabled
-    // after, it could be enabled in the middle of the next uninstall the result starts.
-    if (window)
-        EnableWindow(window, TRUE);
-    running = false;
-    if (window)
-        PostMessageW(window, WM_UNINSTALL_DONE, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(result));
+    end.code = result;
+    end.told.swap(told);
+    return end;
 }

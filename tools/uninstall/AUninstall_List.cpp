@@ -59,7 +59,7 @@ void Read_Root(AUninstall_List &list, HKEY root, bool view_64)
             update = component != 0 ? 1 : 0;
         else
             update = key_name.compare(0, 2, L"KB") == 0 || texts.display_name.find(L" (KB") != std::wstring::npos;
-        list.Add(new AUninstall_Entry(view_64, machine, texts, update, list.Get_Owner()));
+        list.Add(new AUninstall_Entry(view_64, machine, texts, update));
         sub.Close();
     }
 }
@@ -101,7 +101,7 @@ void ReadUninstallListHkcu(AUninstall_List &list, bool view_64)
     Read_Root(list, HKEY_CURRENT_USER, view_64);
 }
 
-AUninstall_List::AUninstall_List(HWND owner) : owner(owner)
+AUninstall_List::AUninstall_List()
 {
     StartMenuShortcuts::Instance().Start_Search();
 }

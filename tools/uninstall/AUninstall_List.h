@@ -9,7 +9,7 @@
 
 class AUninstall_List {
 public:
-    explicit AUninstall_List(HWND owner);
+    AUninstall_List();
     ~AUninstall_List();
     AUninstall_List(const AUninstall_List &) = delete;
     AUninstall_List &operator=(const AUninstall_List &) = delete;
@@ -22,7 +22,6 @@ public:
     void Sort_By_Name();
 
     const std::vector<AUninstall_Entry *> &Get_Entries() const { return entries; }
-    HWND Get_Owner() const { return owner; }
 
     // The duplicate test of the readers: true when name repeats the product code of the
     // last accepted key (the first 38 characters of both, compared whole).
@@ -36,7 +35,6 @@ private:
     std::vector<AUninstall_Entry *> entries;
     std::vector<AUninstall_Entry *> retired; // entries whose uninstaller was still running
     std::wstring last_accepted;
-    HWND owner;
 };
 
 void ReadUninstallListHklm(AUninstall_List &list, bool view_64);

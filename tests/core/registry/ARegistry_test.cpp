@@ -287,6 +287,13 @@ class Counting_Owner : public ACall_Back {
 public:
     void Set_Progress(float fraction) override { progress.push_back(fraction); }
     void Notify(int keys, int values) override { notices.push_back({keys, values}); }
+    // the engine's way: a hive's picture goes to its window
+    void Hive_State(int hive_bit, int state) override
+    {
+        if (window)
+            PostMessageW(window, WM_ENGINE_ANIMATION_STATE_MESSAGE, hive_bit, state);
+    }
+    HWND window = nullptr;
     std::vector<float> progress;
     std::vector<std::pair<int, int>> notices;
 };
@@ -908,13 +915,14 @@ TEST_F(Registry, HiveExportAndImport)
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     Counting_Owner owner;
+    owner.window = window;
     auto registry = std::make_unique<ARegistry>(&owner);
     std::atomic<bool> run(true);
     Reg_File_Importer importer;
 
     // no hive: five resets, progress 0 five times
     std::wstring backup = folder + L"\\backup";
-    EXPECT_EQ(registry->Export_Hives(window, 0, backup.c_str(), &run), 0);
+    EXPECT_EQ(registry->Export_Hives(0, backup.c_str(), &run), 0);
     EXPECT_EQ(GetFileAttributesW(backup.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     auto posted = Drain(window);
     ASSERT_EQ(posted.size(), 5u);
@@ -926,7 +934,7 @@ TEST_F(Registry, HiveExportAndImport)
 
     // the smallest hive, for real
     owner.progress.clear();
-    EXPECT_EQ(registry->Export_Hives(window, HIVE_BIT_CURRENT_CONFIG, backup.c_str(), &run), 0);
+    EXPECT_EQ(registry->Export_Hives(HIVE_BIT_CURRENT_CONFIG, backup.c_str(), &run), 0);
     EXPECT_TRUE(AString((backup + L"\\HKEY_CURRENT_CONFIG.reg").c_str()).File_Exists());
     posted = Drain(window);
     ASSERT_EQ(posted.size(), 7u);
@@ -939,26 +947,26 @@ TEST_F(Registry, HiveExportAndImport)
     // an old file that cannot be cleared away never passes for the new export
     const std::wstring stale = backup + L"\\HKEY_CURRENT_CONFIG.reg";
     ASSERT_TRUE(SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(registry->Export_Hives(window, HIVE_BIT_CURRENT_CONFIG, backup.c_str(), &run), HIVE_BIT_CURRENT_CONFIG);
+    EXPECT_EQ(registry->Export_Hives(HIVE_BIT_CURRENT_CONFIG, backup.c_str(), &run), HIVE_BIT_CURRENT_CONFIG);
     SetFileAttributesW(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
     Drain(window);
 
     // an export that leaves no file fails and says so (a folder stands where the file goes)
     ASSERT_TRUE(CreateDirectoryW((backup + L"\\HKEY_USERS.reg").c_str(), nullptr));
     owner.progress.clear();
-    EXPECT_EQ(registry->Export_Hives(window, HIVE_BIT_USERS, backup.c_str(), &run), HIVE_BIT_USERS);
+    EXPECT_EQ(registry->Export_Hives(HIVE_BIT_USERS, backup.c_str(), &run), HIVE_BIT_USERS);
     posted = Drain(window);
     ASSERT_EQ(posted.size(), 7u);
     EXPECT_EQ(posted[6].wparam, 8u);
     EXPECT_EQ(posted[6].lparam, HIVE_STATE_FAILED);
     // nor does an import take a folder for the file
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_USERS, Folder_Reader(backup), &run, importer), HIVE_BIT_USERS);
+    EXPECT_EQ(registry->Import_Backup(HIVE_BIT_USERS, Folder_Reader(backup), &run, importer), HIVE_BIT_USERS);
     Drain(window);
     RemoveDirectoryW((backup + L"\\HKEY_USERS.reg").c_str());
 
     // an import of a missing hive file fails and says so
     owner.progress.clear();
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_USERS, Folder_Reader(backup), &run, importer), HIVE_BIT_USERS);
+    EXPECT_EQ(registry->Import_Backup(HIVE_BIT_USERS, Folder_Reader(backup), &run, importer), HIVE_BIT_USERS);
     posted = Drain(window);
     ASSERT_EQ(posted.size(), 7u);
     EXPECT_EQ(posted[6].wparam, 8u);
@@ -975,13 +983,13 @@ TEST_F(Registry, HiveExportAndImport)
     add(std::wstring(Reg_File_Writer::Header_Text()) + L"\r\n[HKEY_CURRENT_USER\\" + path + L"\\auto]\r\n\"a\"=\"x\"\r\n");
     ASSERT_TRUE(TestPaths::Write_File(backup + L"\\Automatic.reg", file_text));
     owner.progress.clear();
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), 0);
+    EXPECT_EQ(registry->Import_Backup(HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), 0);
     DWORD value = 0;
     EXPECT_TRUE(registry->Get_Dword(HKEY_CURRENT_USER, (path + L"\\hive").c_str(), L"h", value));
     EXPECT_EQ(value, 2u);
     Drain(window);
     owner.progress.clear();
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_AUTOMATIC, Folder_Reader(backup), &run, importer), 0);
+    EXPECT_EQ(registry->Import_Backup(HIVE_BIT_AUTOMATIC, Folder_Reader(backup), &run, importer), 0);
     AString text;
     DWORD type;
     EXPECT_TRUE(registry->Get_Value(HKEY_CURRENT_USER, (path + L"\\auto").c_str(), L"a", text, type));
@@ -994,7 +1002,7 @@ TEST_F(Registry, HiveExportAndImport)
 
     // stopped: nothing runs, the selected hive counts as failed
     run = false;
-    EXPECT_EQ(registry->Import_Backup(window, HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), HIVE_BIT_CURRENT_USER);
+    EXPECT_EQ(registry->Import_Backup(HIVE_BIT_CURRENT_USER, Folder_Reader(backup), &run, importer), HIVE_BIT_CURRENT_USER);
     DestroyWindow(window);
 }
 

@@ -176,13 +176,11 @@ TEST_F(Writer, AWholeHiveHoldsTheKeysTheEditorExports)
     std::vector<BYTE> bulk(300, 0xab);
     ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, Last.c_str(), L"c", REG_BINARY, bulk.data(),
                                              static_cast<DWORD>(bulk.size())));
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ARegistry registry;
     std::atomic<bool> run(true);
-    ASSERT_EQ(0, registry.Export_Hives(window, HIVE_BIT_CURRENT_USER | HIVE_BIT_CLASSES_ROOT | HIVE_BIT_LOCAL_MACHINE,
+    ASSERT_EQ(0, registry.Export_Hives(HIVE_BIT_CURRENT_USER | HIVE_BIT_CLASSES_ROOT | HIVE_BIT_LOCAL_MACHINE,
                                        folder.c_str(), &run));
     EXPECT_EQ(HIVE_FAILURE_NONE, registry.Export_Failure(HIVE_BIT_CURRENT_USER));
-    DestroyWindow(window);
     const std::wstring ours = TestPaths::Read_Utf16_File(folder + L"\\HKEY_CURRENT_USER.reg");
     const std::wstring theirs_file = folder + L"\\editor.reg";
     ASSERT_TRUE(RegistryFixture::Run_Registry_Editor(L"/E \"" + theirs_file + L"\" HKEY_CURRENT_USER"));
@@ -233,12 +231,10 @@ TEST_F(Writer, AWriteThatFailsOnceFailsTheWholeFile)
         ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, Last.c_str(), L"bulk", REG_BINARY, bulk.data(),
                                                  static_cast<DWORD>(bulk.size())));
         Briefly_Full_Volume volume(2);
-        HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         ARegistry registry;
         std::atomic<bool> run(true);
-        EXPECT_EQ(HIVE_BIT_CURRENT_USER, registry.Export_Hives(window, HIVE_BIT_CURRENT_USER, folder.c_str(), &run));
+        EXPECT_EQ(HIVE_BIT_CURRENT_USER, registry.Export_Hives(HIVE_BIT_CURRENT_USER, folder.c_str(), &run));
         EXPECT_EQ(HIVE_FAILURE_DISK_FULL, registry.Export_Failure(HIVE_BIT_CURRENT_USER));
-        DestroyWindow(window);
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\HKEY_CURRENT_USER.reg").c_str()))
             << "a part of the hive was left behind";
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -954,4 +955,38 @@ TEST_F(App_Manager_Page, StartupViewSwitchesRunValuesAndShortcutsOffAndOn)
     DeleteFileW(shortcut.c_str());
     if (!pss_existed)
         RemoveDirectoryW(pss.c_str());
+}
+
+// A click on a program's "Uninstall" link starts nothing in the report: the page is told and
+// starts the program's uninstaller off its own thread, the main window taking no input until
+// the run has ended.
+TEST_F(App_Manager_Page, TheUninstallLinkAsksThePageWhichStartsTheUninstaller)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"page_uninstall_link");
+    const std::wstring record = folder + L"\\record.txt", fake = folder + L"\\fake_uninstaller.exe";
+    // the stand-in is built beside the uninstall tests
+    ASSERT_TRUE(CopyFileW((std::filesystem::path(TestPaths::Executable_Folder()).parent_path() / L"uninstall" /
+                           L"fake_uninstaller.exe")
+                              .c_str(),
+                          fake.c_str(), FALSE));
+    Uninstall_Fixture::Planted_Programs programs(HKEY_CURRENT_USER, 0);
+    programs.Text(L"HkPageLink", L"DisplayName", L"HkPage Link");
+    programs.Text(L"HkPageLink", L"UninstallString", fake + L" " + record + L" 0");
+    Read_Programs();
+    CXTPReportRecord *row = Record_Of(L"HkPage Link");
+    ASSERT_NE(row, nullptr);
+    auto *link = dynamic_cast<CXTPReportRecordItemCustomButton *>(row->GetItem(2));
+    ASSERT_NE(link, nullptr);
+    AUninstall_Entry *entry = link->Get_Target();
+    XTP_REPORTRECORDITEM_CLICKARGS click;
+    click.pControl = &page->Report();
+    click.pItem = link;
+    link->OnLButtonDown(&click);
+    link->OnLButtonUp(&click);
+    EXPECT_FALSE(entry->Is_Uninstall_Running()) << "the link started the run itself";
+    ASSERT_TRUE(Pump_Until([&] { return entry->Is_Uninstall_Running() || entry->uninstalled; }));
+    ASSERT_TRUE(Pump_Until([&] { return entry->uninstalled && !entry->Is_Uninstall_Running(); }));
+    EXPECT_TRUE(::IsWindowEnabled(host->m_hWnd));
+    EXPECT_EQ(Uninstall_Fixture::Recorded_Lines(record).size(), 1u);
+    TestPaths::Remove_Tree(folder);
 }

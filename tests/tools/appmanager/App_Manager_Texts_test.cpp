@@ -9,15 +9,15 @@ TEST(App_Manager_Texts, ProgramDetails)
 {
     AUninstall_Texts texts;
     texts.display_name = L"HkDetails";
-    AUninstall_Entry empty(true, true, texts, 0, nullptr);
+    AUninstall_Entry empty(true, true, texts, 0);
     EXPECT_EQ(Program_Details(empty, nullptr), L"");
     texts.version = L"1.2";
-    AUninstall_Entry version(true, true, texts, 0, nullptr);
+    AUninstall_Entry version(true, true, texts, 0);
     EXPECT_EQ(Program_Details(version, nullptr), L"Version: 1.2");
     texts.publisher = L"Quillmark";
     texts.comments = L"Fine  \r\n";
     texts.help_link = L"http://127.0.0.1/help";
-    AUninstall_Entry several(true, true, texts, 0, nullptr);
+    AUninstall_Entry several(true, true, texts, 0);
     EXPECT_EQ(Program_Details(several, nullptr),
               L"Publisher: Quillmark\nHelp Link: http://127.0.0.1/help\nVersion: 1.2\nComments: Fine");
 }
@@ -34,7 +34,7 @@ TEST(App_Manager_Texts, DetailLabelsAndJoiningWordsFollowTheLanguage)
     texts.version = L"V";
     texts.contact = L"C";
     texts.comments = L"%s";
-    AUninstall_Entry all(true, true, texts, 0, nullptr);
+    AUninstall_Entry all(true, true, texts, 0);
     struct Case {
         int language;
         const wchar_t *details, *one, *two;

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <algorithm>
+#include <filesystem>
 #include "APlugin_List.h"
 #include "App_Manager_Messages.h"
 #include "Leftovers_Worker.h"
@@ -11,6 +12,7 @@
 #include "RegistryFixture.h"
 #include "TestPaths.h"
 #include "Uninstall_Fixture.h"
+#include "Uninstall_Worker.h"
 
 namespace {
 // A message-only window on the test thread that keeps every message of the workers.
@@ -92,7 +94,7 @@ TEST(Program_List_Reader, HandsTheRowsToThePage)
     programs.Text(L"HkReaderNoName", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
     programs.Text(L"HkReaderNoCommand", L"DisplayName", L"HkReader no command");
     Page_Window page;
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     Program_List_Reader reader(list, page.Get());
     ASSERT_TRUE(reader.Start());
     EXPECT_FALSE(reader.Start()); // one at a time
@@ -130,7 +132,7 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
     texts.key_name = L"HkWorkerApp";
     texts.display_name = L"HkWorker App";
     texts.install_location = folder;
-    AUninstall_Entry entry(true, false, texts, 0, nullptr);
+    AUninstall_Entry entry(true, false, texts, 0);
     Page_Window page;
     Leftovers_Worker worker(page.Get());
     worker.Set_Search_Setup([&](ALeftovers_Search &search) {
@@ -156,7 +158,7 @@ TEST(Leftovers_Worker, SearchesThenRemovesOnlyTheTicked)
 
     // a system folder as install location: nothing of it is listed
     texts.install_location = L"C:\\windows";
-    AUninstall_Entry system(true, false, texts, 0, nullptr);
+    AUninstall_Entry system(true, false, texts, 0);
     page.messages.clear();
     ASSERT_TRUE(worker.Start_Search(system));
     ASSERT_NE(page.Wait_For(WM_APP_LEFTOVERS_FOUND, 60000), nullptr);
@@ -205,7 +207,7 @@ TEST(Leftovers_Worker, APerUserEntryIsSearchedOnlyWithTheUsersToken)
     for (bool machine_wide : {false, true}) {
         SCOPED_TRACE(machine_wide ? "machine" : "user");
         leftover_token_requests = 0;
-        AUninstall_Entry entry(true, machine_wide, texts, 0, nullptr);
+        AUninstall_Entry entry(true, machine_wide, texts, 0);
         page.messages.clear();
         ASSERT_TRUE(worker.Start_Search(entry));
         ASSERT_NE(page.Wait_For(WM_APP_LEFTOVERS_FOUND, 60000), nullptr);
@@ -298,4 +300,78 @@ TEST(Plugin_Remover, RemovesTheTickedWithProgressThenRefresh)
     for (auto &key : planted)
         RegDeleteTreeW(key.first, key.second.c_str()), RegDeleteKeyW(key.first, key.second.c_str());
     CoUninitialize();
+}
+
+namespace {
+std::vector<std::pair<HWND, std::wstring>> told_on;
+void Keep_Told(HWND owner, const std::wstring &text)
+{
+    told_on.push_back({owner, text});
+}
+}
+
+// The page's uninstaller thread: the owner takes no input while an uninstaller runs and a
+// second start of the program is refused; then what the run tells is shown on the owner, the
+// owner takes input again and WM_UNINSTALL_DONE brings it the entry and the result. An entry
+// uninstalled already starts nothing and posts nothing.
+TEST(Uninstall_Worker, RunsOffThePagesThreadAndTellsTheOwner)
+{
+    const std::wstring folder = TestPaths::Make_Scratch_Folder(L"uninstall_worker");
+    const std::wstring record = folder + L"\\record.txt";
+    Uninstall_Fixture::Result_Window owner;
+    Uninstall_Worker::Set_Refusal_Sink(&Keep_Told);
+    told_on.clear();
+    Uninstall_Worker worker(owner.Get(), nullptr);
+    auto entry_of = [&](const wchar_t *key, const std::wstring &command) {
+        AUninstall_Texts texts;
+        texts.key_name = key;
+        texts.display_name = std::wstring(L"HkWorker ") + key;
+        texts.uninstall_command = command;
+        return std::make_unique<AUninstall_Entry>(true, false, texts, 0);
+    };
+    // the stand-in is built beside the uninstall tests
+    const std::wstring fake = folder + L"\\fake_uninstaller.exe";
+    ASSERT_TRUE(CopyFileW((std::filesystem::path(TestPaths::Executable_Folder()).parent_path() / L"uninstall" /
+                           L"fake_uninstaller.exe")
+                              .c_str(),
+                          fake.c_str(), FALSE));
+    auto slow = entry_of(L"HkWorkerSlow", fake + L" " + record + L" 0 sleep 1500");
+    ASSERT_TRUE(worker.Start(*slow));
+    EXPECT_TRUE(slow->Is_Uninstall_Running());
+    EXPECT_FALSE(worker.Start(*slow)) << "one uninstaller per program at a time";
+    // the worker's disabling waits for this thread to take what it sends
+    for (int i = 0; i < 100 && IsWindowEnabled(owner.Get()); ++i) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(10);
+    }
+    EXPECT_FALSE(IsWindowEnabled(owner.Get())) << "the owner took input meanwhile";
+    ASSERT_TRUE(owner.Wait(60000));
+    ASSERT_EQ(owner.results.size(), 1u);
+    EXPECT_EQ(owner.results[0].first, reinterpret_cast<WPARAM>(slow.get()));
+    EXPECT_EQ(owner.results[0].second, 0);
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    EXPECT_FALSE(slow->Is_Uninstall_Running());
+    EXPECT_TRUE(slow->uninstalled);
+    EXPECT_TRUE(told_on.empty());
+
+    auto failing = entry_of(L"HkWorkerFailing", fake + L" " + record + L" 5");
+    ASSERT_TRUE(worker.Start(*failing));
+    ASSERT_TRUE(owner.Wait(60000));
+    ASSERT_EQ(owner.results.size(), 2u);
+    EXPECT_EQ(owner.results[1].first, reinterpret_cast<WPARAM>(failing.get()));
+    EXPECT_EQ(owner.results[1].second, 5);
+    ASSERT_EQ(told_on.size(), 1u);
+    EXPECT_EQ(told_on[0].first, owner.Get());
+    EXPECT_NE(told_on[0].second.find(failing->display_name), std::wstring::npos);
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+
+    ASSERT_TRUE(worker.Start(*slow));
+    EXPECT_FALSE(owner.Wait(1000)) << "an uninstalled entry posted";
+    EXPECT_FALSE(slow->Is_Uninstall_Running());
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    EXPECT_EQ(Uninstall_Fixture::Recorded_Lines(record).size(), 2u);
+    Uninstall_Worker::Set_Refusal_Sink(nullptr);
+    TestPaths::Remove_Tree(folder);
 }

@@ -341,8 +341,7 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
     programs.Text(KEY_NAME, L"InstallLocation", folder);
     programs.Text(KEY_NAME, L"UninstallString", uninstaller + L" " + scratch + L"\\record.txt 0");
 
-    Uninstall_Fixture::Result_Window window;
-    AUninstall_List list(window.Get());
+    AUninstall_List list;
     list.Refresh();
     AUninstall_Entry *entry = nullptr;
     for (AUninstall_Entry *candidate : list.Get_Entries())
@@ -350,9 +349,9 @@ TEST_F(Planted_Leftovers, UninstallSearchAndRemoveTheTicked)
             entry = candidate;
     ASSERT_NE(entry, nullptr);
     // a per-user entry runs with the token the platform gives for the user's own programs
-    entry->Start_Uninstall();
-    ASSERT_TRUE(window.Wait(60000));
-    EXPECT_EQ(window.results.back().second, 0);
+    const Uninstall_Result end = entry->Run_Uninstaller();
+    ASSERT_TRUE(end.ran);
+    EXPECT_EQ(end.code, 0u);
     EXPECT_TRUE(entry->uninstalled);
 
     std::wstring chosen = Leftovers_Folder::Choose(entry->install_location, entry->uninstall_command,

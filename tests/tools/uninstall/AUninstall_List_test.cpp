@@ -80,7 +80,7 @@ TEST_F(Uninstall_List_Test, ReadsBothViewsWithTheirRules)
     hkcu.Text(L"HkList Redistributable Runtime Package (x64)", L"DisplayName", L"HkList runtime x64");
     hkcu.Text(L"HkList Redistributable Runtime Package (x86)", L"DisplayName", L"HkList runtime x86");
 
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
 
     EXPECT_EQ(By_Key(list, CODE_A).count, 1);
@@ -118,7 +118,7 @@ TEST_F(Uninstall_List_Test, ListsAUserProgramOnce)
 {
     hkcu.Text(L"HkListUserOnce", L"DisplayName", L"HkList user once");
     hkcu.Text(L"HkListUserOnce", L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
     EXPECT_EQ(By_Key(list, L"HkListUserOnce").count, 1);
 }
@@ -128,7 +128,7 @@ TEST_F(Uninstall_List_Test, SortsByNameOrdinal)
     hkcu.Text(L"HkSortB", L"DisplayName", L"HkSort b");
     hkcu.Text(L"HkSortA", L"DisplayName", L"HkSort B");
     hkcu.Text(L"HkSortC", L"DisplayName", L"HkSort a");
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
     std::vector<std::wstring> names;
     for (const AUninstall_Entry *entry : list.Get_Entries())
@@ -148,7 +148,7 @@ TEST_F(Uninstall_List_Test, BoundsTextsByTheirByteCount)
     hkcu.Text(L"HkListBounded", L"Comments", long_text);
     const BYTE odd[] = {'A', 0, 'B'};
     hkcu.Raw(L"HkListBounded", L"Publisher", REG_SZ, odd, sizeof(odd));
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
     ASSERT_EQ(By_Key(list, L"HkListBounded").count, 1);
     const AUninstall_Entry *entry = By_Key(list, L"HkListBounded").first;
@@ -190,7 +190,7 @@ TEST_F(Uninstall_List_Test, AValueOfTheWrongTypeOrSizeCountsAsMissing)
     hkcu.Text(L"HkWrongCommand", L"DisplayName", L"HkWrongCommand listed");
     hkcu.Raw(L"HkWrongCommand", L"UninstallString", REG_BINARY, command, sizeof(command));
     hkcu.Raw(L"HkWrongCommand", L"Publisher", REG_MULTI_SZ, command, sizeof(command));
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
     for (const auto &row : dwords) {
         SCOPED_TRACE(testing::Message() << std::string(row.key, row.key + wcslen(row.key)));
@@ -237,7 +237,7 @@ TEST_F(Uninstall_List_Test, ChoosesTheSmallIcon)
         if (!row.command.empty())
             hkcu.Text(row.key, L"UninstallString", row.command);
     }
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.key);
@@ -309,7 +309,7 @@ TEST_F(Uninstall_List_Nul_Test, AnEntryWhoseNameHoldsANulIsNeverListed)
     Counted_Registry::Set_Text(made, L"DisplayName", L"HkList Foo cut");
     Counted_Registry::Set_Text(made, L"UninstallString", Uninstall_Fixture::Fake_Uninstaller());
     RegCloseKey(made);
-    AUninstall_List list(nullptr);
+    AUninstall_List list;
     list.Refresh();
     EXPECT_EQ(Find(list, [](const AUninstall_Entry &entry) {
                   return entry.key_name.find(L'\0') != std::wstring::npos ||

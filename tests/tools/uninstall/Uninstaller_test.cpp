@@ -56,14 +56,13 @@ void End_Copies_In(const std::wstring &folder)
     CloseHandle(snapshot);
 }
 
-AUninstall_Entry *Make_Entry(const std::wstring &key_name, const std::wstring &command, HWND owner,
-                             bool machine_wide = false)
+AUninstall_Entry *Make_Entry(const std::wstring &key_name, const std::wstring &command, bool machine_wide = false)
 {
     AUninstall_Texts texts;
     texts.key_name = key_name;
     texts.uninstall_command = command;
     texts.display_name = L"HkRunner " + key_name;
-    return new AUninstall_Entry(true, machine_wide, texts, 0, owner);
+    return new AUninstall_Entry(true, machine_wide, texts, 0);
 }
 
 // Wine has no desktop shell window and no second token: the stand-in for the user's shell
@@ -78,11 +77,8 @@ HANDLE Stand_In_User_Token(DWORD &error)
         return nullptr;
     return Shell_Token::Own(error);
 }
+// what the runs have told, in order
 std::vector<std::wstring> refusals;
-void Keep_Refusal(HWND, const std::wstring &text)
-{
-    refusals.push_back(text);
-}
 
 class Uninstaller_Test : public testing::Test {
 protected:
@@ -94,12 +90,10 @@ protected:
         token_refusal = ERROR_SUCCESS;
         refusals.clear();
         AUninstall_Entry::Set_User_Token_Source(&Stand_In_User_Token);
-        AUninstall_Entry::Set_Refusal_Sink(&Keep_Refusal);
     }
     void TearDown() override
     {
         AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
-        AUninstall_Entry::Set_Refusal_Sink(nullptr);
         TestPaths::Remove_Tree(folder);
     }
     // the stand-in's command line: record file and exit code, then extra words
@@ -112,17 +106,15 @@ protected:
     AUninstall_Entry *Machine_Entry(const std::wstring &key_name, const std::wstring &command)
     {
         machine_keys.Text(key_name, L"UninstallString", command);
-        return Make_Entry(key_name, command, window.Get(), true);
+        return Make_Entry(key_name, command, true);
     }
+    // the run on this thread, as the page's worker runs it; what it tells is kept
     LPARAM Run(AUninstall_Entry &entry)
     {
-        entry.Start_Uninstall();
-        EXPECT_TRUE(window.Wait(60000));
-        EXPECT_FALSE(window.results.empty());
-        if (window.results.empty())
-            return -1;
-        EXPECT_EQ(window.results.back().first, reinterpret_cast<WPARAM>(&entry));
-        return window.results.back().second;
+        Uninstall_Result end = entry.Run_Uninstaller();
+        EXPECT_TRUE(end.ran);
+        refusals.insert(refusals.end(), end.told.begin(), end.told.end());
+        return static_cast<LPARAM>(end.code);
     }
     std::wstring folder;
     std::wstring record;
@@ -190,7 +182,7 @@ TEST_F(Uninstaller_Test, ExitCode18IsSuccessAndTheCommandIsQuoted)
     CreateDirectoryW(spaced.c_str(), nullptr);
     std::wstring program = spaced + L"\\uninst.exe";
     ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), program.c_str(), FALSE));
-    std::unique_ptr<AUninstall_Entry> entry(Make_Entry(L"HkRunner18", Command(program, 18), window.Get()));
+    std::unique_ptr<AUninstall_Entry> entry(Make_Entry(L"HkRunner18", Command(program, 18)));
     EXPECT_EQ(Run(*entry), 0);
     EXPECT_TRUE(entry->uninstalled);
     EXPECT_TRUE(IsWindowEnabled(window.Get()));
@@ -199,19 +191,19 @@ TEST_F(Uninstaller_Test, ExitCode18IsSuccessAndTheCommandIsQuoted)
     EXPECT_EQ(lines[0], L"\"" + program + L"\" " + record + L" 18");
 
     // an entry already uninstalled starts nothing and posts nothing
-    entry->Run_Uninstaller();
+    EXPECT_FALSE(entry->Run_Uninstaller().ran);
     EXPECT_FALSE(window.Wait(300));
     EXPECT_EQ(Recorded_Lines(record).size(), 1u);
 }
 
 TEST_F(Uninstaller_Test, FailuresAreReportedWithTheirCode)
 {
-    std::unique_ptr<AUninstall_Entry> failing(Make_Entry(L"HkRunner5", Command(Fake_Uninstaller(), 5), window.Get()));
+    std::unique_ptr<AUninstall_Entry> failing(Make_Entry(L"HkRunner5", Command(Fake_Uninstaller(), 5)));
     EXPECT_EQ(Run(*failing), 5);
     EXPECT_FALSE(failing->uninstalled);
 
     std::unique_ptr<AUninstall_Entry> missing(
-        Make_Entry(L"HkRunnerMissing", folder + L"\\nothing-here.exe /S", window.Get()));
+        Make_Entry(L"HkRunnerMissing", folder + L"\\nothing-here.exe /S"));
     EXPECT_EQ(Run(*missing), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(missing->last_error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(missing->uninstalled);
@@ -219,11 +211,11 @@ TEST_F(Uninstaller_Test, FailuresAreReportedWithTheirCode)
     // 3010 is Windows Installer's "done, restart needed"; from another program it is a failure
     std::wstring installer = folder + L"\\msiexec.exe";
     ASSERT_TRUE(CopyFileW(Fake_Uninstaller().c_str(), installer.c_str(), FALSE));
-    std::unique_ptr<AUninstall_Entry> reboot(Make_Entry(L"HkRunner3010", Command(installer, 3010), window.Get()));
+    std::unique_ptr<AUninstall_Entry> reboot(Make_Entry(L"HkRunner3010", Command(installer, 3010)));
     EXPECT_EQ(Run(*reboot), 0);
-    std::unique_ptr<AUninstall_Entry> initiated(Make_Entry(L"HkRunner1641", Command(installer, 1641), window.Get()));
+    std::unique_ptr<AUninstall_Entry> initiated(Make_Entry(L"HkRunner1641", Command(installer, 1641)));
     EXPECT_EQ(Run(*initiated), 0);
-    std::unique_ptr<AUninstall_Entry> other(Make_Entry(L"HkRunnerOther", Command(Fake_Uninstaller(), 3010), window.Get()));
+    std::unique_ptr<AUninstall_Entry> other(Make_Entry(L"HkRunnerOther", Command(Fake_Uninstaller(), 3010)));
     EXPECT_EQ(Run(*other), 3010);
 }
 
@@ -250,7 +242,7 @@ TEST_F(Uninstaller_Test, AFailedUninstallerIsToldWithWhatToDo)
         for (const Row &row : rows) {
             SCOPED_TRACE(row.text);
             refusals.clear();
-            std::unique_ptr<AUninstall_Entry> entry(Make_Entry(row.key, row.command, window.Get()));
+            std::unique_ptr<AUninstall_Entry> entry(Make_Entry(row.key, row.command));
             EXPECT_NE(Run(*entry), 0);
             EXPECT_FALSE(entry->uninstalled);
             ASSERT_EQ(refusals.size(), 1u);
@@ -261,7 +253,7 @@ TEST_F(Uninstaller_Test, AFailedUninstallerIsToldWithWhatToDo)
     }
     AUninstall_Entry::Set_Language(nullptr);
     refusals.clear();
-    std::unique_ptr<AUninstall_Entry> fine(Make_Entry(L"HkToldNothing", Command(Fake_Uninstaller(), 0), window.Get()));
+    std::unique_ptr<AUninstall_Entry> fine(Make_Entry(L"HkToldNothing", Command(Fake_Uninstaller(), 0)));
     EXPECT_EQ(Run(*fine), 0);
     EXPECT_TRUE(refusals.empty());
 }
@@ -270,7 +262,7 @@ TEST_F(Uninstaller_Test, AFailedUninstallerIsToldWithWhatToDo)
 TEST_F(Uninstaller_Test, UnknownProductFallsBackToTheRegisteredCommand)
 {
     const wchar_t *code = L"{1A2B3C4D-0000-4000-8000-0000000000FF}";
-    std::unique_ptr<AUninstall_Entry> entry(Make_Entry(code, Command(Fake_Uninstaller(), 4), window.Get()));
+    std::unique_ptr<AUninstall_Entry> entry(Make_Entry(code, Command(Fake_Uninstaller(), 4)));
     ASSERT_TRUE(entry->product_code_entry);
     EXPECT_EQ(Run(*entry), 4);
     EXPECT_EQ(Recorded_Lines(record).size(), 1u);
@@ -295,21 +287,21 @@ TEST_F(Uninstaller_Test, FollowsOnlyAHandoverStartedAfterIt)
     }));
     Sleep(300);
 
-    std::unique_ptr<AUninstall_Entry> plain(Make_Entry(L"HkRunnerPlain", Command(Fake_Uninstaller(), 0), window.Get()));
+    std::unique_ptr<AUninstall_Entry> plain(Make_Entry(L"HkRunnerPlain", Command(Fake_Uninstaller(), 0)));
     DWORD start = GetTickCount();
     EXPECT_EQ(Run(*plain), 0);
     EXPECT_LT(GetTickCount() - start, 30000u);
 
     std::wstring copy = folder + L"\\AU_.EXE";
     std::unique_ptr<AUninstall_Entry> handing(Make_Entry(
-        L"HkRunnerHandover", Command(Fake_Uninstaller(), 0, L"handover " + copy + L" 7 1500"), window.Get()));
+        L"HkRunnerHandover", Command(Fake_Uninstaller(), 0, L"handover " + copy + L" 7 1500")));
     EXPECT_EQ(Run(*handing), 7);
     EXPECT_FALSE(handing->uninstalled);
 
     // the wait is bounded
     AUninstall_Entry::Set_Handover_Wait(500);
     std::unique_ptr<AUninstall_Entry> slow(Make_Entry(
-        L"HkRunnerSlow", Command(Fake_Uninstaller(), 0, L"handover " + copy + L" 8 20000"), window.Get()));
+        L"HkRunnerSlow", Command(Fake_Uninstaller(), 0, L"handover " + copy + L" 8 20000")));
     start = GetTickCount();
     EXPECT_EQ(Run(*slow), 0);
     EXPECT_LT(GetTickCount() - start, 15000u);
@@ -327,7 +319,7 @@ TEST_F(Uninstaller_Test, FollowsOnlyAHandoverStartedAfterIt)
 // registered (HKLM) runs with this program's token and never asks for the user's.
 TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
 {
-    std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerUser", Command(Fake_Uninstaller(), 0), window.Get()));
+    std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerUser", Command(Fake_Uninstaller(), 0)));
     EXPECT_EQ(Run(*user), 0);
     EXPECT_EQ(token_requests, 1);
     EXPECT_EQ(Recorded_Lines(record).size(), 1u);
@@ -348,7 +340,7 @@ TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
         SCOPED_TRACE(row.refusal);
         token_refusal = row.refusal;
         refusals.clear();
-        std::unique_ptr<AUninstall_Entry> refused(Make_Entry(row.key, Command(Fake_Uninstaller(), 0), window.Get()));
+        std::unique_ptr<AUninstall_Entry> refused(Make_Entry(row.key, Command(Fake_Uninstaller(), 0)));
         EXPECT_EQ(Run(*refused), static_cast<LPARAM>(row.refusal));
         EXPECT_EQ(refused->last_error, row.refusal);
         EXPECT_FALSE(refused->uninstalled);
@@ -361,7 +353,7 @@ TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
     token_refusal = ERROR_NOT_FOUND;
     refusals.clear();
     std::unique_ptr<AUninstall_Entry> product(
-        Make_Entry(L"{1A2B3C4D-0000-4000-8000-0000000000EE}", Command(Fake_Uninstaller(), 0), window.Get()));
+        Make_Entry(L"{1A2B3C4D-0000-4000-8000-0000000000EE}", Command(Fake_Uninstaller(), 0)));
     EXPECT_EQ(Run(*product), static_cast<LPARAM>(ERROR_NOT_FOUND));
     EXPECT_EQ(refusals.size(), 1u);
     EXPECT_EQ(Recorded_Lines(record).size(), 2u);
@@ -371,7 +363,7 @@ TEST_F(Uninstaller_Test, APerUserEntryRunsOnlyWithTheTokenOfTheUsersShell)
     language.Set_Language(AsLanguage_Manager::LANGUAGE_FRENCH);
     AUninstall_Entry::Set_Language(&language);
     refusals.clear();
-    std::unique_ptr<AUninstall_Entry> french(Make_Entry(L"HkRunnerFrench", Command(Fake_Uninstaller(), 0), window.Get()));
+    std::unique_ptr<AUninstall_Entry> french(Make_Entry(L"HkRunnerFrench", Command(Fake_Uninstaller(), 0)));
     EXPECT_EQ(Run(*french), static_cast<LPARAM>(ERROR_NOT_FOUND));
     AUninstall_Entry::Set_Language(nullptr);
     language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
@@ -430,7 +422,7 @@ TEST(Shell_Token, IsThePrimaryTokenOfTheShellWindowsProcessOrNothing)
 TEST_F(Uninstaller_Test, APerUserEntryRunsWithTheTokenThePlatformGives)
 {
     AUninstall_Entry::Set_User_Token_Source(&Shell_Token::Open);
-    std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerRealShell", Command(Fake_Uninstaller(), 0), window.Get()));
+    std::unique_ptr<AUninstall_Entry> user(Make_Entry(L"HkRunnerRealShell", Command(Fake_Uninstaller(), 0)));
     const LPARAM result = Run(*user);
     if (Platform_Host::Is_Wine() || GetShellWindow()) {
         EXPECT_EQ(result, 0);
@@ -469,7 +461,7 @@ TEST_F(Uninstaller_Test, AMachineWideUninstallerGetsAPrivateTempThatIsRemovedAft
     // a per-user uninstaller keeps the user's own environment
     DeleteFileW(seen.c_str());
     std::unique_ptr<AUninstall_Entry> user(
-        Make_Entry(L"HkRunnerUserTemp", Command(Fake_Uninstaller(), 0, L"temp " + seen), window.Get()));
+        Make_Entry(L"HkRunnerUserTemp", Command(Fake_Uninstaller(), 0, L"temp " + seen)));
     EXPECT_EQ(Run(*user), 0);
     lines = Recorded_Lines(seen);
     ASSERT_EQ(lines.size(), 1u);
@@ -532,6 +524,68 @@ TEST_F(Uninstaller_Test, AMachineUninstallerUsersCanChangeRunsOnlyWithTheUsersTo
         EXPECT_EQ(row.how == ELEVATED, temps[0].find(private_temps) != std::wstring::npos)
             << std::string(temps[0].begin(), temps[0].end());
     }
+}
+
+// The decision read as a value, nothing started: a per-user entry runs with the user's rights;
+// a machine entry runs elevated only when its key and its files are the administrators' alone,
+// with those files held; the check that held it back says why.
+TEST_F(Uninstaller_Test, ThePlanOfAnEntrySaysWhetherItRunsElevatedAndWhyWithoutStartingIt)
+{
+    const std::wstring admin = L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+    const std::wstring root = L"O:SYD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x4;;;AU)(A;;0x1200a9;;;BU)";
+    const std::wstring users_write = L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)";
+    const std::wstring script = folder + L"\\uninstall.cmd", cmd = System_Folder() + L"\\cmd.exe";
+    ASSERT_TRUE(TestPaths::Write_File(script, "@exit 0\r\n"));
+    struct Row {
+        const char *what;
+        bool machine_wide, planted;
+        std::wstring command, program_sddl;
+        bool found, elevated;
+        Uninstall_Plan::Held_Back held_back;
+        size_t held_files;
+    } rows[] = {
+        {"a per-user entry", false, false, Command(Fake_Uninstaller(), 0), admin, true, false,
+         Uninstall_Plan::PER_USER_ENTRY, 0},
+        {"the administrators' own", true, true, Command(Fake_Uninstaller(), 0), admin, true, true,
+         Uninstall_Plan::NOT_HELD_BACK, 0},
+        {"a script the administrators wrote", true, true, L"\"" + cmd + L"\" /c \"" + script + L"\"", admin, true,
+         true, Uninstall_Plan::NOT_HELD_BACK, 1},
+        {"a program users may change", true, true, Command(Fake_Uninstaller(), 0), users_write, true, false,
+         Uninstall_Plan::PROGRAM_OTHERS_WRITE, 0},
+        {"its key is gone since it was listed", true, false, Command(Fake_Uninstaller(), 0), admin, true, false,
+         Uninstall_Plan::KEY_OTHERS_WRITE, 0},
+        {"a program that is not there", true, true, folder + L"\\nothing-here.exe /S", admin, false, false,
+         Uninstall_Plan::PER_USER_ENTRY, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Stand_In_Protected_Folder lists;
+        lists.Set_Path_Descriptors(Fake_Uninstaller(), row.program_sddl, admin, admin, root);
+        lists.Set_Path_Descriptors(cmd, row.program_sddl, admin, admin, root);
+        lists.Set_Path_Descriptors(script, row.program_sddl, admin, admin, root);
+        AUninstall_Entry::Set_Access_Lists(&lists);
+        const std::wstring key = std::wstring(L"HkRunnerPlan") + (row.planted ? L"" : L"Gone");
+        std::unique_ptr<AUninstall_Entry> entry(row.planted ? Machine_Entry(key, row.command)
+                                                            : Make_Entry(key, row.command, row.machine_wide));
+        const Uninstall_Plan plan = entry->Plan(entry->uninstall_command);
+        AUninstall_Entry::Set_Access_Lists(nullptr);
+        EXPECT_EQ(plan.found, row.found);
+        EXPECT_EQ(plan.elevated, row.elevated);
+        EXPECT_EQ(plan.held_back, row.held_back);
+        EXPECT_EQ(static_cast<bool>(plan.held_program), row.elevated);
+        EXPECT_EQ(plan.held_files.size(), row.held_files);
+        EXPECT_EQ(plan.why.empty(), row.held_back == Uninstall_Plan::NOT_HELD_BACK ||
+                                        row.held_back == Uninstall_Plan::PER_USER_ENTRY)
+            << std::string(plan.why.begin(), plan.why.end());
+        if (row.found)
+            EXPECT_EQ(CompareStringOrdinal(plan.program.c_str(), -1, row.command.find(cmd) == std::wstring::npos
+                                                                          ? Fake_Uninstaller().c_str()
+                                                                          : cmd.c_str(),
+                                           -1, TRUE),
+                      CSTR_EQUAL);
+    }
+    EXPECT_EQ(token_requests, 0) << "a plan asked for the user's token";
+    EXPECT_TRUE(Recorded_Lines(record).empty()) << "a plan started its uninstaller";
 }
 
 namespace {
@@ -645,7 +699,7 @@ TEST_F(Uninstaller_Test, AMachineEntryWhoseKeyOthersMayWriteRunsWithTheUsersToke
         const std::wstring name = L"HkRunnerKeySecurity";
         machine_keys.Text(name, L"DisplayName", L"HkRunner key security");
         machine_keys.Text(name, L"UninstallString", Command(Fake_Uninstaller(), 0, L"temp " + seen));
-        AUninstall_List list(window.Get());
+        AUninstall_List list;
         list.Refresh();
         AUninstall_Entry *entry = nullptr;
         for (AUninstall_Entry *listed : list.Get_Entries())
@@ -1230,7 +1284,7 @@ TEST_F(Uninstaller_Test, AnElevatedUninstallerGetsItsOwnFolderAndTheMachinesPath
         Machine_Entry(L"HkRunnerPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen)));
     const LPARAM machine_result = Run(*machine);
     std::unique_ptr<AUninstall_Entry> user(
-        Make_Entry(L"HkRunnerUserPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen), window.Get()));
+        Make_Entry(L"HkRunnerUserPlaces", Command(Fake_Uninstaller(), 0, L"places " + seen)));
     const LPARAM user_result = Run(*user);
     SetCurrentDirectoryW(previous);
     SetEnvironmentVariableW(L"PATH", path);
