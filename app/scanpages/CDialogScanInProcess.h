@@ -25,6 +25,7 @@
 #include "VerticalProgress.h"
 
 class AKey_Descr;
+struct Control_Place;
 class AsCore;
 class AsLanguage_Manager;
 
@@ -123,6 +124,9 @@ private:
     static void Style_Link(CLabelEx &link);
     static void Style_Grey_Button(CXTButton &button);
     void Show(std::initializer_list<int> ids, bool show);
+    void Hide_Controls();
+    // where the page's table places the control; null for one it does not place
+    static const Control_Place *Place_Of_Control(int id);
     void Show_Scan_Results();
     // the clean result's note of the records the repair kept, when there were any
     void Show_Kept_Note();
