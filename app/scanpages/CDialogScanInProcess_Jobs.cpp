@@ -10,10 +10,12 @@
 #include "Control_Place.h"
 #include "Job_End_Text.h"
 #include "Scan_Categories.h"
+#include "Scan_Category.h"
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
 
-namespace {
+namespace
+{
 // the clean result's note of the records a repair left as they were, under the advice
 const RECT Kept_Note_Rect = {120, 212, 635, 232};
 // room for a repair's warning and the kept note below it
@@ -87,7 +89,9 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     details.Fill_Categories();
     holds_records = true;
     last_refresh = GetTickCount();
-    Show({IDC_SCAN_SUMMARY, IDC_SCAN_VIEW_DETAILS, IDC_SCAN_CURRENT_ITEM, IDC_SCAN_PAUSE, IDC_SCAN_RED_BAR, IDC_SCAN_GREEN_BAR, IDC_SCAN_AMBER_BAR}, true);
+    Show({IDC_SCAN_SUMMARY, IDC_SCAN_VIEW_DETAILS, IDC_SCAN_CURRENT_ITEM, IDC_SCAN_PAUSE, IDC_SCAN_RED_BAR,
+          IDC_SCAN_GREEN_BAR, IDC_SCAN_AMBER_BAR},
+         true);
     SetDlgItemText(IDC_SCAN_CURRENT_ITEM, L"");
     if (CWnd *pause = GetDlgItem(IDC_SCAN_PAUSE))
         pause->EnableWindow(true);
@@ -96,7 +100,8 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     Post_Parent(Scan_Page_Messages::Disable_Navigation, 0, 0);
     state = SCAN_PAGE_CUSTOM_SCAN;
     Show({IDC_SCAN_SCANNING}, true);
-    Show({IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_PLUS_HINT, IDC_SCAN_CLEAN_MESSAGE, IDC_SCAN_ADVICE, IDC_SCAN_SETTINGS_LINK, IDC_SCAN_AGAIN, IDC_SCAN_FIX,
+    Show({IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_PLUS_HINT,
+          IDC_SCAN_CLEAN_MESSAGE, IDC_SCAN_ADVICE, IDC_SCAN_SETTINGS_LINK, IDC_SCAN_AGAIN, IDC_SCAN_FIX,
           IDC_SCAN_SHOW_REPORT, IDC_SCAN_RESULTS_NOTE, IDC_SCAN_CLEANING_CUSTOM, IDC_SCAN_CLEANING, IDC_SCAN_OUTCOME},
          false);
     Show({IDC_SCAN_QUICK_TITLE}, quick);
@@ -205,7 +210,7 @@ std::wstring CDialogScanInProcess::Summary_Text() const
 {
     std::wstring text;
     const unsigned mask = engine ? engine->scan_mask : 0;
-    for (int section : {2, 1, 3})
+    for (int section : {SECTION_MIDDLE, SECTION_TOP, SECTION_BOTTOM})
         for (const Scan_Categories::Summary_Line &line : Scan_Categories::Summary_Lines()) {
             if (line.section != section || !(line.mask & mask))
                 continue;
@@ -223,7 +228,7 @@ void CDialogScanInProcess::Refresh_Summary()
         return;
     int sections[3] = {};
     for (int index = 0; index < 16; ++index)
-        sections[Scan_Categories::Section_Of_Index(index) - 1] += counts[index];
+        sections[Scan_Categories::Section_Of_Index(index) - SECTION_TOP] += counts[index];
     summary.SetSection1Count(sections[0]);
     summary.SetSection2Count(sections[1]);
     summary.SetSection3Count(sections[2]);
@@ -235,10 +240,11 @@ void CDialogScanInProcess::Refresh_Summary()
         int count = 0;
         for (int index : line.indexes)
             count += counts[index];
-        const std::wstring text = Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(22), Text(23));
-        if (line.section == 1)
+        const std::wstring text =
+            Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(22), Text(23));
+        if (line.section == SECTION_TOP)
             summary.AddSection1Line(text.c_str());
-        else if (line.section == 2)
+        else if (line.section == SECTION_MIDDLE)
             summary.AddSection2Line(text.c_str());
         else
             summary.AddSection3Line(text.c_str());
@@ -345,7 +351,9 @@ void CDialogScanInProcess::Show_Scan_Results()
     for (int count : counts)
         all_zero = all_zero && count == 0;
     if (all_zero) {
-        Show({IDC_SCAN_PLUS_HINT, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_FIX, IDC_SCAN_SCANNING, IDC_SCAN_CLEANING, IDC_SCAN_CURRENT_ITEM}, false);
+        Show({IDC_SCAN_PLUS_HINT, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3,
+              IDC_SCAN_FIX, IDC_SCAN_SCANNING, IDC_SCAN_CLEANING, IDC_SCAN_CURRENT_ITEM},
+             false);
         On_Scan_Complete();
         Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
         return;
@@ -367,8 +375,9 @@ void CDialogScanInProcess::On_Scan_Complete()
 {
     Make_Later_Controls();
     state = SCAN_PAGE_CLEAN;
-    Show({IDC_SCAN_PROGRESS_BAR, IDC_SCAN_CLEANING_CUSTOM, IDC_SCAN_CLEANING, IDC_SCAN_RESULTS_NOTE, IDC_SCAN_SUMMARY, IDC_SCAN_PAUSE, IDC_SCAN_VIEW_DETAILS,
-          IDC_SCAN_AGAIN, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_RED_BAR, IDC_SCAN_GREEN_BAR, IDC_SCAN_AMBER_BAR},
+    Show({IDC_SCAN_PROGRESS_BAR, IDC_SCAN_CLEANING_CUSTOM, IDC_SCAN_CLEANING, IDC_SCAN_RESULTS_NOTE, IDC_SCAN_SUMMARY,
+          IDC_SCAN_PAUSE, IDC_SCAN_VIEW_DETAILS, IDC_SCAN_AGAIN, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2,
+          IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_RED_BAR, IDC_SCAN_GREEN_BAR, IDC_SCAN_AMBER_BAR},
          false);
     if (CWnd *fix = GetDlgItem(IDC_SCAN_FIX))
         fix->EnableWindow(false);
