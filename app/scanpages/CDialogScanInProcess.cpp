@@ -12,7 +12,8 @@
 #include "CMessageBox.h"
 #include "GdiplusFont.h"
 
-namespace {
+namespace
+{
 const RECT Heading_Rect = {280, 220, 480, 240};
 }
 
@@ -83,7 +84,9 @@ void CDialogScanInProcess::On_Fix()
         return;
     }
     Show({state == SCAN_PAGE_CUSTOM_DONE ? IDC_SCAN_CLEANING_CUSTOM : IDC_SCAN_CLEANING}, true);
-    Show({IDC_SCAN_RESULTS_NOTE, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_PLUS_HINT}, false);
+    Show({IDC_SCAN_RESULTS_NOTE, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3,
+          IDC_SCAN_PLUS_HINT},
+         false);
     Show({IDC_SCAN_PROGRESS_BAR}, true);
     progress.SendMessage(PBM_SETPOS, 0);
     // a repair cannot be paused: its button stops it
@@ -160,7 +163,10 @@ BOOL CDialogScanInProcess::OnEraseBkgnd(CDC *dc)
     const bool with_heading = !clean && state != SCAN_PAGE_IDLE && (state != SCAN_PAGE_ENDED || summary_kept);
     const bool with_cross = state == SCAN_PAGE_QUICK_DONE || state == SCAN_PAGE_CUSTOM_DONE;
     const std::wstring key = std::to_wstring(client.right) + L"x" + std::to_wstring(client.bottom) + L"|" +
-                             (clean ? L"c" : with_cross ? L"x" : L"-") + L"|" + (with_heading ? heading : L"");
+                             (clean        ? L"c"
+                              : with_cross ? L"x"
+                                           : L"-") +
+                             L"|" + (with_heading ? heading : L"");
     HDC screen = ::GetDC(m_hWnd);
     HDC memory = screen ? ::CreateCompatibleDC(screen) : nullptr;
     if (memory && (!erase_picture || key != erase_key)) {

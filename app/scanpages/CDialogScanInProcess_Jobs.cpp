@@ -95,6 +95,7 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
     SetDlgItemText(IDC_SCAN_CURRENT_ITEM, L"");
     if (CWnd *pause = GetDlgItem(IDC_SCAN_PAUSE))
         pause->EnableWindow(true);
+    // a Fix not made yet comes hidden, and a scan's results enable it
     if (CWnd *fix = GetDlgItem(IDC_SCAN_FIX))
         fix->EnableWindow(false);
     Post_Parent(Scan_Page_Messages::Disable_Navigation, 0, 0);
@@ -274,11 +275,11 @@ void CDialogScanInProcess::On_Job_Done(int job, LPARAM outcome)
 
 void CDialogScanInProcess::Tell_Exit_After_Job(const std::wstring &text)
 {
-    if (!m_hWnd || state != SCAN_PAGE_REPAIRING || !Make_Later_Controls())
+    CWnd *note = m_hWnd && state == SCAN_PAGE_REPAIRING ? Control(IDC_SCAN_OUTCOME) : nullptr;
+    if (!note)
         return;
     // the line between the repair's text and its progress, which the repair leaves free
-    if (CWnd *note = GetDlgItem(IDC_SCAN_OUTCOME))
-        note->MoveWindow(&Exit_Note_Rect);
+    note->MoveWindow(&Exit_Note_Rect);
     SetDlgItemText(IDC_SCAN_OUTCOME, text.c_str());
     Show({IDC_SCAN_OUTCOME}, !text.empty());
 }
@@ -296,10 +297,10 @@ void CDialogScanInProcess::Show_Kept_Note()
     const bool warned = !text.empty();
     if (kept > 0)
         text += (warned ? L"\n" : L"") + std::wstring(Text(Kept_Note_Text)) + std::to_wstring(kept);
-    if (text.empty() || !Make_Later_Controls())
+    CWnd *note = text.empty() ? nullptr : Control(IDC_SCAN_OUTCOME);
+    if (!note)
         return;
-    if (CWnd *note = GetDlgItem(IDC_SCAN_OUTCOME))
-        note->MoveWindow(warned ? &Warning_Note_Rect : &Kept_Note_Rect);
+    note->MoveWindow(warned ? &Warning_Note_Rect : &Kept_Note_Rect);
     SetDlgItemText(IDC_SCAN_OUTCOME, text.c_str());
     Show({IDC_SCAN_OUTCOME}, true);
 }
@@ -322,7 +323,7 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
 
 void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summary)
 {
-    Make_Later_Controls();
+    CWnd *note = Control(IDC_SCAN_OUTCOME);
     details.Fill_Categories();
     holds_records = false;
     state = SCAN_PAGE_ENDED;
@@ -332,7 +333,7 @@ void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summar
     warning_step = 0;
     Hide_Controls();
     if (const Control_Place *place = Place_Of_Control(IDC_SCAN_OUTCOME))
-        if (CWnd *note = GetDlgItem(IDC_SCAN_OUTCOME))
+        if (note)
             note->MoveWindow(place->x, place->y, place->width, Ended_Note_Height);
     SetDlgItemText(IDC_SCAN_OUTCOME, text.c_str());
     Show({IDC_SCAN_TITLE, IDC_SCAN_OUTCOME, IDC_SCAN_AGAIN}, true);
@@ -361,7 +362,7 @@ void CDialogScanInProcess::Show_Scan_Results()
     Show({IDC_SCAN_PAUSE, IDC_SCAN_PROGRESS_BAR}, false);
     Show({IDC_SCAN_FIX, IDC_SCAN_AGAIN}, true);
     Post_Parent(Scan_Page_Messages::Enable_Navigation, 0, 0);
-    if (CWnd *fix = GetDlgItem(IDC_SCAN_FIX))
+    if (CWnd *fix = Control(IDC_SCAN_FIX))
         fix->EnableWindow(true);
     if (CWnd *pause = GetDlgItem(IDC_SCAN_PAUSE))
         pause->EnableWindow(false);
@@ -373,13 +374,13 @@ void CDialogScanInProcess::Show_Scan_Results()
 
 void CDialogScanInProcess::On_Scan_Complete()
 {
-    Make_Later_Controls();
+    CWnd *fix = Control(IDC_SCAN_FIX);
     state = SCAN_PAGE_CLEAN;
     Show({IDC_SCAN_PROGRESS_BAR, IDC_SCAN_CLEANING_CUSTOM, IDC_SCAN_CLEANING, IDC_SCAN_RESULTS_NOTE, IDC_SCAN_SUMMARY,
           IDC_SCAN_PAUSE, IDC_SCAN_VIEW_DETAILS, IDC_SCAN_AGAIN, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2,
           IDC_SCAN_REPAIR_PROMPT_3, IDC_SCAN_RED_BAR, IDC_SCAN_GREEN_BAR, IDC_SCAN_AMBER_BAR},
          false);
-    if (CWnd *fix = GetDlgItem(IDC_SCAN_FIX))
+    if (fix)
         fix->EnableWindow(false);
     Show({IDC_SCAN_FIX}, false);
     Show({IDC_SCAN_SHOW_REPORT, IDC_SCAN_CLEAN_MESSAGE, IDC_SCAN_ADVICE, IDC_SCAN_SETTINGS_LINK}, true);
