@@ -112,6 +112,8 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    // makes one of the controls that come after the first paint; null when it could not be
+    virtual HWND Create_Control(const wchar_t *kind, DWORD style, const Control_Place &place, int id);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -120,7 +122,6 @@ private:
     // the controls no job shows before its end, made after the page's first paint or when
     // first needed; throws when one could not be made, and then leaves none made
     bool Make_Later_Controls();
-    HWND Create_Control(const wchar_t *kind, DWORD style, const Control_Place &place, int id);
     // The page's control of the id, a later one made first (with its group); null while the
     // page has no window. Every use of a control that may come later goes through here.
     CWnd *Control(int id);
