@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include "AAnimated_Image.h"
 #include "CBackGroundDraw.h"
 #include "CButton.h"
@@ -25,6 +26,8 @@
 #include "VerticalProgress.h"
 
 class AKey_Descr;
+struct Control_Place;
+struct Scan_Page_Control;
 class AsCore;
 class AsLanguage_Manager;
 
@@ -87,7 +90,6 @@ public:
     int Repaired_Count() const { return repaired; }
     ScanPointsReport &Summary() { return summary; }
     CPieChartWnd &Pie() { return pie; }
-    PngButton &Fix_Button() { return fix; }
     const std::wstring &Get_Heading() const { return heading; }
     // the face the total is drawn in (a face the machine lacks falls back to another)
     void Set_Heading_Face(const std::wstring &face);
@@ -110,19 +112,32 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height) override;
     HBRUSH OnCtlColor(CDC *dc, CWnd *window, UINT controlType) override;
+    // makes one of the controls that come after the first paint; null when it could not be
+    virtual HWND Create_Control(const wchar_t *kind, DWORD style, const Control_Place &place, int id);
     DECLARE_MESSAGE_MAP()
 
 private:
     // a pop-up the user may never open: made when first asked for, not with the page
     bool Make_Details();
     // the controls no job shows before its end, made after the page's first paint or when
-    // first needed; false when they could not be
+    // first needed; throws when one could not be made, and then leaves none made
     bool Make_Later_Controls();
-    void Set_Later_Language(int number);
+    // The page's control of the id, a later one made first (with its group); null while the
+    // page has no window. Every use of a control that may come later goes through here.
+    CWnd *Control(int id);
+    // the texts of the controls that show the language's, and what follows from them; later_only:
+    // only those of the controls made later
+    void Set_Control_Texts(int number, bool later_only);
     static void Style_Scanning_Text(CLabelEx &label);
     static void Style_Link(CLabelEx &link);
     static void Style_Grey_Button(CXTButton &button);
     void Show(std::initializer_list<int> ids, bool show);
+    void Hide_Controls();
+    // where the page's table places the control; null for one it does not place
+    static const Control_Place *Place_Of_Control(int id);
+    // every control the page shows and hides, how it is made and styled (defined with the
+    // page's layout: its make-ups reach the members)
+    static const std::vector<Scan_Page_Control> &Page_Controls();
     void Show_Scan_Results();
     // the clean result's note of the records the repair kept, when there were any
     void Show_Kept_Note();

@@ -12,26 +12,43 @@
 namespace {
 // the scan pages' jobs are theirs, whichever of them started one
 const char Owner_Tag = 0;
-const int Text_Ids[] = {319, 321, 323, 325, 327, 331, 1762, 336, 333, 504, 510, 972, 975, 977, 1130, 765};
-const int Hidden_Ids[] = {874, 982, 868, 973, 872, 979, 382, 755, 510};
-const int Description_Area = 765;
+const int Text_Ids[] = {
+    IDC_CHOICE_LABEL_CLSID, IDC_CHOICE_LABEL_FONTS, IDC_CHOICE_LABEL_APP_PATHS, IDC_CHOICE_LABEL_HELP_FILES,
+    IDC_CHOICE_LABEL_STARTUP, IDC_CHOICE_LABEL_SHARED_DLLS, IDC_CHOICE_LABEL_FILE_EXTS, IDC_CHOICE_LABEL_APP_EVENTS,
+    IDC_CHOICE_LABEL_FILE_ASSOCIATIONS, IDC_CHOICE_EASY_TEXT, IDC_CHOICE_PRO_TEXT, IDC_CHOICE_LABEL_UNINSTALL,
+    IDC_CHOICE_LABEL_MRU_LISTS, IDC_CHOICE_LABEL_SERVICES, IDC_CHOICE_LABEL_START_MENU, IDC_CHOICE_DESCRIPTION
+};
+const int Hidden_Ids[] = {
+    IDC_CHOICE_BOX_IE_URL_HISTORY, IDC_CHOICE_LABEL_IE_URL_HISTORY, IDC_CHOICE_BOX_INTERFACES,
+    IDC_CHOICE_LABEL_INTERFACES, IDC_CHOICE_BOX_TYPELIBS, IDC_CHOICE_LABEL_TYPELIBS, IDC_CHOICE_QUICK_SCAN,
+    IDC_CHOICE_PRO_HEADING, IDC_CHOICE_PRO_TEXT
+};
+const int Description_Area = IDC_CHOICE_DESCRIPTION;
 
 const Control_Place Places[] = {
-    {754, 20, 7, 542, 23},    {504, 20, 42, 640, 52},   {1131, 21, 106, 14, 13},  {1130, 36, 106, 160, 20},
-    {870, 206, 106, 14, 13},  {975, 222, 106, 137, 18}, {322, 21, 127, 14, 13},   {323, 36, 127, 168, 20},
-    {318, 206, 127, 14, 13},  {319, 222, 127, 150, 20}, {326, 21, 147, 14, 13},   {327, 36, 147, 168, 20},
-    {1763, 206, 147, 14, 13}, {1762, 222, 147, 140, 20}, {866, 21, 167, 14, 13},  {972, 36, 167, 149, 20},
-    {330, 206, 167, 14, 13},  {331, 222, 167, 150, 20}, {332, 374, 106, 14, 13},  {333, 390, 106, 147, 20},
-    {324, 556, 106, 14, 13},  {325, 572, 106, 146, 20}, {334, 374, 127, 14, 13},  {336, 390, 127, 170, 20},
-    {765, 16, 198, 368, 86},  {876, 374, 147, 14, 13},  {977, 390, 147, 144, 18}, {335, 521, 283, 173, 50},
-    {320, 374, 167, 14, 13},  {321, 390, 167, 144, 20}, {755, 20, 117, 509, 24},  {382, 521, 46, 173, 50},
-    {510, 20, 146, 663, 55},
+    {IDC_CHOICE_EASY_HEADING, 20, 7, 542, 23}, {IDC_CHOICE_EASY_TEXT, 20, 42, 640, 52},
+    {IDC_CHOICE_BOX_START_MENU, 21, 106, 14, 13}, {IDC_CHOICE_LABEL_START_MENU, 36, 106, 160, 20},
+    {IDC_CHOICE_BOX_MRU_LISTS, 206, 106, 14, 13}, {IDC_CHOICE_LABEL_MRU_LISTS, 222, 106, 137, 18},
+    {IDC_CHOICE_BOX_APP_PATHS, 21, 127, 14, 13}, {IDC_CHOICE_LABEL_APP_PATHS, 36, 127, 168, 20},
+    {IDC_CHOICE_BOX_CLSID, 206, 127, 14, 13}, {IDC_CHOICE_LABEL_CLSID, 222, 127, 150, 20},
+    {IDC_CHOICE_BOX_STARTUP, 21, 147, 14, 13}, {IDC_CHOICE_LABEL_STARTUP, 36, 147, 168, 20},
+    {IDC_CHOICE_BOX_FILE_EXTS, 206, 147, 14, 13}, {IDC_CHOICE_LABEL_FILE_EXTS, 222, 147, 140, 20},
+    {IDC_CHOICE_BOX_UNINSTALL, 21, 167, 14, 13}, {IDC_CHOICE_LABEL_UNINSTALL, 36, 167, 149, 20},
+    {IDC_CHOICE_BOX_SHARED_DLLS, 206, 167, 14, 13}, {IDC_CHOICE_LABEL_SHARED_DLLS, 222, 167, 150, 20},
+    {IDC_CHOICE_BOX_FILE_ASSOCIATIONS, 374, 106, 14, 13}, {IDC_CHOICE_LABEL_FILE_ASSOCIATIONS, 390, 106, 147, 20},
+    {IDC_CHOICE_BOX_HELP_FILES, 556, 106, 14, 13}, {IDC_CHOICE_LABEL_HELP_FILES, 572, 106, 146, 20},
+    {IDC_CHOICE_BOX_APP_EVENTS, 374, 127, 14, 13}, {IDC_CHOICE_LABEL_APP_EVENTS, 390, 127, 170, 20},
+    {IDC_CHOICE_DESCRIPTION, 16, 198, 368, 86}, {IDC_CHOICE_BOX_SERVICES, 374, 147, 14, 13},
+    {IDC_CHOICE_LABEL_SERVICES, 390, 147, 144, 18}, {IDC_CHOICE_SCAN, 521, 283, 173, 50},
+    {IDC_CHOICE_BOX_FONTS, 374, 167, 14, 13}, {IDC_CHOICE_LABEL_FONTS, 390, 167, 144, 20},
+    {IDC_CHOICE_PRO_HEADING, 20, 117, 509, 24}, {IDC_CHOICE_QUICK_SCAN, 521, 46, 173, 50},
+    {IDC_CHOICE_PRO_TEXT, 20, 146, 663, 55},
 };
 }
 
 BEGIN_MESSAGE_MAP(CDialogScanStepSelectOptions, CDialog)
 ON_MESSAGE(Scan_Page_Messages::Label_Hover, On_Label_Hover)
-ON_BN_CLICKED(335, On_Scan)
+ON_BN_CLICKED(IDC_CHOICE_SCAN, On_Scan)
 END_MESSAGE_MAP()
 
 CDialogScanStepSelectOptions::CDialogScanStepSelectOptions(AsLanguage_Manager *language, AsCore *engine,
@@ -60,12 +77,12 @@ BOOL CDialogScanStepSelectOptions::OnInitDialog()
     for (int index = 0; index < 6; ++index)
         pictures[index].LoadFromResource(picture_ids[index], L"PNG", AfxGetResourceHandle());
     // the pictures carry the caption
-    scan_button.SubclassDlgItem(335, this);
-    quick_button.SubclassDlgItem(382, this);
+    scan_button.SubclassDlgItem(IDC_CHOICE_SCAN, this);
+    quick_button.SubclassDlgItem(IDC_CHOICE_QUICK_SCAN, this);
     scan_button.SetWindowText(L"");
     quick_button.SetWindowText(L"");
     for (int index = 0; index < 2; ++index) {
-        headings[index].SubclassDlgItem(index ? 755 : 754, this);
+        headings[index].SubclassDlgItem(index ? IDC_CHOICE_PRO_HEADING : IDC_CHOICE_EASY_HEADING, this);
         headings[index].SetTransparent(true);
         headings[index].SetFontBold(true);
         headings[index].SetFontSize(11);
@@ -84,7 +101,7 @@ BOOL CDialogScanStepSelectOptions::OnInitDialog()
         label.SetBold(false);
     }
     for (int index = 0; index < 2; ++index) {
-        texts[index].SubclassDlgItem(index ? 510 : 504, this);
+        texts[index].SubclassDlgItem(index ? IDC_CHOICE_PRO_TEXT : IDC_CHOICE_EASY_TEXT, this);
         texts[index].ClearLinkCursor();
         texts[index].DisableHoverNotify();
         texts[index].SetFontName(L"Trebuchet MS");
@@ -110,7 +127,7 @@ BOOL CDialogScanStepSelectOptions::OnInitDialog()
 void CDialogScanStepSelectOptions::Layout()
 {
     Move_Controls(m_hWnd, Places, false);
-    for (int id : {382, 755, 510})
+    for (int id : {IDC_CHOICE_QUICK_SCAN, IDC_CHOICE_PRO_HEADING, IDC_CHOICE_PRO_TEXT})
         if (CWnd *control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
     Invalidate();
@@ -121,8 +138,8 @@ void CDialogScanStepSelectOptions::Set_Language(int number)
     if (!language || !m_hWnd)
         return;
     language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
-    SetDlgItemText(754, language->Get_String(19, number));
-    SetDlgItemText(755, language->Get_String(45, number));
+    SetDlgItemText(IDC_CHOICE_EASY_HEADING, language->Get_String(19, number));
+    SetDlgItemText(IDC_CHOICE_PRO_HEADING, language->Get_String(45, number));
     // the faces a, a - 2, a - 1 (normal, hover, pressed) carry the caption in the language
     UINT face = 0;
     if (number == 0 || number == 1)

@@ -15,10 +15,10 @@
 #include "scan_pages_ids.h"
 
 namespace {
-const int Report_Id = 387;
-const int Close_Id = 1653;
-const int Heading_Id = 1655;
-const int Caption_Id = 1768;
+const int Report_Id = IDC_DETAILS_REPORT;
+const int Close_Id = IDC_DETAILS_CLOSE;
+const int Heading_Id = IDC_DETAILS_HEADING;
+const int Caption_Id = IDC_DETAILS_CAPTION;
 const UINT_PTR Populate_Timer = 1;
 const UINT Populate_Delay_Ms = 250;
 const COLORREF Counter_Colour = 0x5C935C;

@@ -6,6 +6,7 @@
 #include "AKey_Uninstall_Entries.h"
 #include "AsCore.h"
 #include "Scan_Category.h"
+#include "scan_pages_ids.h"
 
 namespace Scan_Categories {
 
@@ -21,19 +22,19 @@ Choice Choice_Of(int check_box, int description, std::initializer_list<int> inde
 const std::vector<Choice> &Choices()
 {
     static const std::vector<Choice> table = {
-        Choice_Of(318, 112, {SCAN_INDEX_CLSID, SCAN_INDEX_INTERFACES, SCAN_INDEX_TYPELIBS}),
-        Choice_Of(320, 113, {SCAN_INDEX_FONTS}),
-        Choice_Of(322, 114, {SCAN_INDEX_APP_PATHS}),
-        Choice_Of(324, 115, {SCAN_INDEX_HELP_FILES}),
-        Choice_Of(326, 116, {SCAN_INDEX_STARTUP}),
-        Choice_Of(1763, 117, {SCAN_INDEX_FILE_EXTS}),
-        Choice_Of(330, 118, {SCAN_INDEX_SHARED_DLLS}),
-        Choice_Of(332, 119, {SCAN_INDEX_FILE_ASSOCIATIONS}),
-        Choice_Of(334, 120, {SCAN_INDEX_APP_EVENTS}),
-        Choice_Of(866, 121, {SCAN_INDEX_UNINSTALL}),
-        Choice_Of(870, 124, {SCAN_INDEX_MRU_LISTS}),
-        Choice_Of(876, 126, {SCAN_INDEX_SERVICES}),
-        Choice_Of(1131, 127, {SCAN_INDEX_START_MENU}),
+        Choice_Of(IDC_CHOICE_BOX_CLSID, 112, {SCAN_INDEX_CLSID, SCAN_INDEX_INTERFACES, SCAN_INDEX_TYPELIBS}),
+        Choice_Of(IDC_CHOICE_BOX_FONTS, 113, {SCAN_INDEX_FONTS}),
+        Choice_Of(IDC_CHOICE_BOX_APP_PATHS, 114, {SCAN_INDEX_APP_PATHS}),
+        Choice_Of(IDC_CHOICE_BOX_HELP_FILES, 115, {SCAN_INDEX_HELP_FILES}),
+        Choice_Of(IDC_CHOICE_BOX_STARTUP, 116, {SCAN_INDEX_STARTUP}),
+        Choice_Of(IDC_CHOICE_BOX_FILE_EXTS, 117, {SCAN_INDEX_FILE_EXTS}),
+        Choice_Of(IDC_CHOICE_BOX_SHARED_DLLS, 118, {SCAN_INDEX_SHARED_DLLS}),
+        Choice_Of(IDC_CHOICE_BOX_FILE_ASSOCIATIONS, 119, {SCAN_INDEX_FILE_ASSOCIATIONS}),
+        Choice_Of(IDC_CHOICE_BOX_APP_EVENTS, 120, {SCAN_INDEX_APP_EVENTS}),
+        Choice_Of(IDC_CHOICE_BOX_UNINSTALL, 121, {SCAN_INDEX_UNINSTALL}),
+        Choice_Of(IDC_CHOICE_BOX_MRU_LISTS, 124, {SCAN_INDEX_MRU_LISTS}),
+        Choice_Of(IDC_CHOICE_BOX_SERVICES, 126, {SCAN_INDEX_SERVICES}),
+        Choice_Of(IDC_CHOICE_BOX_START_MENU, 127, {SCAN_INDEX_START_MENU}),
     };
     return table;
 }
@@ -83,9 +84,18 @@ bool Is_Serious_Type(int descr_type)
 
 int Status_Of_Engine_State(unsigned engine_state)
 {
-    static const int statuses[] = {STATUS_WAITING, STATUS_WORKING, STATUS_CLEAN, STATUS_SERIOUS,
-                                   STATUS_WAITING, STATUS_SERIOUS, STATUS_MINOR};
-    return engine_state <= 6 ? statuses[engine_state] : -1;
+    // 4 and 5 have no name: the scan sends neither now, and they show as they always did
+    static const struct {
+        unsigned engine_state;
+        int status;
+    } statuses[] = {{ANIMATION_RESET, STATUS_WAITING},      {ANIMATION_WORKING, STATUS_WORKING},
+                    {ANIMATION_DONE_CLEAN, STATUS_CLEAN},   {ANIMATION_DONE_FOUND, STATUS_SERIOUS},
+                    {4, STATUS_WAITING},                    {5, STATUS_SERIOUS},
+                    {ANIMATION_DONE_FOUND_WARNING, STATUS_MINOR}};
+    for (const auto &row : statuses)
+        if (row.engine_state == engine_state)
+            return row.status;
+    return -1;
 }
 
 namespace {

@@ -37,7 +37,7 @@ enum Status { STATUS_WORKING = 1, STATUS_WAITING = 2, STATUS_CLEAN = 3, STATUS_S
 
 struct Summary_Line {
     int text_id;
-    int section;      // 1 top, 2 middle, 3 bottom
+    int section;      // a Scan_Section
     bool serious;
     unsigned mask;    // the scan bits that make the line shown
     std::vector<int> indexes; // the category indexes it counts

@@ -7,13 +7,16 @@
 #include <initializer_list>
 #include <vector>
 
+// the results page's sections a category's count goes to
+enum Scan_Section { SECTION_TOP = 1, SECTION_MIDDLE = 2, SECTION_BOTTOM = 3 };
+
 struct Scan_Category {
     int index;
     unsigned bit;
     std::vector<int> record_types; // Descr_Type codes
     int text_id;                   // the UI text id its records carry
     int listed_under;              // the details row (a text id) they are listed under; 0 for none
-    int section;                   // 1 top, 2 middle, 3 bottom of the results page
+    int section;                   // a Scan_Section
     bool serious;
 };
 

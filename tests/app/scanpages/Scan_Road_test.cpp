@@ -416,6 +416,34 @@ TEST_F(Scan_Road, AJobEndingBeforeThePageWasDrawnShowsItsEndWhole)
     language.Set_Language(AsLanguage_Manager::LANGUAGE_ENGLISH);
 }
 
+// A later control that cannot be made leaves none of them made, and the next try makes them all.
+TEST_F(Scan_Road, ALaterControlThatCannotBeMadeLeavesNoneHalfMade)
+{
+    struct Failing_Page : CDialogScanInProcess {
+        using CDialogScanInProcess::CDialogScanInProcess;
+        int failing_id = 0;
+        void Make_Later() { OnTimer(1); }
+        HWND Create_Control(const wchar_t *kind, DWORD style, const Control_Place &place, int id) override
+        {
+            return id == failing_id ? nullptr : CDialogScanInProcess::Create_Control(kind, style, place, id);
+        }
+    } failing(&language, engine.get());
+    ASSERT_TRUE(failing.Create(115, &host.host));
+    const int later_ids[] = {363, 522, 525, 1534, 528, 532, 751, 534, 536, 1026, 1539, 1606, 1648, 1700};
+    failing.failing_id = 1700;
+    EXPECT_THROW(failing.Make_Later(), AException);
+    for (int id : later_ids)
+        EXPECT_EQ(nullptr, ::GetDlgItem(failing.m_hWnd, id)) << id;
+    failing.failing_id = 0;
+    failing.Make_Later();
+    for (int id : later_ids)
+        EXPECT_NE(nullptr, ::GetDlgItem(failing.m_hWnd, id)) << id;
+    wchar_t again[256] = {};
+    ::GetDlgItemTextW(failing.m_hWnd, 1539, again, 256);
+    EXPECT_EQ(std::wstring(language.Get_String(1539)), again);
+    failing.DestroyWindow();
+}
+
 // How a scan or repair ended is told in the user's language, and fits its place.
 TEST_F(Scan_Road, TheEndOfAScanOrRepairIsToldInTheUsersLanguage)
 {
