@@ -54,3 +54,9 @@ void CVELDRegistryCleanerDlg::Show_Settings_From_Link()
     settings->Show_Current_Schedule();
     Show_Settings_Page();
 }
+
+void CVELDRegistryCleanerDlg::On_Settings_Button()
+{
+    Deselect_Tabs();
+    Open_Settings_General();
+}
