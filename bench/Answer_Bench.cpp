@@ -27,13 +27,12 @@
 #include <string>
 #include <vector>
 #include "Bench_Machine_Registry.h"
+#include "Main_Window_Messages.h"
 #include "ProgramIdentity.h"
 
 namespace {
 const UINT Exit_Message = WM_USER + 210;  // the program's own "end now"
 const int Progress_Bar_Id = 364;           // on the scan progress page
-const UINT Go_To_Page_Message = 1274;      // the main window's "show this page"
-const int File_Cleaner_Page = 3;
 const int Cleaner_Scan_Now_Id = 421;       // on the file cleaner page
 const int Cleaner_Stop_Scan_Id = 352;
 const DWORD Bound_Ms = 600000;
@@ -422,7 +421,7 @@ double Measure_Cleaner_Scan(Control_Window &control)
     if (steps.on_screen != 0) {
         Sleep(1500);
         DWORD_PTR result = 0;
-        SendMessageTimeoutW(main, Go_To_Page_Message, File_Cleaner_Page, 0, SMTO_NORMAL, 30000, &result);
+        SendMessageTimeoutW(main, WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER, 0, SMTO_NORMAL, 30000, &result);
         HWND scan_now = Page_Control(main, Cleaner_Scan_Now_Id);
         HWND stop = Page_Control(main, Cleaner_Stop_Scan_Id);
         if (scan_now && stop) {
