@@ -48,11 +48,11 @@ ON_BN_CLICKED(IDC_BR_CANCEL, On_Cancel)
 ON_BN_CLICKED(IDC_BR_TAB_POINTS, On_Restore_Point_Tab)
 ON_BN_CLICKED(IDC_BR_CREATE_POINT, On_Create_Restore_Point)
 ON_BN_CLICKED(IDC_BR_RESTORE_POINT, On_Restore_From_Point)
-ON_BN_CLICKED(395, On_Hive_Box)
-ON_BN_CLICKED(396, On_Hive_Box)
-ON_BN_CLICKED(397, On_Hive_Box)
-ON_BN_CLICKED(398, On_Hive_Box)
-ON_BN_CLICKED(399, On_Hive_Box)
+ON_BN_CLICKED(IDC_BR_HIVE_BOX_CLASSES_ROOT, On_Hive_Box)
+ON_BN_CLICKED(IDC_BR_HIVE_BOX_CURRENT_USER, On_Hive_Box)
+ON_BN_CLICKED(IDC_BR_HIVE_BOX_LOCAL_MACHINE, On_Hive_Box)
+ON_BN_CLICKED(IDC_BR_HIVE_BOX_USERS, On_Hive_Box)
+ON_BN_CLICKED(IDC_BR_HIVE_BOX_CURRENT_CONFIG, On_Hive_Box)
 ON_NOTIFY(LVN_KEYDOWN, IDC_BR_BACKUP_LIST, On_List_Notify)
 ON_NOTIFY(NM_CLICK, IDC_BR_BACKUP_LIST, On_List_Notify)
 ON_NOTIFY(LVN_COLUMNCLICK, IDC_BR_BACKUP_LIST, On_List_Notify)
@@ -190,11 +190,11 @@ BOOL CDialogBackUpRestore::OnInitDialog()
     model.SubclassDlgItem(Hive_Image_Ids[0], this);
     model.Set_Owner(this, Hive_Image_Ids[0]);
     model.Load_Image(IDB_SPINNER_STRIP, 12);
-    model.Add_State(1, 0, 7, 80);
-    model.Add_State(2, 8, 8, 100);
-    model.Add_State(3, 9, 9, 100);
-    model.Add_State(4, 10, 10, 100);
-    model.Set_State(2);
+    model.Add_State(Backup_Page_Rules::HIVE_IMAGE_WORKING, 0, 7, 80);
+    model.Add_State(Backup_Page_Rules::HIVE_IMAGE_IDLE, 8, 8, 100);
+    model.Add_State(Backup_Page_Rules::HIVE_IMAGE_DONE, 9, 9, 100);
+    model.Add_State(Backup_Page_Rules::HIVE_IMAGE_FAILED, 10, 10, 100);
+    model.Set_State(Backup_Page_Rules::HIVE_IMAGE_IDLE);
     model.Set_Background(Hive_Backgrounds[0]);
     for (int i = 1; i < Backup_Page_Rules::Hive_Count; ++i) {
         hive_images[i].SubclassDlgItem(Hive_Image_Ids[i], this);
@@ -357,7 +357,7 @@ int CDialogBackUpRestore::Checked_Mask() const
     int mask = 0;
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
         if (IsDlgButtonChecked(IDC_BR_HIVE_BOX_FIRST + i) == BST_CHECKED)
-            mask |= Backup_Page_Rules::Hive_Bits[i];
+            mask |= Hive_Table::Hives()[i].bit;
     return mask;
 }
 

@@ -216,7 +216,7 @@ void CDialogBackUpRestore::Start_Backup()
     // the marks of an earlier backup are not this one's
     for (AAnimated_Image &image : hive_images)
         if (image.m_hWnd)
-            image.Set_State(Hive_Idle_State);
+            image.Set_State(Backup_Page_Rules::HIVE_IMAGE_IDLE);
     progress.SendMessage(PBM_SETSTEP, 1);
     progress.SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     progress.SendMessage(PBM_SETPOS, 10);

@@ -88,10 +88,11 @@ void CDialogBackUpRestore::Tell_Stopped_Restore()
     bool begun = false;
     for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
         begun = begun || hive_states[i] != HIVE_STATE_RESET;
-        if (!(restore_mask & Backup_Page_Rules::Hive_Bits[i]))
+        const Hive_Table::Row &hive = Hive_Table::Hives()[i];
+        if (!(restore_mask & hive.bit))
             continue;
         std::wstring &list = hive_states[i] == HIVE_STATE_DONE ? restored : not_restored;
-        list += (list.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+        list += (list.empty() ? L"" : L", ") + Hive_Table::Name(hive);
     }
     if (!begun) {
         // nothing was written: there is nothing to offer again

@@ -128,8 +128,8 @@ void CDialogBackUpRestore::On_Job_Aborted(int job, LPARAM outcome)
     // nothing of an ended backup is kept: no hive keeps the mark of one done
     if (job == ENGINE_OP_BACKUP)
         for (AAnimated_Image &image : hive_images)
-            if (image.m_hWnd && image.Get_Current_State_Id() != Hive_Failed_State)
-                image.Set_State(Hive_Idle_State);
+            if (image.m_hWnd && image.Get_Current_State_Id() != Backup_Page_Rules::HIVE_IMAGE_FAILED)
+                image.Set_State(Backup_Page_Rules::HIVE_IMAGE_IDLE);
     Show_Result(text, false);
     Post_Main(Enable_Navigation);
 }
@@ -183,9 +183,9 @@ std::wstring CDialogBackUpRestore::Hive_Failure_Lines() const
     std::wstring text;
     for (const Job_End_Text::Failure_Line &reason : Job_End_Text::Hive_Failure_Lines()) {
         std::wstring hives;
-        for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i) {
-            if (engine && engine->Get_Hive_Failure(Backup_Page_Rules::Hive_Bits[i]) == reason.failure)
-                hives += (hives.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+        for (const Hive_Table::Row &hive : Hive_Table::Hives()) {
+            if (engine && engine->Get_Hive_Failure(hive.bit) == reason.failure)
+                hives += (hives.empty() ? L"" : L", ") + Hive_Table::Name(hive);
         }
         if (!hives.empty())
             text += L"\n" + AsLanguage_Manager::Filled(Text(reason.text), {hives});

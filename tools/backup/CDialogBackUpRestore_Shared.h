@@ -1,6 +1,6 @@
 #pragma once
 // What the backup and restore page's files share: the main dialog's navigation messages,
-// the hive images and their still states, the controls' places, the result's colours, a
+// the hive images, the controls' places, the result's colours, a
 // refusal's text and the cancel worker's message; private to the CDialogBackUpRestore files.
 
 #include <windows.h>
@@ -19,9 +19,6 @@ const int Hive_Image_Ids[] = {IDC_BR_HIVE_IMAGE_CLASSES_ROOT, IDC_BR_HIVE_IMAGE_
 const int Restore_Of_Another_Entry = 1981;
 // the cancel worker's end, posted to the page
 const UINT Cancel_Done = WM_APP + 0x105;
-// the hive images' still states: not (or no longer) backed up, and failed
-const int Hive_Idle_State = 2;
-const int Hive_Failed_State = 4;
 const COLORREF Success_Colour = 0x2F7C1A;
 const COLORREF Failure_Colour = 0x1A2FB0;
 // where each control sits
@@ -37,8 +34,8 @@ const Control_Place Places[] = {
     {IDC_BR_TITLE_RESTORE, 168, 20, 456, 24}, {IDC_BR_TITLE_POINTS, 168, 20, 489, 24},
     {IDC_BR_TEXT_CHOOSE, 170, 47, 509, 70},   {IDC_BR_TEXT_HIVES, 173, 52, 504, 31},
     {IDC_BR_TEXT_RESTORING, 173, 52, 509, 55}, {IDC_BR_TEXT_POINTS, 173, 50, 509, 86},
-    {IDC_BR_POINT_LIST, 172, 138, 508, 119},  {395, 173, 117, 14, 13},
-    {396, 173, 140, 14, 13},                  {397, 173, 163, 14, 13},
-    {398, 173, 187, 14, 13},                  {399, 173, 210, 14, 13},
+    {IDC_BR_POINT_LIST, 172, 138, 508, 119},  {IDC_BR_HIVE_BOX_CLASSES_ROOT, 173, 117, 14, 13},
+    {IDC_BR_HIVE_BOX_CURRENT_USER, 173, 140, 14, 13}, {IDC_BR_HIVE_BOX_LOCAL_MACHINE, 173, 163, 14, 13},
+    {IDC_BR_HIVE_BOX_USERS, 173, 187, 14, 13}, {IDC_BR_HIVE_BOX_CURRENT_CONFIG, 173, 210, 14, 13},
 };
 }
