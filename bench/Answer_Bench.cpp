@@ -37,16 +37,14 @@
 #include <string>
 #include <vector>
 #include "Bench_Machine_Registry.h"
+#include "Main_Window_Messages.h"
 #include "ProgramIdentity.h"
 
 namespace {
 const UINT Exit_Message = WM_USER + 210;  // the program's own "end now"
 const int Progress_Bar_Id = 364;           // on the scan progress page
-const UINT Go_To_Page_Message = 1274;      // the main window's "show this page"
-const int File_Cleaner_Page = 3;
 const int Cleaner_Scan_Now_Id = 421;       // on the file cleaner page
 const int Cleaner_Stop_Scan_Id = 352;
-const int Settings_Page = 5;
 const int Settings_Language_Id = 761;      // the settings page's list of languages
 const DWORD Bound_Ms = 600000;
 const DWORD Registry_Write_Wait_Ms = 35000;
@@ -426,7 +424,7 @@ struct Planted_Temp_Files {
 bool Choose_Language(HWND main, const std::wstring &name)
 {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(main, Go_To_Page_Message, Settings_Page, 0, SMTO_NORMAL, 30000, &result);
+    SendMessageTimeoutW(main, WM_GO_TO_PAGE, ID_PAGE_SETTINGS, 0, SMTO_NORMAL, 30000, &result);
     HWND list = Page_Control(main, Settings_Language_Id);
     if (!list || SendMessageTimeoutW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                                      reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 30000, &result) == 0 ||
@@ -453,7 +451,7 @@ double Measure_Cleaner_Scan(Control_Window &control, const std::wstring &languag
         DWORD_PTR result = 0;
         if (!language.empty() && !Choose_Language(main, language))
             std::printf("the settings offer no language of that name\n");
-        SendMessageTimeoutW(main, Go_To_Page_Message, File_Cleaner_Page, 0, SMTO_NORMAL, 30000, &result);
+        SendMessageTimeoutW(main, WM_GO_TO_PAGE, ID_PAGE_FILE_SCANNER, 0, SMTO_NORMAL, 30000, &result);
         HWND scan_now = Page_Control(main, Cleaner_Scan_Now_Id);
         HWND stop = Page_Control(main, Cleaner_Stop_Scan_Id);
         if (scan_now && stop) {
@@ -524,7 +522,6 @@ int Measure_Cleaner(int runs, const std::wstring &language)
 
 // ---- a full restore and a repair, started through the program's own pages ----
 
-const int Backup_Page = 1;
 const int Br_Start_Id = 337, Br_List_Id = 347, Br_Tab_Restore_Id = 350, Br_Cancel_Id = 380, Br_First_Box_Id = 395;
 const int Fix_Id = 363;
 const wchar_t *const Restore_Tree = L"Software\\HkBenchAnswerRestore";
@@ -672,7 +669,7 @@ double Measure_Restore_Run(Control_Window &control)
     if (steps.on_screen != 0) {
         Sleep(1500);
         DWORD_PTR result = 0;
-        SendMessageTimeoutW(main, Go_To_Page_Message, Backup_Page, 0, SMTO_NORMAL, 30000, &result);
+        SendMessageTimeoutW(main, WM_GO_TO_PAGE, ID_PAGE_BACKUP_RESTORE, 0, SMTO_NORMAL, 30000, &result);
         HWND page = Page_With(main, {Br_Start_Id, Br_List_Id, Br_Tab_Restore_Id, Br_Cancel_Id});
         auto running = [page] { return Shows(page, Br_Cancel_Id); };
         if (!page) {

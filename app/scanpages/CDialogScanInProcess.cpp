@@ -117,7 +117,7 @@ void CDialogScanInProcess::On_Pause()
 void CDialogScanInProcess::On_Scan_Again()
 {
     state = SCAN_PAGE_IDLE;
-    Post_Parent(Scan_Page_Messages::Go_To_Page, 0, 0);
+    Post_Parent(Scan_Page_Messages::Go_To_Page, ID_PAGE_SCAN, 0);
 }
 
 void CDialogScanInProcess::On_View_Details()
@@ -139,12 +139,12 @@ bool CDialogScanInProcess::Make_Details()
 void CDialogScanInProcess::On_Settings_Link()
 {
     if (CWnd *parent = GetParent())
-        parent->SendMessage(Scan_Page_Messages::Go_To_Page, 5, 0);
+        parent->SendMessage(Scan_Page_Messages::Go_To_Page, ID_PAGE_SETTINGS, 0);
 }
 
 void CDialogScanInProcess::On_Show_Report()
 {
-    Post_Parent(Scan_Page_Messages::Go_To_Page, 4, 0);
+    Post_Parent(Scan_Page_Messages::Go_To_Page, ID_PAGE_REPORT, 0);
     Post_Parent(Scan_Page_Messages::Show_Current_Results, 4, 0);
 }
 

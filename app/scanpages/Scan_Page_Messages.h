@@ -7,7 +7,7 @@
 #include "ControlMessages.h"
 
 namespace Scan_Page_Messages {
-const UINT Go_To_Page = WM_GO_TO_PAGE;  // wparam page: 0 scan, 4 report, 5 settings
+const UINT Go_To_Page = WM_GO_TO_PAGE;  // wparam a Main_Dialog_Page
 const UINT Disable_Navigation = WM_DISABLE_NAVIGATION;
 const UINT Enable_Navigation = WM_ENABLE_NAVIGATION;
 const UINT Label_Hover = WM_LABEL_HOVER; // from the hover labels: wparam label id, 0 on leaving

@@ -278,7 +278,7 @@ private:
     void Hide_Settings_Unless(CWnd *page);
     // the Settings button, the tray's settings and the about command: the general view
     void Open_Settings_General();
-    // WM_GO_TO_PAGE 5, the "settings." links: the view of the current schedule
+    // WM_GO_TO_PAGE ID_PAGE_SETTINGS, the "settings." links: the view of the current schedule
     void Show_Settings_From_Link();
     // <<< settings page
 

@@ -3,12 +3,8 @@
 
 #include "CVELDRegistryCleanerDlg.h"
 
+#include "CVELDRegistryCleanerDlg_Shared.h"
 #include "resource.h"
-
-namespace {
-// where every page sits in the client area
-const RECT Settings_Area = {45, 206, 45 + 710, 206 + 345};
-}
 
 void CVELDRegistryCleanerDlg::Create_Settings_Page()
 {
@@ -17,8 +13,8 @@ void CVELDRegistryCleanerDlg::Create_Settings_Page()
         settings.reset();
         return;
     }
-    settings->SetWindowPos(nullptr, Settings_Area.left, Settings_Area.top, Settings_Area.right - Settings_Area.left,
-                           Settings_Area.bottom - Settings_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    settings->SetWindowPos(nullptr, Page_Area.left, Page_Area.top, Page_Area.right - Page_Area.left,
+                           Page_Area.bottom - Page_Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
     settings->ShowWindow(SW_HIDE);
     // the page never reads the two modes itself: its buttons show what this dialog read
     ::CheckRadioButton(settings->m_hWnd, IDC_SET_CLOSE_EXIT, IDC_SET_CLOSE_TRAY,
@@ -53,4 +49,10 @@ void CVELDRegistryCleanerDlg::Show_Settings_From_Link()
     // opening the page from a link shows the schedule as it is and changes nothing
     settings->Show_Current_Schedule();
     Show_Settings_Page();
+}
+
+void CVELDRegistryCleanerDlg::On_Settings_Button()
+{
+    Deselect_Tabs();
+    Open_Settings_General();
 }

@@ -1,20 +1,9 @@
 #pragma once
-// The main window's pages and modes; its messages are numbered in Main_Window_Messages.h,
-// the engine's own in AsCore.h.
+// The main window's modes; its messages and the page numbers WM_GO_TO_PAGE carries are in
+// Main_Window_Messages.h, the engine's own messages in AsCore.h.
 
 #include <windows.h>
 #include "Main_Window_Messages.h"
-
-
-// WM_GO_TO_PAGE's page numbers
-enum Main_Dialog_Page {
-    ID_PAGE_SCAN = 0,
-    ID_PAGE_BACKUP_RESTORE = 1,
-    ID_PAGE_APP_MANAGER = 2,
-    ID_PAGE_FILE_SCANNER = 3,
-    ID_PAGE_REPORT = 4,
-    ID_PAGE_SETTINGS = 5
-};
 
 // which page and which job messages are current
 enum Main_Dialog_Mode {

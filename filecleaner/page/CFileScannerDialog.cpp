@@ -762,7 +762,7 @@ void CFileScannerDialog::On_Show_Report()
 void CFileScannerDialog::On_Settings_Link()
 {
     if (CWnd *parent = GetParent())
-        parent->SendMessage(PARENT_GO_TO_PAGE, 5, 0);
+        parent->SendMessage(PARENT_GO_TO_PAGE, ID_PAGE_SETTINGS, 0);
 }
 
 void CFileScannerDialog::Post_Parent(UINT message, WPARAM wparam, LPARAM lparam)

@@ -1,7 +1,8 @@
 #pragma once
 // The messages the main window receives: from its pages and their controls, its tray, the
 // engine's failure report, another copy of the program and Setupmate (WM_EXTERNAL_EXIT).
-// Pages of every layer post them, so they are numbered here, below all of them, once.
+// Pages of every layer post them, so they are numbered here, below all of them, once, with
+// the page numbers WM_GO_TO_PAGE carries.
 
 enum Main_Window_Message : unsigned {
     WM_EXTERNAL_EXIT = 1234,
@@ -24,6 +25,16 @@ enum Main_Window_Message : unsigned {
     WM_FILE_SCAN_REPORT = 1544,
     WM_AUTO_UPDATE_CHANGED = 1545,
     WM_SAVE_HISTORY = 1546
+};
+
+// WM_GO_TO_PAGE's page numbers (its wparam)
+enum Main_Dialog_Page {
+    ID_PAGE_SCAN = 0,
+    ID_PAGE_BACKUP_RESTORE = 1,
+    ID_PAGE_APP_MANAGER = 2,
+    ID_PAGE_FILE_SCANNER = 3,
+    ID_PAGE_REPORT = 4,
+    ID_PAGE_SETTINGS = 5
 };
 
 // What the main window answers WM_EXTERNAL_EXIT: 0 when it ends now. While a restore keeps it,

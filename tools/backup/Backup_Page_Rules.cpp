@@ -2,8 +2,14 @@
 
 #include <cstdio>
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include "ARegistry.h"
 
 namespace Backup_Page_Rules {
+
+namespace {
+// two engine states no job posts; the page knows them all the same
+const int Hive_State_Unposted_Still = 4, Hive_State_Unposted_Failed = 5;
+}
 
 int Scope_Of(int hive_mask)
 {
@@ -43,16 +49,16 @@ std::wstring Renamed_Backup_Path(const std::wstring &path, const std::wstring &o
 int Image_State_Of(int engine_state)
 {
     switch (engine_state) {
-    case 1:
-        return 1;
-    case 2:
-        return 3;
-    case 3:
-    case 5:
-        return 4;
-    case 0:
-    case 4:
-        return 2;
+    case HIVE_STATE_WORKING:
+        return HIVE_IMAGE_WORKING;
+    case HIVE_STATE_DONE:
+        return HIVE_IMAGE_DONE;
+    case HIVE_STATE_FAILED:
+    case Hive_State_Unposted_Failed:
+        return HIVE_IMAGE_FAILED;
+    case HIVE_STATE_RESET:
+    case Hive_State_Unposted_Still:
+        return HIVE_IMAGE_IDLE;
     default:
         return -1;
     }

@@ -9,16 +9,8 @@
 
 namespace Backup_Page_Rules {
 
-// the hive table's hives, by the index of the page's boxes: Hive_Bits[i], Hive_Names[i]
+// one box of the page a hive of the table, in the table's order: box i is Hive_Table::Hives()[i]
 const int Hive_Count = Hive_Table::Hive_Count;
-struct Hive_Bit_Of_Box {
-    int operator[](int box) const { return Hive_Table::Hives()[box].bit; }
-};
-struct Hive_Name_Of_Box {
-    std::wstring operator[](int box) const { return Hive_Table::Name(Hive_Table::Hives()[box]); }
-};
-const Hive_Bit_Of_Box Hive_Bits{};
-const Hive_Name_Of_Box Hive_Names{};
 
 // 1 (full) for every hive, 2 (custom) for any other non-empty choice, 0 for none
 int Scope_Of(int hive_mask);
@@ -42,10 +34,13 @@ std::wstring Join_Backup_Path(const std::wstring &folder, const std::wstring &na
 std::wstring Renamed_Backup_Path(const std::wstring &path, const std::wstring &old_name,
                                  const std::wstring &new_name);
 
-// The hive image's state for an engine hive state: 1 working -> 1, 2 done -> 3, 3 and 5
-// -> 4, 0 and 4 -> 2; -1 for a state it does not know.
+// The states of a hive's image: turning, still (not or no longer backed up), done, failed.
+enum Hive_Image_State { HIVE_IMAGE_WORKING = 1, HIVE_IMAGE_IDLE = 2, HIVE_IMAGE_DONE = 3, HIVE_IMAGE_FAILED = 4 };
+// The hive image's state for an engine hive state (ARegistry_Hive_State): working, done and
+// failed as themselves, reset still; of the two states no job posts, 4 still and 5 failed;
+// -1 for a state it does not know.
 int Image_State_Of(int engine_state);
-// 0-4 for a hive bit, -1 for another value
+// the box of a hive bit, 0-4; -1 for another value, the automatic backup's too (it has no box)
 int Hive_Index_Of(int hive_bit);
 
 // MM.DD.YYYY HH:MM:SS, month first in every language; empty when the time is unknown

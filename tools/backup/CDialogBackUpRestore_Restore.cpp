@@ -172,9 +172,9 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     // hives it never came to only with the user's yes
     const int unrecorded = unverified ? 0 : engine->Unrecorded_Hives(restorable, mask);
     std::wstring hives;
-    for (int i = 0; i < Backup_Page_Rules::Hive_Count; ++i)
-        if (unrecorded & Backup_Page_Rules::Hive_Bits[i])
-            hives += (hives.empty() ? L"" : L", ") + std::wstring(Backup_Page_Rules::Hive_Names[i]);
+    for (const Hive_Table::Row &hive : Hive_Table::Hives())
+        if (unrecorded & hive.bit)
+            hives += (hives.empty() ? L"" : L", ") + Hive_Table::Name(hive);
     if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(1980), {hives}) + L"\n\n" + folder))
         return;
     if (!engine->Start_Restore(restorable, mask, this, unverified || unrecorded != 0)) {

@@ -1,3 +1,7 @@
+// The settings page itself: its controls, their places, fonts and texts in each language,
+// and which of them a view shows; the general options, the ignore list, the schedule and
+// the painting live in files of their own.
+
 #include "CDialogSettings.h"
 
 #include "CDialogSettings_Shared.h"
@@ -7,9 +11,6 @@
 #include "AsFonts_Manager.h"
 #include "Control_Place.h"
 #include "CWinApp.h"
-#include "IgnoreList.h"
-#include "Settings_Messages.h"
-#include "Settings_Store.h"
 #include "StartupFunctions.h"
 #include "ProgramVersion.h"
 #include "resource.h"
@@ -18,11 +19,9 @@
 namespace {
 // a placeholder host, as the shell's other links, until the real one is known
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
-const int TEXT_NO_ITEM = 10, TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183;
+const int TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183;
 const int TEXT_LINK_NOT_OPENED = 2020;
-// the ignore list could not store a change; a setting could not be stored
-const int TEXT_IGNORE_NOT_STORED = 1971, TEXT_NOT_STORED = 1972;
-const COLORREF PAGE_BRUSH = 0xFDFCFA, ODD_ROW = 0xF3F1ED, TEXT_COLOUR = 0x444444;
+const COLORREF PAGE_BRUSH = 0xFDFCFA;
 
 const int CHOICE_IDS[4] = {1277, 1278, 1279, 1280};
 // the choices, then the maker's text under the about box's product lines
@@ -454,203 +453,9 @@ void CDialogSettings::Show_Current_Schedule()
     schedule_combo.SetCurSel(Schedule_Type());
 }
 
-// ---- the general options
-
-void CDialogSettings::On_Close_Mode(UINT id)
-{
-    struct Choice {
-        UINT id;
-        Product_Settings::Setting value;
-        DWORD stored;
-        WPARAM which;
-    };
-    const Choice choices[] = {{IDC_SET_CLOSE_EXIT, Product_Settings::Close_Mode, 0, 0},
-                              {IDC_SET_CLOSE_TRAY, Product_Settings::Close_Mode, 1, 0},
-                              {IDC_SET_MINIMIZE_TASKBAR, Product_Settings::Minimize_Mode, 0, 1},
-                              {IDC_SET_MINIMIZE_TRAY, Product_Settings::Minimize_Mode, 1, 1}};
-    for (const Choice &choice : choices) {
-        if (choice.id != id)
-            continue;
-        Tell_Unless_Stored(Settings_Store::Write_Option(choice.value, choice.stored));
-        // the main dialog applies the mode for this run even when it could not be stored
-        if (CWnd *parent = GetParent())
-            parent->PostMessage(WM_SETTINGS_CLOSE_MODE_CHANGED, choice.which, choice.stored);
-    }
-}
-
-void CDialogSettings::On_Autorun()
-{
-    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTORUN) == BST_CHECKED;
-    Tell_Unless_Stored(Settings_Store::Write_Option(Product_Settings::Autorun, checked ? 1 : 0));
-    Apply_Autorun();
-}
-
-void CDialogSettings::Apply_Autorun()
-{
-    if (Settings_Store::Apply_Autorun(Settings_Store::Program_Path()))
-        ::CheckDlgButton(m_hWnd, IDC_SET_AUTORUN, BST_CHECKED);
-}
-
-void CDialogSettings::On_Auto_Update()
-{
-    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTO_UPDATE) == BST_CHECKED;
-    Tell_Unless_Stored(WriteUpdateAutoCheck(checked ? 1 : 0) == ERROR_SUCCESS);
-}
-
-void CDialogSettings::On_Prompt_Update()
-{
-    Tell_Unless_Stored(Settings_Store::Write_Option(Product_Settings::Update_Prompt_User,
-                                                    ::IsDlgButtonChecked(m_hWnd, IDC_SET_PROMPT_UPDATE)));
-}
-
-void CDialogSettings::Tell_Unless_Stored(bool stored)
-{
-    // a choice kept for this run only would be gone at the next start, unsaid
-    if (!stored)
-        Show_Box(Text(TEXT_NOT_STORED), MB_OK | MB_ICONWARNING);
-}
-
-void CDialogSettings::On_Autorun_Label()
-{
-    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTORUN) == BST_CHECKED;
-    ::CheckDlgButton(m_hWnd, IDC_SET_AUTORUN, checked ? BST_UNCHECKED : BST_CHECKED);
-    On_Autorun();
-}
-
-void CDialogSettings::On_Auto_Update_Label()
-{
-    bool checked = ::IsDlgButtonChecked(m_hWnd, IDC_SET_AUTO_UPDATE) == BST_CHECKED;
-    ::CheckDlgButton(m_hWnd, IDC_SET_AUTO_UPDATE, checked ? BST_UNCHECKED : BST_CHECKED);
-    On_Auto_Update();
-}
-
-void CDialogSettings::On_Language()
-{
-    int selected = language_combo.GetCurSel();
-    if (selected < 0 || !language)
-        return;
-    CString name;
-    language_combo.GetLBText(selected, name);
-    int id = Settings_Store::Language_Of_Name(name.GetString());
-    language->Set_Language(id);
-    // the language manager stores the choice itself: what it left there is what the next start takes
-    Tell_Unless_Stored(Settings_Store::Read_Option(Product_Settings::Language) == static_cast<unsigned long>(id));
-    Show_General();
-    if (CWnd *parent = GetParent())
-        parent->PostMessage(WM_SETTINGS_LANGUAGE_CHANGED, static_cast<WPARAM>(id), 0);
-    Repaint_Page();
-}
-
 // ---- the ignore list
-
-void CDialogSettings::Fill_Ignore_List()
-{
-    ignored_list.DeleteAllItems();
-    IgnoreList *list = engine ? engine->Get_Ignore_List() : nullptr;
-    if (!list)
-        return;
-    const AList<AKey_Descr *> &records = list->Get_Records();
-    for (int i = 0; i < records.count; ++i) {
-        AKey_Descr *record = records.At(i);
-        ignored_list.InsertItem(i, record->Get_Full_Path().c_str());
-        ignored_list.SetItem(i, 1, LVIF_TEXT, record->value_data.c_str(), 0, 0, 0, 0);
-        ignored_list.SetItem(i, 0, LVIF_IMAGE | LVIF_STATE, nullptr, 1, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK,
-                             0);
-        ignored_list.SetItemData(i, reinterpret_cast<DWORD_PTR>(record));
-        if (i % 2) {
-            for (int column = 0; column < 2; ++column) {
-                ignored_list.SetItemBkColor(i, column, ODD_ROW, false);
-                ignored_list.SetItemStyle(i, column, 0x30, false);
-            }
-        }
-    }
-}
-
-void CDialogSettings::Toggle_Row(int row)
-{
-    if (row < 0 || row >= ignored_list.GetItemCount())
-        return;
-    bool marked = ignored_list.GetCheck(row);
-    ignored_list.SetCheck(row, !marked);
-    ignored_list.SetItem(row, 0, LVIF_IMAGE, nullptr, marked ? 1 : 0, 0, 0, 0);
-}
-
-void CDialogSettings::On_List_Click(NMHDR *header, LRESULT *result)
-{
-    *result = 0;
-    auto *activate = reinterpret_cast<NMITEMACTIVATE *>(header);
-    LVHITTESTINFO hit{};
-    hit.pt = activate->ptAction;
-    int row = static_cast<int>(ignored_list.SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (row >= 0 && (hit.flags & LVHT_ONITEM))
-        Toggle_Row(row);
-}
-
-void CDialogSettings::On_Remove()
-{
-    bool removed = false, refused = false;
-    for (int row = ignored_list.GetItemCount() - 1; row >= 0; --row) {
-        if (!ignored_list.GetCheck(row))
-            continue;
-        auto *record = reinterpret_cast<AKey_Descr *>(ignored_list.GetItemData(row));
-        // an entry whose key stays is still ignored: its row stays, and the user is told
-        if (engine && record && !engine->Remove_Ignored(record)) {
-            refused = true;
-            continue;
-        }
-        ignored_list.DeleteItem(row);
-        removed = true;
-    }
-    if (refused)
-        Show_Box(Text(TEXT_IGNORE_NOT_STORED), MB_OK | MB_ICONWARNING);
-    else if (!removed)
-        Show_Box(Text(TEXT_NO_ITEM), MB_ICONINFORMATION);
-}
 
 int CDialogSettings::Show_Box(const std::wstring &text, UINT type)
 {
     return CMessageBox::Show(m_hWnd, language, text.c_str(), type);
-}
-
-// ---- painting
-
-BOOL CDialogSettings::OnEraseBkgnd(CDC *dc)
-{
-    return EraseBackGround(m_hWnd, dc->m_hDC);
-}
-
-void CDialogSettings::DrawBackGround(Gdiplus::Graphics &graphics, unsigned width, unsigned height)
-{
-    graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
-    (void)width;
-    (void)height;
-    page_frame.Draw(graphics);
-    if (view == SETTINGS_VIEW_GENERAL) {
-        Gdiplus::Pen frame(Gdiplus::Color(0xFFB6B5B5), 1.0f);
-        graphics.DrawRectangle(&frame, 170, 200, 515, 120);
-        if (!about.IsEmpty())
-            about.Draw(graphics, 185, 225);
-    }
-}
-
-HBRUSH CDialogSettings::OnCtlColor(CDC *dc, CWnd *window, UINT controlType)
-{
-    int id = window ? ::GetDlgCtrlID(window->m_hWnd) : 0;
-    if (id == IDC_SET_WEB_LINK) {
-        ::SetBkMode(dc->m_hDC, TRANSPARENT);
-        return CDialog::OnCtlColor(dc, window, controlType);
-    }
-    for (int day : DAY_IDS)
-        if (id == day)
-            return brushes[0];
-    if (id >= IDC_SET_CLOSE_EXIT && id <= IDC_SET_MINIMIZE_TASKBAR)
-        return brushes[1];
-    if (controlType == CTLCOLOR_STATIC) {
-        ::SetBkMode(dc->m_hDC, TRANSPARENT);
-        ::SetTextColor(dc->m_hDC, TEXT_COLOUR);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
-    if (id == IDC_SET_SCHEDULE_INTRO || id == IDC_SET_IGNORED_CAPTION || id == UP_DOWN_CHILD)
-        return CDialog::OnCtlColor(dc, window, controlType);
-    return nullptr;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the settings page's files share: its texts and controls, the apply thread's
+// What the settings page's files share: its texts, colour and controls, the apply thread's
 // message and the start time's form; private to the CDialogSettings files.
 
 #include <windows.h>
@@ -7,6 +7,7 @@
 
 namespace {
 const int TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
+const COLORREF TEXT_COLOUR = 0x444444;
 // posted by the apply thread: the work item was saved without the highest run level
 // (wparam 0) or not at all (1)
 const UINT WM_SCHEDULE_NOT_HIGHEST = WM_APP + 0x51;
@@ -15,7 +16,7 @@ const int DAY_IDS[7] = {702, 704, 706, 709, 713, 716, 718};
 const int MONTH_IDS[12] = {722, 724, 726, 728, 731, 733, 736, 738, 740, 742, 744, 746};
 const int IGNORED_IDS[] = {IDC_SET_IGNORED_CAPTION, IDC_SET_IGNORED_LIST, IDC_SET_REMOVE, IDC_SET_IGNORED_HEADING};
 
-SYSTEMTIME Time_Of(int year, int month, int day, int hour, int minute)
+inline SYSTEMTIME Time_Of(int year, int month, int day, int hour, int minute)
 {
     SYSTEMTIME time = {};
     time.wYear = static_cast<WORD>(year);

@@ -894,7 +894,7 @@ TEST_F(Backup_Page, CancelDuringARestoreBringsBackStepOne)
     for (int i = 0; i < 5; ++i) {
         std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" + Scratch_Key +
                             L"\\Hive" + std::to_wstring(i) + L"]\r\n\"Restored\"=\"yes\"\r\n\r\n";
-        ASSERT_TRUE(TestPaths::Write_File(folder + L"\\" + Hive_Names[i] + L".reg", Utf16(text)));
+        ASSERT_TRUE(TestPaths::Write_File(folder + L"\\" + Hive_Table::Name(Hive_Table::Hives()[i]) + L".reg", Utf16(text)));
     }
     List_As_Earlier();
     Make_Page();
