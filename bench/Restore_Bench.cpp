@@ -30,6 +30,19 @@ double Seconds_Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// this process's processor time so far, user and kernel: what a turn in it costs besides the
+// registry's own work, which the wineserver does
+double Processor_Seconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    auto ticks = [](const FILETIME &time) {
+        return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e7;
+}
+
 // Also the bare loop: each key made from the root in one call, its three values set.
 bool Plant(int keys, bool quiet = false)
 {
@@ -152,6 +165,8 @@ int main(int argc, char **argv)
             RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
             RegFlushKey(HKEY_CURRENT_USER);
             start = std::chrono::steady_clock::now();
+            const double processor_start = Processor_Seconds();
+            double processor = 0;
             bool ok;
             if (which == 1) {
                 // as a restore does it: the whole file read once, imported, the root flushed
@@ -162,19 +177,23 @@ int main(int argc, char **argv)
                 ok = ok && importer.Import(bytes.data(), bytes.size());
                 const double imported = Seconds_Since(start);
                 ok = ok && importer.Flush() && importer.Left_Out() == 0;
+                processor = Processor_Seconds() - processor_start;
                 std::printf("  importer: file read %.2f s, imported %.2f s, flushed %.2f s\n", read, imported - read,
                             Seconds_Since(start) - imported);
             } else if (which == 0) {
-                ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+                ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"", &processor) &&
+                     RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
             } else {
                 ok = Plant(keys, true) && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+                processor = Processor_Seconds() - processor_start;
             }
             const double seconds = Seconds_Since(start);
             unsigned long long got_keys = 0, got_values = 0;
             Count(got_keys, got_values);
             const bool whole = ok && got_keys == planted_keys && got_values == planted_values;
             same = same && whole;
-            std::printf("round %d, %s: %.2f s%s\n", round + 1, names[which], seconds,
+            std::printf("round %d, %s: %.2f s, its process's processor time %.2f s (%.1f us a key)%s\n", round + 1,
+                        names[which], seconds, processor, processor * 1e6 / static_cast<double>(planted_keys),
                         whole ? "" : " (NOT THE SAME TREE)");
             bests[which]->Offer({}, seconds, whole);
         }
