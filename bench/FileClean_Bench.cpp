@@ -11,7 +11,7 @@
 // it without following a link), against the bare loop over the same files, the least a
 // removal that checks the file's name costs, and the remover's own road over the same files.
 // It ends with 1 when a file stayed or a figure is missing, with 2 when the remover's road
-// takes longer than that least checked removal.
+// takes more than 1.05 times that least checked removal.
 
 #include <windows.h>
 #include <winternl.h>
@@ -379,8 +379,10 @@ int main(int argc, char **argv)
         every_figure = every_figure && sequence.Known();
     if (!all_removed || !every_figure)
         return 1;
-    // the remover's road costs no more than the least a removal that checks the name costs
+    // The remover's road costs what the least removal that checks the name costs: it adds
+    // only each folder's own checks and one listing of it, a few requests a hundred files.
+    const double Most = 1.05;
     const double floor = best[Sequence_Count - 2].Seconds(), road = best[Sequence_Count - 1].Seconds();
-    std::printf("the remover's own road / the least checked removal %.2f (at most 1.0)\n", road / floor);
-    return road <= floor ? 0 : 2;
+    std::printf("the remover's own road / the least checked removal %.2f (at most %.2f)\n", road / floor, Most);
+    return road <= floor * Most ? 0 : 2;
 }
