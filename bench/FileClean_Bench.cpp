@@ -8,8 +8,10 @@
 // (given remover counts: only those, without the steps below).
 // Then what each step of a checked removal costs a file, over the first 20 folders, each
 // sequence run as the remover runs it (a folder opened once, its files opened relative to
-// it without following a link), against the bare loop over the same files, and the least a
-// removal that checks the file's full name costs.
+// it without following a link), against the bare loop over the same files, the least a
+// removal that checks the file's name costs, and the remover's own road over the same files.
+// It ends with 1 when a file stayed or a figure is missing, with 2 when the remover's road
+// takes more than 1.05 times that least checked removal.
 
 #include <windows.h>
 #include <winternl.h>
@@ -29,6 +31,7 @@
 
 #include "Bench_Files.h"
 #include "Best_Turn.h"
+#include "Checked_Removal.h"
 #include "FileRemover.h"
 #include "Scanner.h"
 
@@ -160,10 +163,12 @@ double Remover_Delete(const std::vector<std::list<FileSystem::Scanned_File>> &sh
     return seconds;
 }
 
-// The steps of a checked removal, each sequence but the last a superset of the one before.
+// The steps of a checked removal, each sequence up to Name a superset of the one before.
 // Name_Only: the least a removal that checks the name costs, the name read without the
 // file's other facts (which Wine answers through the file's descriptor, one more request).
-enum class Steps { Open_Close, Delete, Facts, Name, Name_Only, Bare };
+// Remover: the remover's own road over the same files, as the engine drives it (files held
+// ahead a folder at a time, each removed only when it is still the file the scan found).
+enum class Steps { Open_Close, Delete, Facts, Name, Name_Only, Remover, Bare };
 
 const char *Step_Name(Steps steps)
 {
@@ -175,18 +180,53 @@ const char *Step_Name(Steps steps)
     case Steps::Facts:
         return "  + attributes and identity";
     case Steps::Name:
-        return "  + full name (the remover's checks)";
+        return "  + full name";
     case Steps::Name_Only:
         return "open, object name only, delete, close";
+    case Steps::Remover:
+        return "the remover's own road";
     case Steps::Bare:
         break;
     }
     return "bare DeleteFileW";
 }
 
+// The remover's own road over the files the scan found, held as the engine holds them.
+double Time_Remover(const std::list<FileSystem::Scanned_File> &files, long long &deleted)
+{
+    const std::size_t Held_At_Once = 128;
+    std::vector<std::wstring> paths;
+    std::vector<Checked_Removal::File_Identity> identities;
+    for (const FileSystem::Scanned_File &file : files) {
+        paths.push_back(L"\\\\?\\" + Native(file.path));
+        identities.push_back({file.identity.volume, file.identity.index});
+    }
+    deleted = 0;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    {
+        Checked_Removal::Folder_Remover remover;
+        std::size_t held_until = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (i >= held_until) {
+                std::vector<std::wstring> ahead(paths.begin() + static_cast<std::ptrdiff_t>(i),
+                                                paths.begin() + static_cast<std::ptrdiff_t>(
+                                                                    std::min(paths.size(), i + Held_At_Once)));
+                held_until = i + std::max<std::size_t>(remover.Hold(ahead), 1);
+            }
+            deleted += remover.Remove_File(paths[i], &identities[i], true) == Checked_Removal::Outcome::Removed;
+        }
+    }
+    return Seconds_Since(start);
+}
+
 // Seconds for the files of the first `folders` folders; deleted counts the files gone.
 double Time_Steps(Steps steps, int folders, long long &deleted)
 {
+    if (steps == Steps::Remover) {
+        // the scan is not timed: the remover gets its list as the program gives it
+        return Time_Remover(Scan_Tree(), deleted);
+    }
     std::vector<BYTE> name_buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
     deleted = 0;
     LARGE_INTEGER start;
@@ -305,8 +345,8 @@ int main(int argc, char **argv)
     const int Step_Rounds = 5;
     const long long step_files = static_cast<long long>(Step_Folders) * Files_Each;
     std::printf("each step over %lld files in %d folders, per file:\n", step_files, Step_Folders);
-    const Steps Sequences[] = {Steps::Bare, Steps::Open_Close, Steps::Delete, Steps::Facts, Steps::Name,
-                               Steps::Name_Only};
+    const Steps Sequences[] = {Steps::Bare,  Steps::Open_Close, Steps::Delete, Steps::Facts,
+                               Steps::Name,  Steps::Name_Only,  Steps::Remover};
     const std::size_t Sequence_Count = sizeof(Sequences) / sizeof(Sequences[0]);
     // a sequence that deletes, and left a file, counts toward no figure
     std::vector<Best_Time> best;
@@ -334,5 +374,15 @@ int main(int argc, char **argv)
                     best[i].Known() && best[0].Known() ? best[i].Seconds() / best[0].Seconds() : 0.0);
     Remove_Tree(Root);
     std::printf("%s\n", all_removed ? "every file removed in every run" : "NOT every file removed in every run");
-    return all_removed ? 0 : 1;
+    bool every_figure = true;
+    for (const Best_Time &sequence : best)
+        every_figure = every_figure && sequence.Known();
+    if (!all_removed || !every_figure)
+        return 1;
+    // The remover's road costs what the least removal that checks the name costs: it adds
+    // only each folder's own checks and one listing of it, a few requests a hundred files.
+    const double Most = 1.05;
+    const double floor = best[Sequence_Count - 2].Seconds(), road = best[Sequence_Count - 1].Seconds();
+    std::printf("the remover's own road / the least checked removal %.2f (at most %.2f)\n", road / floor, Most);
+    return road <= floor * Most ? 0 : 2;
 }

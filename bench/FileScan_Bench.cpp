@@ -2,7 +2,9 @@
 // FindFirstFileExW walk of the same tree, over 200,000 generated files in 20,200 folders
 // below C:\hk-bench-files, a tenth of them matching the masks. Run it inside the sandbox:
 //   scripts/wine-sandbox exec <build> <build>/bench/bench_file_scan.exe [--keep]
-// The tree is removed at the end unless --keep is given (a kept tree is used again).
+// The tree is removed at the end unless --keep is given (a kept tree is used again). It ends
+// with 1 when a figure is missing or a scan found other files, with 2 when the scanner with
+// one worker takes longer than the bare walk.
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -127,8 +129,24 @@ long long Handle_Walk(std::vector<std::wstring> stack)
     return files;
 }
 
-// The same reads on several threads, each over its own share of the top folders: what
-// the system gives to more threads at all. The files all of them read.
+// The files of one folder alone, its folders not entered.
+long long Folder_Files(const std::wstring &folder)
+{
+    long long files = 0;
+    FileSystem::FolderReader reader;
+    FileSystem::FolderReader::Entry entry;
+    if (!reader.Open(folder, false))
+        return 0;
+    while (reader.Next(entry))
+        if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            ++files;
+    reader.Close();
+    return files;
+}
+
+// The same reads on several threads, each over its own share of the top folders, the first
+// reading the root's own files as well: what the system gives to more threads at all. The
+// files all of them read.
 double Parallel_Handle_Walk(int threads, long long &files)
 {
     LARGE_INTEGER start;
@@ -140,7 +158,7 @@ double Parallel_Handle_Walk(int threads, long long &files)
             std::vector<std::wstring> share;
             for (int top = t; top < Top_Folders; top += threads)
                 share.push_back(L"C:/hk-bench-files/dir" + std::to_wstring(top));
-            read[static_cast<std::size_t>(t)] = Handle_Walk(share);
+            read[static_cast<std::size_t>(t)] = Handle_Walk(share) + (t == 0 ? Folder_Files(L"C:/hk-bench-files") : 0);
         });
     for (std::thread &walker : walkers)
         walker.join();
@@ -280,5 +298,10 @@ int main(int argc, char **argv)
 
     if (!keep)
         Remove_Tree(Root);
-    return all_equal && every_figure ? 0 : 1;
+    if (!all_equal || !every_figure)
+        return 1;
+    // one worker, as the program mostly scans, walks no slower than the bare walk
+    const bool met = scan_best[0].Seconds() <= bare_best.Seconds();
+    std::printf("scanner, 1 worker, within the bare walk: %s\n", met ? "yes" : "NO");
+    return met ? 0 : 2;
 }

@@ -7,17 +7,28 @@
 // left another tree counts toward no figure. Both are printed against a bare loop that only
 // creates the same keys and sets the same values, the least a restore can cost. Run it
 // inside the sandbox prefix:
-//   scripts/wine-sandbox exec <build> <build>/bench/bench_restore.exe [keys]
-// It ends with 2 when the importer takes longer than the editor.
+//   scripts/wine-sandbox exec <build> <build>/bench/bench_restore.exe [keys] [--job] [--rounds N]
+// --job times the restore as the user starts it instead of the importer alone: the program's
+// backup of the user's hive is made once, with the tree in it, and the engine's restore job
+// of that backup (its questions answered yes, as the page asks them) takes turns with the
+// editor's "/S" of the backup's own file. It ends with 2 when the importer (or the restore
+// job) takes longer than the editor.
 
 #include <windows.h>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
+#include "ABackup_Descr.h"
+#include "ABackup_Digests.h"
 #include "ARegistry.h"
+#include "AsCore.h"
 #include "Best_Turn.h"
+#include "Hive_Table.h"
 #include "Reg_File_Importer.h"
 #include "Reg_File_Reader.h"
 #include "RegistryFixture.h"
@@ -28,6 +39,19 @@ const wchar_t Tree[] = L"Software\\HkBenchRestore";
 double Seconds_Since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// this process's processor time so far, user and kernel: what a turn in it costs besides the
+// registry's own work, which the wineserver does
+double Processor_Seconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    auto ticks = [](const FILETIME &time) {
+        return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e7;
 }
 
 // Also the bare loop: each key made from the root in one call, its three values set.
@@ -95,6 +119,70 @@ class Null_Sink : public Reg_File_Reader::Sink {
     void Malformed(size_t, const std::wstring &) override {}
 };
 
+// A message-only window on this thread that the engine reports to, pumped until its job ends.
+class Job_Watch {
+public:
+    Job_Watch()
+    {
+        WNDCLASSW window_class = {};
+        window_class.lpfnWndProc = &Job_Watch::Procedure;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.lpszClassName = L"HkBenchRestoreJob";
+        RegisterClassW(&window_class);
+        window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Job_Watch() { DestroyWindow(window); }
+    HWND Window() const { return window; }
+    // true when the job ended done, with nothing left undone
+    bool Wait()
+    {
+        ended = false;
+        while (!ended) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+        return done && Job_Outcome(end) == JOB_OUTCOME_DONE;
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        auto *watch = reinterpret_cast<Job_Watch *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (watch && (message == WM_ENGINE_JOB_DONE || message == WM_ENGINE_JOB_ABORTED)) {
+            watch->ended = true;
+            watch->done = message == WM_ENGINE_JOB_DONE;
+            watch->end = lparam;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    HWND window = nullptr;
+    bool ended = false;
+    bool done = false;
+    LPARAM end = 0;
+};
+
+// The restore as the page starts it: the backup resolved afresh, refused where the page
+// refuses it, its questions answered yes, the job started and waited for.
+bool Restore_As_The_Page(AsCore &engine, Job_Watch &watch, const AString &entry_name)
+{
+    const int mask = HIVE_BIT_CURRENT_USER;
+    const Restorable_Backup backup = engine.Resolve_Backup(entry_name);
+    if (engine.Restore_Refusal(backup, mask) != 0)
+        return false;
+    const bool unverified = !backup.Verifiable();
+    if (unverified && !backup.Earlier())
+        return false;
+    const int unrecorded = unverified ? 0 : engine.Unrecorded_Hives(backup, mask);
+    return engine.Start_Restore(backup, mask, nullptr, unverified || unrecorded != 0) && watch.Wait() &&
+           engine.Get_Restore_Left_Out() == 0;
+}
+
 bool Read_All(const std::wstring &path, std::vector<char> &bytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -113,7 +201,16 @@ bool Read_All(const std::wstring &path, std::vector<char> &bytes)
 
 int main(int argc, char **argv)
 {
-    const int keys = argc > 1 ? std::atoi(argv[1]) : 320000;
+    int keys = 320000, rounds = 2;
+    bool job = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--job"))
+            job = true;
+        else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::atoi(argv[i]) > 0)
+            keys = std::atoi(argv[i]);
+    }
     RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
     if (!Plant(keys)) {
         std::printf("the tree could not be planted\n");
@@ -123,14 +220,54 @@ int main(int argc, char **argv)
     Count(planted_keys, planted_values);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring file = std::wstring(temp) + L"hk-bench-restore.reg";
+    std::wstring file = std::wstring(temp) + L"hk-bench-restore.reg";
     auto start = std::chrono::steady_clock::now();
-    if (!RegistryFixture::Run_Registry_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
-        std::printf("the editor did not export the tree\n");
-        return 1;
+    // the restore job's engine, with a data folder of its own; the backup's, kept apart so
+    // that its undo removes the backup at the end
+    Job_Watch watch;
+    const std::wstring app_data = std::wstring(temp) + L"hk-bench-restore-data";
+    std::unique_ptr<AsCore> backup_engine, engine;
+    AString entry_name;
+    if (job) {
+        CreateDirectoryW(app_data.c_str(), nullptr);
+        backup_engine = std::make_unique<AsCore>(nullptr);
+        engine = std::make_unique<AsCore>(nullptr);
+        for (AsCore *each : {backup_engine.get(), engine.get()}) {
+            each->Set_Window(watch.Window());
+            each->Set_App_Data_Folder(AString(app_data.c_str()));
+        }
+        ADate_Time date;
+        AString folder, name;
+        backup_engine->Create_Backup_Folder(date, folder, name);
+        if (!backup_engine->Start_Backup(folder, date, BACKUP_KIND_MANUAL, BACKUP_SCOPE_CUSTOM, HIVE_BIT_CURRENT_USER) ||
+            !watch.Wait()) {
+            std::printf("the program did not back up the user's hive\n");
+            return 1;
+        }
+        AList<ABackup_Descr *> list;
+        backup_engine->Load_Backups(list);
+        for (int i = 0; i < list.count; ++i) {
+            if (list.items[i]->Get_Path() == folder)
+                entry_name = list.items[i]->entry_name;
+            delete list.items[i];
+        }
+        list.Clear();
+        file = std::wstring(folder.c_str()) + L"\\" + Hive_Table::Of_Bit(HIVE_BIT_CURRENT_USER)->file;
+        std::printf("%llu keys, %llu values, the user's hive backed up by the program in %.2f s\n", planted_keys,
+                    planted_values, Seconds_Since(start));
+        if (entry_name.length == 0) {
+            std::printf("the backup has no entry\n");
+            backup_engine->Delete_Backup();
+            return 1;
+        }
+    } else {
+        if (!RegistryFixture::Run_Registry_Editor(L"/E \"" + file + L"\" HKEY_CURRENT_USER\\" + Tree)) {
+            std::printf("the editor did not export the tree\n");
+            return 1;
+        }
+        std::printf("%llu keys, %llu values, exported by the editor in %.2f s\n", planted_keys, planted_values,
+                    Seconds_Since(start));
     }
-    std::printf("%llu keys, %llu values, exported by the editor in %.2f s\n", planted_keys, planted_values,
-                Seconds_Since(start));
 
     {
         std::vector<char> bytes;
@@ -141,19 +278,26 @@ int main(int argc, char **argv)
         std::printf("the reader alone, writing nothing: %.2f s\n", Seconds_Since(start));
     }
     // a turn that left another tree counts toward no figure
-    Best_Time best_editor("editor /S"), best_ours("importer"), best_bare("bare loop");
+    const char *const ours = job ? "restore job" : "importer";
+    Best_Time best_editor("editor /S"), best_ours(ours), best_bare("bare loop");
     Best_Time *const bests[3] = {&best_editor, &best_ours, &best_bare};
     bool same = true;
-    const char *const names[3] = {"editor /S", "importer", "bare loop"};
-    for (int round = 0; round < 2; ++round) {
+    const char *const names[3] = {"editor /S", ours, "bare loop"};
+    for (int round = 0; round < rounds; ++round) {
         // the editor and the importer take turns at going first
         for (int turn = 0; turn < 3; ++turn) {
             const int which = turn == 2 ? 2 : (turn + round) % 2;
             RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
             RegFlushKey(HKEY_CURRENT_USER);
             start = std::chrono::steady_clock::now();
+            const double processor_start = Processor_Seconds();
+            double processor = 0;
             bool ok;
-            if (which == 1) {
+            if (which == 1 && job) {
+                // the job runs on the engine's worker: its processor time is the process's
+                ok = Restore_As_The_Page(*engine, watch, entry_name);
+                processor = Processor_Seconds() - processor_start;
+            } else if (which == 1) {
                 // as a restore does it: the whole file read once, imported, the root flushed
                 std::vector<char> bytes;
                 Reg_File_Importer importer;
@@ -162,33 +306,48 @@ int main(int argc, char **argv)
                 ok = ok && importer.Import(bytes.data(), bytes.size());
                 const double imported = Seconds_Since(start);
                 ok = ok && importer.Flush() && importer.Left_Out() == 0;
+                processor = Processor_Seconds() - processor_start;
                 std::printf("  importer: file read %.2f s, imported %.2f s, flushed %.2f s\n", read, imported - read,
                             Seconds_Since(start) - imported);
             } else if (which == 0) {
-                ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"") && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+                ok = RegistryFixture::Run_Registry_Editor(L"/S \"" + file + L"\"", &processor) &&
+                     RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
             } else {
                 ok = Plant(keys, true) && RegFlushKey(HKEY_CURRENT_USER) == ERROR_SUCCESS;
+                processor = Processor_Seconds() - processor_start;
             }
             const double seconds = Seconds_Since(start);
             unsigned long long got_keys = 0, got_values = 0;
             Count(got_keys, got_values);
             const bool whole = ok && got_keys == planted_keys && got_values == planted_values;
             same = same && whole;
-            std::printf("round %d, %s: %.2f s%s\n", round + 1, names[which], seconds,
+            std::printf("round %d, %s: %.2f s, its process's processor time %.2f s (%.1f us a key)%s\n", round + 1,
+                        names[which], seconds, processor, processor * 1e6 / static_cast<double>(planted_keys),
                         whole ? "" : " (NOT THE SAME TREE)");
             bests[which]->Offer({}, seconds, whole);
         }
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, Tree);
-    DeleteFileW(file.c_str());
+    if (job) {
+        backup_engine->Delete_Backup();
+        // the levels the engine made below the data folder, emptied by the backup's undo
+        std::wstring level = backup_engine->Get_Backups_Folder().c_str();
+        while (level.size() > app_data.size() && level.find_last_of(L'\\') != std::wstring::npos) {
+            RemoveDirectoryW(level.c_str());
+            level.erase(level.find_last_of(L'\\'));
+        }
+        RemoveDirectoryW(app_data.c_str());
+    } else {
+        DeleteFileW(file.c_str());
+    }
     for (const Best_Time *best : bests)
         best->Tell_Left_Out();
     if (!best_editor.Known() || !best_ours.Known() || !best_bare.Known())
         return 1;
     const double ratio = best_ours.Seconds() / best_editor.Seconds();
-    std::printf("best: editor %.2f s, importer %.2f s, bare loop %.2f s\n", best_editor.Seconds(), best_ours.Seconds(),
+    std::printf("best: editor %.2f s, %s %.2f s, bare loop %.2f s\n", best_editor.Seconds(), ours, best_ours.Seconds(),
                 best_bare.Seconds());
-    std::printf("importer / editor %.2f (at most 1.0); against the bare loop: importer %.2f, editor %.2f\n", ratio,
+    std::printf("%s / editor %.2f (at most 1.0); against the bare loop: %s %.2f, editor %.2f\n", ours, ratio, ours,
                 best_ours.Seconds() / best_bare.Seconds(), best_editor.Seconds() / best_bare.Seconds());
     if (!same)
         return 1;

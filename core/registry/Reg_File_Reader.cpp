@@ -262,11 +262,6 @@ private:
         bool continued = false;
         std::wstring first_line;
     };
-    // a quoted text without its escapes, and the characters it took, quotes included
-    struct Quoted {
-        std::wstring text;
-        size_t used;
-    };
     // the number of "hex(N)", and the characters it took
     struct Type_Read {
         DWORD number;
@@ -326,29 +321,30 @@ private:
             section = Section::Bad;
             return;
         }
-        sink.Section(std::wstring(key), deletion);
+        key_text.assign(key);
+        sink.Section(key_text, deletion);
         section = Section::Good;
     }
 
-    // "name"=data or @=data, blanks allowed around "=".
+    // "name"=data or @=data, blanks allowed around "=". The name and the data are read into
+    // the same strings line after line, so that a restore's many values allocate next to nothing.
     void Value_Line(std::wstring_view line, std::wstring_view content)
     {
         const size_t first = lines.Number();
-        std::wstring name;
+        std::wstring &name = value_name;
+        name.clear();
         size_t used = 1;
         if (content[0] == L'"') {
-            std::optional<Quoted> quoted = Unquote(content);
-            if (!quoted || Has_Nul(quoted->text)) {
+            if (!Unquote(content, name, used) || Has_Nul(name)) {
                 Tell(first, line);
                 return;
             }
-            name = std::move(quoted->text);
-            used = quoted->used;
         }
         std::wstring_view rest = Trim_Left(content.substr(used));
-        Value_Read value;
+        Value_Read &value = value_read;
+        Clear(value);
         if (!rest.empty() && rest[0] == L'=')
-            value = Value_Data(line, Trim_Left(rest.substr(1)));
+            Value_Data(line, Trim_Left(rest.substr(1)), value);
         // a cut file's last line reads as a value too, a number or a list short by what was cut
         if (!lines.Ended())
             value.kind = Data::Refused;
@@ -382,24 +378,36 @@ private:
         }
     }
 
-    // What follows "=": a quoted text, "-", dword: or a byte list, then blanks and a comment.
-    Value_Read Value_Data(std::wstring_view line, std::wstring_view rest)
+    // what a value read before leaves behind, its strings' room kept
+    static void Clear(Value_Read &value)
     {
-        Value_Read value;
+        value.kind = Data::Refused;
+        value.type = REG_NONE;
+        value.text.clear();
+        value.bytes.clear();
+        value.continued = false;
+        value.first_line.clear();
+    }
+
+    // What follows "=": a quoted text, "-", dword: or a byte list, then blanks and a comment;
+    // value comes cleared.
+    void Value_Data(std::wstring_view line, std::wstring_view rest, Value_Read &value)
+    {
         if (rest.empty())
-            return value;
+            return;
         if (rest[0] == L'"') {
-            std::optional<Quoted> quoted = Unquote(rest);
-            if (quoted && Ends_Line(rest.substr(quoted->used)) && quoted->text.size() < Largest_Value / 2) {
+            size_t used = 0;
+            if (Unquote(rest, value.text, used) && Ends_Line(rest.substr(used)) &&
+                value.text.size() < Largest_Value / 2)
                 value.kind = Data::Text;
-                value.text = std::move(quoted->text);
-            }
-            return value;
+            else
+                value.text.clear();
+            return;
         }
         if (rest[0] == L'-') {
             if (Ends_Line(rest.substr(1)))
                 value.kind = Data::Deletion;
-            return value;
+            return;
         }
         if (Starts_With(rest, L"dword:")) {
             if (const std::optional<DWORD> number = Dword_Data(rest.substr(6))) {
@@ -408,11 +416,11 @@ private:
                 const BYTE *start = reinterpret_cast<const BYTE *>(&*number);
                 value.bytes.assign(start, start + sizeof(DWORD));
             }
-            return value;
+            return;
         }
         if (!Starts_With(rest, L"hex"))
-            return value;
-        value = Hex_Data(line, rest.substr(3));
+            return;
+        Hex_Data(line, rest.substr(3), value);
         // a file in the code page keeps its texts in it, and so the byte lists of texts
         if (value.kind == Data::Bytes && !lines.Unicode() &&
             (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ)) {
@@ -422,36 +430,36 @@ private:
             else
                 value.kind = Data::Refused;
         }
-        return value;
     }
 
-    // A quoted text from its opening quote at text[0]: the text without its escapes and the
-    // length used, closing quote included. The editor refuses "\0" and drops the backslash
-    // of any escape it does not know.
-    static std::optional<Quoted> Unquote(std::wstring_view text)
+    // A quoted text from its opening quote at text[0] into quoted (written over): the text
+    // without its escapes, and in used the length it took, closing quote included. The editor
+    // refuses "\0" and drops the backslash of any escape it does not know.
+    static bool Unquote(std::wstring_view text, std::wstring &quoted, size_t &used)
     {
+        quoted.clear();
         // the closing quote first, an escaped one passed over: the text is given its room once
         size_t close = 1;
         while (close < text.size() && text[close] != L'"')
             close += text[close] == L'\\' ? 2 : 1;
         if (close >= text.size())
-            return std::nullopt;
-        Quoted quoted{std::wstring(), close + 1};
-        quoted.text.reserve(close - 1);
+            return false;
+        used = close + 1;
+        quoted.reserve(close - 1);
         for (size_t i = 1; i < close; ++i) {
             wchar_t c = text[i];
             if (c == L'\\') {
                 c = text[++i];
                 if (c == L'0')
-                    return std::nullopt;
+                    return false;
                 if (c == L'n')
                     c = L'\n';
                 else if (c == L'r')
                     c = L'\r';
             }
-            quoted.text.push_back(c);
+            quoted.push_back(c);
         }
-        return quoted;
+        return true;
     }
 
     // dword: then blanks, one to eight hex digits
@@ -489,20 +497,20 @@ private:
         return Type_Read{negative ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value), i};
     }
 
-    // hex: or hex(N): then a byte list, continued over the lines its "\" joins.
-    Value_Read Hex_Data(std::wstring_view line, std::wstring_view text)
+    // hex: or hex(N): then a byte list, continued over the lines its "\" joins; value comes
+    // cleared.
+    void Hex_Data(std::wstring_view line, std::wstring_view text, Value_Read &value)
     {
-        Value_Read value;
         DWORD type = REG_BINARY;
         if (!text.empty() && text[0] == L'(') {
             const std::optional<Type_Read> number = Type_Number(text.substr(1));
             if (!number || number->used + 1 >= text.size() || text[number->used + 1] != L')')
-                return value;
+                return;
             type = number->number;
             text = text.substr(number->used + 2);
         }
         if (text.empty() || text[0] != L':')
-            return value;
+            return;
         text = Trim_Left(text.substr(1));
         value.bytes.reserve(text.size() / 3 + 3);
         List_Piece piece = Byte_List(text, value.bytes);
@@ -514,14 +522,13 @@ private:
             // a list that the file's end breaks off may have been cut there, whole lines and all
             const std::optional<std::wstring_view> more = Continuation();
             if (!more)
-                return value;
+                return;
             piece = Byte_List(*more, value.bytes);
         }
         if (piece == List_Piece::Refused || value.bytes.size() > Largest_Value)
-            return value;
+            return;
         value.kind = Data::Bytes;
         value.type = type;
-        return value;
     }
 
     // The next line of a continued list, after its blanks: blank and comment lines are
@@ -653,6 +660,10 @@ private:
     Reg_File_Reader::Sink &sink;
     Section section = Section::None;
     size_t last_told = 0;
+    // written over from line to line: a section's name, a value's name and data
+    std::wstring key_text;
+    std::wstring value_name;
+    Value_Read value_read;
 };
 }
 

@@ -62,7 +62,9 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
         const std::size_t Held_At_Once = 128;
         Checked_Removal::Folder_Remover remover;
         std::uint64_t held_until = 0;
+        // the native paths of the files held, the first of them the file numbered ahead_first
         std::vector<std::wstring> ahead;
+        std::uint64_t ahead_first = 0;
         for (auto next = files.begin(); next != files.end(); ++next) {
             const Scanned_File &file = *next;
             std::wstring path = To_Path_Form(file.path);
@@ -70,14 +72,15 @@ void FileRemoverImpl::WorkerProc(const std::list<Scanned_File> &files)
             Checked_Removal::Outcome outcome = Checked_Removal::Outcome::Failed;
             FileRemover::Kept_Reason reason = {FileRemover::Kept_Reason::Refused_By_System, 0};
             try {
-                std::wstring native = Win32_Path(path);
                 if (current > held_until) {
                     ahead.clear();
-                    ahead.push_back(native);
+                    ahead.push_back(Win32_Path(path));
                     for (auto later = std::next(next); later != files.end() && ahead.size() < Held_At_Once; ++later)
                         ahead.push_back(Win32_Path(To_Path_Form(later->path)));
+                    ahead_first = current;
                     held_until = current - 1 + std::max<std::size_t>(remover.Hold(ahead), 1);
                 }
+                const std::wstring &native = ahead[static_cast<std::size_t>(current - ahead_first)];
                 Checked_Removal::File_Identity expected;
                 expected.serial = file.identity.volume;
                 expected.index = file.identity.index;

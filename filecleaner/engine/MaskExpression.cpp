@@ -77,12 +77,25 @@ MaskExpression::MaskExpression(const std::list<std::wstring> &masks)
 
 bool MaskExpression::Match_Tokens(const Pattern &pattern, const wchar_t *name, std::size_t length)
 {
-    // The set of token positions reached so far, advanced one letter at a time; "*" and
-    // "?" may also be passed over without a letter.
     const std::vector<Token> &tokens = pattern.tokens;
     std::size_t count = tokens.size();
-    std::vector<char> reached(count + 1, 0), next(count + 1, 0);
-    auto close_over = [&](std::vector<char> &set) {
+    // a leading letter the name does not begin with: most names of a scan end here
+    if (count != 0 && tokens[0].kind == Literal && (length == 0 || name[0] != tokens[0].letter))
+        return false;
+    // The set of token positions reached so far, advanced one letter at a time; "*" and
+    // "?" may also be passed over without a letter. A mask's few tokens fit on the stack.
+    const std::size_t On_Stack = 64;
+    char reached_here[On_Stack], next_here[On_Stack];
+    std::vector<char> reached_large, next_large;
+    char *reached = reached_here, *next = next_here;
+    if (count + 1 > On_Stack) {
+        reached_large.resize(count + 1);
+        next_large.resize(count + 1);
+        reached = reached_large.data();
+        next = next_large.data();
+    }
+    std::fill(reached, reached + count + 1, 0);
+    auto close_over = [&](char *set) {
         for (std::size_t i = 0; i < count; ++i)
             if (set[i] && tokens[i].kind != Literal)
                 set[i + 1] = 1;
@@ -91,7 +104,7 @@ bool MaskExpression::Match_Tokens(const Pattern &pattern, const wchar_t *name, s
     close_over(reached);
     for (std::size_t at = 0; at < length; ++at) {
         wchar_t letter = name[at];
-        std::fill(next.begin(), next.end(), 0);
+        std::fill(next, next + count + 1, 0);
         bool any = false;
         for (std::size_t i = 0; i < count; ++i) {
             if (!reached[i])
@@ -108,7 +121,7 @@ bool MaskExpression::Match_Tokens(const Pattern &pattern, const wchar_t *name, s
         if (!any)
             return false;
         close_over(next);
-        reached.swap(next);
+        std::swap(reached, next);
     }
     return reached[count] != 0;
 }
@@ -125,8 +138,18 @@ bool MaskExpression::Matches(const wchar_t *name, std::size_t length) const
         large.resize(length);
         folded = &large[0];
     }
-    std::copy(name, name + length, folded);
-    Folding().tolower(folded, folded + length);
+    // a name of plain ASCII folded here, A-Z as every folding has it; one with a letter beyond
+    // ASCII goes through the facet whole
+    bool ascii = true;
+    for (std::size_t i = 0; i < length && ascii; ++i) {
+        const wchar_t letter = name[i];
+        ascii = letter < 0x80;
+        folded[i] = letter >= L'A' && letter <= L'Z' ? static_cast<wchar_t>(letter - L'A' + L'a') : letter;
+    }
+    if (!ascii) {
+        std::copy(name, name + length, folded);
+        Folding().tolower(folded, folded + length);
+    }
 
     for (const Pattern &pattern : patterns) {
         if (pattern.no_wildcard) {

@@ -6,6 +6,7 @@
 #include "Checked_Removal_Shared.h"
 
 #include <winternl.h>
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
@@ -43,7 +44,7 @@ bool May_Be_Same_Name(const wchar_t *a, int a_length, const wchar_t *b, int b_le
 Folder_Remover::Folder_Remover()
     : folder_checked(false), serial(0), extended(0), exclusive(false), last_error(0), drive_letter(0), drive_serial(0),
       name_buffer(sizeof(FILE_NAME_INFO) / sizeof(ULONGLONG) + 32768 * sizeof(wchar_t) / sizeof(ULONGLONG) + 1),
-      no_listing(false), folder_listed(false)
+      no_listing(false), folder_listed(false), held_next(0)
 {
 }
 
@@ -92,6 +93,7 @@ Folder_Remover::~Folder_Remover()
 void Folder_Remover::Let_Go()
 {
     held.clear();
+    held_next = 0;
 }
 
 void Folder_Remover::Leave()
@@ -331,16 +333,19 @@ Outcome Folder_Remover::Remove_File(const std::wstring &path, const File_Identit
     if (!folder_checked)
         return Outcome::Refused;
     const std::wstring plain = Plain_Path(literal);
-    for (auto file = held.begin(); file != held.end(); ++file) {
-        if (file->name != name)
-            continue;
+    // the files come in the order they were held: the next one is looked for first, and a
+    // file taken leaves an empty name in its place, which no name matches
+    auto file = held_next < held.size() && held[held_next].name == name
+                    ? held.begin() + static_cast<std::ptrdiff_t>(held_next)
+                    : std::find_if(held.begin(), held.end(), [&](const Held &one) { return one.name == name; });
+    if (file != held.end()) {
         Held taken = std::move(*file);
-        held.erase(file);
+        file->name.clear();
+        held_next = static_cast<std::size_t>(file - held.begin()) + 1;
         if (taken.found == 1 && (!expected || taken.index != 0))
             return Remove_Held(taken, plain, expected, retry_attributes);
         // what the name holds was not read: the file's own facts tell
         taken.entry.Close();
-        break;
     }
 
     // Where a deleted name stays until the last handle on the file is closed, the file is

@@ -83,6 +83,8 @@ private:
     // the folder's handle has been read for a listing
     bool folder_listed;
     std::vector<Held> held;
+    // where the next file to remove is looked for first among the held ones
+    std::size_t held_next;
     std::vector<ULONGLONG> listing_buffer;
 };
 }

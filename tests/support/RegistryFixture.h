@@ -285,8 +285,9 @@ private:
 };
 
 // Runs the Windows folder's registry editor with the arguments and waits for it; true when it
-// ended with 0.
-inline bool Run_Registry_Editor(const std::wstring &arguments)
+// ended with 0. processor_seconds, when given, gets the editor's own processor time (user and
+// kernel).
+inline bool Run_Registry_Editor(const std::wstring &arguments, double *processor_seconds = nullptr)
 {
     wchar_t windows[MAX_PATH + 1];
     UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
@@ -302,6 +303,13 @@ inline bool Run_Registry_Editor(const std::wstring &arguments)
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
+    FILETIME created, ended, kernel, user;
+    if (processor_seconds && GetProcessTimes(process.hProcess, &created, &ended, &kernel, &user)) {
+        auto ticks = [](const FILETIME &time) {
+            return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+        };
+        *processor_seconds = (ticks(kernel) + ticks(user)) / 1e7;
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return code == 0;

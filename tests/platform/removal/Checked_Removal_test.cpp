@@ -172,6 +172,26 @@ TEST_F(CheckedRemoval, AFileReplacedSinceItWasListedIsNotRemoved)
     }
 }
 
+// Files held together are removed in whatever order they are asked for, and one asked for
+// again after its removal is missing.
+TEST_F(CheckedRemoval, TheFolderRemoverRemovesHeldFilesInAnyOrder)
+{
+    const std::wstring first = Plant_File(L"first.tmp"), a = Plant_File(L"a.tmp"), b = Plant_File(L"b.tmp"),
+                       c = Plant_File(L"c.tmp");
+    Checked_Removal::Folder_Remover remover;
+    // the first file tells the remover how a name goes on this volume; the rest are held together
+    ASSERT_EQ(remover.Hold({first}), 1u);
+    EXPECT_EQ(remover.Remove_File(first, nullptr, false), Outcome::Removed);
+    ASSERT_EQ(remover.Hold({a, b, c}), 3u);
+    EXPECT_EQ(remover.Remove_File(c, nullptr, false), Outcome::Removed);
+    EXPECT_EQ(remover.Remove_File(a, nullptr, false), Outcome::Removed);
+    EXPECT_EQ(remover.Remove_File(c, nullptr, false), Outcome::Missing);
+    EXPECT_TRUE(TestPaths::Exists(b));
+    EXPECT_EQ(remover.Remove_File(b, nullptr, false), Outcome::Removed);
+    for (const std::wstring &path : {first, a, b, c})
+        EXPECT_FALSE(TestPaths::Exists(path));
+}
+
 // The folder remover takes the files of several folders one after another, and tells a
 // missing file or folder from a refusal.
 TEST_F(CheckedRemoval, TheFolderRemoverRemovesListedFilesOfSeveralFolders)
