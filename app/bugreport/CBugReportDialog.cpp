@@ -9,6 +9,7 @@
 #include "CServiceBugTrackingT.h"
 #include "CMessageBox.h"
 #include "Dialog_Place.h"
+#include "Text_Ids.h"
 
 #include <objbase.h>
 
@@ -16,7 +17,7 @@ const wchar_t *const CBugReportDialog::Caption = L"Quillmark Hivekeeper";
 
 namespace {
 // the window captions of the report and of its details
-const int Text_Caption = 1865, Text_Details_Caption = 1866;
+const int Text_Caption = Text_Id::Send_Bug_Report_1865, Text_Details_Caption = Text_Id::Report_Info;
 const UINT_PTR Dump_Timer_Id = 1;
 const UINT Dump_Timer_Ms = 250;
 }
@@ -175,9 +176,9 @@ void CBugReportDialog::Send_Report()
     if (dump && !dump->Finished())
         return;
     CString description = GetDlgItemText(IDC_BUG_DESCRIPTION);
-    const wchar_t *success = language ? language->Get_String(94) : L"Thank you, your bug report was sent successfully";
+    const wchar_t *success = language ? language->Get_String(Text_Id::Thank_You_Your_Bug_Report) : L"Thank you, your bug report was sent successfully";
     const wchar_t *failure =
-        language ? language->Get_String(93) : L"Please verify your connection to the Internet and try again.";
+        language ? language->Get_String(Text_Id::Please_Verify_Your_Connection_To) : L"Please verify your connection to the Internet and try again.";
     bool sent = false;
     try {
         ::CoInitialize(nullptr);

@@ -11,6 +11,7 @@
 #include "scan_pages_ids.h"
 #include "CMessageBox.h"
 #include "GdiplusFont.h"
+#include "Text_Ids.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void CDialogScanInProcess::Post_Parent(UINT message, WPARAM wparam, LPARAM lpara
 
 void CDialogScanInProcess::Show_Last_Scan()
 {
-    heading = std::wstring(Text(134)) + L" " + std::to_wstring(total) + L" " + Text(135);
+    heading = std::wstring(Text(Text_Id::Total_Problems)) + L" " + std::to_wstring(total) + L" " + Text(Text_Id::Text_135);
     if (m_hWnd) {
         RECT wider = Heading_Rect;
         wider.left -= 100;
@@ -80,7 +81,7 @@ void CDialogScanInProcess::On_Fix()
     if (!engine->Start_Clean(list, CDialogScanStepSelectOptions::Job_Owner())) {
         // refused: the list stays ours and the page as it was
         delete list;
-        CMessageBox::Show(m_hWnd, language, Text(1830), MB_OK);
+        CMessageBox::Show(m_hWnd, language, Text(Text_Id::Another_Task_Of_Quillmark_Hivekeeper), MB_OK);
         return;
     }
     Show({state == SCAN_PAGE_CUSTOM_DONE ? IDC_SCAN_CLEANING_CUSTOM : IDC_SCAN_CLEANING}, true);
@@ -90,7 +91,7 @@ void CDialogScanInProcess::On_Fix()
     Show({IDC_SCAN_PROGRESS_BAR}, true);
     progress.SendMessage(PBM_SETPOS, 0);
     // a repair cannot be paused: its button stops it
-    SetDlgItemText(IDC_SCAN_PAUSE, Text(132));
+    SetDlgItemText(IDC_SCAN_PAUSE, Text(Text_Id::Stop_Clean));
     Show({IDC_SCAN_PAUSE}, true);
     if (CWnd *pause = GetDlgItem(IDC_SCAN_PAUSE))
         pause->EnableWindow(true);
@@ -111,7 +112,7 @@ void CDialogScanInProcess::On_Pause()
     }
     paused = !paused;
     engine->Pause(paused);
-    SetDlgItemText(IDC_SCAN_PAUSE, Text(paused ? 18 : 17));
+    SetDlgItemText(IDC_SCAN_PAUSE, Text(paused ? Text_Id::Resume_Scan : Text_Id::Pause_Scan));
 }
 
 void CDialogScanInProcess::On_Scan_Again()

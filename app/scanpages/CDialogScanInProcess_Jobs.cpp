@@ -13,6 +13,7 @@
 #include "Scan_Category.h"
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
+#include "Text_Ids.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ namespace
 const RECT Kept_Note_Rect = {120, 212, 635, 232};
 // room for a repair's warning and the kept note below it
 const RECT Warning_Note_Rect = {120, 212, 635, 276};
-const int Kept_Note_Text = 1763;
+const int Kept_Note_Text = Text_Id::No_Longer_A_Problem_Left;
 // during a repair: that the program closes once it has ended, under the repair's text
 const RECT Exit_Note_Rect = {24, 283, 560, 300};
 // the ended note holds a reason and what to do: up to five lines, above the frame's edge
@@ -78,7 +79,7 @@ void CDialogScanInProcess::Begin_Scan(bool quick)
         summary.Clear();
         summary.ResetCounts();
     }
-    SetDlgItemText(IDC_SCAN_PAUSE, Text(17));
+    SetDlgItemText(IDC_SCAN_PAUSE, Text(Text_Id::Pause_Scan));
     outcome_text.clear();
     summary_kept = false;
     kept = 0;
@@ -218,7 +219,7 @@ std::wstring CDialogScanInProcess::Summary_Text() const
             int count = 0;
             for (int index : line.indexes)
                 count += counts[index];
-            text += Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(22), Text(23)) + L"\r\n";
+            text += Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(Text_Id::Problem), Text(Text_Id::Problems_23)) + L"\r\n";
         }
     return text;
 }
@@ -242,7 +243,7 @@ void CDialogScanInProcess::Refresh_Summary()
         for (int index : line.indexes)
             count += counts[index];
         const std::wstring text =
-            Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(22), Text(23));
+            Scan_Categories::Line_Text(Text(line.text_id), line.serious, count, Text(Text_Id::Problem), Text(Text_Id::Problems_23));
         if (line.section == SECTION_TOP)
             summary.AddSection1Line(text.c_str());
         else if (line.section == SECTION_MIDDLE)
@@ -291,9 +292,9 @@ void CDialogScanInProcess::Show_Kept_Note()
     // a repair that left records undone says so, or it would read as a plain success
     std::wstring text;
     if (warning_step == JOB_STEP_AUTOMATIC_BACKUP)
-        text = Text(1907);
+        text = Text(Text_Id::Some_Entries_Were_Not_Repaired);
     else if (warning_step == JOB_STEP_REPAIR)
-        text = Text(1908);
+        text = Text(Text_Id::Some_Entries_Could_Not_Be);
     const bool warned = !text.empty();
     if (kept > 0)
         text += (warned ? L"\n" : L"") + std::wstring(Text(Kept_Note_Text)) + std::to_wstring(kept);
@@ -313,7 +314,7 @@ void CDialogScanInProcess::On_Job_Aborted(int job, LPARAM outcome)
         return;
     const bool stopped = Job_Outcome(outcome) == JOB_OUTCOME_STOPPED;
     if (job == ENGINE_OP_SCAN) {
-        Show_Ended(Text(stopped ? 1825 : 1826));
+        Show_Ended(Text(stopped ? Text_Id::The_Scan_Was_Stopped : Text_Id::The_Scan_Failed));
         return;
     }
     // a repair its backup refused changed nothing: the scan's summary still holds
@@ -346,7 +347,7 @@ void CDialogScanInProcess::Show_Ended(const std::wstring &text, bool keep_summar
 void CDialogScanInProcess::Show_Scan_Results()
 {
     state = SCAN_PAGE_CUSTOM_DONE;
-    SetDlgItemText(IDC_SCAN_PAUSE, Text(132));
+    SetDlgItemText(IDC_SCAN_PAUSE, Text(Text_Id::Stop_Clean));
     Show({IDC_SCAN_RESULTS_NOTE, IDC_SCAN_REPAIR_PROMPT, IDC_SCAN_REPAIR_PROMPT_2, IDC_SCAN_REPAIR_PROMPT_3}, true);
     bool all_zero = true;
     for (int count : counts)

@@ -12,6 +12,7 @@
 #include "Link_Beside_Text.h"
 #include "Scan_Categories.h"
 #include "scan_pages_ids.h"
+#include "Text_Ids.h"
 
 // When a control comes: the page's template holds it, or the page makes it once it has been
 // drawn (or when first needed). No job shows the later ones before a scan ends, so they stay
@@ -385,10 +386,10 @@ void CDialogScanInProcess::Set_Language(int number)
     if (!language || !m_hWnd)
         return;
     Set_Control_Texts(number, false);
-    SetDlgItemText(IDC_SCAN_QUICK_TITLE, language->Get_String(44, number));
-    SetDlgItemText(IDC_SCAN_TITLE, language->Get_String(20, number));
+    SetDlgItemText(IDC_SCAN_QUICK_TITLE, language->Get_String(Text_Id::Quick_Scan, number));
+    SetDlgItemText(IDC_SCAN_TITLE, language->Get_String(Text_Id::Scan_Results, number));
     SetDlgItemText(IDC_SCAN_PAUSE,
-                   language->Get_String(paused ? 18 : (state == SCAN_PAGE_REPAIRING ? 132 : 17), number));
+                   language->Get_String(paused ? Text_Id::Resume_Scan : (state == SCAN_PAGE_REPAIRING ? Text_Id::Stop_Clean : Text_Id::Pause_Scan), number));
     Show_Last_Scan();
     if (summary.m_hWnd)
         summary.Clear();

@@ -8,6 +8,7 @@
 #include "CDialogScanStepSelectOptions.h"
 #include "CWinApp.h"
 #include "scan_pages_ids.h"
+#include "Text_Ids.h"
 
 namespace {
 const int List_Id = 1381;
@@ -19,7 +20,7 @@ const int Registry_Group[] = {1372, 552, 554, 556, 558, 1006, 1012, 1015, 986, 5
                               859, 860, 861, 862, 598, 600, 602, 604, 629, 634, 639, 647, 550, 560, 562, 564, 1002,
                               1007, 1010, 983, 998, 999, 1000, 981, 621, 623, 625, 627};
 const int Url_Group[] = {1009, 1004, 1008, 1003};
-const int Url_Row_Header = 1862;
+const int Url_Row_Header = Text_Id::Ie_Url_History_1862;
 const int Drives_Group[] = {1376, 715, 701, 708, 712, 633, 638, 643, 646, 651, 664, 667, 670, 673, 676, 679,
                             682, 685, 688, 691, 695, 698, 655, 658, 661};
 const int History_Group[] = {1373, 1331, List_Id};
@@ -195,7 +196,7 @@ void CDialogScanResults::Set_Language(int number)
     language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
     report_date = Scan_Report::Format_Report_Date(L"", *language);
     SetDlgItemText(Date_Label, report_date.c_str());
-    SetDlgItemText(651, language->Get_String(621, number));
+    SetDlgItemText(651, language->Get_String(Text_Id::Total, number));
     // the typed-URLs row has a header text of its own, not its id's
     SetDlgItemText(1009, language->Get_String(Url_Row_Header, number));
     CRect client;
@@ -379,7 +380,7 @@ void CDialogScanResults::Fill_History_List()
     for (const History_Item &item : history_items) {
         list.InsertItem(row, item.date.c_str());
         list.SetItemText(row, 1, item.time.c_str());
-        list.SetItemText(row, 2, language ? language->Get_String(item.kind == HISTORY_KIND_REGISTRY ? 32 : 33) : L"");
+        list.SetItemText(row, 2, language ? language->Get_String(item.kind == HISTORY_KIND_REGISTRY ? Text_Id::Registry : Text_Id::Drives) : L"");
         // the row stands for the file it was drawn from, whatever its cells show
         list.SetItemData(row, static_cast<DWORD_PTR>(row));
         ++row;

@@ -8,6 +8,7 @@
 #include "Scan_Page_Messages.h"
 #include "scan_pages_ids.h"
 #include "CMessageBox.h"
+#include "Text_Ids.h"
 
 namespace {
 // the scan pages' jobs are theirs, whichever of them started one
@@ -138,8 +139,8 @@ void CDialogScanStepSelectOptions::Set_Language(int number)
     if (!language || !m_hWnd)
         return;
     language->Set_Texts(this, number, static_cast<int>(sizeof Text_Ids / sizeof Text_Ids[0]), Text_Ids, true);
-    SetDlgItemText(IDC_CHOICE_EASY_HEADING, language->Get_String(19, number));
-    SetDlgItemText(IDC_CHOICE_PRO_HEADING, language->Get_String(45, number));
+    SetDlgItemText(IDC_CHOICE_EASY_HEADING, language->Get_String(Text_Id::Scan, number));
+    SetDlgItemText(IDC_CHOICE_PRO_HEADING, language->Get_String(Text_Id::Custom_Scan, number));
     // the faces a, a - 2, a - 1 (normal, hover, pressed) carry the caption in the language
     UINT face = 0;
     if (number == 0 || number == 1)
@@ -168,14 +169,14 @@ void CDialogScanStepSelectOptions::On_Scan()
 {
     unsigned mask = Get_Mask();
     if (mask == 0) {
-        Show_Message(language ? language->Get_String(128) : L"Select at least one option");
+        Show_Message(language ? language->Get_String(Text_Id::Select_At_Least_One_Option_128) : L"Select at least one option");
         return;
     }
     if (!engine)
         return;
     // started first, so a refused start (another job runs) leaves every page as it was
     if (!engine->Start_Scan(mask, Job_Owner())) {
-        Show_Message(AsLanguage_Manager::Text_Of(language, 1830));
+        Show_Message(AsLanguage_Manager::Text_Of(language, Text_Id::Another_Task_Of_Quillmark_Hivekeeper));
         return;
     }
     if (CWnd *parent = GetParent())

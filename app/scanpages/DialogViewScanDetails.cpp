@@ -13,6 +13,7 @@
 #include "controls_ids.h"
 #include "resource.h"
 #include "scan_pages_ids.h"
+#include "Text_Ids.h"
 
 namespace {
 const int Report_Id = IDC_DETAILS_REPORT;
@@ -297,7 +298,7 @@ void DialogViewScanDetails::Set_Language(int number)
         if (blank == std::wstring::npos)
             continue;
         unsigned count = static_cast<unsigned>(wcstoul(text.substr(0, blank).c_str(), nullptr, 10));
-        found->second->SetValue((text.substr(0, blank) + L" " + language->Get_String(count > 1 ? 23 : 22, number)).c_str());
+        found->second->SetValue((text.substr(0, blank) + L" " + language->Get_String(count > 1 ? Text_Id::Problems_23 : Text_Id::Problem, number)).c_str());
     }
     if (report.m_hWnd)
         report.Populate();

@@ -21,6 +21,7 @@
 #include "CMessageBox.h"
 #include "ErrorBox.h"
 #include "Kernel_Handle.h"
+#include "Text_Ids.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -295,7 +296,7 @@ int CVELDRegistryCleanerApp::Run_Main_Dialog(const Start_Command &command)
 int CVELDRegistryCleanerApp::Run_Start(const Start_Command &command)
 {
     if (!Is_User_Admin()) {
-        CMessageBox::Show(nullptr, &language, language.Get_String(91), MB_OK);
+        CMessageBox::Show(nullptr, &language, language.Get_String(Text_Id::You_Must_Have_Administrator_Rights), MB_OK);
         return Exit_Failure;
     }
     instance_mutex = ::CreateMutexW(nullptr, TRUE, ProgramIdentity::Mutex_Name);

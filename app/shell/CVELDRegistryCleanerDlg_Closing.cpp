@@ -6,6 +6,7 @@
 #include "CVELDRegistryCleanerDlg_Shared.h"
 #include "CMessageBox.h"
 #include "Modal_Loops.h"
+#include "Text_Ids.h"
 
 namespace {
 // a worker that does not see the stop within this time is left to the engine's end
@@ -26,7 +27,7 @@ struct Unfinished_Texts {
 };
 const Unfinished_Texts Unfinished[] = {{ENGINE_OP_RESTORE, 2031}, {ENGINE_OP_BACKUP, 2032}, {ENGINE_OP_CLEAN, 2033}};
 // the reason Windows shows while the end of the session waits for a restore
-const int Session_Held_For_Restore = 2034;
+const int Session_Held_For_Restore = Text_Id::A_Restore_Of_The_Registry_2034;
 
 // what the page says once the user chose to exit when the running job has ended
 struct Exit_Notice {
@@ -35,7 +36,7 @@ struct Exit_Notice {
 };
 const Exit_Notice Exit_Notices[] = {{ENGINE_OP_RESTORE, 2152}, {ENGINE_OP_BACKUP, 2153}, {ENGINE_OP_CLEAN, 2280}};
 // where the program log is, after a job result that says the log names what was left out
-const int Log_Is_At = 2154;
+const int Log_Is_At = Text_Id::The_Program_Log;
 
 const Unfinished_Texts *Texts_Of(int job)
 {

@@ -10,12 +10,13 @@
 #include "Page_Routing.h"
 #include "Product_Settings.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 #include <system_error>
 
 namespace {
 // the scan's report could not be written to the history
-const int History_Not_Saved = 1941;
+const int History_Not_Saved = Text_Id::The_Report_Of_This_Scan;
 }
 
 // ---- the backup and restore page ----
@@ -170,7 +171,7 @@ LRESULT CVELDRegistryCleanerDlg::On_Show_Cancel_Clean(WPARAM, LPARAM)
 {
     Make_Scan_Pages();
     if (language)
-        scan_progress.SetDlgItemText(379, language->Get_String(106));
+        scan_progress.SetDlgItemText(379, language->Get_String(Text_Id::Cancel_Clean));
     Show_Only(&scan_progress);
     return 0;
 }

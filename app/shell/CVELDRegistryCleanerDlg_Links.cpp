@@ -9,12 +9,13 @@
 #include "User_Start.h"
 #include "Web_Link.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 #include <memory>
 #include <thread>
 
 namespace {
-const int Link_Not_Opened = 2020;
+const int Link_Not_Opened = Text_Id::The_Page_Could_Not_Be;
 // how long a launcher that finds no browser may take to give up
 const DWORD Browser_Start_Wait_Ms = 10000;
 }

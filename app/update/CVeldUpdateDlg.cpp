@@ -10,9 +10,10 @@
 #include "UpdateSettings.h"
 #include "resource.h"
 #include "CMessageBox.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_PLEASE_WAIT = 1844, TEXT_CANCEL = 380;
+const int TEXT_PLEASE_WAIT = Text_Id::Please_Wait, TEXT_CANCEL = Text_Id::Cancel_380;
 
 // the worker's requests to the dialog's thread; it never sends, so it never waits on it
 enum {

@@ -7,9 +7,10 @@
 #include <cwctype>
 #include <vector>
 #include "AsLanguage_Manager.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_NOT_SIGNED_BY = 1842, TEXT_NO_MACHINE_ROOT = 1843;
+const int TEXT_NOT_SIGNED_BY = Text_Id::The_Update_Package_Is_Not, TEXT_NO_MACHINE_ROOT = Text_Id::The_Update_Packages_Signature_Does;
 
 std::wstring Not_Signed_Text(const AsLanguage_Manager *language, const std::wstring &publisher)
 {

@@ -13,6 +13,7 @@
 #include "ServiceAddress.h"
 #include "UpdateCheck.h"
 #include "Uninstall_Command.h"
+#include "Text_Ids.h"
 
 UpdateWorker::UpdateWorker(std::wstring address, std::wstring install_folder, std::wstring download_host,
                            PackageVerifier &verifier, UpdateWorkerUi &ui, Update_Rules rules,
@@ -83,7 +84,7 @@ Update_Result UpdateWorker::Download()
     ServiceAddress::Parse(address, parsed);
     InternetTimeouts timeouts;
     InternetExchange exchange(L"Quillmark Hivekeeper", timeouts);
-    ui.Set_Status(Text(1803));
+    ui.Set_Status(Text(Text_Id::Connecting_To_The_Update_Server));
     if (!exchange.Send(parsed, L"GET", std::wstring(), std::string(),
                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE))
         return Fail_Connection(System_Error_Text(exchange.Last_Error()));
@@ -105,7 +106,7 @@ Update_Result UpdateWorker::Download()
     ui.Set_Progress(0);
 
     if (!Make_Temp_File_Name()) {
-        ui.Show_Warning(Text(1806), Connection_Caption());
+        ui.Show_Warning(Text(Text_Id::The_Update_Could_Not_Be_1806), Connection_Caption());
         ui.Close_Dialog();
         return UPDATE_TEMP_FILE_FAILED;
     }
@@ -117,7 +118,7 @@ Update_Result UpdateWorker::Download()
         ui.Close_Dialog();
         return UPDATE_TEMP_FILE_FAILED;
     }
-    ui.Set_Status(Text(1808));
+    ui.Set_Status(Text(Text_Id::Downloading_Updates_Please_Wait));
     std::vector<unsigned char> chunk(Chunk_Bytes);
     unsigned long long total = 0;
     Update_Result result = UPDATE_DONE;
@@ -147,7 +148,7 @@ Update_Result UpdateWorker::Download()
     }
     file.Close();
     if (result == UPDATE_DONE && length != 0 && total != length)
-        return Fail_Connection(Text(1809));
+        return Fail_Connection(Text(Text_Id::The_Download_Ended_Before_The));
     return result;
 }
 
@@ -209,7 +210,7 @@ Update_Result UpdateWorker::Say_Cancelled(int why)
 
 Update_Result UpdateWorker::Install(Package_Kind kind)
 {
-    ui.Set_Status(Text(1810));
+    ui.Set_Status(Text(Text_Id::Applying_Updates_Please_Wait));
     if (kind == PACKAGE_NSIS) {
         Product_Settings::Write_Text(Product_Settings::Install_Folder, install_folder,
                                      Product_Settings::Missing_Key::Make);
@@ -254,7 +255,7 @@ Update_Result UpdateWorker::Install(Package_Kind kind)
         return UPDATE_PROGRAM_MISSING;
     }
     ui.Finish_Progress();
-    ui.Set_Status(Text(1812));
+    ui.Set_Status(Text(Text_Id::All_Operation_Completed));
     ui.Start_Program(program);
     ui.Close_Dialog();
     return UPDATE_DONE;

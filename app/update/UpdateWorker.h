@@ -17,6 +17,7 @@
 #include "UpdateCheck.h"
 #include "UpdatePackage.h"
 #include "ProgramVersion.h"
+#include "Text_Ids.h"
 
 class AsLanguage_Manager;
 
@@ -94,7 +95,7 @@ private:
     // the UI text of the id in the user's language; With puts part in for its %s
     const wchar_t *Text(int id) const;
     std::wstring With(int id, const std::wstring &part) const;
-    std::wstring Connection_Caption() const { return Text(93); }
+    std::wstring Connection_Caption() const { return Text(Text_Id::Please_Verify_Your_Connection_To); }
     // the copies listed before the install that the package left registered beside its own
     void Uninstall_Replaced_Copies(const std::vector<Installed_Copy> &before);
     // the warning of the text id, the dialog closed

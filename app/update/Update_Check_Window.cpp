@@ -10,6 +10,7 @@
 #include "StartupFunctions.h"
 #include "ProgramVersion.h"
 #include "CMessageBox.h"
+#include "Text_Ids.h"
 
 namespace {
 class Service_Source : public UpdateInfoSource {
@@ -77,12 +78,12 @@ bool Update_Check_Window::Offer_Download()
 
 void Update_Check_Window::Show_Latest_Version()
 {
-    CMessageBox::Show(nullptr, language, language ? static_cast<const wchar_t *>(language->Get_String(108)) : L"", MB_OK);
+    CMessageBox::Show(nullptr, language, language ? static_cast<const wchar_t *>(language->Get_String(Text_Id::You_Are_Currently_Using_The)) : L"", MB_OK);
 }
 
 void Update_Check_Window::Show_Could_Not_Check()
 {
-    CMessageBox::Show(nullptr, language, language ? static_cast<const wchar_t *>(language->Get_String(93)) : L"",
+    CMessageBox::Show(nullptr, language, language ? static_cast<const wchar_t *>(language->Get_String(Text_Id::Please_Verify_Your_Connection_To)) : L"",
                       MB_OK | MB_ICONWARNING);
 }
 
@@ -92,7 +93,7 @@ void Update_Check_Window::Open_Download_Address(const std::wstring &address)
     // choice and starts with the user's rights, never with this program's
     DWORD error = ERROR_SUCCESS;
     if (!User_Start::Open_Address(address, error)) {
-        const std::wstring text = AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1801), {address});
+        const std::wstring text = AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Text_Id::The_Download_Could_Not_Be), {address});
         CMessageBox::Show(nullptr, language, text.c_str(), MB_OK | MB_ICONWARNING);
     }
 }

@@ -5,6 +5,7 @@
 #include "CWinApp.h"
 #include "UpdateDialogPlace.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 CDownloadUpdate::CDownloadUpdate(AsLanguage_Manager *language, CWnd *parent)
     : CDialog(IDD_DOWNLOAD_UPDATE, parent), m_language(language)
@@ -42,8 +43,8 @@ void CDownloadUpdate::Set_Language(int language)
     const int ids[] = {IDC_DOWNLOAD_TEXT, IDC_DOWNLOAD_NOTE};
     m_language->Set_Texts(this, language, 2, ids, true);
     int shown = language ? language : m_language->Get_Current_Language();
-    SetDlgItemText(IDOK, m_language->Get_String(43, shown));
-    SetDlgItemText(IDCANCEL, m_language->Get_String(380, shown));
+    SetDlgItemText(IDOK, m_language->Get_String(Text_Id::Download, shown));
+    SetDlgItemText(IDCANCEL, m_language->Get_String(Text_Id::Cancel_380, shown));
 }
 
 void CDownloadUpdate::DrawBackGround(Gdiplus::Graphics &graphics, unsigned, unsigned)

@@ -5,6 +5,7 @@
 #include "Dialog_Place.h"
 #include "GdiplusFont.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 #include <algorithm>
 
@@ -63,8 +64,8 @@ BOOL CMessageBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_language) {
-        SetDlgItemText(IDC_BOX_YES, m_language->Get_String(15));
-        SetDlgItemText(IDC_BOX_NO, m_language->Get_String(16));
+        SetDlgItemText(IDC_BOX_YES, m_language->Get_String(Text_Id::Yes));
+        SetDlgItemText(IDC_BOX_NO, m_language->Get_String(Text_Id::No));
     }
     m_close.SetImages(IDB_CLOSE_NORMAL, IDB_CLOSE_HOVER, IDB_CLOSE_PRESSED);
     m_close.MoveWindow(234, 1, 44, 18);
@@ -97,7 +98,7 @@ void CMessageBox::Lay_Out_Message()
     if (buttons == MB_OK || buttons == MB_OKCANCEL)
         SetDlgItemText(IDC_BOX_YES, L"OK");
     if (buttons == MB_OKCANCEL && m_language)
-        SetDlgItemText(IDC_BOX_NO, m_language->Get_String(380));
+        SetDlgItemText(IDC_BOX_NO, m_language->Get_String(Text_Id::Cancel_380));
     CRect client;
     GetClientRect(&client);
     // the band grows with the text; the box grows with the band

@@ -7,6 +7,7 @@
 #include "Product_Settings.h"
 #include "UpdateDialogPlace.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 BEGIN_MESSAGE_MAP(CPromtUpdate, CDialog)
     ON_BN_CLICKED(IDC_PROMPT_AUTO_CHECK, On_Check)
@@ -63,8 +64,8 @@ void CPromtUpdate::Set_Language(int language)
     const int ids[] = {IDC_PROMPT_TEXT, IDC_PROMPT_ALLOW, IDC_PROMPT_EXPLANATION};
     m_language->Set_Texts(this, language, 3, ids, true);
     int shown = language ? language : m_language->Get_Current_Language();
-    SetDlgItemText(IDOK, m_language->Get_String(36, shown));
-    SetDlgItemText(IDCANCEL, m_language->Get_String(380, shown));
+    SetDlgItemText(IDOK, m_language->Get_String(Text_Id::Continue, shown));
+    SetDlgItemText(IDCANCEL, m_language->Get_String(Text_Id::Cancel_380, shown));
 }
 
 bool CPromtUpdate::Checked() const { return IsDlgButtonChecked(IDC_PROMPT_AUTO_CHECK) == BST_CHECKED; }

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include "AsLanguage_Manager.h"
+#include "Text_Ids.h"
 
 ABackup_Descr::ABackup_Descr(const AString &path, DWORD date, DWORD params, AsLanguage_Manager *language)
     : kind(BACKUP_KIND_UNKNOWN), scope(BACKUP_SCOPE_UNKNOWN), date(date), path(path), valid(false),
@@ -39,9 +40,9 @@ AString ABackup_Descr::Get_Kind_Name() const
     case BACKUP_KIND_SCHEDULED:
         return AString(L"Scheduled");
     case BACKUP_KIND_MANUAL:
-        return AString(Text(165, L"Manual"));
+        return AString(Text(Text_Id::Manual, L"Manual"));
     case BACKUP_KIND_AUTOMATIC:
-        return AString(Text(163, L"Automatic"));
+        return AString(Text(Text_Id::Automatic, L"Automatic"));
     default:
         return AString(L"Unknown");
     }
@@ -51,9 +52,9 @@ AString ABackup_Descr::Get_Scope_Name() const
 {
     switch (scope) {
     case BACKUP_SCOPE_FULL:
-        return AString(Text(166, L"Full"));
+        return AString(Text(Text_Id::Full, L"Full"));
     case BACKUP_SCOPE_CUSTOM:
-        return AString(Text(167, L"Custom"));
+        return AString(Text(Text_Id::Custom, L"Custom"));
     default:
         return AString(L"Unknown");
     }

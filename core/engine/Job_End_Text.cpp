@@ -3,14 +3,15 @@
 #include "AsCore.h"
 #include "ARegistry.h"
 #include "AsLanguage_Manager.h"
+#include "Text_Ids.h"
 
 namespace {
-const int Repair_Stopped = 1828;
-const int Repair_Failed = 1829;
-const int Automatic_Backup_Failed = 1827;
-const int Backups_Folder_Unusable = 2021;
-const int Free_Space_Advice = 1883;
-const int Backups_Entry_Failed = 1906;
+const int Repair_Stopped = Text_Id::The_Repair_Was_Stopped;
+const int Repair_Failed = Text_Id::The_Repair_Failed;
+const int Automatic_Backup_Failed = Text_Id::The_Automatic_Backup_Could_Not_1827;
+const int Backups_Folder_Unusable = Text_Id::The_Automatic_Backup_Cannot_Be;
+const int Free_Space_Advice = Text_Id::Make_Sure_The_Drive_Of;
+const int Backups_Entry_Failed = Text_Id::The_Automatic_Backup_Could_Not_1906;
 
 // a step that no row of its job and outcome names
 const int Any_Step = -1;
@@ -23,33 +24,33 @@ const struct {
     int step;
     Job_End_Text::Words words;
 } Backup_Page_Words[] = {
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_DONE, Any_Step, {168, Job_End_Text::Addition::Closed_Keys, 1952}},
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_WARNINGS, Any_Step, {1780, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_STOPPED, Any_Step, {1773, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_DONE, Any_Step, {Text_Id::The_Backup_Of_Your_Registry, Job_End_Text::Addition::Closed_Keys, Text_Id::Keys_The_Program_May_Not}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_WARNINGS, Any_Step, {Text_Id::The_Backup_Ended_But_Some, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_STOPPED, Any_Step, {Text_Id::The_Backup_Was_Stopped, Job_End_Text::Addition::None, 0}},
     // the folder is not protected against other users
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, {1880, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, {Text_Id::The_Backup_Folder_Is_Not, Job_End_Text::Addition::None, 0}},
     // where it was to be, and the way out: another folder
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER, {1774, Job_End_Text::Addition::Folder_Advice, 2022}},
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY, {1775, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE, {1979, Job_End_Text::Addition::File_In_Use, 0}},
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT, {1900, Job_End_Text::Addition::Hive_Failures, 0}},
-    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, Any_Step, {1776, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_DONE, Any_Step, {169, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_BACKUP_FOLDER, {Text_Id::The_Backup_Folder_Could_Not, Job_End_Text::Addition::Folder_Advice, Text_Id::It_Cannot_Be_Made_At}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_BACKUPS_ENTRY, {Text_Id::The_Backup_Could_Not_Be, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE, {Text_Id::The_Backup_Was_Not_Kept, Job_End_Text::Addition::File_In_Use, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, JOB_STEP_HIVE_EXPORT, {Text_Id::The_Backup_Failed_And_Was, Job_End_Text::Addition::Hive_Failures, 0}},
+    {ENGINE_OP_BACKUP, JOB_OUTCOME_FAILED, Any_Step, {Text_Id::The_Backup_Failed_No_Hive, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_DONE, Any_Step, {Text_Id::The_Restore_Of_Your_Registry, Job_End_Text::Addition::None, 0}},
     // the classes told first, and what else was left out after them
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_CLASSES, {1868, Job_End_Text::Addition::Also_Left_Out, 2040}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_WARNINGS, Any_Step, {1960, Job_End_Text::Addition::Left_Out, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_STOPPED, Any_Step, {1777, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_SOURCE, {1778, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, {1882, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CHANGED, {1770, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNVERIFIED, {1771, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNKNOWN, {1867, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CLASSES, {1869, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE, {1978, Job_End_Text::Addition::File_In_Use, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNRECORDED, {1976, Job_End_Text::Addition::Record_Error, 1977}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_WARNINGS, JOB_STEP_RESTORE_CLASSES, {Text_Id::The_Restore_Ended_But_Keys_1868, Job_End_Text::Addition::Also_Left_Out, Text_Id::Besides_Other_Keys_Values_Or}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_WARNINGS, Any_Step, {Text_Id::The_Restore_Ended_But_Keys_1960, Job_End_Text::Addition::Left_Out, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_STOPPED, Any_Step, {Text_Id::The_Restore_Was_Stopped, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_SOURCE, {Text_Id::The_Backups_Folder_Or_Its, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_FOLDER_REFUSED, {Text_Id::The_Backups_Folder_Is_No, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CHANGED, {Text_Id::The_Backups_Files_Are_Not, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNVERIFIED, {Text_Id::The_Backup_Cannot_Be_Checked, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNKNOWN, {Text_Id::This_Backup_Has_No_Record, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_CLASSES, {Text_Id::The_Classes_That_An_Earlier, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_FILE_IN_USE, {Text_Id::Nothing_Was_Restored_Another_Program, Job_End_Text::Addition::File_In_Use, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_UNRECORDED, {Text_Id::Nothing_Was_Restored_The_Program, Job_End_Text::Addition::Record_Error, Text_Id::The_Programs_Settings_Key_Is}},
     // the entry leads to another backup's folder
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_OTHER_ENTRY, {1981, Job_End_Text::Addition::None, 0}},
-    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, Any_Step, {1779, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, JOB_STEP_RESTORE_OTHER_ENTRY, {Text_Id::Nothing_Was_Restored_This_Entry, Job_End_Text::Addition::None, 0}},
+    {ENGINE_OP_RESTORE, JOB_OUTCOME_FAILED, Any_Step, {Text_Id::The_Restore_Failed_A_Hive, Job_End_Text::Addition::None, 0}},
 };
 } // namespace
 

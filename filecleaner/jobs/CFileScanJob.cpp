@@ -4,6 +4,7 @@
 #include "CCleanerPaths.h"
 #include "CProtectedFolders.h"
 #include "CProgramLog.h"
+#include "Text_Ids.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -201,7 +202,7 @@ std::wstring CFileScanJob::Refusal_Text(const AsLanguage_Manager *language, cons
     // the reasons' texts follow each other in the tables, from "it can't be opened" on
     const int reason = 1835 + (refusal.reason - Protected_Tree::Folder_Refusal::NOT_OPENED);
     return AsLanguage_Manager::Filled(
-        AsLanguage_Manager::Text_Of(language, 1834),
+        AsLanguage_Manager::Text_Of(language, Text_Id::The_Folder_Is_Not_Scanned),
         {folder, AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, reason), {refusal.named})});
 }
 

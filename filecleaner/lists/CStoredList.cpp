@@ -4,6 +4,7 @@
 #include "CListDigests.h"
 #include "CListFile.h"
 #include "CProgramLog.h"
+#include "Text_Ids.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -148,7 +149,7 @@ std::vector<std::wstring> CStoredList::Init_Lists(CStoredList &masks, CStoredLis
     wchar_t windows[MAX_PATH + 1] = {};
     GetSystemWindowsDirectoryW(windows, MAX_PATH);
     // the type is the one the page gives an added folder (58 "Folder"), in the user's language
-    const std::wstring folder_type = language.Get_String(58);
+    const std::wstring folder_type = language.Get_String(Text_Id::Folder);
     std::vector<CCleanerLists::Row> fallback = {{windows, folder_type}};
     try {
         fallback.emplace_back(CCleanerPaths::Get_Long_Path(CCleanerPaths::Get_Special_Folder(CSIDL_PROGRAM_FILES)),

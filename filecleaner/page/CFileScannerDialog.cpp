@@ -11,6 +11,7 @@
 #include "FileCleanerLocations.h"
 #include "Link_Beside_Text.h"
 #include "filecleaner_ids.h"
+#include "Text_Ids.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -355,8 +356,8 @@ void CFileScannerDialog::Fill_Points()
         return;
     CRect client;
     points.GetClientRect(&client);
-    Set_Column(points, 0, language->Get_String(66), client.Width() / 2);
-    Set_Column(points, 1, language->Get_String(67), client.Width() / 2);
+    Set_Column(points, 0, language->Get_String(Text_Id::Point_66), client.Width() / 2);
+    Set_Column(points, 1, language->Get_String(Text_Id::Description), client.Width() / 2);
     auto set_row = [this](int row, bool ticked, const wchar_t *name, const wchar_t *description, unsigned location) {
         if (row >= points.GetItemCount())
             return;
@@ -374,7 +375,7 @@ void CFileScannerDialog::Fill_Points()
     int row = FIXED_POINTS;
     for (const DriveInfo &drive : drives)
         if (Usable_Drive(drive))
-            set_row(row++, true, drive.Root.c_str(), language->Get_String(1386), LOCATION_DRIVE);
+            set_row(row++, true, drive.Root.c_str(), language->Get_String(Text_Id::Hard_Drives), LOCATION_DRIVE);
 }
 
 // ---- views 1 to 3 ----
@@ -420,8 +421,8 @@ void CFileScannerDialog::Show_Controls(const std::vector<int> &hide, const std::
 void CFileScannerDialog::Show_Scan_Setup()
 {
     if (language) {
-        title.SetText(language->Get_String(19));
-        subtitle.SetText(language->Get_String(46));
+        title.SetText(language->Get_String(Text_Id::Scan));
+        subtitle.SetText(language->Get_String(Text_Id::Use_The_Scan_Now_Button));
     }
     // a scan or a clean that runs keeps its view: nothing it uses is discarded under it
     if (Scan_Running() || clean_job.Running())
@@ -486,11 +487,11 @@ void CFileScannerDialog::Show_Files_To_Find()
     Stop_Images();
     view = VIEW_FILES_TO_FIND;
     if (language)
-        SetDlgItemText(IDC_FC_REMOVE, language->Get_String(1356));
+        SetDlgItemText(IDC_FC_REMOVE, language->Get_String(Text_Id::Remove_1356));
     Show_Only_Controls({1352, 1356, 1366, 1367, 1379});
     Show_List_Or_Note(CCleanerLists::LIST_FILE_MASKS);
     if (language) {
-        title.SetText(language->Get_String(47));
+        title.SetText(language->Get_String(Text_Id::Files_To_Analyze));
         subtitle.SetText(L"");
     }
     current_folder.SetText(L"");
@@ -504,12 +505,12 @@ void CFileScannerDialog::Show_Exclusions()
     Stop_Images();
     view = VIEW_EXCLUSIONS;
     if (language)
-        SetDlgItemText(IDC_FC_REMOVE, language->Get_String(34));
+        SetDlgItemText(IDC_FC_REMOVE, language->Get_String(Text_Id::Remove_34));
     Show_Only_Controls({1353, 462, 464, 1356, 1366, 1367, 1380});
     Show_List_Or_Note(CCleanerLists::LIST_FILE_EXCLUSIONS);
     if (language) {
-        title.SetText(language->Get_String(48));
-        subtitle.SetText(language->Get_String(49));
+        title.SetText(language->Get_String(Text_Id::Files_To_Exclude));
+        subtitle.SetText(language->Get_String(Text_Id::Add_Files_Or_Folders_That));
     }
     current_folder.SetText(L"");
     Invalidate(TRUE);
@@ -556,13 +557,13 @@ void CFileScannerDialog::Set_Headers(int number)
         return;
     CRect client;
     exclusions.GetClientRect(&client);
-    Set_Column(masks, 0, language->Get_String(68, number), -1);
-    Set_Column(masks, 1, language->Get_String(67, number), -1);
+    Set_Column(masks, 0, language->Get_String(Text_Id::File_Mask, number), -1);
+    Set_Column(masks, 1, language->Get_String(Text_Id::Description, number), -1);
     Fit_Mask_Columns();
-    Set_Column(exclusions, 0, language->Get_String(69, number), 5 * (client.Width() / 6));
-    Set_Column(exclusions, 1, language->Get_String(70, number), client.Width() / 6);
-    Set_Column(results, 0, language->Get_String(71, number), -1);
-    Set_Column(results, 1, language->Get_String(72, number), -1);
+    Set_Column(exclusions, 0, language->Get_String(Text_Id::File_Path, number), 5 * (client.Width() / 6));
+    Set_Column(exclusions, 1, language->Get_String(Text_Id::Attribute, number), client.Width() / 6);
+    Set_Column(results, 0, language->Get_String(Text_Id::Location, number), -1);
+    Set_Column(results, 1, language->Get_String(Text_Id::Size, number), -1);
     Fit_Result_Columns();
 }
 
@@ -591,14 +592,14 @@ void CFileScannerDialog::Set_Language(int number)
     if (!language || !m_hWnd)
         return;
     cleaned_title.SetText(Cleaned_Title(number).c_str());
-    SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026, number));
+    SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(Text_Id::Show_Report, number));
     // the masks' Add button has a text of its own, not its id's
     SetDlgItemText(IDC_FC_ADD_MASK, language->Get_String(Add_Mask_Text, number));
     const int own_texts[] = {421, 1411, 1360, 1401, 462, 464, 1356, 1379, 1380, 1386, 1387, 1388, 1389, 1535, 1536, 1649};
     language->Set_Texts(this, number, static_cast<int>(std::size(own_texts)), own_texts, true);
-    SetDlgItemText(IDC_FC_STOP_SCAN, language->Get_String(133, number));
-    SetDlgItemText(IDC_FC_STOP_CLEAN, language->Get_String(132, number));
-    location_labels[4].SetText(language->Get_String(982, number));
+    SetDlgItemText(IDC_FC_STOP_SCAN, language->Get_String(Text_Id::Stop_Scan_133, number));
+    SetDlgItemText(IDC_FC_STOP_CLEAN, language->Get_String(Text_Id::Stop_Clean, number));
+    location_labels[4].SetText(language->Get_String(Text_Id::Ie_Url_History_982, number));
     // the lists say which language they follow: the manager's, already switched
     Retext_Lists();
     if (view == VIEW_FILES_TO_FIND || view == VIEW_EXCLUSIONS)
@@ -628,7 +629,7 @@ void CFileScannerDialog::Set_Language(int number)
         subtitle.SetText(titles.subtitle ? language->Get_String(titles.subtitle, number) : L"");
     }
     CString count;
-    count.Format(language->Get_String(53, number), found_count);
+    count.Format(language->Get_String(Text_Id::Total_Unnecessary_Items_Found, number), found_count);
     found_label.SetText(count.GetString());
     Place_Settings_Link();
 }
@@ -699,13 +700,13 @@ void CFileScannerDialog::Show_Tip(HWND window, CPoint point)
         return;
     std::wstring text;
     if (id == 1356)
-        text = view == VIEW_FILES_TO_FIND ? language->Get_String(73) : L"";
+        text = view == VIEW_FILES_TO_FIND ? language->Get_String(Text_Id::Click_On_The_Extension_File) : L"";
     else if (id == 1355)
-        text = language->Get_String(74);
+        text = language->Get_String(Text_Id::Add_New_Extension_Files_And);
     else if (id == 462)
-        text = language->Get_String(75);
+        text = language->Get_String(Text_Id::Add_Specific_Files_That_You);
     else
-        text = language->Get_String(76);
+        text = language->Get_String(Text_Id::Add_Specific_Folders_That_You);
     CRect rect;
     ::GetWindowRect(window, &rect);
     ScreenToClient(&rect);

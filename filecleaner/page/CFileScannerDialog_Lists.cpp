@@ -10,6 +10,7 @@
 #include "CProgramLog.h"
 #include "CStoredList.h"
 #include "filecleaner_ids.h"
+#include "Text_Ids.h"
 
 #include <shlobj.h>
 #include <algorithm>
@@ -31,8 +32,8 @@ int CALLBACK Browse_Folder_Callback(HWND window, UINT message, LPARAM lparam, LP
 {
     auto *language = reinterpret_cast<AsLanguage_Manager *>(data);
     if (message == BFFM_INITIALIZED && language) {
-        ::SetDlgItemTextW(window, IDCANCEL, language->Get_String(380));
-        ::SetWindowTextW(window, language->Get_String(159));
+        ::SetDlgItemTextW(window, IDCANCEL, language->Get_String(Text_Id::Cancel_380));
+        ::SetWindowTextW(window, language->Get_String(Text_Id::Browse_For_Folder));
     } else if (message == BFFM_SELCHANGED) {
         wchar_t path[MAX_PATH + 1] = {};
         // a drive root cannot be chosen: it would exclude a whole drive
@@ -209,7 +210,7 @@ bool CFileScannerDialog::Ask_Extension(std::wstring &extension, std::wstring &de
 
 std::wstring CFileScannerDialog::File_Filter(const AsLanguage_Manager *language)
 {
-    return std::wstring(AsLanguage_Manager::Text_Of(language, 1863)) + L"|*.*||";
+    return std::wstring(AsLanguage_Manager::Text_Of(language, Text_Id::All_Files)) + L"|*.*||";
 }
 
 std::wstring CFileScannerDialog::Choose_File()
@@ -218,7 +219,7 @@ std::wstring CFileScannerDialog::Choose_File()
     CFileDialogLocalized dialog(language, true, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter.c_str(),
                                 this);
     if (language)
-        dialog.m_ofn.lpstrTitle = language->Get_String(14);
+        dialog.m_ofn.lpstrTitle = language->Get_String(Text_Id::Open);
     dialog.DoModal();
     return dialog.GetPathName().GetString();
 }
@@ -256,7 +257,7 @@ void CFileScannerDialog::Add_Mask()
     if (extension.empty())
         return;
     if (CCleanerLists::Is_Too_Broad_Mask(extension)) {
-        Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1831), {extension}),
+        Show_Message(AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Text_Id::The_Mask_Would_Match_Nearly), {extension}),
                      MB_ICONWARNING);
         return;
     }
@@ -275,10 +276,10 @@ void CFileScannerDialog::Remove_Items()
     if (List_Unavailable(list == &masks ? CCleanerLists::LIST_FILE_MASKS : CCleanerLists::LIST_FILE_EXCLUSIONS))
         return;
     if (list->GetSelectedCount() == 0) {
-        Show_Message(language->Get_String(10), MB_ICONINFORMATION);
+        Show_Message(language->Get_String(Text_Id::No_Item_Selected), MB_ICONINFORMATION);
         return;
     }
-    if (!Confirm(language->Get_String(54)))
+    if (!Confirm(language->Get_String(Text_Id::Are_You_Sure_You_Want)))
         return;
     if (list == &masks) {
         bool stopped = false;
@@ -291,14 +292,14 @@ void CFileScannerDialog::Remove_Items()
         }
         Fit_Mask_Columns();
         if (stopped)
-            Show_Message(language->Get_String(55), MB_ICONINFORMATION);
+            Show_Message(language->Get_String(Text_Id::At_Least_One_Extension_Must), MB_ICONINFORMATION);
         Save_List(CCleanerLists::LIST_FILE_MASKS);
         return;
     }
     for (int row = exclusions.GetNextItem(-1, LVNI_SELECTED); row >= 0;
          row = exclusions.GetNextItem(-1, LVNI_SELECTED)) {
         if (CCleanerLists::Is_Protected_Exclusion(exclusion_rows.At(static_cast<std::size_t>(row)).first)) {
-            Show_Message(language->Get_String(56), MB_OK);
+            Show_Message(language->Get_String(Text_Id::This_Folder_Can_Not_Be), MB_OK);
             return;
         }
         Delete_Row(exclusions, exclusion_rows, row);
@@ -315,7 +316,7 @@ void CFileScannerDialog::Add_File()
         return;
     if (CCleanerLists::Exclusion_Listed(exclusion_rows.Column(0), path))
         return;
-    Insert_Row(exclusions, exclusion_rows, exclusion_rows.Size(), {path, language->Get_String(57)});
+    Insert_Row(exclusions, exclusion_rows, exclusion_rows.Size(), {path, language->Get_String(Text_Id::File)});
     Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS);
 }
 
@@ -327,7 +328,7 @@ void CFileScannerDialog::Add_Folder()
     if (path.empty() || !language)
         return;
     if (!CCleanerLists::Exclusion_Listed(exclusion_rows.Column(0), path))
-        Insert_Row(exclusions, exclusion_rows, exclusion_rows.Size(), {path, language->Get_String(58)});
+        Insert_Row(exclusions, exclusion_rows, exclusion_rows.Size(), {path, language->Get_String(Text_Id::Folder)});
     Save_List(CCleanerLists::LIST_FILE_EXCLUSIONS);
 }
 

@@ -13,6 +13,7 @@
 #include "FileCleanerLocations.h"
 #include "Job_End_Text.h"
 #include "filecleaner_ids.h"
+#include "Text_Ids.h"
 
 #include <commctrl.h>
 #include <algorithm>
@@ -78,7 +79,7 @@ CFileScanJob::Events CFileScannerDialog::Scan_Events()
         // the page owns the box only on its own thread
         const bool own_thread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
         // "Error" above what went wrong: the box's title is the program's name
-        Show_Message(std::wstring(AsLanguage_Manager::Text_Of(language, 1840)) + L"\n" + text, MB_ICONWARNING,
+        Show_Message(std::wstring(AsLanguage_Manager::Text_Of(language, Text_Id::Error)) + L"\n" + text, MB_ICONWARNING,
                      own_thread);
     };
     events.scanning_view_shown = [this] { return view == VIEW_SCANNING; };
@@ -175,7 +176,7 @@ void CFileScannerDialog::On_Scan_Now()
         }
     }
     if (chosen == 0) {
-        Show_Message(language->Get_String(10), MB_OK);
+        Show_Message(language->Get_String(Text_Id::No_Item_Selected), MB_OK);
         return;
     }
     // the drives are scanned only with the user's own exclusions and masks
@@ -275,8 +276,8 @@ LRESULT CFileScannerDialog::On_Scan_Started(WPARAM, LPARAM)
     view = VIEW_SCANNING;
     Place_Locations(120, 118);
     if (language) {
-        title.SetText(language->Get_String(50));
-        subtitle.SetText(language->Get_String(51));
+        title.SetText(language->Get_String(Text_Id::Drive_Files_To_Clean));
+        subtitle.SetText(language->Get_String(Text_Id::The_Quillmark_Hivekeeper_Scanning_Engine_51));
     }
     Show_Controls({1352, 1348, 1355, 421, 1353, 462, 464, 1356, 1360, 1363, 1358, 1379, 1380},
                   {352, 1354, 1361, 1386, 1387, 1388, 1389, 1761});
@@ -345,7 +346,7 @@ void CFileScannerDialog::Show_Results()
             Add_Ticked_Row(CFileScanResults::Get_Cookie_Text(entry.SourceUrlName), L"", 0);
     view = VIEW_RESULTS;
     if (language) {
-        title.SetText(language->Get_String(21));
+        title.SetText(language->Get_String(Text_Id::Results));
         subtitle.SetText(L"");
     }
     Stop_Images();
@@ -359,7 +360,7 @@ void CFileScannerDialog::Show_Results()
     Post_Parent(PARENT_SAVE_HISTORY, 1, 1);
     if (language) {
         CString count;
-        count.Format(language->Get_String(53), found_count);
+        count.Format(language->Get_String(Text_Id::Total_Unnecessary_Items_Found), found_count);
         found_label.SetText(count.GetString());
     }
     Save_List(CCleanerLists::LIST_FILE_RESULTS);
@@ -516,8 +517,8 @@ std::wstring CFileScannerDialog::Cleaned_Title(int language_number) const
     const std::uint64_t kept = Kept_Count();
     if (view != VIEW_CLEANED || kept == 0)
         return !language ? std::wstring()
-               : language_number < 0 ? language->Get_String(534)
-                                     : language->Get_String(534, language_number);
+               : language_number < 0 ? language->Get_String(Text_Id::Your_Pc_Is_Now_Clean)
+                                     : language->Get_String(Text_Id::Your_Pc_Is_Now_Clean, language_number);
     if (!language)
         return std::wstring();
     CString text;
@@ -575,7 +576,7 @@ void CFileScannerDialog::Show_Cleaned()
     cleaned_title.SetTextColor(all_went ? Cleaned_Colour : Kept_Colour);
     if (language) {
         cleaned_title.SetText(Cleaned_Title().c_str());
-        SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(1026));
+        SetDlgItemText(IDC_FC_SHOW_REPORT, language->Get_String(Text_Id::Show_Report));
     }
     Place_Settings_Link();
     Start_Images();

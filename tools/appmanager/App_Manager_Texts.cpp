@@ -4,6 +4,7 @@
 #include "AsLanguage_Manager.h"
 #include "Tweak_Table.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace App_Manager_Texts {
 
@@ -83,7 +84,7 @@ bool Holds_Unticked(const std::wstring &entry, const std::vector<std::wstring> &
 std::wstring Failed_List_Text(const std::vector<std::wstring> &failed, const std::vector<std::wstring> &unticked,
                               const AsLanguage_Manager *language)
 {
-    const int not_deleted = 1853, kept_for_unticked = 2170;
+    const int not_deleted = Text_Id::The_Following_Files_Keys_Have, kept_for_unticked = Text_Id::Kept_A_Part_Of_It;
     std::wstring text = std::wstring(AsLanguage_Manager::Text_Of(language, not_deleted)) + L"\r\n";
     for (const std::wstring &line : failed) {
         text += line + L"\r\n";

@@ -14,6 +14,7 @@
 #include "CXTPReportColumn.h"
 #include "CXTPReportRecord.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
 // every control a view may show or hide; the tabs stay
@@ -62,7 +63,7 @@ const int LEFTOVERS_LABELS[] = {IDC_AM_WARNING, IDC_AM_NOTE, IDC_AM_DONE_TITLE, 
 const int LABELS[] = {IDC_AM_SHOW_UPDATES_LABEL, IDC_AM_LOADING,      IDC_AM_TO_REMOVE,   IDC_AM_TITLE_PROGRAMS,
                       IDC_AM_TEXT_PROGRAMS,      IDC_AM_TITLE_PLUGINS, IDC_AM_TEXT_PLUGINS};
 
-const int TEXT_NAME = 170, TEXT_PATH = 171, TEXT_KEY_PATH = 180;
+const int TEXT_NAME = Text_Id::Name, TEXT_PATH = Text_Id::Path, TEXT_KEY_PATH = Text_Id::Key_Path_180;
 }
 
 BEGIN_MESSAGE_MAP(CDialog_App_Manager, CDialog)

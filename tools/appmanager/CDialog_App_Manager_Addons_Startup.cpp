@@ -7,12 +7,13 @@
 #include "AKey_Descr_File.h"
 #include "App_Manager_Texts.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
 // the two images of the row ticks
 const int IMAGE_TICKED = 0, IMAGE_EMPTY = 1;
 
-const int TEXT_SELECT_ONE = 173, TEXT_ADDONS_CHANGED = 2030;
+const int TEXT_SELECT_ONE = Text_Id::Select_At_Least_One_Option_173, TEXT_ADDONS_CHANGED = Text_Id::The_List_Of_Add_Ons;
 }
 
 void CDialog_App_Manager::Set_Progress(int percent)

@@ -12,9 +12,10 @@
 #include "CXTPReportRecordItemIconText.h"
 #include "CXTPReportRecordItemText.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_UNINSTALL_LINK = 178, TEXT_UNINSTALLED = 179, TEXT_CONGRATULATIONS = 140;
+const int TEXT_UNINSTALL_LINK = Text_Id::Uninstall_178, TEXT_UNINSTALLED = Text_Id::The_Program_Was_Successfully_Uninstalled, TEXT_CONGRATULATIONS = Text_Id::Congratulations;
 }
 
 void CDialog_App_Manager::Show_Loading(bool force)

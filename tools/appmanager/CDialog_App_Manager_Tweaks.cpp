@@ -5,11 +5,12 @@
 
 #include "App_Manager_Texts.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_SELECT_OPTION = 160, TEXT_RESTART = 174, TEXT_OPTIMIZED = 175, TEXT_ALREADY_OPTIMIZED = 176,
-          TEXT_NEVER_OPTIMIZED = 177, TEXT_UNDO_NOT_RECORDED = 1973, TEXT_UNDO_NOT_FOUND = 1974,
-          TEXT_NOT_RESTORED = 2070, TEXT_NOT_APPLIED = 2071, TEXT_RESTART_BY_HAND = 1841;
+const int TEXT_SELECT_OPTION = Text_Id::Select_At_Least_One_Option_160, TEXT_RESTART = Text_Id::You_Must_Restart_Your_Computer_174, TEXT_OPTIMIZED = Text_Id::Optimized, TEXT_ALREADY_OPTIMIZED = Text_Id::Have_Has_Already_Been_Optimized,
+          TEXT_NEVER_OPTIMIZED = Text_Id::Have_Has_Never_Been_Optimized, TEXT_UNDO_NOT_RECORDED = Text_Id::The_Tweaks_Were_Not_Applied, TEXT_UNDO_NOT_FOUND = Text_Id::Nothing_Was_Undone_The_Record,
+          TEXT_NOT_RESTORED = Text_Id::Windows_Refused_To_Put_Back, TEXT_NOT_APPLIED = Text_Id::Windows_Refused_To_Change_Some, TEXT_RESTART_BY_HAND = Text_Id::Please_Restart_Your_Computer_Manually;
 }
 
 void CDialog_App_Manager::Set_Tweak_Boxes_Shown(bool shown)

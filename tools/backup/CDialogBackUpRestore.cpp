@@ -17,6 +17,7 @@
 #include "backup_ids.h"
 #include "controls_ids.h"
 #include "CDialogBackUpRestore_Shared.h"
+#include "Text_Ids.h"
 
 namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
@@ -177,12 +178,12 @@ BOOL CDialogBackUpRestore::OnInitDialog()
     explanation.SetFontSize(fonts->Option_Style.size);
     explanation.SetTextColor(fonts->Text_Style.colour);
 
-    backup_list.InsertColumn(0, Text(155), LVCFMT_LEFT, 150);
-    backup_list.InsertColumn(1, Text(156), LVCFMT_LEFT, 115);
-    backup_list.InsertColumn(2, Text(157), LVCFMT_LEFT, 115);
-    backup_list.InsertColumn(3, Text(158), LVCFMT_LEFT, 115);
-    point_list.InsertColumn(0, Text(38), LVCFMT_LEFT, 340);
-    point_list.InsertColumn(1, Text(35), LVCFMT_LEFT, 150);
+    backup_list.InsertColumn(0, Text(Text_Id::Mode), LVCFMT_LEFT, 150);
+    backup_list.InsertColumn(1, Text(Text_Id::Date), LVCFMT_LEFT, 115);
+    backup_list.InsertColumn(2, Text(Text_Id::Time), LVCFMT_LEFT, 115);
+    backup_list.InsertColumn(3, Text(Text_Id::Type), LVCFMT_LEFT, 115);
+    point_list.InsertColumn(0, Text(Text_Id::Restore_Point), LVCFMT_LEFT, 340);
+    point_list.InsertColumn(1, Text(Text_Id::Date_Time), LVCFMT_LEFT, 150);
     for (CListCtrlStyled *list : {&backup_list, &point_list})
         list->SetExtendedStyle(LVS_EX_FLATSB | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 

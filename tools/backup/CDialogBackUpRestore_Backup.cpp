@@ -11,6 +11,7 @@
 #include "ASystem_Info.h"
 #include "Checked_Removal.h"
 #include "backup_ids.h"
+#include "Text_Ids.h"
 
 using Backup_Page_Rules::Figure;
 
@@ -23,8 +24,8 @@ int CALLBACK Browse_Callback(HWND window, UINT message, LPARAM, LPARAM data)
     if (message == BFFM_INITIALIZED) {
         auto *language = reinterpret_cast<AsLanguage_Manager *>(data);
         if (language) {
-            ::SetWindowTextW(window, language->Get_String(159));
-            ::SetDlgItemTextW(window, IDCANCEL, language->Get_String(380));
+            ::SetWindowTextW(window, language->Get_String(Text_Id::Browse_For_Folder));
+            ::SetDlgItemTextW(window, IDCANCEL, language->Get_String(Text_Id::Cancel_380));
         }
     }
     return 0;
@@ -146,7 +147,7 @@ void CDialogBackUpRestore::On_Browse()
             Show_Path();
         } else {
             // the backup keeps the folder it had
-            Show_Box(Text(9), MB_OK);
+            Show_Box(Text(Text_Id::Unable_To_Create_The_Folder), MB_OK);
         }
     }
     if (CWnd *label = GetDlgItem(IDC_BR_PATH)) {
@@ -190,17 +191,17 @@ void CDialogBackUpRestore::Start_Backup()
 {
     int mask = Checked_Mask();
     if (mask == 0) {
-        Show_Box(Text(160), MB_OK);
+        Show_Box(Text(Text_Id::Select_At_Least_One_Option_160), MB_OK);
         return;
     }
     Figure free_bytes{false, 0}, registry_bytes{false, 0};
     Read_Disk_Figures(path.c_str(), free_bytes, registry_bytes);
     switch (Backup_Page_Rules::Check_Space(free_bytes, registry_bytes)) {
     case Backup_Page_Rules::SPACE_SHORT:
-        Show_Box(Text(8), MB_OK);
+        Show_Box(Text(Text_Id::There_Is_Not_Enough_Disk), MB_OK);
         return;
     case Backup_Page_Rules::SPACE_UNKNOWN:
-        Show_Box(Text(1782), MB_OK | MB_ICONWARNING);
+        Show_Box(Text(Text_Id::The_Free_Disk_Space_Or), MB_OK | MB_ICONWARNING);
         return;
     default:
         break;
@@ -209,7 +210,7 @@ void CDialogBackUpRestore::Start_Backup()
     // named now: the folder the backup is written to
     SetDlgItemText(IDC_BR_PATH, path.c_str());
     if (!engine || !engine->Start_Backup(path, date, BACKUP_KIND_MANUAL, Backup_Page_Rules::Scope_Of(mask), mask, this)) {
-        Show_Box(Text(1783), MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(Text_Id::Another_Task_Is_Running_Start_1783), MB_OK | MB_ICONINFORMATION);
         return;
     }
     ended_job = 0;

@@ -6,6 +6,7 @@
 #include "CDialogBackUpRestore_Shared.h"
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
+#include "Text_Ids.h"
 
 namespace {
 // how long a cancel waits for the engine before it gives up on the job's end
@@ -26,8 +27,8 @@ void CDialogBackUpRestore::On_Cancel()
 {
     if (cancelling || (view != VIEW_BACKUP_RUNNING && view != VIEW_RESTORE_RUNNING))
         return;
-    std::wstring caption = std::wstring(Text(162)) + L" & " + Text(161);
-    std::wstring message = After_First_Line(Text(37));
+    std::wstring caption = std::wstring(Text(Text_Id::Backup_162)) + L" & " + Text(Text_Id::Restore_161);
+    std::wstring message = After_First_Line(Text(Text_Id::Creating_Restore_Point_Please_Wait));
     if (wait_box.m_hWnd) {
         wait_box.SetText(caption.c_str(), message.c_str());
         wait_box.ShowWindow(SW_SHOW);
@@ -74,7 +75,7 @@ LRESULT CDialogBackUpRestore::On_Cancel_Done(WPARAM cancelled_view, LPARAM)
         Tell_Stopped_Restore();
     } else if (view == VIEW_BACKUP_RUNNING || view == VIEW_RESTORE_RUNNING) {
         // the job had not ended when the wait gave up: the view stays, Cancel can be tried again
-        Show_Box(Text(1787), MB_OK | MB_ICONWARNING);
+        Show_Box(Text(Text_Id::The_Task_Did_Not_Stop), MB_OK | MB_ICONWARNING);
     }
     Hide_Wait_Box();
     Invalidate();

@@ -9,6 +9,7 @@
 #include "AsCore.h"
 #include "AsLanguage_Manager.h"
 #include "backup_ids.h"
+#include "Text_Ids.h"
 
 void CDialogBackUpRestore::Show_Restore_View()
 {
@@ -44,14 +45,14 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
 {
     const ABackup_Descr *record = Backup_Of_Row(backup_list.GetNextItem(-1, LVNI_SELECTED));
     if (!record) {
-        Show_Box(Text(10), MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(Text_Id::No_Item_Selected), MB_OK | MB_ICONINFORMATION);
         return;
     }
     chosen = std::make_unique<ABackup_Descr>(*record);
     // the entry as it stands now: it may have gone since the list was filled
     restorable = engine ? engine->Resolve_Backup(chosen->entry_name) : Restorable_Backup();
     if (!restorable.listed) {
-        Show_Box(Text(1785), MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(Text_Id::This_Backup_Is_No_Longer), MB_OK | MB_ICONINFORMATION);
         Show_Restore_View();
         return;
     }
@@ -63,7 +64,7 @@ void CDialogBackUpRestore::Choose_Restore_Hives()
         return;
     }
     if (chosen->Get_Kind() == BACKUP_KIND_AUTOMATIC) {
-        if (Ask_Question(Text(1786)))
+        if (Ask_Question(Text(Text_Id::The_Automatic_Backup_Holds_The)))
             Start_Restore(true);
         return;
     }
@@ -101,7 +102,7 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
             record = backup.get();
     }
     if (!record) {
-        Show_Box(Text(1910), MB_OK | MB_ICONWARNING);
+        Show_Box(Text(Text_Id::A_Restore_Did_Not_End), MB_OK | MB_ICONWARNING);
         // nothing is left to run again, and the user knows
         engine->Forget_Interrupted_Restore();
         offering = false;
@@ -122,7 +123,7 @@ bool CDialogBackUpRestore::Offer_Interrupted_Restore()
                               record->Get_Params(), language);
     const std::wstring moment =
         std::wstring(named.Get_Date_Text().c_str()) + L" " + named.Get_Time_Text().c_str();
-    const std::wstring question = AsLanguage_Manager::Filled(Text(1909), {moment});
+    const std::wstring question = AsLanguage_Manager::Filled(Text(Text_Id::A_Restore_From_The_Backup), {moment});
     if (!Ask_Question(question)) {
         engine->Forget_Interrupted_Restore();
         offering = false;
@@ -143,7 +144,7 @@ void CDialogBackUpRestore::Start_Restore(bool automatic)
 void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
 {
     if (mask == 0) {
-        Show_Box(Text(160), MB_OK);
+        Show_Box(Text(Text_Id::Select_At_Least_One_Option_160), MB_OK);
         return;
     }
     if (!chosen || !engine)
@@ -162,11 +163,11 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     // written by the program for all it can tell, and is refused.
     const bool unverified = !restorable.Verifiable();
     if (unverified && !restorable.Earlier()) {
-        Show_Box(std::wstring(Text(1867)) + L"\n\n" + folder, MB_OK | MB_ICONWARNING);
+        Show_Box(std::wstring(Text(Text_Id::This_Backup_Has_No_Record)) + L"\n\n" + folder, MB_OK | MB_ICONWARNING);
         return;
     }
     if (unverified &&
-        !Ask_Question(std::wstring(Text(1772)) + L"\n\n" + folder))
+        !Ask_Question(std::wstring(Text(Text_Id::This_Backup_Was_Made_By)) + L"\n\n" + folder))
         return;
     // a record an earlier version was ended while writing: what it holds is checked, the
     // hives it never came to only with the user's yes
@@ -175,14 +176,14 @@ void CDialogBackUpRestore::Start_Restore_Of(int mask, bool automatic)
     for (const Hive_Table::Row &hive : Hive_Table::Hives())
         if (unrecorded & hive.bit)
             hives += (hives.empty() ? L"" : L", ") + Hive_Table::Name(hive);
-    if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(1980), {hives}) + L"\n\n" + folder))
+    if (unrecorded && !Ask_Question(AsLanguage_Manager::Filled(Text(Text_Id::The_Record_Of_This_Backups), {hives}) + L"\n\n" + folder))
         return;
     if (!engine->Start_Restore(restorable, mask, this, unverified || unrecorded != 0)) {
         if (engine->job != 0) {
-            Show_Box(Text(1784), MB_OK | MB_ICONINFORMATION);
+            Show_Box(Text(Text_Id::Another_Task_Is_Running_Start_1784), MB_OK | MB_ICONINFORMATION);
             return;
         }
-        Show_Box(Text(1778), MB_OK | MB_ICONWARNING);
+        Show_Box(Text(Text_Id::The_Backups_Folder_Or_Its), MB_OK | MB_ICONWARNING);
         Show_Restore_View();
         return;
     }

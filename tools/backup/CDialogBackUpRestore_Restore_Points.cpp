@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include "AsLanguage_Manager.h"
 #include "backup_ids.h"
+#include "Text_Ids.h"
 
 namespace {
 const wchar_t *const Product_Name = L"Quillmark Hivekeeper";
@@ -58,13 +59,13 @@ void CDialogBackUpRestore::On_Restore_Point_Tab()
     tab_restore.Deselect();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (!listed)
-        Show_Box(Text(1789), MB_OK | MB_ICONWARNING);
+        Show_Box(Text(Text_Id::The_Restore_Points_Of_This), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::On_Create_Restore_Point()
 {
     if (wait_box.m_hWnd) {
-        wait_box.SetText(Text(38), Text(37));
+        wait_box.SetText(Text(Text_Id::Restore_Point), Text(Text_Id::Creating_Restore_Point_Please_Wait));
         wait_box.ShowWindow(SW_SHOW);
     }
     create_failed = false;
@@ -82,13 +83,13 @@ void CDialogBackUpRestore::On_Create_Restore_Point()
     Show_Points_Note(listed && point_list.GetItemCount() == 0);
     Hide_Wait_Box();
     if (!made)
-        Show_Box(Text(1788) +
+        Show_Box(Text(Text_Id::The_Restore_Point_Could_Not) +
                      (create_failure.empty() ? std::wstring() : L"\n" + create_failure),
                  MB_OK | MB_ICONWARNING);
     else
-        Show_Box(Text(39), MB_OK);
+        Show_Box(Text(Text_Id::Operation_Was_Completed_Successfully), MB_OK);
     if (!listed)
-        Show_Box(Text(1789), MB_OK | MB_ICONWARNING);
+        Show_Box(Text(Text_Id::The_Restore_Points_Of_This), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::Show_Points_Note(bool none)
@@ -109,12 +110,12 @@ void CDialogBackUpRestore::On_Restore_From_Point()
 {
     int row = point_list.GetNextItem(-1, LVNI_SELECTED);
     if (row < 0) {
-        Show_Box(Text(10), MB_OK | MB_ICONINFORMATION);
+        Show_Box(Text(Text_Id::No_Item_Selected), MB_OK | MB_ICONINFORMATION);
         return;
     }
     int sequence = static_cast<int>(static_cast<unsigned>(point_list.GetItemData(row)));
     if (wait_box.m_hWnd) {
-        wait_box.SetText(Text(38), Text(40));
+        wait_box.SetText(Text(Text_Id::Restore_Point), Text(Text_Id::Restoring_From_Restore_Point_Please));
         wait_box.ShowWindow(SW_SHOW);
     }
     // a restore that cannot start has signalled its failure already, which hid the box
@@ -124,7 +125,7 @@ void CDialogBackUpRestore::On_Restore_From_Point()
 void CDialogBackUpRestore::On_Restore_Finished()
 {
     Hide_Wait_Box();
-    Show_Box(Text(41), MB_OK);
+    Show_Box(Text(Text_Id::You_Must_Restart_Your_Computer_41), MB_OK);
 }
 
 void CDialogBackUpRestore::On_Restore_Failed(HRESULT code, const std::wstring &text)
@@ -132,7 +133,7 @@ void CDialogBackUpRestore::On_Restore_Failed(HRESULT code, const std::wstring &t
     Hide_Wait_Box();
     const std::wstring reason =
         Common::Win::SystemRestore::Is_Unavailable(code) ? std::wstring(Text(Restore_Unavailable)) : text;
-    Show_Box(Text(1800) + (reason.empty() ? std::wstring() : L"\n" + reason), MB_OK | MB_ICONWARNING);
+    Show_Box(Text(Text_Id::The_System_Could_Not_Be) + (reason.empty() ? std::wstring() : L"\n" + reason), MB_OK | MB_ICONWARNING);
 }
 
 void CDialogBackUpRestore::Show_Create_Point_Tip(CPoint point, CWnd *target)
@@ -147,7 +148,7 @@ void CDialogBackUpRestore::Show_Create_Point_Tip(CPoint point, CWnd *target)
     button->MapWindowPoints(this, &rect);
     POINT where = {point.x, point.y};
     button->MapWindowPoints(this, &where, 1);
-    tip.SetTipText(L"", Text(42));
+    tip.SetTipText(L"", Text(Text_Id::You_Can_Easily_Create_Restore));
     tip.SetMargins(CSize(5, 5));
     tip.ShowTipWindow(rect, CPoint(where.x, where.y), 4, 0, 0, false, true);
 }

@@ -15,12 +15,13 @@
 #include "ProgramVersion.h"
 #include "resource.h"
 #include "CMessageBox.h"
+#include "Text_Ids.h"
 
 namespace {
 // a placeholder host, as the shell's other links, until the real one is known
 const wchar_t WEB_SITE[] = L"https://www.quillmark.example/hivekeeper/";
-const int TEXT_VERSION = 99, TEXT_KEY_PATH = 181, TEXT_VALUE = 182, TEXT_NONE = 183;
-const int TEXT_LINK_NOT_OPENED = 2020;
+const int TEXT_VERSION = Text_Id::Version_99, TEXT_KEY_PATH = Text_Id::Key_Path_181, TEXT_VALUE = Text_Id::Value_182, TEXT_NONE = Text_Id::None_183;
+const int TEXT_LINK_NOT_OPENED = Text_Id::The_Page_Could_Not_Be;
 const COLORREF PAGE_BRUSH = 0xFDFCFA;
 
 const int CHOICE_IDS[4] = {1277, 1278, 1279, 1280};

@@ -7,10 +7,11 @@
 #include "Settings_Store.h"
 #include "StartupFunctions.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
 // a setting could not be stored
-const int TEXT_NOT_STORED = 1972;
+const int TEXT_NOT_STORED = Text_Id::The_Setting_Could_Not_Be;
 }
 
 void CDialogSettings::On_Close_Mode(UINT id)

@@ -6,11 +6,12 @@
 #include <commctrl.h>
 #include "IgnoreList.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_NO_ITEM = 10;
+const int TEXT_NO_ITEM = Text_Id::No_Item_Selected;
 // the ignore list could not store a change
-const int TEXT_IGNORE_NOT_STORED = 1971;
+const int TEXT_IGNORE_NOT_STORED = Text_Id::The_Ignore_List_Could_Not;
 const COLORREF ODD_ROW = 0xF3F1ED;
 }
 

@@ -10,9 +10,10 @@
 #include "CInvalidArgException.h"
 #include "Schedule_Text.h"
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_NO_VALID_DATE = 1845, TEXT_NOT_HIGHEST = 1889, TEXT_NOT_SAVED = 1925;
+const int TEXT_NO_VALID_DATE = Text_Id::The_Stored_Schedule_Holds_No, TEXT_NOT_HIGHEST = Text_Id::The_Scheduled_Scan_Was_Saved, TEXT_NOT_SAVED = Text_Id::The_Scheduled_Scan_Could_Not;
 
 // a day past the month's end rolls into the next month, as mktime does
 SYSTEMTIME Rolled(int year, int month, int day, int hour, int minute)

@@ -4,9 +4,10 @@
 
 #include <windows.h>
 #include "resource.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_DAY = 192, TEXT_OF_THE_MONTHS = 191;
+const int TEXT_DAY = Text_Id::Day_192, TEXT_OF_THE_MONTHS = Text_Id::Of_The_Month_S;
 const COLORREF TEXT_COLOUR = 0x444444;
 // posted by the apply thread: the work item was saved without the highest run level
 // (wparam 0) or not at all (1)

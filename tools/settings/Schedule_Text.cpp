@@ -1,11 +1,12 @@
 #include "Schedule_Text.h"
 
 #include "Settings_Views.h"
+#include "Text_Ids.h"
 
 namespace {
-const int TEXT_AT = 193, TEXT_EVERY = 188, TEXT_EVERY_DAY = 201, TEXT_OF_EVERY_WEEK = 202, TEXT_OF = 203,
-          TEXT_DAILY = 204, TEXT_ON_DAY = 205, TEXT_FIRST_MONTH = 206, TEXT_JANUARY_STARTING = 218,
-          TEXT_OF_EVERY_MONTH = 219, TEXT_STARTING = 220, TEXT_FIRST_DAY = 194;
+const int TEXT_AT = Text_Id::At_193, TEXT_EVERY = Text_Id::Every_188, TEXT_EVERY_DAY = Text_Id::Every_Day, TEXT_OF_EVERY_WEEK = Text_Id::Of_Every_Week_Starting, TEXT_OF = Text_Id::Of,
+          TEXT_DAILY = Text_Id::Every_Day_Starting, TEXT_ON_DAY = Text_Id::On_Day, TEXT_FIRST_MONTH = Text_Id::January_206, TEXT_JANUARY_STARTING = Text_Id::January_Starting,
+          TEXT_OF_EVERY_MONTH = Text_Id::Of_Every_Month_Starting, TEXT_STARTING = Text_Id::Starting, TEXT_FIRST_DAY = Text_Id::Mon;
 const unsigned ALL_DAYS = 0x7F, ALL_MONTHS = 0xFFF;
 
 std::wstring Two_Digits(int number)

@@ -13,6 +13,7 @@
 #include "Protected_Folder.h"
 #include "Shell_Token.h"
 #include "Uninstall_Command.h"
+#include "Text_Ids.h"
 
 std::atomic<DWORD> AUninstall_Entry::handover_wait{30 * 60 * 1000};
 std::atomic<AUninstall_Entry::User_Token_Source> AUninstall_Entry::user_token_source{&Shell_Token::Open};
@@ -61,7 +62,7 @@ std::wstring Exit_Code_Text(DWORD code)
 std::wstring Refusal_Text(const AsLanguage_Manager *language, const std::wstring &name, int why,
                           const std::wstring &detail)
 {
-    return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, 1822),
+    return AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, Text_Id::The_Uninstaller_Of_Was_Not),
                                       {name, AsLanguage_Manager::Filled(AsLanguage_Manager::Text_Of(language, why), {detail})});
 }
 }
