@@ -48,8 +48,6 @@ const RECT Page_Area = {45, 206, 45 + 710, 206 + 345};
 const UINT WM_MAKE_SCAN_PAGES = WM_APP + 0x140;
 // posted at the start: a restore the program was ended in is offered once the window shows
 const UINT WM_OFFER_INTERRUPTED_RESTORE = WM_APP + 0x141;
-// posted after the window's first paint: the tray icon, which the window does not show
-const UINT WM_MAKE_TRAY_ICON = WM_APP + 0x142;
 // posted from the watch of an opened address: no browser could be started for it (lparam,
 // a std::wstring the window frees)
 const UINT WM_LINK_NOT_SHOWN = WM_APP + 0x150;
@@ -113,7 +111,6 @@ BEGIN_MESSAGE_MAP(CVELDRegistryCleanerDlg, CDialog)
     ON_MESSAGE(WM_HISTORY_NOT_SAVED, On_History_Not_Saved)
     ON_MESSAGE(WM_UNINSTALL_DONE, On_Uninstall_Done)
     ON_MESSAGE(WM_MAKE_SCAN_PAGES, On_Make_Scan_Pages)
-    ON_MESSAGE(WM_MAKE_TRAY_ICON, On_Make_Tray_Icon)
     ON_MESSAGE(WM_LINK_NOT_SHOWN, On_Link_Not_Shown)
 END_MESSAGE_MAP()
 
@@ -553,7 +550,7 @@ BOOL CVELDRegistryCleanerDlg::OnInitDialog()
         if (engine)
             engine->Start_Scan(SCAN_QUICK_MASK, CDialogScanStepSelectOptions::Job_Owner());
     } else {
-        tray_after_paint = true;
+        Language_Step(language ? language->Get_Current_Language() : 1);
     }
     Write_Window_Handle();
     Place_Buttons();
@@ -757,10 +754,6 @@ LRESULT CVELDRegistryCleanerDlg::On_Query_Drag_Icon(WPARAM, LPARAM)
 
 void CVELDRegistryCleanerDlg::OnPaint()
 {
-    if (tray_after_paint) {
-        tray_after_paint = false;
-        PostMessage(WM_MAKE_TRAY_ICON);
-    }
     if (IsIconic()) {
         CPaintDC dc(this);
         CRect client;

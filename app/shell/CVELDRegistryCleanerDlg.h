@@ -255,7 +255,6 @@ private:
     void Create_First_Pages();
     bool Create_Scan_Page(CDialog &page);
     LRESULT On_Make_Scan_Pages(WPARAM, LPARAM);
-    LRESULT On_Make_Tray_Icon(WPARAM, LPARAM);
     void Make_Page(Later_Page which);
     bool Can_Open(int page) const;
     // the backup and restore page: shown with its backup view; the ends of its own jobs
@@ -297,9 +296,6 @@ private:
     bool tray_kept;
     // "Tray" is 0 and the window came back from the tray: its icon stays hidden
     bool tray_hidden_on_return = false;
-    // the tray icon is made once the window has first painted: Shell_NotifyIcon waits for
-    // the shell's answer, and the window would show that much later
-    bool tray_after_paint = false;
     bool dragging;
     POINT drag_anchor;
     bool hidden_start;

@@ -65,15 +65,8 @@ void CVELDRegistryCleanerDlg::OnWindowPosChanging(WINDOWPOS *position)
     if (hidden_start)
         position->flags &= ~SWP_SHOWWINDOW;
     else if (!tray_icon && !ending && m_hWnd && (position->flags & SWP_SHOWWINDOW))
-        tray_after_paint = true;
-    Default();
-}
-
-LRESULT CVELDRegistryCleanerDlg::On_Make_Tray_Icon(WPARAM, LPARAM)
-{
-    if (!tray_icon && !ending && m_hWnd)
         Language_Step(language ? language->Get_Current_Language() : 1);
-    return 0;
+    Default();
 }
 
 LRESULT CVELDRegistryCleanerDlg::On_Tray_Notify(WPARAM, LPARAM mouse)
