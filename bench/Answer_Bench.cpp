@@ -11,7 +11,9 @@
 //   WINE_SANDBOX_STATE=<build>/wine-bench scripts/wine-sandbox exec <build> <build>/bench/bench_answer.exe [--keep]
 // The generated keys take minutes to plant; --keep leaves them for the next run (which uses
 // them as they are), else they are removed at the end. "--start [runs]" measures the
-// start-up alone over the registry as it is, five runs unless told, and plants nothing.
+// start-up alone over the registry as it is, five runs unless told, and plants nothing; each
+// run also times the floor program (bench_start_floor: one window, the program's imports and
+// manifest) and prints the ratio of the two times to the screen.
 // "--cleaner [runs]" starts the program that many times (three unless told), runs the file
 // cleaner's first scan of each run over a few planted temporary files and prints the answers
 // of the main window during it, from the click to 2 s after the scan's end; "--cleaner runs
@@ -39,6 +41,7 @@
 #include "Bench_Machine_Registry.h"
 #include "Main_Window_Messages.h"
 #include "ProgramIdentity.h"
+#include "Start_Floor.h"
 
 namespace {
 const UINT Exit_Message = WM_USER + 210;  // the program's own "end now"
@@ -78,10 +81,10 @@ double Cpu_Ms(HANDLE process)
 }
 
 // the process's main window, or null; visible says whether it shows
-HWND Main_Window(DWORD process, bool &visible)
+HWND Main_Window(DWORD process, bool &visible, const wchar_t *window_class = ProgramIdentity::Main_Window_Class)
 {
     HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, ProgramIdentity::Main_Window_Class, nullptr)) != nullptr) {
+    while ((window = FindWindowExW(nullptr, window, window_class, nullptr)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner == process) {
@@ -223,7 +226,8 @@ struct Start_Steps {
 
 // Watches the program until its main window shows and has answered once: the first window of
 // the process (its code runs), the main window made, the main window on screen.
-Start_Steps Watch_Start(PROCESS_INFORMATION &started, double start, HWND &main)
+Start_Steps Watch_Start(PROCESS_INFORMATION &started, double start, HWND &main,
+                        const wchar_t *window_class = ProgramIdentity::Main_Window_Class)
 {
     Start_Steps steps;
     double first_window = 0, created = 0;
@@ -236,7 +240,7 @@ Start_Steps Watch_Start(PROCESS_INFORMATION &started, double start, HWND &main)
         }
         if (first_window == 0 && Has_Any_Window(started.dwProcessId))
             first_window = Now_Ms();
-        main = Main_Window(started.dwProcessId, visible);
+        main = Main_Window(started.dwProcessId, visible, window_class);
         if (main && created == 0)
             created = Now_Ms();
     }
@@ -351,33 +355,82 @@ void End_Program(PROCESS_INFORMATION &started)
     CloseHandle(started.hProcess);
 }
 
-// The start-up alone, runs times over the registry as it is: each run's steps, then the best
-// of each step (a shared machine slows some runs, never speeds one up).
+std::wstring Floor_Path()
+{
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring path = own;
+    path.erase(path.rfind(L'\\') + 1);
+    return path + Start_Floor::Image_Name;
+}
+
+// One start of the program or of the floor program, timed to its first answer and ended;
+// false when it did not start or its window never showed.
+bool Time_One_Start(bool floor, Start_Steps &steps)
+{
+    PROCESS_INFORMATION started = {};
+    const double start = Now_Ms();
+    if (floor) {
+        std::wstring line = L"\"" + Floor_Path() + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+            std::printf("the floor program did not start: %lu\n", GetLastError());
+            return false;
+        }
+    } else if (!Start_Program(started)) {
+        return false;
+    }
+    HWND main = nullptr;
+    steps = Watch_Start(started, start, main, floor ? Start_Floor::Window_Class : ProgramIdentity::Main_Window_Class);
+    if (steps.on_screen != 0)
+        PostMessageW(main, Exit_Message, 0, 0);
+    End_Program(started);
+    return steps.on_screen != 0;
+}
+
+void Keep_Least(Start_Steps &best, const Start_Steps &steps, bool first)
+{
+    auto least = [first](double &kept, double seen) { kept = first ? seen : std::min(kept, seen); };
+    least(best.first_window, steps.first_window);
+    least(best.created, steps.created);
+    least(best.on_screen, steps.on_screen);
+    least(best.first_answer, steps.first_answer);
+    least(best.processor, steps.processor);
+}
+
+// The start-up alone, runs times over the registry as it is: in each run the program, then
+// the floor program (one window, the program's imports and manifest) under the same load,
+// each one's steps and the ratio of their times to the screen; then the best of each step
+// (a shared machine slows some runs, never speeds one up) and the ratios' best and median.
 int Measure_Start_Only(int runs)
 {
-    Start_Steps best;
+    Start_Steps best, best_floor;
+    std::vector<double> ratios, program_times, floor_times;
     for (int run = 0; run < runs; ++run) {
-        PROCESS_INFORMATION started = {};
-        const double start = Now_Ms();
-        if (!Start_Program(started))
-            return 1;
-        HWND main = nullptr;
-        const Start_Steps steps = Watch_Start(started, start, main);
-        if (steps.on_screen != 0)
-            PostMessageW(main, Exit_Message, 0, 0);
-        End_Program(started);
-        if (steps.on_screen == 0)
+        Start_Steps steps, floor;
+        if (!Time_One_Start(false, steps) || !Time_One_Start(true, floor))
             return 1;
         Print_Start("run: ", steps);
+        Print_Start("  floor: ", floor);
+        const double ratio = steps.on_screen / floor.on_screen;
+        std::printf("  on screen, the program to the floor: %.2f\n", ratio);
         std::fflush(stdout);
-        auto least = [run](double &kept, double seen) { kept = run == 0 ? seen : std::min(kept, seen); };
-        least(best.first_window, steps.first_window);
-        least(best.created, steps.created);
-        least(best.on_screen, steps.on_screen);
-        least(best.first_answer, steps.first_answer);
-        least(best.processor, steps.processor);
+        Keep_Least(best, steps, run == 0);
+        Keep_Least(best_floor, floor, run == 0);
+        ratios.push_back(ratio);
+        program_times.push_back(steps.on_screen);
+        floor_times.push_back(floor.on_screen);
     }
     Print_Start("best of each: ", best);
+    Print_Start("the floor's best of each: ", best_floor);
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(program_times.begin(), program_times.end());
+    std::sort(floor_times.begin(), floor_times.end());
+    std::printf("on screen: the program's median %.0f ms, the floor's median %.0f ms; the program to the floor: "
+                "best %.2f, median %.2f, best to best %.2f\n",
+                Percentile(program_times, 0.5), Percentile(floor_times, 0.5), ratios.front(), Percentile(ratios, 0.5),
+                best.on_screen / best_floor.on_screen);
     return 0;
 }
 
