@@ -489,17 +489,28 @@ bool Choose_Language(HWND main, const std::wstring &name)
     return true;
 }
 
+// The program started and watched until its main window is on screen: main is that window, or
+// nullptr when it never showed; false when the program did not start.
+bool Start_Shown(PROCESS_INFORMATION &started, const wchar_t *arguments, HWND &main)
+{
+    const double start = Now_Ms();
+    if (!Start_Program(started, arguments))
+        return false;
+    main = nullptr;
+    if (Watch_Start(started, start, main).on_screen == 0)
+        main = nullptr;
+    return true;
+}
+
 double Measure_Cleaner_Scan(Control_Window &control, const std::wstring &language)
 {
     Planted_Temp_Files junk;
     PROCESS_INFORMATION started = {};
-    const double start = Now_Ms();
-    if (!Start_Program(started, L""))
-        return -1;
     HWND main = nullptr;
-    const Start_Steps steps = Watch_Start(started, start, main);
+    if (!Start_Shown(started, L"", main))
+        return -1;
     double worst = -1;
-    if (steps.on_screen != 0) {
+    if (main) {
         Sleep(1500);
         DWORD_PTR result = 0;
         if (!language.empty() && !Choose_Language(main, language))
@@ -713,13 +724,11 @@ bool Plant_Restore_Tree(int keys)
 double Measure_Restore_Run(Control_Window &control)
 {
     PROCESS_INFORMATION started = {};
-    const double start = Now_Ms();
-    if (!Start_Program(started, L""))
-        return -1;
     HWND main = nullptr;
-    const Start_Steps steps = Watch_Start(started, start, main);
+    if (!Start_Shown(started, L"", main))
+        return -1;
     double worst = -1;
-    if (steps.on_screen != 0) {
+    if (main) {
         Sleep(1500);
         DWORD_PTR result = 0;
         SendMessageTimeoutW(main, WM_GO_TO_PAGE, ID_PAGE_BACKUP_RESTORE, 0, SMTO_NORMAL, 30000, &result);
@@ -792,13 +801,11 @@ double Measure_Repair_Run(Control_Window &control, int entries)
         return -1;
     }
     PROCESS_INFORMATION started = {};
-    const double start = Now_Ms();
-    if (!Start_Program(started))
-        return -1;
     HWND main = nullptr;
-    const Start_Steps steps = Watch_Start(started, start, main);
+    if (!Start_Shown(started, L" -scan", main))
+        return -1;
     double worst = -1;
-    if (steps.on_screen != 0) {
+    if (main) {
         HWND page = nullptr;
         Wait_Until([&] { return (page = Page_With(main, {Fix_Id, Progress_Bar_Id})) != nullptr; }, 30000);
         auto bar_shows = [page] { return Shows(page, Progress_Bar_Id); };
