@@ -55,6 +55,7 @@ public:
 
     // the views the tabs lead to; the first also discards the last scan
     void Show_Scan_Setup();
+    void Clear_Found_Rows();
     void Show_Files_To_Find();
     void Show_Exclusions();
 

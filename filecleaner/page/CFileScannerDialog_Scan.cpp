@@ -136,6 +136,17 @@ void CFileScannerDialog::Add_Ticked_Row(const std::wstring &location, const std:
                                             LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(size.c_str()))));
 }
 
+// The rows of a scan and what they were listed from, gone before a new scan or setup
+void CFileScannerDialog::Clear_Found_Rows()
+{
+    found_files.clear();
+    found_cookies.clear();
+    results.DeleteAllItems();
+    result_rows.Clear();
+    results.m_selectedRows.clear();
+    widest_size = 0;
+}
+
 void CFileScannerDialog::On_Scan_Now()
 {
     if (Scan_Running() || clean_job.Running() || !language)
@@ -144,12 +155,7 @@ void CFileScannerDialog::On_Scan_Now()
     holds_records = false;
     registry_sent = registry_removed = registry_kept = 0;
     registry_pending = files_cleaned = false;
-    found_files.clear();
-    found_cookies.clear();
-    results.DeleteAllItems();
-    result_rows.Clear();
-    results.m_selectedRows.clear();
-    widest_size = 0;
+    Clear_Found_Rows();
     found.Clear();
     report.Clear();
     found_count = 0;

@@ -104,12 +104,7 @@ void CFileScannerDialog::Show_Scan_Setup()
     current_folder.SetText(L"");
     progress.SendMessage(PBM_SETPOS, 0);
     progress.SendMessage(PBM_SETRANGE32, 0, 100);
-    found_files.clear();
-    found_cookies.clear();
-    results.DeleteAllItems();
-    result_rows.Clear();
-    results.m_selectedRows.clear();
-    widest_size = 0;
+    Clear_Found_Rows();
     holds_records = false;
     Invalidate(TRUE);
 }
